@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs every Debian package the build, the program and the tests need.
+# Idempotent: asks dpkg first and calls apt-get only for what is missing.
+set -euo pipefail
+
+packages=(
+  # build
+  build-essential cmake ninja-build ccache pkg-config
+  # databases: Firebird 3 client, embedded engine and tools
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  # XML
+  libxml2-dev libxslt1-dev libexpat1-dev
+  # compression
+  zlib1g-dev libminizip-dev libbz2-dev bzip2
+  # GUI
+  qt6-base-dev
+  # drawing and printing
+  libcairo2-dev libpango1.0-dev librsvg2-dev libcups2-dev
+  fonts-liberation2 fonts-dejavu-core python3-fontforge
+  # embedded Python
+  libpython3.11-dev python3 pybind11-dev
+  # SSH/SFTP, HTTP, crypto
+  libssh-dev libcurl4-openssl-dev libssl-dev
+  # Excel workbooks
+  libxlsxwriter-dev
+  # tests and independent checkers
+  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils zint xvfb
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

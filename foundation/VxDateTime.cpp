@@ -74,7 +74,7 @@ std::string Padded(int value, int digits)
     return text;
 }
 
-// Delphi's FormatDateTime over the fixed US settings.
+// The run-time library's date formatting over the fixed US settings.
 class DateFormatter {
 public:
     explicit DateFormatter(TDateTime value) : value_(value) { DecodeDateTime(value, date_, time_); }
@@ -213,7 +213,7 @@ private:
     std::string out_;
 };
 
-// Delphi's date and time scanner over the US settings: numbers, separators
+// The run-time library's date and time scanner over the US settings: numbers, separators
 // and blanks, read from a moving position.
 class DateScanner {
 public:
@@ -319,7 +319,7 @@ private:
     std::size_t pos_ = 0;
 };
 
-// Delphi's Copy: 1-based, out-of-range parts give the empty text.
+// Copy as the system counts: 1-based, out-of-range parts give the empty text.
 std::string Copy(const std::string& text, std::size_t index, std::size_t count)
 {
     if (index < 1 || index > text.size()) return std::string();

@@ -25,7 +25,7 @@ int ThisYear();
 // Writing, always with the US settings.
 std::string DateToStrUS(TDateTime date);
 std::string DateTimeToStrUS(TDateTime date);
-// Delphi pattern letters: d dd ddd dddd ddddd dddddd, m mm mmm mmmm, yy yyyy,
+// Pattern letters of the run-time library: d dd ddd dddd ddddd dddddd, m mm mmm mmmm, yy yyyy,
 // h hh, n nn, s ss, z zzz, t tt, c, am/pm a/p ampm, "/" ":", and text in
 // single or double quotes. "m" right after an hour is the minute.
 std::string FormatDateTimeUS(const std::string& pattern, TDateTime date);

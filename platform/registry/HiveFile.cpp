@@ -15,6 +15,7 @@
 #include <iostream>
 #include <iterator>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -29,6 +30,14 @@ constexpr const char* kHex = "0123456789ABCDEF";
 
 std::mutex gWarnMutex;
 WarningHandler gWarningHandler;
+std::set<std::string> gDamagedFiles;   // hive files already reported as damaged
+
+// Records (or forgets) a damaged hive file; true when that changed the record.
+bool NoteDamaged(const std::string& path, bool damaged)
+{
+    std::lock_guard lock(gWarnMutex);
+    return damaged ? gDamagedFiles.insert(path).second : gDamagedFiles.erase(path) > 0;
+}
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -150,8 +159,10 @@ HiveData ReadHiveFile(const std::string& path, bool& damaged)
     int badLine = 0;
     if (exists && !ParseHive(text, hive, badLine)) {
         damaged = true;
-        Warn("The registry file " + path + " is damaged (line " + std::to_string(badLine) +
-             "); it is read as empty.");
+        // Once per damaged file, not on every read of it.
+        if (NoteDamaged(path, true))
+            Warn("The registry file " + path + " is damaged (line " + std::to_string(badLine) +
+                 "); it is read as empty.");
     }
     return hive;
 }
@@ -182,6 +193,12 @@ bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode)
     if (close(fd) != 0 || !ok || rename(temp.c_str(), path.c_str()) != 0) {
         unlink(temp.c_str());
         return false;
+    }
+    // Make the rename itself durable.
+    const int dir = open(path.substr(0, path.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
     }
     return true;
 }
@@ -232,9 +249,14 @@ void SetWarningHandler(WarningHandler handler)
 
 void Warn(const std::string& message)
 {
-    std::lock_guard lock(gWarnMutex);
-    if (gWarningHandler)
-        gWarningHandler(message);
+    WarningHandler handler;
+    {
+        std::lock_guard lock(gWarnMutex);
+        handler = gWarningHandler;
+    }
+    // Called outside the lock: a handler may itself use the registry.
+    if (handler)
+        handler(message);
     else
         std::cerr << "Warning: " << message << std::endl;
 }
@@ -346,6 +368,7 @@ HiveData ModifyHive(RootKey root, const std::function<bool(HiveData&)>& change)
     }
     if (!ReplaceFile(path, FormatHive(hive), mode))
         throw ERegistryException("Unable to write the registry file " + path + ": " + vxos::ErrorText(errno));
+    NoteDamaged(path, false);
     return hive;
 }
 

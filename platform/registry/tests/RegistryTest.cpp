@@ -140,7 +140,8 @@ TEST_F(RegistryTest, ADamagedHiveReadsAsEmptyWarnsAndIsKeptAsideOnTheNextWrite)
 
     Registry reg;
     EXPECT_FALSE(reg.OpenKey("Software\\Vextorial", false));
-    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_FALSE(reg.KeyExists("Software"));
+    ASSERT_EQ(warnings_.size(), 1u);   // once per file, not per read
     EXPECT_NE(warnings_[0].find("line 3"), std::string::npos);
 
     ASSERT_TRUE(reg.OpenKey("Software\\Vextorial", true));
@@ -148,6 +149,8 @@ TEST_F(RegistryTest, ADamagedHiveReadsAsEmptyWarnsAndIsKeptAsideOnTheNextWrite)
     Registry other;
     ASSERT_TRUE(other.OpenKeyReadOnly("Software\\Vextorial"));
     EXPECT_EQ(other.ReadString("VextorialMode"), "On");
+    ASSERT_EQ(warnings_.size(), 2u);
+    EXPECT_NE(warnings_[1].find(path + ".damaged"), std::string::npos);
     std::ifstream aside(path + ".damaged", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), damaged);
 }

@@ -20,7 +20,7 @@ std::string ParamStrOf(int index, const std::string& commandLine);
 std::string JoinCommandLine(int argc, const char* const* argv);
 
 // Log levels of the main window's log-level command.
-enum TVxLogLevel { llDebug = 0, llInfo = 1, llWarning = 2, llError = 3, llCritical = 4 };
+enum TMainLogLevel { llDebug = 0, llInfo = 1, llWarning = 2, llError = 3, llCritical = 4 };
 
 struct TStartupSwitches {
     std::vector<std::string> queued;  // every argument that is not a switch

@@ -120,7 +120,7 @@ std::int64_t TVxFBDatabase::Gen_Id(const std::string& generatorName, std::int64_
     if (!IsPlainIdentifier(name)) throw EVxException("Invalid generator name: " + generatorName);
     TVxFBTransaction tr(*this, TVxFBTransaction::Mode::ReadWrite);
     TVxFBQuery q(*this, tr);
-    q.SetSQL("SELECT GEN_ID(\"" + name + "\", :STEP) FROM RDB$DATABASE");
+    q.SetSQL("SELECT GEN_ID(\"" + name + "\", CAST(:STEP AS INTEGER)) FROM RDB$DATABASE");
     q.ParamByName("STEP").SetAsInt64(step);
     q.ExecQuery();
     const std::int64_t value = q.Fields(0).AsInt64();

@@ -53,7 +53,7 @@ public:
 
     // Next value of a generator (GEN_ID(name, step)), taken outside any
     // transaction's control. `name` must be a plain identifier.
-    std::int64_t Gen_Id(const std::string& generatorName, std::int64_t step = 1);
+    std::int64_t Gen_Id(const std::string& generatorName, std::int64_t step = 1);  // step within 32 bits
 
     // Number of attachments to this database (this one included).
     int AttachmentCount();

@@ -101,6 +101,35 @@ __int128 ScaledTo(const TVxFBValue& v, int decimals)
     return static_cast<__int128>(v.RawInt()) * Pow10(decimals - have);
 }
 
+// The fixed US form "mm/dd/yyyy[ hh:nn:ss]" and the engine's own text of a
+// date or time stamp, "yyyy-mm-dd[ hh:nn:ss[.ffff]]" (also with a "T").
+bool ParseDateTimeText(const std::string& text, TDateTime& result)
+{
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0, ms = 0;
+    int used = 0;
+    const char* p = text.c_str();
+    int n = std::sscanf(p, "%d/%d/%d%n", &mo, &d, &y, &used);
+    if (n != 3) {
+        n = std::sscanf(p, "%d-%d-%d%n", &y, &mo, &d, &used);
+        if (n != 3) return false;
+    }
+    const char* rest = p + used;
+    if (*rest == ' ' || *rest == 'T') {
+        int more = 0;
+        if (std::sscanf(rest + 1, "%d:%d:%d%n", &h, &mi, &s, &more) != 3) return false;
+        rest += 1 + more;
+        if (*rest == '.') {
+            int scale = 100;
+            for (++rest; *rest >= '0' && *rest <= '9'; ++rest, scale /= 10) ms += (*rest - '0') * scale;
+        }
+    }
+    if (*rest != 0) return false;
+    TDateTime date = 0, time = 0;
+    if (!TryEncodeDate(y, mo, d, date) || !TryEncodeTime(h, mi, s, ms, time)) return false;
+    result = date + time;
+    return true;
+}
+
 char Upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 
 }  // namespace
@@ -264,13 +293,8 @@ TDateTime TVxFBValue::AsDateTime() const
     if (kind_ == Kind::Null) return 0.0;
     if (IsMoment(kind_) || kind_ == Kind::Double) return double_;
     if (kind_ == Kind::Text) {
-        // The fixed US form "mm/dd/yyyy" with an optional "hh:nn:ss".
-        int mo = 0, d = 0, y = 0, h = 0, mi = 0, s = 0;
-        const int n = std::sscanf(text_.c_str(), "%d/%d/%d %d:%d:%d", &mo, &d, &y, &h, &mi, &s);
-        TDateTime date = 0, time = 0;
-        if ((n == 3 || n == 6) && TryEncodeDate(y, mo, d, date) && TryEncodeTime(h, mi, s, 0, time)) {
-            return date + time;
-        }
+        TDateTime result = 0;
+        if (ParseDateTimeText(text_, result)) return result;
     }
     throw EConvertError("'" + AsString() + "' is not a valid date and time");
 }

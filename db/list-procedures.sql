@@ -116,6 +116,18 @@ BEGIN
     END
 END^
 
+-- Deletes the per-issue statistics of dealers, racks, home delivery
+-- routes and contractors closed before a cutoff (record pruning).
+CREATE PROCEDURE PRUNE_DELIVERY_STATS (
+    CUTOFF TIMESTAMP)
+AS
+BEGIN
+    DELETE FROM TBL_AGENT_STATS WHERE CLOSE_ISSUE_DATE < :CUTOFF;
+    DELETE FROM TBL_RACK_STATS WHERE CLOSE_ISSUE_DATE < :CUTOFF;
+    DELETE FROM TBL_DELIVERY_ROUTE_STATS WHERE CLOSE_ISSUE_DATE < :CUTOFF;
+    DELETE FROM TBL_CONTRACTOR_STATS WHERE CLOSE_DATE < :CUTOFF;
+END^
+
 -- String helpers the program's SQL uses: length, and the part of a text
 -- from a position (counting from 1) for a length.
 CREATE FUNCTION STRLEN (S VARCHAR(1024)) RETURNS INTEGER

@@ -113,14 +113,15 @@ void TVxFBDatabase::Disconnect()
 
 std::int64_t TVxFBDatabase::Gen_Id(const std::string& generatorName, std::int64_t step)
 {
-    // Identifiers cannot be bound; only a plain name is accepted, and it is
-    // quoted, so the text can never change what the statement does.
+    // Identifiers cannot be bound; only a plain name is accepted (and quoted
+    // where the dialect allows), so the text can never change the statement.
     std::string name = generatorName;
     std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
     if (!IsPlainIdentifier(name)) throw EVxException("Invalid generator name: " + generatorName);
     TVxFBTransaction tr(*this, TVxFBTransaction::Mode::ReadWrite);
     TVxFBQuery q(*this, tr);
-    q.SetSQL("SELECT GEN_ID(\"" + name + "\", CAST(:STEP AS INTEGER)) FROM RDB$DATABASE");
+    const std::string quoted = SQLDialect >= 3 ? "\"" + name + "\"" : name;
+    q.SetSQL("SELECT GEN_ID(" + quoted + ", CAST(:STEP AS INTEGER)) FROM RDB$DATABASE");
     q.ParamByName("STEP").SetAsInt64(step);
     q.ExecQuery();
     const std::int64_t value = q.Fields(0).AsInt64();

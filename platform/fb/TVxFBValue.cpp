@@ -292,7 +292,7 @@ TDateTime TVxFBValue::AsDateTime() const
 {
     if (kind_ == Kind::Null) return 0.0;
     if (IsMoment(kind_) || kind_ == Kind::Double) return double_;
-    if (kind_ == Kind::Text) {
+    if (kind_ == Kind::Text || kind_ == Kind::Blob) {
         TDateTime result = 0;
         if (ParseDateTimeText(text_, result)) return result;
     }
@@ -301,7 +301,7 @@ TDateTime TVxFBValue::AsDateTime() const
 
 bool TVxFBValue::AsFlag() const
 {
-    return kind_ == Kind::Text && text_ == "T";
+    return (kind_ == Kind::Text || kind_ == Kind::Blob) && text_ == "T";
 }
 
 bool TVxFBValue::operator==(const TVxFBValue& o) const

@@ -217,6 +217,7 @@ TEST_F(ListTemplateTest, RestoredListHoldsEveryTableGeneratorAndProcedure)
 
 TEST_F(ListTemplateTest, SubscriberRowsTakeKeysDefaultsAndLogTheirChanges)
 {
+    db.SetSessionContext("VX_USER_NAME", "jsmith");
     TVxFBTransaction tr(db);
     TVxFBDataSet ds(db, tr);
     ds.SelectSQL = "select * from TBL_ADDRESS";
@@ -240,12 +241,13 @@ TEST_F(ListTemplateTest, SubscriberRowsTakeKeysDefaultsAndLogTheirChanges)
     tr.Commit();
 
     TVxFBQuery q(db, tr);
-    q.SetSQL("select OPERATION, FIELD_NAME, OLD_VALUE, NEW_VALUE, SET_ID from TBL_CHANGE_LOG "
+    q.SetSQL("select OPERATION, FIELD_NAME, OLD_VALUE, NEW_VALUE, USER_NAME from TBL_CHANGE_LOG "
              "where TABLE_NAME = 'TBL_ADDRESS' and RECORD_ID = :ID order by CHANGE_LOG_ID");
     q.ParamByName("ID").SetAsInteger(key);
     q.ExecQuery();
     ASSERT_FALSE(q.Eof());
     EXPECT_EQ(q.Fields(0).AsString(), "I");
+    EXPECT_EQ(q.Fields(4).AsString(), "jsmith");
     q.Next();
     ASSERT_FALSE(q.Eof());
     EXPECT_EQ(q.Fields(0).AsString(), "U");

@@ -130,6 +130,19 @@ std::int64_t TVxFBDatabase::Gen_Id(const std::string& generatorName, std::int64_
     return value;
 }
 
+void TVxFBDatabase::SetSessionContext(const std::string& name, const std::string& value)
+{
+    TVxFBTransaction tr(*this, TVxFBTransaction::Mode::ReadOnly);
+    TVxFBQuery q(*this, tr);
+    q.SetSQL("SELECT RDB$SET_CONTEXT('USER_SESSION', CAST(:NAME AS VARCHAR(80)), CAST(:VAL AS VARCHAR(255))) "
+             "FROM RDB$DATABASE");
+    q.ParamByName("NAME").SetAsString(name);
+    q.ParamByName("VAL").SetAsString(value);
+    q.ExecQuery();
+    q.Close();
+    tr.Commit();
+}
+
 int TVxFBDatabase::AttachmentCount()
 {
     TVxFBTransaction tr(*this, TVxFBTransaction::Mode::ReadOnly);

@@ -55,6 +55,11 @@ public:
     // transaction's control. `name` must be a plain identifier.
     std::int64_t Gen_Id(const std::string& generatorName, std::int64_t step = 1);  // step within 32 bits
 
+    // Sets a value of this attachment's session context (RDB$SET_CONTEXT in
+    // 'USER_SESSION'). The list database's change log takes the writer's
+    // name from VX_USER_NAME and its batch from VX_BATCH_NAME.
+    void SetSessionContext(const std::string& name, const std::string& value);
+
     // Number of attachments to this database (this one included).
     int AttachmentCount();
 

@@ -73,8 +73,13 @@ void TVxFBQuery::SetTransaction(TVxFBTransaction& tr)
 
 void TVxFBQuery::SetSQL(const std::string& sql)
 {
+    if (sql == sql_ && !sql_.empty() && ParamCheck == parsedWithCheck_) {
+        Close();
+        return;
+    }
     Unprepare();
     sql_ = sql;
+    parsedWithCheck_ = ParamCheck;
     params_.clear();
     markerParam_.clear();
     if (!ParamCheck) {
@@ -157,6 +162,8 @@ void TVxFBQuery::Describe()
         throw EVxException("The statement has " + std::to_string(Area(inArea_)->sqld) + " parameters where " +
                            std::to_string(markerParam_.size()) + " were named");
     }
+    inDescribed_.assign(reinterpret_cast<const char*>(inArea_),
+                        reinterpret_cast<const char*>(inArea_) + XSQLDA_LENGTH(Area(inArea_)->sqln));
 
     char item = isc_info_sql_stmt_type;
     char info[32] = {};
@@ -360,10 +367,9 @@ void TVxFBQuery::ExecQuery()
     EnsureTransaction();
     Prepare();
     Close();
-    // Describe again so earlier bindings leave no trace in the input types.
+    // Start from the described input types, so earlier bindings leave no trace.
+    std::memcpy(inArea_, inDescribed_.data(), inDescribed_.size());
     ISC_STATUS_ARRAY status;
-    isc_dsql_describe_bind(status, &stmt_, static_cast<unsigned short>(db_.SQLDialect), Area(inArea_));
-    VxFBCheckStatus(status);
     std::vector<std::vector<char>> buffers;
     std::vector<short> indicators;
     BindInput(buffers, indicators);

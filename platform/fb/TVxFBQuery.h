@@ -41,7 +41,7 @@ public:
     void SetTransaction(TVxFBTransaction& tr);
 
     // Replacing the text closes and unprepares the statement and forgets
-    // the parameters.
+    // the parameters; setting the same text again only closes it.
     void SetSQL(const std::string& sql);
     const std::string& SQL() const { return sql_; }
     bool ParamCheck = true;
@@ -100,6 +100,7 @@ private:
     TVxFBTransaction* tr_;
     std::string sql_;
     std::string parsedSql_;
+    bool parsedWithCheck_ = true;
     std::vector<int> markerParam_;      // parameter index of each ? marker
     std::vector<TVxFBParam> params_;
 
@@ -110,6 +111,7 @@ private:
     void* inArea_ = nullptr;
     std::vector<std::vector<char>> outBuffers_;
     std::vector<short> outIndicators_;
+    std::vector<char> inDescribed_;     // the input area as the engine described it
     std::vector<TVxFBColumn> columns_;
     std::vector<TVxFBValue> row_;
     bool cursorOpen_ = false;

@@ -296,6 +296,9 @@ void TVxFBQuery::BindInput(std::vector<std::vector<char>>& buffers, std::vector<
             switch (value.GetKind()) {
             case K::Text:
             case K::Blob:
+                if (value.Bytes().size() > 32765) {
+                    throw EVxException("Text too long for parameter " + params_[markerParam_[i]].Name());
+                }
                 buf.assign(value.Bytes().begin(), value.Bytes().end());
                 buf.push_back(0);
                 type = SQL_TEXT;

@@ -13,11 +13,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
+fs::path ModuleFolder() { return fs::temp_directory_path() / ("vxpy-test-" + std::to_string(::getpid())); }
+
+// Removes the module folder when the tests end.
+class ModuleFolderCleanup : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        fs::remove_all(ModuleFolder(), ignored);
+    }
+};
+
+const auto* cleanup = ::testing::AddGlobalTestEnvironment(new ModuleFolderCleanup);
+
 // One module folder per test run, holding a small module of our own.
 TVxPythonEngine& Engine()
 {
     static TVxPythonEngine* engine = [] {
-        const fs::path dir = fs::temp_directory_path() / ("vxpy-test-" + std::to_string(::getpid()));
+        const fs::path dir = ModuleFolder();
         fs::create_directories(dir);
         std::ofstream(dir / "vxpytestmod.py") << "class Counter:\n"
                                                  "    def __init__(self):\n"

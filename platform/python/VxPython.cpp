@@ -28,7 +28,7 @@ std::vector<std::string> SplitFolders(const std::string& joined)
     std::vector<std::string> folders;
     std::string::size_type start = 0;
     while (start <= joined.size()) {
-        const auto end = joined.find(';', start);
+        const auto end = joined.find_first_of(":;", start);
         std::string part = joined.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!part.empty()) folders.push_back(part);
         if (end == std::string::npos) break;

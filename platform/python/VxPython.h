@@ -23,9 +23,10 @@ public:
 // into it from any thread (every call takes the interpreter lock itself).
 class TVxPythonEngine {
 public:
-    // Starts the interpreter with the given module folders (';'-joined, as the
-    // program data module builds them) in front of the standard library. A
-    // second call reuses the running interpreter and puts its folders in front.
+    // Starts the interpreter with the given module folders (joined by ':' as
+    // the program data module builds them, or by ';') in front of the
+    // standard library. A second call reuses the running interpreter and puts
+    // its folders in front.
     static TVxPythonEngine& Start(const std::string& modulePath);
     static TVxPythonEngine& Start(const std::vector<std::string>& folders);
     // The running engine, or nullptr before Start.

@@ -61,12 +61,13 @@ TEST(VxPythonEngine, RunsDebiansInterpreterWithOurFoldersFirst)
     EXPECT_NE(path.front().find("vxpy-test-"), std::string::npos);
 
     // A second start keeps the one interpreter and puts its folders in front.
-    TVxPythonEngine& again = TVxPythonEngine::Start(std::string("/nonexistent-a;/nonexistent-b"));
+    TVxPythonEngine& again = TVxPythonEngine::Start(std::string("/nonexistent-a:/nonexistent-b;/nonexistent-c"));
     EXPECT_EQ(&again, &engine);
     const auto path2 = engine.ModulePath();
-    ASSERT_GE(path2.size(), 3u);
+    ASSERT_GE(path2.size(), 4u);
     EXPECT_EQ(path2[0], "/nonexistent-a");
     EXPECT_EQ(path2[1], "/nonexistent-b");
+    EXPECT_EQ(path2[2], "/nonexistent-c");
     EXPECT_NE(std::find(path2.begin(), path2.end(), path.front()), path2.end());
 }
 

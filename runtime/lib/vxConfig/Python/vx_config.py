@@ -20,12 +20,12 @@ setConfigValue and saveTransientValues; the program serialises its calls.
 
 import datetime
 import decimal
+import getpass
 import xml.etree.ElementTree as ElementTree
 
 __all__ = ['vxConfig', 'ConfigError', 'UnknownKeyError']
 
 SECRET_PREFIX = 'vxc:'
-CHANGE_LOG_USER_LIMIT = 31
 
 
 class ConfigError(Exception):
@@ -188,13 +188,11 @@ class FdbRegEngine(object):
     def __init__(self, scope):
         self.scope = scope
         self.database = None
-        self.user = ''
 
     def change_database(self, name, user, password):
         if self.database is not None:
             database, self.database = self.database, None
             database.close()
-        self.user = user or ''
         if name:
             self.database = _host().ListDatabase(name, user or '', password or '')
 
@@ -204,7 +202,12 @@ class FdbRegEngine(object):
         return self.database
 
     def read(self, key):
-        rows = self._open().query('select config_value from tbl_config where key_name = ?', [key])
+        database = self._open()
+        try:
+            rows = database.query('select config_value from tbl_config where key_name = :key_name',
+                                  {'key_name': key})
+        finally:
+            database.commit()
         if not rows:
             return None
         return '' if rows[0][0] is None else str(rows[0][0])
@@ -212,28 +215,40 @@ class FdbRegEngine(object):
     def write(self, key, text):
         database = self._open()
         try:
-            rows = database.query('select config_id, config_value from tbl_config where key_name = ?', [key])
+            rows = database.query('select config_id, config_value from tbl_config where key_name = :key_name',
+                                  {'key_name': key})
+            if rows and rows[0][1] == text:
+                database.commit()
+                return
             if rows:
                 config_id, old = rows[0]
-                if old == text:
-                    database.commit()
-                    return
-                database.execute('update tbl_config set config_value = ? where config_id = ?', [text, config_id])
+                database.execute('update tbl_config set config_value = :config_value where config_id = :config_id',
+                                 {'config_value': text, 'config_id': config_id})
                 operation = 'U'
             else:
-                config_id = database.next_id('GEN_TBL_CONFIG_ID')
-                database.execute('insert into tbl_config (config_id, key_name, config_value) values (?, ?, ?)',
-                                 [config_id, key, text])
-                old = None
+                config_id, old = database.next_id('GEN_TBL_CONFIG_ID'), None
+                database.execute('insert into tbl_config (config_id, key_name, config_value)'
+                                 ' values (:config_id, :key_name, :config_value)',
+                                 {'config_id': config_id, 'key_name': key, 'config_value': text})
                 operation = 'I'
             database.execute(
                 'insert into tbl_change_log (user_name, table_name, operation, record_id, field_name,'
-                ' old_value, new_value) values (?, ?, ?, ?, ?, ?, ?)',
-                [self.user[:CHANGE_LOG_USER_LIMIT], 'TBL_CONFIG', operation, config_id, key, old, text])
+                ' old_value, new_value) values (:user_name, :table_name, :operation, :record_id, :field_name,'
+                ' :old_value, :new_value)',
+                {'user_name': _user_name(), 'table_name': 'TBL_CONFIG', 'operation': operation,
+                 'record_id': config_id, 'field_name': 'CONFIG_VALUE', 'old_value': old, 'new_value': text})
             database.commit()
         except Exception:
             database.rollback()
             raise
+
+
+def _user_name():
+    """The name of the user the program runs for, as the change log keeps it."""
+    try:
+        return getpass.getuser()
+    except Exception:
+        return ''
 
 
 ENGINE_KINDS = {

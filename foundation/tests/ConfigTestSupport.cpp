@@ -58,6 +58,8 @@ TVxPythonEngine& Engine()
 {
     static TVxPythonEngine* engine = [] {
         ::setenv("TMPDIR", TempFolder().c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (TempFolder() / "config").c_str(), 1);
+        ::setenv("VX_MACHINE_DIR", (TempFolder() / "machine").c_str(), 1);
         const std::string program = VX_PROGRAM_DIR;
         TVxPythonEngine& started =
             TVxPythonEngine::Start(program + "/lib/vxConfig/Python;" + program + "/lib/vxLogging/Python");

@@ -1,7 +1,8 @@
 // Shared set-up of the configuration tests: the one embedded engine started
 // from the build tree's program folder (our Python modules as the built
-// program finds them), log files in a temporary folder of the test run, and
-// a test-only storage engine kind "memory" that keeps values in a dict.
+// program finds them); log files and both registry hives in a temporary
+// folder of the test run; and a test-only storage engine kind "memory" that
+// keeps values in a dict.
 #pragma once
 
 #include <filesystem>
@@ -11,7 +12,8 @@
 
 namespace configtest {
 
-// The engine, with TMPDIR pointing at TempFolder() for the logger.
+// The engine, with TMPDIR (the logger), XDG_CONFIG_HOME (the user hive) and
+// VX_MACHINE_DIR (the machine hive) below TempFolder().
 TVxPythonEngine& Engine();
 TVxPythonVar& Exchange();
 std::filesystem::path TempFolder();

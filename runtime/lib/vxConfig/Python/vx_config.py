@@ -156,16 +156,16 @@ def from_text(info, text):
 
 class WinRegEngine(object):
     """Keys of one scope in a registry hive: "<Scope>.A.B.Name" is the value
-    Name of the key <path>A\\B."""
+    Name of the key <path>\\A\\B."""
 
     def __init__(self, scope, hive, path):
         self.scope = scope
         self.hive = hive
-        self.path = path if path.endswith('\\') or not path else path + '\\'
+        self.path = path.strip('\\')
 
     def _place(self, key):
         segments = key.split('.')[1:]
-        return self.path + '\\'.join(segments[:-1]), segments[-1]
+        return '\\'.join([self.path] + segments[:-1]), segments[-1]
 
     def change_database(self, name, user, password):
         raise ConfigError('The %s scope keeps its keys in the registry, not in a database' % self.scope)

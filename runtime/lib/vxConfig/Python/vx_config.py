@@ -181,9 +181,11 @@ class WinRegEngine(object):
 
 
 class FdbRegEngine(object):
-    """Keys of one scope in a list database: one TBL_CONFIG row per key (the
-    value as text, Booleans as True/False); every change of a value is logged
-    in TBL_CHANGE_LOG, which the presort reads to see schedule changes."""
+    """Keys of one scope in a list database: one TBL_CONFIG row per key, the
+    value as text (Booleans True/False). The list's triggers log every change
+    of a value in TBL_CHANGE_LOG (table TBL_CONFIG, the row's CONFIG_ID, old
+    and new text) under the user name this engine gives its session; the
+    presort reads both tables to see schedule changes."""
 
     def __init__(self, scope):
         self.scope = scope
@@ -194,7 +196,9 @@ class FdbRegEngine(object):
             database, self.database = self.database, None
             database.close()
         if name:
-            self.database = _host().ListDatabase(name, user or '', password or '')
+            database = _host().ListDatabase(name, user or '', password or '')
+            database.set_session_context('VX_USER_NAME', _user_name())
+            self.database = database
 
     def _open(self):
         if self.database is None:
@@ -204,7 +208,7 @@ class FdbRegEngine(object):
     def read(self, key):
         database = self._open()
         try:
-            rows = database.query('select config_value from tbl_config where key_name = :key_name',
+            rows = database.query('select key_value from tbl_config where key_name = :key_name',
                                   {'key_name': key})
         finally:
             database.commit()
@@ -215,28 +219,14 @@ class FdbRegEngine(object):
     def write(self, key, text):
         database = self._open()
         try:
-            rows = database.query('select config_id, config_value from tbl_config where key_name = :key_name',
+            rows = database.query('select config_id, key_value from tbl_config where key_name = :key_name',
                                   {'key_name': key})
-            if rows and rows[0][1] == text:
-                database.commit()
-                return
-            if rows:
-                config_id, old = rows[0]
-                database.execute('update tbl_config set config_value = :config_value where config_id = :config_id',
-                                 {'config_value': text, 'config_id': config_id})
-                operation = 'U'
-            else:
-                config_id, old = database.next_id('GEN_TBL_CONFIG_ID'), None
-                database.execute('insert into tbl_config (config_id, key_name, config_value)'
-                                 ' values (:config_id, :key_name, :config_value)',
-                                 {'config_id': config_id, 'key_name': key, 'config_value': text})
-                operation = 'I'
-            database.execute(
-                'insert into tbl_change_log (user_name, table_name, operation, record_id, field_name,'
-                ' old_value, new_value) values (:user_name, :table_name, :operation, :record_id, :field_name,'
-                ' :old_value, :new_value)',
-                {'user_name': _user_name(), 'table_name': 'TBL_CONFIG', 'operation': operation,
-                 'record_id': config_id, 'field_name': 'CONFIG_VALUE', 'old_value': old, 'new_value': text})
+            if not rows:
+                database.execute('insert into tbl_config (key_name, key_value) values (:key_name, :key_value)',
+                                 {'key_name': key, 'key_value': text})
+            elif rows[0][1] != text:
+                database.execute('update tbl_config set key_value = :key_value where config_id = :config_id',
+                                 {'key_value': text, 'config_id': rows[0][0]})
             database.commit()
         except Exception:
             database.rollback()

@@ -5,6 +5,10 @@
 #include <pybind11/embed.h>
 
 #include "foundation/utCrypto.h"
+#include "platform/fb/EVxFBError.h"
+#include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
 #include "platform/python/VxPythonBridge.h"
 #include "platform/registry/Registry.h"
 
@@ -61,6 +65,112 @@ void DefineCipher(py::module_& module)
     module.def("decrypt", &Decrypt, "The plain text of the program's cipher text.");
 }
 
+// ---- the list database --------------------------------------------------------
+
+// One attachment of the store to a list database, with one read-write
+// transaction that statements start and commit or rollback end. Parameters
+// are always bound (":NAME" markers, values from a dict).
+class ListDatabase {
+public:
+    ListDatabase(py::handle name, py::handle user, py::handle password) : transaction_(database_)
+    {
+        database_.DatabaseName = vxpy::FromPyText(name);
+        const std::string userName = vxpy::FromPyText(user);
+        if (!userName.empty()) database_.Login = TVxFBLogin{userName, vxpy::FromPyText(password)};
+        database_.Connect();
+    }
+
+    py::list Query(py::handle sql, py::dict params)
+    {
+        TVxFBQuery query(database_, transaction_);
+        Run(query, sql, params);
+        py::list rows;
+        while (!query.Eof()) {
+            py::tuple row(query.FieldCount());
+            for (int i = 0; i < query.FieldCount(); ++i) row[i] = ToPython(query.Fields(i).Value());
+            rows.append(row);
+            query.Next();
+        }
+        query.Close();
+        return rows;
+    }
+
+    std::int64_t Execute(py::handle sql, py::dict params)
+    {
+        TVxFBQuery query(database_, transaction_);
+        Run(query, sql, params);
+        const std::int64_t rows = query.RowsAffected();
+        query.Close();
+        return rows;
+    }
+
+    void SetSessionContext(py::handle name, py::handle value)
+    {
+        database_.SetSessionContext(vxpy::FromPyText(name), vxpy::FromPyText(value));
+    }
+
+    void Commit()
+    {
+        if (transaction_.InTransaction()) transaction_.Commit();
+    }
+    void Rollback()
+    {
+        if (transaction_.InTransaction()) transaction_.Rollback();
+    }
+    void Close()
+    {
+        Rollback();
+        database_.Disconnect();
+    }
+
+private:
+    static void Run(TVxFBQuery& query, py::handle sql, py::dict params)
+    {
+        query.SetSQL(vxpy::FromPyText(sql));
+        for (auto item : params) query.ParamByName(vxpy::FromPyText(item.first)).SetValue(ToValue(item.second));
+        query.ExecQuery();
+    }
+
+    static TVxFBValue ToValue(py::handle value)
+    {
+        if (value.is_none()) return TVxFBValue::Null();
+        if (PyBool_Check(value.ptr())) return TVxFBValue::FromString(value.ptr() == Py_True ? "True" : "False");
+        if (PyLong_Check(value.ptr())) return TVxFBValue::FromInt(value.cast<std::int64_t>());
+        if (PyFloat_Check(value.ptr())) return TVxFBValue::FromDouble(value.cast<double>());
+        return TVxFBValue::FromString(vxpy::FromPyText(value));
+    }
+
+    static py::object ToPython(const TVxFBValue& value)
+    {
+        switch (value.GetKind()) {
+        case TVxFBValue::Kind::Null: return py::none();
+        case TVxFBValue::Kind::Integer: return py::int_(value.AsInt64());
+        case TVxFBValue::Kind::Double: return py::float_(value.AsDouble());
+        case TVxFBValue::Kind::Decimal: return vxpy::ToPython(TVxVariant(value.AsCurrency()));
+        case TVxFBValue::Kind::Date:
+        case TVxFBValue::Kind::Time:
+        case TVxFBValue::Kind::TimeStamp: return vxpy::ToPython(TVxVariant::FromDate(value.AsDateTime()));
+        default: return vxpy::ToPyText(value.AsString());
+        }
+    }
+
+    TVxFBDatabase database_;
+    TVxFBTransaction transaction_;
+};
+
+void DefineListDatabase(py::module_& module)
+{
+    py::register_exception<EVxFBError>(module, "DatabaseError");
+    py::class_<ListDatabase>(module, "ListDatabase", "An attachment of the store to a list database.")
+        .def(py::init<py::handle, py::handle, py::handle>(), py::arg("name"), py::arg("user"), py::arg("password"))
+        .def("query", &ListDatabase::Query, py::arg("sql"), py::arg("params") = py::dict())
+        .def("execute", &ListDatabase::Execute, py::arg("sql"), py::arg("params") = py::dict())
+        .def("set_session_context", &ListDatabase::SetSessionContext)
+        .def("commit", &ListDatabase::Commit)
+        .def("rollback", &ListDatabase::Rollback)
+        .def("close", &ListDatabase::Close);
+}
+
 }  // namespace
 
 void InstallConfigHost(TVxPythonEngine&)
@@ -74,6 +184,7 @@ void InstallConfigHost(TVxPythonEngine&)
         module.doc() = "The program's registry hives, list database and cipher for the configuration store.";
         DefineRegistry(module);
         DefineCipher(module);
+        DefineListDatabase(module);
         modules["vx_config_host"] = module;
     } catch (py::error_already_set& e) {
         throw vxpy::ToPythonError(e);

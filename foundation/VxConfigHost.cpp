@@ -69,7 +69,8 @@ void DefineCipher(py::module_& module)
 
 // One attachment of the store to a list database, with one read-write
 // transaction that statements start and commit or rollback end. Parameters
-// are always bound (":NAME" markers, values from a dict).
+// are always bound (":NAME" markers, values from a dict). The interpreter
+// lock is given up while the database works, so other threads can log.
 class ListDatabase {
 public:
     ListDatabase(py::handle name, py::handle user, py::handle password) : transaction_(database_)
@@ -77,28 +78,40 @@ public:
         database_.DatabaseName = vxpy::FromPyText(name);
         const std::string userName = vxpy::FromPyText(user);
         if (!userName.empty()) database_.Login = TVxFBLogin{userName, vxpy::FromPyText(password)};
+        py::gil_scoped_release unlocked;
         database_.Connect();
     }
 
     py::list Query(py::handle sql, py::dict params)
     {
-        TVxFBQuery query(database_, transaction_);
-        Run(query, sql, params);
-        py::list rows;
-        while (!query.Eof()) {
-            py::tuple row(query.FieldCount());
-            for (int i = 0; i < query.FieldCount(); ++i) row[i] = ToPython(query.Fields(i).Value());
-            rows.append(row);
-            query.Next();
+        const Statement statement = TakeStatement(sql, params);
+        std::vector<std::vector<TVxFBValue>> fetched;
+        {
+            py::gil_scoped_release unlocked;
+            TVxFBQuery query(database_, transaction_);
+            Run(query, statement);
+            for (; !query.Eof(); query.Next()) {
+                std::vector<TVxFBValue> row;
+                for (int i = 0; i < query.FieldCount(); ++i) row.push_back(query.Fields(i).Value());
+                fetched.push_back(std::move(row));
+            }
+            query.Close();
         }
-        query.Close();
+        py::list rows;
+        for (const auto& values : fetched) {
+            py::tuple row(values.size());
+            for (std::size_t i = 0; i < values.size(); ++i) row[i] = ToPython(values[i]);
+            rows.append(row);
+        }
         return rows;
     }
 
     std::int64_t Execute(py::handle sql, py::dict params)
     {
+        const Statement statement = TakeStatement(sql, params);
+        py::gil_scoped_release unlocked;
         TVxFBQuery query(database_, transaction_);
-        Run(query, sql, params);
+        Run(query, statement);
         const std::int64_t rows = query.RowsAffected();
         query.Close();
         return rows;
@@ -106,28 +119,45 @@ public:
 
     void SetSessionContext(py::handle name, py::handle value)
     {
-        database_.SetSessionContext(vxpy::FromPyText(name), vxpy::FromPyText(value));
+        const std::string contextName = vxpy::FromPyText(name), contextValue = vxpy::FromPyText(value);
+        py::gil_scoped_release unlocked;
+        database_.SetSessionContext(contextName, contextValue);
     }
 
     void Commit()
     {
+        py::gil_scoped_release unlocked;
         if (transaction_.InTransaction()) transaction_.Commit();
     }
     void Rollback()
     {
+        py::gil_scoped_release unlocked;
         if (transaction_.InTransaction()) transaction_.Rollback();
     }
     void Close()
     {
-        Rollback();
+        py::gil_scoped_release unlocked;
+        if (transaction_.InTransaction()) transaction_.Rollback();
         database_.Disconnect();
     }
 
 private:
-    static void Run(TVxFBQuery& query, py::handle sql, py::dict params)
+    struct Statement {
+        std::string sql;
+        std::vector<std::pair<std::string, TVxFBValue>> params;
+    };
+
+    static Statement TakeStatement(py::handle sql, py::dict params)
     {
-        query.SetSQL(vxpy::FromPyText(sql));
-        for (auto item : params) query.ParamByName(vxpy::FromPyText(item.first)).SetValue(ToValue(item.second));
+        Statement statement{vxpy::FromPyText(sql), {}};
+        for (auto item : params) statement.params.emplace_back(vxpy::FromPyText(item.first), ToValue(item.second));
+        return statement;
+    }
+
+    static void Run(TVxFBQuery& query, const Statement& statement)
+    {
+        query.SetSQL(statement.sql);
+        for (const auto& [name, value] : statement.params) query.ParamByName(name).SetValue(value);
         query.ExecQuery();
     }
 

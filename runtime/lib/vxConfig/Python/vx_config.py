@@ -302,7 +302,7 @@ class vxConfig(object):
         failures = []
         for key, text in sorted(self.transient.items()):
             try:
-                self._store(self.schema[key], text)
+                self._store(self._info(key), text)
                 del self.transient[key]
             except Exception as error:
                 failures.append('%s: %s' % (key, error))

@@ -163,3 +163,22 @@ TEST(TvxConfig, TransientValuesWaitForSaveTransientValues)
     EXPECT_EQ(PythonText("memory_writes"), "[('User.Initials', 'JQ'), ('User.PreviewWindowX', '120')]");
     EXPECT_EQ(config->GetConfigValue("User.PreviewWindowX").AsInt32(), 120);
 }
+
+TEST(TvxConfig, CreationFailsWhenTheStoreModuleCannotBeImported)
+{
+    ExecPythonScript("import sys\n_vxConfigModule = sys.modules.pop('vx_config', None)\n"
+                     "sys.modules['vx_config'] = None\n",
+                     Engine());
+    try {
+        TvxConfig config(Engine(), Exchange());
+        FAIL() << "no exception";
+    } catch (const EPythonError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("ModuleNotFoundError: ", 0), 0u) << e.what();
+    }
+    ExecPythonScript("del sys.modules['vx_config']\n"
+                     "if _vxConfigModule is not None: sys.modules['vx_config'] = _vxConfigModule\n",
+                     Engine());
+    TvxConfig again(Engine(), Exchange());
+    again.SetSchema(SchemaFile());
+    EXPECT_EQ(again.SchemaFile(), SchemaFile());
+}

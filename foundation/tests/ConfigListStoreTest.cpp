@@ -154,6 +154,7 @@ TEST_F(ConfigListStoreTest, ChangesAreLoggedWhereThePresortLooks)
 TEST_F(ConfigListStoreTest, PasswordKeysAreEncipheredInTheListAndItsChangeLog)
 {
     ConfigTree->List.FTP.Pass.SetAsString("ftp-pa55");
+    ConfigTree->List.FTP.Pass.SetAsString("ftp-pa55");  // unchanged: no second entry
     ConfigTree->List.PCI.Password.SetAsString("card-pa55");
     EXPECT_EQ(ConfigTree->List.FTP.Pass.GetAsString(), "ftp-pa55");
     EXPECT_EQ(ConfigTree->List.PCI.Password.GetAsString(), "card-pa55");
@@ -164,6 +165,9 @@ TEST_F(ConfigListStoreTest, PasswordKeysAreEncipheredInTheListAndItsChangeLog)
     EXPECT_EQ(Rows(list, "select substring(key_value from 1 for 4) from tbl_config"
                          " where key_name = 'List.FTP.Pass'"),
               std::vector<std::string>{"vxc:"});
+    EXPECT_EQ(Rows(list, "select count(*) from tbl_change_log where table_name = 'TBL_CONFIG' and record_id = " +
+                             ConfigId("List.FTP.Pass")),
+              std::vector<std::string>{"1"});
 }
 
 TEST_F(ConfigListStoreTest, CalculatedKeysReadStoredSettings)

@@ -327,9 +327,16 @@ class vxConfig(object):
         return self._engine(key.split('.', 1)[0])
 
     def _store(self, info, text):
+        engine = self._engine_for(info.path)
         if info.secret and text:
+            # Cipher text differs at every write: keep the stored one when
+            # it already holds this value, so an unchanged password is not
+            # logged as a change.
+            stored = engine.read(info.path)
+            if stored and stored.startswith(SECRET_PREFIX) and self._reveal(stored) == text:
+                return
             text = SECRET_PREFIX + _host().encrypt(text)
-        self._engine_for(info.path).write(info.path, text)
+        engine.write(info.path, text)
 
     @staticmethod
     def _reveal(text):

@@ -152,7 +152,10 @@ TEST(ConfigCatalogue, SchemaFileIsWhatTheKeyTableGenerates)
 {
     const std::string tools = std::string(VX_SOURCE_DIR) + "/tools/config-keys";
     ExecPythonScript("import sys\nif r'" + tools + "' not in sys.path: sys.path.append(r'" + tools + "')\n"
+                     "_writes = sys.dont_write_bytecode\n"
+                     "sys.dont_write_bytecode = True  # nothing into the source tree\n"
                      "import GenerateConfig as _gen\n"
+                     "sys.dont_write_bytecode = _writes\n"
                      "_nodes, _keys = _gen.read_table(r'" + tools + "/ConfigKeys.txt')\n"
                      "_gen.check(_nodes, _keys)\n",
                      Engine());

@@ -43,9 +43,7 @@ public:
     // 1-based character; #0 beyond the end, as a short string reads there.
     char At(std::size_t index1) const { return index1 >= 1 && index1 <= len_ ? chars_[index1 - 1] : '\0'; }
 
-    friend bool operator==(const ShortString& a, const ShortString& b) { return a.View() == b.View(); }
     friend bool operator==(const ShortString& a, std::string_view b) { return a.View() == b; }
-    friend auto operator<=>(const ShortString& a, const ShortString& b) { return a.View() <=> b.View(); }
     friend auto operator<=>(const ShortString& a, std::string_view b) { return a.View() <=> b; }
 
 private:

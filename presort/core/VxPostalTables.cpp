@@ -161,19 +161,26 @@ std::string& ConfiguredFolder() {
 }  // namespace
 
 std::shared_ptr<const TVxPostalTableData> SharedPostalTableData(const std::string& folder, TVxTablesLoadStatus& status) {
-    std::error_code ec;
-    fs::path canonical = fs::weakly_canonical(fs::path(folder.empty() ? "." : folder), ec);
-    const std::string key = ec ? folder : canonical.string();
     // Loading holds the lock: a second engine of the same folder waits for
     // the first load instead of reading the files a second time.
     std::lock_guard lock(storeMutex);
     auto& store = Store();
-    if (auto it = store.find(key); it != store.end()) {
+    // Folders are kept under their canonical path and under the text asked
+    // for, so a repeated request costs no file-system call.
+    if (auto it = store.find(folder); it != store.end()) {
         status = {};
         return it->second;
     }
+    std::error_code ec;
+    const fs::path canonical = fs::weakly_canonical(fs::path(folder.empty() ? "." : folder), ec);
+    const std::string key = ec ? folder : canonical.string();
+    if (auto it = store.find(key); it != store.end()) {
+        status = {};
+        store.emplace(folder, it->second);
+        return it->second;
+    }
     auto data = LoadPostalTableData(folder, status);
-    if (data) store.emplace(key, data);
+    if (data) store.emplace(key, data), store.emplace(folder, data);
     return data;
 }
 

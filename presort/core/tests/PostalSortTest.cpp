@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalSortOptionsList.h"
+#include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalTables.h"
 #include "presort/core/tests/PresortLines.h"
 #include "presort/core/tests/SharedTables.h"
@@ -78,7 +80,9 @@ TEST(PostalSort, ResultCodes) {
         ASSERT_EQ(engine.SetSortingFlagsRecord(flags, 1), 1) << engine.ResultText();
         ASSERT_EQ(engine.AddAddressLine(AddressLine(1, zip).c_str()), 1);
         EXPECT_EQ(engine.Sort(), result) << bundle;
-        if (result < 0) EXPECT_STREQ(engine.ResultText(), "002 Bundle has more than 99,999 pieces in it");
+        if (result < 0) {
+            EXPECT_STREQ(engine.ResultText(), "002 Bundle has more than 99,999 pieces in it");
+        }
     }
 }
 
@@ -157,6 +161,32 @@ TEST(PostalSort, ProgressProcedureFirstRegistrationHolds) {
     engine.Context().PSCommon->Step(std::string(300, 'x'));
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].size(), 255u);
+}
+
+// The committed sample mailing, read line by line as the close writes it.
+TEST(PostalSort, SampleMailingFromTestData) {
+    TVxPostalSort engine(SharedTables::Path());
+    std::ifstream in(std::string(VX_SOURCE_DIR) + "/testdata/presort/periodicals-small.txt");
+    ASSERT_TRUE(in);
+    bool addresses = false;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        addresses = addresses || line == "[ADDRESS RECORDS]";
+        const bool record = addresses && !line.empty() && line[0] != '[';
+        ASSERT_EQ(record ? engine.AddAddressLine(line.c_str()) : engine.AddOptionLine(line.c_str()), 1)
+            << engine.ResultText();
+    }
+    ASSERT_EQ(engine.Sort(), 1) << engine.ResultText();
+    const auto& items = engine.Context().AddressList->Items;
+    ASSERT_EQ(items.size(), 9u);
+    EXPECT_EQ(engine.Context().AddressList->FirmCount, 1);
+    EXPECT_EQ(items[7].Zip.View(), "ZZZZW");
+    EXPECT_EQ(items[8].Zip.View(), "ZZZZY");
+    EXPECT_EQ(items[6].Zip4.View(), "");  // "12A4"
+    const auto& flags = *engine.Context().OptionsList->CurrentSortFlags();
+    EXPECT_EQ(flags.ListName.View(), "SMALL WEEKLY");
+    EXPECT_EQ(flags.SmallPackageSize, 3);
+    EXPECT_EQ(engine.Context().SortRules->FlatWeightLimit, engine.Context().SortRules->NewFlatWeightLimit);
 }
 
 }  // namespace

@@ -170,3 +170,22 @@ void ReadUsps3602Line(std::string_view line, TVxUSPS3602Data& r, bool extend);
 // Right-trims the texts of a statement record once more (the completion of FillRecord).
 void TrimStatementTexts(TVxUSPS3541Data& r);
 void TrimStatementTexts(TVxUSPS3602Data& r);
+
+// A weight record (type 14): the piece weight and statement values of one
+// weight group (list, sub-list and insert id) of the sort table.
+struct TVxWeightRecord : TVxOptionRecord {
+    bool Foreign = false;
+    std::int32_t WeightGroup = 0;
+    std::int32_t InsertId = 0;
+    double PieceWeight = 0;
+    bool UseRideAlong = false;
+    double RideAlongWeight = 0;
+    double StatementWeight = 0, SecondStatementWeight = 0, AdvertisingPercentage = 0;
+    std::int32_t SubListNumber = 0;
+    std::uint8_t UnnamedByte = 0;
+    bool MeetsDeflectionStandards = false;
+    std::string Description;
+    bool ListLeadFlag = false;
+    std::int32_t EntryRecordNumber = 0;
+    bool SecondListLeadFlag = false, DropShipmentFlag = false;
+};

@@ -40,9 +40,9 @@ TVxPostalSort::TVxPostalSort(const std::string& dataFolder) : ctx_(std::make_uni
     ctx_->AddressList = std::make_unique<TVxAddressList>(*ctx_);
     ctx_->OptionsList = std::make_unique<TVxPostalSortOptionsList>(*ctx_);
     ctx_->OptionsList->ResetState();
-    ctx_->SortRules = std::make_unique<TVxPostalSortRules>();
+    ctx_->SortRules = std::make_unique<TVxPostalSortRules>(*ctx_);
     ctx_->SortRules->SetDefaults();
-    ctx_->PSCommon = std::make_unique<TVxPSCommonDataAndRoutines>();
+    ctx_->PSCommon = std::make_unique<TVxPSCommonDataAndRoutines>(*ctx_);
     ctx_->PSCommon->Init();
     InitVersions();
     TablesReady();
@@ -240,5 +240,19 @@ int TVxPostalSort::CheckAddressZip(const std::string& zip, const std::string& co
     } catch (const std::exception& e) {
         SetResult(std::string("203 ") + e.what());
         return 0;
+    }
+}
+
+void TVxPostalSort::ClearTableOverrides() { ctx_->PostalTables->ClearOverrides(); }
+
+int TVxPostalSort::AddTableOverride(const char* cls, const char* key, const char* zip, const char* nameA,
+                                    const char* nameB, const char* level) {
+    auto text = [](const char* p) { return std::string_view(p ? p : "").substr(0, 50); };
+    try {
+        ctx_->PostalTables->AddOverride(text(cls), text(key), text(zip), text(nameA), text(nameB), text(level));
+        return 1;
+    } catch (const std::exception& e) {
+        SetResult(std::string("201 ") + e.what());
+        return -1;
     }
 }

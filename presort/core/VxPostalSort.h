@@ -77,6 +77,10 @@ public:
     std::string GetTableEntryByNumber(const char* zip) const;
     std::string FindNextZipInGroup(const char* zip, std::int32_t& cursor, std::int32_t& group);
     std::string GetCityName(const char* zip) const;
+    void ClearTableOverrides();
+    // Class, key, ZIP, two name halves, level; 1, or -1 with ResultText "201 ...".
+    int AddTableOverride(const char* cls, const char* key, const char* zip, const char* nameA, const char* nameB,
+                         const char* level);
     // 1 in county, 0 not (and 0 with ResultText set for a ZIP that is not a number).
     int CheckAddressZip(const std::string& zip, const std::string& countyCode, const std::string& officeZip);
 

@@ -165,7 +165,9 @@ void TVxPostalSortOptionsList::FillRecord(std::uint8_t type, std::unique_ptr<TVx
     current_[type] = record.get();
     records_.push_back(std::move(record));
     // Filing a statement record reloads the postal tables. The reference data
-    // is shared and unchanged by a reload, so nothing of it is read again.
+    // is shared and unchanged by a reload, so nothing of it is read again;
+    // what a reload does change is that the overrides are gone.
+    if (type == otUsps3541 || type == otUsps3602 || type == otUsps3600) ctx_.PostalTables->ClearOverrideTables();
 }
 
 void TVxPostalSortOptionsList::AddSortingFlags(std::unique_ptr<TVxSortFlags> flags) {
@@ -448,4 +450,190 @@ void TVxPostalSortOptionsList::ParseUsps3600Data(std::string_view line) {
     auto r = NewRecord<TVxUSPS3600Data>(otUsps3600);
     ReadUsps3602Line(line, *r, true);
     FillRecord(otUsps3600, std::move(r));
+}
+
+// ---------------------------------------------------------------- option lookups
+
+bool TVxPostalSortOptionsList::IsEntryOffice(std::string_view zip, bool marketing) const {
+    const TVxSortFlags* f = CurrentSortFlags();
+    const TVxPostalSortRules& rules = *ctx_.SortRules;
+    if (!f || rules.MailClass == 0 || (rules.MailClass == 2 && !marketing) || f->IgnoreEntryOffices || rules.PreSorted)
+        return false;
+    if (firstIndex_[otAdditionalPOs] < 0) return zip == f->EntryZip.View();
+    if (FindInSection<TVxAdditionalPOs>(otAdditionalPOs, [&](const TVxAdditionalPOs& r) { return r.Zip == zip; }))
+        return true;
+    return zip == f->EntryZip.View();
+}
+
+bool TVxPostalSortOptionsList::IsListEntryOffice(std::string_view zip) const {
+    const TVxSortFlags* f = CurrentSortFlags();
+    if (!f) return false;
+    zip = vxrt::Copy(zip, 1, 5);
+    if (f->SkipTableEntryOffices && IsSackLabelAllowed(zip)) return false;
+    if (zip > "ZZZZ ") return false;
+    if (zip == f->EntryZip.View()) return true;
+    return FindInSection<TVxAdditionalPOs>(otAdditionalPOs, [&](const TVxAdditionalPOs& r) {
+               return r.ListNumber == f->ListNumber && r.Zip == zip;
+           }) != nullptr;
+}
+
+bool TVxPostalSortOptionsList::IsSackLabelAllowed(std::string_view zip) const {
+    return !FindInSection<TVxSkipSackLabel>(otSkipSackLabel, [&](const TVxSkipSackLabel& r) { return r.Zip == zip; });
+}
+
+bool TVxPostalSortOptionsList::IsInExceptionTable(std::string_view key, std::string_view secondKey) const {
+    const bool hasSecond = !vxrt::Trim(secondKey).empty();
+    if (hasSecond && !key.empty() && key[0] == 'D')
+        return FindInSection<TVxException>(otException, [&](const TVxException& r) {
+                   return r.Key == key && r.ExceptionCode == secondKey;
+               }) != nullptr;
+    if (!hasSecond)
+        return FindInSection<TVxException>(otException, [&](const TVxException& r) { return r.Key == key; }) != nullptr;
+    // Any other key with a second key: only the section's first record is compared.
+    const std::int32_t first = firstIndex_[otException];
+    if (first < 0) return false;
+    const auto& r = static_cast<const TVxException&>(*records_[first]);
+    return r.Key == key && r.ExceptionCode == secondKey;
+}
+
+static bool PalletKeyMatches(const TVxPalletException& r, std::string_view query, std::int32_t length) {
+    if (query.find('?') != std::string_view::npos) return !r.Key.Empty() && !query.empty() && r.Key.At(1) == query[0];
+    return r.Key == vxrt::Copy(query, 1, length);
+}
+
+bool TVxPostalSortOptionsList::FindPalletException(std::string_view query, std::int32_t length) const {
+    return FindInSection<TVxPalletException>(otPalletException, [&](const TVxPalletException& r) {
+               return PalletKeyMatches(r, query, length);
+           }) != nullptr;
+}
+
+bool TVxPostalSortOptionsList::FindStPalletException(std::string_view query, std::int32_t length) const {
+    return FindInSection<TVxPalletException>(otStPalletException, [&](const TVxPalletException& r) {
+               return PalletKeyMatches(r, query, length);
+           }) != nullptr;
+}
+
+bool TVxPostalSortOptionsList::FindB001Exception(std::string_view zip) const {
+    return FindInSection<TVxB001Exceptions>(otB001Exception, [&](const TVxB001Exceptions& r) { return r.Zip == zip; });
+}
+
+bool TVxPostalSortOptionsList::IsComingleZip(std::string_view zip, bool exact) const {
+    if (ctx_.SortRules->MailClass != 1) return false;
+    const std::string_view wanted = exact ? zip : vxrt::Copy(zip, 1, 3);
+    return FindInSection<TVxComingle>(otComingle, [&](const TVxComingle& r) { return r.Zip == wanted; }) != nullptr;
+}
+
+bool TVxPostalSortOptionsList::IsScfZip(std::string_view zip) const {
+    return FindInSection<TVxSCFException>(otScfException, [&](const TVxSCFException& r) { return r.Zip == zip; });
+}
+
+bool TVxPostalSortOptionsList::IsScfZipOrPrefix(std::string_view zip) const {
+    const std::string_view prefix = vxrt::Copy(zip, 1, 3);
+    return FindInSection<TVxSCFException>(otScfException, [&](const TVxSCFException& r) {
+        return r.Zip == zip || r.Zip == prefix;
+    });
+}
+
+bool TVxPostalSortOptionsList::IsScfZipStandard(std::string_view zip) const {
+    const std::string_view prefix = vxrt::Copy(zip, 1, 3);
+    return FindInSection<TVxSCFStandard>(otScfStandard, [&](const TVxSCFStandard& r) {
+        return r.Zip == zip || r.Zip == prefix;
+    });
+}
+
+bool TVxPostalSortOptionsList::FindSaturationRoute(std::string_view zip, std::string_view route, std::int32_t pieces,
+                                                   std::int32_t piecesForTotal, bool& partial,
+                                                   std::int32_t& residential, bool periodicalsTest, char& code) const {
+    std::int32_t total = 0;
+    residential = ctx_.PostalTables->GetDeliveryCounts(std::string(zip) + std::string(route), total);
+    if (const auto* s = FindInSection<TVxPostalSaturation>(otPostalSaturation, [&](const TVxPostalSaturation& r) {
+            return r.Zip == zip && r.CarrierRoute == route;
+        });
+        s && s->SaturationCount > 0) {
+        if (CurrentSortFlags() && CurrentSortFlags()->SaturationCountsAreTotal) total = s->SaturationCount;
+        else residential = s->SaturationCount;
+    }
+    code = ' ';
+    partial = false;
+    bool result = false;
+    const long double res = residential, tot = total;
+    if (pieces > 124 || (ctx_.SortRules->MailClass == 1 && periodicalsTest && residential > 0 && pieces >= res * 0.25L)) {
+        code = 'H';
+        result = true;
+    }
+    if ((residential > 0 && pieces >= res * 0.75L) || (total > 0 && piecesForTotal >= tot * 0.9L)) {
+        code = 'S';
+        result = true;
+        partial = pieces < res * 0.75L;
+    }
+    if (!route.empty() && route[0] == 'B' && FindB001Exception(zip)) {
+        code = ' ';
+        partial = false;
+        result = false;
+    }
+    return result;
+}
+
+void TVxPostalSortOptionsList::GetInsertName(std::int32_t insertNumber, std::int32_t subListNumber,
+                                             std::int32_t& cursor, std::string& name) const {
+    name.clear();
+    const std::int32_t first = firstIndex_[otInsertName];
+    if (first < 0) return;
+    auto isInsertName = [&](std::int32_t i) {
+        return i >= 0 && static_cast<std::size_t>(i) < records_.size() && records_[i]->RecordType == otInsertName;
+    };
+    if (cursor == 0) {
+        cursor = first;
+        while (isInsertName(cursor)) {
+            const auto& n = static_cast<const TVxInsertName&>(*records_[cursor]);
+            if (std::tie(n.SubListNumber, n.InsertNumber) >= std::tie(subListNumber, insertNumber)) break;
+            ++cursor;
+        }
+        --cursor;
+    }
+    ++cursor;
+    if (!isInsertName(cursor)) return;
+    const auto& n = static_cast<const TVxInsertName&>(*records_[cursor]);
+    if (n.InsertNumber == insertNumber && n.SubListNumber == subListNumber) name = n.InsertName.Str();
+}
+
+TVxEPOSWeights* TVxPostalSortOptionsList::FindApoeRecord(std::int32_t entryNumber) const {
+    return FindInSection<TVxEPOSWeights>(otApoeRecord, [&](const TVxEPOSWeights& r) { return r.EntryNumber == entryNumber; });
+}
+
+void TVxPostalSortOptionsList::GetApoeText(std::int32_t entryNumber, std::string& text) const {
+    text.clear();
+    const TVxEPOSWeights* r = FindApoeRecord(entryNumber);
+    if (!r) return;
+    if (r->UseDefaultPoe) {
+        text = " ";
+        return;
+    }
+    text = vxrt::Trim(r->PoeCityState) + " " + vxrt::Trim(r->PoeZip) + " " + vxrt::Trim(r->PoePlus4);
+}
+
+double TVxPostalSortOptionsList::GetApoePieceWeight(std::int32_t entryNumber) const {
+    const TVxEPOSWeights* r = FindApoeRecord(entryNumber);
+    if (r && !r->UseDefaultValues) return r->PieceWeight;
+    return CurrentSortFlags() ? CurrentSortFlags()->PieceWeight : 0;
+}
+
+TVxWeightRecord* TVxPostalSortOptionsList::FindWeightRecord(std::int32_t weightGroup) const {
+    const std::int32_t first = WeightFirstIndex;
+    if (first < 0 || static_cast<std::size_t>(first) >= records_.size()) return nullptr;
+    for (std::size_t i = static_cast<std::size_t>(first); i < records_.size(); ++i) {
+        if (records_[i]->RecordType != otWeightRecord) continue;
+        auto* w = static_cast<TVxWeightRecord*>(records_[i].get());
+        if (w->WeightGroup == weightGroup) return w;
+    }
+    return records_[first]->RecordType == otWeightRecord ? static_cast<TVxWeightRecord*>(records_[first].get()) : nullptr;
+}
+
+bool TVxPostalSortOptionsList::HasSackOrderBreak(std::int32_t low, std::int32_t high) const {
+    for (std::int32_t i = firstIndex_[otSackOrder]; i >= 0 && static_cast<std::size_t>(i) < records_.size(); ++i) {
+        if (records_[i]->RecordType != otSackOrder) return false;
+        const auto& s = static_cast<const TVxSackOrder&>(*records_[i]);
+        if (s.Key.At(1) == '*' && low < s.OrderNumber && s.OrderNumber < high) return true;
+    }
+    return false;
 }

@@ -42,10 +42,34 @@ public:
     void SortByOrder();
     void SortByKey();
 
-    // Lookups over the last list block.
+    // Lookups over the last list block. Each scans only its own section.
+    bool IsEntryOffice(std::string_view zip, bool marketing) const;
     bool IsEntryOfficeZip(std::string_view zip, std::string_view secondZip) const;
+    bool IsListEntryOffice(std::string_view zip) const;
+    bool IsSackLabelAllowed(std::string_view zip) const;
+    bool IsInExceptionTable(std::string_view key, std::string_view secondKey) const;
+    bool FindPalletException(std::string_view query, std::int32_t length) const;
+    bool FindStPalletException(std::string_view query, std::int32_t length) const;
+    bool FindB001Exception(std::string_view zip) const;
+    bool IsComingleZip(std::string_view zip, bool exact) const;
+    bool IsScfZip(std::string_view zip) const;
+    bool IsScfZipOrPrefix(std::string_view zip) const;
+    bool IsScfZipStandard(std::string_view zip) const;
     bool IsExtraInCountyZip(std::string_view zip) const;
+    // High-density or saturation rate of a carrier route; see the rules in the source.
+    bool FindSaturationRoute(std::string_view zip, std::string_view route, std::int32_t pieces,
+                             std::int32_t piecesForTotal, bool& partial, std::int32_t& residential,
+                             bool periodicalsTest, char& code) const;
+    // Walks the names of one insert: start with cursor 0 and call again while the name is not empty.
+    void GetInsertName(std::int32_t insertNumber, std::int32_t subListNumber, std::int32_t& cursor,
+                       std::string& name) const;
     std::int32_t GetSubListEntryNumber(std::int32_t subListNumber) const;
+    TVxEPOSWeights* FindApoeRecord(std::int32_t entryNumber) const;
+    void GetApoeText(std::int32_t entryNumber, std::string& text) const;
+    double GetApoePieceWeight(std::int32_t entryNumber) const;
+    // The weight record of a group, else the first weight record; null when there is none.
+    TVxWeightRecord* FindWeightRecord(std::int32_t weightGroup) const;
+    bool HasSackOrderBreak(std::int32_t low, std::int32_t high) const;
 
     // State.
     std::uint8_t CurrentSection = OptionsHeaderNone;

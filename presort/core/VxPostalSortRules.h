@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+#include "presort/core/VxPresortContext.h"
+
+struct TVxPostalSortTableRec;
+
 struct TVxPostalSortRules {
+    explicit TVxPostalSortRules(TVxPresortContext& context) : ctx_(context) {}
+
     bool PalletPass = false;
     bool PreSorted = false;
     bool CountySplitFromSort = false;
@@ -35,6 +41,18 @@ struct TVxPostalSortRules {
     void SetDefaults();
     // The print-key and barcode switches an engine starts with.
     void SetRunSwitches();
+
+    // Rate levels of mailings after 10/02/2010 for lists that do not meet the
+    // deflection standards. Raise EVxException when the options hold no
+    // statement record or no weight record to decide by, EConvertError when
+    // the statement's mailing date is not a date.
+    void AdjustPeriodicalRateLevel(TVxPostalSortTableRec& record);
+    void AdjustFlatsRateLevel(TVxPostalSortTableRec& record);
+
+private:
+    bool MailedAfterRateChange(std::uint8_t statementType) const;
+    bool MeetsDeflectionStandards(std::int32_t listNumber) const;
+    TVxPresortContext& ctx_;
 };
 
 // A pound value cut to four decimals, as the rules store their weights.

@@ -502,3 +502,153 @@ void TVxPostalTables::GetZipProfile(std::string_view zip, std::string_view origi
     out[16] = LookupZip5A(zip);
     out[17] = LookupZip3E(zip);
 }
+
+// ---------------------------------------------------------------- overrides
+
+namespace {
+int OverrideSetIndex(std::string_view cls) { return cls == "P" ? 0 : cls == "S" ? 1 : cls == "O" ? 2 : -1; }
+int PrefixLevelIndex(char level) {
+    switch (level) {
+        case '3': return 0;
+        case 'S': return 1;
+        case 'A': return 2;
+        case 'O': return 3;
+        case 'M': return 4;
+        default: return -1;
+    }
+}
+}  // namespace
+
+void TVxPostalTables::ClearOverrides() {
+    for (auto& set : overrideSets_) set.reset();
+    overrideRecords_.assign(1, TVxDestinationRecord{" ", " ", " "});
+    hasOverrideList_ = true;
+    lastOverrideKey_.clear();
+    overrideCounter_ = 0;
+}
+
+void TVxPostalTables::ClearOverrideTables() {
+    for (auto& set : overrideSets_) set.reset();
+    overrideRecords_.clear();
+    hasOverrideList_ = false;
+}
+
+std::int16_t* TVxPostalTables::OverrideEntry(int set, char level, std::int32_t index) {
+    if (set < 0 || index < 0) return nullptr;
+    if (!overrideSets_[set]) overrideSets_[set] = std::make_unique<OverrideSet>();
+    OverrideSet& s = *overrideSets_[set];
+    if (level == 'D') return index < vxpt::ZipCount ? &s.FiveDigit[index] : nullptr;
+    const int p = PrefixLevelIndex(level);
+    return p >= 0 && index < vxpt::PrefixCount ? &s.Prefix[p][index] : nullptr;
+}
+
+// The first override of an entry wins.
+void TVxPostalTables::MarkOverride(int set, char level, std::int32_t index) {
+    if (std::int16_t* entry = OverrideEntry(set, level, index); entry && *entry == 0) *entry = overrideCounter_;
+}
+
+void TVxPostalTables::AddOverride(std::string_view cls, std::string_view key, std::string_view zip,
+                                  std::string_view nameA, std::string_view nameB, std::string_view level) {
+    if (!hasOverrideList_) ClearOverrides();  // a view that was never cleared starts its list here
+    const std::string trimmedKey = vxrt::Trim(key);
+    if (trimmedKey != lastOverrideKey_) {
+        ++overrideCounter_;
+        overrideRecords_.push_back({std::string(Copy(vxrt::Trim(nameA) + " " + vxrt::Trim(nameB), 1, 25)),
+                                    std::string(Copy(trimmedKey, 1, 5)), std::string(Copy(cls, 1, 15))});
+        lastOverrideKey_ = trimmedKey;
+    }
+    const std::string lvl = vxrt::Trim(level);
+    const int set = OverrideSetIndex(cls);
+    if (lvl.empty() || set < 0) return;
+    const char letter = lvl[0];
+    const bool usePt = vxrt::UpperCase(zip) == "USEPT";
+    auto prefixOfZip = [&] { return vxrt::StrToInt(Copy(zip, 1, 3)); };
+    // The base records named by the key and kind ("SCF", "ADC", "OMX").
+    auto baseRecord = [&](const char* kind) -> std::int32_t {
+        if (!data_) return -1;
+        for (std::size_t r = 0; r < data_->Destinations.size(); ++r) {
+            const TVxDestinationRecord& d = data_->Destinations[r];
+            if (vxrt::Trim(d.Code) == trimmedKey && vxrt::UpperCase(d.Name).find(kind) != std::string::npos)
+                return static_cast<std::int32_t>(r);
+        }
+        return -1;
+    };
+    switch (letter) {
+        case 'D': MarkOverride(set, 'D', vxrt::StrToInt(zip)); break;
+        case '3': MarkOverride(set, '3', usePt ? vxrt::StrToInt(trimmedKey) : prefixOfZip()); break;
+        case 'S':
+        case 'A': {
+            if (!usePt) {
+                MarkOverride(set, letter, prefixOfZip());
+                break;
+            }
+            const std::int32_t r = baseRecord(letter == 'S' ? "SCF" : "ADC");
+            if (r < 0) break;
+            for (std::int32_t p = 1; p < vxpt::PrefixCount; ++p)
+                if (Int16At(letter == 'S' ? 3 : 4, p) == r) MarkOverride(set, letter, p);
+            break;
+        }
+        case 'O': {
+            if (!usePt) {
+                MarkOverride(set, 'O', prefixOfZip());
+                break;
+            }
+            const std::int32_t r = baseRecord("OMX");
+            if (r < 0) break;
+            for (std::int32_t k = 1; k < vxpt::PrefixCount; ++k)
+                for (std::int32_t j = 1; j < vxpt::PrefixCount; ++j)
+                    if (Int16At(24, j * vxpt::PrefixCount + k) == r) {
+                        MarkOverride(set, 'O', k);
+                        break;
+                    }
+            break;
+        }
+        case 'M':
+            if (!usePt) MarkOverride(set, 'M', prefixOfZip());
+            else
+                for (std::int32_t p = 1; p < vxpt::PrefixCount; ++p) MarkOverride(set, 'M', p);
+            break;
+        default: break;
+    }
+}
+
+std::int32_t TVxPostalTables::OverrideValue(std::string_view cls, char level, std::int32_t index) const {
+    const int set = OverrideSetIndex(cls);
+    if (set < 0 || !overrideSets_[set] || index < 0) return 0;
+    const OverrideSet& s = *overrideSets_[set];
+    if (level == 'D') return index < vxpt::ZipCount ? s.FiveDigit[index] : 0;
+    const int p = PrefixLevelIndex(level);
+    return p >= 0 && index < vxpt::PrefixCount ? s.Prefix[p][index] : 0;
+}
+
+static bool SecondIsDigit(std::string_view zip) { return zip.size() >= 2 && zip[1] >= '0' && zip[1] <= '9'; }
+
+std::int32_t TVxPostalTables::GetOverrideIndex(std::string_view zip, std::string_view level, std::string_view cls) const {
+    if (!SecondIsDigit(zip) || level.empty()) return 0;
+    std::int32_t number;
+    if (!vxrt::TryStrToInt(Copy(zip, 1, level[0] == 'D' ? 5 : 3), number)) return 0;
+    return OverrideValue(cls, level[0], number);
+}
+
+bool TVxPostalTables::IsSpecial(std::string_view zip, std::string_view cls, char level, bool needsFive) const {
+    if (!SecondIsDigit(zip) || (needsFive && zip.size() < 5)) return false;
+    std::int32_t number;
+    if (!vxrt::TryStrToInt(Copy(zip, 1, level == 'D' ? 5 : 3), number)) return false;
+    return OverrideValue(cls, level, number) != 0;
+}
+
+bool TVxPostalTables::IsSpecial5Digit(std::string_view zip, std::string_view cls) const { return IsSpecial(zip, cls, 'D', true); }
+bool TVxPostalTables::IsSpecial3Digit(std::string_view zip, std::string_view cls) const { return IsSpecial(zip, cls, '3', true); }
+bool TVxPostalTables::IsSpecialScf(std::string_view zip, std::string_view cls) const { return IsSpecial(zip, cls, 'S', true); }
+bool TVxPostalTables::IsSpecialAdc(std::string_view zip, std::string_view cls) const { return IsSpecial(zip, cls, 'A', false); }
+bool TVxPostalTables::IsSpecialOmx(std::string_view zip, std::string_view cls) const { return IsSpecial(zip, cls, 'O', false); }
+bool TVxPostalTables::IsSpecialMadc(std::string_view zip, std::string_view cls) const { return IsSpecial(zip, cls, 'M', false); }
+
+void TVxPostalTables::GetSpecialDestination(std::int32_t n, std::string& name, std::string& code, std::string& tag) const {
+    name.clear(), code.clear(), tag.clear();
+    if (n <= 0 || static_cast<std::size_t>(n) >= overrideRecords_.size()) return;
+    const TVxDestinationRecord& r = overrideRecords_[n];
+    name = r.Name;
+    code = vxrt::Trim(r.Code);
+    tag = r.Tag;
+}

@@ -166,7 +166,40 @@ public:
     void GetZipProfile(std::string_view zip, std::string_view origin, char shape, char mailClass, std::string_view kind,
                        TVxZipProfile& out, int mode) const;
 
+    // Override layer: special destinations of a list, kept by this view only.
+    // Class letters "P", "S", "O"; level letters "D" (5-digit), "3", "S" (SCF),
+    // "A" (ADC), "O" (OMX), "M" (mixed ADC).
+    void ClearOverrides();
+    void ClearOverrideTables();
+    // Raises EConvertError for a ZIP that does not begin with the digits the
+    // level needs (the record is added by then).
+    void AddOverride(std::string_view cls, std::string_view key, std::string_view zip, std::string_view nameA,
+                     std::string_view nameB, std::string_view level);
+    std::int32_t GetOverrideIndex(std::string_view zip, std::string_view level, std::string_view cls) const;
+    bool IsSpecial5Digit(std::string_view zip, std::string_view cls) const;
+    bool IsSpecial3Digit(std::string_view zip, std::string_view cls) const;
+    bool IsSpecialScf(std::string_view zip, std::string_view cls) const;
+    bool IsSpecialAdc(std::string_view zip, std::string_view cls) const;
+    bool IsSpecialOmx(std::string_view zip, std::string_view cls) const;
+    bool IsSpecialMadc(std::string_view zip, std::string_view cls) const;
+    void GetSpecialDestination(std::int32_t n, std::string& name, std::string& code, std::string& tag) const;
+    std::size_t OverrideCount() const { return overrideRecords_.size(); }
+    bool HasOverrideList() const { return hasOverrideList_; }
+
 private:
+    // One class's override entries: per ZIP for level "D", per prefix for the others.
+    struct OverrideSet {
+        std::vector<std::int16_t> FiveDigit = std::vector<std::int16_t>(vxpt::ZipCount, 0);
+        std::array<std::vector<std::int16_t>, 5> Prefix;  // "3", "S", "A", "O", "M"
+        OverrideSet() {
+            for (auto& p : Prefix) p.assign(vxpt::PrefixCount, 0);
+        }
+    };
+    std::int16_t* OverrideEntry(int set, char level, std::int32_t index);
+    std::int32_t OverrideValue(std::string_view cls, char level, std::int32_t index) const;
+    bool IsSpecial(std::string_view zip, std::string_view cls, char level, bool needsFive) const;
+    void MarkOverride(int set, char level, std::int32_t index);
+
     std::int32_t Zip5Index(std::string_view zip) const;  // raises EConvertError on a non-number
     std::int32_t Zip3Index(std::string_view zip) const;
     std::int32_t Int16At(int block, std::int32_t index) const;
@@ -178,4 +211,10 @@ private:
 
     std::shared_ptr<const TVxPostalTableData> data_;
     TVxTablesLoadStatus status_;
+    // Allocated on first use, so a view without overrides costs nothing.
+    std::array<std::unique_ptr<OverrideSet>, 3> overrideSets_;
+    std::vector<TVxDestinationRecord> overrideRecords_;
+    bool hasOverrideList_ = false;
+    std::int16_t overrideCounter_ = 0;
+    std::string lastOverrideKey_;
 };

@@ -193,4 +193,10 @@ TDateTime StrToDateLenient(std::string_view text) {
     return result;
 }
 
+TDateTime StrToDate(std::string_view text) {
+    const TDateTime d = StrToDateLenient(text);
+    if (d == 0) throw EConvertError("'" + std::string(text) + "' is not a valid date");
+    return d;
+}
+
 }  // namespace vxrt

@@ -100,5 +100,7 @@ std::string FormatU(std::int64_t value, int width = 0, int precision = 0);
 // A date text in US ("mm/dd/yyyy"), ISO ("yyyy-mm-dd") or digits-only
 // ("yyyymmdd" or "mmddyyyy") form; 0 (not after day 0) when unreadable.
 TDateTime StrToDateLenient(std::string_view text);
+// The same forms, strictly: EConvertError "'<text>' is not a valid date" when unreadable.
+TDateTime StrToDate(std::string_view text);
 
 }  // namespace vxrt

@@ -95,3 +95,9 @@ struct TVxSortFlags : TVxOptionRecord {
 // the values the parser derives: MinPackagePieces, MinPiecesPerSack,
 // DeliveryStatsDate, TubsOption. Raises EConvertError on a strict column.
 void ReadSortingFlagsLine(std::string_view line, TVxSortFlags& flags, const std::string& deliveryStatsDate);
+
+// The "[Sorting Flags]" line as the close of issue writes it for a
+// Periodicals or Marketing Mail list: switches "Y"/"N", numbers right-aligned
+// with zeros (serials of Marketing Mail and the seven-column pallet weights
+// with blanks), texts left-aligned, every other column a blank.
+std::string WriteSortingFlagsLine(const TVxSortFlags& flags);

@@ -3,8 +3,11 @@
 // entry records) and files multiple copies as separate pieces.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "presort/core/VxAddress.h"
@@ -24,6 +27,43 @@ public:
     // In county: same county as the office by county code or ZIP, or an extra in-county ZIP.
     bool IsInCounty(std::string_view zip, std::string_view countyCode, std::string_view officeZip);
 
+    // Address preparation: the fifteen steps before the sort table is built.
+    void PrepareAddresses();
+    void DropSampleB001Zips();
+    void ClearInsertIds();
+    void CheckWalkSequenceAndB001();
+    void SetupSampling();
+    void ElotToWalkSequence();
+    void CheckInCountyShare();
+    void AddHdWsPieces();
+    void ChooseInsertIds();
+    // Text that orders the addresses of a carrier route (walk text, ZIP+4,
+    // house number, fraction, unit).
+    static std::string AddressKey(const TVxAddress& address);
+    // Line-of-travel key; puts "0" for a blank first delivery-point character.
+    static std::string LineOfTravelKey(TVxAddress& address);
+
+    // Sort keys, orderings and special firms.
+    void BuildSortKey(TVxAddress& address) const;
+    void SequenceForSortTable();
+    void MakeSpecialFirms();
+    void SortByLineOfTravel();
+    void SortByWalkSequence();
+    void SortByAddressKey();
+    void SortByFirmKey();
+    void SortBySampleKey();
+    void SortByRouteGroup();
+    void SortBySortKey();
+    std::string FirmKey(const TVxAddress& address) const;
+
+    // Sample routes, walk-sequence and line-of-travel decisions, the
+    // Marketing Mail carrier-route check.
+    void SortForSampleRoutes();
+    void AddSampleRoutes();
+    void MakeWalkLotDecisions();
+    // Sets the engine's error text "003 ..." when a list with sample pieces fails.
+    void VerifyEcrEligibility();
+
     std::int32_t FirmCount = 0;
     bool HasForeign = false;
     std::vector<TVxAddress> Items;
@@ -31,5 +71,23 @@ public:
     std::size_t Count() const { return Items.size(); }
 
 private:
+    // Orders Items by a key computed once per address (never inside the
+    // comparison); equal keys keep their order.
+    template <class KeyOf>
+    void OrderBy(KeyOf keyOf) {
+        using Key = decltype(keyOf(Items[0]));
+        std::vector<std::pair<Key, std::uint32_t>> keys;
+        keys.reserve(Items.size());
+        for (std::size_t i = 0; i < Items.size(); ++i) keys.emplace_back(keyOf(Items[i]), static_cast<std::uint32_t>(i));
+        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<std::uint32_t> order(keys.size());
+        for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
+        keys = {};
+        Permute(order);
+    }
+    // Items[i] := old Items[order[i]], in place.
+    void Permute(std::vector<std::uint32_t>& order);
+    void MakeUnaddressed(TVxAddress& address, std::string_view route) const;
+
     TVxPresortContext& ctx_;
 };

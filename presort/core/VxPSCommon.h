@@ -39,6 +39,8 @@ struct TVxPSCommonDataAndRoutines {
 
     // Current step text, emptied at the start of each sort.
     std::string StepText;
+    // The engine's error text: a step that fails the sort leaves its "<code> <message>" here.
+    std::string ErrorText;
 
     // Start values of a new engine.
     void Init();

@@ -8,6 +8,7 @@
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
+#include "presort/core/VxPostalSortTable.h"
 #include "presort/core/VxPostalTables.h"
 
 namespace {
@@ -44,6 +45,7 @@ TVxPostalSort::TVxPostalSort(const std::string& dataFolder) : ctx_(std::make_uni
     ctx_->SortRules->SetDefaults();
     ctx_->PSCommon = std::make_unique<TVxPSCommonDataAndRoutines>(*ctx_);
     ctx_->PSCommon->Init();
+    ctx_->SortTable = std::make_unique<TVxPostalSortTable>(*ctx_);
     InitVersions();
     TablesReady();
 }
@@ -158,7 +160,7 @@ void TVxPostalSort::AddForeignInsertName() {
 
 int TVxPostalSort::Sort() {
     resultBuffer_.clear();
-    errorText_.clear();
+    ctx_->PSCommon->ErrorText.clear();
     if (!TablesReady()) return -1;
     TVxAddressList& addresses = *ctx_->AddressList;
     TVxPostalSortOptionsList& options = *ctx_->OptionsList;
@@ -184,6 +186,17 @@ int TVxPostalSort::Sort() {
         ctx_->PSCommon->StepText.clear();
         StatsIncompatible = 0;
         rules.ReloadedFromStats = false;
+        addresses.PrepareAddresses();
+        if (!ctx_->PSCommon->ErrorText.empty()) {
+            SetResult(ctx_->PSCommon->ErrorText);
+            ok = false;
+        }
+        if (ok) {
+            rules.LabelGroupsFromSort = rules.BarcodesFromSort = true;
+            rules.SequenceSplitFromSort = rules.CountySplitFromSort = true;
+            ctx_->SortTable->Records.clear();
+            ctx_->SortTable->BuildSortTable();
+        }
     } catch (const std::exception& e) {
         SetResult(std::string("301 ") + e.what());
         ok = false;

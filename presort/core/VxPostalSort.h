@@ -95,5 +95,4 @@ private:
 
     std::unique_ptr<TVxPresortContext> ctx_;
     std::string resultBuffer_;
-    std::string errorText_;
 };

@@ -322,6 +322,8 @@ void TVxPostalSortOptionsList::BuildFirstIndexTable() {
             if (!key.Empty() && key.At(1) == '*') SackOrderHasStar = true;
         }
     }
+    for (int type = 0; type < OptionTypeCount; ++type)
+        if (hiddenForGood_[type]) firstIndex_[type] = -1;
 }
 
 void TVxPostalSortOptionsList::AdjustFlagsAfterPreparing() {

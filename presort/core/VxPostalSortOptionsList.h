@@ -85,6 +85,12 @@ public:
     std::int32_t FirstIndex(std::uint8_t type) const { return firstIndex_[type]; }
     // Hides a section from the lookups for the rest of the sort.
     void HideSection(std::uint8_t type) { firstIndex_[type] = -1; }
+    // Hides a section for the rest of the engine's life, later preparations included.
+    void HideSectionForGood(std::uint8_t type) {
+        hiddenForGood_[type] = true;
+        firstIndex_[type] = -1;
+    }
+    bool HasSection(std::uint8_t type) const { return firstIndex_[type] >= 0; }
     std::size_t Count() const { return records_.size(); }
     const TVxOptionRecord& At(std::size_t index) const { return *records_[index]; }
 
@@ -134,4 +140,5 @@ private:
     std::vector<std::unique_ptr<TVxOptionRecord>> records_;
     std::array<TVxOptionRecord*, OptionTypeCount> current_{};
     std::array<std::int32_t, OptionTypeCount> firstIndex_{};
+    std::array<bool, OptionTypeCount> hiddenForGood_{};
 };

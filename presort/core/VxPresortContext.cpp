@@ -5,6 +5,7 @@
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
+#include "presort/core/VxPostalSortTable.h"
 #include "presort/core/VxPostalTables.h"
 
 TVxPresortContext::TVxPresortContext() = default;

@@ -2,6 +2,7 @@
 // engines that live side by side without sharing their working state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -180,9 +181,13 @@ TEST(PostalSort, SampleMailingFromTestData) {
     const auto& items = engine.Context().AddressList->Items;
     ASSERT_EQ(items.size(), 9u);
     EXPECT_EQ(engine.Context().AddressList->FirmCount, 1);
-    EXPECT_EQ(items[7].Zip.View(), "ZZZZW");
-    EXPECT_EQ(items[8].Zip.View(), "ZZZZY");
-    EXPECT_EQ(items[6].Zip4.View(), "");  // "12A4"
+    auto byId = [&](int id) {
+        return *std::find_if(items.begin(), items.end(), [&](const TVxAddress& a) { return a.AddressId == id; });
+    };
+    EXPECT_EQ(byId(6).Zip.View(), "ZZZZW");
+    EXPECT_EQ(byId(7).Zip.View(), "ZZZZY");
+    EXPECT_EQ(byId(5).Zip4.View(), "");  // "12A4"
+    EXPECT_EQ(items.back().Zip.View(), "ZZZZY");  // in sort-key order, foreign list last
     const auto& flags = *engine.Context().OptionsList->CurrentSortFlags();
     EXPECT_EQ(flags.ListName.View(), "SMALL WEEKLY");
     EXPECT_EQ(flags.SmallPackageSize, 3);

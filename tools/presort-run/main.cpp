@@ -1,71 +1,70 @@
-// presort-run: runs the presort engine over a file of option sections and
-// address records, as the close of issue writes them, and prints what the
-// engine made of it.
-//   presort-run --tables <folder> [--price-version N] [--presorted] <input>
-// Lines before "[ADDRESS RECORDS]" are option lines, the lines after it
-// address records. Exit status 0 when the sort succeeded, 1 when it failed,
-// 2 on bad arguments.
+// presort-run: a sort from the command line, made visible as a dump.
+//   presort-run --tables <folder> --options <file> --addresses <file>
+//               [--dump <file>] [--price-version N] [--presorted]
+// Loads the postal reference files of <folder>, feeds the option file and
+// the address file to an engine, sorts, and writes the result line and the
+// sort-table dump (one record line with its sort key per record, then the
+// piece total) to <file> or standard output. Exit status 0 when the sort
+// succeeded, 1 when it failed, 2 on bad arguments or unreadable input.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <string>
 
-#include "presort/core/VxAddressList.h"
 #include "presort/core/VxPostalSort.h"
-#include "presort/core/VxPostalSortOptionsList.h"
+#include "presort/core/VxPostalSortTable.h"
+#include "presort/core/VxPresortInput.h"
 
 namespace {
 
 int Usage(const char* program) {
-    std::fprintf(stderr, "usage: %s --tables <folder> [--price-version N] [--presorted] <input>\n", program);
+    std::fprintf(stderr,
+                 "usage: %s --tables <folder> --options <file> --addresses <file> [--dump <file>]"
+                 " [--price-version N] [--presorted]\n",
+                 program);
     return 2;
-}
-
-void DumpAddresses(const TVxAddressList& list) {
-    std::printf("Addresses: %zu\n", list.Count());
-    for (const TVxAddress& a : list.Items)
-        std::printf("%06d %-5s %-4s %-2s %-4s %7d %5d%c kind %u firm %d list %d sublist %d %s%s\n", a.AddressId,
-                    a.Zip.Str().c_str(), a.Zip4.Str().c_str(), a.DeliveryPoint.Str().c_str(),
-                    a.CarrierRoute.Str().c_str(), a.WalkSequence, a.LotNumber, a.LotDirection, a.PieceKind,
-                    a.FirmBundleNumber, a.ListNumber, a.SubListNumber, a.InCounty ? "in-county" : "out-county",
-                    a.LettersAutomation ? " automation" : "");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string tables, input;
+    std::string tables, options, addresses, dump;
     int priceVersion = -1;
     bool presorted = false;
     for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--tables") && i + 1 < argc) tables = argv[++i];
-        else if (!std::strcmp(argv[i], "--price-version") && i + 1 < argc) priceVersion = std::atoi(argv[++i]);
-        else if (!std::strcmp(argv[i], "--presorted")) presorted = true;
-        else if (argv[i][0] == '-' || !input.empty()) return Usage(argv[0]);
-        else input = argv[i];
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--tables" && hasValue) tables = argv[++i];
+        else if (arg == "--options" && hasValue) options = argv[++i];
+        else if (arg == "--addresses" && hasValue) addresses = argv[++i];
+        else if (arg == "--dump" && hasValue) dump = argv[++i];
+        else if (arg == "--price-version" && hasValue) priceVersion = std::atoi(argv[++i]);
+        else if (arg == "--presorted") presorted = true;
+        else return Usage(argv[0]);
     }
-    if (input.empty()) return Usage(argv[0]);
-    std::ifstream in(input);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", input.c_str());
-        return 2;
-    }
+    if (tables.empty() || options.empty() || addresses.empty()) return Usage(argv[0]);
     TVxPostalSort engine(tables);
     if (priceVersion >= 0) engine.PriceVersion = static_cast<std::uint8_t>(priceVersion);
     engine.PreSorted = presorted;
     engine.SetSortProgressCallback([](void*, const char* step) { std::fprintf(stderr, "step: %s\n", step); }, nullptr);
-    std::printf("Engine: %s  Tables: %s\n", engine.GetVersion(), engine.GetTablesVersionText().c_str());
-    bool addresses = false;
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line == "[ADDRESS RECORDS]") addresses = true;
-        const int ok = addresses && line[0] != '[' ? engine.AddAddressLine(line.c_str()) : engine.AddOptionLine(line.c_str());
-        if (ok < 0) std::printf("line %d: %s\n", number, engine.ResultText());
+    std::string error;
+    if (FeedOptionFile(engine, options, error) < 0 || FeedAddressFile(engine, addresses, error) < 0) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
     }
     const int result = engine.Sort();
-    std::printf("Sort: %d %s\n", result, engine.ResultText());
-    DumpAddresses(*engine.Context().AddressList);
+    std::ofstream file;
+    if (!dump.empty()) {
+        file.open(dump, std::ios::trunc);
+        if (!file) {
+            std::fprintf(stderr, "cannot write %s\n", dump.c_str());
+            return 2;
+        }
+    }
+    std::ostream& out = dump.empty() ? std::cout : file;
+    out << "Sort: " << result << " " << engine.ResultText() << "\n";
+    engine.Context().SortTable->Dump(out);
     return result > 0 ? 0 : 1;
 }

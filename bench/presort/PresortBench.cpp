@@ -8,8 +8,14 @@
 #include <memory>
 #include <string>
 
+#include <chrono>
+#include <sys/resource.h>
+
+#include "presort/core/VxAddressList.h"
 #include "presort/core/VxPostalSort.h"
+#include "presort/core/VxPostalSortTable.h"
 #include "presort/core/VxPostalTables.h"
+#include "tools/make-postal-tables/SyntheticMailing.h"
 #include "tools/make-postal-tables/SyntheticPostalTables.h"
 
 namespace {
@@ -95,6 +101,42 @@ void BM_DeliveryCounts(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DeliveryCounts);
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// A million generated address records over the national tables: feeding the
+// records (parsing and completion), then the sort up to the built sort table
+// (address preparation, sort keys, the build). Peak memory of the process.
+void BM_SortMillionAddresses(benchmark::State& state) {
+    const NationalTables& n = NationalTables::Get();
+    const long count = state.range(0);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        TVxPostalSort engine(n.Folder);
+        std::string options = SyntheticOptionLines(n.Tables, 'P', 'F');
+        for (std::size_t at = 0; at < options.size();) {
+            const std::size_t end = options.find('\n', at);
+            engine.AddOptionLine(options.substr(at, end - at).c_str());
+            at = end + 1;
+        }
+        SyntheticAddressLines(n.Tables, count, [&](const std::string& line) { engine.AddAddressLine(line.c_str()); });
+        const double fed = Seconds(start);
+        const auto sortStart = std::chrono::steady_clock::now();
+        if (engine.Sort() <= 0) state.SkipWithError(engine.ResultText());
+        const double sorted = Seconds(sortStart);
+        state.SetIterationTime(fed + sorted);
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        state.counters["feed_s"] = fed;
+        state.counters["sort_s"] = sorted;
+        state.counters["pieces"] = static_cast<double>(engine.Context().AddressList->Count());
+        state.counters["records"] = static_cast<double>(engine.Context().SortTable->Count());
+        state.counters["peak_rss_MB"] = usage.ru_maxrss / 1024.0;
+    }
+}
+BENCHMARK(BM_SortMillionAddresses)->Arg(1000000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

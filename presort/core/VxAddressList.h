@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "presort/core/VxAddress.h"
+#include "presort/core/VxBulkAllocator.h"
 #include "presort/core/VxPresortContext.h"
 
 class TVxAddressList {
@@ -66,7 +67,7 @@ public:
 
     std::int32_t FirmCount = 0;
     bool HasForeign = false;
-    std::vector<TVxAddress> Items;
+    std::vector<TVxAddress, VxBulkAllocator<TVxAddress>> Items;
 
     std::size_t Count() const { return Items.size(); }
 

@@ -267,7 +267,7 @@ private:
     TVxSortFlags& flags_;
     TVxPostalSortRules& rules_;
     const TVxPostalTables& tables_;
-    std::vector<TVxAddress>& addresses_;
+    std::vector<TVxAddress, VxBulkAllocator<TVxAddress>>& addresses_;
     std::int64_t maxPieces_ = 0;
     std::int64_t groupRun_ = 0;
     bool continuesGroup_ = false;

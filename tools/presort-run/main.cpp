@@ -6,6 +6,7 @@
 // sort-table dump (one record line with its sort key per record, then the
 // piece total) to <file> or standard output. Exit status 0 when the sort
 // succeeded, 1 when it failed, 2 on bad arguments or unreadable input.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,13 +49,22 @@ int main(int argc, char** argv) {
     TVxPostalSort engine(tables);
     if (priceVersion >= 0) engine.PriceVersion = static_cast<std::uint8_t>(priceVersion);
     engine.PreSorted = presorted;
-    engine.SetSortProgressCallback([](void*, const char* step) { std::fprintf(stderr, "step: %s\n", step); }, nullptr);
+    // Each step with the seconds since the start of the run.
+    static const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    engine.SetSortProgressCallback(
+        [](void* clock, const char* step) {
+            std::fprintf(stderr, "%8.3f s  step: %s\n", (*static_cast<decltype(elapsed)*>(clock))(), step);
+        },
+        &elapsed);
     std::string error;
     if (FeedOptionFile(engine, options, error) < 0 || FeedAddressFile(engine, addresses, error) < 0) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+    std::fprintf(stderr, "%8.3f s  fed\n", elapsed());
     const int result = engine.Sort();
+    std::fprintf(stderr, "%8.3f s  sorted\n", elapsed());
     std::ofstream file;
     if (!dump.empty()) {
         file.open(dump, std::ios::trunc);

@@ -73,19 +73,45 @@ public:
 
 private:
     // Orders Items by a key computed once per address (never inside the
-    // comparison); equal keys keep their order.
+    // comparison); equal keys keep their order. Keys may hold views of the
+    // addresses' own texts: they are dropped before the addresses move.
     template <class KeyOf>
     void OrderBy(KeyOf keyOf) {
-        using Key = decltype(keyOf(Items[0]));
+        using Key = decltype(keyOf(Items[0], 0));
         std::vector<std::pair<Key, std::uint32_t>> keys;
         keys.reserve(Items.size());
-        for (std::size_t i = 0; i < Items.size(); ++i) keys.emplace_back(keyOf(Items[i]), static_cast<std::uint32_t>(i));
+        for (std::size_t i = 0; i < Items.size(); ++i)
+            keys.emplace_back(keyOf(Items[i], i), static_cast<std::uint32_t>(i));
         std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         std::vector<std::uint32_t> order(keys.size());
         for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
         keys = {};
         Permute(order);
     }
+    // Texts of all addresses kept back to back in one block, so a million
+    // keys cost no million allocations.
+    class TextKeys {
+    public:
+        template <class Write>
+        TextKeys(std::size_t count, Write write) {
+            starts_.reserve(count + 1);
+            std::string scratch;
+            for (std::size_t i = 0; i < count; ++i) {
+                starts_.push_back(text_.size());
+                scratch.clear();
+                write(i, scratch);
+                text_.insert(text_.end(), scratch.begin(), scratch.end());
+            }
+            starts_.push_back(text_.size());
+        }
+        std::string_view operator[](std::size_t i) const {
+            return {text_.data() + starts_[i], starts_[i + 1] - starts_[i]};
+        }
+
+    private:
+        std::vector<char, VxBulkAllocator<char>> text_;
+        std::vector<std::size_t> starts_;
+    };
     // Items[i] := old Items[order[i]], in place.
     void Permute(std::vector<std::uint32_t>& order);
     void MakeUnaddressed(TVxAddress& address, std::string_view route) const;

@@ -79,48 +79,58 @@ void TVxAddressList::SequenceForSortTable() {
 }
 
 void TVxAddressList::SortByLineOfTravel() {
-    OrderBy([](TVxAddress& a) { return LineOfTravelKey(a); });
+    const TextKeys keys(Items.size(), [&](std::size_t i, std::string& out) { out = LineOfTravelKey(Items[i]); });
+    OrderBy([&](const TVxAddress&, std::size_t i) { return keys[i]; });
 }
 
 void TVxAddressList::SortByWalkSequence() {
-    OrderBy([](const TVxAddress& a) {
-        return std::make_tuple(a.ListNumber, a.SubListNumber, a.InsertId, a.Zip.Str(), a.CarrierRoute.Str(), a.WalkSequence);
+    OrderBy([](const TVxAddress& a, std::size_t) {
+        return std::make_tuple(a.ListNumber, a.SubListNumber, a.InsertId, a.Zip.View(), a.CarrierRoute.View(), a.WalkSequence);
     });
 }
 
 void TVxAddressList::SortByAddressKey() {
-    OrderBy([](const TVxAddress& a) {
-        return std::make_tuple(a.ListNumber, a.SubListNumber, a.InsertId, a.Zip.Str(), a.CarrierRoute.Str(),
-                               a.WalkSequence, AddressKey(a));
+    const TextKeys keys(Items.size(), [&](std::size_t i, std::string& out) { out = AddressKey(Items[i]); });
+    OrderBy([&](const TVxAddress& a, std::size_t i) {
+        return std::make_tuple(a.ListNumber, a.SubListNumber, a.InsertId, a.Zip.View(), a.CarrierRoute.View(),
+                               a.WalkSequence, keys[i]);
     });
 }
 
 void TVxAddressList::SortByFirmKey() {
     const TVxSortFlags& flags = *ctx_.OptionsList->CurrentSortFlags();
-    OrderBy([&](const TVxAddress& a) {
-        std::string key = BlankFill(a.ListNumber, 10) + BlankFill(a.SubListNumber, 10) + BlankFill(a.InsertId, 10);
+    const TextKeys keys(Items.size(), [&](std::size_t i, std::string& key) {
+        const TVxAddress& a = Items[i];
+        key += BlankFill(a.ListNumber, 10) + BlankFill(a.SubListNumber, 10) + BlankFill(a.InsertId, 10);
         key += std::to_string(a.AddressId != 0 ? a.PieceKind : 0);
         key += a.Zip.View();
         key += a.AddressLine.View();
         key += a.PaidStatus;
         if (flags.UseNameForSpecialFirms) key += a.Name.View();
         key += BlankFill(a.AddressId, 8);
-        return key;
     });
+    OrderBy([&](const TVxAddress&, std::size_t i) { return keys[i]; });
 }
 
 void TVxAddressList::SortBySampleKey() {
-    OrderBy([](const TVxAddress& a) { return std::make_tuple(a.ListNumber, a.SortKey.Str(), a.AddressId); });
+    OrderBy([](const TVxAddress& a, std::size_t) { return std::make_tuple(a.ListNumber, a.SortKey.View(), a.AddressId); });
 }
 
 void TVxAddressList::SortByRouteGroup() {
-    OrderBy([](const TVxAddress& a) {
-        return std::make_tuple(a.ListNumber, a.SubListNumber, a.InsertId, a.Zip.Str(), a.CarrierRoute.Str(), a.PieceKind);
+    OrderBy([](const TVxAddress& a, std::size_t) {
+        return std::make_tuple(a.ListNumber, a.SubListNumber, a.InsertId, a.Zip.View(), a.CarrierRoute.View(), a.PieceKind);
     });
 }
 
 void TVxAddressList::SortBySortKey() {
-    OrderBy([](const TVxAddress& a) { return ZeroFill(a.ListNumber, 10) + a.SortKey.Str() + ZeroFill(a.AddressId, 6); });
+    // "%010d" of the list number, the sort key, "%06d" of the address id, as one text.
+    const TextKeys keys(Items.size(), [&](std::size_t i, std::string& out) {
+        const TVxAddress& a = Items[i];
+        out = ZeroFill(a.ListNumber, 10);
+        out += a.SortKey.View();
+        out += ZeroFill(a.AddressId, 6);
+    });
+    OrderBy([&](const TVxAddress&, std::size_t i) { return keys[i]; });
 }
 
 std::string TVxAddressList::FirmKey(const TVxAddress& a) const {
@@ -137,6 +147,7 @@ void TVxAddressList::MakeSpecialFirms() {
     SortByFirmKey();
     const std::size_t n = Items.size();
     if (n == 0) return;
+    const TextKeys firmKeys(n, [&](std::size_t i, std::string& out) { out = FirmKey(Items[i]); });
     std::size_t f = n - 1;
     for (std::size_t i = 0; i + 1 < n; ++i)
         if (Items[i].PieceKind != 0 && Items[i].AddressId != 0) {
@@ -145,7 +156,7 @@ void TVxAddressList::MakeSpecialFirms() {
         }
     if (f + 1 >= n) return;
     ++FirmCount;
-    std::string previous = FirmKey(Items[f]);
+    std::string_view previous = firmKeys[f];
     std::size_t p = f + 1;
     while (p < n) {
         TVxAddress& a = Items[p];
@@ -153,7 +164,7 @@ void TVxAddressList::MakeSpecialFirms() {
             ++p;
             continue;
         }
-        const std::string k = FirmKey(a);
+        const std::string_view k = firmKeys[p];
         if (k != previous || a.AddressId == 0) {
             previous = k;
             ++p;
@@ -161,7 +172,7 @@ void TVxAddressList::MakeSpecialFirms() {
         }
         const std::size_t first = p - 1;
         std::size_t end = p + 1;
-        while (end < n && FirmKey(Items[end]) == k) ++end;
+        while (end < n && firmKeys[end] == k) ++end;
         if (static_cast<std::int64_t>(end - first) >= flags.FirmBundleMinimum) {
             const TVxAddress lead = Items[first];
             for (std::size_t i = first; i < end; ++i) {
@@ -182,7 +193,7 @@ void TVxAddressList::MakeSpecialFirms() {
             if (end < n) ++FirmCount;
         }
         if (end >= n) break;
-        previous = FirmKey(Items[end]);
+        previous = firmKeys[end];
         p = end + 1;
     }
 }

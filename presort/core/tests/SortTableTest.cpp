@@ -308,6 +308,31 @@ TEST_F(BuildTest, ForeignRecordsGetNoPostalProfile) {
     EXPECT_GT(t[0].ScfNumber, 0);
 }
 
+TEST_F(BuildTest, EntryRecordSetsTheBundleSize) {
+    for (auto [bundle, first] : {std::pair{"00000", 67}, {"00012", 12}}) {
+        TVxPostalSort fresh(SharedTables::Path());
+        fresh.AddOptionLine("[Sorting Flags]");
+        fresh.AddOptionLine(SortingFlagsLine(SharedTables::Zip(0), 'S', 'F').Put(25, "0100").c_str());
+        fresh.AddOptionLine("[APOE Records]");
+        FixedLine apoe(360);
+        apoe.Put(1, "000001").Put(39, "01").Put(42, "Y").Put(86, "N").Put(88, "0.3000").Put(97, "00000");
+        apoe.Put(103, "Y").Put(105, bundle).Put(111, "00000").Put(119, "00000").Put(138, "1");
+        ASSERT_EQ(fresh.AddOptionLine(apoe.c_str()), 1) << fresh.ResultText();
+        fresh.Context().OptionsList->PrepareSackOrder();
+        TVxAddressList& list = *fresh.Context().AddressList;
+        for (int i = 0; i < 80; ++i) {
+            ASSERT_EQ(fresh.AddAddressLine(AddressLine(i + 1, zip).c_str()), 1);
+            list.Items.back().EntryRecordNumber = 1;
+        }
+        list.SequenceForSortTable();
+        fresh.Context().SortTable->BuildSortTable();
+        const TVxPostalSortTable& t = *fresh.Context().SortTable;
+        EXPECT_EQ(t[0].Pieces, first) << bundle;
+        EXPECT_DOUBLE_EQ(t[0].PieceWeight, 0.3);
+        EXPECT_EQ(t[0].EntryRecordNumber, 1);
+    }
+}
+
 TEST_F(BuildTest, EmptyListGivesTheEndMarkerOnly) {
     TVxPostalSortTable& t = Build(SortingFlagsLine(SharedTables::Zip(0)), 0);
     ASSERT_EQ(t.Count(), 1u);

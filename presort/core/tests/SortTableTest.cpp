@@ -188,6 +188,47 @@ TEST_F(PreparationTest, SampleRouteWithoutSaturationSectionIsLeftAlone) {
     EXPECT_EQ(list.Items[0].AddressId, 1);
 }
 
+TEST_F(PreparationTest, WalkOrLineOfTravelPerRouteGroup) {
+    // Marketing Mail, package minimum 9. A group of 20: 12 with walk sequences, 5 with line of travel.
+    Flags(SortingFlagsLine(zip, 'S', 'L').Put(51, "Y"));
+    for (int i = 0; i < 20; ++i) {
+        FixedLine line = AddressLine(i + 1, SharedTables::Zip(1)).Put(96, "1234").Put(101, "01").Put(104, "C009");
+        if (i < 12) line.Put(109, vxrt::PadLeft(std::to_string(i + 1), 5));
+        else if (i < 17) line.Put(115, vxrt::PadLeft(std::to_string(i), 4)).Put(121, "A");
+        Add(line);
+    }
+    // A group of three elsewhere: too small and no entry office.
+    for (int i = 0; i < 3; ++i)
+        Add(AddressLine(30 + i, SharedTables::Zip(2)).Put(96, "1234").Put(101, "01").Put(104, "C009").Put(109, "00001"));
+    list.MakeWalkLotDecisions();
+    int walk = 0, blanked = 0, small = 0;
+    for (const TVxAddress& a : list.Items) {
+        if (a.Zip == SharedTables::Zip(2)) {
+            small += a.SequenceKind.Empty() && a.CarrierRoute == "C009";
+            continue;
+        }
+        walk += a.SequenceKind == "W";
+        blanked += a.CarrierRoute == "    ";
+    }
+    EXPECT_EQ(walk, 12);
+    EXPECT_EQ(blanked, 8);  // the pieces without walk sequence lose their route
+    EXPECT_EQ(small, 3);
+}
+
+TEST_F(PreparationTest, LineOfTravelBecomesWalkSequence) {
+    Flags(SortingFlagsLine(zip, 'S', 'L').Put(51, "Y"));
+    // Line of travel 3, 1, 2 (ascending); walk sequences 0, 5, 0.
+    const char* lots[] = {"0003", "0001", "0002"};
+    const char* walks[] = {"00000", "00005", "00000"};
+    for (int i = 0; i < 3; ++i)
+        Add(AddressLine(i + 1, zip).Put(96, "1234").Put(101, "0" + std::to_string(i + 1)).Put(104, "C001")
+                .Put(109, walks[i]).Put(115, lots[i]).Put(121, "A"));
+    list.ElotToWalkSequence();
+    std::vector<std::pair<std::int32_t, std::int32_t>> order;
+    for (const TVxAddress& a : list.Items) order.emplace_back(a.LotNumber, a.WalkSequence);
+    EXPECT_EQ(order, (std::vector<std::pair<std::int32_t, std::int32_t>>{{1, 5}, {2, 6}, {3, 7}}));
+}
+
 TEST_F(PreparationTest, MarketingListTooSmallForCarrierRoutesFailsWithSamples) {
     // Ten route runs of 15 pieces: 150 pieces at 0.2 lb (30 lb) make no carrier-route section.
     for (auto [weight, sample, result] : {std::tuple{"0.2000", false, 1}, {"0.4000", false, 1}, {"0.2000", true, -1}}) {

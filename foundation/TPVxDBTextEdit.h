@@ -1,0 +1,59 @@
+// TPVxDBTextEdit: the general data-aware text edit. What may be typed is
+// set by character classes (TextType), an optional mask character at a
+// fixed position, and, for numbers, a limit of decimal places; validity
+// comes from Required and an optional validation rule.
+#pragma once
+
+#include "foundation/VxDataAwareEdit.h"
+#include "foundation/VxDataValidation.h"
+
+#include <cstdint>
+
+enum class TVxTextType : std::uint8_t { All, Alpha, Digit, Lower, Numeric, Punctuation, Special, Upper };
+
+// A set of TVxTextType.
+class TVxTextTypes {
+public:
+    TVxTextTypes() = default;
+    TVxTextTypes(std::initializer_list<TVxTextType> types)
+    {
+        for (TVxTextType t : types)
+            bits_ |= Bit(t);
+    }
+    bool Has(TVxTextType t) const { return (bits_ & Bit(t)) != 0; }
+    bool IsOnly(TVxTextType t) const { return bits_ == Bit(t); }
+    bool operator==(const TVxTextTypes&) const = default;
+
+private:
+    static std::uint8_t Bit(TVxTextType t) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(t)); }
+    std::uint8_t bits_ = 0;
+};
+
+class TPVxDBTextEdit : public VxDataAwareEdit {
+public:
+    explicit TPVxDBTextEdit(QWidget* parent = nullptr);
+
+    std::string DefaultValue;
+    std::string MaskCharacter;
+    int MaskPosition = 0;  // counted from 1 in the text being built
+    int MaxDecimalPlaces = 0;
+    bool MustBeValid = false;
+    TVxTextTypes GetTextType() const { return textType_; }
+    void SetTextType(TVxTextTypes types) { textType_ = types; }
+    TVxDataValidation* Validation = nullptr;  // borrowed from the form
+
+    // The kept characters without mask characters.
+    const std::string& RawValue() const { return raw_; }
+
+protected:
+    Filtered Filter(const std::string& text) override;
+    bool IsValidText(const std::string& text) const override;
+    bool MustBeValidSet() const override { return MustBeValid; }
+    void ExitControl() override;
+
+private:
+    bool Keeps(char c, const std::string& kept) const;
+
+    TVxTextTypes textType_{TVxTextType::All};
+    std::string raw_;
+};

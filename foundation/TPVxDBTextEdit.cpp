@@ -14,25 +14,25 @@ bool TPVxDBTextEdit::Keeps(char c, const std::string& kept) const
     using T = TVxTextType;
     const TVxTextTypes& tt = textType_;
     const auto u = static_cast<unsigned char>(c);
-    if (tt.Has(T::All))
+    if (tt.Contains(T::All))
         return true;
     if (u == ' ' || u < 32 || u >= 127)
         return false;
     if (std::strchr("!\"':;,", c) != nullptr)
-        return tt.Has(T::Punctuation);
+        return tt.Contains(T::Punctuation);
     if (c == '+' || c == '-') {
-        if (tt.Has(T::Special))
+        if (tt.Contains(T::Special))
             return true;
-        if (tt.IsOnly(T::Numeric))
+        if (tt == TVxTextTypes{T::Numeric})
             return kept.empty();
-        return tt.Has(T::Numeric);
+        return tt.Contains(T::Numeric);
     }
     if (c == '.')
-        return tt.Has(T::Punctuation) || (tt.Has(T::Numeric) && kept.find('.') == std::string::npos);
+        return tt.Contains(T::Punctuation) || (tt.Contains(T::Numeric) && kept.find('.') == std::string::npos);
     if (c >= '0' && c <= '9') {
-        if (tt.Has(T::Digit))
+        if (tt.Contains(T::Digit))
             return true;
-        if (!tt.Has(T::Numeric))
+        if (!tt.Contains(T::Numeric))
             return false;
         const size_t point = kept.find('.');
         if (MaxDecimalPlaces <= 0 || point == std::string::npos)
@@ -43,17 +43,17 @@ bool TPVxDBTextEdit::Keeps(char c, const std::string& kept) const
         return decimals < static_cast<size_t>(MaxDecimalPlaces);
     }
     if (c >= 'A' && c <= 'Z')
-        return tt.Has(T::Alpha) || tt.Has(T::Upper);
+        return tt.Contains(T::Alpha) || tt.Contains(T::Upper);
     if (c >= 'a' && c <= 'z')
-        return tt.Has(T::Alpha) || tt.Has(T::Lower);
-    return tt.Has(T::Special);
+        return tt.Contains(T::Alpha) || tt.Contains(T::Lower);
+    return tt.Contains(T::Special);
 }
 
 VxDataAwareEdit::Filtered TPVxDBTextEdit::Filter(const std::string& typed)
 {
     std::string text = typed;
-    const bool upper = textType_.Has(TVxTextType::Upper);
-    const bool lower = textType_.Has(TVxTextType::Lower);
+    const bool upper = textType_.Contains(TVxTextType::Upper);
+    const bool lower = textType_.Contains(TVxTextType::Lower);
     for (char& c : text) {
         if (upper && !lower)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

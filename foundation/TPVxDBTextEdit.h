@@ -6,28 +6,7 @@
 
 #include "foundation/VxDataAwareEdit.h"
 #include "foundation/VxDataValidation.h"
-
-#include <cstdint>
-
-enum class TVxTextType : std::uint8_t { All, Alpha, Digit, Lower, Numeric, Punctuation, Special, Upper };
-
-// A set of TVxTextType.
-class TVxTextTypes {
-public:
-    TVxTextTypes() = default;
-    TVxTextTypes(std::initializer_list<TVxTextType> types)
-    {
-        for (TVxTextType t : types)
-            bits_ |= Bit(t);
-    }
-    bool Has(TVxTextType t) const { return (bits_ & Bit(t)) != 0; }
-    bool IsOnly(TVxTextType t) const { return bits_ == Bit(t); }
-    bool operator==(const TVxTextTypes&) const = default;
-
-private:
-    static std::uint8_t Bit(TVxTextType t) { return static_cast<std::uint8_t>(1u << static_cast<unsigned>(t)); }
-    std::uint8_t bits_ = 0;
-};
+#include "foundation/VxStrUtil.h"
 
 class TPVxDBTextEdit : public VxDataAwareEdit {
 public:

@@ -1,22 +1,11 @@
 #include "foundation/VxDataAwareEdit.h"
 
+#include "foundation/VxStrUtil.h"
 #include "platform/ui/Beep.h"
 #include "platform/ui/QtText.h"
 
 #include <QKeyEvent>
 
-namespace {
-
-std::string Trimmed(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 VxDataAwareEdit::VxDataAwareEdit(QWidget* parent) : QLineEdit(parent)
 {
@@ -106,7 +95,7 @@ void VxDataAwareEdit::ReplaceText(const std::string& text)
 
 std::string VxDataAwareEdit::ShownText(const std::string& fieldText) const
 {
-    return Trimmed(fieldText);
+    return Trim(fieldText);
 }
 
 void VxDataAwareEdit::UpdateReadOnly()

@@ -1,5 +1,6 @@
 #include "foundation/VxStatusDialog.h"
 
+#include "foundation/VxDateTime.h"
 #include "foundation/base/VxException.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/QtText.h"
@@ -42,18 +43,6 @@ const char* KindText(int kind)
     case slError: return " Error: ";
     }
     return " ";
-}
-
-// The fixed US short date and long time form of the status logs.
-std::string LogTimeStamp(TDateTime now)
-{
-    VxDateParts d;
-    VxTimeParts t;
-    DecodeDateTime(now, d, t);
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d:%02d", d.month, d.day, d.year, t.hour,
-                  t.minute, t.second);
-    return buffer;
 }
 
 }  // namespace
@@ -328,7 +317,7 @@ void TPVxStatusDialog::WriteLogLine(const std::string& text, int kind) const
     const std::string path = GetLogFile();
     if (path.empty())
         return;
-    const std::string line = LogTimeStamp(Now()) + KindText(kind) + text + "\r\n";
+    const std::string line = DateTimeToStrUS(Now()) + KindText(kind) + text + "\r\n";
     std::FILE* file = std::fopen(path.c_str(), "ab");
     bool written = file != nullptr && std::fwrite(line.data(), 1, line.size(), file) == line.size();
     const int error = errno;

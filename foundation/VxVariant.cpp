@@ -1,5 +1,7 @@
 #include "foundation/VxVariant.h"
 
+#include "foundation/VxDateTime.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -32,16 +34,7 @@ std::string FloatText(double value)
 
 std::string DateTimeText(TDateTime value)
 {
-    VxDateParts d;
-    VxTimeParts t;
-    DecodeDateTime(value, d, t);
-    char buffer[40];
-    if (t.hour == 0 && t.minute == 0 && t.second == 0 && t.msec == 0)
-        std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", d.month, d.day, d.year);
-    else
-        std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d %02d:%02d:%02d", d.month, d.day, d.year,
-                      t.hour, t.minute, t.second);
-    return buffer;
+    return TimeOf(value) == 0 ? DateToStrUS(value) : DateTimeToStrUS(value);
 }
 
 }  // namespace

@@ -72,6 +72,7 @@ std::string VxDataAwareEdit::GetText() const
 void VxDataAwareEdit::SetText(const std::string& text)
 {
     setText(vxui::ToQt(text));
+    previousText_ = text;
     GetValid();
 }
 
@@ -90,6 +91,7 @@ void VxDataAwareEdit::ReplaceText(const std::string& text)
     const bool before = selfChange_;
     selfChange_ = true;
     setText(vxui::ToQt(text));
+    previousText_ = text;
     selfChange_ = before;
 }
 
@@ -125,8 +127,9 @@ void VxDataAwareEdit::UserChanged(const QString& shown)
     if (result.text != text) {
         const int caret = cursorPosition();
         ReplaceText(result.text);
-        setCursorPosition(std::min(caret, static_cast<int>(result.text.size())));
+        setCursorPosition(std::min(caret + result.caretShift, static_cast<int>(result.text.size())));
     }
+    previousText_ = result.text;
     if (result.beep)
         vxui::Beep();
     GetValid();

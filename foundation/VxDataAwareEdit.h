@@ -54,6 +54,7 @@ protected:
     struct Filtered {
         std::string text;
         bool beep = false;
+        int caretShift = 0;  // moves the caret past inserted characters
     };
     // The control's own typing filter over the whole new text.
     virtual Filtered Filter(const std::string& text) = 0;
@@ -81,6 +82,8 @@ protected:
     const std::string& FieldText() const { return fieldText_; }
     void SetFieldText(const std::string& text) { fieldText_ = text; }
     void RestoreFromField();
+    // The text as it stood before the user's latest change.
+    const std::string& PreviousText() const { return previousText_; }
 
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -98,4 +101,5 @@ private:
     bool valid_ = false;
     bool selfChange_ = false;
     std::string fieldText_;
+    std::string previousText_;
 };

@@ -2,6 +2,7 @@
 
 #include "foundation/VxDateTime.h"
 #include "foundation/base/VxException.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/QtText.h"
 
@@ -15,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QThread>
 #include <QTimer>
 
@@ -557,12 +557,7 @@ void TPVxStatusDialog::showEvent(QShowEvent* event)
         owner_->setEnabled(false);
         disabledOwner_ = true;
     }
-    if (owner_) {
-        const QRect area = owner_->window()->frameGeometry();
-        move(area.center() - rect().center());
-    } else if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        move(screen->availableGeometry().center() - rect().center());
-    }
+    vxui::CenterOn(this, vxui::MainForm() != this ? vxui::MainForm() : nullptr);
     if (!activated_) {
         activated_ = true;
         ApplyShowDetails(cbShowDetails_->isChecked());

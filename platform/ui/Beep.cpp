@@ -10,6 +10,7 @@
 namespace vxui {
 namespace {
 std::atomic<long> gBeeps{0};
+std::atomic<long> gSounds{0};
 }
 
 void Beep()
@@ -24,8 +25,14 @@ long BeepCount()
     return gBeeps.load();
 }
 
+long SystemSoundCount()
+{
+    return gSounds.load();
+}
+
 void PlaySystemSound(const std::string& alias)
 {
+    ++gSounds;
     // The freedesktop sound theme player; absent on most servers.
     const QString player = QStandardPaths::findExecutable(QStringLiteral("canberra-gtk-play"));
     if (player.isEmpty())

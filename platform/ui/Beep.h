@@ -14,5 +14,7 @@ long BeepCount();
 // "desktop-logout") without waiting, when the desktop offers a player;
 // silently nothing otherwise.
 void PlaySystemSound(const std::string& alias);
+// Sounds asked for since the start of the process, played or not.
+long SystemSoundCount();
 
 }  // namespace vxui

@@ -1,5 +1,6 @@
 #include "platform/ui/FormAccess.h"
 #include "platform/ui/Beep.h"
+#include "platform/ui/Forms.h"
 
 #include "QtTestApp.h"
 
@@ -74,4 +75,30 @@ TEST(Beep, EveryBeepIsCounted)
     Beep();
     Beep();
     EXPECT_EQ(before + 2, BeepCount());
+}
+
+TEST(Forms, TagsDefaultToZeroAndTheMainFormIsRemembered)
+{
+    EnsureQtApp();
+    QWidget main;
+    QAction item(&main);
+    EXPECT_EQ(0, vxui::TagOf(&item));
+    vxui::SetTag(&item, 195894762);
+    EXPECT_EQ(195894762, vxui::TagOf(&item));
+    EXPECT_EQ(0, vxui::TagOf(nullptr));
+
+    vxui::SetMainForm(&main);
+    EXPECT_EQ(&main, vxui::MainForm());
+    vxui::SetMainForm(nullptr);
+}
+
+TEST(Forms, CenterOnPutsTheWindowOverItsOwner)
+{
+    EnsureQtApp();
+    QWidget owner;
+    owner.setGeometry(100, 100, 600, 400);
+    QDialog dialog;
+    dialog.resize(200, 100);
+    vxui::CenterOn(&dialog, &owner);
+    EXPECT_EQ(owner.frameGeometry().center(), dialog.geometry().center());
 }

@@ -4,6 +4,8 @@
 
 #include "MemoryDataSource.h"
 
+#include "foundation/VxDataAwareEdit.h"
+
 #include "platform/ui/Beep.h"
 #include "platform/ui/FormAccess.h"
 #include "platform/ui/QtText.h"

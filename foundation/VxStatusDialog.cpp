@@ -102,11 +102,12 @@ void TPVxStatusDialog::BuildControls()
     for (int i = 0; i < 3; ++i) {
         lblStatus_[i] = new QLabel(gbStatus_);
         lblStatus_[i]->setObjectName(QStringLiteral("lblStatus%1").arg(i + 1));
-        lblStatus_[i]->setGeometry(12, 20 + 22 * i, gbStatus_->width() - 24, 18);
+        // As wide as the room a status line is fitted into.
+        lblStatus_[i]->setGeometry(8, 20 + 22 * i, gbStatus_->width() - 16, 18);
     }
     pbProgress_ = new QProgressBar(gbStatus_);
     pbProgress_->setObjectName("pbProgress");
-    pbProgress_->setGeometry(12, 92, gbStatus_->width() - 24, 20);
+    pbProgress_->setGeometry(8, 92, gbStatus_->width() - 16, 20);
     pbProgress_->setTextVisible(false);
 
     gbDetails_ = new QGroupBox(QStringLiteral("Details"), tabFrame_);

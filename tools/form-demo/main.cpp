@@ -1,7 +1,9 @@
 // vx_form_demo: opens a dialog derived from the dialog base with each edit
 // control on it, bound to an in-memory record, with the quick-help pane
 // shown. With --screenshot <file.png> it shows the dialog, hovers the ZIP
-// edit so the pane explains it, saves a picture of the window and ends.
+// edit so the pane explains it, saves a picture of the window and ends;
+// --status-screenshot <file.png> does the same for the progress dialog with
+// its details shown.
 //
 //   xvfb-run -a build/bin/vx_form_demo --screenshot /tmp/form-demo.png
 #include "foundation/TPVxDBDateEdit.h"
@@ -11,10 +13,12 @@
 #include "foundation/TPVxDBZIPEdit.h"
 #include "foundation/TPVxDateTimePicker.h"
 #include "foundation/VxDialog.h"
+#include "foundation/VxStatusDialog.h"
 #include "foundation/VxUserData.h"
 #include "foundation/tests/MemoryDataSource.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QFormLayout>
 #include <QFrame>
@@ -112,9 +116,31 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     app.setApplicationName("Roriravidev");
     const char* screenshot = nullptr;
+    const char* statusScreenshot = nullptr;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--screenshot") == 0)
             screenshot = argv[i + 1];
+        if (std::strcmp(argv[i], "--status-screenshot") == 0)
+            statusScreenshot = argv[i + 1];
+    }
+    if (statusScreenshot != nullptr) {
+        TPVxStatusDialog status;
+        status.SetTask("Restoring the list from /home/ada/Lists/Backups/Weekly Subscriber List 2009-07-23.zcb");
+        status.SetMax(40);
+        status.SetStatusLine2Visible(true);
+        status.SetStatusLine3Visible(true);
+        for (int i = 1; i <= 25; ++i)
+            status.AddProgress("Restored table " + std::to_string(i) + " of 40");
+        status.AddInformation("Indexes are rebuilt after the last table.");
+        status.findChild<QCheckBox*>("cbShowDetails")->setChecked(true);
+        status.show();
+        QTimer::singleShot(300, [&] {
+            status.UpdateControls();
+            const bool saved = status.grab().save(QString::fromLocal8Bit(statusScreenshot));
+            std::printf("%s %s\n", saved ? "saved" : "could not save", statusScreenshot);
+            app.exit(saved ? 0 : 1);
+        });
+        return app.exec();
     }
     // The demo shows the pane; the setting is the user's, as in every dialog.
     TPVxUserData().SetShowExplanations(true);

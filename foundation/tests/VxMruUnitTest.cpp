@@ -42,6 +42,9 @@ protected:
         return path.toStdString();
     }
 
+    // A list stored in the temporary folder, so that its saving leaves nothing behind.
+    void KeepInTemp(TMostRecentFiles& mru) { mru.SetIniFile(home.filePath("mru-test.ini").toStdString()); }
+
     QTemporaryDir home;
     QMenu menu;
 };
@@ -51,6 +54,7 @@ protected:
 TEST_F(VxMruUnitTest, NewestFirstWithinTheLimitWithoutDuplicates)
 {
     TMostRecentFiles mru;
+    KeepInTemp(mru);
     mru.AddFile("/lists/ignored.zcl");  // no menu yet: nothing happens
     EXPECT_TRUE(mru.Files().empty());
     mru.SetOwnerMenuItem(&menu);
@@ -115,6 +119,7 @@ TEST_F(VxMruUnitTest, TheSameListThroughAnIniFile)
 TEST_F(VxMruUnitTest, MaxFilesStaysBetweenOneAndNinetyNine)
 {
     TMostRecentFiles mru;
+    KeepInTemp(mru);
     mru.SetMaxFiles(0);
     EXPECT_EQ(1u, mru.GetMaxFiles());
     mru.SetMaxFiles(150);
@@ -124,6 +129,7 @@ TEST_F(VxMruUnitTest, MaxFilesStaysBetweenOneAndNinetyNine)
 TEST_F(VxMruUnitTest, AmpersandInANameShowsAsItself)
 {
     TMostRecentFiles mru;
+    KeepInTemp(mru);
     mru.SetOwnerMenuItem(&menu);
     mru.AddFile("/l/Smith&Sons.zcl");
     ASSERT_EQ(1, menu.actions().size());
@@ -137,6 +143,7 @@ TEST_F(VxMruUnitTest, EntriesAreFramedBySeparatorsNotDoubled)
     menu.addSeparator();
     menu.addAction("E&xit");
     TMostRecentFiles mru;
+    KeepInTemp(mru);
     mru.MenuPosition = 2;  // before the existing separator
     mru.SetShowFullPath(true);
     mru.SetOwnerMenuItem(&menu);
@@ -184,6 +191,7 @@ TEST_F(VxMruUnitTest, ClickOpensAnExistingFileAndDropsAVanishedOne)
 TEST_F(VxMruUnitTest, VanishedFileGoesToItsHandlerWhenThereIsOne)
 {
     TMostRecentFiles mru;
+    KeepInTemp(mru);
     mru.SetOwnerMenuItem(&menu);
     mru.AddFile(home.filePath("never.zcl").toStdString());
     std::string reported;

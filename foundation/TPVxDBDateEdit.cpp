@@ -42,7 +42,7 @@ bool TPVxDBDateEdit::IsValidText(const std::string& text) const
     if (!IsValidDateText(text))
         return false;
     return Validation == nullptr ||
-           Validation->Validate(VxVariant::FromDateTime(StrToDateLenient(text))).Valid;
+           Validation->Validate(TVxVariant::FromDate(StrToDateLenient(text))).Valid;
 }
 
 // An invalid date falls back, with MustBeValid, to the field's default
@@ -58,8 +58,12 @@ void TPVxDBDateEdit::ValidateDateText()
         IVxField* field = Field();
         if (field != nullptr && !field->DefaultExpression().empty())
             dateText_ = field->DefaultExpression();
+        else if (DefaultValue.Type() == TVarType::Date)
+            dateText_ = DateToStrUS(DefaultValue.AsDate());
+        else if (DefaultValue.IsNull() || DefaultValue.IsEmpty())
+            dateText_.clear();
         else
-            dateText_ = DefaultValue.ToText().value_or("");
+            dateText_ = DefaultValue.AsString();
     }
     ReplaceText(dateText_);
     GetValid();

@@ -6,13 +6,13 @@
 
 #include "foundation/VxDataAwareEdit.h"
 #include "foundation/VxDataValidation.h"
-#include "foundation/VxVariant.h"
+#include "platform/python/VxVariant.h"
 
 class TPVxDBDateEdit : public VxDataAwareEdit {
 public:
     explicit TPVxDBDateEdit(QWidget* parent = nullptr);
 
-    VxVariant DefaultValue;  // Null: none
+    TVxVariant DefaultValue = TVxVariant::Null();  // Null: none
     bool MustBeValid = false;
     TVxDataValidation* Validation = nullptr;  // borrowed from the form
 

@@ -82,7 +82,7 @@ bool TPVxDBTextEdit::IsValidText(const std::string& text) const
     const bool blank = text.find_first_not_of(' ') == std::string::npos;
     if (Validation == nullptr)
         return !blank || !GetRequired();
-    return Validation->Validate(VxVariant(text)).Valid || (!GetRequired() && blank);
+    return Validation->Validate(TVxVariant(text)).Valid || (!GetRequired() && blank);
 }
 
 void TPVxDBTextEdit::ExitControl()

@@ -2,6 +2,8 @@
 
 #include "platform/ui/MessageBox.h"
 
+#include <optional>
+
 namespace {
 
 void Fail(TVxValidationResults& results, std::uint8_t bit, const std::string& message)
@@ -19,9 +21,71 @@ void Accept(TVxValidationResults& results)
     results.Message.clear();
 }
 
-std::string ShownText(const VxVariant& value)
+// The value as text; nothing for Null (or a value with no text form).
+std::optional<std::string> TextOf(const TVxVariant& value)
 {
-    return value.ToText().value_or("(null)");
+    if (value.IsNull())
+        return std::nullopt;
+    try {
+        return value.AsString();
+    } catch (const EVxException&) {
+        return std::nullopt;
+    }
+}
+
+std::string ShownText(const TVxVariant& value)
+{
+    return TextOf(value).value_or("(null)");
+}
+
+// A bound is set unless it is Null (or was never assigned).
+bool IsSet(const TVxVariant& bound)
+{
+    return !bound.IsNull() && !bound.IsEmpty();
+}
+
+bool IsNumber(const TVxVariant& value)
+{
+    return value.IsIntegral() || value.IsFloat() || value.Type() == TVarType::Currency ||
+           value.Type() == TVarType::Date;
+}
+
+// -1, 0 or 1; nothing when the two cannot be compared: Null only equals
+// Null, a text compares with texts only, a Boolean with Booleans, and
+// numbers (dates as day counts) with numbers.
+std::optional<int> Compare(const TVxVariant& a, const TVxVariant& b)
+{
+    if (a.IsNull() || b.IsNull())
+        return a.IsNull() && b.IsNull() ? std::optional<int>(0) : std::nullopt;
+    const TVarType ta = a.Type();
+    const TVarType tb = b.Type();
+    if (ta == TVarType::String || tb == TVarType::String) {
+        if (ta != tb)
+            return std::nullopt;
+        const int c = a.StringValue().compare(b.StringValue());
+        return (c > 0) - (c < 0);
+    }
+    if (ta == TVarType::Boolean || tb == TVarType::Boolean) {
+        if (ta != tb)
+            return std::nullopt;
+        return static_cast<int>(a.AsBoolean()) - static_cast<int>(b.AsBoolean());
+    }
+    if (!IsNumber(a) || !IsNumber(b))
+        return std::nullopt;
+    if (a.IsIntegral() && b.IsIntegral()) {
+        const std::int64_t x = a.IntValue();
+        const std::int64_t y = b.IntValue();
+        return (x > y) - (x < y);
+    }
+    const double x = a.AsDouble();
+    const double y = b.AsDouble();
+    return (x > y) - (x < y);
+}
+
+bool Equals(const TVxVariant& a, const TVxVariant& b)
+{
+    const std::optional<int> c = Compare(a, b);
+    return c.has_value() && *c == 0;
 }
 
 }  // namespace
@@ -31,16 +95,16 @@ void TVxDataValidation::Enable(std::uint8_t check, bool on)
     enabled_ = on ? (enabled_ | check) : (enabled_ & ~check);
 }
 
-void TVxDataValidation::SetHighRange(const VxVariant& value)
+void TVxDataValidation::SetHighRange(const TVxVariant& value)
 {
     highRange_ = value;
-    Enable(vxCheckRange, !lowRange_.IsNull() || !highRange_.IsNull());
+    Enable(vxCheckRange, IsSet(lowRange_) || IsSet(highRange_));
 }
 
-void TVxDataValidation::SetLowRange(const VxVariant& value)
+void TVxDataValidation::SetLowRange(const TVxVariant& value)
 {
     lowRange_ = value;
-    Enable(vxCheckRange, !lowRange_.IsNull() || !highRange_.IsNull());
+    Enable(vxCheckRange, IsSet(lowRange_) || IsSet(highRange_));
 }
 
 void TVxDataValidation::SetMinLength(int value)
@@ -55,7 +119,7 @@ void TVxDataValidation::SetMaxLength(int value)
     Enable(vxCheckLength, minLength_ > 0 || maxLength_ > 0);
 }
 
-void TVxDataValidation::AddValidValue(const VxVariant& value)
+void TVxDataValidation::AddValidValue(const TVxVariant& value)
 {
     list_.push_back(value);
     Enable(vxCheckList, true);
@@ -68,11 +132,11 @@ void TVxDataValidation::SetCustomCheck(TVxCustomCheck check)
 }
 
 // True when the length limits hold (or are not checked).
-bool TVxDataValidation::CheckLength(const VxVariant& value, TVxValidationResults& results) const
+bool TVxDataValidation::CheckLength(const TVxVariant& value, TVxValidationResults& results) const
 {
     if ((enabled_ & vxCheckLength) == 0)
         return true;
-    const std::optional<std::string> text = value.ToText();
+    const std::optional<std::string> text = TextOf(value);
     if (!text) {
         Fail(results, vxCheckLength, "The value cannot be checked for length.");
         return false;
@@ -93,10 +157,10 @@ bool TVxDataValidation::CheckLength(const VxVariant& value, TVxValidationResults
     return true;
 }
 
-void TVxDataValidation::CheckList(const VxVariant& value, TVxValidationResults& results) const
+void TVxDataValidation::CheckList(const TVxVariant& value, TVxValidationResults& results) const
 {
-    for (const VxVariant& entry : list_) {
-        if (entry.Equals(value)) {
+    for (const TVxVariant& entry : list_) {
+        if (Equals(entry, value)) {
             Accept(results);
             return;
         }
@@ -112,18 +176,18 @@ void TVxDataValidation::CheckList(const VxVariant& value, TVxValidationResults& 
     Fail(results, vxCheckList, "The value is not in the list of valid values (" + entries + ").");
 }
 
-void TVxDataValidation::CheckRange(const VxVariant& value, TVxValidationResults& results) const
+void TVxDataValidation::CheckRange(const TVxVariant& value, TVxValidationResults& results) const
 {
     bool tooLow = false;
     bool tooHigh = false;
     bool compared = true;
-    if (!lowRange_.IsNull()) {
-        const std::optional<int> c = value.Compare(lowRange_);
+    if (IsSet(lowRange_)) {
+        const std::optional<int> c = Compare(value, lowRange_);
         compared = compared && c.has_value();
         tooLow = c.has_value() && *c < 0;
     }
-    if (!highRange_.IsNull()) {
-        const std::optional<int> c = value.Compare(highRange_);
+    if (IsSet(highRange_)) {
+        const std::optional<int> c = Compare(value, highRange_);
         compared = compared && c.has_value();
         tooHigh = c.has_value() && *c > 0;
     }
@@ -134,7 +198,7 @@ void TVxDataValidation::CheckRange(const VxVariant& value, TVxValidationResults&
 
     if (results.ErrorBits != 0)
         results.Message += ' ';
-    const bool bothBounds = !lowRange_.IsNull() && !highRange_.IsNull();
+    const bool bothBounds = IsSet(lowRange_) && IsSet(highRange_);
     if (bothBounds && ((tooHigh && TooHighMessage.empty()) || (tooLow && TooLowMessage.empty()))) {
         results.Message += "The value is outside the valid range of " + ShownText(lowRange_) + " to " +
                            ShownText(highRange_) + " (inclusive).";
@@ -152,11 +216,11 @@ void TVxDataValidation::CheckRange(const VxVariant& value, TVxValidationResults&
     results.ErrorBits |= vxCheckRange;
 }
 
-void TVxDataValidation::Validate(const VxVariant& value, TVxValidationResults& results) const
+void TVxDataValidation::Validate(const TVxVariant& value, TVxValidationResults& results) const
 {
     results = TVxValidationResults{};
     results.Valid = enabled_ == 0;
-    const bool emptyText = value.IsEmptyText();
+    const bool emptyText = value.Type() == TVarType::String && value.StringValue().empty();
 
     if ((enabled_ & vxCheckCustom) && customCheck_) {
         customCheck_(value, results);
@@ -173,7 +237,7 @@ void TVxDataValidation::Validate(const VxVariant& value, TVxValidationResults& r
         vxui::MessageDlg(results.Message, vxui::MsgDlgType::mtError, vxui::mbOK);
 }
 
-TVxValidationResults TVxDataValidation::Validate(const VxVariant& value) const
+TVxValidationResults TVxDataValidation::Validate(const TVxVariant& value) const
 {
     TVxValidationResults results;
     Validate(value, results);

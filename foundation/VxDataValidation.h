@@ -5,7 +5,7 @@
 // the only check. An invalid value comes with a message for the user.
 #pragma once
 
-#include "foundation/VxVariant.h"
+#include "platform/python/VxVariant.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,16 +26,16 @@ struct TVxValidationResults {
     bool Valid = false;
 };
 
-using TVxValidationList = std::vector<VxVariant>;
+using TVxValidationList = std::vector<TVxVariant>;
 // Must set the result's Valid flag; may set its Message.
-using TVxCustomCheck = std::function<void(const VxVariant& value, TVxValidationResults& results)>;
+using TVxCustomCheck = std::function<void(const TVxVariant& value, TVxValidationResults& results)>;
 
 class TVxDataValidation {
 public:
-    const VxVariant& GetHighRange() const { return highRange_; }
-    void SetHighRange(const VxVariant& value);
-    const VxVariant& GetLowRange() const { return lowRange_; }
-    void SetLowRange(const VxVariant& value);
+    const TVxVariant& GetHighRange() const { return highRange_; }
+    void SetHighRange(const TVxVariant& value);
+    const TVxVariant& GetLowRange() const { return lowRange_; }
+    void SetLowRange(const TVxVariant& value);
     const TVxValidationList& GetList() const { return list_; }
     int GetMinLength() const { return minLength_; }
     void SetMinLength(int value);
@@ -45,22 +45,22 @@ public:
     std::string TooHighMessage;
     std::string TooLowMessage;
 
-    void AddValidValue(const VxVariant& value);
+    void AddValidValue(const TVxVariant& value);
     void SetCustomCheck(TVxCustomCheck check);
     std::uint8_t EnabledChecks() const { return enabled_; }
 
     // Never raises; shows the message in an error box when PopUp is set.
-    void Validate(const VxVariant& value, TVxValidationResults& results) const;
-    TVxValidationResults Validate(const VxVariant& value) const;
+    void Validate(const TVxVariant& value, TVxValidationResults& results) const;
+    TVxValidationResults Validate(const TVxVariant& value) const;
 
 private:
     void Enable(std::uint8_t check, bool on);
-    bool CheckLength(const VxVariant& value, TVxValidationResults& results) const;
-    void CheckList(const VxVariant& value, TVxValidationResults& results) const;
-    void CheckRange(const VxVariant& value, TVxValidationResults& results) const;
+    bool CheckLength(const TVxVariant& value, TVxValidationResults& results) const;
+    void CheckList(const TVxVariant& value, TVxValidationResults& results) const;
+    void CheckRange(const TVxVariant& value, TVxValidationResults& results) const;
 
-    VxVariant highRange_;
-    VxVariant lowRange_;
+    TVxVariant highRange_ = TVxVariant::Null();
+    TVxVariant lowRange_ = TVxVariant::Null();
     TVxValidationList list_;
     int minLength_ = 0;
     int maxLength_ = 0;

@@ -50,7 +50,7 @@ TEST(TPVxDBDateEdit, ValidityAndTheRule)
     EXPECT_TRUE(f.edit->GetValid());
 
     TVxDataValidation notAfter2009;
-    notAfter2009.SetHighRange(VxVariant::FromDateTime(EncodeDate(2009, 12, 31)));
+    notAfter2009.SetHighRange(TVxVariant::FromDate(EncodeDate(2009, 12, 31)));
     f.edit->Validation = &notAfter2009;
     EXPECT_FALSE(f.edit->GetValid());
     f.edit->SetText("12/31/2009");
@@ -65,7 +65,7 @@ TEST(TPVxDBDateEdit, SetDateTextFallsBackWhenInvalid)
     f.edit->SetDataField("START_DATE");
     f.edit->SetRequired(true);
     f.edit->MustBeValid = true;
-    f.edit->DefaultValue = VxVariant::FromDateTime(EncodeDate(2000, 6, 15));
+    f.edit->DefaultValue = TVxVariant::FromDate(EncodeDate(2000, 6, 15));
 
     const long before = vxui::BeepCount();
     f.edit->SetDateText("13/45/2000");

@@ -6,7 +6,7 @@
 
 namespace {
 
-bool IsValid(const TVxDataValidation& rule, const VxVariant& value)
+bool IsValid(const TVxDataValidation& rule, const TVxVariant& value)
 {
     return rule.Validate(value).Valid;
 }
@@ -16,7 +16,7 @@ bool IsValid(const TVxDataValidation& rule, const VxVariant& value)
 TEST(VxDataValidation, NoCheckEnabledAcceptsAnything)
 {
     TVxDataValidation rule;
-    EXPECT_TRUE(IsValid(rule, VxVariant::Null()));
+    EXPECT_TRUE(IsValid(rule, TVxVariant::Null()));
     EXPECT_TRUE(IsValid(rule, "anything"));
 }
 
@@ -28,13 +28,13 @@ TEST(VxDataValidation, ListOfValidValuesAndNullInTheList)
     EXPECT_TRUE(IsValid(rule, "F"));
     EXPECT_TRUE(IsValid(rule, "T"));
     EXPECT_FALSE(IsValid(rule, "X"));
-    EXPECT_FALSE(IsValid(rule, VxVariant::Null()));
+    EXPECT_FALSE(IsValid(rule, TVxVariant::Null()));
     const TVxValidationResults bad = rule.Validate("X");
     EXPECT_EQ(vxCheckList, bad.ErrorBits);
     EXPECT_EQ("The value is not in the list of valid values (F, T).", bad.Message);
 
-    rule.AddValidValue(VxVariant::Null());
-    EXPECT_TRUE(IsValid(rule, VxVariant::Null()));
+    rule.AddValidValue(TVxVariant::Null());
+    EXPECT_TRUE(IsValid(rule, TVxVariant::Null()));
     EXPECT_EQ("The value is not in the list of valid values (F, T, (null)).", rule.Validate("X").Message);
 }
 
@@ -43,18 +43,18 @@ TEST(VxDataValidation, RangeThenListWidensIt)
     TVxDataValidation rule;
     rule.SetLowRange(991);
     rule.SetHighRange(998);
-    const struct { VxVariant value; bool valid; } cases[] = {
-        {VxVariant::Null(), false}, {990, false}, {999, false},
+    const struct { TVxVariant value; bool valid; } cases[] = {
+        {TVxVariant::Null(), false}, {990, false}, {999, false},
         {991, true}, {995, true}, {998, true}, {995.5, true}, {"995", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.valid, IsValid(rule, c.value)) << c.value.ToText().value_or("Null");
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cases[i].valid, IsValid(rule, cases[i].value)) << "case " << i;
     EXPECT_EQ("The value is outside the valid range of 991 to 998 (inclusive).", rule.Validate(990).Message);
     EXPECT_EQ(vxCheckRange, rule.Validate(999).ErrorBits);
 
-    rule.AddValidValue(VxVariant::Null());
+    rule.AddValidValue(TVxVariant::Null());
     rule.AddValidValue(100);
-    EXPECT_TRUE(IsValid(rule, VxVariant::Null()));
+    EXPECT_TRUE(IsValid(rule, TVxVariant::Null()));
     EXPECT_TRUE(IsValid(rule, 100));
     EXPECT_FALSE(IsValid(rule, 99));
     EXPECT_FALSE(IsValid(rule, 101));
@@ -76,16 +76,20 @@ TEST(VxDataValidation, RangeMessagesOfOneBoundAndOwnMessages)
     EXPECT_EQ("At most five.", both.Validate(6).Message);
     EXPECT_EQ("The value is outside the valid range of 1 to 5 (inclusive).", both.Validate(0).Message);
 
-    both.SetLowRange(VxVariant::Null());
-    both.SetHighRange(VxVariant::Null());
+    both.SetLowRange(TVxVariant::Null());
+    both.SetHighRange(TVxVariant::Null());
     EXPECT_EQ(0, both.EnabledChecks());
 }
 
 TEST(VxDataValidation, CustomCheckOfDatesNotLaterThanNow)
 {
     TVxDataValidation rule;
-    rule.SetCustomCheck([](const VxVariant& value, TVxValidationResults& r) {
-        const std::optional<double> day = value.ToNumber();
+    rule.SetCustomCheck([](const TVxVariant& value, TVxValidationResults& r) {
+        std::optional<double> day;
+        try {
+            day = value.AsDouble();
+        } catch (const EVxException&) {
+        }
         if (!day) {
             r.Valid = false;
             r.Message = "The value is not a TDateTime value.";
@@ -96,11 +100,11 @@ TEST(VxDataValidation, CustomCheckOfDatesNotLaterThanNow)
             r.Valid = true;
         }
     });
-    EXPECT_FALSE(IsValid(rule, VxVariant::Null()));
+    EXPECT_FALSE(IsValid(rule, TVxVariant::Null()));
     EXPECT_FALSE(IsValid(rule, "TEST"));
     EXPECT_FALSE(IsValid(rule, 1127160));
     EXPECT_TRUE(IsValid(rule, 100.0));
-    EXPECT_TRUE(IsValid(rule, VxVariant::FromDateTime(Now())));
+    EXPECT_TRUE(IsValid(rule, TVxVariant::FromDate(Now())));
     const TVxValidationResults late = rule.Validate(1127160);
     EXPECT_EQ(vxCheckCustom, late.ErrorBits);
     EXPECT_EQ("The TDateTime value is not less than or equal to Now.", late.Message);
@@ -113,9 +117,9 @@ TEST(VxDataValidation, LengthLimitsAlone)
     for (const char* text : {"", "a", "ab", "abc", "abcd", "abcde"})
         EXPECT_TRUE(IsValid(rule, text)) << text;
     EXPECT_FALSE(IsValid(rule, "abcdef"));
-    EXPECT_FALSE(IsValid(rule, VxVariant::FromDateTime(Now())));
+    EXPECT_FALSE(IsValid(rule, TVxVariant::FromDate(Now())));
     EXPECT_EQ("The value is too long (max. length is 5).", rule.Validate("abcdef").Message);
-    EXPECT_EQ("The value cannot be checked for length.", rule.Validate(VxVariant::Null()).Message);
+    EXPECT_EQ("The value cannot be checked for length.", rule.Validate(TVxVariant::Null()).Message);
 
     TVxDataValidation shortRule;
     shortRule.SetMinLength(3);
@@ -141,7 +145,7 @@ TEST(VxDataValidation, LengthMustHoldBeforeTheListIsAsked)
 TEST(VxDataValidation, FailingLengthDoesNotUndoAnAcceptingCustomCheck)
 {
     TVxDataValidation rule;
-    rule.SetCustomCheck([](const VxVariant&, TVxValidationResults& r) { r.Valid = true; });
+    rule.SetCustomCheck([](const TVxVariant&, TVxValidationResults& r) { r.Valid = true; });
     rule.SetMaxLength(2);
     const TVxValidationResults r = rule.Validate("long");
     EXPECT_TRUE(r.Valid);

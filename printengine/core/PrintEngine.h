@@ -1,0 +1,109 @@
+// The library's one engine object: the output choice (a printer through the
+// Cairo page engine "gdi", a raw printer driver writing command bytes into an
+// output file, or a label record file), the page engine that records and
+// prints the pages, the composers of reports, labels and forms, the page and
+// label geometry, the font settings and the header texts of the current
+// report. The flat C functions and the job parsers drive it.
+#pragma once
+
+#include "printengine/core/PageEngine.h"
+#include "printengine/core/PrintEngineExceptions.h"
+#include "printengine/core/RawOutputSupport.h"
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum ORIENTATION : int { PORTRAIT = 0, LANDSCAPE = 1 };
+
+class PrintEngine {
+public:
+    PrintEngine();
+    ~PrintEngine();
+    PrintEngine(const PrintEngine&) = delete;
+    PrintEngine& operator=(const PrintEngine&) = delete;
+
+    // Output selection and listing.
+    std::vector<std::string> getAllPrinterNames(const std::string& driverDirectory, bool namesOnly = false);
+    int selectPrinter(const std::string& driverName, const std::string& printerOrFile);
+    int selectPrinterDialog(const std::string& driverName);
+    std::string getDriverName() const { return driverName_; }
+    std::string getPrinterSpool() const { return printerName_; }
+    std::string getOutputFileName() const { return outputFileName_; }
+    int setFontDirectory(const std::string& directory);
+    const std::string& fontDirectory() const { return fontDirectory_; }
+    void setDocumentName(const std::string& name);
+    const std::string& documentName() const { return documentName_; }
+    void setProgressCallback(ProgressCallback callback) { progressCallback_ = callback; }
+    int enableDebugMode();
+    int disableDebugMode();
+    bool isDebugMode() const { return debugMode_; }
+    int setTopBarCode();
+    bool isTopBarCode() const { return topBarCode_; }
+    int createPageEngine();
+    bool isLabelFileMode() const { return labelFileMode_; }
+    bool isLineMode() const { return lineMode_; }
+
+    // Printing and preview.
+    int beginPage();
+    int endPage();
+    int endDoc();
+    int beginRegion(const LinearScaleableDouble& x, const LinearScaleableDouble& y,
+                    const LinearScaleableDouble& width, const LinearScaleableDouble& height);
+    int endRegion();
+    int printDoc();
+    int printPage(int page);
+    int printPageRanges(const std::string& ranges);
+    int getPageCount();
+    int previewPage(int page, cairo_t* dc, int top, int bottom, int left, int right);
+    int cancel();
+    double getPageWidth() const { return pageRectangle_.size().width.in(UNIT_IN); }
+    double getPageHeight() const { return pageRectangle_.size().height.in(UNIT_IN); }
+    int closePrinter();
+
+    // Header texts of the current report, stored by the print-job parser.
+    const std::string& reportDate() const { return reportDate_; }
+    const std::string& reportDescription() const { return reportDescription_; }
+    const std::string& reportList() const { return reportList_; }
+    const std::string& reportName() const { return reportName_; }
+    const std::string& reportSite() const { return reportSite_; }
+    void setReportDate(const std::string& s) { reportDate_ = s; }
+    void setReportDescription(const std::string& s) { reportDescription_ = s; }
+    void setReportList(const std::string& s) { reportList_ = s; }
+    void setReportName(const std::string& s) { reportName_ = s; }
+    void setReportSite(const std::string& s) { reportSite_ = s; }
+
+    // The printer list text handed out through the C interface; replaced by
+    // each call.
+    const char* storeListText(std::string text);
+
+    PageEngine* pageEngine() { return pageEngine_.get(); }
+    Rectangle& pageRectangle() { return pageRectangle_; }
+
+private:
+    PageEngine& requirePageEngine();
+    void appendFinderNames(std::unique_ptr<DriverFinder>& finder, int mask, const char* heading,
+                           const char* objectText, bool namesOnly, bool raiseAgain);
+    std::string findDriverFile(const std::string& name);
+
+    bool labelFileMode_ = false;
+    std::vector<std::string> printerNames_;
+    std::string documentName_;
+    std::string driverDirectory_ = "./";
+    std::string fontDirectory_ = "./";
+    std::unique_ptr<DriverFinder> barCodeFinder_, dotMatrixFinder_, textOutputFinder_;
+    bool debugMode_ = false;
+    bool topBarCode_ = false;
+    std::unique_ptr<PageEngine> pageEngine_;
+    Rectangle pageRectangle_;
+    std::string driverName_;
+    std::string printerName_;
+    std::string outputFileName_;
+    std::ofstream output_;
+    bool lineMode_ = false;
+    ProgressCallback progressCallback_ = nullptr;
+    std::string reportDate_, reportDescription_, reportList_, reportName_ = "Printed report", reportSite_;
+    std::string returnValues_;
+    std::unique_ptr<std::string> listText_;
+};

@@ -3,6 +3,7 @@
 #include "printengine/core/PrintEngine.h"
 
 #include "printengine/core/CupsPrinters.h"
+#include "printengine/core/GDIPageEngine.h"
 
 #include <algorithm>
 #include <iostream>
@@ -137,7 +138,11 @@ int PrintEngine::createPageEngine()
     const std::string name = cleanDriverName(driverName_);
     if (name == "pdflib")
         return 4;
-    {
+    if (name == "gdi") {
+        auto gdi = std::make_unique<GDIPageEngine>(pageRectangle_, topBarCode_, printerName_);
+        gdi->setFontDirectory(fontDirectory_);
+        pageEngine_ = std::move(gdi);
+    } else {
         const std::string driverFile = findDriverFile(name);
         const RawOutputSupport& raw = rawOutputSupport();
         if (output_.is_open() && raw.makePageEngine)

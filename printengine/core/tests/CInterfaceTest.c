@@ -86,6 +86,17 @@ static void engineLifecycle(const char* work)
     CHECK(!exists(labelFile));
     CHECK(pe_printDoc(pe) == 0);
 
+    {
+        char printer[600];
+        snprintf(printer, sizeof printer, "file:%s/never.pdf", work);
+        CHECK(pe_selectPrinter(pe, "gdi", printer) == 0);
+        CHECK(pe_setFontDirectory(pe, emptyDir) == 6);
+        CHECK(pe_getPageCount(pe) == 0);
+        CHECK(pe_printDoc(pe) == 0); /* nothing recorded: no job, no file */
+        snprintf(printer, sizeof printer, "%s/never.pdf", work);
+        CHECK(!exists(printer));
+    }
+
     CHECK(pe_selectPrinter(pe, "pdflib", rawFile) == 4);
     CHECK(exists(rawFile));
     CHECK(pe_closePrinter(pe) == 0);

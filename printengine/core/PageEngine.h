@@ -13,6 +13,7 @@
 #include <vector>
 
 typedef struct _cairo cairo_t;
+class Label;
 
 // Progress report of the library: a code and a value (code 7: page finished).
 using ProgressCallback = void (*)(int code, int value);
@@ -100,6 +101,10 @@ public:
     virtual bool isDocumentOpen() const { return documentOpen_; }
     virtual int driverKind() const { return 0; }
     virtual void setProgressCallback(ProgressCallback callback) { progressCallback_ = callback; }
+
+    // Line-mode label output of the raw page engine: prints the labels one
+    // driver record each. Page engines that draw do nothing here.
+    virtual void printLabels(const std::vector<std::unique_ptr<Label>>& /*labels*/, ProgressCallback /*callback*/) {}
 
     // Preview of a recorded page into a drawing context; engines without
     // recorded pages show nothing.

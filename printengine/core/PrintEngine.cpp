@@ -40,6 +40,10 @@ PrintEngine::PrintEngine() = default;
 PrintEngine::~PrintEngine()
 {
     closePrinter();
+    // Composers draw on the page engine: they go before it.
+    reportEngine_.reset();
+    labelEngine_.reset();
+    formEngine_.reset();
     pageEngine_.reset();
     barCodeFinder_.reset();
     dotMatrixFinder_.reset();
@@ -222,6 +226,8 @@ int PrintEngine::beginPage()
 
 int PrintEngine::endPage()
 {
+    if (reportEngine_)
+        reportEngine_->endPage();
     if (pageEngine_)
         pageEngine_->endPage();
     return 0;
@@ -288,6 +294,7 @@ int PrintEngine::closePrinter()
     if (pageEngine_)
         pageEngine_->cancel();
     lineMode_ = false;
+    releaseJobContent();
     return 0;
 }
 

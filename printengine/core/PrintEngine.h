@@ -6,7 +6,13 @@
 // report. The flat C functions and the job parsers drive it.
 #pragma once
 
+#include "printengine/core/FormEngine.h"
+#include "printengine/core/HeaderFooter.h"
+#include "printengine/core/Label.h"
+#include "printengine/core/LabelEngine.h"
 #include "printengine/core/PageEngine.h"
+#include "printengine/core/ReportEngine.h"
+#include "printengine/core/TabStops.h"
 #include "printengine/core/PrintEngineExceptions.h"
 #include "printengine/core/RawOutputSupport.h"
 
@@ -62,6 +68,61 @@ public:
     double getPageHeight() const { return pageRectangle_.size().height.in(UNIT_IN); }
     int closePrinter();
 
+    // Geometry and fonts.
+    int setPageSize(double first, double second);
+    int setPageMargins(double top, double bottom, double left, double right);
+    int setOrientation(int orientation);
+    int getOrientation() const { return pageRectangle_.orientation(); }
+    int setFontFaceAndSize(const std::string& face, double size);
+    int setFontSize(double size);
+    int setRowAndColumnCounts(unsigned rows, unsigned columns);
+    int setSnakingColumns(unsigned count, double gutter);
+    int setLabelSize(double first, double second);
+    int setLabelMargins(double top, double bottom, double left, double right);
+    int setLabelSpacing(double first, double second);
+    int setDuplicateCount(int count);
+    int duplicateCount() const { return duplicateCount_; }
+
+    // Reports.
+    int createReportEngine();
+    int freeReportEngine();
+    bool hasReportEngine() const { return reportEngine_ != nullptr; }
+    ReportEngine* reportEngine() { return reportEngine_.get(); }
+    int createHeader(bool allPages, const std::string& left, const std::string& center, const std::string& right, bool rule);
+    int createFooter(bool allPages, const std::string& left, const std::string& center, const std::string& right, bool rule);
+    int addHeadingLine(const std::string& text);
+    int clearHeadingLines();
+    int addReportLine(const std::string& text);
+    int endSnakingColumnOrPage();
+    int setPageNumber(unsigned number);
+    int setTabs(double first, double last, double interval);
+    int addTab(double position);
+    int clearAllTabs();
+    void addAlignedLine(const std::string& text, const std::string& alignment);
+    void movePen(double dx, double dy);
+
+    // Labels.
+    int createLabelEngine(int labelOrder);
+    bool hasLabelEngine() const { return labelEngine_ != nullptr; }
+    LabelEngine* labelEngine() { return labelEngine_.get(); }
+    int addAddressLabel(const std::string lines[10], bool breakFlag);
+    int addAddressLabel(std::shared_ptr<AddressLabel> label);
+    int addLabel(const char* const lines[8], bool breakFlag);
+    int addSackLabel(const std::string lines[6], bool breakFlag);
+    int addTrayLabel(const std::string lines[6], bool zebraStripe, bool breakFlag);
+    int newTextLabel();
+    int addTextLine(const std::string& text);
+    int addTextLabel(bool breakFlag);
+    Label* currentTextLabel() { return currentTextLabel_.get(); }
+    int noMoreLabels();
+    const std::vector<std::unique_ptr<Label>>& queuedLabels() const { return queuedLabels_; }
+
+    // Forms.
+    int createFormEngine();
+    bool hasFormEngine() const { return formEngine_ != nullptr; }
+    int stampForm(const std::string& packageName, const std::string& data);
+    const std::string& returnValues() const { return returnValues_; }
+
     // Header texts of the current report, stored by the print-job parser.
     const std::string& reportDate() const { return reportDate_; }
     const std::string& reportDescription() const { return reportDescription_; }
@@ -83,6 +144,10 @@ public:
 
 private:
     PageEngine& requirePageEngine();
+    void releaseJobContent();
+    template <class MakeLabel> int queueCopies(MakeLabel make);
+    ReportEngine& requireReportEngine();
+    LabelEngine& requireLabelEngine();
     void appendFinderNames(std::unique_ptr<DriverFinder>& finder, int mask, const char* heading,
                            const char* objectText, bool namesOnly, bool raiseAgain);
     std::string findDriverFile(const std::string& name);
@@ -103,6 +168,24 @@ private:
     std::ofstream output_;
     bool lineMode_ = false;
     ProgressCallback progressCallback_ = nullptr;
+    // Job content and settings (released by closePrinter).
+    std::unique_ptr<HeaderFooter> header_, footer_;
+    std::unique_ptr<TabStops> tabStops_;
+    std::unique_ptr<ReportEngine> reportEngine_;
+    bool headingsPending_ = false;
+    std::unique_ptr<std::string> fontFace_;
+    std::unique_ptr<LinearScaleableDouble> fontSize_;
+    unsigned columns_ = 0, rows_ = 0;
+    unsigned snakingColumns_ = 1;
+    std::unique_ptr<LinearScaleableDouble> snakingGutter_;
+    std::unique_ptr<LabelEngine> labelEngine_;
+    std::vector<std::unique_ptr<Label>> queuedLabels_;
+    std::unique_ptr<Margin> labelMargins_;
+    std::unique_ptr<Dimension> labelSize_;
+    std::unique_ptr<Dimension> labelSpacing_;
+    std::shared_ptr<Label> currentTextLabel_;
+    int duplicateCount_ = 1;
+    std::unique_ptr<FormEngine> formEngine_;
     std::string reportDate_, reportDescription_, reportList_, reportName_ = "Printed report", reportSite_;
     std::string returnValues_;
     std::unique_ptr<std::string> listText_;

@@ -84,6 +84,28 @@ public:
     void endDevicePage() override { calls.push_back("endDevicePage"); }
     void releaseDevice() override { calls.push_back("releaseDevice"); }
     void printPages(const std::vector<int>& pages) override { printed.push_back(pages); }
+    void printLabels(const std::vector<std::unique_ptr<Label>>& labels, ProgressCallback) override
+    {
+        labelsPrinted = static_cast<int>(labels.size());
+    }
+    int labelsPrinted = -1;
+
+    // Calls that start with a prefix ("text ", "font ", "line ", ...).
+    std::vector<std::string> callsStartingWith(const std::string& prefix) const
+    {
+        std::vector<std::string> found;
+        for (const std::string& c : calls)
+            if (c.rfind(prefix, 0) == 0)
+                found.push_back(c);
+        return found;
+    }
+    // x and y (inches) of a recorded placement call.
+    static std::pair<double, double> where(const std::string& call)
+    {
+        const size_t space = call.find(' ');
+        const size_t comma = call.find(',', space);
+        return {std::stod(call.substr(space + 1, comma - space - 1)), std::stod(call.substr(comma + 1))};
+    }
 
 private:
     std::string face_;

@@ -7,8 +7,9 @@ JOBS ?= $(shell nproc)
 deps:
 	bash scripts/install-deps.sh
 
+# Configure every time: cheap, and it picks up subsystem folders that are new.
 configure: deps
-	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then cmake -S . -B $(BUILD_DIR) -G Ninja; fi
+	cmake -S . -B $(BUILD_DIR) -G Ninja > /dev/null
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)

@@ -1,6 +1,7 @@
 // Recording, previewing and printing pages on Cairo.
 #include "printengine/core/GDIPageEngine.h"
 
+#include "printengine/core/BarcodeFontText.h"
 #include "printengine/core/CupsPrinters.h"
 #include "printengine/core/EngineFonts.h"
 #include "printengine/core/WindowsText.h"
@@ -13,19 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 
-// The bar-code font texts come with the bar-code encoders; until those are
-// part of this build the declarations stay weak and a bar-code line refuses.
-std::string postnetFontText(const std::string& digits) __attribute__((weak));
-std::string interleaved2of5FontText(const std::string& digits) __attribute__((weak));
-
 namespace {
-std::string barcodeText(std::string (*encoder)(const std::string&), const std::string& digits)
-{
-    if (!encoder)
-        throw EngineFontMissingException("The bar-code encoders are not part of this build.");
-    return encoder(digits);
-}
-
 int truncated(double v) { return static_cast<int>(std::floor(v)); }
 
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length)
@@ -262,21 +251,21 @@ void GDIPageEngine::drawPostnet(const Point& point, const std::string& digits)
 {
     if (!isPageOpen())
         beginPage();
-    drawText(point, barcodeText(postnetFontText, digits), 0);
+    drawText(point, postnetFontText(digits), 0);
 }
 
 void GDIPageEngine::drawPlanet(const Point& point, const std::string& digits)
 {
     if (!isPageOpen())
         beginPage();
-    drawText(point, barcodeText(postnetFontText, digits), 0);
+    drawText(point, postnetFontText(digits), 0);
 }
 
 void GDIPageEngine::drawI2of5(const Point& point, const std::string& digits)
 {
     if (!isPageOpen())
         beginPage();
-    drawText(point, barcodeText(interleaved2of5FontText, digits), 0);
+    drawText(point, interleaved2of5FontText(digits), 0);
 }
 
 void GDIPageEngine::drawUsps4cb(const Point& point, const std::string& text)

@@ -1,12 +1,10 @@
 // Fitting and drawing one label in its cell.
 #include "printengine/core/LabelWidget.h"
 
+#include "printengine/core/IntelligentMailBarcode.h"
+
 #include <algorithm>
 #include <cctype>
-
-// Comes with the bar-code encoders; until those are part of this build the
-// declaration stays weak and an Intelligent Mail line draws no bars.
-std::string encodeIntelligentMail(const std::string& text) __attribute__((weak));
 
 namespace {
 std::string upperCased(const std::string& s)
@@ -149,7 +147,7 @@ void LabelWidget::draw(PageEngine& E, const Point& O)
             E.setFont("usps4cb", points(16));
             if (textSteps > 0)
                 py = oy - top - height + bottom + pt(16) + 0.03;
-            const std::string bars = (s.size() >= 20 && encodeIntelligentMail) ? encodeIntelligentMail(s) : std::string();
+            const std::string bars = s.size() >= 20 ? encodeIntelligentMail(s) : std::string();
             E.placeUsps4cb(Point(px, py, UNIT_IN), bars);
             afterBars(16);
         } else if (text && label.isIMbLine(i) && E.isFontAvailable("IMb", points(16))) {

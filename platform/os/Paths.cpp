@@ -1,0 +1,84 @@
+// Program folder, XDG folders and private folder creation.
+#include "platform/os/Paths.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vxos {
+
+namespace {
+
+std::string EnvOr(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    return (value != nullptr && *value != '\0') ? std::string(value) : fallback;
+}
+
+std::string WithoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+}  // namespace
+
+std::string ProgramDir()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return {};
+    std::string exe(buffer, static_cast<size_t>(n));
+    const size_t slash = exe.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : exe.substr(0, slash);
+}
+
+std::string HomeDir()
+{
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0')
+        return WithoutTrailingSlash(home);
+    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
+        return WithoutTrailingSlash(pw->pw_dir);
+    return "/tmp";
+}
+
+std::string ConfigHome() { return WithoutTrailingSlash(EnvOr("XDG_CONFIG_HOME", HomeDir() + "/.config")); }
+std::string DataHome() { return WithoutTrailingSlash(EnvOr("XDG_DATA_HOME", HomeDir() + "/.local/share")); }
+std::string CacheHome() { return WithoutTrailingSlash(EnvOr("XDG_CACHE_HOME", HomeDir() + "/.cache")); }
+std::string TempDir() { return WithoutTrailingSlash(EnvOr("TMPDIR", "/tmp")); }
+
+bool MakeDirs(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeDirs(path.substr(0, slash)))
+        return false;
+    return mkdir(path.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+bool EnsurePrivateDir(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && !MakeDirs(path.substr(0, slash)))
+        return false;
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == getuid();
+}
+
+}  // namespace vxos

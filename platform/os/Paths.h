@@ -1,0 +1,34 @@
+// Where things live on this machine: the program folder, the user's XDG
+// folders and temporary folder, and private folders made safely in them.
+#pragma once
+
+#include <string>
+
+namespace vxos {
+
+// Folder of the running executable (from /proc/self/exe), no trailing '/'.
+// Empty when it cannot be read.
+std::string ProgramDir();
+
+// The user's home folder ($HOME, else the password database).
+std::string HomeDir();
+
+// $XDG_CONFIG_HOME, else ~/.config; no trailing '/'.
+std::string ConfigHome();
+// $XDG_DATA_HOME, else ~/.local/share.
+std::string DataHome();
+// $XDG_CACHE_HOME, else ~/.cache.
+std::string CacheHome();
+
+// The user's temporary folder: $TMPDIR, else /tmp; no trailing '/'.
+std::string TempDir();
+
+// Makes `path` (and missing parents) when needed and checks that it is a real
+// folder (not a symbolic link) owned by this user; the last component is made
+// with mode 0700. False when it cannot be made or belongs to someone else.
+bool EnsurePrivateDir(const std::string& path);
+
+// Makes `path` and its missing parents (mode 0777 less the umask). False on failure.
+bool MakeDirs(const std::string& path);
+
+}  // namespace vxos

@@ -1,0 +1,148 @@
+// The Linux facilities behind the system helpers, against the real system.
+#include "platform/os/Files.h"
+#include "platform/os/Links.h"
+#include "platform/os/Mounts.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Processes.h"
+#include "platform/os/System.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "vxos-XXXXXX").string();
+        path_ = mkdtemp(pattern.data());
+    }
+    ~TempFolder() { fs::remove_all(path_); }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+}  // namespace
+
+TEST(ProgramDir, IsTheFolderOfTheRunningExecutable)
+{
+    const std::string dir = vxos::ProgramDir();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_NE(dir.back(), '/');
+    EXPECT_TRUE(fs::exists(fs::path(dir) / "vx_platform_os_tests"));
+}
+
+TEST(ListProcesses, FindsThisProcessByItsProgramName)
+{
+    std::vector<vxos::ProcessInfo> processes;
+    ASSERT_TRUE(vxos::ListProcesses(processes));
+    bool found = false;
+    for (const auto& p : processes)
+        found = found || (p.pid == getpid() && p.programName == "vx_platform_os_tests");
+    EXPECT_TRUE(found);
+}
+
+TEST(RunProgram, PassesArgumentsVerbatimWithoutAShell)
+{
+    // Through a shell the separators and quotes would split the words.
+    const std::string tricky = "a b; echo x > /dev/null 'q' $(id)";
+    EXPECT_EQ(vxos::RunProgramAndWait({"test", tricky, "=", tricky}), 0);
+    EXPECT_EQ(vxos::RunProgramAndWait({"test", "x", "=", "y"}), 1);
+    EXPECT_EQ(vxos::RunProgramAndWait({"no-such-program-vx"}), -1);
+    EXPECT_EQ(vxos::RunProgramAndWait({}), -1);
+}
+
+TEST(Links, TellSymlinksAndFolderLinksAndResolveRelativeTargets)
+{
+    TempFolder tmp;
+    const std::string dir = tmp.path() + "/real";
+    fs::create_directory(dir);
+    Touch(dir + "/file");
+    fs::create_directory_symlink("real", tmp.path() + "/dirlink");
+    fs::create_symlink(dir + "/file", tmp.path() + "/filelink");
+
+    EXPECT_TRUE(vxos::IsSymlinkToDirectory(tmp.path() + "/dirlink"));
+    EXPECT_FALSE(vxos::IsSymlinkToDirectory(tmp.path() + "/filelink"));
+    EXPECT_TRUE(vxos::IsSymlink(tmp.path() + "/filelink"));
+    EXPECT_FALSE(vxos::IsSymlink(dir));
+    EXPECT_EQ(vxos::LinkTarget(tmp.path() + "/dirlink"), tmp.path() + "/real");
+    EXPECT_EQ(vxos::LinkTarget(tmp.path() + "/filelink"), dir + "/file");
+    EXPECT_EQ(vxos::LinkTarget(dir), "");
+}
+
+TEST(Mounts, ParseEscapesAndNameNetworkPathsByTheInnermostMount)
+{
+    const auto mounts = vxos::ParseMountTable(
+        "/dev/sda1 / ext4 rw 0 0\n"
+        "//server/share /mnt/office\\040files cifs rw 0 0\n"
+        "nas:/export /mnt/nas nfs4 rw 0 0\n"
+        "/dev/sdb1 /mnt/nas/local ext4 rw 0 0\n");
+    ASSERT_EQ(mounts.size(), 4u);
+    EXPECT_EQ(mounts[1].mountPoint, "/mnt/office files");
+
+    struct Case { const char* path; const char* expected; };
+    const Case cases[] = {
+        {"/mnt/office files/lists/a.fdb", "//server/share/lists/a.fdb"},
+        {"/mnt/office files", "//server/share"},
+        {"/mnt/office filesX/a", ""},
+        {"/mnt/nas/lists/b.fdb", "nas:/export/lists/b.fdb"},
+        {"/mnt/nas/local/c.fdb", ""},
+        {"/home/user/d.fdb", ""},
+        {"relative/e.fdb", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vxos::NetworkNameOf(c.path, mounts), c.expected) << c.path;
+}
+
+TEST(EnsurePrivateDir, MakesAnOwnFolderAndRefusesALinkInItsPlace)
+{
+    TempFolder tmp;
+    const std::string dir = tmp.path() + "/a/b";
+    ASSERT_TRUE(vxos::EnsurePrivateDir(dir));
+    struct stat st {};
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(vxos::EnsurePrivateDir(dir));
+
+    fs::create_directory_symlink(dir, tmp.path() + "/planted");
+    EXPECT_FALSE(vxos::EnsurePrivateDir(tmp.path() + "/planted"));
+}
+
+TEST(Files, UniqueFilesAndRenameThatNeverReplaces)
+{
+    TempFolder tmp;
+    const std::string a = vxos::CreateUniqueFile(tmp.path(), "~", ".tmp");
+    const std::string b = vxos::CreateUniqueFile(tmp.path(), "~", ".tmp");
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a.ends_with(".tmp"));
+    EXPECT_TRUE(fs::exists(a));
+
+    Touch(tmp.path() + "/taken");
+    EXPECT_FALSE(vxos::RenameNoReplace(a, tmp.path() + "/taken"));
+    EXPECT_TRUE(fs::exists(a));
+    EXPECT_TRUE(vxos::RenameNoReplace(a, tmp.path() + "/free"));
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_TRUE(fs::exists(tmp.path() + "/free"));
+    EXPECT_EQ(vxos::CreateUniqueFile(tmp.path() + "/missing", "~", ".tmp"), "");
+}
+
+TEST(System, ResolvesLoopbackAndTellsErrors)
+{
+    EXPECT_EQ(vxos::FirstIPv4Of("127.0.0.1"), "127.0.0.1");
+    EXPECT_EQ(vxos::FirstIPv4Of("localhost"), "127.0.0.1");
+    EXPECT_EQ(vxos::FirstIPv4Of("no-such-host.invalid"), "");
+    EXPECT_EQ(vxos::ErrorText(ENOENT), "No such file or directory");
+    EXPECT_FALSE(vxos::IsTraced());
+}

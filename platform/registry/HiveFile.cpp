@@ -1,0 +1,375 @@
+// Hive files: the INI-style text form, loading with damage detection, and
+// writes made safe against other processes (flock + temporary file + rename).
+#include "platform/registry/HiveFile.h"
+
+#include "platform/os/Paths.h"
+#include "platform/os/System.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <mutex>
+#include <set>
+#include <sstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vxreg {
+
+namespace {
+
+constexpr const char* kHeader = "; Registry hive of Roriravidev. Keys are [sections]; values name=sz:|int:|bin:data.\n";
+constexpr const char* kHex = "0123456789ABCDEF";
+
+std::mutex gWarnMutex;
+WarningHandler gWarningHandler;
+std::set<std::string> gDamagedFiles;   // hive files already reported as damaged
+
+// Records (or forgets) a damaged hive file; true when that changed the record.
+bool NoteDamaged(const std::string& path, bool damaged)
+{
+    std::lock_guard lock(gWarnMutex);
+    return damaged ? gDamagedFiles.insert(path).second : gDamagedFiles.erase(path) > 0;
+}
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// Percent-escapes '%', control characters and the characters in `special`;
+// `edges` also escapes a leading or trailing blank (value names).
+std::string Escape(const std::string& text, const char* special, bool edges)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool blankAtEdge = edges && c == ' ' && (i == 0 || i + 1 == text.size());
+        if (c == '%' || c < 0x20 || c == 0x7F || std::strchr(special, c) != nullptr || blankAtEdge) {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+bool Unescape(const std::string& text, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return false;
+        const int hi = HexDigit(text[i + 1]), lo = HexDigit(text[i + 2]);
+        if (hi < 0 || lo < 0)
+            return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+std::string FormatValue(const RegValue& value)
+{
+    switch (value.type) {
+    case DataType::String:
+        return "sz:" + Escape(value.text, "", false);
+    case DataType::Integer:
+        return "int:" + std::to_string(value.number);
+    case DataType::Binary: {
+        std::string hex = "bin:";
+        for (uint8_t b : value.bytes) {
+            hex += kHex[b >> 4];
+            hex += kHex[b & 15];
+        }
+        return hex;
+    }
+    case DataType::None:
+        break;
+    }
+    return {};
+}
+
+bool ParseValue(const std::string& data, RegValue& value)
+{
+    if (data.starts_with("sz:")) {
+        value.type = DataType::String;
+        return Unescape(data.substr(3), value.text);
+    }
+    if (data.starts_with("int:")) {
+        const std::string digits = data.substr(4);
+        char* end = nullptr;
+        errno = 0;
+        const long long n = std::strtoll(digits.c_str(), &end, 10);
+        if (digits.empty() || *end != '\0' || errno != 0 || n < INT32_MIN || n > INT32_MAX)
+            return false;
+        value.type = DataType::Integer;
+        value.number = static_cast<int32_t>(n);
+        return true;
+    }
+    if (data.starts_with("bin:")) {
+        const std::string hex = data.substr(4);
+        if (hex.size() % 2 != 0)
+            return false;
+        value.type = DataType::Binary;
+        for (size_t i = 0; i < hex.size(); i += 2) {
+            const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+            if (hi < 0 || lo < 0)
+                return false;
+            value.bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
+        }
+        return true;
+    }
+    return false;
+}
+
+std::string ReadWholeFile(const std::string& path, bool& exists)
+{
+    std::ifstream file(path, std::ios::binary);
+    exists = static_cast<bool>(file);
+    return exists ? std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>())
+                  : std::string();
+}
+
+// Reads the hive file; `damaged` tells a file that exists but does not parse.
+HiveData ReadHiveFile(const std::string& path, bool& damaged)
+{
+    damaged = false;
+    bool exists = false;
+    const std::string text = ReadWholeFile(path, exists);
+    HiveData hive;
+    int badLine = 0;
+    if (exists && !ParseHive(text, hive, badLine)) {
+        damaged = true;
+        // Once per damaged file, not on every read of it.
+        if (NoteDamaged(path, true))
+            Warn("The registry file " + path + " is damaged (line " + std::to_string(badLine) +
+                 "); it is read as empty.");
+    }
+    return hive;
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Writes `text` to a temporary file beside `path` and renames it over `path`.
+bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode)
+{
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    const bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
+    if (close(fd) != 0 || !ok || rename(temp.c_str(), path.c_str()) != 0) {
+        unlink(temp.c_str());
+        return false;
+    }
+    // Make the rename itself durable.
+    const int dir = open(path.substr(0, path.rfind('/')).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+class HiveLock {
+public:
+    explicit HiveLock(const std::string& path, mode_t mode)
+    {
+        fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
+        while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                close(fd_);
+                fd_ = -1;
+            }
+        }
+    }
+    ~HiveLock()
+    {
+        if (fd_ >= 0)
+            close(fd_);   // closing releases the lock
+    }
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+}  // namespace
+
+bool CaseLess::operator()(const std::string& a, const std::string& b) const
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const char x = Lower(a[i]), y = Lower(b[i]);
+        if (x != y)
+            return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+    }
+    return a.size() < b.size();
+}
+
+void SetWarningHandler(WarningHandler handler)
+{
+    std::lock_guard lock(gWarnMutex);
+    gWarningHandler = std::move(handler);
+}
+
+void Warn(const std::string& message)
+{
+    WarningHandler handler;
+    {
+        std::lock_guard lock(gWarnMutex);
+        handler = gWarningHandler;
+    }
+    // Called outside the lock: a handler may itself use the registry.
+    if (handler)
+        handler(message);
+    else
+        std::cerr << "Warning: " << message << std::endl;
+}
+
+std::string HiveFilePath(RootKey root)
+{
+    if (root == RootKey::CurrentUser)
+        return vxos::ConfigHome() + "/Vextorial/user-hive.ini";
+    const char* machineDir = std::getenv("VX_MACHINE_DIR");
+    std::string dir = (machineDir != nullptr && *machineDir != '\0') ? std::string(machineDir)
+                                                                     : vxos::ProgramDir() + "/machine";
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
+    return dir + "/machine-hive.ini";
+}
+
+std::string NormalizeKeyPath(const std::string& path)
+{
+    std::string out;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('\\', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start) {
+            if (!out.empty())
+                out += '\\';
+            out.append(path, start, end - start);
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
+std::string FormatHive(const HiveData& hive)
+{
+    std::string text = kHeader;
+    for (const auto& [path, key] : hive) {
+        text += "\n[" + Escape(path, "[]", false) + "]\n";
+        for (const auto& [name, value] : key.values)
+            text += Escape(name, "=[];#", true) + "=" + FormatValue(value) + "\n";
+    }
+    return text;
+}
+
+bool ParseHive(const std::string& text, HiveData& hive, int& badLine)
+{
+    hive.clear();
+    std::istringstream lines(text);
+    std::string line;
+    RegKey* current = nullptr;
+    int number = 0;
+    auto fail = [&] {
+        badLine = number;
+        hive.clear();
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == ';' || line[0] == '#')
+            continue;
+        if (line[0] == '[') {
+            std::string path;
+            if (line.back() != ']' || !Unescape(line.substr(1, line.size() - 2), path))
+                return fail();
+            current = &hive[NormalizeKeyPath(path)];
+            continue;
+        }
+        const size_t eq = line.find('=');
+        std::string name;
+        RegValue value;
+        if (current == nullptr || eq == std::string::npos || !Unescape(line.substr(0, eq), name) ||
+            !ParseValue(line.substr(eq + 1), value))
+            return fail();
+        current->values[name] = std::move(value);
+    }
+    return true;
+}
+
+HiveData LoadHive(RootKey root)
+{
+    bool damaged = false;
+    return ReadHiveFile(HiveFilePath(root), damaged);
+}
+
+HiveData ModifyHive(RootKey root, const std::function<bool(HiveData&)>& change)
+{
+    const std::string path = HiveFilePath(root);
+    // The user's hive is private; the machine hive is read by every user.
+    const mode_t mode = root == RootKey::CurrentUser ? 0600 : 0644;
+    const std::string folder = FolderOf(path);
+    const bool folderOk = root == RootKey::CurrentUser ? vxos::EnsurePrivateDir(folder) : vxos::MakeDirs(folder);
+    if (!folderOk)
+        throw ERegistryException("Unable to create the registry folder " + folder + ".");
+    HiveLock lock(path, mode);
+    if (!lock.Held())
+        throw ERegistryException("Unable to lock the registry file " + path + ": " + vxos::ErrorText(errno));
+    bool damaged = false;
+    HiveData hive = ReadHiveFile(path, damaged);
+    if (!change(hive))
+        return hive;
+    if (damaged) {
+        // Keep what was there for inspection rather than overwriting it.
+        const std::string aside = path + ".damaged";
+        if (rename(path.c_str(), aside.c_str()) == 0)
+            Warn("The damaged registry file was kept as " + aside + ".");
+    }
+    if (!ReplaceFile(path, FormatHive(hive), mode))
+        throw ERegistryException("Unable to write the registry file " + path + ": " + vxos::ErrorText(errno));
+    NoteDamaged(path, false);
+    return hive;
+}
+
+}  // namespace vxreg

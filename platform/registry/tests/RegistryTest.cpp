@@ -1,0 +1,214 @@
+// The hive files: typed values across objects and processes, damaged files,
+// and the errors of the registry itself.
+#include "platform/registry/Registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using vxreg::DataType;
+using vxreg::Registry;
+using vxreg::RootKey;
+
+namespace {
+
+class RegistryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "vxreg-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+        setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
+        setenv("VX_MACHINE_DIR", (root_ + "/machine").c_str(), 1);
+        vxreg::SetWarningHandler([this](const std::string& m) { warnings_.push_back(m); });
+    }
+    void TearDown() override
+    {
+        vxreg::SetWarningHandler({});
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("VX_MACHINE_DIR");
+        fs::remove_all(root_);
+    }
+    static void WriteFile(const std::string& path, const std::string& text)
+    {
+        fs::create_directories(fs::path(path).parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    std::string root_;
+    std::vector<std::string> warnings_;
+};
+
+}  // namespace
+
+TEST_F(RegistryTest, HivesLieWhereTheEnvironmentSays)
+{
+    EXPECT_EQ(vxreg::HiveFilePath(RootKey::CurrentUser), root_ + "/config/Vextorial/user-hive.ini");
+    EXPECT_EQ(vxreg::HiveFilePath(RootKey::LocalMachine), root_ + "/machine/machine-hive.ini");
+}
+
+TEST_F(RegistryTest, EveryValueTypeRoundTripsAcrossTwoObjects)
+{
+    const std::string text = "line 1\r\nline 2 = 100% \x93quoted\x94\tend ";
+    const std::vector<uint8_t> bytes = {0x00, 0x0F, 0xFF, 0x3D, 0x0A};
+    for (RootKey root : {RootKey::CurrentUser, RootKey::LocalMachine}) {
+        Registry writer(root);
+        ASSERT_TRUE(writer.OpenKey("\\Software\\Vextorial\\Roriravidev", true));
+        writer.WriteString("Text", text);
+        writer.WriteString(" odd=name;[x] ", "v");
+        writer.WriteString("Empty", "");
+        writer.WriteInteger("Negative", -2147483647 - 1);
+        writer.WriteBool("Flag", true);
+        writer.WriteBinaryData("Bytes", bytes);
+        writer.WriteBinaryData("NoBytes", {});
+        writer.CloseKey();
+
+        Registry reader(root);
+        ASSERT_TRUE(reader.OpenKeyReadOnly("software\\VEXTORIAL\\roriravidev\\"));
+        EXPECT_EQ(reader.ReadString("text"), text);
+        EXPECT_EQ(reader.ReadString(" odd=name;[x] "), "v");
+        EXPECT_TRUE(reader.ValueExists("Empty"));
+        EXPECT_EQ(reader.ReadString("Empty"), "");
+        EXPECT_EQ(reader.ReadInteger("Negative"), -2147483647 - 1);
+        EXPECT_TRUE(reader.ReadBool("Flag"));
+        EXPECT_EQ(reader.ReadBinaryData("Bytes"), bytes);
+        EXPECT_TRUE(reader.ReadBinaryData("NoBytes").empty());
+        EXPECT_EQ(reader.GetDataType("Bytes"), DataType::Binary);
+        EXPECT_EQ(reader.GetDataType("Flag"), DataType::Integer);
+        EXPECT_EQ(reader.GetDataType("Missing"), DataType::None);
+    }
+}
+
+TEST_F(RegistryTest, KeysAreFoundByPathRelativeOrAbsoluteAndDeletedWithTheirSubkeys)
+{
+    Registry reg;
+    EXPECT_FALSE(reg.OpenKey("Software\\Vextorial", false));
+    ASSERT_TRUE(reg.OpenKey("Software\\Vextorial\\Roriravidev\\Multiuser", true));
+    reg.WriteString("MRU1", "a");
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Vextorial", false));
+    ASSERT_TRUE(reg.OpenKey("Roriravidev", false));   // below the open key
+    EXPECT_EQ(reg.CurrentPath(), "Software\\Vextorial\\Roriravidev");
+    EXPECT_EQ(reg.GetKeyNames(), std::vector<std::string>{"Multiuser"});
+    EXPECT_TRUE(reg.KeyExists("\\SOFTWARE"));
+
+    EXPECT_TRUE(reg.DeleteKey("\\Software\\Vextorial"));
+    EXPECT_FALSE(reg.KeyExists("\\Software\\Vextorial\\Roriravidev\\Multiuser"));
+    EXPECT_TRUE(Registry().OpenKey("\\Software", false) == false);
+}
+
+TEST_F(RegistryTest, ReadsAndWritesRefuseWhatTheyCannotDo)
+{
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Vextorial", true));
+    reg.WriteString("Text", "x");
+    EXPECT_EQ(reg.ReadString("Missing"), "");
+    EXPECT_THROW(reg.ReadInteger("Missing"), vxreg::ERegistryException);
+    EXPECT_THROW(reg.ReadInteger("Text"), vxreg::ERegistryException);
+    EXPECT_THROW(reg.ReadBinaryData("Text"), vxreg::ERegistryException);
+    EXPECT_TRUE(reg.DeleteValue("Text"));
+    EXPECT_FALSE(reg.DeleteValue("Text"));
+
+    Registry readOnly;
+    ASSERT_TRUE(readOnly.OpenKeyReadOnly("Software\\Vextorial"));
+    EXPECT_THROW(readOnly.WriteString("Text", "y"), vxreg::ERegistryException);
+    Registry closed;
+    EXPECT_THROW(closed.WriteInteger("X", 1), vxreg::ERegistryException);
+}
+
+TEST_F(RegistryTest, AHiveThatCannotBeWrittenRefusesKeysAndRaisesOnWrites)
+{
+    Registry reg(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.OpenKey("Software\\Vextorial", true));
+    WriteFile(root_ + "/blocker", "a file where the machine folder should be");
+    setenv("VX_MACHINE_DIR", (root_ + "/blocker/machine").c_str(), 1);
+    EXPECT_THROW(reg.WriteString("X", "y"), vxreg::ERegistryException);
+    Registry other(RootKey::LocalMachine);
+    EXPECT_FALSE(other.OpenKey("Software\\Vextorial", true));
+    EXPECT_FALSE(other.OpenKeyReadOnly("Software\\Vextorial"));
+}
+
+TEST_F(RegistryTest, ADamagedHiveReadsAsEmptyWarnsAndIsKeptAsideOnTheNextWrite)
+{
+    const std::string path = vxreg::HiveFilePath(RootKey::CurrentUser);
+    const std::string damaged = "[Software\\Vextorial]\nVextorialMode=sz:Debug\n\x01garbage without equals\n";
+    WriteFile(path, damaged);
+
+    Registry reg;
+    EXPECT_FALSE(reg.OpenKey("Software\\Vextorial", false));
+    EXPECT_FALSE(reg.KeyExists("Software"));
+    ASSERT_EQ(warnings_.size(), 1u);   // once per file, not per read
+    EXPECT_NE(warnings_[0].find("line 3"), std::string::npos);
+
+    ASSERT_TRUE(reg.OpenKey("Software\\Vextorial", true));
+    reg.WriteString("VextorialMode", "On");
+    Registry other;
+    ASSERT_TRUE(other.OpenKeyReadOnly("Software\\Vextorial"));
+    EXPECT_EQ(other.ReadString("VextorialMode"), "On");
+    ASSERT_EQ(warnings_.size(), 2u);
+    EXPECT_NE(warnings_[1].find(path + ".damaged"), std::string::npos);
+    std::ifstream aside(path + ".damaged", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), damaged);
+}
+
+TEST_F(RegistryTest, ParseRejectsEachKindOfBadLine)
+{
+    const char* bad[] = {
+        "Name=sz:x\n",                       // a value before any key
+        "[Key\n",                            // unclosed section
+        "[Key]\nName=dword:1\n",             // unknown type
+        "[Key]\nName=int:12x\n",             // not a number
+        "[Key]\nName=int:4294967296\n",      // out of range
+        "[Key]\nName=bin:ABC\n",             // odd digits
+        "[Key]\nName=sz:100%\n",             // broken escape
+    };
+    for (const char* text : bad) {
+        vxreg::HiveData hive;
+        int line = 0;
+        EXPECT_FALSE(vxreg::ParseHive(text, hive, line)) << text;
+        EXPECT_TRUE(hive.empty());
+    }
+    vxreg::HiveData hive;
+    int line = 0;
+    EXPECT_TRUE(vxreg::ParseHive("; comment\r\n\r\n[A\\B]\r\nx=int:-5\r\n", hive, line));
+    EXPECT_EQ(hive["a\\b"].values["X"].number, -5);
+}
+
+TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNoValue)
+{
+    constexpr int kWriters = 4, kValues = 25;
+    ASSERT_TRUE(Registry().OpenKey("Software\\Vextorial", true));
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int failures = 0;
+            for (int i = 0; i < kValues; ++i) {
+                try {
+                    Registry reg;
+                    reg.OpenKey("Software\\Vextorial", true);
+                    reg.WriteInteger("W" + std::to_string(w) + "V" + std::to_string(i), i);
+                } catch (...) {
+                    ++failures;
+                }
+            }
+            _exit(failures == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    Registry reg;
+    ASSERT_TRUE(reg.OpenKeyReadOnly("Software\\Vextorial"));
+    EXPECT_EQ(reg.GetValueNames().size(), static_cast<size_t>(kWriters * kValues));
+    EXPECT_EQ(reg.ReadInteger("W3V24"), 24);
+    EXPECT_TRUE(warnings_.empty());
+}

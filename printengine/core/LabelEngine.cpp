@@ -30,6 +30,12 @@ unsigned GridLayoutManager::rowCount(PageEngine& engine)
 
 void GridLayoutManager::place(PageEngine& engine)
 {
+    if (widgets_.empty())
+        return;
+    // The pen is only known to be on the paper once a page is begun (a page
+    // size set after the margins leaves it where the old paper had it).
+    if (!engine.isPageOpen())
+        engine.beginPage();
     const Rectangle& r = engine.rectangle();
     const double tlX = r.printableCorner(0).x.in(UNIT_IN), tlY = r.printableCorner(0).y.in(UNIT_IN);
     const double brX = r.printableCorner(2).x.in(UNIT_IN), brY = r.printableCorner(2).y.in(UNIT_IN);
@@ -142,6 +148,8 @@ void LabelEngine::layOutLabels()
     if (N > 0 && paper.height.in(UNIT_IN) == labelSpacing_.height.in(UNIT_IN) &&
         paper.width.in(UNIT_IN) == labelSpacing_.width.in(UNIT_IN)) {
         // One label per sheet: the labels start on the next page.
+        if (!E.isPageOpen())
+            E.beginPage();
         E.placeText(Point(E.rectangle().position()), " ");
         E.endPage();
     }

@@ -2,6 +2,7 @@
 #include "printengine/core/FontCache.h"
 
 #include "printengine/core/EngineFonts.h"
+#include "printengine/core/WindowsText.h"
 
 #include <cairo-ft.h>
 #include <pango/pangocairo.h>
@@ -19,6 +20,34 @@ std::string FontCache::fontKey(const std::string& face, const LinearScaleableDou
     std::ostringstream key;
     key << face << size.in(UNIT_PT);
     return key.str();
+}
+
+namespace {
+void fillCharacterTable(CachedFont& font)
+{
+    for (int c = 1; c < 256; ++c) {
+        const std::string utf8 = windows1252ToUtf8(std::string(1, static_cast<char>(c)));
+        cairo_glyph_t* glyphs = nullptr;
+        int count = 0;
+        if (cairo_scaled_font_text_to_glyphs(font.scaledFont, 0, 0, utf8.c_str(), static_cast<int>(utf8.size()), &glyphs,
+                                             &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+            count == 1) {
+            cairo_text_extents_t extents;
+            cairo_scaled_font_glyph_extents(font.scaledFont, glyphs, 1, &extents);
+            font.glyph[c] = glyphs[0].index;
+            font.advance[c] = extents.x_advance;
+        }
+        cairo_glyph_free(glyphs);
+    }
+}
+}  // namespace
+
+double CachedFont::widthDots(const std::string& text) const
+{
+    double width = 0;
+    for (unsigned char c : text)
+        width += advance[c];
+    return width;
 }
 
 CachedFont FontCache::createFont(const std::string& face, const LinearScaleableDouble& size) const
@@ -40,10 +69,12 @@ CachedFont FontCache::createFont(const std::string& face, const LinearScaleableD
 
     if (PangoFont* loaded = pango_font_map_load_font(engineFontMap(), context_, font.description)) {
         if (cairo_scaled_font_t* scaled = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(loaded))) {
+            font.scaledFont = cairo_scaled_font_reference(scaled);
             if (FT_Face ft = cairo_ft_scaled_font_lock_face(scaled)) {
                 font.metric = textMetricOf(ft, emDots);
                 cairo_ft_scaled_font_unlock_face(scaled);
             }
+            fillCharacterTable(font);
         }
         g_object_unref(loaded);
     }
@@ -80,8 +111,11 @@ LinearScaleableDouble FontCache::cachedLineHeight(const std::string& face, const
 
 void FontCache::clearFontCache()
 {
-    for (auto& [key, font] : fonts_)
+    for (auto& [key, font] : fonts_) {
         pango_font_description_free(font.description);
+        if (font.scaledFont)
+            cairo_scaled_font_destroy(font.scaledFont);
+    }
     fonts_.clear();
     currentFace_.clear();
     fontSlot_ = nullptr;

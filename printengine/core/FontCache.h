@@ -10,13 +10,24 @@
 #include <map>
 #include <string>
 
+#include <array>
+
 typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _PangoContext PangoContext;
+typedef struct _cairo_scaled_font cairo_scaled_font_t;
 
+// A font made for one face and size. Single lines are measured and drawn
+// from its per-character table, as the system's text output did: the width
+// of a text is the sum of its characters' advances (no kerning).
 struct CachedFont {
     PangoFontDescription* description = nullptr;  // owned by the cache
+    cairo_scaled_font_t* scaledFont = nullptr;    // a reference owned by the cache
     TextMetric metric;
     LinearScaleableDouble lineHeight{0, UNIT_PT};
+    std::array<unsigned long, 256> glyph{};  // glyph index of each Windows-1252 byte
+    std::array<double, 256> advance{};       // its advance in device dots
+
+    double widthDots(const std::string& text) const;
 };
 
 class FontCache {

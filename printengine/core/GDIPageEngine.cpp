@@ -171,9 +171,7 @@ PangoLayout* GDIPageEngine::layoutFor(const CachedFont* font, const std::string&
 
 double GDIPageEngine::widthDots(const CachedFont* font, const std::string& text)
 {
-    PangoRectangle logical;
-    pango_layout_get_extents(layoutFor(font, text), nullptr, &logical);
-    return static_cast<double>(logical.width) / PANGO_SCALE;
+    return font ? font->widthDots(text) : 0;
 }
 
 LinearScaleableDouble GDIPageEngine::measureTextIn(const std::string& face, const LinearScaleableDouble& size,
@@ -206,12 +204,11 @@ void GDIPageEngine::drawText(const Point& point, const std::string& text, int al
     if (!pageContext_)
         return;
     cairo_t* cr = pageContext_;
-    PangoLayout* layout = layoutFor(printerFont_, text);
-    // The top of the text cell lies tmAscent above the baseline.
-    const double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
-    const double cellTop = printerMetrics_.ascent - baseline;
-
     if (const Margin* region = this->region()) {
+        // Wrapped text: the top of the text cell lies tmAscent above the baseline.
+        PangoLayout* layout = layoutFor(printerFont_, text);
+        const double baseline = static_cast<double>(pango_layout_get_baseline(layout)) / PANGO_SCALE;
+        const double cellTop = printerMetrics_.ascent - baseline;
         // Region members: x, y, height, width; x and y from the printable
         // top-left corner, y downward.
         const Margin& margins = rectangle().margins();
@@ -235,16 +232,33 @@ void GDIPageEngine::drawText(const Point& point, const std::string& text, int al
         return;
     }
 
-    PangoRectangle logical;
-    pango_layout_get_extents(layout, nullptr, &logical);
-    const double width = static_cast<double>(logical.width) / PANGO_SCALE;
+    drawTextLine(cr, point, text, alignment);
+}
+
+void GDIPageEngine::drawTextLine(cairo_t* cr, const Point& point, const std::string& text, int alignment)
+{
+    // One line without a region: the glyphs of the font's character table
+    // on the baseline, tmAscent below the top of the text cell.
+    const CachedFont* font = printerFont_;
+    if (!font || !font->scaledFont || text.empty())
+        return;
     double x = deviceX(point.x);
+    const double width = font->widthDots(text);
     if (alignment == 1)
         x -= width / 2;
     else if (alignment == 2)
         x -= width;
-    cairo_move_to(cr, x, deviceY(point.y) + cellTop);
-    pango_cairo_show_layout(cr, layout);
+    const double baseline = deviceY(point.y) + printerMetrics_.ascent;
+    std::vector<cairo_glyph_t>& glyphs = glyphBuffer_;
+    glyphs.clear();
+    for (unsigned char c : text) {
+        if (c == 0)
+            break;
+        glyphs.push_back({font->glyph[c], x, baseline});
+        x += font->advance[c];
+    }
+    cairo_set_scaled_font(cr, font->scaledFont);
+    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
 }
 
 void GDIPageEngine::drawPostnet(const Point& point, const std::string& digits)

@@ -11,10 +11,11 @@
 #include "printengine/core/GDIExceptions.h"
 #include "printengine/core/PageEngine.h"
 
+#include <cairo.h>
+
 #include <string>
 #include <vector>
 
-typedef struct _cairo_surface cairo_surface_t;
 typedef struct _RsvgHandle RsvgHandle;
 typedef struct _PangoLayout PangoLayout;
 
@@ -87,6 +88,7 @@ private:
     int horizontalDots(const LinearScaleableDouble& l) const;
     int verticalDots(const LinearScaleableDouble& l) const;
     double widthDots(const CachedFont* font, const std::string& text);
+    void drawTextLine(cairo_t* cr, const Point& point, const std::string& text, int alignment);
     PangoLayout* layoutFor(const CachedFont* font, const std::string& text);
     void ensureContext();
     void playUnderlay(cairo_t* cr, int page, double left, double top, double width, double height);
@@ -106,6 +108,7 @@ private:
     cairo_t* pageContext_ = nullptr;
     cairo_surface_t* pageSurface_ = nullptr;
     std::string fontDirectory_;
+    std::vector<cairo_glyph_t> glyphBuffer_;
     std::vector<RecordedPage> pages_;
     std::vector<RsvgHandle*> underlays_;
     DeviceCaps deviceCaps_;

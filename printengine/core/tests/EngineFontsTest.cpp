@@ -171,3 +171,31 @@ TEST(SimpleFont, StyleSizeAndChangedFlag)
     }
     EXPECT_EQ(f.convertText("abc"), "abc");
 }
+
+TEST(EngineFonts, BarcodeFacesFromTheFontFolder)
+{
+    registerEngineFonts(std::string(VX_PROGRAM_DIR) + "/fonts/");
+    PangoContext* context = pango_font_map_create_context(engineFontMap());
+    const CachedFont* font = nullptr;
+    TextMetric metric;
+    int resolution = 600;
+    {
+        FontCache cache(font, metric, resolution, context);
+        cache.selectCachedFont("I2of5", points(12));
+        cache.selectCachedFont("I2of5", points(12));
+        EXPECT_EQ(cache.fontsCreated(), 1);
+        EXPECT_EQ(cache.selections(), 1);
+        ASSERT_NE(font, nullptr);
+        EXPECT_GT(font->advance[static_cast<unsigned char>('A')], 0);
+
+        cache.selectCachedFont("usps4cb", points(12));
+        EXPECT_DOUBLE_EQ(cache.cachedLineHeight("usps4cb", points(12)).in(UNIT_PT),
+                         lineHeightDots(metric) * 72.0 / 600);
+        EXPECT_EQ(cache.cachedLineHeight("I2of5", points(12)), points(12));  // stored under the mapped face
+        // Each bar letter of the Intelligent Mail face has the same advance.
+        EXPECT_EQ(font->advance['A'], font->advance['T']);
+        EXPECT_EQ(font->advance['D'], font->advance['F']);
+    }
+    g_object_unref(context);
+    removeEngineFonts("");
+}

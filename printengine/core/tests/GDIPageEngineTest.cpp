@@ -3,6 +3,7 @@
 // an image, and its pen strokes, text placement and underlays looked at dot
 // by dot.
 #include "PdfTools.h"
+#include "printengine/core/CupsPrinters.h"
 #include "printengine/core/EngineFonts.h"
 #include "printengine/core/GDIPageEngine.h"
 #include "printengine/core/PrintEngine.h"
@@ -153,7 +154,6 @@ TEST(GDIPageEngine, PreviewFitsALetterPageIntoTheBox)
     fs::copy_file(png, fs::path(VX_PROGRAM_DIR).parent_path() / "test-output" / "preview-letter.png",
                   fs::copy_options::overwrite_existing);
 
-    PageImage look(nullptr, 1, 1);
     auto at = [&](int x, int y) {
         const unsigned char* data = cairo_image_surface_get_data(image);
         return *reinterpret_cast<const unsigned*>(data + y * cairo_image_surface_get_stride(image) + x * 4) & 0xFFFFFF;
@@ -331,4 +331,34 @@ TEST(GDIPageEngine, BarcodeFaceWithoutItsFontFileFailsTheJob)
     PageEngine& e = *pe->pageEngine();
     e.beginPage();
     EXPECT_THROW(e.setFont("Postnet", points(12)), EngineFontMissingException);
+}
+
+TEST(GDIPageEngine, FailedJobsRaiseAndLeaveNoFileBehind)
+{
+    TestFolder dir;
+    {
+        auto pe = fileEngine(dir.file("missing-folder/x.pdf"));
+        layOutPages(*pe, 1);
+        EXPECT_THROW(pe->printDoc(), GDIStartDocException);
+        EXPECT_TRUE(fs::is_empty(dir.path));
+    }
+    {
+        // A queue CUPS does not know: the job cannot be created. The pages
+        // were recorded all the same (at 600 dpi) and can still be previewed.
+        auto pe = std::make_unique<PrintEngine>();
+        ASSERT_EQ(pe->selectPrinter("gdi", "no-such-queue-on-this-machine"), 0);
+        layOutPages(*pe, 1);
+        EXPECT_EQ(gdi(*pe).deviceCaps().logPixelsY, 600);
+        EXPECT_THROW(pe->printDoc(), GDIStartDocException);
+    }
+}
+
+TEST(GDIPageEngine, PrinterDialogTakesTheDefaultQueue)
+{
+    PrintEngine pe;
+    const std::string queue = defaultPrinterName();
+    if (queue.empty())
+        EXPECT_EQ(pe.selectPrinterDialog("gdi"), 11);
+    else
+        EXPECT_EQ(pe.selectPrinterDialog("gdi"), 0);
 }

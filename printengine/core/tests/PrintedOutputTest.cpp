@@ -71,8 +71,8 @@ TEST(PrintedOutput, BarcodeFacesDrawTheirBars)
     EXPECT_EQ(mostBars(page, 550, 550, 4000, 700), 32);
     EXPECT_EQ(mostBars(page, 550, 1150, 4000, 1300), 2 + 12 * 5);
     EXPECT_EQ(mostBars(page, 550, 1750, 4500, 1900), 65);
-    // Interleaved 2 of 5: start, 3 pairs of 5 bars each, stop (2 + 5 x 3 / ... bars) - at least ink where it goes.
-    EXPECT_GT(mostBars(page, 550, 2350, 4500, 2800), 10);
+    // Interleaved 2 of 5: start (2 bars), three pairs of 5 bars, stop (2 bars).
+    EXPECT_EQ(mostBars(page, 550, 2350, 4500, 2800), 19);
 }
 
 TEST(PrintedOutput, FixedReportPrintsWithFooterAndPageNumbers)

@@ -63,6 +63,8 @@ void BM_LayOut50000AddressLabels(benchmark::State& state)
         if (print)
             pe.printDoc();
     }
+    if (print && std::filesystem::exists(pdf))
+        state.counters["pdf_MB"] = static_cast<double>(std::filesystem::file_size(pdf)) / (1024.0 * 1024.0);
     std::filesystem::remove(pdf);
     state.counters["labels"] = labelCount;
     state.counters["pages"] = pages;

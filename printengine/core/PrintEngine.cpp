@@ -125,6 +125,10 @@ std::string PrintEngine::findDriverFile(const std::string& name)
 
 int PrintEngine::createPageEngine()
 {
+    // The composers draw on the page engine: they cannot outlive it.
+    reportEngine_.reset();
+    labelEngine_.reset();
+    formEngine_.reset();
     pageEngine_.reset();
     labelFileMode_ = isLabelFileKind(driverName_);
     if (labelFileMode_)

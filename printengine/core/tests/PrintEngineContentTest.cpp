@@ -177,3 +177,17 @@ TEST(PrintEngineContent, FormsGoThroughTheInstalledStamper)
     PrintEngine none;
     EXPECT_THROW(none.stampForm("USPS_3541", "<form/>"), PageEngineMissingException);
 }
+
+TEST(PrintEngineContent, ANewPageEngineTakesTheComposersOfTheOldOneWithIt)
+{
+    Job job;
+    job.pe.setFontFaceAndSize("Mono", 10);
+    job.pe.createReportEngine();
+    job.pe.setLabelSize(2.625, 1);
+    job.pe.createLabelEngine(across);
+    job.pe.selectPrinter("Zebra", job.out);
+    EXPECT_FALSE(job.pe.hasReportEngine());
+    EXPECT_FALSE(job.pe.hasLabelEngine());
+    EXPECT_THROW(job.pe.addReportLine("x"), InvalidStateException);
+    EXPECT_EQ(job.pe.createReportEngine(), 0);  // the settings are still there
+}

@@ -1,4 +1,4 @@
-// Process-wide makers of the raw printer side and of the form stamper.
+// Process-wide makers of the raw printer side.
 #include "printengine/core/RawOutputSupport.h"
 
 namespace {
@@ -11,16 +11,3 @@ RawOutputSupport& installed()
 
 void installRawOutputSupport(RawOutputSupport support) { installed() = std::move(support); }
 const RawOutputSupport& rawOutputSupport() { return installed(); }
-
-#include "printengine/core/FormEngine.h"
-
-namespace {
-FormEngineMaker& installedFormMaker()
-{
-    static FormEngineMaker maker;
-    return maker;
-}
-}  // namespace
-
-void installFormEngineMaker(FormEngineMaker maker) { installedFormMaker() = std::move(maker); }
-const FormEngineMaker& formEngineMaker() { return installedFormMaker(); }

@@ -80,6 +80,9 @@ TEST(PrintEngineOutput, MissingDestinationsAndDriversRaise)
     pe.getAllPrinterNames("drivers");
     EXPECT_THROW(pe.selectPrinter("Nobody", dir.file("a.out")), NoSuchDriverException);
     EXPECT_THROW(pe.selectPrinter("", dir.file("a.out")), NoSuchDriverException);  // file already open
+    pe.closePrinter();
+    // A known raw driver whose output file cannot be opened.
+    EXPECT_THROW(pe.selectPrinter("Zebra", dir.file("no-folder/z.out")), PageEngineMissingException);
 }
 
 TEST(PrintEngineOutput, RawDriversSelectedByNameOrListLine)

@@ -170,3 +170,45 @@ TEST(LabelWidget, SackLabelFixedLayout)
     EXPECT_EQ(texts[0], "text 1.365,10.8 a0|SACK 3");
     EXPECT_EQ(texts[4], "text 2.615,10.8 a0|62701");  // the ZIP at the top, further right
 }
+
+TEST(LabelWidget, WithoutTheI2of5FaceASackLabelIsPlainText)
+{
+    struct NoBarcodeFaces : RecordingPageEngine {
+        using RecordingPageEngine::RecordingPageEngine;
+        bool hasFont(const std::string& face, const LinearScaleableDouble&) override { return face != "I2of5"; }
+    };
+    Rectangle r;
+    NoBarcodeFaces e(r);
+    const std::string six[6] = {"12345678", "SACK 3", "DEST", "SORT", "ORIGIN", "62701"};
+    LabelWidget w(Dimension(4, 2, UNIT_IN), Margin(), std::make_shared<SackLabel>(six, false));
+    w.draw(e, Point(0, 11, UNIT_IN));
+    EXPECT_TRUE(e.callsStartingWith("i2of5 ").empty());
+    const auto texts = e.callsStartingWith("text ");
+    ASSERT_EQ(texts.size(), 6u);
+    EXPECT_EQ(texts[0], "text 0,11 a0|12345678");  // the digits as the first text line
+    EXPECT_EQ(RecordingPageEngine::where(texts[5]).first, 0);  // no fixed layout: all at the left margin
+}
+
+TEST(LabelWidget, BarCodePrinterMakesTheFontNoLargerThanItsLeading)
+{
+    // A raw bar-code label printer (driver kind 4) whose lines are 0.9 of the size.
+    struct TightPrinter : RecordingPageEngine {
+        using RecordingPageEngine::RecordingPageEngine;
+        int driverKind() const override { return 4; }
+        LinearScaleableDouble measureLineIn(const std::string&, const LinearScaleableDouble& size) override
+        {
+            return points(0.9 * size.in(UNIT_PT));
+        }
+    };
+    Rectangle r;
+    TightPrinter e(r);
+    auto label = std::make_shared<Label>();
+    label->addLine(std::string(33, 'x'));  // 33 x 0.6 x 11 pt = 217.8 pt > 174.6 pt inside
+    LabelWidget w(Dimension(2.625, 1, UNIT_IN), Margin(0.05, 0.05, 0.1, 0.1, UNIT_IN), label);
+    w.draw(e, Point(1, 10, UNIT_IN));
+    // 11 pt (line 9.9): the leading shrinks to 9.15, the font steps to 10 pt
+    // with a 9 pt line and follows it to 9 pt; still too wide (178.2 pt), the
+    // leading shrinks to 7.25, the font steps to 8 pt with a 7.2 pt line and
+    // follows it again: at 7.2 pt the line fits.
+    EXPECT_DOUBLE_EQ(w.fontSize().in(UNIT_PT), 0.9 * 8);
+}

@@ -199,3 +199,16 @@ TEST(ReportEngine, FontLayoutAlignedLinesForTheFoFrontEnd)
     EXPECT_EQ(texts[0], "text 8,10.5 a2|right");
     EXPECT_EQ(texts[1], "text 4.25,10.3333 a1|mid");
 }
+
+TEST(ReportEngine, EmptyHeaderWithRuleDrawsNothingAndReservesNoLines)
+{
+    ReportJob job;
+    job.pe.setFontFaceAndSize("Mono", 10);
+    job.pe.createHeader(true, "", "", "", true);
+    job.pe.createReportEngine();
+    job.pe.addReportLine("first");
+    const auto calls = job.page().callsStartingWith("text ");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], "text 0.5,10.5 a0|first");
+    EXPECT_TRUE(job.page().callsStartingWith("box ").empty());
+}

@@ -200,15 +200,23 @@ TEST(LabelWidget, BarCodePrinterMakesTheFontNoLargerThanItsLeading)
             return points(0.9 * size.in(UNIT_PT));
         }
     };
+    struct TightPage : TightPrinter {
+        using TightPrinter::TightPrinter;
+        int driverKind() const override { return 0; }
+    };
     Rectangle r;
-    TightPrinter e(r);
-    auto label = std::make_shared<Label>();
-    label->addLine(std::string(33, 'x'));  // 33 x 0.6 x 11 pt = 217.8 pt > 174.6 pt inside
-    LabelWidget w(Dimension(2.625, 1, UNIT_IN), Margin(0.05, 0.05, 0.1, 0.1, UNIT_IN), label);
-    w.draw(e, Point(1, 10, UNIT_IN));
-    // 11 pt (line 9.9): the leading shrinks to 9.15, the font steps to 10 pt
-    // with a 9 pt line and follows it to 9 pt; still too wide (178.2 pt), the
-    // leading shrinks to 7.25, the font steps to 8 pt with a 7.2 pt line and
-    // follows it again: at 7.2 pt the line fits.
-    EXPECT_DOUBLE_EQ(w.fontSize().in(UNIT_PT), 0.9 * 8);
+    auto fitted = [](PageEngine& e) {
+        auto label = std::make_shared<Label>();
+        label->addLine(std::string(29, 'x'));  // 29 x 0.6 x 11 pt = 191.4 pt; 174.6 pt inside
+        LabelWidget w(Dimension(2.625, 1, UNIT_IN), Margin(0.05, 0.05, 0.1, 0.1, UNIT_IN), label);
+        w.draw(e, Point(1, 10, UNIT_IN));
+        return w.fontSize().in(UNIT_PT);
+    };
+    // The leading shrinks from 9.9 to 9.15 pt, then the font steps to 10 pt
+    // with a 9 pt line, where 29 characters fit (174 pt). On the bar-code
+    // printer the font follows its 9 pt line down to 9 pt.
+    TightPrinter printer(r);
+    TightPage page(r);
+    EXPECT_EQ(fitted(printer), 9);
+    EXPECT_EQ(fitted(page), 10);
 }

@@ -1,0 +1,31 @@
+// EVxFBError: a failure reported by the Firebird engine or client, carrying
+// the engine's own message text and its codes, so callers can tell a unique
+// key violation (SQLCODE -803) or a lock conflict from other failures.
+#pragma once
+
+#include "foundation/base/VxException.h"
+
+#include <cstdint>
+#include <string>
+
+class EVxFBError : public EVxException {
+public:
+    EVxFBError(const std::string& message, int sqlCode, std::int64_t errorCode, std::string sqlState)
+        : EVxException(message), sqlCode_(sqlCode), errorCode_(errorCode), sqlState_(std::move(sqlState)) {}
+
+    // The SQL code of the failure (-803 unique key, -901 and others).
+    int SQLCode() const { return sqlCode_; }
+    // The engine's first error code (isc_... / gds code).
+    std::int64_t IBErrorCode() const { return errorCode_; }
+    // The five-character SQLSTATE ("23000", "42000", ...).
+    const std::string& SQLState() const { return sqlState_; }
+
+private:
+    int sqlCode_;
+    std::int64_t errorCode_;
+    std::string sqlState_;
+};
+
+// Throws EVxFBError when `status` (an ISC_STATUS vector) reports an error.
+// `context` is put before the engine's message when not empty.
+void VxFBCheckStatus(const long* status, const char* context = nullptr);

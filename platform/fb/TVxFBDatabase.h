@@ -1,0 +1,81 @@
+// TVxFBDatabase: one attachment to a Firebird database. A name without a
+// host ("/data/list.zcl") opens the file with the embedded engine, no server
+// needed; "host:path" or "host/port:path" goes to a Firebird server. Text
+// travels in the connection character set WIN1252, as the program keeps it.
+//
+// Typical use:
+//   TVxFBDatabase db;
+//   db.DatabaseName = "/home/me/My Roriravidev/Weekly.zcl";
+//   db.Connect();                       // or db.CreateDatabase() for a new file
+//   TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadWrite);
+//   TVxFBQuery q(db, tr);  ...           // see TVxFBQuery.h
+//
+// A database object must outlive the transactions, statements, datasets and
+// event alerters made on it. Not copyable.
+#pragma once
+
+#include "platform/fb/TVxFBLogin.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TVxFBTransaction;
+class TVxFBQuery;
+
+class TVxFBDatabase {
+public:
+    TVxFBDatabase();
+    ~TVxFBDatabase();
+    TVxFBDatabase(const TVxFBDatabase&) = delete;
+    TVxFBDatabase& operator=(const TVxFBDatabase&) = delete;
+
+    // Connection properties, read by Connect and CreateDatabase.
+    std::string DatabaseName;
+    // Login; the password is sent only to a server (embedded access needs none).
+    TVxFBLogin Login = DefaultDatabaseLogin();
+    std::string CharSet = "WIN1252";
+    int SQLDialect = 3;
+
+    // Attaches; raises EVxFBError with the engine's message on failure.
+    void Connect();
+    // Creates DatabaseName as a new, empty database (dialect SQLDialect,
+    // default character set CharSet) and stays attached to it.
+    void CreateDatabase(int pageSize = 8192);
+    // Rolls back every transaction still active on this attachment, drops
+    // its statements, then detaches. Does nothing when not connected.
+    void Disconnect();
+    bool Connected() const { return handle_ != 0; }
+
+    // True when `name` addresses a server ("host:path", "host/port:path").
+    static bool IsRemoteName(const std::string& name);
+    bool IsRemote() const { return IsRemoteName(DatabaseName); }
+
+    // Next value of a generator (GEN_ID(name, step)), taken outside any
+    // transaction's control. `name` must be a plain identifier.
+    std::int64_t Gen_Id(const std::string& generatorName, std::int64_t step = 1);  // step within 32 bits
+
+    // Sets a value of this attachment's session context (RDB$SET_CONTEXT in
+    // 'USER_SESSION'). The list database's change log takes the writer's
+    // name from VX_USER_NAME and its batch from VX_BATCH_NAME.
+    void SetSessionContext(const std::string& name, const std::string& value);
+
+    // Number of attachments to this database (this one included).
+    int AttachmentCount();
+
+    // The native attachment handle (isc_db_handle) for this layer's classes.
+    unsigned int* Handle() { return &handle_; }
+
+private:
+    friend class TVxFBTransaction;
+    friend class TVxFBQuery;
+    void Register(TVxFBTransaction* tr);
+    void Unregister(TVxFBTransaction* tr);
+    void Register(TVxFBQuery* q);
+    void Unregister(TVxFBQuery* q);
+    std::string BuildDpb(bool create, int pageSize) const;
+
+    unsigned int handle_ = 0;
+    std::vector<TVxFBTransaction*> transactions_;
+    std::vector<TVxFBQuery*> queries_;
+};

@@ -1,0 +1,569 @@
+// Prepare, bind, execute and fetch of one DSQL statement, and blob I/O.
+#include "platform/fb/TVxFBQuery.h"
+
+#include "platform/fb/EVxFBError.h"
+#include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBTransaction.h"
+#include "platform/fb/VxFBSqlParams.h"
+
+#include <ibase.h>
+
+#include <cstdlib>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned short kBlobSegment = 32768;
+
+XSQLDA* NewSqlda(int count)
+{
+    const int n = count > 0 ? count : 1;
+    auto* da = static_cast<XSQLDA*>(std::calloc(1, XSQLDA_LENGTH(n)));
+    if (!da) throw std::bad_alloc();
+    da->version = SQLDA_VERSION1;
+    da->sqln = static_cast<ISC_SHORT>(n);
+    return da;
+}
+
+XSQLDA* Area(void* p) { return static_cast<XSQLDA*>(p); }
+
+int BaseType(const XSQLVAR& v) { return v.sqltype & ~1; }
+
+std::string RightTrimmed(const char* data, std::size_t len)
+{
+    while (len > 0 && data[len - 1] == ' ') --len;
+    return std::string(data, len);
+}
+
+template <typename T>
+void Put(std::vector<char>& buf, T value)
+{
+    buf.resize(sizeof(T));
+    std::memcpy(buf.data(), &value, sizeof(T));
+}
+
+}  // namespace
+
+bool TVxFBColumn::IsBlob() const { return SqlType == SQL_BLOB; }
+
+TVxFBQuery::TVxFBQuery(TVxFBDatabase& db, TVxFBTransaction& tr) : db_(db), tr_(&tr)
+{
+    db_.Register(this);
+    tr_->Register(this);
+}
+
+TVxFBQuery::~TVxFBQuery()
+{
+    try {
+        Unprepare();
+    } catch (...) {
+    }
+    if (tr_) tr_->Unregister(this);
+    db_.Unregister(this);
+}
+
+void TVxFBQuery::SetTransaction(TVxFBTransaction& tr)
+{
+    Close();
+    if (tr_) tr_->Unregister(this);
+    tr_ = &tr;
+    tr_->Register(this);
+}
+
+void TVxFBQuery::SetSQL(const std::string& sql)
+{
+    if (sql == sql_ && !sql_.empty() && ParamCheck == parsedWithCheck_) {
+        Close();
+        return;
+    }
+    Unprepare();
+    sql_ = sql;
+    parsedWithCheck_ = ParamCheck;
+    params_.clear();
+    markerParam_.clear();
+    if (!ParamCheck) {
+        parsedSql_ = sql;
+        return;
+    }
+    TVxFBParsedSql parsed = VxFBParseNamedParams(sql);
+    parsedSql_ = std::move(parsed.Sql);
+    for (const std::string& name : parsed.Names) {
+        int index = -1;
+        for (std::size_t i = 0; i < params_.size(); ++i) {
+            if (params_[i].Name() == name) index = static_cast<int>(i);
+        }
+        if (index < 0) {
+            params_.emplace_back(name);
+            index = static_cast<int>(params_.size()) - 1;
+        }
+        markerParam_.push_back(index);
+    }
+}
+
+TVxFBParam* TVxFBQuery::FindParam(const std::string& name)
+{
+    const std::string upper = VxFBUpper(name);
+    for (TVxFBParam& p : params_) {
+        if (p.Name() == upper) return &p;
+    }
+    return nullptr;
+}
+
+TVxFBParam& TVxFBQuery::ParamByName(const std::string& name)
+{
+    TVxFBParam* p = FindParam(name);
+    if (!p) throw EVxException("Parameter '" + name + "' not found");
+    return *p;
+}
+
+void TVxFBQuery::EnsureTransaction()
+{
+    if (!tr_) throw EVxException("Statement has no transaction");
+    if (!tr_->InTransaction()) tr_->StartTransaction();
+}
+
+void TVxFBQuery::Prepare()
+{
+    if (stmt_) return;
+    if (sql_.empty()) throw EVxException("Statement text is empty");
+    EnsureTransaction();
+    ISC_STATUS_ARRAY status;
+    isc_dsql_allocate_statement(status, db_.Handle(), &stmt_);
+    VxFBCheckStatus(status);
+    outArea_ = NewSqlda(20);
+    isc_dsql_prepare(status, tr_->Handle(), &stmt_, 0, parsedSql_.c_str(),
+                     static_cast<unsigned short>(db_.SQLDialect), Area(outArea_));
+    if (status[0] == 1 && status[1]) {
+        ISC_STATUS_ARRAY ignored;
+        isc_dsql_free_statement(ignored, &stmt_, DSQL_drop);
+        stmt_ = 0;
+        std::free(outArea_);
+        outArea_ = nullptr;
+        VxFBCheckStatus(status);
+    }
+    Describe();
+}
+
+void TVxFBQuery::Describe()
+{
+    ISC_STATUS_ARRAY status;
+    if (Area(outArea_)->sqld > Area(outArea_)->sqln) {
+        const int n = Area(outArea_)->sqld;
+        std::free(outArea_);
+        outArea_ = NewSqlda(n);
+        isc_dsql_describe(status, &stmt_, static_cast<unsigned short>(db_.SQLDialect), Area(outArea_));
+        VxFBCheckStatus(status);
+    }
+    inArea_ = NewSqlda(static_cast<int>(markerParam_.size()));
+    isc_dsql_describe_bind(status, &stmt_, static_cast<unsigned short>(db_.SQLDialect), Area(inArea_));
+    VxFBCheckStatus(status);
+    if (Area(inArea_)->sqld != static_cast<int>(markerParam_.size())) {
+        throw EVxException("The statement has " + std::to_string(Area(inArea_)->sqld) + " parameters where " +
+                           std::to_string(markerParam_.size()) + " were named");
+    }
+    inDescribed_.assign(reinterpret_cast<const char*>(inArea_),
+                        reinterpret_cast<const char*>(inArea_) + XSQLDA_LENGTH(Area(inArea_)->sqln));
+
+    char item = isc_info_sql_stmt_type;
+    char info[32] = {};
+    isc_dsql_sql_info(status, &stmt_, 1, &item, sizeof info, info);
+    VxFBCheckStatus(status);
+    stmtType_ = 0;
+    if (info[0] == isc_info_sql_stmt_type) {
+        const short len = static_cast<short>(isc_vax_integer(info + 1, 2));
+        stmtType_ = static_cast<int>(isc_vax_integer(info + 3, len));
+    }
+
+    const int count = Area(outArea_)->sqld;
+    columns_.assign(count, {});
+    outBuffers_.assign(count, {});
+    outIndicators_.assign(count, 0);
+    for (int i = 0; i < count; ++i) {
+        XSQLVAR& v = Area(outArea_)->sqlvar[i];
+        TVxFBColumn& c = columns_[i];
+        c.Name.assign(v.aliasname, v.aliasname_length);
+        c.RelationName.assign(v.relname, v.relname_length);
+        c.SqlType = BaseType(v);
+        c.SubType = v.sqlsubtype;
+        c.Scale = v.sqlscale;
+        c.Length = v.sqllen;
+        outBuffers_[i].assign(v.sqllen + (c.SqlType == SQL_VARYING ? 2 : 0) + 1, 0);
+        v.sqldata = outBuffers_[i].data();
+        v.sqlind = &outIndicators_[i];
+        v.sqltype = static_cast<ISC_SHORT>(c.SqlType | 1);
+    }
+    row_.assign(count, TVxFBValue());
+}
+
+void TVxFBQuery::Unprepare()
+{
+    cursorOpen_ = false;
+    hasRow_ = false;
+    if (stmt_) {
+        ISC_STATUS_ARRAY status;
+        isc_dsql_free_statement(status, &stmt_, DSQL_drop);
+        stmt_ = 0;
+    }
+    std::free(outArea_);
+    std::free(inArea_);
+    outArea_ = inArea_ = nullptr;
+    columns_.clear();
+    row_.clear();
+}
+
+std::uint64_t TVxFBQuery::WriteBlob(const std::string& bytes)
+{
+    ISC_STATUS_ARRAY status;
+    isc_blob_handle blob = 0;
+    ISC_QUAD id{};
+    isc_create_blob2(status, db_.Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
+    VxFBCheckStatus(status);
+    for (std::size_t pos = 0; pos < bytes.size(); pos += kBlobSegment) {
+        const std::size_t len = std::min<std::size_t>(kBlobSegment, bytes.size() - pos);
+        isc_put_segment(status, &blob, static_cast<unsigned short>(len), bytes.data() + pos);
+        if (status[0] == 1 && status[1]) {
+            ISC_STATUS_ARRAY ignored;
+            isc_cancel_blob(ignored, &blob);
+            VxFBCheckStatus(status);
+        }
+    }
+    isc_close_blob(status, &blob);
+    VxFBCheckStatus(status);
+    std::uint64_t quad = 0;
+    std::memcpy(&quad, &id, sizeof quad);
+    return quad;
+}
+
+std::string TVxFBQuery::ReadBlob(const TVxFBValue& blobId)
+{
+    if (blobId.GetKind() != TVxFBValue::Kind::BlobId) return blobId.AsString();
+    EnsureTransaction();
+    ISC_QUAD id{};
+    const std::uint64_t quad = blobId.BlobQuad();
+    std::memcpy(&id, &quad, sizeof id);
+    ISC_STATUS_ARRAY status;
+    isc_blob_handle blob = 0;
+    isc_open_blob2(status, db_.Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
+    VxFBCheckStatus(status);
+    std::string content;
+    std::vector<char> segment(kBlobSegment);
+    for (;;) {
+        unsigned short got = 0;
+        const ISC_STATUS rc = isc_get_segment(status, &blob, &got, kBlobSegment, segment.data());
+        if (rc == 0 || rc == isc_segment) {
+            content.append(segment.data(), got);
+            continue;
+        }
+        if (rc == isc_segstr_eof) break;
+        ISC_STATUS_ARRAY ignored;
+        isc_close_blob(ignored, &blob);
+        VxFBCheckStatus(status);
+    }
+    isc_close_blob(status, &blob);
+    VxFBCheckStatus(status);
+    return content;
+}
+
+void TVxFBQuery::BindInput(std::vector<std::vector<char>>& buffers, std::vector<short>& indicators)
+{
+    XSQLDA* in = Area(inArea_);
+    const int count = in->sqld;
+    buffers.assign(count, {});
+    indicators.assign(count, 0);
+    using K = TVxFBValue::Kind;
+    for (int i = 0; i < count; ++i) {
+        XSQLVAR& v = in->sqlvar[i];
+        const int described = BaseType(v);
+        TVxFBValue value = params_[markerParam_[i]].Value();
+        if (value.GetKind() == K::BlobId && described != SQL_BLOB) value = TVxFBValue::FromBlob(ReadBlob(value));
+        std::vector<char>& buf = buffers[i];
+        v.sqlind = &indicators[i];
+        if (value.IsNull()) {
+            indicators[i] = -1;
+            buf.assign(v.sqllen + 2 + 1, 0);
+            v.sqldata = buf.data();
+            v.sqltype = static_cast<ISC_SHORT>(described | 1);
+            continue;
+        }
+        int type = described;
+        if (described == SQL_BLOB) {
+            // Any value bound to a blob is written as the blob's content.
+            const std::uint64_t quad = value.GetKind() == K::BlobId ? value.BlobQuad() : WriteBlob(value.AsString());
+            Put(buf, quad);
+            type = SQL_BLOB;
+        } else {
+            switch (value.GetKind()) {
+            case K::Text:
+            case K::Blob:
+                if (value.Bytes().size() > 32765) {
+                    throw EVxException("Text too long for parameter " + params_[markerParam_[i]].Name());
+                }
+                buf.assign(value.Bytes().begin(), value.Bytes().end());
+                buf.push_back(0);
+                type = SQL_TEXT;
+                v.sqllen = static_cast<ISC_SHORT>(value.Bytes().size());
+                if (described != SQL_TEXT && described != SQL_VARYING) v.sqlsubtype = 0;
+                break;
+            case K::Integer:
+                if (value.RawInt() >= INT32_MIN && value.RawInt() <= INT32_MAX) {
+                    Put(buf, static_cast<ISC_LONG>(value.RawInt()));
+                    type = SQL_LONG;
+                } else if (db_.SQLDialect >= 3) {
+                    Put(buf, static_cast<ISC_INT64>(value.RawInt()));
+                    type = SQL_INT64;
+                } else {
+                    Put(buf, static_cast<double>(value.RawInt()));
+                    type = SQL_DOUBLE;
+                }
+                v.sqlscale = 0;
+                break;
+            case K::Decimal:
+                if (db_.SQLDialect >= 3) {
+                    Put(buf, static_cast<ISC_INT64>(value.RawInt()));
+                    type = SQL_INT64;
+                    v.sqlscale = static_cast<ISC_SHORT>(-value.Decimals());
+                } else {
+                    Put(buf, value.AsDouble());
+                    type = SQL_DOUBLE;
+                    v.sqlscale = 0;
+                }
+                break;
+            case K::Double:
+                Put(buf, value.RawDouble());
+                type = SQL_DOUBLE;
+                v.sqlscale = 0;
+                break;
+            case K::Date:
+            case K::Time:
+            case K::TimeStamp: {
+                ISC_TIMESTAMP ts{};
+                std::uint32_t time = 0;
+                VxDateTimeToFB(value.RawDouble(), ts.timestamp_date, time);
+                ts.timestamp_time = time;
+                if (value.GetKind() == K::Date && db_.SQLDialect >= 3) {
+                    Put(buf, ts.timestamp_date);
+                    type = SQL_TYPE_DATE;
+                } else if (value.GetKind() == K::Time && db_.SQLDialect >= 3) {
+                    Put(buf, ts.timestamp_time);
+                    type = SQL_TYPE_TIME;
+                } else {
+                    Put(buf, ts);
+                    type = SQL_TIMESTAMP;
+                }
+                v.sqlscale = 0;
+                break;
+            }
+            case K::Null:
+            case K::BlobId:
+                break;
+            }
+            if (type != SQL_TEXT) v.sqllen = static_cast<ISC_SHORT>(buf.size());
+        }
+        v.sqldata = buf.data();
+        v.sqltype = static_cast<ISC_SHORT>(type | 1);
+    }
+}
+
+void TVxFBQuery::ExecQuery()
+{
+    EnsureTransaction();
+    Prepare();
+    Close();
+    // Start from the described input types, so earlier bindings leave no trace.
+    std::memcpy(inArea_, inDescribed_.data(), inDescribed_.size());
+    ISC_STATUS_ARRAY status;
+    std::vector<std::vector<char>> buffers;
+    std::vector<short> indicators;
+    BindInput(buffers, indicators);
+    XSQLDA* in = Area(inArea_)->sqld > 0 ? Area(inArea_) : nullptr;
+    rowsAffected_ = 0;
+
+    const bool isSelect = stmtType_ == isc_info_sql_stmt_select || stmtType_ == isc_info_sql_stmt_select_for_upd;
+    if (isSelect) {
+        isc_dsql_execute(status, tr_->Handle(), &stmt_, static_cast<unsigned short>(db_.SQLDialect), in);
+        VxFBCheckStatus(status);
+        cursorOpen_ = true;
+        Fetch();
+    } else if (Area(outArea_)->sqld > 0) {
+        isc_dsql_execute2(status, tr_->Handle(), &stmt_, static_cast<unsigned short>(db_.SQLDialect), in, Area(outArea_));
+        VxFBCheckStatus(status);
+        ReadRow();
+        hasRow_ = true;
+    } else {
+        isc_dsql_execute(status, tr_->Handle(), &stmt_, static_cast<unsigned short>(db_.SQLDialect), in);
+        VxFBCheckStatus(status);
+        rowsAffected_ = QueryRowsAffected();
+    }
+}
+
+std::int64_t TVxFBQuery::QueryRowsAffected()
+{
+    if (stmtType_ != isc_info_sql_stmt_insert && stmtType_ != isc_info_sql_stmt_update &&
+        stmtType_ != isc_info_sql_stmt_delete) {
+        return 0;
+    }
+    ISC_STATUS_ARRAY status;
+    char item = isc_info_sql_records;
+    char info[64] = {};
+    isc_dsql_sql_info(status, &stmt_, 1, &item, sizeof info, info);
+    VxFBCheckStatus(status);
+    if (info[0] != isc_info_sql_records) return 0;
+    std::int64_t total = 0;
+    const char* p = info + 3;
+    while (p < info + sizeof info && *p != isc_info_end) {
+        const char kind = *p++;
+        const short len = static_cast<short>(isc_vax_integer(p, 2));
+        p += 2;
+        const std::int64_t count = isc_vax_integer(p, len);
+        p += len;
+        if (kind == isc_info_req_insert_count || kind == isc_info_req_update_count ||
+            kind == isc_info_req_delete_count) {
+            total += count;
+        }
+    }
+    return total;
+}
+
+bool TVxFBQuery::Fetch()
+{
+    ISC_STATUS_ARRAY status;
+    const ISC_STATUS rc = isc_dsql_fetch(status, &stmt_, static_cast<unsigned short>(db_.SQLDialect), Area(outArea_));
+    if (rc == 100) {
+        hasRow_ = false;
+        Close();
+        return false;
+    }
+    VxFBCheckStatus(status);
+    ReadRow();
+    hasRow_ = true;
+    return true;
+}
+
+void TVxFBQuery::ReadRow()
+{
+    for (int i = 0; i < Area(outArea_)->sqld; ++i) {
+        const XSQLVAR& v = Area(outArea_)->sqlvar[i];
+        const char* d = v.sqldata;
+        TVxFBValue& value = row_[i];
+        if (*v.sqlind < 0) {
+            value = TVxFBValue();
+            continue;
+        }
+        auto get = [d](auto sample) {
+            decltype(sample) x;
+            std::memcpy(&x, d, sizeof x);
+            return x;
+        };
+        const int scale = -v.sqlscale;
+        switch (BaseType(v)) {
+        case SQL_TEXT:
+            // Octets (sub-type 1) keep every byte; text loses the padding.
+            value = TVxFBValue::FromString(v.sqlsubtype == 1 ? std::string(d, v.sqllen) : RightTrimmed(d, v.sqllen));
+            break;
+        case SQL_VARYING: {
+            const auto len = get(static_cast<unsigned short>(0));
+            value = TVxFBValue::FromString(std::string(d + 2, len));
+            break;
+        }
+        case SQL_SHORT: {
+            const auto x = get(static_cast<ISC_SHORT>(0));
+            value = scale > 0 ? TVxFBValue::FromDecimal(x, scale) : TVxFBValue::FromInt(x);
+            break;
+        }
+        case SQL_LONG: {
+            const auto x = get(static_cast<ISC_LONG>(0));
+            value = scale > 0 ? TVxFBValue::FromDecimal(x, scale) : TVxFBValue::FromInt(x);
+            break;
+        }
+        case SQL_INT64: {
+            const auto x = get(static_cast<ISC_INT64>(0));
+            value = scale > 0 ? TVxFBValue::FromDecimal(x, scale) : TVxFBValue::FromInt(x);
+            break;
+        }
+        case SQL_FLOAT: value = TVxFBValue::FromDouble(get(0.0f)); break;
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT: value = TVxFBValue::FromDouble(get(0.0)); break;
+        case SQL_TYPE_DATE: value = TVxFBValue::FromDate(VxFBToDateTime(get(static_cast<ISC_DATE>(0)), 0)); break;
+        case SQL_TYPE_TIME: value = TVxFBValue::FromTime(VxFBToDateTime(kFBDateOfZero, get(static_cast<ISC_TIME>(0)))); break;
+        case SQL_TIMESTAMP: {
+            const auto ts = get(ISC_TIMESTAMP{});
+            value = TVxFBValue::FromDateTime(VxFBToDateTime(ts.timestamp_date, ts.timestamp_time));
+            break;
+        }
+        case SQL_BLOB: value = TVxFBValue::FromBlobId(get(static_cast<std::uint64_t>(0))); break;
+        case SQL_BOOLEAN: value = TVxFBValue::FromInt(*reinterpret_cast<const unsigned char*>(d) ? 1 : 0); break;
+        default: throw EVxException("Unsupported column type of " + columns_[i].Name);
+        }
+    }
+}
+
+void TVxFBQuery::Next()
+{
+    if (!cursorOpen_) {
+        hasRow_ = false;
+        return;
+    }
+    Fetch();
+}
+
+void TVxFBQuery::Close()
+{
+    hasRow_ = false;
+    if (!cursorOpen_) return;
+    cursorOpen_ = false;
+    ISC_STATUS_ARRAY status;
+    isc_dsql_free_statement(status, &stmt_, DSQL_close);
+}
+
+void TVxFBQuery::TransactionEnding()
+{
+    if (!cursorOpen_) return;
+    if (BeforeCursorClose) BeforeCursorClose();
+    if (!cursorOpen_) return;
+    // The engine closes the cursor with the transaction; the current row
+    // stays readable, and the next Next ends the result.
+    cursorOpen_ = false;
+    ISC_STATUS_ARRAY status;
+    isc_dsql_free_statement(status, &stmt_, DSQL_close);
+}
+
+void TVxFBQuery::TransactionGone()
+{
+    Close();
+    tr_ = nullptr;
+}
+
+TVxFBField TVxFBQuery::Fields(int index)
+{
+    if (index < 0 || index >= FieldCount()) throw EVxException("Field index out of range");
+    return TVxFBField(*this, index);
+}
+
+int TVxFBQuery::FieldIndex(const std::string& name) const
+{
+    const std::string upper = VxFBUpper(name);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        if (VxFBUpper(columns_[i].Name) == upper) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+TVxFBField TVxFBQuery::FieldByName(const std::string& name)
+{
+    const int index = FieldIndex(name);
+    if (index < 0) throw EVxException("Field '" + name + "' not found");
+    return TVxFBField(*this, index);
+}
+
+const TVxFBValue& TVxFBQuery::ReadValue(int index)
+{
+    TVxFBValue& value = row_.at(index);
+    if (value.GetKind() == TVxFBValue::Kind::BlobId) value = TVxFBValue::FromBlob(ReadBlob(value));
+    return value;
+}
+
+void TVxFBQuery::WriteValue(int, TVxFBValue)
+{
+    throw EVxException("Cannot modify a read-only query");
+}

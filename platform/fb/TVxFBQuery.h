@@ -1,0 +1,120 @@
+// TVxFBQuery: one SQL statement on an attachment and a transaction, with
+// named parameters (":NAME") that are always bound, and the current row of
+// its result.
+//
+//   TVxFBQuery q(db, tr);
+//   q.SetSQL("select RDB$PROCEDURE_NAME from RDB$PROCEDURES where RDB$PROCEDURE_NAME = :proc_name");
+//   q.ParamByName("proc_name").SetAsString("CHANGE_LOG");
+//   q.ExecQuery();                  // starts tr when needed; the first row is current
+//   while (!q.Eof()) { use(q.FieldByName("RDB$PROCEDURE_NAME").AsString()); q.Next(); }
+//   q.Close();
+//
+// Statements that return no rows (insert, update, DDL) run with ExecQuery
+// too; RowsAffected tells how many rows they touched. "execute procedure"
+// with output parameters gives one row. A failure raises EVxFBError with
+// the engine's message; the transaction stays active and can be rolled back.
+//
+// Fixed-length CHAR values are read without their trailing blanks. Set
+// ParamCheck to false to send a text whose ":" are not parameters (PSQL
+// bodies of DDL).
+#pragma once
+
+#include "platform/fb/TVxFBField.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TVxFBDatabase;
+class TVxFBTransaction;
+
+class TVxFBQuery : public TVxFBRecordSource {
+public:
+    TVxFBQuery(TVxFBDatabase& db, TVxFBTransaction& tr);
+    ~TVxFBQuery() override;
+    TVxFBQuery(const TVxFBQuery&) = delete;
+    TVxFBQuery& operator=(const TVxFBQuery&) = delete;
+
+    TVxFBDatabase& Database() { return db_; }
+    TVxFBTransaction& Transaction() { return *tr_; }
+    void SetTransaction(TVxFBTransaction& tr);
+
+    // Replacing the text closes and unprepares the statement and forgets
+    // the parameters; setting the same text again only closes it.
+    void SetSQL(const std::string& sql);
+    const std::string& SQL() const { return sql_; }
+    bool ParamCheck = true;
+
+    // Parameters, known as soon as the text is set.
+    int ParamCount() const { return static_cast<int>(params_.size()); }
+    TVxFBParam& Params(int index) { return params_.at(index); }
+    TVxFBParam& ParamByName(const std::string& name);  // raises when missing
+    TVxFBParam* FindParam(const std::string& name);
+
+    void Prepare();
+    bool Prepared() const { return stmt_ != 0; }
+    void Unprepare();
+
+    void ExecQuery();
+    bool Open() const { return cursorOpen_ || hasRow_; }
+    bool Eof() const { return !hasRow_; }
+    void Next();
+    void Close();
+    // Rows inserted, updated or deleted by the last ExecQuery.
+    std::int64_t RowsAffected() const { return rowsAffected_; }
+
+    // Columns of the result (after Prepare or ExecQuery).
+    int FieldCount() const { return static_cast<int>(columns_.size()); }
+    TVxFBField Fields(int index);
+    TVxFBField FieldByName(const std::string& name);  // raises when missing
+    int FieldIndex(const std::string& name) const;    // -1 when missing
+    const TVxFBColumn& Column(int index) const override { return columns_.at(index); }
+
+    // The current row, blob columns as ids until read.
+    const std::vector<TVxFBValue>& CurrentRow() const { return row_; }
+    // Reads the content of a blob value in this query's transaction.
+    std::string ReadBlob(const TVxFBValue& blobId);
+
+    // Called before the transaction's commit or rollback closes the cursor
+    // (a dataset fetches its remaining rows here).
+    std::function<void()> BeforeCursorClose;
+
+    const TVxFBValue& ReadValue(int index) override;
+    void WriteValue(int index, TVxFBValue value) override;
+
+private:
+    friend class TVxFBTransaction;
+    friend class TVxFBDatabase;
+    void TransactionEnding();
+    void TransactionGone();
+    void EnsureTransaction();
+    void Describe();
+    void BindInput(std::vector<std::vector<char>>& buffers, std::vector<short>& indicators);
+    std::uint64_t WriteBlob(const std::string& bytes);
+    bool Fetch();
+    void ReadRow();
+    std::int64_t QueryRowsAffected();
+
+    TVxFBDatabase& db_;
+    TVxFBTransaction* tr_;
+    std::string sql_;
+    std::string parsedSql_;
+    bool parsedWithCheck_ = true;
+    std::vector<int> markerParam_;      // parameter index of each ? marker
+    std::vector<TVxFBParam> params_;
+
+    unsigned int stmt_ = 0;
+    int stmtType_ = 0;
+    // The engine's descriptor areas (XSQLDA), kept opaque here.
+    void* outArea_ = nullptr;
+    void* inArea_ = nullptr;
+    std::vector<std::vector<char>> outBuffers_;
+    std::vector<short> outIndicators_;
+    std::vector<char> inDescribed_;     // the input area as the engine described it
+    std::vector<TVxFBColumn> columns_;
+    std::vector<TVxFBValue> row_;
+    bool cursorOpen_ = false;
+    bool hasRow_ = false;
+    std::int64_t rowsAffected_ = 0;
+};

@@ -1,0 +1,52 @@
+// TVxFBTransaction: one transaction on an attachment, with the parameters
+// every data module uses: read committed, record versions, no waiting on
+// locks; read-only or read-write. Several transactions may be active on one
+// attachment at the same time.
+//
+// Commit and Rollback end the transaction and close the cursors of its
+// statements (an open dataset first fetches its remaining rows, so it stays
+// browsable); CommitRetaining and RollbackRetaining keep the transaction
+// context and the cursors open. Statements start their transaction when it
+// is not active.
+#pragma once
+
+#include <vector>
+
+class TVxFBDatabase;
+class TVxFBQuery;
+
+class TVxFBTransaction {
+public:
+    enum class Mode { ReadOnly, ReadWrite };
+
+    explicit TVxFBTransaction(TVxFBDatabase& db, Mode mode = Mode::ReadWrite);
+    ~TVxFBTransaction();  // rolls back when still active
+    TVxFBTransaction(const TVxFBTransaction&) = delete;
+    TVxFBTransaction& operator=(const TVxFBTransaction&) = delete;
+
+    TVxFBDatabase& Database() { return db_; }
+    Mode GetMode() const { return mode_; }
+    // Takes effect at the next start.
+    void SetMode(Mode mode) { mode_ = mode; }
+
+    void StartTransaction();
+    bool InTransaction() const { return handle_ != 0; }
+    void Commit();
+    void CommitRetaining();
+    void Rollback();
+    void RollbackRetaining();
+
+    // The native transaction handle (isc_tr_handle) for this layer's classes.
+    unsigned int* Handle() { return &handle_; }
+
+private:
+    friend class TVxFBQuery;
+    void Register(TVxFBQuery* q);
+    void Unregister(TVxFBQuery* q);
+    void CloseCursors();
+
+    TVxFBDatabase& db_;
+    Mode mode_;
+    unsigned int handle_ = 0;
+    std::vector<TVxFBQuery*> queries_;
+};

@@ -1,0 +1,17 @@
+// Named parameters of statement texts: ":NAME" (and ":OLD_NAME") become the
+// engine's positional markers, outside quoted texts, quoted identifiers and
+// comments. Names compare without regard to case.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TVxFBParsedSql {
+    std::string Sql;                  // the text with every :NAME replaced by ?
+    std::vector<std::string> Names;   // one upper-case name per marker, in order
+};
+
+TVxFBParsedSql VxFBParseNamedParams(const std::string& sql);
+
+// Upper-case copy, for comparing names.
+std::string VxFBUpper(std::string text);

@@ -1,0 +1,304 @@
+// Statements on an embedded database in a temporary folder: typed values
+// round-trip exactly, failures carry the engine's message, transactions on
+// one attachment see each other's commits.
+#include "FbTestSupport.h"
+
+#include "platform/fb/EVxFBError.h"
+#include "platform/fb/TVxFBEventAlerter.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+void Exec(TVxFBDatabase& db, const std::string& sql)
+{
+    TVxFBTransaction tr(db);
+    TVxFBQuery q(db, tr);
+    q.ParamCheck = false;
+    q.SetSQL(sql);
+    q.ExecQuery();
+    tr.Commit();
+}
+
+int Count(TVxFBQuery& q, const std::string& sql)
+{
+    q.SetSQL(sql);
+    q.ExecQuery();
+    const int n = q.Fields(0).AsInteger();
+    q.Close();
+    return n;
+}
+
+class QueryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db = CreateTestDatabase(tmp.File("query.fdb"));
+        Exec(*db,
+             "create table T (ID integer not null primary key, NAME varchar(20), CODE char(4), S smallint, "
+             "I integer, B bigint, AMOUNT numeric(18,4), TAX numeric(18,5), D double precision, DUE date, "
+             "STAMP timestamp, NOTE blob sub_type text, DATA blob sub_type binary)");
+    }
+
+    TempFolder tmp;
+    std::unique_ptr<TVxFBDatabase> db;
+};
+
+}  // namespace
+
+TEST_F(QueryTest, EveryColumnTypeRoundTripsExactly)
+{
+    std::string binary;
+    for (int i = 0; i < 70000; ++i) binary += static_cast<char>(i * 7 % 256);
+    std::string longText(100000, 'x');
+    longText += "\xE9\xFC end";
+    const TDateTime stamp = EncodeDateTime(2024, 2, 29, 13, 33, 33, 500);
+
+    TVxFBTransaction tr(*db);
+    TVxFBQuery q(*db, tr);
+    q.SetSQL("insert into T values (:ID, :NAME, :CODE, :S, :I, :B, :AMOUNT, :TAX, :D, :DUE, :STAMP, :NOTE, :DATA)");
+    q.ParamByName("ID").SetAsInteger(1);
+    q.ParamByName("NAME").SetAsString("Caf\xE9 M\xFCller");
+    q.ParamByName("CODE").SetAsString("AB");
+    q.ParamByName("S").SetAsInteger(-32768);
+    q.ParamByName("I").SetAsInteger(2147483647);
+    q.ParamByName("B").SetAsInt64(9007199254740993LL);
+    q.ParamByName("AMOUNT").SetAsCurrency(Currency::FromString("1234567.8901"));
+    q.ParamByName("TAX").SetValue(TVxFBValue::FromDecimal(712345, 5));
+    q.ParamByName("D").SetAsDouble(0.1);
+    q.ParamByName("DUE").SetAsDate(EncodeDate(1899, 12, 29));
+    q.ParamByName("STAMP").SetAsDateTime(stamp);
+    q.ParamByName("NOTE").SetAsString(longText);
+    q.ParamByName("DATA").SetAsBlob(binary);
+    q.ExecQuery();
+    EXPECT_EQ(q.RowsAffected(), 1);
+    q.SetSQL("insert into T (ID) values (:ID)");
+    q.ParamByName("ID").SetAsInteger(2);
+    q.ExecQuery();
+    tr.Commit();
+
+    q.SetSQL("select * from T order by ID");
+    q.ExecQuery();
+    EXPECT_EQ(q.FieldByName("name").AsString(), "Caf\xE9 M\xFCller");
+    EXPECT_EQ(q.FieldByName("CODE").AsString(), "AB");  // CHAR padding dropped
+    EXPECT_EQ(q.FieldByName("S").AsInteger(), -32768);
+    EXPECT_EQ(q.FieldByName("I").AsInteger(), 2147483647);
+    EXPECT_EQ(q.FieldByName("B").AsInt64(), 9007199254740993LL);
+    EXPECT_EQ(q.FieldByName("AMOUNT").AsCurrency(), Currency::FromString("1234567.8901"));
+    EXPECT_EQ(q.FieldByName("AMOUNT").AsString(), "1234567.8901");
+    EXPECT_EQ(q.FieldByName("TAX").AsString(), "7.12345");
+    EXPECT_EQ(q.FieldByName("D").AsDouble(), 0.1);
+    EXPECT_EQ(q.FieldByName("DUE").AsDateTime(), EncodeDate(1899, 12, 29));
+    EXPECT_EQ(q.FieldByName("STAMP").AsDateTime(), stamp);
+    EXPECT_EQ(q.FieldByName("NOTE").AsString(), longText);
+    EXPECT_EQ(q.FieldByName("DATA").AsBlob(), binary);
+    q.Next();
+    ASSERT_FALSE(q.Eof());
+    for (const char* column : {"NAME", "S", "AMOUNT", "DUE", "STAMP", "NOTE", "DATA"}) {
+        EXPECT_TRUE(q.FieldByName(column).IsNull()) << column;
+    }
+    EXPECT_EQ(q.FieldByName("AMOUNT").AsCurrency(), Currency());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+}
+
+TEST_F(QueryTest, ParametersAreBoundNeverSpliced)
+{
+    TVxFBTransaction tr(*db);
+    TVxFBQuery q(*db, tr);
+    const std::string hostile = "x'); delete from T; --";
+    q.SetSQL("insert into T (ID, NAME) values (1, :NAME)");
+    q.ParamByName("NAME").SetAsString(hostile.substr(0, 20));
+    q.ExecQuery();
+    q.SetSQL("select NAME from T where NAME = :NAME or ID = :ID");
+    q.ParamByName("NAME").SetAsString(hostile.substr(0, 20));
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsString(), hostile.substr(0, 20));
+    EXPECT_THROW(q.ParamByName("MISSING"), EVxException);
+    tr.Rollback();
+}
+
+TEST_F(QueryTest, FailingStatementRaisesEngineMessageAndTransactionCanRollBack)
+{
+    TVxFBTransaction tr(*db);
+    TVxFBQuery q(*db, tr);
+    q.SetSQL("insert into T (ID, NAME) values (:ID, 'first')");
+    q.ParamByName("ID").SetAsInteger(7);
+    q.ExecQuery();
+    try {
+        q.ExecQuery();
+        FAIL() << "a duplicate key must fail";
+    } catch (const EVxFBError& e) {
+        EXPECT_EQ(e.SQLCode(), -803);
+        EXPECT_NE(std::string(e.what()).find("violation of PRIMARY or UNIQUE KEY"), std::string::npos) << e.what();
+        EXPECT_EQ(e.SQLState(), "23000");
+    }
+    EXPECT_TRUE(tr.InTransaction());
+    TVxFBQuery bad(*db, tr);
+    bad.SetSQL("selec nothing");
+    EXPECT_THROW(bad.ExecQuery(), EVxFBError);
+    tr.Rollback();
+
+    TVxFBTransaction check(*db, TVxFBTransaction::Mode::ReadOnly);
+    TVxFBQuery c(*db, check);
+    EXPECT_EQ(Count(c, "select count(*) from T"), 0);
+}
+
+TEST_F(QueryTest, TwoTransactionsOnOneAttachmentSeeCommittedChanges)
+{
+    TVxFBTransaction writer(*db);
+    TVxFBTransaction reader(*db, TVxFBTransaction::Mode::ReadOnly);
+    TVxFBQuery w(*db, writer);
+    TVxFBQuery r(*db, reader);
+    reader.StartTransaction();
+    w.SetSQL("insert into T (ID) values (1)");
+    w.ExecQuery();
+    EXPECT_EQ(Count(r, "select count(*) from T"), 0);
+    writer.CommitRetaining();
+    EXPECT_EQ(Count(r, "select count(*) from T"), 1);  // same reader transaction, read committed
+
+    // No waiting on locks: a second writer of the same row fails at once.
+    TVxFBTransaction other(*db);
+    TVxFBQuery o(*db, other);
+    w.SetSQL("update T set NAME = 'a' where ID = 1");
+    w.ExecQuery();
+    o.SetSQL("update T set NAME = 'b' where ID = 1");
+    EXPECT_THROW(o.ExecQuery(), EVxFBError);
+    other.Rollback();
+    writer.Commit();
+
+    // A read-only transaction refuses to write.
+    r.SetSQL("delete from T");
+    EXPECT_THROW(r.ExecQuery(), EVxFBError);
+}
+
+TEST_F(QueryTest, ProcedureOutputsAndRowCounts)
+{
+    Exec(*db, "create procedure ADD_UP (A integer, B numeric(18,4)) returns (TOTAL numeric(18,4)) as "
+              "begin TOTAL = :A + :B; end");
+    TVxFBTransaction tr(*db);
+    TVxFBQuery q(*db, tr);
+    q.SetSQL("execute procedure ADD_UP(:A, :B)");
+    q.ParamByName("A").SetAsInteger(2);
+    q.ParamByName("B").SetAsCurrency(Currency::FromString("0.0001"));
+    q.ExecQuery();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("TOTAL").AsString(), "2.0001");
+
+    q.SetSQL("insert into T (ID, I) select ID, 0 from (select 1 ID from rdb$database union select 2 from "
+             "rdb$database union select 3 from rdb$database)");
+    q.ExecQuery();
+    q.SetSQL("update T set I = I + 1 where ID >= :LOW");
+    q.ParamByName("LOW").SetAsInteger(2);
+    q.ExecQuery();
+    EXPECT_EQ(q.RowsAffected(), 2);
+    tr.Commit();
+}
+
+TEST_F(QueryTest, GeneratorsCountOnAndNamesAreChecked)
+{
+    Exec(*db, "create generator GEN_T_ID");
+    const std::int64_t first = db->Gen_Id("GEN_T_ID");
+    EXPECT_EQ(db->Gen_Id("gen_t_id"), first + 1);
+    EXPECT_EQ(db->Gen_Id("GEN_T_ID", 10), first + 11);
+    EXPECT_THROW(db->Gen_Id("GEN_T_ID\", 1) from T; --"), EVxException);
+    EXPECT_THROW(db->Gen_Id("NO_SUCH_GEN"), EVxFBError);
+}
+
+TEST_F(QueryTest, EmbeddedNeedsNoPasswordAndMissingFilesFailWithTheEngineText)
+{
+    db->Disconnect();
+    TVxFBDatabase again;
+    again.DatabaseName = tmp.File("query.fdb");
+    again.Login = {"SYSDBA", "not the password"};
+    ASSERT_NO_THROW(again.Connect());
+    EXPECT_EQ(again.AttachmentCount(), 1);
+    again.Disconnect();
+
+    TVxFBDatabase missing;
+    missing.DatabaseName = tmp.File("none.zcl");
+    try {
+        missing.Connect();
+        FAIL() << "a missing database must fail";
+    } catch (const EVxFBError& e) {
+        EXPECT_NE(std::string(e.what()).find("none.zcl"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(missing.Connected());
+}
+
+TEST_F(QueryTest, DisconnectRollsBackWhatWasNotCommitted)
+{
+    {
+        TVxFBTransaction tr(*db);
+        TVxFBQuery q(*db, tr);
+        q.SetSQL("insert into T (ID) values (1)");
+        q.ExecQuery();
+        db->Disconnect();
+        EXPECT_FALSE(tr.InTransaction());
+    }
+    db->Connect();
+    TVxFBTransaction tr(*db);
+    TVxFBQuery q(*db, tr);
+    EXPECT_EQ(Count(q, "select count(*) from T"), 0);
+}
+
+TEST(QueryDialect1, MoneyAndDatesOnADialectOneDatabase)
+{
+    TempFolder tmp;
+    auto db = CreateTestDatabase(tmp.File("system.fdb"), 1);
+    Exec(*db, "create table S (ID integer, AMOUNT numeric(15,2), WHEN_DONE date, NAME varchar(10))");
+    TVxFBTransaction tr(*db);
+    TVxFBQuery q(*db, tr);
+    q.SetSQL("insert into S values (:ID, :AMOUNT, :WHEN_DONE, :NAME)");
+    q.ParamByName("ID").SetAsInteger(1);
+    q.ParamByName("AMOUNT").SetAsCurrency(Currency::FromString("12.34"));
+    q.ParamByName("WHEN_DONE").SetAsDateTime(EncodeDateTime(2023, 7, 4, 8, 30, 0, 0));
+    q.ParamByName("NAME").SetAsString("ok");
+    q.ExecQuery();
+    q.SetSQL("select * from S");
+    q.ExecQuery();
+    EXPECT_EQ(q.FieldByName("AMOUNT").AsCurrency(), Currency::FromString("12.34"));
+    EXPECT_EQ(q.FieldByName("WHEN_DONE").AsDateTime(), EncodeDateTime(2023, 7, 4, 8, 30, 0, 0));
+    tr.Commit();
+}
+
+TEST(EventAlerter, ReportsEventsPostedByAnotherAttachment)
+{
+    TempFolder tmp;
+    auto db = CreateTestDatabase(tmp.File("events.fdb"));
+    TVxFBDatabase poster;
+    poster.DatabaseName = tmp.File("events.fdb");
+    poster.Connect();
+
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::vector<std::pair<std::string, int>> seen;
+    TVxFBEventAlerter alerter(*db);
+    alerter.Events = {"test_event", "other_event"};
+    alerter.OnEventAlert = [&](const std::string& name, int count) {
+        std::lock_guard lock(mutex);
+        seen.emplace_back(name, count);
+        arrived.notify_all();
+    };
+    alerter.RegisterEvents();
+
+    TVxFBTransaction tr(poster);
+    TVxFBQuery q(poster, tr);
+    q.SetSQL("execute block as begin post_event 'test_event'; post_event 'test_event'; end");
+    q.ExecQuery();
+    tr.Commit();
+
+    std::unique_lock lock(mutex);
+    arrived.wait_for(lock, std::chrono::seconds(30), [&] { return !seen.empty(); });
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, "test_event");
+    EXPECT_EQ(seen[0].second, 2);
+    lock.unlock();
+    alerter.UnRegisterEvents();
+    EXPECT_FALSE(alerter.Registered());
+}

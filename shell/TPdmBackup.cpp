@@ -6,14 +6,15 @@
 #include "foundation/VxProgramData.h"
 #include "platform/fb/TVxGbakRunner.h"
 #include "shell/Bzip2File.h"
+#include "shell/TPdmProgram.h"
 #include "shell/TPdmUser.h"
+#include "shell/VxSafeFiles.h"
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 
 namespace fs = std::filesystem;
 
@@ -43,22 +44,6 @@ std::int64_t FileSizeOf(const std::string& path)
     std::error_code ec;
     const auto size = fs::file_size(path, ec);
     return ec ? 0 : static_cast<std::int64_t>(size);
-}
-
-// A name beside `path` that does not exist yet, for writing a result that is
-// renamed to `path` only when it is whole.
-std::string TemporaryBeside(const std::string& path, const std::string& extension)
-{
-    static std::mt19937_64 random {std::random_device {}()};
-    const fs::path target(path);
-    for (;;) {
-        char tag[17];
-        std::snprintf(tag, sizeof tag, "%016llx", static_cast<unsigned long long>(random()));
-        fs::path candidate = target.parent_path() / ("." + target.filename().string() + ".~" + tag + extension);
-        std::error_code ec;
-        if (!fs::exists(candidate, ec))
-            return candidate.string();
-    }
 }
 
 // Replaces the whole of `from` in `text` by `to`.
@@ -182,7 +167,7 @@ TPdmBackup::TGbakOutcome TPdmBackup::RunGbak(bool backup, const std::string& dat
                                              const std::string& backupFile, IVxStatusProgress* dialog)
 {
     TGbakOutcome outcome;
-    const std::string programFolder = TPVxProgramData().GetProgramFolder();
+    const std::string programFolder = dmProgram ? dmProgram->ProgramFolder() : TPVxProgramData().GetProgramFolder();
     const std::string tool = TVxGbakRunner::LocateTool(ToolFolder.empty() ? programFolder : ToolFolder);
     if (tool.empty()) {
         LogError(std::string("Unable to locate gbak to perform the list ") + (backup ? "backup." : "restore."));

@@ -4,6 +4,7 @@
 
 #include "foundation/VxFileUtil.h"
 #include "foundation/VxProgramData.h"
+#include "platform/fb/TVxFBServiceRunner.h"
 #include "platform/fb/TVxGbakRunner.h"
 #include "shell/Bzip2File.h"
 #include "shell/TPdmProgram.h"
@@ -167,28 +168,18 @@ TPdmBackup::TGbakOutcome TPdmBackup::RunGbak(bool backup, const std::string& dat
                                              const std::string& backupFile, IVxStatusProgress* dialog)
 {
     TGbakOutcome outcome;
-    const std::string programFolder = dmProgram ? dmProgram->ProgramFolder() : TPVxProgramData().GetProgramFolder();
-    const std::string tool = TVxGbakRunner::LocateTool(ToolFolder.empty() ? programFolder : ToolFolder);
-    if (tool.empty()) {
-        LogError(std::string("Unable to locate gbak to perform the list ") + (backup ? "backup." : "restore."));
-        return outcome;
-    }
-
     const TLogin login = BackupLogin();
-    TVxGbakJob job;
-    job.Operation = backup ? TVxGbakJob::Backup : TVxGbakJob::Restore;
-    job.Tool = tool;
+    TVxBackupJob job;
+    job.Operation = backup ? TVxBackupJob::Backup : TVxBackupJob::Restore;
     job.Database = database;
     job.BackupFile = backupFile;
     job.UserName = login.User;
     job.Password = login.Password;
     job.PageBuffers = backup ? 0 : kRestorePageBuffers;
-    job.WorkingDir = programFolder;
 
     bool errorSeen = false;
     std::string previous;
-    TVxGbakRunner runner;
-    runner.OnLine = [&](const std::string& line) {
+    const TVxBackupLineEvent onLine = [&](const std::string& line) {
         if (line.size() >= 12 && line.rfind("gbak: ERROR:", 0) == 0) {
             if (!previous.empty())
                 LogInfo(previous);
@@ -200,13 +191,42 @@ TPdmBackup::TGbakOutcome TPdmBackup::RunGbak(bool backup, const std::string& dat
         previous = line;
         dialog->AddProgress(line);
     };
-    runner.OnIdle = [&] {
+    const TVxBackupIdleEvent onIdle = [&] {
         dialog->ProcessMessages();
         return dialog->GetIsCancelled();
     };
-    const TVxGbakResult result = runner.Run(job);
-    if (!result.Started)
-        LogError("Unable to start " + tool + ": " + result.StartError);
+
+    TVxBackupRunResult result;
+    if (IsServerName(database)) {
+        // A list on a server: the server's own backup tool.
+        const std::string programFolder =
+            dmProgram ? dmProgram->ProgramFolder() : TPVxProgramData().GetProgramFolder();
+        job.Tool = TVxGbakRunner::LocateTool(ToolFolder.empty() ? programFolder : ToolFolder);
+        job.WorkingDir = programFolder;
+        if (job.Tool.empty()) {
+            LogError(std::string("Unable to locate gbak to perform the list ") + (backup ? "backup." : "restore."));
+            return outcome;
+        }
+        TVxGbakRunner gbak;
+        gbak.OnLine = onLine;
+        gbak.OnIdle = onIdle;
+        result = gbak.Run(job);
+    } else {
+        // A local file: the engine in this program, which may hold the list open.
+        TVxFBServiceRunner service;
+        service.OnLine = onLine;
+        service.OnIdle = onIdle;
+        result = service.Run(job);
+    }
+    if (!result.Error.empty()) {
+        if (!previous.empty() && !errorSeen)
+            LogInfo(previous);
+        LogError(result.Error);
+        if (!errorSeen)
+            outcome.LastLine = previous;
+        dialog->AddProgress(result.Error);
+        errorSeen = true;
+    }
 
     if (result.Cancelled) {
         dialog->SetSecondLabelVisible(true);

@@ -6,8 +6,11 @@
 //
 //   File: <name>\r\n >>>>>>>>\r\n <bytes> <<<<<<<<\r\n <<<<<<<<\r\n File: ...
 //
-// Both roads to the database run gbak (TVxGbakRunner): on the embedded
-// engine for a local file, against the server for "host:path". Every
+// Two roads lead to the database: a local file is backed up and restored by
+// the services manager of the engine inside this program (so an open list
+// can be backed up), a list on a server ("host:path") by gbak against that
+// server, started from an argument vector with the login in its
+// environment. Every
 // operation reports into a progress dialog (IVxStatusProgress) and can be
 // cancelled from it.
 //
@@ -113,8 +116,8 @@ public:
     void LogInfo(const std::string& text);
     void LogDebug(const std::string& text);
 
-    // Where gbak is looked for ("<folder>/devdll/gbak" first); the program
-    // folder unless set.
+    // Where gbak is looked for, for lists on a server ("<folder>/devdll/gbak"
+    // first, then PATH); the program folder unless set.
     std::string ToolFolder;
 
 private:

@@ -36,7 +36,7 @@ std::string Trim(const std::string& text)
 }
 
 // The caller's environment without any login of its own, plus the job's.
-std::vector<std::string> ChildEnvironment(const TVxGbakJob& job)
+std::vector<std::string> ChildEnvironment(const TVxBackupJob& job)
 {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
@@ -98,10 +98,10 @@ std::string TVxGbakRunner::LocateTool(const std::string& programFolder)
     return {};
 }
 
-std::vector<std::string> TVxGbakRunner::Arguments(const TVxGbakJob& job)
+std::vector<std::string> TVxGbakRunner::Arguments(const TVxBackupJob& job)
 {
     std::vector<std::string> args;
-    if (job.Operation == TVxGbakJob::Backup) {
+    if (job.Operation == TVxBackupJob::Backup) {
         args = {"-b", "-v", job.Database, job.BackupFile};
     } else {
         // Replace an existing database, create one when there is none.
@@ -116,12 +116,12 @@ std::vector<std::string> TVxGbakRunner::Arguments(const TVxGbakJob& job)
     return args;
 }
 
-TVxGbakResult TVxGbakRunner::Run(const TVxGbakJob& job)
+TVxBackupRunResult TVxGbakRunner::Run(const TVxBackupJob& job)
 {
-    TVxGbakResult result;
+    TVxBackupRunResult result;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
-        result.StartError = std::strerror(errno);
+        result.Error = std::strerror(errno);
         return result;
     }
 
@@ -151,7 +151,7 @@ TVxGbakResult TVxGbakRunner::Run(const TVxGbakJob& job)
     ::close(fds[1]);
     if (rc != 0) {
         ::close(fds[0]);
-        result.StartError = std::strerror(rc);
+        result.Error = std::strerror(rc);
         return result;
     }
     result.Started = true;

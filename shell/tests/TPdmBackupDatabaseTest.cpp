@@ -120,14 +120,16 @@ TEST_F(BackupDatabaseTest, BackupOfAMissingDatabaseFails)
     EXPECT_TRUE(TempFolderClean());
 }
 
-TEST_F(BackupDatabaseTest, MissingToolIsReported)
+TEST_F(BackupDatabaseTest, MissingServerToolIsReported)
 {
+    // A list on a server goes through gbak, looked for beside the program and along PATH.
     const std::string path = std::getenv("PATH");
     ::setenv("PATH", (home / "nothing").c_str(), 1);
     backup.ToolFolder = home / "nothing";
-    const int status = backup.BackupDatabase(home / "x.zcb", list, true, nullptr);
+    const int status = backup.BackupDatabase(home / "x.zcb", "localhost:" + list, true, nullptr);
     std::string via;
-    const bool restored = backup.RestoreDatabase(home / "x.zcb", home / "y.zcl", false, via, nullptr);
+    const bool restored = backup.RestoreDatabase(home.Write("x.fbk", "x"), "localhost:" + (home / "y.zcl"), false,
+                                                 via, nullptr);
     ::setenv("PATH", path.c_str(), 1);
 
     EXPECT_EQ(status, bsBackupFailed);

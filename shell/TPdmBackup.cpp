@@ -251,7 +251,7 @@ int TPdmBackup::BackupList(const std::string& backupFile, const std::string& dat
 int TPdmBackup::RunBackup(const std::string& backupFile, const std::string& database, const std::string& task)
 {
     std::unique_ptr<IVxStatusProgress> dialog =
-        MakeProgressDialog ? MakeProgressDialog() : std::make_unique<TVxPlainProgress>();
+        MakeProgressDialog ? MakeProgressDialog() : NewStatusProgress();
     dialog->SetTask(task);
     dialog->SetMax(2000);
     dialog->Show();
@@ -340,7 +340,7 @@ bool TPdmBackup::RestoreList(const std::string& backupFile, const std::string& d
 bool TPdmBackup::RunRestore(const std::string& backupFile, const std::string& database, const std::string& task)
 {
     std::unique_ptr<IVxStatusProgress> dialog =
-        MakeProgressDialog ? MakeProgressDialog() : std::make_unique<TVxPlainProgress>();
+        MakeProgressDialog ? MakeProgressDialog() : NewStatusProgress();
     dialog->SetTask(task);
     dialog->SetMax(0);
     dialog->Show();

@@ -63,8 +63,8 @@ public:
 
     // The program's log; "dmBackup: " is put before every line.
     TVxLogSink Logger;
-    // Makes the progress dialog of RunBackup/RunRestore; without it those
-    // run on a TVxPlainProgress (no window).
+    // Makes the progress dialog of RunBackup/RunRestore; unset:
+    // NewStatusProgress() (the program's progress window when it has one).
     std::function<std::unique_ptr<IVxStatusProgress>()> MakeProgressDialog;
 
     // ---- backup ----

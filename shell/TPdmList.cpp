@@ -8,6 +8,7 @@
 #include "foundation/VxUserData.h"
 #include "foundation/utConfig.h"
 #include "foundation/TvxConfig.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/TPdmProgram.h"
 #include "shell/TPdmUser.h"
 #include "shell/VxNamedDataSets.h"
@@ -472,7 +473,7 @@ bool TPdmList::WarnOtherUsersConnected(const std::string& operation)
         const std::string text = std::to_string(n - 1) + " other user" + (n < 3 ? " is" : "s are") +
                                  " connected to this list. The " + operation +
                                  " will not succeed if other users are connected.";
-        if (!AskRetryCancel || !AskRetryCancel(text))
+        if (vxui::MessageDlg(text, vxui::MsgDlgType::mtWarning, vxui::mbRetry | vxui::mbCancel) != vxui::mrRetry)
             return false;
     }
     return true;
@@ -493,8 +494,7 @@ void TPdmList::ShowActiveTransactions(const std::string& message)
     }
     if (!any)
         text += "None\r\n";
-    if (ShowWarning)
-        ShowWarning(text);
+    vxui::MessageDlg(text, vxui::MsgDlgType::mtWarning, vxui::mbOK);
 }
 
 std::string TPdmList::GetListFileName() const
@@ -632,7 +632,8 @@ std::string TPdmList::RestoreList(const std::string& backupFile, const std::stri
             phase = "prompt for overwrite";
             std::error_code ec;
             if (fs::exists(target, ec) && !exactDestination_ &&
-                !(AskYesNo && AskYesNo(name + " already exists.\r\n\nDo you want to overwrite it?"))) {
+                vxui::MessageDlg(name + " already exists.\r\n\nDo you want to overwrite it?",
+                                 vxui::MsgDlgType::mtWarning, vxui::mbYesNo) != vxui::mrYes) {
                 const std::string base = fs::path(target).replace_extension().string();
                 std::string candidate;
                 for (int n = 1;; ++n) {
@@ -655,8 +656,8 @@ std::string TPdmList::RestoreList(const std::string& backupFile, const std::stri
                                     " phase.\r\n\nFrom: " + backupFile + "\r\n\nVia: " + via +
                                     "\r\n\nInto: " + temporary + "\r\n\nTo: " + target + "\r\n\n" + e.what();
         Log(message);
-        if (!noMessage && ShowError)
-            ShowError(message);
+        if (!noMessage)
+            vxui::MessageDlg(message, vxui::MsgDlgType::mtError, vxui::mbCancel);
         restoredWhole = false;
     }
     std::error_code ignored;
@@ -705,7 +706,7 @@ int TPdmList::BackupListTo(const std::string& backupFile)
 {
     TPdmBackup& backup = BackupModule();
     std::unique_ptr<IVxStatusProgress> dialog =
-        MakeProgressDialog ? MakeProgressDialog() : std::make_unique<TVxPlainProgress>();
+        MakeProgressDialog ? MakeProgressDialog() : NewStatusProgress();
     dialog->SetTask("Backing up " + GetListPath() + " to " + backupFile);
     dialog->SetMax(2000);
     dialog->Show();

@@ -15,9 +15,10 @@
 //   list.CloseList();
 //   std::string restored = list.RestoreListToDataDir(zcb, nullptr, false);
 //
-// Questions and messages go through the hooks below, which the main window
-// binds to its boxes and dialogs; unset hooks show nothing and answer No
-// (so nothing is overwritten without the user's word). Main thread only.
+// Questions and messages are boxes of the program's one message-box
+// function (vxui::MessageDlg), which tests and the unattended run modes
+// answer without a screen; the restore's save dialog is the hook
+// ChooseRestoreFile (unset: the user cancels). Main thread only.
 #pragma once
 
 #include "platform/fb/TVxFBDataSet.h"
@@ -79,18 +80,10 @@ public:
     TVxLogSink Logger;
     // The running program's version, four dotted numbers.
     std::string ProgramVersion = "32767.32767.32767.32767";
-    // Error box with a Cancel button.
-    std::function<void(const std::string& text)> ShowError;
-    // Warning box with an OK button.
-    std::function<void(const std::string& text)> ShowWarning;
-    // Warning with Yes and No; true for Yes.
-    std::function<bool(const std::string& text)> AskYesNo;
-    // Warning with Retry and Cancel; true for Retry.
-    std::function<bool(const std::string& text)> AskRetryCancel;
     // The restore save dialog (dlgRestore: the user's data folder, ".zcl",
     // "Roriravidev List|*.zcl"), preset with a file name; empty when cancelled.
     std::function<std::string(const std::string& presetFileName)> ChooseRestoreFile;
-    // Makes the progress dialog of BackupListTo; unset: no window.
+    // Makes the progress dialog of BackupListTo; unset: NewStatusProgress().
     std::function<std::unique_ptr<IVxStatusProgress>()> MakeProgressDialog;
 
     // ---- a list's life ----

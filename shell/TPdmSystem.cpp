@@ -4,6 +4,7 @@
 #include "platform/os/Paths.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MainThread.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TPdmProgram.h"
 #include "shell/TPdmUser.h"
@@ -99,8 +100,7 @@ void TPdmSystem::dbcSystemAfterDisconnect()
 
 void TPdmSystem::feaSystemEventAlert(const std::string& eventName)
 {
-    if (ShowInformation)
-        ShowInformation("Got event! " + eventName);
+    vxui::MessageDlg("Got event! " + eventName, vxui::MsgDlgType::mtInformation, vxui::mbOK);
 }
 
 TVxFBDataSet& TPdmSystem::idsPassword()

@@ -15,7 +15,6 @@
 #include "platform/fb/TVxFBEventAlerter.h"
 #include "platform/fb/TVxFBTransaction.h"
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,10 +38,8 @@ public:
     void Disconnect();
     void dbcSystemAfterDisconnect();
 
-    // Shows "Got event! <name>" through ShowInformation (on the main thread).
+    // Shows the information box "Got event! <name>" (on the main thread).
     void feaSystemEventAlert(const std::string& eventName);
-    // The main window points it at its information box.
-    std::function<void(const std::string& text)> ShowInformation;
 
     const std::string& DataDir() const { return FDataDir; }
 

@@ -4,6 +4,7 @@
 #include "foundation/utConfig.h"
 #include "platform/fb/TVxFBLogin.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/MessageBox.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -72,8 +73,9 @@ std::string TPdmUser::GetDataDir()
         SetDataDir(folder);
         return folder;
     }
-    if (!FolderExists(folder) && Confirm &&
-        Confirm("Your data directory, " + folder + ", " + "no longer exists. Do you wish to re-create it?"))
+    if (!FolderExists(folder) &&
+        vxui::MessageDlg("Your data directory, " + folder + ", " + "no longer exists. Do you wish to re-create it?",
+                         vxui::MsgDlgType::mtConfirmation, vxui::mbYesNo) == vxui::mrYes)
         MakeFolder(folder);
     return folder;
 }

@@ -10,7 +10,6 @@
 
 #include "foundation/VxUserData.h"
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +19,6 @@ public:
     ~TPdmUser() override;
     TPdmUser(const TPdmUser&) = delete;
     TPdmUser& operator=(const TPdmUser&) = delete;
-
-    // Asks the user a Yes/No question; true for Yes. The main window points
-    // it at its message box; unset, every answer is No.
-    std::function<bool(const std::string& question)> Confirm;
 
     // The data folder (see GetDataDir in the .cpp for the first-start and
     // missing-folder rules); SetDataDir stores it in User.Locations.DataDir.

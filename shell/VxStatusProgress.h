@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -51,6 +52,10 @@ public:
     // Lets the window repaint and take the Cancel press during long loops.
     virtual void ProcessMessages() = 0;
 };
+
+// The progress dialog of a data module's own run: the program's progress
+// window when the program has its windows, else a TVxPlainProgress.
+std::unique_ptr<IVxStatusProgress> NewStatusProgress();
 
 // A progress that keeps its state and shows nothing. Cancel presses the
 // Cancel button as the dialog would: sets IsCancelled and calls OnCancel.

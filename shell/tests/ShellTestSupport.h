@@ -159,3 +159,46 @@ inline std::vector<std::string> SubscriberNames(const std::string& database)
 }
 
 }  // namespace shelltest
+
+// ---- message boxes answered by the test ------------------------------------
+
+#include "platform/ui/MessageBox.h"
+
+#include <mutex>
+
+namespace shelltest {
+
+// Every box shown while it lives is recorded and answered by `answer`
+// (unset: the box's default button).
+class AnsweredBoxes {
+public:
+    AnsweredBoxes()
+    {
+        previous_ = vxui::SetMessageBoxAnswer([this](const vxui::MessageBoxRequest& request) {
+            std::function<int(const vxui::MessageBoxRequest&)> reply;
+            {
+                std::lock_guard guard(lock_);
+                shown_.push_back(request);
+                reply = answer;
+            }
+            return reply ? reply(request) : vxui::DefaultResultOf(request.buttons);
+        });
+    }
+    ~AnsweredBoxes() { vxui::SetMessageBoxAnswer(previous_); }
+    AnsweredBoxes(const AnsweredBoxes&) = delete;
+    AnsweredBoxes& operator=(const AnsweredBoxes&) = delete;
+
+    std::vector<vxui::MessageBoxRequest> Shown() const
+    {
+        std::lock_guard guard(lock_);
+        return shown_;
+    }
+    std::function<int(const vxui::MessageBoxRequest&)> answer;
+
+private:
+    mutable std::mutex lock_;
+    std::vector<vxui::MessageBoxRequest> shown_;
+    vxui::MessageBoxAnswer previous_;
+};
+
+}  // namespace shelltest

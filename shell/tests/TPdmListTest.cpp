@@ -26,14 +26,23 @@ protected:
     TPdmUser user;
     TPdmBackup backup;
     TPdmList list;
-    std::vector<std::string> errors;   // error boxes shown
+    AnsweredBoxes boxes;
     std::vector<std::string> logged;
+
+    // The texts of the error boxes shown.
+    std::vector<std::string> Errors() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : boxes.Shown())
+            if (box.type == vxui::MsgDlgType::mtError)
+                texts.push_back(box.text);
+        return texts;
+    }
 
     void SetUp() override
     {
         program.SetProgramFolder(VX_PROGRAM_DIR);
         list.Logger = [this](TVxLogLevel, const std::string& text) { logged.push_back(text); };
-        list.ShowError = [this](const std::string& text) { errors.push_back(text); };
         user.SetDataDir(home / "lists");
         std::filesystem::create_directories(home / "lists");
     }
@@ -93,7 +102,7 @@ TEST_F(ListTest, NewListRowsBackupAndRestoreUnderAnotherName)
     list.OpenList(other);
     EXPECT_EQ(SubscriberNames(other), (std::vector<std::string> {"Adams", "Baker"}));
     list.CloseList();
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(boxes.Shown().empty());
     EXPECT_EQ(Listing(home / "lists"), "Other.zcl\nWeekly.zcl\n");
 }
 
@@ -156,6 +165,7 @@ TEST_F(ListTest, DamagedBackupIsRefusedWithAClearErrorAndTheListUntouched)
 
     // Even with the word to replace the list exactly, a damaged backup is refused.
     EXPECT_EQ(list.RestoreList(damaged, weekly, nullptr, "", true, false), "");
+    const std::vector<std::string> errors = Errors();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind("An error occurred while trying to restore your list during the restore w. new "
                               "progress phase.\r\n\nFrom: " + damaged,
@@ -257,9 +267,10 @@ TEST_F(ListTest, RestoreNamesTheListAndAsksBeforeReplacingOne)
 
     // Again: No to replacing it offers the first free copy name.
     std::string offered;
-    list.AskYesNo = [](const std::string& question) {
-        EXPECT_EQ(question, "Weekly News.zcl already exists.\r\n\nDo you want to overwrite it?");
-        return false;
+    boxes.answer = [](const vxui::MessageBoxRequest& box) {
+        EXPECT_EQ(box.text, "Weekly News.zcl already exists.\r\n\nDo you want to overwrite it?");
+        EXPECT_EQ(box.buttons, vxui::mbYesNo);
+        return int(vxui::mrNo);
     };
     list.ChooseRestoreFile = [&](const std::string& preset) {
         offered = preset;
@@ -267,13 +278,18 @@ TEST_F(ListTest, RestoreNamesTheListAndAsksBeforeReplacingOne)
     };
     EXPECT_EQ(list.RestoreListFile(home / "news.zcb", false), "");
     EXPECT_EQ(offered, home / "lists/Weekly News copy 1.zcl");
-    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(Errors().empty());
+
+    // Yes replaces it.
+    boxes.answer = nullptr;
+    EXPECT_EQ(list.RestoreListFile(home / "news.zcb", false), home / "lists/Weekly News.zcl");
+    EXPECT_EQ(boxes.Shown().size(), 2u);
 
     // The exact destination is written without a question.
-    list.AskYesNo = nullptr;
     const std::string exact = home.Write("elsewhere/Target.zcl", "old");
     EXPECT_EQ(list.RestoreList(home / "news.zcb", exact, nullptr, "", true, true), exact);
     EXPECT_TRUE(SubscriberNames(exact).empty());
+    EXPECT_EQ(boxes.Shown().size(), 2u);
     EXPECT_TRUE(Listing(TempFolder()).empty());
 }
 

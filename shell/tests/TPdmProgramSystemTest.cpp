@@ -114,12 +114,7 @@ TEST(TPdmSystemTest, SystemDatabaseIsMadeFromItsSeedAndAnswersEvents)
         EXPECT_EQ(reg.ReadString("SystemDir"), system.DataDir());
     }
 
-    std::vector<std::string> shown;
-    std::mutex lock;
-    system.ShowInformation = [&](const std::string& text) {
-        std::lock_guard guard(lock);
-        shown.push_back(text);
-    };
+    AnsweredBoxes boxes;
     system.Connect();
     ASSERT_TRUE(system.dbcSystem.Connected());
     EXPECT_TRUE(program.dbcProgram.Connected());
@@ -131,19 +126,11 @@ TEST(TPdmSystemTest, SystemDatabaseIsMadeFromItsSeedAndAnswersEvents)
     passwords.Close();
 
     ExecSql(system.DataDir() + "/SYSTEM.FDB", {"execute block as begin post_event 'test_event'; end"});
-    for (int i = 0; i < 100; ++i) {
-        {
-            std::lock_guard guard(lock);
-            if (!shown.empty())
-                break;
-        }
+    for (int i = 0; i < 100 && boxes.Shown().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    {
-        std::lock_guard guard(lock);
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0], "Got event! test_event");
-    }
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Got event! test_event");
+    EXPECT_EQ(boxes.Shown()[0].type, vxui::MsgDlgType::mtInformation);
 
     // Closing the system connection closes the program's too.
     system.Disconnect();

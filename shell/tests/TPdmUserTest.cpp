@@ -35,19 +35,18 @@ TEST(TPdmUserTest, AGoneDataFolderIsMadeAgainOnlyWithTheUsersWord)
     std::filesystem::create_directories(home / "gone");
     user.SetDataDir(gone);
 
-    std::string asked;
-    user.Confirm = [&](const std::string& question) {
-        asked = question;
-        return false;
-    };
+    AnsweredBoxes boxes;
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrNo); };
     EXPECT_EQ(user.GetDataDir(), gone);
-    EXPECT_EQ(asked, "Your data directory, " + gone + ", no longer exists. Do you wish to re-create it?");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Your data directory, " + gone + ", no longer exists. Do you wish to re-create it?");
+    EXPECT_EQ(boxes.Shown()[0].type, vxui::MsgDlgType::mtConfirmation);
     EXPECT_FALSE(Exists(gone));
     // Its sub-folders are not made in a folder that is not there.
     EXPECT_EQ(user.GetBackupDir(), gone + "/Backups");
     EXPECT_FALSE(Exists(gone + "/Backups"));
 
-    user.Confirm = [](const std::string&) { return true; };
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrYes); };
     EXPECT_EQ(user.GetDataDir(), gone);
     EXPECT_TRUE(std::filesystem::is_directory(gone));
 }

@@ -202,3 +202,28 @@ private:
 };
 
 }  // namespace shelltest
+
+// ---- a progress that keeps every line of a run ------------------------------
+
+#include "shell/VxStatusProgress.h"
+
+namespace shelltest {
+
+// Unlike the dialog, keeps the lines across task changes.
+class RecordingProgress : public TVxPlainProgress {
+public:
+    void AddProgress(const std::string& text) override
+    {
+        all.push_back(text);
+        TVxPlainProgress::AddProgress(text);
+    }
+    void AddInformation(const std::string& text) override
+    {
+        all.push_back(text);
+        TVxPlainProgress::AddInformation(text);
+    }
+    bool Saw(const std::string& line) const { return std::find(all.begin(), all.end(), line) != all.end(); }
+    std::vector<std::string> all;
+};
+
+}  // namespace shelltest

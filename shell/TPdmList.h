@@ -45,7 +45,8 @@ public:
     using EVxException::EVxException;
 };
 
-// ---- field and edit helpers of the list's forms ----
+// ---- field and edit helpers of the list's forms (HighlightRequiredEdit, which
+// touches a widget, is in shell/VxRequiredEdit.h) ----
 
 // The field's value, or `defaultValue` when the field is null.
 TVxFBValue FieldValueOrDefault(const TVxFBField& field, const TVxFBValue& defaultValue);

@@ -1,14 +1,17 @@
-// The program's progress window as the data modules' progress: lines, the
-// cancel button reaching a running backup, the handler given back.
+// The widgets of the list data module's unit: the program's progress window
+// as the data modules' progress (lines, the cancel button reaching a running
+// backup, the handler given back) and the required-entry colour.
 #include "foundation/VxStatusDialog.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TVxStatusDialogProgress.h"
+#include "shell/VxRequiredEdit.h"
 
 #include "ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTimer>
 
 using namespace shelltest;
@@ -58,4 +61,28 @@ TEST(TVxStatusDialogProgressTest, CancelOnTheWindowStopsABackupAndLeavesNoFile)
     dialog.actCancelExecute();
     EXPECT_EQ(ownHandlerCalls, calls + 1);
     progress->Hide();
+}
+
+TEST(HighlightRequiredEditTest, OnlyAShownEnabledBlankEditIsMarked)
+{
+    App();
+    QLineEdit edit;
+    edit.show();
+    const QColor required(239, 223, 223);
+    const struct {
+        const char* text;
+        bool enabled;
+        bool visible;
+        bool marked;
+    } cases[] = {
+        {"", true, true, true},       {"   ", true, true, true},      {"Adams", true, true, false},
+        {"", false, true, false},     {"", true, false, false},
+    };
+    for (const auto& c : cases) {
+        edit.setText(c.text);
+        edit.setEnabled(c.enabled);
+        edit.setVisible(c.visible);
+        HighlightRequiredEdit(&edit);
+        EXPECT_EQ(edit.palette().color(QPalette::Base), c.marked ? required : QColor(Qt::white)) << c.text;
+    }
 }

@@ -29,7 +29,7 @@ namespace {
 enum { kList = 0, kSetup = 1 };
 
 // The datasets of ordinary list work, with the table each writes back to.
-constexpr TVxDataSetSpec kListDataSets[] = {
+constexpr TVxDataSetDef kListDataSets[] = {
     {"tlkpRate", "select RATE_ID, RATE_NAME from TBL_RATE order by RATE_ID", nullptr, nullptr, kList},
     {"ridsRates", "select * from TBL_RATE", "TBL_RATE", nullptr, kList},
     {"ridsBDRSet", "select * from TBL_BDR_SET", "TBL_BDR_SET", nullptr, kList},

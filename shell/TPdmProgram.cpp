@@ -19,7 +19,7 @@ TPdmProgram* dmProgram = nullptr;
 namespace {
 
 // The datasets of the program database, all read-only on fbtProgram.
-constexpr TVxDataSetSpec kProgramDataSets[] = {
+constexpr TVxDataSetDef kProgramDataSets[] = {
     {"fdsPrune", "select PRUNE_ID, PRUNE_CONFIG, PRUNE_DESCRIPTION, PRUNE_EXPRESSION, PRUNE_CHANGE_LOG "
                  "from TLKP_PRUNE order by PRUNE_DESCRIPTION", nullptr, nullptr, 0},
     {"fdsUpdate", "select * from TBL_LISTMETA_UPDATE where SCHEMA_VERSION > :SCHEMA_VERSION "

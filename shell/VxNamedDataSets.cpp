@@ -33,34 +33,34 @@ std::string Joined(const std::vector<std::string>& items, const std::string& bef
 }  // namespace
 
 TVxNamedDataSets::TVxNamedDataSets(TVxFBDatabase& db, std::vector<TVxFBTransaction*> transactions,
-                                   std::span<const TVxDataSetSpec> specs)
-    : db_(db), transactions_(std::move(transactions)), specs_(specs)
+                                   std::span<const TVxDataSetDef> defs)
+    : db_(db), transactions_(std::move(transactions)), defs_(defs)
 {
 }
 
 TVxNamedDataSets::~TVxNamedDataSets() { Clear(); }
 
-const TVxDataSetSpec* TVxNamedDataSets::Spec(const std::string& name) const
+const TVxDataSetDef* TVxNamedDataSets::Definition(const std::string& name) const
 {
-    for (const auto& spec : specs_)
-        if (name == spec.Name)
-            return &spec;
+    for (const auto& def : defs_)
+        if (name == def.Name)
+            return &def;
     return nullptr;
 }
 
-bool TVxNamedDataSets::Knows(const std::string& name) const { return Spec(name) != nullptr; }
+bool TVxNamedDataSets::Knows(const std::string& name) const { return Definition(name) != nullptr; }
 
 TVxFBDataSet& TVxNamedDataSets::Get(const std::string& name)
 {
     if (auto it = made_.find(name); it != made_.end())
         return *it->second;
-    const TVxDataSetSpec* spec = Spec(name);
-    if (!spec)
+    const TVxDataSetDef* def = Definition(name);
+    if (!def)
         throw EVxException("The data module has no dataset " + name);
-    auto ds = std::make_unique<TVxFBDataSet>(db_, *transactions_.at(spec->Transaction));
-    ds->SelectSQL = spec->SelectSQL;
-    if (spec->WriteTable)
-        MakeWriteStatements(*ds, *spec);
+    auto ds = std::make_unique<TVxFBDataSet>(db_, *transactions_.at(def->Transaction));
+    ds->SelectSQL = def->SelectSQL;
+    if (def->WriteTable)
+        MakeWriteStatements(*ds, *def);
     TVxFBDataSet& made = *ds;
     made_.emplace(name, std::move(ds));
     if (OnCreate)
@@ -76,10 +76,10 @@ void TVxNamedDataSets::Clear()
     made_.clear();
 }
 
-void TVxNamedDataSets::MakeWriteStatements(TVxFBDataSet& ds, const TVxDataSetSpec& spec)
+void TVxNamedDataSets::MakeWriteStatements(TVxFBDataSet& ds, const TVxDataSetDef& def)
 {
-    TVxFBTransaction& tr = *transactions_.at(spec.Transaction);
-    const std::string table = spec.WriteTable;
+    TVxFBTransaction& tr = *transactions_.at(def.Transaction);
+    const std::string table = def.WriteTable;
     const std::vector<std::string> columns = FirstColumn(
         db_, tr,
         "select rf.RDB$FIELD_NAME from RDB$RELATION_FIELDS rf join RDB$FIELDS f on f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
@@ -110,7 +110,7 @@ void TVxNamedDataSets::MakeWriteStatements(TVxFBDataSet& ds, const TVxDataSetSpe
 
     if (key.size() != 1)
         return;
-    const std::string generator = spec.Generator ? spec.Generator : "GEN_" + table + "_ID";
+    const std::string generator = def.Generator ? def.Generator : "GEN_" + table + "_ID";
     const bool exists = !FirstColumn(db_, tr, "select RDB$GENERATOR_NAME from RDB$GENERATORS where RDB$GENERATOR_NAME = :T",
                                      generator)
                              .empty();

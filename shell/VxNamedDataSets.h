@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-struct TVxDataSetSpec {
+struct TVxDataSetDef {
     const char* Name;            // the component's name, e.g. "ridsRates"
     const char* SelectSQL;       // the rows
     const char* WriteTable;      // editing datasets: the table written back; nullptr for read-only ones
@@ -31,7 +31,7 @@ struct TVxDataSetSpec {
 class TVxNamedDataSets {
 public:
     TVxNamedDataSets(TVxFBDatabase& db, std::vector<TVxFBTransaction*> transactions,
-                     std::span<const TVxDataSetSpec> specs);
+                     std::span<const TVxDataSetDef> defs);
     ~TVxNamedDataSets();
     TVxNamedDataSets(const TVxNamedDataSets&) = delete;
     TVxNamedDataSets& operator=(const TVxNamedDataSets&) = delete;
@@ -40,7 +40,7 @@ public:
     // a name the table does not hold. Needs the connection.
     TVxFBDataSet& Get(const std::string& name);
     bool Knows(const std::string& name) const;
-    const TVxDataSetSpec* Spec(const std::string& name) const;
+    const TVxDataSetDef* Definition(const std::string& name) const;
     // Closes and drops every dataset made so far (before a disconnect).
     void Clear();
 
@@ -49,10 +49,10 @@ public:
     std::function<void(const std::string& name, TVxFBDataSet& ds)> OnCreate;
 
 private:
-    void MakeWriteStatements(TVxFBDataSet& ds, const TVxDataSetSpec& spec);
+    void MakeWriteStatements(TVxFBDataSet& ds, const TVxDataSetDef& def);
 
     TVxFBDatabase& db_;
     std::vector<TVxFBTransaction*> transactions_;
-    std::span<const TVxDataSetSpec> specs_;
+    std::span<const TVxDataSetDef> defs_;
     std::map<std::string, std::unique_ptr<TVxFBDataSet>> made_;
 };

@@ -306,6 +306,29 @@ TEST_F(ListTest, ANameFromInsideABackupNeverBecomesAPath)
     EXPECT_FALSE(Exists(home / "../outside"));
 }
 
+TEST_F(ListTest, SetUpDatasetsWriteThroughTheirOwnTransaction)
+{
+    const std::string weekly = NewList("Weekly.zcl");
+    list.OpenList(weekly);
+    TVxFBDataSet& zones = list.DataSet("fdsZone");
+    EXPECT_EQ(&zones.Transaction(), &list.ibtListSetup);
+    zones.Open();
+    zones.Append();  // a zone without a description is stored as "n/a"
+    zones.Post();
+    zones.Append();
+    zones.FieldByName("DESCRIPTION").SetAsString("Downtown");
+    zones.Post();
+    list.ibtListSetup.Commit();
+    zones.Close();
+    EXPECT_THROW(list.DataSet("ridsNoSuchThing"), EVxException);
+    EXPECT_THROW(list.Query("ibq_RFile17"), EVxException);
+    TVxFBQuery& q = list.Query("ibq_RFile16");
+    EXPECT_EQ(&q, &list.Query("ibq_RFile16"));
+    list.CloseList();
+    EXPECT_EQ(Column(weekly, "select DESCRIPTION from TBL_ZONE order by ZONE_ID"),
+              (std::vector<std::string> {"n/a", "Downtown"}));
+}
+
 TEST_F(ListTest, WithoutAListTheQuestionsHaveTheirEmptyAnswers)
 {
     EXPECT_FALSE(list.IsListOpen());

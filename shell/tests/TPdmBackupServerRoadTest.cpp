@@ -97,3 +97,27 @@ TEST_F(ServerRoadTest, CancelEndsTheToolAndLeavesNoBackup)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Waiting for backup to be cancelled..."), lines.end());
     EXPECT_EQ(lines.back(), "Backup cancelled.");
 }
+
+TEST_F(ServerRoadTest, BackupUnder1KBFailsAndReplacesNothing)
+{
+    StandInGbak("for last; do :; done\nhead -c 900 /dev/urandom > \"$last\"\nexit 0\n");
+    home.Write("older.fbk", "an older backup");
+    RecordingProgress dialog;
+    EXPECT_EQ(backup.BackupDatabase(home / "older.fbk", "dbhost:/lists/x.zcl", false, &dialog), bsBackupFailed);
+    EXPECT_TRUE(dialog.Saw("The backup file is under 1KB in size."));
+    EXPECT_EQ(ReadFile(home / "older.fbk"), "an older backup");
+    EXPECT_EQ(log.back(), "dmBackup: Backup failed.");
+}
+
+TEST_F(ServerRoadTest, OnlyAHostNameBeforeTheColonMeansAServer)
+{
+    StandInGbak("exit 1\n");
+    for (const char* database : {"C:/Data/x.zcl", "/data/x.zcl"}) {
+        RecordingProgress dialog;
+        EXPECT_EQ(backup.BackupDatabase(home / "x.zcb", database, true, &dialog), bsBackupFailed);
+        EXPECT_FALSE(dialog.Saw("gbak:user CLERK")) << database;  // the engine here, not gbak
+    }
+    RecordingProgress dialog;
+    EXPECT_EQ(backup.BackupDatabase(home / "x.zcb", "srv:C:/Data/x.zcl", true, &dialog), bsBackupFailed);
+    EXPECT_TRUE(dialog.Saw("gbak:arg srv:C:/Data/x.zcl"));
+}

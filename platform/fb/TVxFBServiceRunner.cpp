@@ -133,19 +133,32 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
     ParameterBuffer wait;
     wait.Number(isc_info_svc_timeout, 1);  // seconds; keeps the cancel check alive
     std::vector<char> buffer(16384);
-    for (;;) {
-        if (!result.Cancelled && OnIdle && OnIdle())
-            result.Cancelled = true;  // stop reporting; the service runs to its end
-        if (isc_service_query(status, &handle, nullptr, wait.Size(), wait.Data(), sizeof ask, ask,
-                              static_cast<unsigned short>(buffer.size()), buffer.data())) {
-            result.Error = StatusText(status);
-            break;
+    // Reads the output until the service has ended; with `report` false the
+    // lines are only drained.
+    const auto readOutput = [&](bool report) {
+        for (;;) {
+            if (report && !result.Cancelled && OnIdle && OnIdle())
+                result.Cancelled = true;  // stop reporting; the service runs to its end
+            if (isc_service_query(status, &handle, nullptr, wait.Size(), wait.Data(), sizeof ask, ask,
+                                  static_cast<unsigned short>(buffer.size()), buffer.data())) {
+                result.Error = StatusText(status);
+                return;
+            }
+            const QueryAnswer answer = ParseAnswer(buffer.data(), buffer.size());
+            if (answer.Ended)
+                return;
+            if (report && answer.HasLine && !result.Cancelled && OnLine)
+                OnLine(answer.Line);
         }
-        const QueryAnswer answer = ParseAnswer(buffer.data(), buffer.size());
-        if (answer.Ended)
-            break;
-        if (answer.HasLine && !result.Cancelled && OnLine)
-            OnLine(answer.Line);
+    };
+    try {
+        readOutput(true);
+    } catch (...) {
+        // A caller's handler failed: let the service end before leaving it.
+        readOutput(false);
+        ISC_STATUS_ARRAY detachStatus {};
+        isc_service_detach(detachStatus, &handle);
+        throw;
     }
     ISC_STATUS_ARRAY detachStatus {};
     isc_service_detach(detachStatus, &handle);

@@ -156,37 +156,44 @@ TVxBackupRunResult TVxGbakRunner::Run(const TVxBackupJob& job)
     }
     result.Started = true;
 
-    std::string buffer;
-    char chunk[4096];
-    bool open = true;
-    while (open) {
-        if (OnIdle && OnIdle()) {
-            result.Cancelled = true;
-            break;
+    try {
+        std::string buffer;
+        char chunk[4096];
+        bool open = true;
+        while (open) {
+            if (OnIdle && OnIdle()) {
+                result.Cancelled = true;
+                break;
+            }
+            pollfd pfd {fds[0], POLLIN, 0};
+            const int ready = ::poll(&pfd, 1, kPollMs);
+            if (ready < 0 && errno != EINTR)
+                break;
+            if (ready <= 0)
+                continue;
+            const ssize_t got = ::read(fds[0], chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                open = false;
+            } else {
+                buffer.append(chunk, static_cast<std::size_t>(got));
+            }
+            std::size_t nl;
+            while ((nl = buffer.find('\n')) != std::string::npos) {
+                const std::string line = Trim(buffer.substr(0, nl));
+                buffer.erase(0, nl + 1);
+                if (!line.empty() && OnLine)
+                    OnLine(line);
+            }
+            if (!open && OnLine && !Trim(buffer).empty())
+                OnLine(Trim(buffer));
         }
-        pollfd pfd {fds[0], POLLIN, 0};
-        const int ready = ::poll(&pfd, 1, kPollMs);
-        if (ready < 0 && errno != EINTR)
-            break;
-        if (ready <= 0)
-            continue;
-        const ssize_t got = ::read(fds[0], chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            open = false;
-        } else {
-            buffer.append(chunk, static_cast<std::size_t>(got));
-        }
-        std::size_t nl;
-        while ((nl = buffer.find('\n')) != std::string::npos) {
-            const std::string line = Trim(buffer.substr(0, nl));
-            buffer.erase(0, nl + 1);
-            if (!line.empty() && OnLine)
-                OnLine(line);
-        }
-        if (!open && OnLine && !Trim(buffer).empty())
-            OnLine(Trim(buffer));
+    } catch (...) {
+        // A caller's handler failed: the tool must not run on unwatched.
+        ::close(fds[0]);
+        EndProcess(pid);
+        throw;
     }
     ::close(fds[0]);
 

@@ -1,0 +1,46 @@
+// TvxLogger: the program's log, written through a vxLogger object of our
+// Python module vx_logger in the one embedded engine. Levels, from the most
+// severe: critical, error, warning, info, debug; the Python object applies
+// the threshold. One lock serialises the calls from all threads and is
+// released when a call fails, so a Python error never stops other threads
+// from logging.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "platform/python/VxPython.h"
+
+class TvxLogger {
+public:
+    // Runs "import vx_logger" and creates vx_logger.vxLogger('<name>')
+    // through the exchange variable; the program passes "roriravidev".
+    TvxLogger(const std::string& name, TVxPythonVar& exchange, TVxPythonEngine& engine);
+    TvxLogger(const TvxLogger&) = delete;
+    TvxLogger& operator=(const TvxLogger&) = delete;
+
+    void Critical(const std::string& message);
+    void Error(const std::string& message);
+    void Warning(const std::string& message);
+    void Info(const std::string& message);
+    void Debug(const std::string& message);
+
+    void SetCriticalLevel();
+    void SetErrorLevel();
+    void SetWarningLevel();
+    void SetInfoLevel();
+    void SetDebugLevel();
+
+    // Closes the log; the logger is not used after it.
+    void ShutDown();
+    // The text form of the object's LogFilePath.
+    std::string GetLogFilePath();
+
+private:
+    TVxVariant CallLocked(const std::string& method, const std::vector<TVxVariant>& args);
+
+    TVxPythonEngine& engine_;
+    TVxPythonVar& exchange_;
+    std::mutex lock_;
+    TVxPyObject logger_;
+};

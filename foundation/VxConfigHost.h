@@ -1,0 +1,9 @@
+// vx_config_host: the program's built-in Python module through which our
+// configuration store reaches what Python has no library for here: the
+// registry hives, the list database and the program's cipher.
+#pragma once
+
+#include "platform/python/VxPython.h"
+
+// Makes "import vx_config_host" work in the engine (once; later calls do nothing).
+void InstallConfigHost(TVxPythonEngine& engine);

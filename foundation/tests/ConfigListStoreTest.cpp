@@ -1,0 +1,197 @@
+// List. keys in a real list database restored from the build's template:
+// one TBL_CONFIG row per key, every change in TBL_CHANGE_LOG where the
+// presort looks for it, password keys enciphered in both tables.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "ConfigTestSupport.h"
+#include "foundation/TvxConfig.h"
+#include "foundation/utConfig.h"
+#include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
+
+using namespace configtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Runs a program with an argument vector; stdout into `output` when given.
+int RunProgram(const std::vector<std::string>& args, const std::string& output = {})
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (!output.empty()) {
+            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A new list made from the program folder's template, as a new list is made.
+std::string NewList(const std::string& name)
+{
+    const fs::path folder = TempFolder() / "lists";
+    fs::create_directories(folder);
+    const std::string backup = (folder / (name + ".fbk")).string();
+    const std::string list = (folder / (name + ".zcl")).string();
+    EXPECT_EQ(RunProgram({"bzip2", "-dc", std::string(VX_PROGRAM_DIR) + "/listmeta.zcb"}, backup), 0);
+    EXPECT_EQ(RunProgram({"gbak", "-c", "-user", "SYSDBA", backup, list}), 0);
+    fs::remove(backup);
+    return list;
+}
+
+// Rows of a query on the list, read past the store; every column as text, "<null>" for null.
+std::vector<std::string> Rows(const std::string& list, const std::string& sql)
+{
+    TVxFBDatabase db;
+    db.DatabaseName = list;
+    db.Connect();
+    TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadOnly);
+    TVxFBQuery q(db, tr);
+    q.SetSQL(sql);
+    q.ExecQuery();
+    std::vector<std::string> rows;
+    for (; !q.Eof(); q.Next()) {
+        std::string row;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            row += (i ? "|" : "") + (q.Fields(i).IsNull() ? std::string("<null>") : q.Fields(i).AsString());
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class ConfigListStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        list = NewList(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        config = std::make_unique<TvxConfig>(Engine(), Exchange());
+        config->SetSchema(SchemaFile());
+        config->AddEngine("winreg", "User", "HKCU", "SOFTWARE\\Vextorial\\Roriravidev\\");
+        config->AddEngine("winreg", "Machine", "HKLM", "SOFTWARE\\Vextorial\\Roriravidev\\");
+        config->AddEngine("fdbreg", "List", "", "");
+        root = std::make_unique<TutConfigRootNode>(config.get());
+        ConfigTree = root.get();
+        config->ChangeDatabase("List", list, "", "");
+    }
+    void TearDown() override
+    {
+        ConfigTree = nullptr;
+        config->ChangeDatabase("List", "", "", "");
+    }
+
+    std::string ConfigId(const std::string& key)
+    {
+        const auto rows = Rows(list, "select config_id from tbl_config where key_name = '" + key + "'");
+        return rows.empty() ? "-1" : rows.front();
+    }
+
+    std::string list;
+    std::unique_ptr<TvxConfig> config;
+    std::unique_ptr<TutConfigRootNode> root;
+};
+
+}  // namespace
+
+TEST_F(ConfigListStoreTest, ListKeysAreRowsOfTheListDatabase)
+{
+    TutConfigRootNode& tree = *ConfigTree;
+    EXPECT_EQ(tree.List.Prune.Memos.GetAsInt32(), 84);  // unset: the schema's default
+    tree.List.Name.SetAsString("Weekly Gazette");
+    tree.List.Renewal.NotifyFrequency.SetAsInt32(4);
+    tree.List.Batch_Name.SetAsString("Batch 3");
+    tree.List.Newspaper.Schedule.Days.Sunday.SetAsBoolean(true);
+
+    EXPECT_EQ(tree.List.Name.GetAsString(), "Weekly Gazette");
+    EXPECT_EQ(tree.List.Renewal.NotifyFrequency.GetAsInt32(), 4);
+    EXPECT_TRUE(tree.List.Newspaper.Schedule.Days.Sunday.GetAsBoolean());
+    EXPECT_EQ(Rows(list, "select key_value from tbl_config where key_name = 'List.Batch Name'"),
+              std::vector<std::string>{"Batch 3"});
+    EXPECT_EQ(Rows(list, "select key_value from tbl_config where key_name = 'List.Newspaper.Schedule.Days.Sunday'"),
+              std::vector<std::string>{"True"});
+
+    // Another attachment (a new binding) reads what is stored.
+    config->ChangeDatabase("List", "", "", "");
+    EXPECT_THROW((void)tree.List.Name.GetAsString(), EPythonError);
+    config->ChangeDatabase("List", list, "", "");
+    EXPECT_EQ(tree.List.Name.GetAsString(), "Weekly Gazette");
+}
+
+TEST_F(ConfigListStoreTest, ChangesAreLoggedWhereThePresortLooks)
+{
+    const TBooleanConfigNode& sunday = ConfigTree->List.Newspaper.Schedule.Days.Sunday;
+    sunday.SetAsBoolean(true);
+    sunday.SetAsBoolean(true);  // no change, no entry
+    sunday.SetAsBoolean(false);
+    const std::string id = ConfigId("List.Newspaper.Schedule.Days.Sunday");
+    ASSERT_NE(id, "-1");
+
+    const std::string user = ExecPythonExpression("__import__('getpass').getuser()", Exchange(), Engine()).ToString();
+    EXPECT_EQ(Rows(list, "select operation, field_name, old_value, new_value, user_name from tbl_change_log"
+                         " where table_name = 'TBL_CONFIG' and record_id = " + id + " order by change_log_id"),
+              (std::vector<std::string>{"I|KEY_VALUE|<null>|True|" + user, "U|KEY_VALUE|True|False|" + user}));
+    // The presort's question: was a publishing day dropped since a date?
+    EXPECT_EQ(Rows(list, "select count(*) from tbl_change_log where ctime >= '2000-01-01'"
+                         " and table_name = 'TBL_CONFIG' and record_id in (" + id + ")"
+                         " and old_value = 'True' and new_value = 'False'"),
+              std::vector<std::string>{"1"});
+}
+
+TEST_F(ConfigListStoreTest, PasswordKeysAreEncipheredInTheListAndItsChangeLog)
+{
+    ConfigTree->List.FTP.Pass.SetAsString("ftp-pa55");
+    ConfigTree->List.FTP.Pass.SetAsString("ftp-pa55");  // unchanged: no second entry
+    ConfigTree->List.PCI.Password.SetAsString("card-pa55");
+    EXPECT_EQ(ConfigTree->List.FTP.Pass.GetAsString(), "ftp-pa55");
+    EXPECT_EQ(ConfigTree->List.PCI.Password.GetAsString(), "card-pa55");
+    for (const auto& row : Rows(list, "select key_value from tbl_config"))
+        EXPECT_EQ(row.find("pa55"), std::string::npos) << row;
+    for (const auto& row : Rows(list, "select new_value from tbl_change_log where table_name = 'TBL_CONFIG'"))
+        EXPECT_EQ(row.find("pa55"), std::string::npos) << row;
+    EXPECT_EQ(Rows(list, "select substring(key_value from 1 for 4) from tbl_config"
+                         " where key_name = 'List.FTP.Pass'"),
+              std::vector<std::string>{"vxc:"});
+    EXPECT_EQ(Rows(list, "select count(*) from tbl_change_log where table_name = 'TBL_CONFIG' and record_id = " +
+                             ConfigId("List.FTP.Pass")),
+              std::vector<std::string>{"1"});
+}
+
+TEST_F(ConfigListStoreTest, CalculatedKeysReadStoredSettings)
+{
+    const std::string sack = "List.PostalSort.Standard.Sack.";
+    EXPECT_EQ(ConfigTree->List.PostalSort.Standard.Sack.MaxPapers.GetAsInt32(), 0);
+    config->SetConfigValue(sack + "MaxPapersAuto", TVxVariant(false));
+    config->SetConfigValue(sack + "MaxPapersManual", TVxVariant(std::int32_t(120)));
+    EXPECT_EQ(ConfigTree->List.PostalSort.Standard.Sack.MaxPapers.GetAsInt32(), 120);
+    EXPECT_EQ(Rows(list, "select key_value from tbl_config where key_name = '" + sack + "MaxPapersManual'"),
+              std::vector<std::string>{"120"});
+}
+
+TEST_F(ConfigListStoreTest, ABadDatabaseNameFailsAndLeavesTheServiceUsable)
+{
+    config->ChangeDatabase("List", "", "", "");
+    const std::string missing = (TempFolder() / "no-such-list.zcl").string();
+    try {
+        config->ChangeDatabase("List", missing, "", "");
+        FAIL() << "no exception";
+    } catch (const EPythonError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("DatabaseError: ", 0), 0u) << e.what();
+    }
+    EXPECT_THROW((void)ConfigTree->List.Name.GetAsString(), EPythonError);
+    ConfigTree->User.Initials.SetAsString("LS");
+    EXPECT_EQ(ConfigTree->User.Initials.GetAsString(), "LS");
+}

@@ -1,0 +1,103 @@
+#include "foundation/TPVxDateTimePicker.h"
+
+#include "foundation/VxDataAwareEdit.h"
+#include "foundation/VxDateTime.h"
+#include "foundation/vxCalendar.h"
+
+TPVxDateTimePicker::TPVxDateTimePicker(QWidget* parent) : QDateEdit(parent)
+{
+    setCalendarPopup(true);
+    setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    loading_ = true;
+    setDate(DateTimeToQDate(WorkingToday()));
+    loading_ = false;
+    connect(this, &QDateEdit::dateChanged, this, [this] { UserPicked(); });
+    GetValid();
+}
+
+TPVxDateTimePicker::~TPVxDateTimePicker()
+{
+    if (dataSource_ != nullptr)
+        dataSource_->RemoveLink(this);
+}
+
+void TPVxDateTimePicker::SetDataField(const std::string& name)
+{
+    dataField_ = name;
+    DataChange(nullptr);
+}
+
+void TPVxDateTimePicker::SetDataSource(IVxDataSource* source)
+{
+    if (dataSource_ == source)
+        return;
+    if (dataSource_ != nullptr)
+        dataSource_->RemoveLink(this);
+    dataSource_ = source;
+    if (dataSource_ != nullptr)
+        dataSource_->AddLink(this);
+    DataChange(nullptr);
+}
+
+void TPVxDateTimePicker::SetRequired(bool value)
+{
+    required_ = value;
+    GetValid();
+}
+
+IVxField* TPVxDateTimePicker::Field() const
+{
+    return dataSource_ == nullptr || dataField_.empty() ? nullptr : dataSource_->FindField(dataField_);
+}
+
+bool TPVxDateTimePicker::GetValid()
+{
+    const bool valid = hasDate_ || !required_ || Field() == nullptr;
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, valid ? QColor(Qt::white) : clVxInvalid);
+    setPalette(colours);
+    return valid;
+}
+
+void TPVxDateTimePicker::DataChange(IVxField* changed)
+{
+    IVxField* field = Field();
+    if (changed != nullptr && changed != field)
+        return;
+    const TDateTime value = field != nullptr ? StrToDateLenient(field->GetEditText()) : 0;
+    hasDate_ = value != 0;
+    loading_ = true;
+    setDate(DateTimeToQDate(hasDate_ ? value : WorkingToday()));
+    loading_ = false;
+    GetValid();
+}
+
+void TPVxDateTimePicker::UserPicked()
+{
+    if (loading_)
+        return;
+    hasDate_ = true;
+    GetValid();
+    IVxField* field = Field();
+    if (field == nullptr || isReadOnly())
+        return;
+    if (!dataSource_->IsEditing() && dataSource_->CanModify())
+        dataSource_->Edit();
+    dataSource_->Modified();
+    UpdateData();
+}
+
+void TPVxDateTimePicker::UpdateData()
+{
+    IVxField* field = Field();
+    if (field == nullptr || !hasDate_)
+        return;
+    const std::string text = DateToStrUS(QDateToDateTime(date()));
+    if (text != field->GetEditText())
+        field->SetEditText(text);
+}
+
+void TPVxDateTimePicker::DataSourceGone()
+{
+    dataSource_ = nullptr;
+}

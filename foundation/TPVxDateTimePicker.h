@@ -1,0 +1,43 @@
+// TPVxDateTimePicker: a date field picked from a drop-down calendar. A
+// missing date shows today's date on the invalid colour while Required;
+// a picked date is written to the field at once.
+#pragma once
+
+#include "foundation/VxDataSource.h"
+
+#include <QDateEdit>
+
+#include <string>
+
+class TPVxDateTimePicker : public QDateEdit, public IVxDataLink {
+public:
+    explicit TPVxDateTimePicker(QWidget* parent = nullptr);
+    ~TPVxDateTimePicker() override;
+
+    std::string GetDataField() const { return dataField_; }
+    void SetDataField(const std::string& name);
+    IVxDataSource* GetDataSource() const { return dataSource_; }
+    void SetDataSource(IVxDataSource* source);
+    bool GetRequired() const { return required_; }
+    void SetRequired(bool value);
+    bool GetReadOnly() const { return isReadOnly(); }
+    void SetReadOnly(bool value) { setReadOnly(value); }
+
+    // A date is there, or none is required; recolours the control.
+    bool GetValid();
+
+    void DataChange(IVxField* field) override;
+    void EditingChanged() override {}
+    void UpdateData() override;
+    void DataSourceGone() override;
+
+private:
+    IVxField* Field() const;
+    void UserPicked();
+
+    std::string dataField_;
+    IVxDataSource* dataSource_ = nullptr;
+    bool required_ = false;
+    bool hasDate_ = false;
+    bool loading_ = false;
+};

@@ -1,0 +1,48 @@
+// TVxFBDataSource: puts a Firebird dataset behind the data-source
+// interface of the data-aware controls, as a data source component stands
+// between a dataset and its controls. Fields read and write as edit text
+// (dates as "mm/dd/yyyy"); the controls hear of every change made through
+// it. A data module that moves the dataset itself (opens it, scrolls it)
+// calls DataSetChanged afterwards so the controls show the new row.
+#pragma once
+
+#include "foundation/VxDataSource.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TVxFBDataSet;
+
+class TVxFBDataSource : public IVxDataSource {
+public:
+    explicit TVxFBDataSource(TVxFBDataSet& dataSet);
+    ~TVxFBDataSource() override;
+
+    TVxFBDataSet& DataSet() { return dataSet_; }
+    // The row or the state of the dataset changed outside this source.
+    void DataSetChanged();
+
+    IVxField* FindField(const std::string& name) override;
+    bool IsEditing() const override;
+    bool CanModify() const override;
+    void Edit() override;
+    void Modified() override {}
+    void UpdateRecord() override;
+    void Post() override;
+    void Refresh() override;
+    void AddLink(IVxDataLink* link) override;
+    void RemoveLink(IVxDataLink* link) override;
+
+    // A field's value changed through this source.
+    void FieldChanged(IVxField* field);
+
+private:
+    class Field;
+    void NotifyEditing();
+
+    TVxFBDataSet& dataSet_;
+    std::map<std::string, std::unique_ptr<Field>> fields_;
+    std::vector<IVxDataLink*> links_;
+};

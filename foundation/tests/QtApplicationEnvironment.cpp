@@ -1,0 +1,16 @@
+// The widget tests of this folder need one QApplication before any form
+// is made, fixture members included.
+#include "platform/ui/tests/QtTestApp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QtApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { EnsureQtApp(); }
+};
+
+const auto* const kRegistered = ::testing::AddGlobalTestEnvironment(new QtApplicationEnvironment);
+
+}  // namespace

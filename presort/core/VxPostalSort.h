@@ -1,0 +1,98 @@
+// TVxPostalSort: the public face of the presort engine. A caller creates an
+// engine, feeds it option lines and presort address records, sorts, reads
+// the results and destroys it. Each engine owns its working objects; only
+// the postal reference data is shared between engines. Nothing here shows a
+// dialog, ends the process or lets an exception out: every entry point
+// reports through its result and ResultText, whose first three characters
+// are a code:
+//   "001" .. "003"  the sort's own failures
+//   "101" .. "103"  postal reference files that could not be loaded
+//   "201"           an option line or record that cannot be read
+//   "202"           an address record that cannot be read
+//   "203"           a lookup argument that is not a ZIP code
+//   "301"           a sort step that stopped with an error
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "foundation/base/VxCalendar.h"
+#include "presort/core/VxOptionTables.h"
+#include "presort/core/VxPSCommon.h"
+#include "presort/core/VxPresortContext.h"
+#include "presort/core/VxSortFlags.h"
+
+class TVxPostalSort {
+public:
+    // Creates the working objects and takes the postal tables of `dataFolder`
+    // (the configured postal data folder when empty). A failed table load is
+    // kept in ResultText and fails every Sort of the engine.
+    explicit TVxPostalSort(const std::string& dataFolder = {});
+    ~TVxPostalSort();
+    TVxPostalSort(const TVxPostalSort&) = delete;
+    TVxPostalSort& operator=(const TVxPostalSort&) = delete;
+
+    // Version texts.
+    std::string FirstEngineVersion;
+    std::string LegacyVersionText;
+    std::string EngineVersion;
+    std::array<std::string, 20> EngineVersions;
+    std::string TablesStamp;
+
+    std::uint8_t StatsIncompatible = 0;
+    bool PreSorted = false;
+    bool ReportSwitches[3] = {true, true, true};
+    std::uint8_t PriceVersion = 1;
+    bool FullService = false;
+
+    // The USPS price version of a mailing date (16, 30 .. 37).
+    static std::uint8_t PriceVersionForMailingDate(TDateTime mailingDate);
+
+    // Feeding. Each returns 1, or -1 with ResultText set.
+    int AddOptionLine(const char* line);
+    int AddAddressLine(const char* line);
+    int SetSortingFlagsRecord(const TVxSortFlags& record, std::int32_t listNumber);
+    int AddListRecord(const TVxAdditionalPOs& record);
+    int AddEntryOfficeRecord(const TVxEXTRAICZIPS& record);
+    void SetRulesFlag();
+    void ClearRulesFlag();
+    void SetSortProgressCallback(TVxSortProgressProc proc, void* context);
+
+    // 1 on success, -1 on failure with ResultText holding code and message.
+    int Sort();
+    // Empty after a successful sort, else "<code> <message>".
+    const char* ResultText() const { return resultBuffer_.c_str(); }
+
+    // Version and table forwards.
+    const char* GetVersion() const { return EngineVersion.c_str(); }
+    std::string GetTablesVersionText() const;
+    std::string GetModelTablesDate() const;
+    std::string GetCityStateDate() const;
+    std::string GetDelStatDate() const;
+    std::string GetTablesVersion() const;
+    std::int32_t GetDelStatLine(const char* key, bool second);
+    void GetCityForZip(const char* zip, std::string& city);
+    std::string GetTableEntryByNumber(const char* zip) const;
+    std::string FindNextZipInGroup(const char* zip, std::int32_t& cursor, std::int32_t& group);
+    std::string GetCityName(const char* zip) const;
+    void ClearTableOverrides();
+    // Class, key, ZIP, two name halves, level; 1, or -1 with ResultText "201 ...".
+    int AddTableOverride(const char* cls, const char* key, const char* zip, const char* nameA, const char* nameB,
+                         const char* level);
+    // 1 in county, 0 not (and 0 with ResultText set for a ZIP that is not a number).
+    int CheckAddressZip(const std::string& zip, const std::string& countyCode, const std::string& officeZip);
+
+    // The engine's working objects, for the units and tools that drive it.
+    TVxPresortContext& Context() { return *ctx_; }
+
+private:
+    void InitVersions();
+    void SetResult(const std::string& text);
+    bool TablesReady();
+    void AddForeignInsertName();
+
+    std::unique_ptr<TVxPresortContext> ctx_;
+    std::string resultBuffer_;
+};

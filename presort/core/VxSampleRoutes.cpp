@@ -1,0 +1,238 @@
+// Sample and bundle routes, the walk-sequence and line-of-travel decisions
+// per carrier route, and the carrier-route check of Marketing Mail.
+#include "presort/core/VxAddressList.h"
+#include "presort/core/VxPSCommon.h"
+#include "presort/core/VxPostalSortOptionsList.h"
+#include "presort/core/VxPostalSortRules.h"
+#include "presort/core/VxPostalTables.h"
+
+void TVxAddressList::SortForSampleRoutes() {
+    if (Items.empty()) return;
+    for (TVxAddress& a : Items) a.SortKey = vxrt::PadRight(a.Zip.View(), 5) + vxrt::PadRight(a.CarrierRoute.View(), 4);
+    SortBySampleKey();
+}
+
+void TVxAddressList::MakeUnaddressed(TVxAddress& a, std::string_view route) const {
+    a.AddressId = 0;
+    a.Name = a.AddressLine = a.Zip4 = a.Zip4AsRead = a.DeliveryPoint = a.DeliveryPointAsRead = a.Country = "";
+    a.CarrierRoute = a.CarrierRouteAsRead = route;
+    a.WalkSequence = a.FirmWalkSequence = 1;
+    a.LotNumber = a.FirmLotNumber = -1;
+    a.LotDirection = a.FirmLotDirection = ' ';
+    a.Copies = 0;
+    a.FirmBundleNumber = 0;
+    a.SequenceKind = "W";
+    a.FirmMarker = " ";
+    a.PieceKind = 0;
+    a.Parsed = 0;
+    a.LettersAutomation = false;
+    a.Residential = ctx_.OptionsList->CurrentSortFlags()->SaturationCountsAreTotal;
+}
+
+void TVxAddressList::AddSampleRoutes() {
+    TVxPostalSortOptionsList& options = *ctx_.OptionsList;
+    TVxSortFlags& flags = *options.CurrentSortFlags();
+    flags.UseEcrRates = true;
+    std::vector<TVxSampleBundle*> samples;
+    options.FindInSection<TVxSampleBundle>(otSampleBundle, [&](const TVxSampleBundle& s) {
+        samples.push_back(const_cast<TVxSampleBundle*>(&s));
+        return false;
+    });
+    if (!Items.empty())
+        for (TVxSampleBundle* s : samples) {
+            for (TVxAddress& a : Items) {
+                if (a.Zip.View() != s->Zip.View() || a.CarrierRoute.View() != s->CarrierRoute.View()) continue;
+                if (s->SubListNumber == 0) s->SubListNumber = a.SubListNumber;
+                if (s->InsertId == 0) s->InsertId = a.InsertId;
+                if (s->RouteListNumber == 0) s->RouteListNumber = a.ListNumber;
+                if (s->EntryRecordNumber == 0) s->EntryRecordNumber = a.EntryRecordNumber;
+                a.SubListNumber = s->SubListNumber;
+                a.InsertId = s->InsertId;
+                a.ListNumber = s->RouteListNumber;
+                a.EntryRecordNumber = s->EntryRecordNumber;
+            }
+        }
+    for (TVxSampleBundle* s : samples)
+        if (s->RouteListNumber == 0) s->SubListNumber = s->InsertId = 0, s->RouteListNumber = flags.ListNumber;
+    options.FindInSection<TVxPostalSaturation>(otPostalSaturation, [&](const TVxPostalSaturation& r) {
+        if (r.SaturationCount == 0) {
+            std::int32_t second = 0;
+            const std::string key = std::string(vxrt::Copy(r.Zip.Str() + r.CarrierRoute.Str(), 1, 9));
+            const_cast<TVxPostalSaturation&>(r).SaturationCount = ctx_.PostalTables->GetDeliveryCounts(key, second);
+        }
+        return false;
+    });
+    std::int32_t subList = 0, insert = 0, list = 0, entry = 0;
+    bool taken = false;
+    for (TVxSampleBundle* s : samples) {
+        // Without a saturation record for the route (or without the section) the route is left alone.
+        const TVxPostalSaturation* saturation = options.FindInSection<TVxPostalSaturation>(
+            otPostalSaturation, [&](const TVxPostalSaturation& r) {
+                return r.Zip == s->Zip.View() && r.CarrierRoute == s->CarrierRoute.View();
+            });
+        if (!saturation) continue;
+        const std::int32_t count = saturation->SaturationCount;
+        std::int32_t k = 0;
+        if (!Items.empty()) {
+            std::size_t j = Items.size() - 1;
+            for (std::size_t i = 0; i < Items.size(); ++i)
+                if (Items[i].Zip.View() >= s->Zip.View() && Items[i].CarrierRoute.View() >= s->CarrierRoute.View() &&
+                    Items[i].ListNumber >= s->RouteListNumber) {
+                    j = i;
+                    break;
+                }
+            auto onRoute = [&](std::size_t at) {
+                return at < Items.size() && Items[at].Zip.View() == s->Zip.View() &&
+                       Items[at].CarrierRoute.View() == s->CarrierRoute.View() && Items[at].ListNumber == s->RouteListNumber;
+            };
+            auto giveRemembered = [&](TVxAddress& a) {
+                a.SubListNumber = subList, a.InsertId = insert, a.ListNumber = list, a.EntryRecordNumber = entry;
+            };
+            while (onRoute(j)) {
+                TVxAddress& a = Items[j];
+                if (!taken || flags.UsesInserts)
+                    subList = a.SubListNumber, insert = a.InsertId, list = a.ListNumber, entry = a.EntryRecordNumber;
+                if (!flags.UnnamedSwitch325) a.PaidStatus = 'N';
+                if (k < count && a.FirmBundleNumber == 0) {
+                    MakeUnaddressed(a, s->CarrierRoute.View());
+                    taken = true;
+                    if (!flags.UsesInserts) giveRemembered(a);
+                }
+                if (a.FirmBundleNumber == 0) ++k;
+                if (a.FirmBundleNumber != 0) {
+                    ++j;
+                    if (!flags.UsesInserts && j < Items.size()) giveRemembered(Items[j]);
+                } else if (k > count) {
+                    Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(j));
+                } else {
+                    ++j;
+                }
+            }
+        }
+        ++k;
+        bool inCounty = false;
+        if (flags.AllowInCountyRates) {
+            const std::string office =
+                vxrt::Trim(flags.InCountyPostOffice.View()).empty() ? flags.EntryZip.Str() : flags.InCountyPostOffice.Str();
+            inCounty = IsInCounty(s->Zip.View(), ctx_.PostalTables->GetText6ByNumber(s->Zip.View()), office);
+        }
+        taken = true;
+        if (count >= k) {
+            for (std::int32_t n = 0; n < count - k + 1; ++n) {
+                TVxAddress piece;
+                MakeUnaddressed(piece, s->CarrierRoute.View());
+                piece.Zip = piece.ZipAsRead = s->Zip.View();
+                piece.InCounty = inCounty;
+                piece.PaidStatus = 'N';
+                piece.SubListNumber = s->SubListNumber;
+                piece.InsertId = s->InsertId;
+                piece.ListNumber = list;
+                piece.EntryRecordNumber = s->EntryRecordNumber;
+                Items.push_back(piece);
+            }
+        }
+    }
+}
+
+void TVxAddressList::MakeWalkLotDecisions() {
+    const TVxPostalSortOptionsList& options = *ctx_.OptionsList;
+    const TVxSortFlags& flags = *options.CurrentSortFlags();
+    const TVxPostalSortRules& rules = *ctx_.SortRules;
+    SortByRouteGroup();
+    auto groupKey = [](const TVxAddress& a) {
+        return std::make_tuple(a.Zip.View(), a.CarrierRoute.View(), a.ListNumber, a.SubListNumber, a.InsertId);
+    };
+    for (std::size_t start = 0; start < Items.size();) {
+        std::size_t end = start + 1;
+        while (end < Items.size() && groupKey(Items[end]) == groupKey(Items[start])) ++end;
+        std::int64_t n = 0, w = 0, r = 0, l = 0;
+        bool sample = false, inCounty = false;
+        if (end - start >= 2) {
+            n = static_cast<std::int64_t>(end - start);
+            for (std::size_t i = start; i < end; ++i) {
+                const TVxAddress& a = Items[i];
+                const bool further = i > start;
+                const bool walks = a.WalkSequence != 0 ||
+                                   (further && (a.PieceKind == 0 || (a.FirmBundleNumber != 0 && a.FirmWalkSequence != 0)));
+                if (walks) w++, r += a.Residential;
+                if (a.LotNumber >= 0 || (further && a.FirmBundleNumber != 0 && a.FirmLotNumber >= 0)) l++;
+                if (further && a.InCounty) inCounty = true;
+            }
+            sample = Items[start].PieceKind == 0;
+        }
+        const TVxAddress& lead = Items[start];
+        const bool unchanged =
+            (n <= rules.PackageMinimum && !options.IsEntryOffice(lead.Zip.View(), false)) ||
+            !(sample || l != 0 || w != 0 || (rules.Shape == 1 && flags.Automation));
+        if (!unchanged) {
+            bool walk = sample;
+            if (!walk) {
+                bool partial;
+                std::int32_t deliveries;
+                char code;
+                walk = options.FindSaturationRoute(lead.Zip.View(), lead.CarrierRoute.View(), static_cast<std::int32_t>(w),
+                                                   static_cast<std::int32_t>(r), partial, deliveries, inCounty, code);
+            }
+            if (!walk) walk = w > l;
+            if (!walk) walk = lead.CarrierRoute.At(1) == 'B' && options.FindB001Exception(lead.Zip.View());
+            for (std::size_t i = start; i < end; ++i) {
+                TVxAddress& a = Items[i];
+                if (walk) {
+                    if (a.WalkSequence != 0 || (a.FirmBundleNumber != 0 && a.FirmWalkSequence != 0)) a.SequenceKind = "W";
+                    else if (!a.LettersAutomation) a.CarrierRoute = "    ";
+                } else if (a.Zip4.Length() > 3 && a.Zip4 > "    " && a.DeliveryPoint.Length() > 1 && a.DeliveryPoint > "  " &&
+                           (a.LotNumber >= 0 || (a.FirmBundleNumber != 0 && a.FirmLotNumber >= 0))) {
+                    a.SequenceKind = "L";
+                } else if (!a.LettersAutomation) {
+                    a.CarrierRoute = "    ";
+                }
+            }
+        }
+        start = end;
+    }
+}
+
+void TVxAddressList::VerifyEcrEligibility() {
+    const TVxPostalSortOptionsList& options = *ctx_.OptionsList;
+    const TVxSortFlags& flags = *options.CurrentSortFlags();
+    const TVxPostalSortRules& rules = *ctx_.SortRules;
+    auto routeKey = [](const TVxAddress& a) { return std::make_pair(a.Zip.View(), a.CarrierRoute.View()); };
+    auto listKey = [](const TVxAddress& a) { return std::make_tuple(a.ListNumber, a.InsertId, a.SubListNumber); };
+    bool failed = false;
+    std::int64_t e = 0, runCount = 0;
+    std::size_t groupStart = 0;
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        const TVxAddress& a = Items[i];
+        const bool last = i + 1 == Items.size();
+        if (!vxrt::Trim(a.CarrierRoute.View()).empty()) ++runCount;
+        if (last || routeKey(Items[i + 1]) != routeKey(a)) {
+            bool partial;
+            std::int32_t deliveries;
+            char code;
+            options.FindSaturationRoute(a.Zip.View(), a.CarrierRoute.View(), static_cast<std::int32_t>(e),
+                                        static_cast<std::int32_t>(runCount), partial, deliveries, false, code);
+            if (runCount > rules.PackageMinimum || (flags.UnnamedSwitch315 && code == 'S')) e += runCount;
+            runCount = 0;
+        }
+        if (last || listKey(Items[i + 1]) != listKey(a)) {
+            if (a.ListNumber > 0 && e > 0 && e < rules.MarketingMinPieces &&
+                static_cast<long double>(e) * flags.PieceWeight < 50.0L) {
+                bool sample = false;
+                for (std::size_t g = groupStart; g <= i; ++g) {
+                    TVxAddress& m = Items[g];
+                    m.CarrierRoute = "";
+                    m.WalkSequence = 0;
+                    m.LotNumber = -1;
+                    m.SequenceKind = "";
+                    sample = sample || m.PieceKind == 0;
+                }
+                failed = failed || sample;
+            }
+            e = 0;
+            groupStart = i + 1;
+        }
+    }
+    if (failed)
+        ctx_.PSCommon->ErrorText =
+            "003 Sampling is requested and there are not enough pieces for ECR section to be made in Marketing Mail.";
+}

@@ -1,0 +1,80 @@
+// presort-run: a sort from the command line, made visible as a dump.
+//   presort-run --tables <folder> --options <file> --addresses <file>
+//               [--dump <file>] [--price-version N] [--presorted]
+// Loads the postal reference files of <folder>, feeds the option file and
+// the address file to an engine, sorts, and writes the result line and the
+// sort-table dump (one record line with its sort key per record, then the
+// piece total) to <file> or standard output. Exit status 0 when the sort
+// succeeded, 1 when it failed, 2 on bad arguments or unreadable input.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "presort/core/VxPostalSort.h"
+#include "presort/core/VxPostalSortTable.h"
+#include "presort/core/VxPresortInput.h"
+
+namespace {
+
+int Usage(const char* program) {
+    std::fprintf(stderr,
+                 "usage: %s --tables <folder> --options <file> --addresses <file> [--dump <file>]"
+                 " [--price-version N] [--presorted]\n",
+                 program);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string tables, options, addresses, dump;
+    int priceVersion = -1;
+    bool presorted = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--tables" && hasValue) tables = argv[++i];
+        else if (arg == "--options" && hasValue) options = argv[++i];
+        else if (arg == "--addresses" && hasValue) addresses = argv[++i];
+        else if (arg == "--dump" && hasValue) dump = argv[++i];
+        else if (arg == "--price-version" && hasValue) priceVersion = std::atoi(argv[++i]);
+        else if (arg == "--presorted") presorted = true;
+        else return Usage(argv[0]);
+    }
+    if (tables.empty() || options.empty() || addresses.empty()) return Usage(argv[0]);
+    TVxPostalSort engine(tables);
+    if (priceVersion >= 0) engine.PriceVersion = static_cast<std::uint8_t>(priceVersion);
+    engine.PreSorted = presorted;
+    // Each step with the seconds since the start of the run.
+    static const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    engine.SetSortProgressCallback(
+        [](void* clock, const char* step) {
+            std::fprintf(stderr, "%8.3f s  step: %s\n", (*static_cast<decltype(elapsed)*>(clock))(), step);
+        },
+        &elapsed);
+    std::string error;
+    if (FeedOptionFile(engine, options, error) < 0 || FeedAddressFile(engine, addresses, error) < 0) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    std::fprintf(stderr, "%8.3f s  fed\n", elapsed());
+    const int result = engine.Sort();
+    std::fprintf(stderr, "%8.3f s  sorted\n", elapsed());
+    std::ofstream file;
+    if (!dump.empty()) {
+        file.open(dump, std::ios::trunc);
+        if (!file) {
+            std::fprintf(stderr, "cannot write %s\n", dump.c_str());
+            return 2;
+        }
+    }
+    std::ostream& out = dump.empty() ? std::cout : file;
+    out << "Sort: " << result << " " << engine.ResultText() << "\n";
+    engine.Context().SortTable->Dump(out);
+    return result > 0 ? 0 : 1;
+}

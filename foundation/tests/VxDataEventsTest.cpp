@@ -6,6 +6,7 @@
 #include "foundation/TVxDataSource.h"
 #include "foundation/TVxTransactionDataSet.h"
 #include "foundation/VxDataEvents.h"
+#include "foundation/VxFBDataSource.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
@@ -375,4 +376,40 @@ TEST_F(DataEventsTest, AFailedInsertPostedBeforeTheFailureIsBegunAgain)
     EXPECT_EQ(Line(), "New and fine");
     EXPECT_EQ(notes->RecordCount(), 2);
     EXPECT_EQ(Committed().size(), 2u);
+}
+
+namespace {
+
+// What a control bound to the form's data source hears.
+struct HeardLink : IVxDataLink {
+    void DataChange(IVxField*) override { ++changes; }
+    void EditingChanged() override { ++editing; }
+    void UpdateData() override {}
+    void DataSourceGone() override {}
+    int changes = 0;
+    int editing = 0;
+};
+
+}  // namespace
+
+TEST_F(DataEventsTest, EditsMadeThroughTheControlsDataSourceReachTheController)
+{
+    events.Open();
+    TVxFBDataSource controls(*notes);
+    HeardLink control;
+    controls.AddLink(&control);
+
+    controls.Edit();
+    controls.FindField("LINE1")->SetEditText("Typed in the dialog");
+    EXPECT_TRUE(events.Modified());
+    EXPECT_TRUE(applyEnabled);
+
+    // The controller's cancel reaches the controls, which show the stored row again.
+    control.changes = control.editing = 0;
+    events.Cancel();
+    EXPECT_GT(control.editing, 0);
+    EXPECT_GT(control.changes, 0);
+    EXPECT_FALSE(controls.IsEditing());
+    EXPECT_EQ(controls.FindField("LINE1")->GetEditText(), "Called about renewal");
+    controls.RemoveLink(&control);
 }

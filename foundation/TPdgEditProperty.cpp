@@ -140,6 +140,7 @@ void TPdgEditProperty::FormShow()
         cbBooleanProperty->setFocus();
     } else {
         gbProperty->setTitle(vxui::ToQt(Property->Title + " (" + Property->TypeName + ")"));
+        Edit1->setEchoMode(Property->Secret ? QLineEdit::Password : QLineEdit::Normal);
         Edit1->setText(vxui::ToQt(Property->ValueText()));
         Edit1->setFocus();
     }

@@ -206,7 +206,7 @@ void TPdgPropertyEditor::ClearRows()
 void TPdgPropertyEditor::AddRow(std::unique_ptr<TvxProperty> property)
 {
     const TVxVariant value = property->GetValue();
-    const std::string text = value.IsNull() ? std::string() : value.AsString();
+    const std::string text = property->ShownText(value);
     std::string marker;
     if (property->Calculated)
         marker = "+";
@@ -433,6 +433,6 @@ void TPdgPropertyEditor::actEditExecute()
     const int result = editor.exec();
     editor.Property = nullptr;
     if (result != vxui::mrOk) return;
-    props->item(row - 1, 2)->setText(vxui::ToQt(property->ValueText()));
+    props->item(row - 1, 2)->setText(vxui::ToQt(property->ShownText(property->GetValue())));
     FillGrid(row);
 }

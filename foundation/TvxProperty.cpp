@@ -86,6 +86,7 @@ TvxProperty::TvxProperty(const _xmlNode* element, TvxConfig* config, const std::
     Name = AttributeText(element, "name");
     TypeName = AttributeText(element, "type");
     Path = prefix.empty() ? Name : prefix + "." + Name;
+    Secret = TypeName == "password" || IsTrueText(AttributeText(element, "secret"));
     for (const xmlNode* child = element->children; child; child = child->next) {
         if (IsNamed(child, "title"))
             Title = ElementText(child);
@@ -108,6 +109,12 @@ std::string TvxProperty::ValueText() const
 {
     const TVxVariant value = GetValue();
     return value.IsNull() ? std::string() : value.AsString();
+}
+
+std::string TvxProperty::ShownText(const TVxVariant& value) const
+{
+    const std::string text = value.IsNull() ? std::string() : value.AsString();
+    return Secret ? std::string(text.size(), '*') : text;
 }
 
 bool TvxProperty::IsDefault() const

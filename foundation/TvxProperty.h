@@ -35,12 +35,16 @@ public:
     std::string Path;
     std::string Title;
     std::string TypeName;  // "" for a group
+    // A password key, or one the schema marks secret: its value is never shown.
+    bool Secret = false;
 
     // The service's value of Path.
     TVxVariant GetValue() const;
     void SetValue(const TVxVariant& value) const;
-    // The value as the editor shows it (a null value as "").
+    // The value as text (a null value as "").
     std::string ValueText() const;
+    // The text the grid shows for a value: a secret as asterisks of its length.
+    std::string ShownText(const TVxVariant& value) const;
     // True for a calculated key; otherwise whether the value equals the
     // default. Any failure on the way answers false.
     bool IsDefault() const;

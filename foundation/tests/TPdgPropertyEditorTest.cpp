@@ -338,3 +338,24 @@ TEST_F(PropertyEditorTest, AFileThatIsNoConfigurationSchemaIsRefused)
     }
     EXPECT_FALSE(editor->isVisible());
 }
+
+TEST_F(PropertyEditorTest, SecretValuesShowAsAsterisksOfTheirLength)
+{
+    config->SetConfigValue("User.Multiuser.Password", TVxVariant("masterkey"));
+    config->SetConfigValue("List.PCI.Password", TVxVariant("s3cret"));
+    editor->show();
+    EXPECT_EQ(editor->Cell(2, editor->RowOf("User.Multiuser.Password")), "*********");
+    EXPECT_EQ(editor->Cell(2, editor->RowOf("List.PCI.Password")), "******");
+    EXPECT_EQ(editor->Cell(2, editor->RowOf("User.Initials")), "");
+
+    EditRow(editor->RowOf("List.PCI.Password"), [](TPdgEditProperty& dialog) {
+        EXPECT_EQ(dialog.Edit1->echoMode(), QLineEdit::Password);
+        dialog.Edit1->setText("n3w one");
+        dialog.actOKExecute();
+    });
+    EXPECT_EQ(config->GetConfigValue("List.PCI.Password").AsString(), "n3w one");
+    EXPECT_EQ(editor->Cell(2, editor->RowOf("List.PCI.Password")), "*******");
+    EditRow(editor->RowOf("User.Initials"), [](TPdgEditProperty& dialog) {
+        EXPECT_EQ(dialog.Edit1->echoMode(), QLineEdit::Normal);
+    });
+}

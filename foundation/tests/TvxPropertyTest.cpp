@@ -59,6 +59,8 @@ TEST(TvxPropertyTest, ReadsAttributesAndChildElements)
     EXPECT_EQ(key.Access, 3);
     EXPECT_TRUE(key.Calculated);
     EXPECT_FALSE(key.Obsolete);
+    EXPECT_TRUE(key.Secret);
+    EXPECT_FALSE(outer.Secret);
     // Line breaks and indentation become single blanks; blanks inside a line stay.
     EXPECT_EQ(key.Title, "Use  pallets for periodicals");
     EXPECT_EQ(key.Explanation, "First line. Second line.");

@@ -312,6 +312,9 @@ void TPdgPropertyEditor::FormShow()
     teQuery->clear();
     resetting_ = false;
     rememberedHelp_ = TPdgEditProperty::PinQuickHelp(*this);
+    // The base lets go of its controls' keys at every close; the search
+    // field's own handling comes back with each showing.
+    teQuery->installEventFilter(this);
     FillGrid();
     teQuery->setFocus();
     shown_ = true;

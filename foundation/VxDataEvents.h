@@ -129,6 +129,7 @@ private:
     std::vector<TVxFBDataSet*> deletedFrom_;
     bool modified_ = false;
     bool isOpen_ = false;
-    // Where the master link stands; kept for the dialogs' navigation.
+    // Where the master link's dataset stands (not first, not last,
+    // editable), worked out with every whole-state update.
     bool masterNotFirst_ = false, masterNotLast_ = false, masterEditable_ = false;
 };

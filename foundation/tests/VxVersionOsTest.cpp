@@ -38,7 +38,8 @@ TEST(VxOsUtil, ProgramFolderAndProcessCount)
     ASSERT_FALSE(dir.empty());
     EXPECT_NE(dir.back(), '/');
     EXPECT_GE(CountProcesses("vx_foundation_tests"), 1);
-    EXPECT_EQ(CountProcesses("VX_FOUNDATION_TESTS"), CountProcesses("vx_foundation_tests"));
+    // Other cases of this suite run as their own processes meanwhile: compare presence, not counts.
+    EXPECT_GE(CountProcesses("VX_FOUNDATION_TESTS"), 1);
     EXPECT_EQ(CountProcesses("no-such-program.exe"), 0);
     EXPECT_EQ(GetFBClientLibName(), "libfbclient.so.2");
 }

@@ -7,6 +7,7 @@
 
 #include <ibase.h>
 
+#include <chrono>
 #include <cstring>
 
 namespace {
@@ -34,7 +35,7 @@ void TVxFBEventAlerter::Deliver(void* self, unsigned short length, const unsigne
         std::memcpy(alerter->resultBuffer_, updated, std::min<long>(length, alerter->bufferLength_));
     }
     alerter->pending_ = true;
-    alerter->signal_.notify_one();
+    alerter->signal_.notify_all();
 }
 
 void TVxFBEventAlerter::Queue()
@@ -60,6 +61,7 @@ void TVxFBEventAlerter::RegisterEvents()
                                     names[14]);
     stopping_ = false;
     pending_ = false;
+    baselineTaken_ = false;
     try {
         Queue();
     } catch (...) {
@@ -70,6 +72,10 @@ void TVxFBEventAlerter::RegisterEvents()
     }
     registered_ = true;
     worker_ = std::thread([this] { Run(); });
+    // Wait for the first delivery, which only reports the current counts:
+    // an event posted after this call returns is then always reported.
+    std::unique_lock lock(mutex_);
+    signal_.wait_for(lock, std::chrono::seconds(10), [this] { return baselineTaken_; });
 }
 
 void TVxFBEventAlerter::Run()
@@ -92,6 +98,9 @@ void TVxFBEventAlerter::Run()
         }
         if (first) {
             first = false;
+            std::lock_guard lock(mutex_);
+            baselineTaken_ = true;
+            signal_.notify_all();
             continue;
         }
         for (std::size_t i = 0; i < Events.size(); ++i) {
@@ -106,7 +115,7 @@ void TVxFBEventAlerter::UnRegisterEvents()
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
-        signal_.notify_one();
+        signal_.notify_all();
     }
     if (worker_.joinable()) worker_.join();
     if (db_.Connected()) {

@@ -51,5 +51,6 @@ private:
     std::condition_variable signal_;
     bool pending_ = false;
     bool stopping_ = false;
+    bool baselineTaken_ = false;  // the first delivery (current counts) has been read
     std::thread worker_;
 };

@@ -1,0 +1,132 @@
+// Registration of the engine font files on a private fontconfig
+// configuration, and the face mapping of print-job face names.
+#include "printengine/core/EngineFonts.h"
+
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <cstring>
+#include <filesystem>
+#include <map>
+
+const char* const engineFontFiles[13] = {
+    "IDAutomationC128L.ttf",   "IDAutomationC128S.ttf", "IDAutomationFIM.ttf",  "IDAutomationI25L.ttf",
+    "IDAutomationOCRa.ttf",    "IDAutomationPLANET.ttf", "IDAutomationPLANETn.ttf", "IDAutomationPOSTNET.ttf",
+    "IDAutomationPOSTNETn.ttf", "swznrwn.ttf",           "usps4cb.ttf",          "VeraMono.ttf",
+    "VeraMoBd.ttf",
+};
+
+namespace {
+// Bar-code faces: the family each file declares is its file name without ".ttf".
+const char* const barcodeFaces[] = {
+    "IDAutomationC128L", "IDAutomationC128S", "IDAutomationFIM",     "IDAutomationI25L",    "IDAutomationPLANET",
+    "IDAutomationPLANETn", "IDAutomationPOSTNET", "IDAutomationPOSTNETn", "usps4cb",
+};
+
+// Text faces of the engine whose files may be absent: each falls back to a
+// system family with the same advance widths.
+const char* const fallbackRules = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <alias binding="same"><family>Bitstream Vera Sans Mono</family><accept><family>DejaVu Sans Mono</family></accept></alias>
+  <alias binding="same"><family>SwitzerlandNarrow</family><accept><family>Liberation Sans Narrow</family><family>DejaVu Sans Condensed</family></accept></alias>
+  <alias binding="same"><family>IDAutomationOCRa</family><accept><family>DejaVu Sans Mono</family></accept></alias>
+</fontconfig>
+)";
+
+struct Registration {
+    bool registered = false;
+    std::string directory;
+    std::map<std::string, bool> barcodeFileFound;  // face -> file registered
+    FcConfig* config = nullptr;
+    PangoFontMap* fontMap = nullptr;
+};
+
+Registration& registration()
+{
+    static Registration r;
+    return r;
+}
+
+bool isBarcodeFace(const std::string& face)
+{
+    for (const char* f : barcodeFaces)
+        if (face == f)
+            return true;
+    return false;
+}
+}  // namespace
+
+MappedFace mapFontFace(const std::string& face, const LinearScaleableDouble& size)
+{
+    if (face.compare(0, 7, "Courier") == 0 && face.size() >= 7)
+        return {"Bitstream Vera Sans Mono Bold", size};
+    if (face == "Mono")
+        return {"Bitstream Vera Sans Mono", size};
+    if (face == "I2of5") {
+        LinearScaleableDouble divided = size;
+        divided.dividePlain(2.66);
+        return {"IDAutomationI25L", divided};
+    }
+    if (face == "Planet")
+        return {"IDAutomationPLANET", size};
+    if (face == "Postnet")
+        return {"IDAutomationPOSTNET", size};
+    return {face, size};
+}
+
+int& liveCairoPageEngines()
+{
+    static int count = 0;
+    return count;
+}
+
+bool engineFontsRegistered() { return registration().registered; }
+
+void registerEngineFonts(const std::string& directory)
+{
+    Registration& r = registration();
+    if (r.registered)
+        removeEngineFonts(r.directory);
+    FcInit();
+    r.config = FcInitLoadConfigAndFonts();
+    FcConfigParseAndLoadFromMemory(r.config, reinterpret_cast<const FcChar8*>(fallbackRules), FcTrue);
+    r.barcodeFileFound.clear();
+    for (const char* file : engineFontFiles) {
+        const std::string path = directory + file;
+        const bool added = std::filesystem::is_regular_file(path) &&
+                           FcConfigAppFontAddFile(r.config, reinterpret_cast<const FcChar8*>(path.c_str()));
+        std::string face(file, std::strlen(file) - 4);
+        if (isBarcodeFace(face))
+            r.barcodeFileFound[face] = added;
+    }
+    r.fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(r.fontMap), r.config);
+    r.directory = directory;
+    r.registered = true;
+}
+
+void removeEngineFonts(const std::string&)
+{
+    Registration& r = registration();
+    if (r.fontMap)
+        g_object_unref(r.fontMap);
+    if (r.config)
+        FcConfigDestroy(r.config);
+    r.fontMap = nullptr;
+    r.config = nullptr;
+    r.barcodeFileFound.clear();
+    r.registered = false;
+}
+
+PangoFontMap* engineFontMap() { return registration().fontMap; }
+
+void requireEngineFace(const std::string& mappedFace)
+{
+    const Registration& r = registration();
+    auto it = r.barcodeFileFound.find(mappedFace);
+    if (it != r.barcodeFileFound.end() && !it->second)
+        throw EngineFontMissingException("The font file \"" + r.directory + mappedFace +
+                                         ".ttf\" of the bar-code face \"" + mappedFace + "\" is missing.");
+}

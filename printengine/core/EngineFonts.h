@@ -1,0 +1,50 @@
+// The engine's own fonts. The font files (bar-code, OCR, narrow and monospace
+// faces) live in the font folder beside the program; they are registered for
+// this process only, on a private fontconfig configuration that every Cairo
+// page engine measures and draws with. Text faces fall back to metric
+// compatible system fonts (DejaVu, Liberation) when their file is absent; a
+// bar-code face whose file is absent is an error, never a silent stand-in.
+#pragma once
+
+#include "printengine/core/LinearScaleableDouble.h"
+#include "printengine/core/PrintEngineExceptions.h"
+
+#include <string>
+
+typedef struct _PangoFontMap PangoFontMap;
+
+extern const char* const engineFontFiles[13];
+
+// A bar-code face was asked for whose font file was not found in the font folder.
+class EngineFontMissingException : public PrintEngineException {
+public:
+    explicit EngineFontMissingException(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+
+private:
+    std::string message_;
+};
+
+struct MappedFace {
+    std::string face;
+    LinearScaleableDouble size;
+};
+
+// The face names of print jobs turned into the engine's faces ("Courier..."
+// becomes the bold Vera monospace face, "I2of5" the I25 face at size / 2.66).
+MappedFace mapFontFace(const std::string& face, const LinearScaleableDouble& size);
+
+// Registration for the process, driven by the Cairo page engines: the first
+// engine that opens its output registers, the last one destroyed removes.
+void registerEngineFonts(const std::string& directory);
+void removeEngineFonts(const std::string& directory);
+bool engineFontsRegistered();
+int& liveCairoPageEngines();
+
+// The font map over the private configuration (registered fonts plus the
+// system's); valid while the fonts are registered. Not owned by the caller.
+PangoFontMap* engineFontMap();
+
+// Throws EngineFontMissingException when the face is a bar-code face whose
+// file did not register; text faces always pass.
+void requireEngineFace(const std::string& mappedFace);

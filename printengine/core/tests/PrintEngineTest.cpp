@@ -1,0 +1,160 @@
+// Output selection, the page engine's life and closing of the engine object.
+// Raw drivers come in through the raw-output seam, here with a finder over a
+// fixed name table and the recording page engine.
+#include "RawSeam.h"
+#include "RecordingPageEngine.h"
+#include "printengine/core/PrintEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("vxpe-" + std::to_string(::getpid()) + "-" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() { fs::remove_all(path); }
+    std::string file(const char* name) const { return (path / name).string(); }
+};
+}  // namespace
+
+TEST(PrintEngineOutput, PrinterListWithoutRawDriversIsTheHeadingsAlone)
+{
+    PrintEngine pe;
+    EXPECT_EQ(pe.getAllPrinterNames("/nonexistent"),
+              (std::vector<std::string>{"CSV", "GDI:", "gdi", "Bar Code:", "Dot Matrix:", "Text Output:"}));
+}
+
+TEST(PrintEngineOutput, PrinterListNamesRawDriversUnderTheirHeadings)
+{
+    RawSeam seam;
+    PrintEngine pe;
+    EXPECT_EQ(pe.getAllPrinterNames("drivers"),
+              (std::vector<std::string>{"CSV", "GDI:", "gdi", "Bar Code:", "LB2X-like", "Zebra", "Dot Matrix:", "LQ",
+                                        "lq", "Text Output:", "Text"}));
+    EXPECT_EQ(pe.getAllPrinterNames("drivers", true),
+              (std::vector<std::string>{"CSV", "LB2X-like", "LQ", "Text", "Zebra", "gdi", "lq"}));
+}
+
+TEST(PrintEngineOutput, LabelFileKindsMakeNoPageEngineAndNoFile)
+{
+    TempDir dir;
+    PrintEngine pe;
+    EXPECT_EQ(pe.selectPrinter("LB2X", dir.file("labels.lb2")), 0);
+    EXPECT_TRUE(pe.isLabelFileMode());
+    EXPECT_FALSE(fs::exists(dir.file("labels.lb2")));
+    EXPECT_EQ(pe.printDoc(), 0);
+    EXPECT_THROW(pe.getPageCount(), PageEngineMissingException);
+
+    // The comparison is exact: lower case goes to the driver finders.
+    EXPECT_THROW(pe.selectPrinter("lb2x", dir.file("other.out")), DriverFinderMissingException);
+    EXPECT_FALSE(pe.isLabelFileMode());
+    EXPECT_TRUE(fs::exists(dir.file("other.out")));  // opened before the finders were asked
+}
+
+TEST(PrintEngineOutput, PdflibTruncatesTheFileAndReturnsFour)
+{
+    TempDir dir;
+    std::ofstream(dir.file("old.out")) << "old contents";
+    PrintEngine pe;
+    EXPECT_EQ(pe.selectPrinter("pdflib", dir.file("old.out")), 4);
+    EXPECT_EQ(fs::file_size(dir.file("old.out")), 0u);
+    EXPECT_EQ(pe.pageEngine(), nullptr);
+}
+
+TEST(PrintEngineOutput, MissingDestinationsAndDriversRaise)
+{
+    RawSeam seam;
+    {
+        PrintEngine pe;
+        EXPECT_THROW(pe.selectPrinter("gdi", ""), OutputDestinationMissingException);
+        EXPECT_THROW(pe.selectPrinter("Zebra", ""), OutputDestinationMissingException);
+    }
+    TempDir dir;
+    PrintEngine pe;
+    pe.getAllPrinterNames("drivers");
+    EXPECT_THROW(pe.selectPrinter("Nobody", dir.file("a.out")), NoSuchDriverException);
+    EXPECT_THROW(pe.selectPrinter("", dir.file("a.out")), NoSuchDriverException);  // file already open
+    pe.closePrinter();
+    // A known raw driver whose output file cannot be opened.
+    EXPECT_THROW(pe.selectPrinter("Zebra", dir.file("no-folder/z.out")), PageEngineMissingException);
+}
+
+TEST(PrintEngineOutput, RawDriversSelectedByNameOrListLine)
+{
+    RawSeam seam;
+    TempDir dir;
+    PrintEngine pe;
+    pe.getAllPrinterNames("drivers");
+    EXPECT_EQ(pe.selectPrinter("\tZebra\n", dir.file("z.out")), 0);
+    ASSERT_NE(pe.pageEngine(), nullptr);
+    EXPECT_FALSE(pe.isLineMode());
+
+    EXPECT_EQ(pe.selectPrinter("Text", dir.file("t.out")), 0);
+    EXPECT_TRUE(pe.isLineMode());
+    EXPECT_EQ(pe.selectPrinter("Zebra", dir.file("z.out")), 0);
+    EXPECT_TRUE(pe.isLineMode());  // only closePrinter clears it
+    pe.closePrinter();
+    EXPECT_FALSE(pe.isLineMode());
+}
+
+TEST(PrintEngineOutput, SettingsRefusedWhileAPageEngineExists)
+{
+    RawSeam seam;
+    TempDir dir;
+    PrintEngine pe;
+    pe.getAllPrinterNames("drivers");
+    EXPECT_EQ(pe.setFontDirectory("fonts-a"), 0);
+    EXPECT_EQ(pe.selectPrinter("Zebra", dir.file("z.out")), 0);
+    EXPECT_EQ(pe.setFontDirectory("fonts-b"), 6);
+    EXPECT_EQ(pe.fontDirectory(), "fonts-a");
+    EXPECT_EQ(pe.enableDebugMode(), 6);
+    EXPECT_EQ(pe.disableDebugMode(), 6);
+    EXPECT_EQ(pe.setTopBarCode(), 6);
+    EXPECT_FALSE(pe.isTopBarCode());
+}
+
+TEST(PrintEngineOutput, DocumentNameDropsSpoolerUnsafeCharacters)
+{
+    PrintEngine pe;
+    pe.setDocumentName("Renewals: May/June  ");
+    EXPECT_EQ(pe.documentName(), "Renewals MayJune");
+    pe.setDocumentName("a'b\"c%d:e/f\\g?h*i;j<k>l|m\tn");
+    EXPECT_EQ(pe.documentName(), "abcdefghijklmn");
+}
+
+TEST(PrintEngineOutput, CloseKeepsThePageEngineButDropsItsPages)
+{
+    RawSeam seam;
+    TempDir dir;
+    PrintEngine pe;
+    pe.getAllPrinterNames("drivers");
+    pe.selectPrinter("Zebra", dir.file("z.out"));
+    pe.beginPage();
+    pe.endPage();
+    pe.beginPage();
+    EXPECT_EQ(pe.getPageCount(), 2);
+    EXPECT_EQ(pe.closePrinter(), 0);
+    EXPECT_EQ(pe.closePrinter(), 0);
+    ASSERT_NE(pe.pageEngine(), nullptr);
+    EXPECT_EQ(pe.getPageCount(), 0);
+    EXPECT_EQ(pe.getDriverName(), "Zebra");
+}
+
+TEST(PrintEngineOutput, PageEngineCallsWithoutOneRaise)
+{
+    PrintEngine pe;
+    EXPECT_THROW(pe.getPageCount(), PageEngineMissingException);
+    EXPECT_THROW(pe.printPage(1), PageEngineMissingException);
+    EXPECT_THROW(pe.printPageRanges("1"), PageEngineMissingException);
+    EXPECT_THROW(pe.endDoc(), PageEngineMissingException);
+    EXPECT_THROW(pe.cancel(), PageEngineMissingException);
+    EXPECT_EQ(pe.endPage(), 0);
+    EXPECT_EQ(pe.getPageWidth(), 8.5);
+    EXPECT_EQ(pe.getPageHeight(), 11.0);
+}

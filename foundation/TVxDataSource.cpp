@@ -6,15 +6,23 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
 
 namespace {
 
-// Datasets with their data sources. Data sources live on the main thread,
-// as the forms that own them do.
+// Datasets with their data sources. Forms and their data sources live on
+// the main thread; the lock only keeps the table whole when a worker frees
+// a dataset of its own meanwhile.
 std::map<const TVxFBDataSet*, std::vector<TVxDataSource*>>& Followers()
 {
     static std::map<const TVxFBDataSet*, std::vector<TVxDataSource*>> table;
     return table;
+}
+
+std::mutex& FollowersLock()
+{
+    static std::mutex lock;
+    return lock;
 }
 
 template <class T>
@@ -60,16 +68,19 @@ TVxDataSource::~TVxDataSource()
 void TVxDataSource::SetDataSet(TVxFBDataSet* dataSet)
 {
     if (dataSet == dataSet_) return;
-    if (dataSet_) {
+    {
+        std::lock_guard<std::mutex> hold(FollowersLock());
         auto& table = Followers();
-        auto it = table.find(dataSet_);
-        if (it != table.end()) {
-            EraseOne(it->second, this);
-            if (it->second.empty()) table.erase(it);
+        if (dataSet_) {
+            auto it = table.find(dataSet_);
+            if (it != table.end()) {
+                EraseOne(it->second, this);
+                if (it->second.empty()) table.erase(it);
+            }
         }
+        if (dataSet) table[dataSet].push_back(this);
     }
     dataSet_ = dataSet;
-    if (dataSet_) Followers()[dataSet_].push_back(this);
     const Snapshot before = known_;
     known_ = Take();
     for (TVxDataLink* link : std::vector<TVxDataLink*>(links_)) {
@@ -85,6 +96,7 @@ TVxDataSetState TVxDataSource::State() const
 
 std::vector<TVxDataSource*> TVxDataSource::SourcesOf(const TVxFBDataSet& dataSet)
 {
+    std::lock_guard<std::mutex> hold(FollowersLock());
     auto& table = Followers();
     auto it = table.find(&dataSet);
     return it == table.end() ? std::vector<TVxDataSource*>{} : it->second;

@@ -80,7 +80,10 @@ private:
     int index_;
 };
 
-TVxFBDataSource::TVxFBDataSource(TVxFBDataSet& dataSet) : dataSet_(dataSet) {}
+TVxFBDataSource::TVxFBDataSource(TVxFBDataSet& dataSet) : dataSet_(dataSet), peer_(&dataSet)
+{
+    follower_.SetDataSource(&peer_);
+}
 
 TVxFBDataSource::~TVxFBDataSource()
 {
@@ -143,6 +146,12 @@ void TVxFBDataSource::Refresh()
 
 void TVxFBDataSource::DataSetChanged()
 {
+    NotifyLinks();
+    Announce();
+}
+
+void TVxFBDataSource::NotifyLinks()
+{
     fields_.clear();  // a reopened dataset may order its columns anew
     for (IVxDataLink* link : std::vector<IVxDataLink*>(links_)) {
         link->EditingChanged();
@@ -150,16 +159,36 @@ void TVxFBDataSource::DataSetChanged()
     }
 }
 
+void TVxFBDataSource::MovedElsewhere()
+{
+    if (!announcing_)
+        NotifyLinks();
+}
+
+void TVxFBDataSource::Announce()
+{
+    announcing_ = true;
+    try {
+        VxDataSetChanged(dataSet_);
+    } catch (...) {
+        announcing_ = false;
+        throw;
+    }
+    announcing_ = false;
+}
+
 void TVxFBDataSource::FieldChanged(IVxField* field)
 {
     for (IVxDataLink* link : std::vector<IVxDataLink*>(links_))
         link->DataChange(field);
+    Announce();
 }
 
 void TVxFBDataSource::NotifyEditing()
 {
     for (IVxDataLink* link : std::vector<IVxDataLink*>(links_))
         link->EditingChanged();
+    Announce();
 }
 
 void TVxFBDataSource::AddLink(IVxDataLink* link)

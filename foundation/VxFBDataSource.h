@@ -4,8 +4,11 @@
 // (dates as "mm/dd/yyyy"); the controls hear of every change made through
 // it. A data module that moves the dataset itself (opens it, scrolls it)
 // calls DataSetChanged afterwards so the controls show the new row.
+// Moves made through this source reach the dataset's other data sources
+// (an editing dialog's controller) and theirs reach these controls.
 #pragma once
 
+#include "foundation/TVxDataSource.h"
 #include "foundation/VxDataSource.h"
 
 #include <map>
@@ -40,9 +43,29 @@ public:
 
 private:
     class Field;
+    // Hears of moves made through the dataset's other data sources.
+    class Follower : public TVxDataLink {
+    public:
+        explicit Follower(TVxFBDataSource& owner) : owner_(owner) {}
+
+    protected:
+        void ActiveChanged() override { owner_.MovedElsewhere(); }
+        void EditingChanged() override { owner_.MovedElsewhere(); }
+        void RecordChanged() override { owner_.MovedElsewhere(); }
+
+    private:
+        TVxFBDataSource& owner_;
+    };
     void NotifyEditing();
+    void NotifyLinks();
+    void MovedElsewhere();
+    // Tells the dataset's other data sources of a move made here.
+    void Announce();
 
     TVxFBDataSet& dataSet_;
     std::map<std::string, std::unique_ptr<Field>> fields_;
     std::vector<IVxDataLink*> links_;
+    TVxDataSource peer_;
+    Follower follower_{*this};
+    bool announcing_ = false;
 };

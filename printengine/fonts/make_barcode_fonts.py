@@ -136,7 +136,8 @@ def postnet_font(family, bars_per_inch, planet):
 
 
 def usps4cb_font():
-    # Set at 16 pt: 22 bars per inch, 0.020 in wide; full bar 0.145 in,
+    # Set at 16 pt: 24 bars per inch (the densest USPS allows, so the 65 bars
+    # fit a 2.75 in label pitch), 0.020 in wide; full bar 0.145 in,
     # tracker 0.048 in centred, ascender and descender reach the full bar's ends.
     upi = units_per_inch(16)
     full = round(0.145 * upi)
@@ -148,7 +149,7 @@ def usps4cb_font():
     for letter, bar in bars.items():
         glyphs[ord(letter)] = [bar]
         glyphs[ord(letter.lower())] = [bar]
-    return bar_font("usps4cb", round(upi / 22), round(0.020 * upi), full, glyphs)
+    return bar_font("usps4cb", round(upi / 24), round(0.020 * upi), full, glyphs)
 
 
 # Facing identification marks: nine positions 1/16 in apart, 1 = bar.

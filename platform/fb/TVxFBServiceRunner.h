@@ -1,0 +1,26 @@
+// TVxFBServiceRunner: a backup or restore of a local database file through
+// the services manager of the Firebird engine inside this program, with its
+// verbose output read line by line. The engine that already holds an open
+// list makes the backup itself, so a list can be backed up while it is open
+// (a second program's engine could not open the file at the same time).
+//
+//   TVxFBServiceRunner service;
+//   service.OnLine = [&](const std::string& line) { dialog.AddProgress(line); };
+//   service.OnIdle = [&] { pump(); return dialog.IsCancelled(); };
+//   auto r = service.Run({TVxBackupJob::Backup, "", "/data/x.zcl", "/tmp/x.fbk", user, pass});
+//
+// A cancel cannot stop the engine's service: the runner stops reporting,
+// waits for the service to end and reports the run as cancelled, so the
+// caller may remove what it wrote.
+#pragma once
+
+#include "platform/fb/VxBackupJob.h"
+
+class TVxFBServiceRunner {
+public:
+    TVxBackupLineEvent OnLine;
+    TVxBackupIdleEvent OnIdle;
+
+    // Never raises for the engine's failures: the result tells them.
+    TVxBackupRunResult Run(const TVxBackupJob& job);
+};

@@ -1,0 +1,34 @@
+// One backup or restore of a Firebird database, as both backup roads take
+// it: gbak for a database on a server (TVxGbakRunner) and the services
+// manager of the engine inside this program for a local file
+// (TVxFBServiceRunner), which may back up a list this program has open.
+//
+// A runner hands the verbose output line by line to OnLine and calls OnIdle
+// while it waits; OnIdle answering true cancels the run.
+#pragma once
+
+#include <functional>
+#include <string>
+
+struct TVxBackupJob {
+    enum TOperation { Backup, Restore };
+    TOperation Operation = Backup;
+    std::string Tool;         // gbak only: the program (TVxGbakRunner::LocateTool)
+    std::string Database;     // "path" or "host:path"
+    std::string BackupFile;   // the uncompressed backup written or read
+    std::string UserName;
+    std::string Password;
+    int PageBuffers = 0;      // restore: page buffers of the new database (0: default)
+    std::string WorkingDir;   // gbak only; empty: the caller's
+};
+
+struct TVxBackupRunResult {
+    bool Started = false;     // the run began at all
+    bool Cancelled = false;   // OnIdle asked to stop
+    bool Succeeded = false;   // ended by itself without an error
+    int ExitCode = -1;        // gbak's exit code
+    std::string Error;        // why it could not start, or the engine's message
+};
+
+using TVxBackupLineEvent = std::function<void(const std::string& line)>;
+using TVxBackupIdleEvent = std::function<bool()>;

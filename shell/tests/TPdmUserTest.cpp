@@ -1,0 +1,81 @@
+// The user data module: the data folder on a first start and when it has
+// gone, its sub-folders, the lists found in it, and the database login.
+#include "shell/TPdmUser.h"
+
+#include "ShellConfigSupport.h"
+#include "ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace shelltest;
+
+TEST(TPdmUserTest, FirstStartMakesAndStoresTheDefaultDataFolder)
+{
+    TempHome home;
+    TestConfig config;
+    TPdmUser user;
+    EXPECT_EQ(dmUser, &user);
+    const std::string expected = home / "data/My Roriravidev";
+    EXPECT_EQ(user.GetDataDir(), expected);
+    EXPECT_TRUE(std::filesystem::is_directory(expected));
+    EXPECT_EQ(ConfigTree->User.Locations.DataDir.GetAsString(), expected);
+
+    EXPECT_EQ(user.GetBackupDir(), expected + "/Backups");
+    EXPECT_EQ(user.GetTaskDir(), expected + "/Tasks");
+    EXPECT_TRUE(std::filesystem::is_directory(expected + "/Backups"));
+    EXPECT_TRUE(std::filesystem::is_directory(expected + "/Tasks"));
+}
+
+TEST(TPdmUserTest, AGoneDataFolderIsMadeAgainOnlyWithTheUsersWord)
+{
+    TempHome home;
+    TestConfig config;
+    TPdmUser user;
+    const std::string gone = home / "gone/Lists";
+    std::filesystem::create_directories(home / "gone");
+    user.SetDataDir(gone);
+
+    AnsweredBoxes boxes;
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrNo); };
+    EXPECT_EQ(user.GetDataDir(), gone);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Your data directory, " + gone + ", no longer exists. Do you wish to re-create it?");
+    EXPECT_EQ(boxes.Shown()[0].type, vxui::MsgDlgType::mtConfirmation);
+    EXPECT_FALSE(Exists(gone));
+    // Its sub-folders are not made in a folder that is not there.
+    EXPECT_EQ(user.GetBackupDir(), gone + "/Backups");
+    EXPECT_FALSE(Exists(gone + "/Backups"));
+
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrYes); };
+    EXPECT_EQ(user.GetDataDir(), gone);
+    EXPECT_TRUE(std::filesystem::is_directory(gone));
+}
+
+TEST(TPdmUserTest, ListsAreTheFilesWithTheExactListExtension)
+{
+    TempHome home;
+    TestConfig config;
+    TPdmUser user;
+    user.SetDataDir(home / "lists");
+    for (const char* name : {"Weekly.zcl", "LIST.ZCL", "Daily.zcl.bak", "notes.txt", "Monthly.zcl"})
+        home.Write(std::string("lists/") + name, "x");
+    std::vector<std::string> lists = user.GetLists();
+    std::sort(lists.begin(), lists.end());
+    EXPECT_EQ(lists, (std::vector<std::string> {home / "lists/Monthly.zcl", home / "lists/Weekly.zcl"}));
+    std::filesystem::remove(home / "lists/Weekly.zcl");
+    EXPECT_EQ(user.GetLists().size(), 1u);  // refilled
+}
+
+TEST(TPdmUserTest, DatabaseLoginComesFromTheMultiuserSettings)
+{
+    TempHome home;
+    TestConfig config;
+    TPdmUser user;
+    // Not configured: the database layer's default login.
+    EXPECT_EQ(user.GetDBConnectionParams(), TPdmUser::DefaultConnectionParams());
+    ConfigTree->User.Multiuser.User.SetAsString("CLERK");
+    ConfigTree->User.Multiuser.Password.SetAsString("s3cret");
+    EXPECT_EQ(user.GetDBConnectionParams(), (std::vector<std::string> {"user_name=CLERK", "password=s3cret"}));
+    EXPECT_EQ(user.GetRegistryRoot(), "SOFTWARE\\Vextorial\\Roriravidev\\");
+    EXPECT_FALSE(user.GetUserName().empty());
+}

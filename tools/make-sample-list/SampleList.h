@@ -1,0 +1,21 @@
+// MakeSampleList: a new list restored from the template listmeta.zcb with
+// `count` subscribers of made-up names and addresses, the same for the same
+// seed. Used by make-sample-list and the backup timing.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct TSampleListOptions {
+    std::string ListFile;       // the new list; must not exist
+    std::string TemplateFile;   // listmeta.zcb
+    int Count = 1000;
+    std::uint32_t Seed = 1;
+    // Called every 10 000 subscribers with the number written so far.
+    std::function<void(int written)> OnProgress;
+};
+
+// Raises EVxException when the list exists, the template cannot be
+// restored or a row cannot be written; a list begun is then removed.
+void MakeSampleList(const TSampleListOptions& options);

@@ -15,6 +15,7 @@
 #include "foundation/utConfig.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
 #include "shell/TVxStatusDialogProgress.h"
 #include "shell/TPdmUser.h"
 #include "foundation/VxVersion.h"
@@ -348,7 +349,7 @@ void TPfmMain::Initialize(const std::string& commandLine)
     if (PfmPythonReport) {
         logger_ = std::make_unique<TvxLogger>("roriravidev", PfmPythonReport->pdv(), PfmPythonReport->peMain());
         logger_->SetDebugLevel();
-        Log(llInfo, "Roriravidev " + TPdgSplash::GetVersionText());
+        Log(llInfo, (dmProgram ? dmProgram->ProgramName : std::string(kTitle)) + " " + TPdgSplash::GetVersionText());
     }
     BindDataModules();
 

@@ -73,7 +73,7 @@ int RunProgramEntry(const std::string& commandLine, const TProgramEntryHooks& ho
             return 0;
     }
     // 5.
-    QApplication::setApplicationDisplayName(kTitle);
+    QApplication::setApplicationName(kTitle);
     splash.SetStatus("Initializing main");
     // 6.
     auto windowExists = hooks.windowExists ? hooks.windowExists : X11WindowExists;

@@ -16,6 +16,7 @@
 #include "shell/TPdmUser.h"
 #include "shell/TPfmMain.h"
 #include "shell/TPfmPythonReport.h"
+#include "shell/VxMainConfig.h"
 #include "shell/VxNeighbourServices.h"
 #include "shell/VxProgramEntry.h"
 
@@ -311,6 +312,50 @@ TEST_F(ProgramRun, PausedHeartbeatDoesNothingAndAThrowingCommandResumesIt)
         EXPECT_TRUE(dmList->IsListOpen());
         EXPECT_TRUE(PfmMain->FormCloseQuery());
     });
+}
+
+TEST_F(ProgramRun, ExitAfterACrashLeavesTheOpenListAloneAndRestartWaitsFirst)
+{
+    std::string list = MakeList("Crash.zcl");
+    std::vector<std::string> started;
+    bool listOpenAfterExit = false, autoOpenLast = true, closed = false;
+    Run("\"" + list + "\"", [&] {
+        SetConfigBool("User.AutoOpenLast", true);
+        PfmMain->StartProcess = [&](const std::string& program, const std::string& argument) {
+            started = {program, argument};
+        };
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        PfmMain->ExitAndRestartAfterException();
+        closed = !PfmMain->isVisible();
+        listOpenAfterExit = dmList->IsListOpen();
+        autoOpenLast = GetConfigBool("User.AutoOpenLast");
+        dmList->CloseList();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(listOpenAfterExit);  // no on-close backup, no close of the list
+    EXPECT_FALSE(autoOpenLast);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1], "delaystart");
+}
+
+TEST_F(ProgramRun, RestoreVerbRestoresIntoTheDataFolderAndOpensTheList)
+{
+    const std::string backup = (home_ / "lists" / "Gazette.zcb").string();
+    fs::copy_file(std::string(VX_PROGRAM_DIR) + "/listmeta.zcb", backup);
+    std::string opened;
+    Run("restore \"" + backup + "\"", [&] {
+        Ticks(2);
+        if (dmList->IsListOpen()) opened = dmList->GetListPath();
+    });
+    EXPECT_EQ(fs::path(opened).filename(), "Gazette.zcl");
+    EXPECT_EQ(fs::path(opened).parent_path().filename(), "My Roriravidev");  // the data folder
+    EXPECT_TRUE(fs::exists(opened));
+
+    // Outside the support run modes a backup is never restored by accident.
+    boxes_.clear();
+    Run("do-not-restore \"" + backup + "\"", [&] { Ticks(2); });
+    EXPECT_TRUE(BoxSaid("you must specifically request to restore a List Backup"));
 }
 
 TEST(MainWindow, DatabaseErrorsOfTheOpeningAndMultiUserNames)

@@ -538,8 +538,27 @@ void TPfmMain::RunFirstTick()
 
 void TPfmMain::RunWebCheckTick()
 {
-    // Checking for web updates is a service task of the online services;
-    // without them only the time of the check moves on.
+    TPVxUserData user;
+    const bool debug = user.IsDebugOrTest();
+    auto flag = [](bool value) { return std::string(value ? "True" : "False"); };
+    if (!webCheckRunning_ && isVisible() && isEnabled() && isActiveWindow() && !FIgnoreWebUpdate) {
+        // The check itself is a task of the online services.
+        if (debug)
+            vxui::MessageDlg("It's time to check for web updates!", vxui::MsgDlgType::mtInformation, vxui::mbOK, this);
+        if (auto* online = NeighbourServices().online) online->CheckWebUpdates();
+        if (debug && dmList && dmList->IsListOpen()) dmList->ShowActiveTransactions("");
+    } else if (debug) {
+        int minutes = static_cast<int>((WorkingNow() - heartbeat_.LastWebCheck()) * 1440);
+        vxui::MessageDlg("It's been " + std::to_string(minutes) + " minutes since the last web update check, but" +
+                             " it's being skipped because one of the following" + " checks failed:" +
+                             "\r\n    Checking for web updates already is " + flag(webCheckRunning_) +
+                             " (needs to be False)." + "\r\n    Self.Visible is " + flag(isVisible()) +
+                             " (needs to be True)." + "\r\n    Self.Enabled is " + flag(isEnabled()) +
+                             " (needs to be True)." + "\r\n    Self.Active is " + flag(isActiveWindow()) +
+                             " (needs to be True)." + "\r\n    Self.FIgnoreWebUpdate is " + flag(FIgnoreWebUpdate) +
+                             " (needs to be False).",
+                         vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+    }
     heartbeat_.SetLastWebCheck(WorkingNow());
 }
 

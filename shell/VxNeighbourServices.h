@@ -72,6 +72,7 @@ public:
     virtual ~IOnlineService() = default;
     virtual TSchemaCheck CheckListSchemaUpdate(bool mayAsk, bool updateWithoutAsking) = 0;
     virtual bool ServiceList() = 0;  // the Service List command; its completion ends a verb run
+    virtual void CheckWebUpdates() = 0;  // the heartbeat's web update check
     virtual bool ListRestoreTask(const std::string& argument, const std::string& restoreTarget,
                                  const std::string& statusTask, const std::string& statusLog,
                                  bool restoreChoice) = 0;

@@ -4,6 +4,7 @@
 // another program holds is refused; a verb writes its automation log; and a
 // paused heartbeat does nothing. The ticks are driven by hand, not by time.
 #include "foundation/TvxConfig.h"
+#include "foundation/VxDateTime.h"
 #include "foundation/VxStatusDialog.h"
 #include "foundation/VxUserData.h"
 #include "foundation/utConfig.h"
@@ -356,6 +357,40 @@ TEST_F(ProgramRun, RestoreVerbRestoresIntoTheDataFolderAndOpensTheList)
     boxes_.clear();
     Run("do-not-restore \"" + backup + "\"", [&] { Ticks(2); });
     EXPECT_TRUE(BoxSaid("you must specifically request to restore a List Backup"));
+}
+
+TEST_F(ProgramRun, DailyBackupIsOfferedOnceADayAndTheCloseOffersItsOwn)
+{
+    std::string list = MakeList("News.zcl");
+    const std::string backups = (home_ / "backups").string();
+    fs::create_directories(backups);
+    std::vector<TPfmMain::TFileDialogRequest> asked;
+    bool secondOpen = false;
+    Run("\"" + list + "\"", [&] {
+        SetConfigBool("User.Backup.Daily.Enabled", true);
+        SetConfigBool("User.Backup.OnClose.Enabled", true);
+        SetConfigString("User.Backup.Daily.Location", backups);
+        PfmMain->ChooseFile = [&](const TPfmMain::TFileDialogRequest& request) {
+            asked.push_back(request);
+            return asked.size() == 1 ? request.folder + "/" + request.fileName : std::string();  // the close: declined
+        };
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        EXPECT_EQ(GetConfigString("List.Backup.LastDaily"), DateToStrUS(WorkingToday()));
+        EXPECT_FALSE(PfmMain->OpenList(list, false, PfmMain, false, true, false));  // already open: nothing
+        PfmMain->CloseList(true);
+        secondOpen = PfmMain->OpenList(list, false, PfmMain, false, true, false);  // no second daily offer
+    });
+    EXPECT_TRUE(secondOpen);
+    ASSERT_EQ(asked.size(), 3u);  // daily, on close, and the on-close of the program's own close
+    EXPECT_EQ(asked[0].title, "Daily Backup for News.zcl");
+    EXPECT_EQ(asked[0].fileName.rfind("News - Daily - ", 0), 0u);
+    EXPECT_EQ(asked[0].folder, backups);
+    EXPECT_EQ(asked[1].title, "On Close Backup for News.zcl");
+    EXPECT_EQ(asked[1].fileName.rfind("News.zcb - On Close - ", 0), 0u);
+    int made = 0;
+    for (const auto& entry : fs::directory_iterator(backups)) made += entry.path().extension() == ".zcb";
+    EXPECT_EQ(made, 1);
 }
 
 TEST(MainWindow, DatabaseErrorsOfTheOpeningAndMultiUserNames)

@@ -28,6 +28,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -62,6 +63,10 @@ protected:
         std::string pattern = (base / "vxmain-XXXXXX").string();
         home_ = ::mkdtemp(pattern.data());
         for (const char* sub : {"tmp", "config", "machine", "data", "lists"}) fs::create_directories(home_ / sub);
+        for (const char* name : kEnvironment) {
+            const char* value = ::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
         ::setenv("HOME", home_.c_str(), 1);
         ::setenv("TMPDIR", (home_ / "tmp").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
@@ -80,6 +85,8 @@ protected:
     {
         answer_.reset();
         NeighbourServices() = {};
+        for (const auto& [name, value] : saved_)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
         std::error_code ignored;
         fs::remove_all(home_, ignored);
     }
@@ -172,6 +179,9 @@ protected:
         return false;
     }
 
+    static constexpr const char* kEnvironment[] = {"HOME", "TMPDIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                                   "VX_MACHINE_DIR"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
     fs::path home_;
     std::vector<std::string> created_;
     std::vector<std::string> boxes_;

@@ -187,6 +187,9 @@ TPfmMain::TPfmMain(QWidget* parent) : QMainWindow(parent), heartbeat_(WorkingNow
 TPfmMain::~TPfmMain()
 {
     timer1_->stop();
+    // The crash reporter's hooks reach into this window.
+    vxcrash::SetAttachFilesHook({});
+    vxcrash::SetBeforeActHook({});
     if (PfmMain == this) PfmMain = nullptr;
 }
 

@@ -5,10 +5,12 @@
 // paused heartbeat does nothing. The ticks are driven by hand, not by time.
 #include "foundation/TvxConfig.h"
 #include "foundation/VxDateTime.h"
+#include "foundation/VxFileUtil.h"
 #include "foundation/VxStatusDialog.h"
 #include "foundation/VxUserData.h"
 #include "foundation/utConfig.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/crash/CrashReport.h"
 #include "platform/fb/EVxFBError.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
@@ -23,6 +25,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -348,6 +351,25 @@ TEST_F(ProgramRun, ExitAfterACrashLeavesTheOpenListAloneAndRestartWaitsFirst)
     EXPECT_FALSE(autoOpenLast);
     ASSERT_EQ(started.size(), 2u);
     EXPECT_EQ(started[1], "delaystart");
+}
+
+TEST_F(ProgramRun, CrashReportStopsTheHeartbeatAndIsQuietWhenUnattended)
+{
+    vxcrash::Install((home_ / "tmp").string());
+    Run("", [&] {
+        SetConfigBool("User.AutoOpenLast", true);
+        std::ofstream(GetProgramTempDir() + "/open.zsl") << "status\n";
+        auto report = vxcrash::ReportException("access violation", vxcrash::CurrentStack());
+        EXPECT_FALSE(PfmMain->Timer1()->isActive());
+        EXPECT_FALSE(GetConfigBool("User.AutoOpenLast"));
+        EXPECT_TRUE(report.actions.showDialog);
+        EXPECT_NE(ReadText(report.logFile).find("open.zsl"), std::string::npos);
+
+        TPVxUserData().SetRunMode(TPVxUserData::rmUnattended);
+        report = vxcrash::ReportException("access violation", "");
+        EXPECT_FALSE(report.actions.showDialog || report.actions.sendByMail || report.actions.sendByWeb);
+        TPVxUserData().SetRunMode(TPVxUserData::rmOff);
+    });
 }
 
 TEST_F(ProgramRun, RestoreVerbRestoresIntoTheDataFolderAndOpensTheList)

@@ -161,7 +161,7 @@ protected:
             PfmMain->ConfigService()->SaveTransientValues();
             ConfigTree = nullptr;
         };
-        hooks.windowExists = [](const std::string&) { return false; };
+        hooks.windowExists = [this](const std::string& title) { return title == openWindow_; };
         hooks.messageLoop = [during] {
             during();
             if (PfmMain->isVisible()) PfmMain->close();
@@ -191,6 +191,7 @@ protected:
     std::unique_ptr<vxui::ScopedMessageBoxAnswer> answer_;
     std::unique_ptr<TutConfigRootNode> tree_;
     bool afterLoopRan_ = false;
+    std::string openWindow_;
 };
 
 TEST_F(ProgramRun, StartUpCreatesTheSingletonsInOrderAndShutsDownCleanly)
@@ -207,6 +208,35 @@ TEST_F(ProgramRun, StartUpCreatesTheSingletonsInOrderAndShutsDownCleanly)
     EXPECT_EQ(PfmPythonReport, nullptr);
     EXPECT_EQ(ConfigTree, nullptr);
     EXPECT_TRUE(BoxSaid("does not meet"));  // the offscreen screen is small; Ignore goes on
+}
+
+TEST_F(ProgramRun, RunningInstallerOrACancelledScreenWarningEndsBeforeAnyDataModule)
+{
+    struct Case {
+        const char* window;
+        const char* message;
+    } cases[] = {
+        {"Vextorial Roriravidev Installer (32 bit)", "Please don't run Roriravidev while the installer is being extracted!"},
+        {"Vextorial Roriravidev - Installaware Wizard", "Please don't run Roriravidev while the installer is running!"},
+    };
+    for (const auto& c : cases) {
+        openWindow_ = c.window;
+        boxes_.clear();
+        bool looped = false;
+        EXPECT_EQ(Run("", [&] { looped = true; }), 0);
+        EXPECT_FALSE(looped);
+        EXPECT_TRUE(created_.empty());
+        EXPECT_TRUE(BoxSaid(c.message)) << c.window;
+    }
+    openWindow_.clear();
+    answer_.reset();  // the scoped answers nest: the old one goes first
+    answer_ = std::make_unique<vxui::ScopedMessageBoxAnswer>([](const vxui::MessageBoxRequest& box) {
+        return box.buttons & vxui::mbIgnore ? int(vxui::mrCancel) : vxui::DefaultResultOf(box.buttons);
+    });
+    bool looped = false;
+    Run("", [&] { looped = true; });
+    EXPECT_FALSE(looped);
+    EXPECT_TRUE(created_.empty());
 }
 
 TEST_F(ProgramRun, ListNamedOnTheCommandLineOpensOnTheSecondTick)

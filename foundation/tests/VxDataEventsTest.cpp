@@ -4,7 +4,6 @@
 // apply that keeps the user's edits, and the connections it opens.
 #include "foundation/EAbort.h"
 #include "foundation/TVxDataSource.h"
-#include "foundation/TVxTransactionDataSet.h"
 #include "foundation/VxDataEvents.h"
 #include "foundation/VxFBDataSource.h"
 #include "platform/fb/TVxFBDatabase.h"
@@ -45,9 +44,9 @@ void Exec(TVxFBDatabase& db, const std::string& sql)
 }
 
 // A data module's dataset over one subscriber's notes.
-std::unique_ptr<TVxTransactionDataSet> NoteDataSet(TVxFBDatabase& db, TVxFBTransaction& tr, const char* name)
+std::unique_ptr<TVxFBDataSet> NoteDataSet(TVxFBDatabase& db, TVxFBTransaction& tr, const char* name)
 {
-    auto ds = std::make_unique<TVxTransactionDataSet>(db, tr);
+    auto ds = std::make_unique<TVxFBDataSet>(db, tr);
     ds->Name = name;
     ds->SelectSQL = "select * from TBL_NOTE where ADDRESS_ID = 7 order by NOTE_ID";
     ds->InsertSQL = "insert into TBL_NOTE (NOTE_ID, ADDRESS_ID, LINE1) values (:NOTE_ID, 7, :LINE1)";
@@ -113,7 +112,7 @@ protected:
     std::string file;
     TVxFBDatabase db;
     std::unique_ptr<TVxFBTransaction> tr;
-    std::unique_ptr<TVxTransactionDataSet> notes;
+    std::unique_ptr<TVxFBDataSet> notes;
     TVxDataSource form;
     TVxDataEvents events;
     bool applyEnabled = false;
@@ -165,6 +164,11 @@ TEST_F(DataEventsTest, LinksEveryDataSetOfItsTransaction)
         EXPECT_STREQ(e.what(), "dsForeign already has an AfterDelete method,  DataEvents transaction control will be incomplete");
     }
     EXPECT_EQ(controller.DataSets(5), foreign.get());
+
+    // A freed dataset leaves its link, and the controller no longer touches it.
+    third.reset();
+    EXPECT_EQ(controller.DataSets(2), nullptr);
+    EXPECT_EQ(controller.DataSets(1), second.get());
 }
 
 TEST_F(DataEventsTest, ApplyIsEnabledOnlyWhileModifiedAndCommits)

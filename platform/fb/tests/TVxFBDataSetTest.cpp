@@ -219,3 +219,23 @@ TEST_F(DataSetTest, RefreshDropsARowDeletedElsewhere)
     ds->Refresh();
     EXPECT_TRUE(ds->IsEmpty());
 }
+
+TEST_F(DataSetTest, TransactionListsItsLivingDataSetsAndOutlivesNone)
+{
+    auto second = std::make_unique<TVxFBDataSet>(*db, *tr);
+    TVxFBTransaction other(*db);
+    TVxFBDataSet elsewhere(*db, other);
+    EXPECT_EQ(tr->DataSets(), (std::vector<TVxFBDataSet*>{ds.get(), second.get()}));
+    EXPECT_EQ(other.DataSets(), std::vector<TVxFBDataSet*>{&elsewhere});
+    EXPECT_EQ(tr->Databases(), std::vector<TVxFBDatabase*>{db.get()});
+
+    second.reset();
+    EXPECT_EQ(tr->DataSets(), std::vector<TVxFBDataSet*>{ds.get()});
+
+    // A dataset whose transaction was freed first says so instead of using it.
+    auto orphanTr = std::make_unique<TVxFBTransaction>(*db);
+    auto orphan = std::make_unique<TVxFBDataSet>(*db, *orphanTr);
+    orphanTr.reset();
+    EXPECT_THROW(orphan->Transaction(), EVxException);
+    orphan.reset();
+}

@@ -1,16 +1,18 @@
 // The Python module search path over real folder trees.
 #include "foundation/VxOsUtil.h"
 #include "foundation/VxProgramData.h"
-#include "VxTestFolders.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
 // A program folder four levels below the tree's root.
 struct ProgramTree {
     VxTempFolder root;
-    std::string program = root / "w/x/y/z";
+    std::string program = root.File("w/x/y/z");
     ProgramTree() { std::filesystem::create_directories(program); }
 };
 
@@ -69,7 +71,7 @@ TEST(VxProgramData, EachMissingModuleRaisesItsOwnTextInSearchOrder)
 TEST(VxProgramData, ModulesOnlyInAnInstallationFolderGiveThatFolderOncePerModule)
 {
     ProgramTree tree;
-    const std::string installed = tree.root / "installed/lib";
+    const std::string installed = tree.root.File("installed/lib");
     for (const char* module : {"vxtl_plugin", "updatelist", "vx_config", "vx_logger"})
         tree.root.Write(std::string("installed/lib/") + module + ".py");
     // The program's table with its installation folders moved into the tree.

@@ -2,7 +2,7 @@
 #include "foundation/utCrypto.h"
 #include "foundation/vxBinHex.h"
 #include "platform/registry/Registry.h"
-#include "VxTestFolders.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 

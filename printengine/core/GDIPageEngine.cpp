@@ -261,40 +261,20 @@ void GDIPageEngine::drawTextLine(cairo_t* cr, const Point& point, const std::str
     cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
 }
 
-void GDIPageEngine::drawPostnet(const Point& point, const std::string& digits)
-{
-    if (!isPageOpen())
-        beginPage();
-    drawText(point, postnetFontText(digits), 0);
-}
+// The bar codes are glyphs of the bar-code fonts: their text in the current
+// font, left-aligned (drawText begins the page when none is open).
+void GDIPageEngine::drawPostnet(const Point& point, const std::string& digits) { drawText(point, postnetFontText(digits), 0); }
 
-void GDIPageEngine::drawPlanet(const Point& point, const std::string& digits)
-{
-    if (!isPageOpen())
-        beginPage();
-    drawText(point, postnetFontText(digits), 0);
-}
+void GDIPageEngine::drawPlanet(const Point& point, const std::string& digits) { drawText(point, postnetFontText(digits), 0); }
 
 void GDIPageEngine::drawI2of5(const Point& point, const std::string& digits)
 {
-    if (!isPageOpen())
-        beginPage();
     drawText(point, interleaved2of5FontText(digits), 0);
 }
 
-void GDIPageEngine::drawUsps4cb(const Point& point, const std::string& text)
-{
-    if (!isPageOpen())
-        beginPage();
-    drawText(point, text, 0);
-}
+void GDIPageEngine::drawUsps4cb(const Point& point, const std::string& text) { drawText(point, text, 0); }
 
-void GDIPageEngine::drawIMb(const Point& point, const std::string& text)
-{
-    if (!isPageOpen())
-        beginPage();
-    drawText(point, text, 0);
-}
+void GDIPageEngine::drawIMb(const Point& point, const std::string& text) { drawText(point, text, 0); }
 
 void GDIPageEngine::drawBox(const Point& point, const LinearScaleableDouble& height, const LinearScaleableDouble& width,
                             bool filled, int colour, const LinearScaleableDouble& thickness)

@@ -2,6 +2,7 @@
 #include "foundation/VxOsUtil.h"
 #include "foundation/VxProgramData.h"
 #include "testsupport/VxTempFolder.h"
+#include "testsupport/VxTestErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,6 @@ struct ProgramTree {
     std::string program = root.File("w/x/y/z");
     ProgramTree() { std::filesystem::create_directories(program); }
 };
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no exception)";
-}
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// The accessors of a key object: the tree lock of ConfigTree (read side for
-// reads, write side for writes), then one call of the configuration service.
+// The accessors of a key object: its tree's lock (read side for reads,
+// write side for writes), then one call of the configuration service.
 #include "foundation/TConfigType.h"
 
 #include <mutex>
@@ -11,65 +11,62 @@
 
 namespace {
 
-std::shared_mutex& TreeLock()
+std::shared_mutex& ProgramTreeLock()
 {
     TutConfigRootNode* root = ConfigTree;
     if (!root) throw EVxException("The configuration tree is not available.");
     return root->TreeLock();
 }
 
-TvxConfig& Service(TvxConfig* config, const std::string& key)
-{
-    if (!config) throw EVxException("No configuration service for " + key + ".");
-    return *config;
-}
-
 }  // namespace
 
-bool TConfigType::GetAsBoolean() const
+TvxConfig& TConfigKeyAccess::Service() const
 {
-    std::shared_lock<std::shared_mutex> read(TreeLock());
-    return Service(config_, key_).GetConfigValue(key_).AsBoolean();
+    if (!config_) throw EVxException("No configuration service for " + key_ + ".");
+    return *config_;
 }
 
-void TConfigType::SetAsBoolean(bool value) const
+bool TConfigKeyAccess::GetAsBoolean() const
 {
-    std::unique_lock<std::shared_mutex> write(TreeLock());
-    Service(config_, key_).SetConfigValue(key_, TVxVariant(value));
+    std::shared_lock<std::shared_mutex> read(lock_());
+    return Service().GetConfigValue(key_).AsBoolean();
 }
 
-std::int32_t TConfigType::GetAsInt32() const
+void TConfigKeyAccess::SetAsBoolean(bool value) const
 {
-    std::shared_lock<std::shared_mutex> read(TreeLock());
-    return Service(config_, key_).GetConfigValue(key_).AsInt32();
+    std::unique_lock<std::shared_mutex> write(lock_());
+    Service().SetConfigValue(key_, TVxVariant(value));
 }
 
-void TConfigType::SetAsInt32(std::int32_t value) const
+std::int32_t TConfigKeyAccess::GetAsInt32() const
 {
-    std::unique_lock<std::shared_mutex> write(TreeLock());
-    Service(config_, key_).SetConfigValue(key_, TVxVariant(value));
+    std::shared_lock<std::shared_mutex> read(lock_());
+    return Service().GetConfigValue(key_).AsInt32();
 }
 
-std::string TConfigType::GetAsString() const
+void TConfigKeyAccess::SetAsInt32(std::int32_t value) const
 {
-    std::shared_lock<std::shared_mutex> read(TreeLock());
-    return Service(config_, key_).GetConfigValue(key_).AsString();
+    std::unique_lock<std::shared_mutex> write(lock_());
+    Service().SetConfigValue(key_, TVxVariant(value));
 }
 
-void TConfigType::SetAsString(const std::string& value) const
+std::string TConfigKeyAccess::GetAsString() const
 {
-    std::unique_lock<std::shared_mutex> write(TreeLock());
-    Service(config_, key_).SetConfigValue(key_, TVxVariant(value));
+    std::shared_lock<std::shared_mutex> read(lock_());
+    return Service().GetConfigValue(key_).AsString();
 }
 
-TDateTime TConfigType::GetAsTimeStamp() const
+void TConfigKeyAccess::SetAsString(const std::string& value) const
 {
-    std::shared_lock<std::shared_mutex> read(TreeLock());
-    return ISOToDateTime(Service(config_, key_).GetConfigValue(key_).AsString());
+    std::unique_lock<std::shared_mutex> write(lock_());
+    Service().SetConfigValue(key_, TVxVariant(value));
 }
 
-void TConfigType::SetAsTimeStamp(TDateTime value) const
+TConfigType::TConfigType(TvxConfig* config, std::string key)
+    : TConfigKeyAccess(config, std::move(key), ProgramTreeLock)
 {
-    std::unique_lock<std::shared_mutex> write(TreeLock());
-    Service(config_, key_).SetConfigValue(key_, TVxVariant(DateTimeToISO(value)));
 }
+
+TDateTime TConfigType::GetAsTimeStamp() const { return ISOToDateTime(GetAsString()); }
+
+void TConfigType::SetAsTimeStamp(TDateTime value) const { SetAsString(DateTimeToISO(value)); }

@@ -15,39 +15,10 @@ TPVxDateTimePicker::TPVxDateTimePicker(QWidget* parent) : QDateEdit(parent)
     GetValid();
 }
 
-TPVxDateTimePicker::~TPVxDateTimePicker()
-{
-    if (dataSource_ != nullptr)
-        dataSource_->RemoveLink(this);
-}
-
-void TPVxDateTimePicker::SetDataField(const std::string& name)
-{
-    dataField_ = name;
-    DataChange(nullptr);
-}
-
-void TPVxDateTimePicker::SetDataSource(IVxDataSource* source)
-{
-    if (dataSource_ == source)
-        return;
-    if (dataSource_ != nullptr)
-        dataSource_->RemoveLink(this);
-    dataSource_ = source;
-    if (dataSource_ != nullptr)
-        dataSource_->AddLink(this);
-    DataChange(nullptr);
-}
-
 void TPVxDateTimePicker::SetRequired(bool value)
 {
     required_ = value;
     GetValid();
-}
-
-IVxField* TPVxDateTimePicker::Field() const
-{
-    return dataSource_ == nullptr || dataField_.empty() ? nullptr : dataSource_->FindField(dataField_);
 }
 
 bool TPVxDateTimePicker::GetValid()
@@ -81,9 +52,8 @@ void TPVxDateTimePicker::UserPicked()
     IVxField* field = Field();
     if (field == nullptr || isReadOnly())
         return;
-    if (!dataSource_->IsEditing() && dataSource_->CanModify())
-        dataSource_->Edit();
-    dataSource_->Modified();
+    StartEditing();
+    GetDataSource()->Modified();
     UpdateData();
 }
 
@@ -95,9 +65,4 @@ void TPVxDateTimePicker::UpdateData()
     const std::string text = DateToStrUS(QDateToDateTime(date()));
     if (text != field->GetEditText())
         field->SetEditText(text);
-}
-
-void TPVxDateTimePicker::DataSourceGone()
-{
-    dataSource_ = nullptr;
 }

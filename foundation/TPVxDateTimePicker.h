@@ -3,21 +3,16 @@
 // a picked date is written to the field at once.
 #pragma once
 
-#include "foundation/VxDataSource.h"
+#include "foundation/VxFieldLink.h"
 
 #include <QDateEdit>
 
 #include <string>
 
-class TPVxDateTimePicker : public QDateEdit, public IVxDataLink {
+class TPVxDateTimePicker : public QDateEdit, public TVxFieldLink {
 public:
     explicit TPVxDateTimePicker(QWidget* parent = nullptr);
-    ~TPVxDateTimePicker() override;
 
-    std::string GetDataField() const { return dataField_; }
-    void SetDataField(const std::string& name);
-    IVxDataSource* GetDataSource() const { return dataSource_; }
-    void SetDataSource(IVxDataSource* source);
     bool GetRequired() const { return required_; }
     void SetRequired(bool value);
     bool GetReadOnly() const { return isReadOnly(); }
@@ -29,14 +24,10 @@ public:
     void DataChange(IVxField* field) override;
     void EditingChanged() override {}
     void UpdateData() override;
-    void DataSourceGone() override;
 
 private:
-    IVxField* Field() const;
     void UserPicked();
 
-    std::string dataField_;
-    IVxDataSource* dataSource_ = nullptr;
     bool required_ = false;
     bool hasDate_ = false;
     bool loading_ = false;

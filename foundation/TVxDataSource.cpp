@@ -80,6 +80,8 @@ void TVxDataSource::SetDataSet(TVxFBDataSet* dataSet)
         }
         if (dataSet) table[dataSet].push_back(this);
     }
+    if (dataSet_) dataSet_->RemoveFollower(this);
+    if (dataSet) dataSet->AddFollower(this);
     dataSet_ = dataSet;
     const Snapshot before = known_;
     known_ = Take();
@@ -88,6 +90,8 @@ void TVxDataSource::SetDataSet(TVxFBDataSet* dataSet)
         if (before.editing != known_.editing) link->EditingChanged();
     }
 }
+
+void TVxDataSource::DataSetGone(TVxFBDataSet&) { SetDataSet(nullptr); }
 
 TVxDataSetState TVxDataSource::State() const
 {
@@ -174,9 +178,4 @@ void VxDataSetChanged(TVxFBDataSet& dataSet)
         // Each source compares with what its own links last heard.
         source->Tell(source->known_);
     }
-}
-
-void VxDataSetGone(TVxFBDataSet& dataSet)
-{
-    for (TVxDataSource* source : TVxDataSource::SourcesOf(dataSet)) source->SetDataSet(nullptr);
 }

@@ -39,7 +39,7 @@ private:
     TVxDataSource* source_ = nullptr;
 };
 
-class TVxDataSource {
+class TVxDataSource : private TVxFBDataSetFollower {
 public:
     TVxDataSource() = default;
     explicit TVxDataSource(TVxFBDataSet* dataSet) { SetDataSet(dataSet); }
@@ -75,7 +75,8 @@ public:
 private:
     friend class TVxDataLink;
     friend void VxDataSetChanged(TVxFBDataSet& dataSet);
-    friend void VxDataSetGone(TVxFBDataSet& dataSet);
+    // The dataset is being freed: let go of it.
+    void DataSetGone(TVxFBDataSet& dataSet) override;
     struct Snapshot {
         bool active = false;
         bool editing = false;
@@ -96,5 +97,3 @@ private:
 // Tells every data source of the dataset, and so every link, that the
 // dataset moved outside a data source (opened, edited, scrolled, posted ...).
 void VxDataSetChanged(TVxFBDataSet& dataSet);
-// The dataset is going away: its data sources let go of it.
-void VxDataSetGone(TVxFBDataSet& dataSet);

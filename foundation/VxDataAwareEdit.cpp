@@ -13,38 +13,6 @@ VxDataAwareEdit::VxDataAwareEdit(QWidget* parent) : QLineEdit(parent)
     connect(this, &QLineEdit::textChanged, this, [this](const QString&) { AnyChange(); });
 }
 
-VxDataAwareEdit::~VxDataAwareEdit()
-{
-    if (dataSource_ != nullptr)
-        dataSource_->RemoveLink(this);
-}
-
-void VxDataAwareEdit::SetDataField(const std::string& name)
-{
-    dataField_ = name;
-    DataChange(nullptr);
-}
-
-void VxDataAwareEdit::SetDataSource(IVxDataSource* source)
-{
-    if (dataSource_ == source)
-        return;
-    if (dataSource_ != nullptr)
-        dataSource_->RemoveLink(this);
-    dataSource_ = source;
-    if (dataSource_ != nullptr)
-        dataSource_->AddLink(this);
-    UpdateReadOnly();
-    DataChange(nullptr);
-}
-
-IVxField* VxDataAwareEdit::Field() const
-{
-    if (dataSource_ == nullptr || dataField_.empty())
-        return nullptr;
-    return dataSource_->FindField(dataField_);
-}
-
 void VxDataAwareEdit::SetReadOnly(bool value)
 {
     readOnly_ = value;
@@ -102,14 +70,9 @@ std::string VxDataAwareEdit::ShownText(const std::string& fieldText) const
 
 void VxDataAwareEdit::UpdateReadOnly()
 {
-    const bool browsing = ReadOnlyWhileBrowsing() && dataSource_ != nullptr && !dataSource_->IsEditing();
+    const IVxDataSource* source = GetDataSource();
+    const bool browsing = ReadOnlyWhileBrowsing() && source != nullptr && !source->IsEditing();
     setReadOnly(readOnly_ || browsing);
-}
-
-void VxDataAwareEdit::StartEditing()
-{
-    if (dataSource_ != nullptr && !dataSource_->IsEditing() && dataSource_->CanModify())
-        dataSource_->Edit();
 }
 
 // The user typed, pasted or deleted: filter the whole text by the control's rules.
@@ -118,7 +81,7 @@ void VxDataAwareEdit::UserChanged(const QString& shown)
     if (selfChange_ || readOnly_)
         return;
     if (Field() != nullptr) {
-        dataSource_->Modified();
+        GetDataSource()->Modified();
         if (OnChange)
             OnChange();
     }
@@ -171,12 +134,6 @@ void VxDataAwareEdit::UpdateData()
     WriteField();
 }
 
-void VxDataAwareEdit::DataSourceGone()
-{
-    dataSource_ = nullptr;
-    UpdateReadOnly();
-}
-
 void VxDataAwareEdit::WriteField()
 {
     IVxField* field = Field();
@@ -197,7 +154,7 @@ void VxDataAwareEdit::ExitControl()
         return;
     StartEditing();
     fieldText_ = value;
-    dataSource_->UpdateRecord();
+    GetDataSource()->UpdateRecord();
 }
 
 // --- keys and focus --------------------------------------------------------

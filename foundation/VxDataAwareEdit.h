@@ -6,7 +6,7 @@
 // whether the user changed anything and restore the field on Escape.
 #pragma once
 
-#include "foundation/VxDataSource.h"
+#include "foundation/VxFieldLink.h"
 
 #include <QColor>
 #include <QLineEdit>
@@ -17,16 +17,10 @@
 // The colour of invalid or missing entries, used by other screens too.
 inline const QColor clVxInvalid{239, 223, 223};
 
-class VxDataAwareEdit : public QLineEdit, public IVxDataLink {
+class VxDataAwareEdit : public QLineEdit, public TVxFieldLink {
 public:
     explicit VxDataAwareEdit(QWidget* parent = nullptr);
-    ~VxDataAwareEdit() override;
 
-    std::string GetDataField() const { return dataField_; }
-    void SetDataField(const std::string& name);
-    IVxDataSource* GetDataSource() const { return dataSource_; }
-    void SetDataSource(IVxDataSource* source);
-    IVxField* Field() const;
 
     bool GetReadOnly() const { return readOnly_; }
     void SetReadOnly(bool value);
@@ -48,7 +42,6 @@ public:
     void DataChange(IVxField* field) override;
     void EditingChanged() override;
     void UpdateData() override;
-    void DataSourceGone() override;
 
 protected:
     struct Filtered {
@@ -76,7 +69,7 @@ protected:
     virtual void WriteField();
     virtual bool MustBeValidSet() const { return false; }
 
-    void StartEditing();
+    void SourceChanged() override { UpdateReadOnly(); }
     void ReplaceText(const std::string& text);  // not counted as the user's change
     void ShowValidity(bool valid);
     const std::string& FieldText() const { return fieldText_; }
@@ -94,8 +87,6 @@ private:
     void AnyChange();
     void UpdateReadOnly();
 
-    std::string dataField_;
-    IVxDataSource* dataSource_ = nullptr;
     bool readOnly_ = false;
     bool required_ = false;
     bool valid_ = false;

@@ -3,7 +3,6 @@
 #include "foundation/VxDataEvents.h"
 
 #include "foundation/EAbort.h"
-#include "foundation/TVxTransactionDataSet.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
@@ -17,12 +16,7 @@ bool IsEditing(TVxDataSetState state)
     return state == TVxDataSetState::dsEdit || state == TVxDataSetState::dsInsert;
 }
 
-std::string DataSetName(TVxFBDataSet& dataSet)
-{
-    if (auto* named = dynamic_cast<TVxTransactionDataSet*>(&dataSet); named && !named->Name.empty())
-        return named->Name;
-    return "DataSet";
-}
+std::string DataSetName(const TVxFBDataSet& dataSet) { return dataSet.Name.empty() ? "DataSet" : dataSet.Name; }
 
 }  // namespace
 
@@ -79,7 +73,7 @@ void TVxDataEvents::SetTransaction(TVxFBTransaction* transaction)
     transaction_ = transaction;
     if (!transaction_) return;
     int index = 0;
-    for (TVxFBDataSet* dataSet : TVxTransactionDataSet::DataSetsOf(*transaction_)) SetDataSet(index++, dataSet);
+    for (TVxFBDataSet* dataSet : transaction_->DataSets()) SetDataSet(index++, dataSet);
 }
 
 TVxDataEvents::Link& TVxDataEvents::LinkAt(int index)
@@ -163,7 +157,7 @@ void TVxDataEvents::UpdateWholeState()
 std::vector<TVxFBDatabase*> TVxDataEvents::Databases() const
 {
     if (!transaction_) return {};
-    return TVxTransactionDataSet::DatabasesOf(*transaction_);
+    return transaction_->Databases();
 }
 
 void TVxDataEvents::ConnectDatabases()

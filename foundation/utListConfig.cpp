@@ -12,55 +12,18 @@ namespace utListConfig {
 
 namespace {
 
-std::shared_mutex& TreeLock()
+std::shared_mutex& ListTreeLock()
 {
     TutListConfigRootNode* root = ListConfigTree;
     if (!root) throw EVxException("The list configuration tree is not available.");
     return root->TreeLock();
 }
 
-TvxConfig& Service(TvxConfig* config, const std::string& key)
-{
-    if (!config) throw EVxException("No configuration service for " + key + ".");
-    return *config;
-}
-
 }  // namespace
 
-bool TConfigType::GetAsBoolean() const
+TConfigType::TConfigType(TvxConfig* config, std::string key)
+    : TConfigKeyAccess(config, std::move(key), ListTreeLock)
 {
-    std::shared_lock<std::shared_mutex> read(TreeLock());
-    return Service(config_, key_).GetConfigValue(key_).AsBoolean();
-}
-
-void TConfigType::SetAsBoolean(bool value) const
-{
-    std::unique_lock<std::shared_mutex> write(TreeLock());
-    Service(config_, key_).SetConfigValue(key_, TVxVariant(value));
-}
-
-std::int32_t TConfigType::GetAsInt32() const
-{
-    std::shared_lock<std::shared_mutex> read(TreeLock());
-    return Service(config_, key_).GetConfigValue(key_).AsInt32();
-}
-
-void TConfigType::SetAsInt32(std::int32_t value) const
-{
-    std::unique_lock<std::shared_mutex> write(TreeLock());
-    Service(config_, key_).SetConfigValue(key_, TVxVariant(value));
-}
-
-std::string TConfigType::GetAsString() const
-{
-    std::shared_lock<std::shared_mutex> read(TreeLock());
-    return Service(config_, key_).GetConfigValue(key_).AsString();
-}
-
-void TConfigType::SetAsString(const std::string& value) const
-{
-    std::unique_lock<std::shared_mutex> write(TreeLock());
-    Service(config_, key_).SetConfigValue(key_, TVxVariant(value));
 }
 
 TutListConfigRootNode::TutListConfigRootNode(TvxConfig* config)

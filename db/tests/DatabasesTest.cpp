@@ -2,19 +2,16 @@
 // a working list that holds every table, generator and required procedure
 // and whose rules behave; the system template restores as a dialect 1
 // database; the program database holds the lookup rows the program needs.
-#include "platform/fb/tests/FbTestSupport.h"
+#include "testsupport/VxTempFolder.h"
+#include "testsupport/VxTestDatabase.h"
 
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/fb/VxPasswordHash.h"
+#include "platform/os/Processes.h"
 
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -22,38 +19,6 @@
 namespace {
 
 const std::string kProgramDir = VX_PROGRAM_DIR;
-
-// Runs a program with an argument vector (no shell); stdout goes to
-// `output` when given. Gives the exit status.
-int RunProgram(const std::vector<std::string>& args, const std::string& output = {})
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!output.empty()) {
-            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Restores a template the way a new list is made from it.
-std::string RestoreTemplate(const TempFolder& tmp, const std::string& templ, const std::string& target)
-{
-    const std::string backup = tmp.File("restore.fbk");
-    EXPECT_EQ(RunProgram({"bzip2", "-dc", kProgramDir + "/" + templ}, backup), 0);
-    const std::string file = tmp.File(target);
-    EXPECT_EQ(RunProgram({"gbak", "-c", "-user", "SYSDBA", backup, file}), 0);
-    std::filesystem::remove(backup);
-    return file;
-}
 
 std::vector<std::string> Column(TVxFBDatabase& db, const std::string& sql)
 {
@@ -156,7 +121,7 @@ class ListTemplateTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db.DatabaseName = RestoreTemplate(tmp, "listmeta.zcb", "Weekly.zcl");
+        db.DatabaseName = RestoreTestTemplate("listmeta.zcb", tmp.File("Weekly.zcl"));
         db.Connect();
     }
 
@@ -167,7 +132,7 @@ protected:
         q.ExecQuery();
     }
 
-    TempFolder tmp;
+    VxTempFolder tmp;
     TVxFBDatabase db;
 };
 
@@ -176,7 +141,7 @@ protected:
 TEST(Templates, AreOneBzip2StreamEach)
 {
     for (const char* name : {"listmeta.zcb", "sysmeta.zcb"}) {
-        EXPECT_EQ(RunProgram({"bzip2", "-t", kProgramDir + "/" + name}), 0) << name;
+        EXPECT_EQ(vxos::RunProgramAndWait({"bzip2", "-t", kProgramDir + "/" + name}), 0) << name;
     }
     // Block size 100k: the stream header reads "BZh1".
     std::FILE* f = std::fopen((kProgramDir + "/listmeta.zcb").c_str(), "rb");
@@ -336,10 +301,10 @@ TEST_F(ListTemplateTest, StringHelpersOfTheListDatabase)
 
 TEST(SystemTemplate, RestoresAsDialectOneAndKeepsOnlyPasswordHashes)
 {
-    TempFolder tmp;
+    VxTempFolder tmp;
     TVxFBDatabase db;
     db.SQLDialect = 1;
-    db.DatabaseName = RestoreTemplate(tmp, "sysmeta.zcb", "SYSTEM.FDB");
+    db.DatabaseName = RestoreTestTemplate("sysmeta.zcb", tmp.File("SYSTEM.FDB"));
     db.Connect();
     TVxFBTransaction tr(db);
     TVxFBDataSet ds(db, tr);
@@ -368,7 +333,7 @@ TEST(SystemTemplate, RestoresAsDialectOneAndKeepsOnlyPasswordHashes)
 TEST(ProgramDatabase, HoldsTheLookupRowsAndPruningRules)
 {
     // A copy, so parallel tests never share the file with another process.
-    TempFolder tmp;
+    VxTempFolder tmp;
     std::filesystem::copy_file(kProgramDir + "/Roriravidev.fdb", tmp.File("Roriravidev.fdb"));
     TVxFBDatabase db;
     db.DatabaseName = tmp.File("Roriravidev.fdb");
@@ -393,9 +358,9 @@ TEST(ProgramDatabase, HoldsTheLookupRowsAndPruningRules)
 
 TEST(ProgramDatabase, PruningRulesRunOnAList)
 {
-    TempFolder tmp;
+    VxTempFolder tmp;
     TVxFBDatabase list;
-    list.DatabaseName = RestoreTemplate(tmp, "listmeta.zcb", "Prune.zcl");
+    list.DatabaseName = RestoreTestTemplate("listmeta.zcb", tmp.File("Prune.zcl"));
     list.Connect();
     std::filesystem::copy_file(kProgramDir + "/Roriravidev.fdb", tmp.File("Roriravidev.fdb"));
     TVxFBDatabase program;

@@ -3,10 +3,6 @@
 // presort looks for it, password keys enciphered in both tables.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <filesystem>
 
 #include "ConfigTestSupport.h"
@@ -15,43 +11,19 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "testsupport/VxTestDatabase.h"
 
 using namespace configtest;
 namespace fs = std::filesystem;
 
 namespace {
 
-// Runs a program with an argument vector; stdout into `output` when given.
-int RunProgram(const std::vector<std::string>& args, const std::string& output = {})
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!output.empty()) {
-            const int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (fd < 0 || dup2(fd, 1) < 0) _exit(127);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 // A new list made from the program folder's template, as a new list is made.
 std::string NewList(const std::string& name)
 {
     const fs::path folder = TempFolder() / "lists";
     fs::create_directories(folder);
-    const std::string backup = (folder / (name + ".fbk")).string();
-    const std::string list = (folder / (name + ".zcl")).string();
-    EXPECT_EQ(RunProgram({"bzip2", "-dc", std::string(VX_PROGRAM_DIR) + "/listmeta.zcb"}, backup), 0);
-    EXPECT_EQ(RunProgram({"gbak", "-c", "-user", "SYSDBA", backup, list}), 0);
-    fs::remove(backup);
-    return list;
+    return RestoreTestList((folder / (name + ".zcl")).string());
 }
 
 // Rows of a query on the list, read past the store; every column as text, "<null>" for null.

@@ -1,10 +1,11 @@
 // Shared set-up of the configuration tests (see ConfigTestSupport.h).
 #include "ConfigTestSupport.h"
 
+#include "testsupport/VxTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -12,27 +13,12 @@ namespace configtest {
 
 fs::path TempFolder()
 {
-    static const fs::path folder = [] {
-        const fs::path dir = fs::temp_directory_path() / ("vxconfig-test-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        return dir;
-    }();
-    return folder;
+    // One folder for the whole run: the engine and its hives live as long.
+    static const VxTempFolder folder;
+    return folder.Path();
 }
 
 namespace {
-
-// Removes the run's temporary folder when the tests end.
-class TempFolderCleanup : public ::testing::Environment {
-public:
-    void TearDown() override
-    {
-        std::error_code ignored;
-        fs::remove_all(TempFolder(), ignored);
-    }
-};
-
-const auto* cleanup = ::testing::AddGlobalTestEnvironment(new TempFolderCleanup);
 
 const char* MemoryEngine =
     "import vx_config\n"

@@ -14,6 +14,9 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <optional>
+#include <string>
+
 template <class Edit>
 struct EditTestForm {
     QWidget form;
@@ -29,6 +32,14 @@ struct EditTestForm {
         form.show();
     }
     ~EditTestForm() { edit->SetDataSource(nullptr); }
+
+    // Adds a field to the record and binds the edit to it.
+    void Bind(const std::string& name, std::optional<std::string> value = std::nullopt)
+    {
+        data.AddField(name, std::move(value));
+        edit->SetDataSource(&data);
+        edit->SetDataField(name);
+    }
 
     // Types `text` into the edit and answers how many beeps it caused.
     long Type(const std::string& text)

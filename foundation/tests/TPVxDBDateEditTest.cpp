@@ -83,9 +83,7 @@ TEST(TPVxDBDateEdit, SetDateTextFallsBackWhenInvalid)
 TEST(TPVxDBDateEdit, LeavingWritesPostsAndReadsBack)
 {
     EditTestForm<TPVxDBDateEdit> f;
-    f.data.AddField("EXPIRE", "01/01/2001");
-    f.edit->SetDataSource(&f.data);
-    f.edit->SetDataField("EXPIRE");
+    f.Bind("EXPIRE", "01/01/2001");
     vxui::FocusControl(f.edit);
     f.edit->selectAll();  // entering a date edit selects nothing
     f.Type("07232009");
@@ -114,9 +112,7 @@ TEST(TPVxDBDateEdit, LeavingWritesPostsAndReadsBack)
 TEST(TPVxDBDateEdit, DoubleClickOpensTheChooserWithTheDate)
 {
     EditTestForm<TPVxDBDateEdit> f;
-    f.data.AddField("EXPIRE", "01/01/2001");
-    f.edit->SetDataSource(&f.data);
-    f.edit->SetDataField("EXPIRE");
+    f.Bind("EXPIRE", "01/01/2001");
     std::string chooserText;
     QTimer::singleShot(0, [&] {
         auto* chooser = dynamic_cast<TPVxCalendar*>(QApplication::activeModalWidget());

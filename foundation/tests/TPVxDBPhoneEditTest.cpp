@@ -45,9 +45,7 @@ TEST(TPVxDBPhoneEdit, TenDigitsShowFormattedAndStoreBare)
 {
     for (std::optional<std::string> before : {std::optional<std::string>("6175550000"), std::optional<std::string>()}) {
         EditTestForm<TPVxDBPhoneEdit> f;
-        f.data.AddField("PHONE", before);
-        f.edit->SetDataSource(&f.data);
-        f.edit->SetDataField("PHONE");
+        f.Bind("PHONE", before);
         f.Type("5551234567");
         f.Leave();
         EXPECT_EQ("(555) 123-4567", f.edit->GetText());
@@ -60,9 +58,7 @@ TEST(TPVxDBPhoneEdit, TenDigitsShowFormattedAndStoreBare)
 TEST(TPVxDBPhoneEdit, FieldDigitsShowFormattedAndSevenDigitsToo)
 {
     EditTestForm<TPVxDBPhoneEdit> f;
-    f.data.AddField("PHONE", "5551234");
-    f.edit->SetDataSource(&f.data);
-    f.edit->SetDataField("PHONE");
+    f.Bind("PHONE", "5551234");
     EXPECT_EQ("555-1234", f.edit->GetText());
     f.edit->SetRequired(true);
     f.edit->SetText("555-12");

@@ -21,9 +21,7 @@ TEST(TPVxDBStateEdit, TwoLettersUpperCasedNothingElse)
 TEST(TPVxDBStateEdit, ReadOnlyUntilTheFirstKeyStartsEditing)
 {
     EditTestForm<TPVxDBStateEdit> f;
-    f.data.AddField("STATE", "NY");
-    f.edit->SetDataSource(&f.data);
-    f.edit->SetDataField("STATE");
+    f.Bind("STATE", "NY");
     EXPECT_TRUE(f.edit->isReadOnly());
     f.Type("ct");
     EXPECT_TRUE(f.data.IsEditing());

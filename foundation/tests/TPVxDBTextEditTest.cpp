@@ -91,9 +91,7 @@ TEST(TPVxDBTextEdit, ValidityByRequiredAndRuleShownByColour)
 TEST(TPVxDBTextEdit, LeavingWritesTheFieldAndEscapeRestoresIt)
 {
     EditTestForm<TPVxDBTextEdit> f;
-    f.data.AddField("NAME", "Smith");
-    f.edit->SetDataSource(&f.data);
-    f.edit->SetDataField("NAME");
+    f.Bind("NAME", "Smith");
     EXPECT_EQ("Smith", f.edit->GetText());
 
     f.Type("Jones");  // entering selected all, so typing replaces it
@@ -141,9 +139,7 @@ TEST(TPVxDBTextEdit, MustBeValidKeepsInvalidTextOutOfTheField)
 TEST(TPVxDBTextEdit, FieldChangesReachTheControlTrimmed)
 {
     EditTestForm<TPVxDBTextEdit> f;
-    f.data.AddField("CITY", "Boston");
-    f.edit->SetDataSource(&f.data);
-    f.edit->SetDataField("CITY");
+    f.Bind("CITY", "Boston");
     f.data["CITY"].SetEditText("  Salem  ");
     EXPECT_EQ("Salem", f.edit->GetText());
 }
@@ -161,9 +157,7 @@ TEST(TPVxDBTextEdit, CharacterTheFieldRefusesIsDroppedWithABeep)
 TEST(TPVxDBTextEdit, ReadOnlyEditTakesNoTyping)
 {
     EditTestForm<TPVxDBTextEdit> f;
-    f.data.AddField("NAME", "Smith");
-    f.edit->SetDataSource(&f.data);
-    f.edit->SetDataField("NAME");
+    f.Bind("NAME", "Smith");
     f.edit->SetReadOnly(true);
     f.Type("abc");
     EXPECT_EQ("Smith", f.edit->GetText());

@@ -48,9 +48,7 @@ TEST(TPVxDBZIPEdit, ValidityFollowsTheAllowedForms)
 TEST(TPVxDBZIPEdit, StartsEditingWithTheFirstKeyAndWritesOnLeaving)
 {
     EditTestForm<TPVxDBZIPEdit> f;
-    f.data.AddField("ZIP", "02134");
-    f.edit->SetDataSource(&f.data);
-    f.edit->SetDataField("ZIP");
+    f.Bind("ZIP", "02134");
     EXPECT_TRUE(f.edit->isReadOnly());
     EXPECT_EQ(11, f.edit->maxLength());
     f.Type("90210-1234");

@@ -4,13 +4,14 @@
 // apply that keeps the user's edits, and the connections it opens.
 #include "foundation/EAbort.h"
 #include "foundation/TVxDataSource.h"
-#include "foundation/TVxTransactionDataSet.h"
 #include "foundation/VxDataEvents.h"
 #include "foundation/VxFBDataSource.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
+#include "testsupport/VxTempFolder.h"
+#include "testsupport/VxTestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -20,34 +21,10 @@
 
 namespace {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vxevents-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
-
-void Exec(TVxFBDatabase& db, const std::string& sql)
-{
-    TVxFBTransaction tr(db);
-    TVxFBQuery q(db, tr);
-    q.ParamCheck = false;
-    q.SetSQL(sql);
-    q.ExecQuery();
-    tr.Commit();
-}
-
 // A data module's dataset over one subscriber's notes.
-std::unique_ptr<TVxTransactionDataSet> NoteDataSet(TVxFBDatabase& db, TVxFBTransaction& tr, const char* name)
+std::unique_ptr<TVxFBDataSet> NoteDataSet(TVxFBDatabase& db, TVxFBTransaction& tr, const char* name)
 {
-    auto ds = std::make_unique<TVxTransactionDataSet>(db, tr);
+    auto ds = std::make_unique<TVxFBDataSet>(db, tr);
     ds->Name = name;
     ds->SelectSQL = "select * from TBL_NOTE where ADDRESS_ID = 7 order by NOTE_ID";
     ds->InsertSQL = "insert into TBL_NOTE (NOTE_ID, ADDRESS_ID, LINE1) values (:NOTE_ID, 7, :LINE1)";
@@ -67,15 +44,14 @@ protected:
     {
         file = tmp.File("list.fdb");
         {
-            TVxFBDatabase setup;
-            setup.DatabaseName = file;
-            setup.CreateDatabase();
-            Exec(setup, "create table TBL_NOTE (NOTE_ID integer not null primary key, ADDRESS_ID integer, "
+            auto setupDb = CreateTestDatabase(file);
+            TVxFBDatabase& setup = *setupDb;
+            ExecTestSql(setup, "create table TBL_NOTE (NOTE_ID integer not null primary key, ADDRESS_ID integer, "
                         "LINE1 varchar(40) not null unique)");
-            Exec(setup, "create generator GEN_TBL_NOTE_ID");
-            Exec(setup, "set generator GEN_TBL_NOTE_ID to 10");
-            Exec(setup, "insert into TBL_NOTE values (1, 7, 'Called about renewal')");
-            Exec(setup, "insert into TBL_NOTE values (2, 7, 'Paid by check')");
+            ExecTestSql(setup, "create generator GEN_TBL_NOTE_ID");
+            ExecTestSql(setup, "set generator GEN_TBL_NOTE_ID to 10");
+            ExecTestSql(setup, "insert into TBL_NOTE values (1, 7, 'Called about renewal')");
+            ExecTestSql(setup, "insert into TBL_NOTE values (2, 7, 'Paid by check')");
         }
         db.DatabaseName = file;
         tr = std::make_unique<TVxFBTransaction>(db);
@@ -109,11 +85,11 @@ protected:
         form.SetFieldValue("LINE1", TVxFBValue::FromString(text));
     }
 
-    TempDir tmp;
+    VxTempFolder tmp;
     std::string file;
     TVxFBDatabase db;
     std::unique_ptr<TVxFBTransaction> tr;
-    std::unique_ptr<TVxTransactionDataSet> notes;
+    std::unique_ptr<TVxFBDataSet> notes;
     TVxDataSource form;
     TVxDataEvents events;
     bool applyEnabled = false;
@@ -165,6 +141,11 @@ TEST_F(DataEventsTest, LinksEveryDataSetOfItsTransaction)
         EXPECT_STREQ(e.what(), "dsForeign already has an AfterDelete method,  DataEvents transaction control will be incomplete");
     }
     EXPECT_EQ(controller.DataSets(5), foreign.get());
+
+    // A freed dataset leaves its link, and the controller no longer touches it.
+    third.reset();
+    EXPECT_EQ(controller.DataSets(2), nullptr);
+    EXPECT_EQ(controller.DataSets(1), second.get());
 }
 
 TEST_F(DataEventsTest, ApplyIsEnabledOnlyWhileModifiedAndCommits)

@@ -1,6 +1,7 @@
 #include "foundation/VxDateTime.h"
 
 #include "foundation/base/VxException.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -256,9 +257,8 @@ TEST(VxDateTimeUpTime, FailedReadGivesZeroAndLogsTheError)
 
 TEST(VxDateTimeUpTime, LargeAndMalformedFiles)
 {
-    const auto folder = std::filesystem::temp_directory_path() /
-                        ("vxdatetime-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder);
+    const VxTempFolder tmp;
+    const std::filesystem::path folder = tmp.Path();
     const auto large = folder / "large";
     std::ofstream(large) << "172800.00 5.00" << std::string(9000, ' ') << "\n";
     const auto bad = folder / "bad";
@@ -270,5 +270,4 @@ TEST(VxDateTimeUpTime, LargeAndMalformedFiles)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Re-allocated the buffer to be larger: 12288"), lines.end());
     EXPECT_EQ(GetSystemUpTime(log, bad.string()), 0.0);
     EXPECT_EQ(GetSystemUpTime(nullptr, large.string()), 2.0);
-    std::filesystem::remove_all(folder);
 }

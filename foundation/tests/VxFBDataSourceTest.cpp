@@ -8,30 +8,21 @@
 #include "foundation/TPVxDBTextEdit.h"
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "platform/fb/tests/FbTestSupport.h"
+#include "testsupport/VxTempFolder.h"
+#include "testsupport/VxTestDatabase.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void Exec(TVxFBDatabase& db, const std::string& sql)
-{
-    TVxFBTransaction tr(db);
-    TVxFBQuery q(db, tr);
-    q.ParamCheck = false;
-    q.SetSQL(sql);
-    q.ExecQuery();
-    tr.Commit();
-}
 
 class VxFBDataSourceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         db = CreateTestDatabase(tmp.File("edits.fdb"));
-        Exec(*db, "create table TBL_ADDRESS (ADDRESS_ID integer not null primary key, NAME_LAST varchar(20), "
+        ExecTestSql(*db, "create table TBL_ADDRESS (ADDRESS_ID integer not null primary key, NAME_LAST varchar(20), "
                   "PHONE varchar(14), EXPIRE_DATE date, COPIES integer)");
-        Exec(*db, "insert into TBL_ADDRESS values (1, 'Smith', '6175550000', '2009-07-23', 1)");
+        ExecTestSql(*db, "insert into TBL_ADDRESS values (1, 'Smith', '6175550000', '2009-07-23', 1)");
         tr = std::make_unique<TVxFBTransaction>(*db);
         ds = std::make_unique<TVxFBDataSet>(*db, *tr);
         ds->SelectSQL = "select * from TBL_ADDRESS where ADDRESS_ID = 1";
@@ -51,7 +42,7 @@ protected:
         return q.Fields(0).IsNull() ? "<null>" : q.Fields(0).AsString();
     }
 
-    TempFolder tmp;
+    VxTempFolder tmp;
     std::unique_ptr<TVxFBDatabase> db;
     std::unique_ptr<TVxFBTransaction> tr;
     std::unique_ptr<TVxFBDataSet> ds;

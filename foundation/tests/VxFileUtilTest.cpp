@@ -1,7 +1,7 @@
 // File searches, file-name checks, links, the Java runtime and temporary
 // files, on real folders.
 #include "foundation/VxFileUtil.h"
-#include "VxTestFolders.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -50,21 +50,21 @@ TEST(VxFileUtil, SearchesFindOrdinaryFilesByMaskInMaskOrder)
     dir.Write("B.ZCB");
     dir.Write("c.log", "1");
     dir.Write(".hidden.zcb");
-    fs::create_directory(dir / "folder.zcb");
+    fs::create_directory(dir.File("folder.zcb"));
 
     TVxFileSearchResults results {TSearchRec {"stale"}};
-    SearchFiles(dir.path(), "*.zcb", nullptr, results);
+    SearchFiles(dir.Path(), "*.zcb", nullptr, results);
     EXPECT_EQ(Names(results), (std::vector<std::string>{"B.ZCB", "a.zcb"}));
     const auto a = std::find_if(results.begin(), results.end(), [](auto& r) { return r.Name == "a.zcb"; });
     EXPECT_EQ(a->Size, 5);
     EXPECT_GT(a->Time, 40000.0);
 
-    SearchFilesByMasks(dir.path(), {"*.none", "*.log", "*.zcb"}, 1, nullptr, results);
+    SearchFilesByMasks(dir.Path(), {"*.none", "*.log", "*.zcb"}, 1, nullptr, results);
     ASSERT_EQ(results.size(), 3u);
     EXPECT_EQ(results[0].Name, "c.log");
-    SearchFiles(dir.path(), "*.*", nullptr, results);
+    SearchFiles(dir.Path(), "*.*", nullptr, results);
     EXPECT_EQ(results.size(), 3u);
-    SearchFiles(dir / "missing", "*", nullptr, results);
+    SearchFiles(dir.File("missing"), "*", nullptr, results);
     EXPECT_TRUE(results.empty());
 }
 
@@ -77,13 +77,13 @@ TEST(VxFileUtil, ASearchReportsEachFileAndStopsWhenCancelled)
     TVxSearchProgress progress {[&](const std::string& line) { lines.push_back(line); },
                                 [&] { return lines.size() >= 2; }};
     TVxFileSearchResults results;
-    SearchFiles(dir.path(), "*.txt", &progress, results);
+    SearchFiles(dir.Path(), "*.txt", &progress, results);
     EXPECT_EQ(results.size(), 2u);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], dir.path() + "/" + results[0].Name);
+    EXPECT_EQ(lines[0], dir.Path() + "/" + results[0].Name);
 
     lines.clear();
-    SearchFilesByMasks(dir.path(), {"*.txt", "*.txt"}, 0, &progress, results);
+    SearchFilesByMasks(dir.Path(), {"*.txt", "*.txt"}, 0, &progress, results);
     EXPECT_EQ(results.size(), 2u);
 }
 
@@ -91,28 +91,28 @@ TEST(VxFileUtil, FileSizeOfTheFirstMatch)
 {
     VxTempFolder dir;
     dir.Write("only.fdb", std::string(70000, 'x'));
-    EXPECT_EQ(GetFileSize64(dir / "only.fdb"), 70000);
-    EXPECT_EQ(GetFileSize64(dir / "*.FDB"), 70000);
-    EXPECT_EQ(GetFileSize64(dir / "none.fdb"), 0);
+    EXPECT_EQ(GetFileSize64(dir.File("only.fdb")), 70000);
+    EXPECT_EQ(GetFileSize64(dir.File("*.FDB")), 70000);
+    EXPECT_EQ(GetFileSize64(dir.File("none.fdb")), 0);
 }
 
 TEST(VxFileUtil, ValidateFileNameReportsPathAndNameProblems)
 {
     VxTempFolder dir;
     std::vector<std::string> messages;
-    EXPECT_FALSE(ValidateFileName(dir / "missing/list.log", "log", messages));
+    EXPECT_FALSE(ValidateFileName(dir.File("missing/list.log"), "log", messages));
     EXPECT_EQ(messages, std::vector<std::string>{"The log file name path is invalid or not accessible."});
 
-    const std::string fresh = dir / "new.log";
+    const std::string fresh = dir.File("new.log");
     EXPECT_TRUE(ValidateFileName("  " + fresh + " ", "log", messages));
     EXPECT_TRUE(fs::exists(fresh));
     EXPECT_EQ(fs::file_size(fresh), 0u);
     dir.Write("kept.log", "content");
-    EXPECT_TRUE(ValidateFileName(dir / "kept.log", "log", messages));
-    EXPECT_EQ(fs::file_size(dir / "kept.log"), 7u);
+    EXPECT_TRUE(ValidateFileName(dir.File("kept.log"), "log", messages));
+    EXPECT_EQ(fs::file_size(dir.File("kept.log")), 7u);
 
-    fs::create_directory(dir / "afolder");
-    EXPECT_FALSE(ValidateFileName(dir / "afolder", "backup", messages));
+    fs::create_directory(dir.File("afolder"));
+    EXPECT_FALSE(ValidateFileName(dir.File("afolder"), "backup", messages));
     EXPECT_EQ(messages, (std::vector<std::string>{"The log file name path is invalid or not accessible.", "",
                                                   "The backup file name is invalid or not accessible."}));
 }
@@ -123,11 +123,11 @@ TEST(VxFileUtil, ModuleFoldersAreSearchedInOrderPyBeforePyc)
     dir.Write("prog/lib/mod.pyc");
     dir.Write("other/mod.py");
     std::string found;
-    EXPECT_TRUE(FindModuleFolder({"", "lib", dir / "other"}, dir / "prog", found, "mod"));
-    EXPECT_EQ(found, dir / "prog/lib");
-    EXPECT_TRUE(FindModuleFolder({"..", dir / "other", "lib"}, dir / "prog", found, "mod"));
-    EXPECT_EQ(found, dir / "other");
-    EXPECT_FALSE(FindModuleFolder({".", "nothing"}, dir / "prog", found, "mod"));
+    EXPECT_TRUE(FindModuleFolder({"", "lib", dir.File("other")}, dir.File("prog"), found, "mod"));
+    EXPECT_EQ(found, dir.File("prog/lib"));
+    EXPECT_TRUE(FindModuleFolder({"..", dir.File("other"), "lib"}, dir.File("prog"), found, "mod"));
+    EXPECT_EQ(found, dir.File("other"));
+    EXPECT_FALSE(FindModuleFolder({".", "nothing"}, dir.File("prog"), found, "mod"));
     EXPECT_EQ(found, "");
 }
 
@@ -135,21 +135,21 @@ TEST(VxFileUtil, LinksAndLongPaths)
 {
     VxTempFolder dir;
     dir.Write("jdk-11/bin/java");
-    fs::create_directory_symlink(dir / "jdk-11", dir / "current");
-    fs::create_symlink("java", dir / "jdk-11/bin/javalink");
-    EXPECT_TRUE(IsJunction(dir / "current"));
-    EXPECT_TRUE(IsSymbolicLink(dir / "jdk-11/bin/javalink"));
-    EXPECT_FALSE(IsJunction(dir / "jdk-11/bin/javalink"));
-    EXPECT_FALSE(IsSymbolicLink(dir / "jdk-11"));
+    fs::create_directory_symlink(dir.File("jdk-11"), dir.File("current"));
+    fs::create_symlink("java", dir.File("jdk-11/bin/javalink"));
+    EXPECT_TRUE(IsJunction(dir.File("current")));
+    EXPECT_TRUE(IsSymbolicLink(dir.File("jdk-11/bin/javalink")));
+    EXPECT_FALSE(IsJunction(dir.File("jdk-11/bin/javalink")));
+    EXPECT_FALSE(IsSymbolicLink(dir.File("jdk-11")));
     std::string target;
-    EXPECT_TRUE(GetReparseTarget(dir / "jdk-11/bin/javalink", target));
-    EXPECT_EQ(target, dir / "jdk-11/bin/java");
-    EXPECT_FALSE(GetReparseTarget(dir / "jdk-11", target));
+    EXPECT_TRUE(GetReparseTarget(dir.File("jdk-11/bin/javalink"), target));
+    EXPECT_EQ(target, dir.File("jdk-11/bin/java"));
+    EXPECT_FALSE(GetReparseTarget(dir.File("jdk-11"), target));
 
-    EXPECT_EQ(GetLongPathForm(dir / "jdk-11/bin/java"), dir / "jdk-11/bin/java");
-    EXPECT_EQ(GetLongPathForm(dir / "jdk-11/bin/*"), "");
-    EXPECT_EQ(GetLongPathForm(dir / "nothing"), "");
-    EXPECT_EQ(NormalizeFileName(dir / "jdk-11/bin/java"), dir / "jdk-11/bin/java");
+    EXPECT_EQ(GetLongPathForm(dir.File("jdk-11/bin/java")), dir.File("jdk-11/bin/java"));
+    EXPECT_EQ(GetLongPathForm(dir.File("jdk-11/bin/*")), "");
+    EXPECT_EQ(GetLongPathForm(dir.File("nothing")), "");
+    EXPECT_EQ(NormalizeFileName(dir.File("jdk-11/bin/java")), dir.File("jdk-11/bin/java"));
     EXPECT_EQ(NormalizeFileName("relative/name.fdb"), "relative/name.fdb");
 }
 
@@ -158,16 +158,16 @@ TEST(VxFileUtil, JavaRuntimeIsFoundByThePathFolderNames)
     VxTempFolder dir;
     dir.Write("jdk-11/bin/java");
     dir.Write("jre-linked/bin/real-java");
-    fs::create_directory_symlink(dir / "jdk-11", dir / "Java-current");
-    fs::create_symlink("real-java", dir / "jre-linked/bin/java");
+    fs::create_directory_symlink(dir.File("jdk-11"), dir.File("Java-current"));
+    fs::create_symlink("real-java", dir.File("jre-linked/bin/java"));
     struct Case { std::string path; std::string expected; };
     const Case cases[] = {
         {"/usr/bin:/opt/jdk-11/bin", "/opt/jdk-11/bin/java"},
         {"/opt/jdk-11/bin/:/usr/lib/jre/bin", "/usr/lib/jre/bin/java"},                 // jre before jdk
         {"/x/jdk/bin:/x/JAVA/bin:/x/adoptopenjdk-8/bin", "/x/adoptopenjdk-8/bin/java"},
         {"/usr/bin:/bin", ""},
-        {dir / "Java-current", dir / "jdk-11/java"},                                    // a junction
-        {dir / "jre-linked/bin", dir / "jre-linked/bin/real-java"},                     // a linked program
+        {dir.File("Java-current"), dir.File("jdk-11/java")},                                    // a junction
+        {dir.File("jre-linked/bin"), dir.File("jre-linked/bin/real-java")},                     // a linked program
     };
     for (const Case& c : cases) {
         ScopedEnv path("PATH", c.path);
@@ -178,9 +178,9 @@ TEST(VxFileUtil, JavaRuntimeIsFoundByThePathFolderNames)
 TEST(VxFileUtil, UniqueTempFilesGetTheirExtensionInThePrivateTempFolder)
 {
     VxTempFolder tmp;
-    ScopedEnv env("TMPDIR", tmp.path());
+    ScopedEnv env("TMPDIR", tmp.Path());
     const std::string dir = GetProgramTempDir();
-    EXPECT_EQ(dir, tmp / "VextorialRoriravidev");
+    EXPECT_EQ(dir, tmp.File("VextorialRoriravidev"));
     struct stat st {};
     ASSERT_EQ(stat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
@@ -200,7 +200,7 @@ TEST(VxFileUtil, UniqueTempFilesGetTheirExtensionInThePrivateTempFolder)
     // A planted link in place of the folder is not followed.
     VxTempFolder shared;
     VxTempFolder elsewhere;
-    fs::create_directory_symlink(elsewhere.path(), shared / "VextorialRoriravidev");
-    ScopedEnv env2("TMPDIR", shared.path());
-    EXPECT_EQ(GetProgramTempDir(), shared / ("VextorialRoriravidev-" + std::to_string(getuid())));
+    fs::create_directory_symlink(elsewhere.Path(), shared.File("VextorialRoriravidev"));
+    ScopedEnv env2("TMPDIR", shared.Path());
+    EXPECT_EQ(GetProgramTempDir(), shared.File("VextorialRoriravidev-" + std::to_string(getuid())));
 }

@@ -1,28 +1,21 @@
 // The Python module search path over real folder trees.
 #include "foundation/VxOsUtil.h"
 #include "foundation/VxProgramData.h"
-#include "VxTestFolders.h"
+#include "testsupport/VxTempFolder.h"
+#include "testsupport/VxTestErrors.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 namespace {
 
 // A program folder four levels below the tree's root.
 struct ProgramTree {
     VxTempFolder root;
-    std::string program = root / "w/x/y/z";
+    std::string program = root.File("w/x/y/z");
     ProgramTree() { std::filesystem::create_directories(program); }
 };
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no exception)";
-}
 
 }  // namespace
 
@@ -69,7 +62,7 @@ TEST(VxProgramData, EachMissingModuleRaisesItsOwnTextInSearchOrder)
 TEST(VxProgramData, ModulesOnlyInAnInstallationFolderGiveThatFolderOncePerModule)
 {
     ProgramTree tree;
-    const std::string installed = tree.root / "installed/lib";
+    const std::string installed = tree.root.File("installed/lib");
     for (const char* module : {"vxtl_plugin", "updatelist", "vx_config", "vx_logger"})
         tree.root.Write(std::string("installed/lib/") + module + ".py");
     // The program's table with its installation folders moved into the tree.

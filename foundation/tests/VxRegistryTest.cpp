@@ -2,7 +2,7 @@
 #include "foundation/VxDateTime.h"
 #include "foundation/VxRegistry.h"
 #include "foundation/VxUserData.h"
-#include "VxTestFolders.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 

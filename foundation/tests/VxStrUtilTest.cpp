@@ -1,6 +1,7 @@
 #include "foundation/VxStrUtil.h"
 
 #include "foundation/base/VxException.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,16 +24,8 @@ std::string ReadFile(const std::filesystem::path& path)
 
 class VxStrUtilFile : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("vxstrutil-" + std::to_string(::getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::filesystem::path folder_;
+    VxTempFolder tmp_;
+    const std::filesystem::path folder_ = tmp_.Path();
 };
 
 }  // namespace

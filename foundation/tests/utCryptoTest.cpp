@@ -2,7 +2,8 @@
 #include "foundation/utCrypto.h"
 #include "foundation/vxBinHex.h"
 #include "platform/registry/Registry.h"
-#include "VxTestFolders.h"
+#include "testsupport/VxTempFolder.h"
+#include "testsupport/VxTestErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,6 @@ void SetMachineKey(const std::string& key)
     vxreg::Registry reg(vxreg::RootKey::LocalMachine);
     ASSERT_TRUE(reg.OpenKey(TvxCrypto::kKeyPath, true));
     reg.WriteString(TvxCrypto::kKeyValueName, key);
-}
-
-std::string ErrorOf(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no exception)";
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "platform/os/Processes.h"
+#include "testsupport/VxTestDatabase.h"
 
 #include <QTemporaryDir>
 
@@ -33,17 +33,6 @@ const char* const kListSetupKeys[] = {
     "List.PostalSort.Standard.Sack.MaxPapersAuto",     "List.PostalSort.Standard.Sack.MaxPapersManual",
     "List.PostalSort.Standard.Pallet.MinWeight",       "List.PostalSort.Standard.Pallet.MaxWeight",
 };
-
-// A new list database restored from the program folder's template.
-std::string NewList(const fs::path& folder)
-{
-    const fs::path packed = folder / "list.fbk.bz2";
-    fs::copy_file(fs::path(VX_PROGRAM_DIR) / "listmeta.zcb", packed);
-    EXPECT_EQ(vxos::RunProgramAndWait({"bzip2", "-d", packed.string()}), 0);
-    const std::string list = (folder / "Weekly.zcl").string();
-    EXPECT_EQ(vxos::RunProgramAndWait({"gbak", "-c", "-user", "SYSDBA", (folder / "list.fbk").string(), list}), 0);
-    return list;
-}
 
 std::string StoredText(const std::string& list, const std::string& key)
 {
@@ -71,7 +60,7 @@ protected:
         ASSERT_TRUE(home.isValid());
         setenv("XDG_CONFIG_HOME", home.filePath("config").toLocal8Bit().constData(), 1);
         setenv("VX_MACHINE_DIR", home.filePath("machine").toLocal8Bit().constData(), 1);
-        list = NewList(home.path().toStdString());
+        list = RestoreTestList(home.filePath("Weekly.zcl").toStdString());
         program = std::make_unique<TvxConfig>(Engine(), Exchange());
         program->SetSchema(SchemaFile());
         program->AddEngine("winreg", "User", "HKCU", TListConfigSession::kRegistryPath);

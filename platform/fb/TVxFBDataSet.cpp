@@ -7,18 +7,40 @@
 
 #include "foundation/base/VxException.h"
 
+#include <algorithm>
+
 namespace {
 
 const TVxFBValue kNullValue;
 
 }  // namespace
 
-TVxFBDataSet::TVxFBDataSet(TVxFBDatabase& db, TVxFBTransaction& tr) : db_(db), tr_(tr), select_(db, tr)
+TVxFBDataSet::TVxFBDataSet(TVxFBDatabase& db, TVxFBTransaction& tr) : db_(db), tr_(&tr), select_(db, tr)
 {
     select_.BeforeCursorClose = [this] { FetchAll(); };
+    tr_->Register(this);
 }
 
-TVxFBDataSet::~TVxFBDataSet() = default;
+TVxFBDataSet::~TVxFBDataSet()
+{
+    if (tr_) tr_->Unregister(this);
+    for (TVxFBDataSetFollower* follower : std::vector<TVxFBDataSetFollower*>(followers_)) follower->DataSetGone(*this);
+}
+
+TVxFBTransaction& TVxFBDataSet::Transaction()
+{
+    if (!tr_) throw EVxException("Dataset has no transaction");
+    return *tr_;
+}
+
+void TVxFBDataSet::TransactionGone() { tr_ = nullptr; }
+
+void TVxFBDataSet::AddFollower(TVxFBDataSetFollower* follower)
+{
+    if (std::find(followers_.begin(), followers_.end(), follower) == followers_.end()) followers_.push_back(follower);
+}
+
+void TVxFBDataSet::RemoveFollower(TVxFBDataSetFollower* follower) { std::erase(followers_, follower); }
 
 void TVxFBDataSet::SetAutoKey(const std::string& table, const std::string& key)
 {

@@ -24,6 +24,9 @@
 // the rest first. Moving off a row being edited posts it when changed.
 // A failing Post raises EVxFBError and leaves the row in edit or insert
 // state, so the user's values are not lost.
+//
+// A dataset is listed by its transaction while both live, and tells its
+// followers (data sources) when it is freed so they let go of it.
 #pragma once
 
 #include "platform/fb/TVxFBQuery.h"
@@ -34,6 +37,17 @@
 #include <vector>
 
 enum class TVxDataSetState { dsInactive, dsBrowse, dsEdit, dsInsert };
+
+class TVxFBDataSet;
+
+// Whatever follows a dataset and must let go of it when it is freed.
+class TVxFBDataSetFollower {
+public:
+    virtual void DataSetGone(TVxFBDataSet& dataSet) = 0;
+
+protected:
+    ~TVxFBDataSetFollower() = default;
+};
 
 struct TVxLocateOptions {
     bool CaseInsensitive = false;
@@ -60,7 +74,14 @@ public:
 
     TEvent AfterOpen, OnNewRecord, BeforePost, AfterPost, BeforeDelete, AfterDelete;
 
-    TVxFBTransaction& Transaction() { return tr_; }
+    // The name the data module gives it (in messages about the dataset).
+    std::string Name;
+
+    TVxFBDatabase& Database() { return db_; }
+    // Raises when the transaction was freed before the dataset.
+    TVxFBTransaction& Transaction();
+    void AddFollower(TVxFBDataSetFollower* follower);
+    void RemoveFollower(TVxFBDataSetFollower* follower);
     // Parameters of the select statement.
     TVxFBParam& ParamByName(const std::string& name);
 
@@ -110,11 +131,13 @@ public:
     void WriteValue(int index, TVxFBValue value) override;
 
 private:
+    friend class TVxFBTransaction;
+    void TransactionGone();
     void CheckActive() const;
     void CheckBrowseMode();
     bool FetchNext();
     void BeginNew(int position);
-    TVxFBTransaction& WriteTransaction() { return UpdateTransaction ? *UpdateTransaction : tr_; }
+    TVxFBTransaction& WriteTransaction() { return UpdateTransaction ? *UpdateTransaction : Transaction(); }
     TVxFBQuery& StatementFor(std::unique_ptr<TVxFBQuery>& slot, const std::string& sql, const char* what);
     void BindRowParams(TVxFBQuery& q, const std::vector<TVxFBValue>& current, const std::vector<TVxFBValue>& old);
     // false when the refresh statement found no row.
@@ -122,7 +145,8 @@ private:
     std::vector<TVxFBValue>& CurrentValues();
 
     TVxFBDatabase& db_;
-    TVxFBTransaction& tr_;
+    TVxFBTransaction* tr_;
+    std::vector<TVxFBDataSetFollower*> followers_;
     TVxFBQuery select_;
     std::unique_ptr<TVxFBQuery> insert_, update_, delete_, refresh_;
     std::vector<TVxFBColumn> columns_;

@@ -3,6 +3,7 @@
 #include "platform/fb/TVxFBTransaction.h"
 
 #include "platform/fb/EVxFBError.h"
+#include "platform/fb/TVxFBDataSet.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 
@@ -22,6 +23,7 @@ TVxFBTransaction::~TVxFBTransaction()
     } catch (...) {
         // Nothing to report to at destruction; the engine drops it on detach.
     }
+    for (TVxFBDataSet* ds : std::vector<TVxFBDataSet*>(dataSets_)) ds->TransactionGone();
     for (TVxFBQuery* q : std::vector<TVxFBQuery*>(queries_)) q->TransactionGone();
     db_.Unregister(this);
 }
@@ -87,3 +89,15 @@ void TVxFBTransaction::RollbackRetaining()
 
 void TVxFBTransaction::Register(TVxFBQuery* q) { queries_.push_back(q); }
 void TVxFBTransaction::Unregister(TVxFBQuery* q) { std::erase(queries_, q); }
+
+void TVxFBTransaction::Register(TVxFBDataSet* ds) { dataSets_.push_back(ds); }
+void TVxFBTransaction::Unregister(TVxFBDataSet* ds) { std::erase(dataSets_, ds); }
+
+std::vector<TVxFBDatabase*> TVxFBTransaction::Databases() const
+{
+    std::vector<TVxFBDatabase*> result{&db_};
+    for (TVxFBDataSet* ds : dataSets_) {
+        if (std::find(result.begin(), result.end(), &ds->Database()) == result.end()) result.push_back(&ds->Database());
+    }
+    return result;
+}

@@ -8,11 +8,15 @@
 // browsable); CommitRetaining and RollbackRetaining keep the transaction
 // context and the cursors open. Statements start their transaction when it
 // is not active.
+//
+// A transaction knows the datasets reading through it while they live, so an
+// edit controller pointed at it finds every one of them.
 #pragma once
 
 #include <vector>
 
 class TVxFBDatabase;
+class TVxFBDataSet;
 class TVxFBQuery;
 
 class TVxFBTransaction {
@@ -39,14 +43,23 @@ public:
     // The native transaction handle (isc_tr_handle) for this layer's classes.
     unsigned int* Handle() { return &handle_; }
 
+    // The datasets reading through this transaction now, in the order they were made.
+    std::vector<TVxFBDataSet*> DataSets() const { return dataSets_; }
+    // The databases it works on: its own, then any other one of its datasets.
+    std::vector<TVxFBDatabase*> Databases() const;
+
 private:
     friend class TVxFBQuery;
+    friend class TVxFBDataSet;
     void Register(TVxFBQuery* q);
     void Unregister(TVxFBQuery* q);
+    void Register(TVxFBDataSet* ds);
+    void Unregister(TVxFBDataSet* ds);
     void CloseCursors();
 
     TVxFBDatabase& db_;
     Mode mode_;
     unsigned int handle_ = 0;
     std::vector<TVxFBQuery*> queries_;
+    std::vector<TVxFBDataSet*> dataSets_;
 };

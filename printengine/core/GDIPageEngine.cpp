@@ -197,13 +197,18 @@ LinearScaleableDouble GDIPageEngine::measureLine()
     return points(static_cast<double>(lineHeightDots(printerMetrics_)) * 72 / deviceCaps_.logPixelsY);
 }
 
-void GDIPageEngine::drawText(const Point& point, const std::string& text, int alignment)
+cairo_t* GDIPageEngine::drawingContext()
 {
     if (!isPageOpen())
         beginPage();
-    if (!pageContext_)
+    return pageContext_;
+}
+
+void GDIPageEngine::drawText(const Point& point, const std::string& text, int alignment)
+{
+    cairo_t* cr = drawingContext();
+    if (!cr)
         return;
-    cairo_t* cr = pageContext_;
     if (const Margin* region = this->region()) {
         // Wrapped text: the top of the text cell lies tmAscent above the baseline.
         PangoLayout* layout = layoutFor(printerFont_, text);
@@ -261,40 +266,20 @@ void GDIPageEngine::drawTextLine(cairo_t* cr, const Point& point, const std::str
     cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
 }
 
-void GDIPageEngine::drawPostnet(const Point& point, const std::string& digits)
-{
-    if (!isPageOpen())
-        beginPage();
-    drawText(point, postnetFontText(digits), 0);
-}
+// The bar codes are glyphs of the bar-code fonts: their text in the current
+// font, left-aligned (drawText begins a page when none is open).
+void GDIPageEngine::drawPostnet(const Point& point, const std::string& digits) { drawText(point, postnetFontText(digits), 0); }
 
-void GDIPageEngine::drawPlanet(const Point& point, const std::string& digits)
-{
-    if (!isPageOpen())
-        beginPage();
-    drawText(point, postnetFontText(digits), 0);
-}
+void GDIPageEngine::drawPlanet(const Point& point, const std::string& digits) { drawText(point, postnetFontText(digits), 0); }
 
 void GDIPageEngine::drawI2of5(const Point& point, const std::string& digits)
 {
-    if (!isPageOpen())
-        beginPage();
     drawText(point, interleaved2of5FontText(digits), 0);
 }
 
-void GDIPageEngine::drawUsps4cb(const Point& point, const std::string& text)
-{
-    if (!isPageOpen())
-        beginPage();
-    drawText(point, text, 0);
-}
+void GDIPageEngine::drawUsps4cb(const Point& point, const std::string& text) { drawText(point, text, 0); }
 
-void GDIPageEngine::drawIMb(const Point& point, const std::string& text)
-{
-    if (!isPageOpen())
-        beginPage();
-    drawText(point, text, 0);
-}
+void GDIPageEngine::drawIMb(const Point& point, const std::string& text) { drawText(point, text, 0); }
 
 void GDIPageEngine::drawBox(const Point& point, const LinearScaleableDouble& height, const LinearScaleableDouble& width,
                             bool filled, int colour, const LinearScaleableDouble& thickness)
@@ -305,11 +290,9 @@ void GDIPageEngine::drawBox(const Point& point, const LinearScaleableDouble& hei
     int y1 = y0 + verticalDots(height);
     const int tx = std::max(1, horizontalDots(thickness));
     const int ty = std::max(1, verticalDots(thickness));
-    if (!isPageOpen())
-        beginPage();
-    if (!pageContext_)
+    cairo_t* cr = drawingContext();
+    if (!cr)
         return;
-    cairo_t* cr = pageContext_;
     cairo_save(cr);
     if (colour > 0x7F7F7F)
         cairo_set_source_rgb(cr, 1, 1, 1);
@@ -349,11 +332,9 @@ void GDIPageEngine::drawLine(const Point& from, const Point& to, const LinearSca
     int X2 = deviceX(to.x), Y2 = deviceY(to.y);
     const bool horizontal = std::abs(X1 - X2) > std::abs(Y1 - Y2);
     const int n = std::max(1, horizontal ? horizontalDots(thickness) : verticalDots(thickness));
-    if (!isPageOpen())
-        beginPage();
-    if (!pageContext_)
+    cairo_t* cr = drawingContext();
+    if (!cr)
         return;
-    cairo_t* cr = pageContext_;
     cairo_save(cr);
     for (int i = 0; i < n; ++i) {
         if (Y1 == Y2) {

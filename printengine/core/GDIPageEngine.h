@@ -88,6 +88,9 @@ private:
     int horizontalDots(const LinearScaleableDouble& l) const;
     int verticalDots(const LinearScaleableDouble& l) const;
     double widthDots(const CachedFont* font, const std::string& text);
+    // The page's drawing context, beginning a page when none is open; null
+    // when there is no page to draw on.
+    cairo_t* drawingContext();
     void drawTextLine(cairo_t* cr, const Point& point, const std::string& text, int alignment);
     PangoLayout* layoutFor(const CachedFont* font, const std::string& text);
     void ensureContext();

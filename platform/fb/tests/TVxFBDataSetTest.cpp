@@ -1,7 +1,8 @@
 // The editable dataset on an embedded database: keys drawn when a row is
 // begun, writes naming rows by their old key, navigation, locate, and the
 // row kept when a post fails.
-#include "FbTestSupport.h"
+#include "testsupport/VxTempFolder.h"
+#include "testsupport/VxTestDatabase.h"
 
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBDataSet.h"
@@ -11,26 +12,16 @@
 
 namespace {
 
-void Exec(TVxFBDatabase& db, const std::string& sql)
-{
-    TVxFBTransaction tr(db);
-    TVxFBQuery q(db, tr);
-    q.ParamCheck = false;
-    q.SetSQL(sql);
-    q.ExecQuery();
-    tr.Commit();
-}
-
 class DataSetTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         db = CreateTestDatabase(tmp.File("dataset.fdb"));
-        Exec(*db, "create table TBL_NOTE (NOTE_ID integer not null primary key, ADDRESS_ID integer, "
+        ExecTestSql(*db, "create table TBL_NOTE (NOTE_ID integer not null primary key, ADDRESS_ID integer, "
                   "LINE1 varchar(40) not null, AMOUNT numeric(18,4), DONE varchar(1), BODY blob sub_type text, "
                   "STATUS varchar(1) default 'N')");
-        Exec(*db, "create generator GEN_TBL_NOTE_ID");
-        Exec(*db, "create trigger TBL_NOTE_BI for TBL_NOTE before insert as "
+        ExecTestSql(*db, "create generator GEN_TBL_NOTE_ID");
+        ExecTestSql(*db, "create trigger TBL_NOTE_BI for TBL_NOTE before insert as "
                   "begin if (new.STATUS is null) then new.STATUS = 'N'; end");
         tr = std::make_unique<TVxFBTransaction>(*db);
         ds = std::make_unique<TVxFBDataSet>(*db, *tr);
@@ -65,7 +56,7 @@ protected:
         ds->Post();
     }
 
-    TempFolder tmp;
+    VxTempFolder tmp;
     std::unique_ptr<TVxFBDatabase> db;
     std::unique_ptr<TVxFBTransaction> tr;
     std::unique_ptr<TVxFBDataSet> ds;
@@ -215,7 +206,27 @@ TEST_F(DataSetTest, RefreshDropsARowDeletedElsewhere)
     ds->Open();
     AddNote("soon gone");
     tr->Commit();
-    Exec(*db, "delete from TBL_NOTE");
+    ExecTestSql(*db, "delete from TBL_NOTE");
     ds->Refresh();
     EXPECT_TRUE(ds->IsEmpty());
+}
+
+TEST_F(DataSetTest, TransactionListsItsLivingDataSetsAndOutlivesNone)
+{
+    auto second = std::make_unique<TVxFBDataSet>(*db, *tr);
+    TVxFBTransaction other(*db);
+    TVxFBDataSet elsewhere(*db, other);
+    EXPECT_EQ(tr->DataSets(), (std::vector<TVxFBDataSet*>{ds.get(), second.get()}));
+    EXPECT_EQ(other.DataSets(), std::vector<TVxFBDataSet*>{&elsewhere});
+    EXPECT_EQ(tr->Databases(), std::vector<TVxFBDatabase*>{db.get()});
+
+    second.reset();
+    EXPECT_EQ(tr->DataSets(), std::vector<TVxFBDataSet*>{ds.get()});
+
+    // A dataset whose transaction was freed first says so instead of using it.
+    auto orphanTr = std::make_unique<TVxFBTransaction>(*db);
+    auto orphan = std::make_unique<TVxFBDataSet>(*db, *orphanTr);
+    orphanTr.reset();
+    EXPECT_THROW(orphan->Transaction(), EVxException);
+    orphan.reset();
 }

@@ -1,7 +1,8 @@
 // Statements on an embedded database in a temporary folder: typed values
 // round-trip exactly, failures carry the engine's message, transactions on
 // one attachment see each other's commits.
-#include "FbTestSupport.h"
+#include "testsupport/VxTempFolder.h"
+#include "testsupport/VxTestDatabase.h"
 
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBEventAlerter.h"
@@ -14,16 +15,6 @@
 #include <mutex>
 
 namespace {
-
-void Exec(TVxFBDatabase& db, const std::string& sql)
-{
-    TVxFBTransaction tr(db);
-    TVxFBQuery q(db, tr);
-    q.ParamCheck = false;
-    q.SetSQL(sql);
-    q.ExecQuery();
-    tr.Commit();
-}
 
 int Count(TVxFBQuery& q, const std::string& sql)
 {
@@ -39,13 +30,13 @@ protected:
     void SetUp() override
     {
         db = CreateTestDatabase(tmp.File("query.fdb"));
-        Exec(*db,
+        ExecTestSql(*db,
              "create table T (ID integer not null primary key, NAME varchar(20), CODE char(4), S smallint, "
              "I integer, B bigint, AMOUNT numeric(18,4), TAX numeric(18,5), D double precision, DUE date, "
              "STAMP timestamp, NOTE blob sub_type text, DATA blob sub_type binary)");
     }
 
-    TempFolder tmp;
+    VxTempFolder tmp;
     std::unique_ptr<TVxFBDatabase> db;
 };
 
@@ -179,7 +170,7 @@ TEST_F(QueryTest, TwoTransactionsOnOneAttachmentSeeCommittedChanges)
 
 TEST_F(QueryTest, ProcedureOutputsAndRowCounts)
 {
-    Exec(*db, "create procedure ADD_UP (A integer, B numeric(18,4)) returns (TOTAL numeric(18,4)) as "
+    ExecTestSql(*db, "create procedure ADD_UP (A integer, B numeric(18,4)) returns (TOTAL numeric(18,4)) as "
               "begin TOTAL = :A + :B; end");
     TVxFBTransaction tr(*db);
     TVxFBQuery q(*db, tr);
@@ -202,7 +193,7 @@ TEST_F(QueryTest, ProcedureOutputsAndRowCounts)
 
 TEST_F(QueryTest, GeneratorsCountOnAndNamesAreChecked)
 {
-    Exec(*db, "create generator GEN_T_ID");
+    ExecTestSql(*db, "create generator GEN_T_ID");
     const std::int64_t first = db->Gen_Id("GEN_T_ID");
     EXPECT_EQ(db->Gen_Id("gen_t_id"), first + 1);
     EXPECT_EQ(db->Gen_Id("GEN_T_ID", 10), first + 11);
@@ -249,9 +240,9 @@ TEST_F(QueryTest, DisconnectRollsBackWhatWasNotCommitted)
 
 TEST(QueryDialect1, MoneyAndDatesOnADialectOneDatabase)
 {
-    TempFolder tmp;
+    VxTempFolder tmp;
     auto db = CreateTestDatabase(tmp.File("system.fdb"), 1);
-    Exec(*db, "create table S (ID integer, AMOUNT numeric(15,2), WHEN_DONE date, NAME varchar(10))");
+    ExecTestSql(*db, "create table S (ID integer, AMOUNT numeric(15,2), WHEN_DONE date, NAME varchar(10))");
     TVxFBTransaction tr(*db);
     TVxFBQuery q(*db, tr);
     q.SetSQL("insert into S values (:ID, :AMOUNT, :WHEN_DONE, :NAME)");
@@ -269,7 +260,7 @@ TEST(QueryDialect1, MoneyAndDatesOnADialectOneDatabase)
 
 TEST(EventAlerter, ReportsEventsPostedByAnotherAttachment)
 {
-    TempFolder tmp;
+    VxTempFolder tmp;
     auto db = CreateTestDatabase(tmp.File("events.fdb"));
     TVxFBDatabase poster;
     poster.DatabaseName = tmp.File("events.fdb");

@@ -5,6 +5,7 @@
 #include "platform/os/Paths.h"
 #include "platform/os/Processes.h"
 #include "platform/os/System.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "vxos-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
@@ -65,19 +52,19 @@ TEST(RunProgram, PassesArgumentsVerbatimWithoutAShell)
 
 TEST(Links, TellSymlinksAndFolderLinksAndResolveRelativeTargets)
 {
-    TempFolder tmp;
-    const std::string dir = tmp.path() + "/real";
+    VxTempFolder tmp;
+    const std::string dir = tmp.Path() + "/real";
     fs::create_directory(dir);
     Touch(dir + "/file");
-    fs::create_directory_symlink("real", tmp.path() + "/dirlink");
-    fs::create_symlink(dir + "/file", tmp.path() + "/filelink");
+    fs::create_directory_symlink("real", tmp.Path() + "/dirlink");
+    fs::create_symlink(dir + "/file", tmp.Path() + "/filelink");
 
-    EXPECT_TRUE(vxos::IsSymlinkToDirectory(tmp.path() + "/dirlink"));
-    EXPECT_FALSE(vxos::IsSymlinkToDirectory(tmp.path() + "/filelink"));
-    EXPECT_TRUE(vxos::IsSymlink(tmp.path() + "/filelink"));
+    EXPECT_TRUE(vxos::IsSymlinkToDirectory(tmp.Path() + "/dirlink"));
+    EXPECT_FALSE(vxos::IsSymlinkToDirectory(tmp.Path() + "/filelink"));
+    EXPECT_TRUE(vxos::IsSymlink(tmp.Path() + "/filelink"));
     EXPECT_FALSE(vxos::IsSymlink(dir));
-    EXPECT_EQ(vxos::LinkTarget(tmp.path() + "/dirlink"), tmp.path() + "/real");
-    EXPECT_EQ(vxos::LinkTarget(tmp.path() + "/filelink"), dir + "/file");
+    EXPECT_EQ(vxos::LinkTarget(tmp.Path() + "/dirlink"), tmp.Path() + "/real");
+    EXPECT_EQ(vxos::LinkTarget(tmp.Path() + "/filelink"), dir + "/file");
     EXPECT_EQ(vxos::LinkTarget(dir), "");
 }
 
@@ -107,35 +94,35 @@ TEST(Mounts, ParseEscapesAndNameNetworkPathsByTheInnermostMount)
 
 TEST(EnsurePrivateDir, MakesAnOwnFolderAndRefusesALinkInItsPlace)
 {
-    TempFolder tmp;
-    const std::string dir = tmp.path() + "/a/b";
+    VxTempFolder tmp;
+    const std::string dir = tmp.Path() + "/a/b";
     ASSERT_TRUE(vxos::EnsurePrivateDir(dir));
     struct stat st {};
     ASSERT_EQ(stat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(vxos::EnsurePrivateDir(dir));
 
-    fs::create_directory_symlink(dir, tmp.path() + "/planted");
-    EXPECT_FALSE(vxos::EnsurePrivateDir(tmp.path() + "/planted"));
+    fs::create_directory_symlink(dir, tmp.Path() + "/planted");
+    EXPECT_FALSE(vxos::EnsurePrivateDir(tmp.Path() + "/planted"));
 }
 
 TEST(Files, UniqueFilesAndRenameThatNeverReplaces)
 {
-    TempFolder tmp;
-    const std::string a = vxos::CreateUniqueFile(tmp.path(), "~", ".tmp");
-    const std::string b = vxos::CreateUniqueFile(tmp.path(), "~", ".tmp");
+    VxTempFolder tmp;
+    const std::string a = vxos::CreateUniqueFile(tmp.Path(), "~", ".tmp");
+    const std::string b = vxos::CreateUniqueFile(tmp.Path(), "~", ".tmp");
     ASSERT_FALSE(a.empty());
     EXPECT_NE(a, b);
     EXPECT_TRUE(a.ends_with(".tmp"));
     EXPECT_TRUE(fs::exists(a));
 
-    Touch(tmp.path() + "/taken");
-    EXPECT_FALSE(vxos::RenameNoReplace(a, tmp.path() + "/taken"));
+    Touch(tmp.Path() + "/taken");
+    EXPECT_FALSE(vxos::RenameNoReplace(a, tmp.Path() + "/taken"));
     EXPECT_TRUE(fs::exists(a));
-    EXPECT_TRUE(vxos::RenameNoReplace(a, tmp.path() + "/free"));
+    EXPECT_TRUE(vxos::RenameNoReplace(a, tmp.Path() + "/free"));
     EXPECT_FALSE(fs::exists(a));
-    EXPECT_TRUE(fs::exists(tmp.path() + "/free"));
-    EXPECT_EQ(vxos::CreateUniqueFile(tmp.path() + "/missing", "~", ".tmp"), "");
+    EXPECT_TRUE(fs::exists(tmp.Path() + "/free"));
+    EXPECT_EQ(vxos::CreateUniqueFile(tmp.Path() + "/missing", "~", ".tmp"), "");
 }
 
 TEST(System, ResolvesLoopbackAndTellsErrors)

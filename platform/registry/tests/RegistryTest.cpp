@@ -1,6 +1,7 @@
 // The hive files: typed values across objects and processes, damaged files,
 // and the errors of the registry itself.
 #include "platform/registry/Registry.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -21,26 +22,17 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "vxreg-XXXXXX").string();
-        root_ = mkdtemp(pattern.data());
-        setenv("XDG_CONFIG_HOME", (root_ + "/config").c_str(), 1);
-        setenv("VX_MACHINE_DIR", (root_ + "/machine").c_str(), 1);
         vxreg::SetWarningHandler([this](const std::string& m) { warnings_.push_back(m); });
     }
-    void TearDown() override
-    {
-        vxreg::SetWarningHandler({});
-        unsetenv("XDG_CONFIG_HOME");
-        unsetenv("VX_MACHINE_DIR");
-        fs::remove_all(root_);
-    }
+    void TearDown() override { vxreg::SetWarningHandler({}); }
     static void WriteFile(const std::string& path, const std::string& text)
     {
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
 
-    std::string root_;
+    VxTestHives hives_;
+    const std::string root_ = hives_.Folder().Path();
     std::vector<std::string> warnings_;
 };
 

@@ -30,7 +30,7 @@ void Feed(TVxPostalSort& engine, const FixedLine& flags, std::initializer_list<s
 }
 
 TEST(PostalSort, VersionTextsAndTablesStamp) {
-    TempFolder dir;
+    VxTempFolder dir;
     SyntheticPostalOptions options;
     options.ZoneDate = "06/01/2022";
     WriteSyntheticPostalTables(dir.Path(), options);
@@ -110,7 +110,7 @@ TEST(PostalSort, ForeignPiecesFormListAndSubList32767) {
 }
 
 TEST(PostalSort, MissingTablesFailEverySortWithTheirCode) {
-    TempFolder dir;
+    VxTempFolder dir;
     WriteSyntheticPostalTables(dir.Path());
     std::filesystem::resize_file(dir.File("PTDATA.FIL"), vxpt::DestinationsOffset + 47);
     TVxPostalSort engine(dir.Path());

@@ -8,7 +8,7 @@
 
 #include "foundation/base/VxException.h"
 #include "presort/core/VxPostalTables.h"
-#include "presort/core/tests/TempFolder.h"
+#include "testsupport/VxTempFolder.h"
 #include "tools/make-postal-tables/SyntheticPostalTables.h"
 
 namespace {
@@ -36,7 +36,7 @@ protected:
         data = LoadPostalTableData(dir.Path(), status);
         return status;
     }
-    TempFolder dir;
+    VxTempFolder dir;
     SyntheticPostalTables fixture;
     std::shared_ptr<const TVxPostalTableData> data;
 };

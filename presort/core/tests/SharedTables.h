@@ -2,11 +2,11 @@
 // on first use and removed when the program ends.
 #pragma once
 
-#include "presort/core/tests/TempFolder.h"
+#include "testsupport/VxTempFolder.h"
 #include "tools/make-postal-tables/SyntheticPostalTables.h"
 
 struct SharedTables {
-    TempFolder Folder;
+    VxTempFolder Folder;
     SyntheticPostalTables Tables;
 
     static const SharedTables& Get() {

@@ -4,6 +4,7 @@
 #include "printengine/core/FontCache.h"
 #include "printengine/core/SimpleFont.h"
 #include "printengine/core/TextMetrics.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 #include <ft2build.h>
@@ -63,8 +64,6 @@ class FontCacheTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        emptyFolder = std::filesystem::temp_directory_path() / ("vxpe-nofonts-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(emptyFolder);
         registerEngineFonts(emptyFolder.string() + "/");
         context = pango_font_map_create_context(engineFontMap());
     }
@@ -73,9 +72,9 @@ protected:
         cache.clearFontCache();
         g_object_unref(context);
         removeEngineFonts(emptyFolder.string() + "/");
-        std::filesystem::remove_all(emptyFolder);
     }
-    std::filesystem::path emptyFolder;
+    const VxTempFolder tmp;
+    const std::filesystem::path emptyFolder = tmp.Path();
     PangoContext* context = nullptr;
     const CachedFont* font = nullptr;
     TextMetric metric;

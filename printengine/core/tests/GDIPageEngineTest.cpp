@@ -7,6 +7,7 @@
 #include "printengine/core/EngineFonts.h"
 #include "printengine/core/GDIPageEngine.h"
 #include "printengine/core/PrintEngine.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -42,60 +43,60 @@ GDIPageEngine& gdi(PrintEngine& pe) { return dynamic_cast<GDIPageEngine&>(*pe.pa
 
 TEST(GDIPageEngine, LetterAndLandscapeDocumentsPrintAsPdfFiles)
 {
-    TestFolder dir;
+    VxTempFolder dir;
     {
-        auto pe = fileEngine(dir.file("letter.pdf"));
+        auto pe = fileEngine(dir.File("letter.pdf"));
         layOutPages(*pe, 3);
         EXPECT_EQ(pe->printDoc(), 0);
     }
     {
-        auto pe = fileEngine(dir.file("wide.pdf"), 11, 8.5);
+        auto pe = fileEngine(dir.File("wide.pdf"), 11, 8.5);
         layOutPages(*pe, 2, "Wide");
         EXPECT_EQ(pe->printDoc(), 0);
         EXPECT_TRUE(gdi(*pe).printerSetups().at(0).landscape);
     }
-    EXPECT_EQ(pdfInfo(dir.file("letter.pdf"), "Pages"), "3");
-    EXPECT_EQ(pdfInfo(dir.file("letter.pdf"), "Page size").substr(0, 14), "612 x 792 pts ");
-    EXPECT_EQ(pdfInfo(dir.file("wide.pdf"), "Pages"), "2");
-    EXPECT_EQ(pdfInfo(dir.file("wide.pdf"), "Page size").substr(0, 13), "792 x 612 pts");
-    const std::string text = pdfText(dir.file("letter.pdf"));
+    EXPECT_EQ(pdfInfo(dir.File("letter.pdf"), "Pages"), "3");
+    EXPECT_EQ(pdfInfo(dir.File("letter.pdf"), "Page size").substr(0, 14), "612 x 792 pts ");
+    EXPECT_EQ(pdfInfo(dir.File("wide.pdf"), "Pages"), "2");
+    EXPECT_EQ(pdfInfo(dir.File("wide.pdf"), "Page size").substr(0, 13), "792 x 612 pts");
+    const std::string text = pdfText(dir.File("letter.pdf"));
     EXPECT_NE(text.find("Page 1"), std::string::npos);
     EXPECT_NE(text.find("Page 3"), std::string::npos);
-    EXPECT_NE(pdfText(dir.file("wide.pdf")).find("Wide 2"), std::string::npos);
+    EXPECT_NE(pdfText(dir.File("wide.pdf")).find("Wide 2"), std::string::npos);
 }
 
 TEST(GDIPageEngine, PageRangesPrintInTheirOrderAndSkipUnknownPages)
 {
-    TestFolder dir;
-    auto pe = fileEngine(dir.file("ranges.pdf"));
+    VxTempFolder dir;
+    auto pe = fileEngine(dir.File("ranges.pdf"));
     layOutPages(*pe, 5);
     EXPECT_EQ(pe->printPageRanges("3,1"), 0);
-    const std::string text = pdfText(dir.file("ranges.pdf"));
-    EXPECT_EQ(pdfInfo(dir.file("ranges.pdf"), "Pages"), "2");
+    const std::string text = pdfText(dir.File("ranges.pdf"));
+    EXPECT_EQ(pdfInfo(dir.File("ranges.pdf"), "Pages"), "2");
     ASSERT_NE(text.find("Page 3"), std::string::npos);
     EXPECT_LT(text.find("Page 3"), text.find("Page 1"));
 
-    fs::remove(dir.file("ranges.pdf"));
+    fs::remove(dir.File("ranges.pdf"));
     pe->printPageRanges("9");
-    EXPECT_FALSE(fs::exists(dir.file("ranges.pdf")));  // no page, no job
+    EXPECT_FALSE(fs::exists(dir.File("ranges.pdf")));  // no page, no job
     pe->printPageRanges("9,2");
-    EXPECT_EQ(pdfInfo(dir.file("ranges.pdf"), "Pages"), "1");
+    EXPECT_EQ(pdfInfo(dir.File("ranges.pdf"), "Pages"), "1");
     pe->printPage(4);
-    EXPECT_NE(pdfText(dir.file("ranges.pdf")).find("Page 4"), std::string::npos);
+    EXPECT_NE(pdfText(dir.File("ranges.pdf")).find("Page 4"), std::string::npos);
 }
 
 TEST(GDIPageEngine, EachSectionIsOneJobWithItsOwnPaper)
 {
-    TestFolder dir;
-    auto pe = fileEngine(dir.file("mixed.pdf"));
+    VxTempFolder dir;
+    auto pe = fileEngine(dir.File("mixed.pdf"));
     layOutPages(*pe, 3);
     pe->pageRectangle().setSize(Dimension(11, 8.5, UNIT_IN));
     layOutPages(*pe, 2, "Wide");
     EXPECT_EQ(pe->getPageCount(), 5);
     pe->printDoc();
-    EXPECT_EQ(pdfInfo(dir.file("mixed.pdf"), "Pages"), "3");
-    EXPECT_EQ(pdfInfo(dir.file("mixed-2.pdf"), "Pages"), "2");
-    EXPECT_EQ(pdfInfo(dir.file("mixed-2.pdf"), "Page size").substr(0, 13), "792 x 612 pts");
+    EXPECT_EQ(pdfInfo(dir.File("mixed.pdf"), "Pages"), "3");
+    EXPECT_EQ(pdfInfo(dir.File("mixed-2.pdf"), "Pages"), "2");
+    EXPECT_EQ(pdfInfo(dir.File("mixed-2.pdf"), "Page size").substr(0, 13), "792 x 612 pts");
     const auto& setups = gdi(*pe).printerSetups();
     ASSERT_EQ(setups.size(), 2u);
     EXPECT_FALSE(setups[0].landscape);
@@ -104,15 +105,15 @@ TEST(GDIPageEngine, EachSectionIsOneJobWithItsOwnPaper)
 
 TEST(GDIPageEngine, AJobAfterCloseStartsAFreshDocument)
 {
-    TestFolder dir;
-    auto pe = fileEngine(dir.file("again.pdf"));
+    VxTempFolder dir;
+    auto pe = fileEngine(dir.File("again.pdf"));
     layOutPages(*pe, 2);
     pe->closePrinter();
     EXPECT_EQ(pe->getPageCount(), 0);
     layOutPages(*pe, 4, "Second");
     pe->printDoc();
-    EXPECT_EQ(pdfInfo(dir.file("again.pdf"), "Pages"), "4");
-    EXPECT_NE(pdfText(dir.file("again.pdf")).find("Second 4"), std::string::npos);
+    EXPECT_EQ(pdfInfo(dir.File("again.pdf"), "Pages"), "4");
+    EXPECT_NE(pdfText(dir.File("again.pdf")).find("Second 4"), std::string::npos);
 }
 
 TEST(GDIPageEngine, OrientationFollowsTheWidthRule)
@@ -134,8 +135,8 @@ TEST(GDIPageEngine, OrientationFollowsTheWidthRule)
 
 TEST(GDIPageEngine, PreviewFitsALetterPageIntoTheBox)
 {
-    TestFolder dir;
-    auto pe = fileEngine(dir.file("unused.pdf"));
+    VxTempFolder dir;
+    auto pe = fileEngine(dir.File("unused.pdf"));
     PageEngine& e = *pe->pageEngine();
     e.beginPage();
     // A filled inch at the paper's top-left corner.
@@ -148,7 +149,7 @@ TEST(GDIPageEngine, PreviewFitsALetterPageIntoTheBox)
     EXPECT_EQ(pe->previewPage(1, cr, 0, 600, 0, 800), 0);
     cairo_destroy(cr);
     cairo_surface_flush(image);
-    const std::string png = dir.file("preview.png");
+    const std::string png = dir.File("preview.png");
     EXPECT_EQ(cairo_surface_write_to_png(image, png.c_str()), CAIRO_STATUS_SUCCESS);
     fs::create_directories(fs::path(VX_PROGRAM_DIR).parent_path() / "test-output");
     fs::copy_file(png, fs::path(VX_PROGRAM_DIR).parent_path() / "test-output" / "preview-letter.png",
@@ -179,8 +180,8 @@ TEST(GDIPageEngine, PreviewFitsALetterPageIntoTheBox)
 
 TEST(GDIPageEngine, PenStrokesOfBoxesAndLines)
 {
-    TestFolder dir;
-    auto pe = fileEngine(dir.file("unused.pdf"));
+    VxTempFolder dir;
+    auto pe = fileEngine(dir.File("unused.pdf"));
     PageEngine& e = *pe->pageEngine();
     e.beginPage();
     // Open box 1 x 0.5 in at (1, 10) with 0.005 in edges: 3 dots at 600 dpi.
@@ -224,8 +225,8 @@ TEST(GDIPageEngine, PenStrokesOfBoxesAndLines)
 
 TEST(GDIPageEngine, TextAlignsAtItsTopCornersAndWrapsInARegion)
 {
-    TestFolder dir;
-    auto pe = fileEngine(dir.file("unused.pdf"));
+    VxTempFolder dir;
+    auto pe = fileEngine(dir.File("unused.pdf"));
     PageEngine& e = *pe->pageEngine();
     e.setFont("Arial", points(12));
     const LinearScaleableDouble width = e.textWidth("Right aligned");
@@ -270,18 +271,18 @@ TEST(GDIPageEngine, TextAlignsAtItsTopCornersAndWrapsInARegion)
 
 TEST(GDIPageEngine, UnderlaysPlayUnderTheirPages)
 {
-    TestFolder dir;
+    VxTempFolder dir;
     auto svg = [](const char* colour) {
         return std::string("<svg xmlns='http://www.w3.org/2000/svg' width='612pt' height='792pt' viewBox='0 0 612 792'>"
                            "<rect x='0' y='0' width='72' height='72' fill='") + colour + "'/></svg>";
     };
-    std::ofstream(dir.file("second.svg")) << svg("#0000ff");
-    auto pe = fileEngine(dir.file("under.pdf"));
+    std::ofstream(dir.File("second.svg")) << svg("#0000ff");
+    auto pe = fileEngine(dir.File("under.pdf"));
     GDIPageEngine& e = gdi(*pe);
     const std::string first = svg("#ff0000");
     e.underlayFromMemory(reinterpret_cast<const unsigned char*>(first.data()), first.size());
-    e.underlayFromFile(dir.file("second.svg"));
-    e.underlayFromFile(dir.file("missing.svg"));
+    e.underlayFromFile(dir.File("second.svg"));
+    e.underlayFromFile(dir.File("missing.svg"));
     const std::string junk = "not a picture";
     e.underlayFromMemory(reinterpret_cast<const unsigned char*>(junk.data()), junk.size());
     EXPECT_EQ(e.underlayCount(), 2u);
@@ -304,15 +305,15 @@ TEST(GDIPageEngine, UnderlaysPlayUnderTheirPages)
         EXPECT_EQ(cornerOf(p), 0x0000FFu) << p;
 
     pe->printPage(1);
-    EXPECT_EQ(pdfInfo(dir.file("under.pdf"), "Pages"), "1");
+    EXPECT_EQ(pdfInfo(dir.File("under.pdf"), "Pages"), "1");
 }
 
 TEST(GDIPageEngine, FontsRegisterWithTheFirstDocumentAndGoWithTheLastEngine)
 {
-    TestFolder dir;
+    VxTempFolder dir;
     {
-        auto a = fileEngine(dir.file("a.pdf"));
-        auto b = fileEngine(dir.file("b.pdf"));
+        auto a = fileEngine(dir.File("a.pdf"));
+        auto b = fileEngine(dir.File("b.pdf"));
         EXPECT_FALSE(engineFontsRegistered());
         a->pageEngine()->beginPage();
         EXPECT_TRUE(engineFontsRegistered());
@@ -324,10 +325,10 @@ TEST(GDIPageEngine, FontsRegisterWithTheFirstDocumentAndGoWithTheLastEngine)
 
 TEST(GDIPageEngine, BarcodeFaceWithoutItsFontFileFailsTheJob)
 {
-    TestFolder dir;
+    VxTempFolder dir;
     auto pe = std::make_unique<PrintEngine>();
-    pe->setFontDirectory(dir.path.string());  // no font files there
-    pe->selectPrinter("gdi", "file:" + dir.file("x.pdf"));
+    pe->setFontDirectory(dir.Path());  // no font files there
+    pe->selectPrinter("gdi", "file:" + dir.File("x.pdf"));
     PageEngine& e = *pe->pageEngine();
     e.beginPage();
     EXPECT_THROW(e.setFont("Postnet", points(12)), EngineFontMissingException);
@@ -335,12 +336,12 @@ TEST(GDIPageEngine, BarcodeFaceWithoutItsFontFileFailsTheJob)
 
 TEST(GDIPageEngine, FailedJobsRaiseAndLeaveNoFileBehind)
 {
-    TestFolder dir;
+    VxTempFolder dir;
     {
-        auto pe = fileEngine(dir.file("missing-folder/x.pdf"));
+        auto pe = fileEngine(dir.File("missing-folder/x.pdf"));
         layOutPages(*pe, 1);
         EXPECT_THROW(pe->printDoc(), GDIStartDocException);
-        EXPECT_TRUE(fs::is_empty(dir.path));
+        EXPECT_TRUE(fs::is_empty(dir.Path()));
     }
     {
         // A queue CUPS does not know: the job cannot be created. The pages

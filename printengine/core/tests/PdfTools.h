@@ -39,19 +39,6 @@ inline std::string pdfInfo(const std::string& pdf, const std::string& key)
 
 inline std::string pdfText(const std::string& pdf) { return runCommand("pdftotext -layout '" + pdf + "' - 2>/dev/null"); }
 
-struct TestFolder {
-    std::filesystem::path path;
-    TestFolder()
-    {
-        path = std::filesystem::temp_directory_path() /
-               ("vxpe-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(path);
-    }
-    ~TestFolder() { std::filesystem::remove_all(path); }
-    std::string file(const std::string& name) const { return (path / name).string(); }
-};
-
 // A recorded page played 1:1 (one pixel per printer dot) into an image.
 struct PageImage {
     cairo_surface_t* image = nullptr;

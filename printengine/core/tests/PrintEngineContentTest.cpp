@@ -3,6 +3,7 @@
 #include "RawSeam.h"
 #include "RecordingPageEngine.h"
 #include "printengine/core/PrintEngine.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +13,14 @@
 namespace {
 struct Job {
     RawSeam seam;
-    std::string out = (std::filesystem::temp_directory_path() / ("vxpe-content-" + std::to_string(::getpid()))).string();
+    VxTempFolder tmp;
+    std::string out = tmp.File("out");
     PrintEngine pe;
     explicit Job(const char* driver = "Zebra")
     {
         pe.getAllPrinterNames("drivers");
         pe.selectPrinter(driver, out);
     }
-    ~Job() { std::filesystem::remove(out); }
     RecordingPageEngine& page() { return static_cast<RecordingPageEngine&>(*pe.pageEngine()); }
 };
 

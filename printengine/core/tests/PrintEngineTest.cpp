@@ -4,6 +4,7 @@
 #include "RawSeam.h"
 #include "RecordingPageEngine.h"
 #include "printengine/core/PrintEngine.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,16 +13,6 @@
 #include <map>
 
 namespace fs = std::filesystem;
-
-namespace {
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("vxpe-" + std::to_string(::getpid()) + "-" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
-    std::string file(const char* name) const { return (path / name).string(); }
-};
-}  // namespace
 
 TEST(PrintEngineOutput, PrinterListWithoutRawDriversIsTheHeadingsAlone)
 {
@@ -43,27 +34,27 @@ TEST(PrintEngineOutput, PrinterListNamesRawDriversUnderTheirHeadings)
 
 TEST(PrintEngineOutput, LabelFileKindsMakeNoPageEngineAndNoFile)
 {
-    TempDir dir;
+    VxTempFolder dir;
     PrintEngine pe;
-    EXPECT_EQ(pe.selectPrinter("LB2X", dir.file("labels.lb2")), 0);
+    EXPECT_EQ(pe.selectPrinter("LB2X", dir.File("labels.lb2")), 0);
     EXPECT_TRUE(pe.isLabelFileMode());
-    EXPECT_FALSE(fs::exists(dir.file("labels.lb2")));
+    EXPECT_FALSE(fs::exists(dir.File("labels.lb2")));
     EXPECT_EQ(pe.printDoc(), 0);
     EXPECT_THROW(pe.getPageCount(), PageEngineMissingException);
 
     // The comparison is exact: lower case goes to the driver finders.
-    EXPECT_THROW(pe.selectPrinter("lb2x", dir.file("other.out")), DriverFinderMissingException);
+    EXPECT_THROW(pe.selectPrinter("lb2x", dir.File("other.out")), DriverFinderMissingException);
     EXPECT_FALSE(pe.isLabelFileMode());
-    EXPECT_TRUE(fs::exists(dir.file("other.out")));  // opened before the finders were asked
+    EXPECT_TRUE(fs::exists(dir.File("other.out")));  // opened before the finders were asked
 }
 
 TEST(PrintEngineOutput, PdflibTruncatesTheFileAndReturnsFour)
 {
-    TempDir dir;
-    std::ofstream(dir.file("old.out")) << "old contents";
+    VxTempFolder dir;
+    std::ofstream(dir.File("old.out")) << "old contents";
     PrintEngine pe;
-    EXPECT_EQ(pe.selectPrinter("pdflib", dir.file("old.out")), 4);
-    EXPECT_EQ(fs::file_size(dir.file("old.out")), 0u);
+    EXPECT_EQ(pe.selectPrinter("pdflib", dir.File("old.out")), 4);
+    EXPECT_EQ(fs::file_size(dir.File("old.out")), 0u);
     EXPECT_EQ(pe.pageEngine(), nullptr);
 }
 
@@ -75,29 +66,29 @@ TEST(PrintEngineOutput, MissingDestinationsAndDriversRaise)
         EXPECT_THROW(pe.selectPrinter("gdi", ""), OutputDestinationMissingException);
         EXPECT_THROW(pe.selectPrinter("Zebra", ""), OutputDestinationMissingException);
     }
-    TempDir dir;
+    VxTempFolder dir;
     PrintEngine pe;
     pe.getAllPrinterNames("drivers");
-    EXPECT_THROW(pe.selectPrinter("Nobody", dir.file("a.out")), NoSuchDriverException);
-    EXPECT_THROW(pe.selectPrinter("", dir.file("a.out")), NoSuchDriverException);  // file already open
+    EXPECT_THROW(pe.selectPrinter("Nobody", dir.File("a.out")), NoSuchDriverException);
+    EXPECT_THROW(pe.selectPrinter("", dir.File("a.out")), NoSuchDriverException);  // file already open
     pe.closePrinter();
     // A known raw driver whose output file cannot be opened.
-    EXPECT_THROW(pe.selectPrinter("Zebra", dir.file("no-folder/z.out")), PageEngineMissingException);
+    EXPECT_THROW(pe.selectPrinter("Zebra", dir.File("no-folder/z.out")), PageEngineMissingException);
 }
 
 TEST(PrintEngineOutput, RawDriversSelectedByNameOrListLine)
 {
     RawSeam seam;
-    TempDir dir;
+    VxTempFolder dir;
     PrintEngine pe;
     pe.getAllPrinterNames("drivers");
-    EXPECT_EQ(pe.selectPrinter("\tZebra\n", dir.file("z.out")), 0);
+    EXPECT_EQ(pe.selectPrinter("\tZebra\n", dir.File("z.out")), 0);
     ASSERT_NE(pe.pageEngine(), nullptr);
     EXPECT_FALSE(pe.isLineMode());
 
-    EXPECT_EQ(pe.selectPrinter("Text", dir.file("t.out")), 0);
+    EXPECT_EQ(pe.selectPrinter("Text", dir.File("t.out")), 0);
     EXPECT_TRUE(pe.isLineMode());
-    EXPECT_EQ(pe.selectPrinter("Zebra", dir.file("z.out")), 0);
+    EXPECT_EQ(pe.selectPrinter("Zebra", dir.File("z.out")), 0);
     EXPECT_TRUE(pe.isLineMode());  // only closePrinter clears it
     pe.closePrinter();
     EXPECT_FALSE(pe.isLineMode());
@@ -106,11 +97,11 @@ TEST(PrintEngineOutput, RawDriversSelectedByNameOrListLine)
 TEST(PrintEngineOutput, SettingsRefusedWhileAPageEngineExists)
 {
     RawSeam seam;
-    TempDir dir;
+    VxTempFolder dir;
     PrintEngine pe;
     pe.getAllPrinterNames("drivers");
     EXPECT_EQ(pe.setFontDirectory("fonts-a"), 0);
-    EXPECT_EQ(pe.selectPrinter("Zebra", dir.file("z.out")), 0);
+    EXPECT_EQ(pe.selectPrinter("Zebra", dir.File("z.out")), 0);
     EXPECT_EQ(pe.setFontDirectory("fonts-b"), 6);
     EXPECT_EQ(pe.fontDirectory(), "fonts-a");
     EXPECT_EQ(pe.enableDebugMode(), 6);
@@ -131,10 +122,10 @@ TEST(PrintEngineOutput, DocumentNameDropsSpoolerUnsafeCharacters)
 TEST(PrintEngineOutput, CloseKeepsThePageEngineButDropsItsPages)
 {
     RawSeam seam;
-    TempDir dir;
+    VxTempFolder dir;
     PrintEngine pe;
     pe.getAllPrinterNames("drivers");
-    pe.selectPrinter("Zebra", dir.file("z.out"));
+    pe.selectPrinter("Zebra", dir.File("z.out"));
     pe.beginPage();
     pe.endPage();
     pe.beginPage();

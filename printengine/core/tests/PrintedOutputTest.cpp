@@ -5,6 +5,7 @@
 #include "printengine/core/GDIPageEngine.h"
 #include "printengine/core/IntelligentMailBarcode.h"
 #include "printengine/core/PrintEngine.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,8 @@ void keepForALook(const std::string& pdf, const std::string& name)
 
 TEST(PrintedOutput, BarcodeFacesDrawTheirBars)
 {
-    TestFolder dir;
-    auto pe = engineWithFonts(dir.file("bars.pdf"));
+    VxTempFolder dir;
+    auto pe = engineWithFonts(dir.File("bars.pdf"));
     PageEngine& e = *pe->pageEngine();
     e.beginPage();
     e.setFont("Postnet", points(12));
@@ -77,8 +78,8 @@ TEST(PrintedOutput, BarcodeFacesDrawTheirBars)
 
 TEST(PrintedOutput, FixedReportPrintsWithFooterAndPageNumbers)
 {
-    TestFolder dir;
-    auto pe = engineWithFonts(dir.file("report.pdf"));
+    VxTempFolder dir;
+    auto pe = engineWithFonts(dir.File("report.pdf"));
     pe->setPageMargins(0.5, 0.5, 0.5, 0.5);
     pe->setRowAndColumnCounts(60, 80);
     pe->createHeader(true, "Subscriber list", "", "Page %p", true);
@@ -90,18 +91,18 @@ TEST(PrintedOutput, FixedReportPrintsWithFooterAndPageNumbers)
     pe->endDoc();
     EXPECT_EQ(pe->getPageCount(), 2);
     pe->printDoc();
-    EXPECT_EQ(pdfInfo(dir.file("report.pdf"), "Pages"), "2");
-    const std::string text = pdfText(dir.file("report.pdf"));
+    EXPECT_EQ(pdfInfo(dir.File("report.pdf"), "Pages"), "2");
+    const std::string text = pdfText(dir.File("report.pdf"));
     EXPECT_NE(text.find("End of page 2"), std::string::npos);
     EXPECT_NE(text.find("Line 56"), std::string::npos);
     EXPECT_NE(text.find("Page 2"), std::string::npos);
-    keepForALook(dir.file("report.pdf"), "report-page1");
+    keepForALook(dir.File("report.pdf"), "report-page1");
 }
 
 TEST(PrintedOutput, ThirtyAddressLabelsWithIntelligentMailBars)
 {
-    TestFolder dir;
-    auto pe = engineWithFonts(dir.file("labels.pdf"));
+    VxTempFolder dir;
+    auto pe = engineWithFonts(dir.File("labels.pdf"));
     pe->setPageMargins(0.5, 0.5, 0.1875, 0.1875);
     pe->setLabelSize(2.625, 1);
     pe->setLabelSpacing(2.75, 1);
@@ -135,18 +136,18 @@ TEST(PrintedOutput, ThirtyAddressLabelsWithIntelligentMailBars)
     EXPECT_NEAR(firstBar, 184, 2);
 
     pe->printDoc();
-    EXPECT_EQ(pdfInfo(dir.file("labels.pdf"), "Pages"), "1");
-    const std::string text = pdfText(dir.file("labels.pdf"));
+    EXPECT_EQ(pdfInfo(dir.File("labels.pdf"), "Pages"), "1");
+    const std::string text = pdfText(dir.File("labels.pdf"));
     EXPECT_NE(text.find("SUBSCRIBER 30"), std::string::npos);
     EXPECT_NE(text.find("130 MAIN STREET"), std::string::npos);
-    keepForALook(dir.file("labels.pdf"), "address-labels");
+    keepForALook(dir.File("labels.pdf"), "address-labels");
     EXPECT_TRUE(fs::exists(lookFolder / "address-labels.png"));
 }
 
 TEST(PrintedOutput, IntelligentMailLineOnAWideLabelHas65Bars)
 {
-    TestFolder dir;
-    auto pe = engineWithFonts(dir.file("wide-labels.pdf"));
+    VxTempFolder dir;
+    auto pe = engineWithFonts(dir.File("wide-labels.pdf"));
     pe->setLabelSize(4, 1.5);
     pe->createLabelEngine(across);
     const std::string lines[10] = {"", "Subscriber", "1 Main Street", "Springfield IL 62701-1234", "", "", "", "",
@@ -159,8 +160,8 @@ TEST(PrintedOutput, IntelligentMailLineOnAWideLabelHas65Bars)
 
 TEST(PrintedOutput, TrayLabelWithZebraStripesPrints)
 {
-    TestFolder dir;
-    auto pe = engineWithFonts(dir.file("tray.pdf"));
+    VxTempFolder dir;
+    auto pe = engineWithFonts(dir.File("tray.pdf"));
     pe->setPageSize(4, 2);
     pe->setLabelSize(4, 2);
     pe->createLabelEngine(across);
@@ -169,9 +170,9 @@ TEST(PrintedOutput, TrayLabelWithZebraStripesPrints)
     pe->noMoreLabels();
     pe->printDoc();
     // One label per sheet: a first page with one space, the label on the next.
-    EXPECT_EQ(pdfInfo(dir.file("tray.pdf"), "Pages"), "2");
-    EXPECT_EQ(pdfInfo(dir.file("tray.pdf"), "Page size").substr(0, 13), "288 x 144 pts");
-    EXPECT_NE(pdfText(dir.file("tray.pdf")).find("62701"), std::string::npos);
-    runCommand("pdftoppm -r 150 -png -f 2 -singlefile '" + dir.file("tray.pdf") + "' '" +
+    EXPECT_EQ(pdfInfo(dir.File("tray.pdf"), "Pages"), "2");
+    EXPECT_EQ(pdfInfo(dir.File("tray.pdf"), "Page size").substr(0, 13), "288 x 144 pts");
+    EXPECT_NE(pdfText(dir.File("tray.pdf")).find("62701"), std::string::npos);
+    runCommand("pdftoppm -r 150 -png -f 2 -singlefile '" + dir.File("tray.pdf") + "' '" +
                (lookFolder / "tray-label").string() + "'");
 }

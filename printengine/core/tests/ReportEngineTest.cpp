@@ -3,6 +3,7 @@
 #include "RawSeam.h"
 #include "RecordingPageEngine.h"
 #include "printengine/core/PrintEngine.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,8 @@ namespace {
 // An engine object on the recording page engine, letter paper with half-inch margins.
 struct ReportJob {
     RawSeam seam;
-    std::string out = (std::filesystem::temp_directory_path() / ("vxpe-report-" + std::to_string(::getpid()))).string();
+    VxTempFolder tmp;
+    std::string out = tmp.File("out");
     PrintEngine pe;
     ReportJob()
     {
@@ -20,7 +22,6 @@ struct ReportJob {
         pe.setPageMargins(0.5, 0.5, 0.5, 0.5);
         pe.selectPrinter("Zebra", out);
     }
-    ~ReportJob() { std::filesystem::remove(out); }
     RecordingPageEngine& page() { return static_cast<RecordingPageEngine&>(*pe.pageEngine()); }
     std::vector<std::string> textsOnPage(size_t n) { return page().pageTexts().at(n - 1); }
 };

@@ -1,6 +1,7 @@
 // Text and number helpers: conversions, file reading, replacement, padding,
 // the rotating substring buffer and the arithmetic evaluator.
 #include "printengine/core/TextHelpers.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,14 @@ TEST(TextHelpers, NumbersFollowStrtolAndStrtod)
 TEST(TextHelpers, ReadFileTextReadsWholeFilesWithLineFeeds)
 {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("vx_text_helpers_" + std::to_string(getpid()));
-    fs::create_directories(dir);
+    const VxTempFolder tmp;
+    const fs::path dir = tmp.Path();
     std::string big(10000, 'x'); // more than two read blocks
     {
         std::ofstream(dir / "crlf.txt", std::ios::binary) << "one\r\ntwo\r\n\rthree\r" << big;
     }
     EXPECT_EQ(readFileText((dir / "crlf.txt").string()), "one\ntwo\n\rthree\r" + big);
     EXPECT_EQ(readFileText((dir / "missing.txt").string()), "");
-    fs::remove_all(dir);
 }
 
 TEST(TextHelpers, ReplaceAllDoesNotRescanItsReplacement)

@@ -1,8 +1,8 @@
-# The two commands of the project: `make test` and (once the program starts) `make run`.
+# The two commands of the project: `make test` and `make run`.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test clean
+.PHONY: deps configure build test run clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -16,6 +16,11 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Starts the program on the sample list, which the first run creates in the
+# user's data folder from the list template with a few generated subscribers.
+run: build
+	@list="$$($(BUILD_DIR)/bin/vxSampleList)" && $(BUILD_DIR)/bin/Roriravidev "$$list"
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -13,7 +13,7 @@ packages=(
   # compression
   zlib1g-dev libminizip-dev libbz2-dev bzip2
   # GUI
-  qt6-base-dev
+  qt6-base-dev x11-utils
   # drawing and printing
   libcairo2-dev libpango1.0-dev librsvg2-dev libcups2-dev
   fonts-liberation2 fonts-dejavu-core python3-fontforge

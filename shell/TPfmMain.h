@@ -1,0 +1,234 @@
+// TPfmMain: the main window of the program and its clock. It holds the
+// menus, the six tabs, the to-do panel, the no-list panel, the warning
+// panel and the status bar; its heartbeat timer runs the queued command
+// line, opens the last list and does the periodic work; it opens and closes
+// the one list of the run and carries the close question, the close and the
+// three recovery operations the crash reporter calls by name.
+//
+// Each command that shows a dialog or runs a long task holds a
+// THeartbeatPause, so the pause comes down even when the command throws.
+#pragma once
+
+#include "shell/VxAutomationCommand.h"
+#include "shell/VxHeartbeat.h"
+#include "shell/VxNeighbourServices.h"
+
+#include <QMainWindow>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class EVxFBError;
+class TPVxStatusDialog;
+class TvxConfig;
+class TvxLogger;
+class TMostRecentFiles;
+class TVxSounds;
+
+class TPfmMain : public QMainWindow {
+public:
+    // FormCreate.
+    explicit TPfmMain(QWidget* parent = nullptr);
+    ~TPfmMain() override;
+
+    // ---- life cycle ----
+    // The start-up method, called once by the program entry.
+    void Initialize(const std::string& commandLine);
+    // The configuration service made at start-up; the window keeps it.
+    void SetConfigService(std::unique_ptr<TvxConfig> config);
+    TvxConfig* ConfigService() const { return config_.get(); }
+    TvxLogger* Logger() const { return logger_.get(); }
+
+    // ---- heartbeat ----
+    void PauseHeartbeat();
+    void ResumeHeartbeat();
+    int HeartbeatTag() const { return heartbeat_.Tag(); }
+    TVxHeartbeat& Heartbeat() { return heartbeat_; }
+    QTimer* Timer1() const { return timer1_; }
+    void Timer1Timer();
+
+    // ---- window state ----
+    void RefreshWindowState();
+    void SetListOpenState(bool open);
+    void RefreshMenus();
+    void RefreshCaption();
+    void RefreshWarningPanel();
+    void SetLogLevel(int level);
+    QAction* Action(const std::string& name) const;
+
+    // ---- lists ----
+    bool OpenList(const std::string& name, bool serviceOpen, QWidget* owner, bool quiet, bool dailyBackup,
+                  bool updateWithoutAsking);
+    void CloseList(bool offerBackup);
+    bool ConfirmSingleUser();
+    void ForceWebCheckSoon();
+    void OpenFirstRecentList();
+    void ClearRecentLists();
+    // Open mode: 0 no list, 1 single-user, 2 multi-user.
+    int ListOpenMode() const { return listOpenMode_; }
+    const std::string& ListCaption() const { return listCaption_; }
+    // A name with ":" after its second character names a list on a server.
+    static bool IsMultiUserName(const std::string& name);
+    void SyncMailXMLAuthorization();
+    // The first line of the report of a database error while opening.
+    static std::string OpenFailureLine(const EVxFBError& error);
+
+    // ---- command line ----
+    void RunAutomationCommand();
+    const std::vector<std::string>& QueuedArguments() const { return queuedArguments_; }
+    int AutomationCode() const { return automationCode_; }
+    const std::string& AutomationLogFile() const { return automationLogFile_; }
+    // The readiness test bed's run of "-VXRT"; set by the test bed.
+    std::function<void()> RunReadinessTests;
+
+    // ---- close and recovery ----
+    bool FormCloseQuery();
+    void FormClose();
+    void EndSession();
+    bool CloseRequested() const { return closeRequested_; }
+    bool ClosingAfterCrash() const { return closingAfterCrash_; }
+    void ExitAfterException();
+    void ExitAndRestartAfterException();
+    void RecoverFromException();
+    // How the restart starts the program again (the program file and its
+    // one argument); tests replace it.
+    std::function<void(const std::string& program, const std::string& argument)> StartProcess;
+
+    // ---- commands ----
+    void actExitExecute();
+    void actOpenListExecute();
+    void actNewListExecute();
+    void actRestoreListExecute();
+    void actCloseExecute();
+    void actAutoOpenLastExecute();
+    void actListConnectExecute();
+    // The multi-user connect dialog; true when it closed with OK, the list
+    // named in User.ConnectToList.
+    std::function<bool()> ShowConnectList;
+    // File dialogs of the commands; tests answer them. Empty: cancelled.
+    struct TFileDialogRequest {
+        std::string title, folder, fileName, filter;
+        bool save = false, mustExist = true;
+    };
+    std::function<std::string(const TFileDialogRequest&)> ChooseFile;
+
+    // The pieces of start-up that other parts of the program fill: who gets
+    // the program's logger, and the crash reporter's hooks.
+    std::function<void(TvxLogger*)> HandOutLogger;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void BuildActions();
+    void BuildMenus();
+    void BuildPanels();
+    void FormShow();
+    void FormActivate();
+    void FormResize();
+    void RunFirstTick();
+    void RunWebCheckTick();
+    void RunSteadyTick();
+    void Housekeeping();
+    void InstallCrashHooks();
+    void ForgetStaleUpdate();
+    void BindDataModules();
+
+    void Log(int level, const std::string& text);
+    void Report(const std::vector<std::string>& lines, bool isError);
+    void AppendToAutomationLog(const std::vector<std::string>& lines);
+    std::string UserName() const;
+    std::string AskFile(const TFileDialogRequest& request);
+    bool PdmListIsOpen() const;
+    std::string PdmListPath() const;
+
+    // Opening and closing.
+    bool RunListOpening(const std::string& normal, const std::string& given, bool multiUser, bool serviceOpen,
+                        bool quiet, bool dailyBackup, bool updateWithoutAsking);
+    void OpeningStep(const std::string& text);
+    TSchemaCheck CheckSchema(bool mayAsk, bool updateWithoutAsking);
+    void CheckVersionHistory();
+    void RepairDropShipmentKeys();
+    void CheckStoredProcedures();
+    void RepairMailEntryLocaleCodes(const std::function<std::string(const std::string&)>& lookup);
+    void StoreSystemFacts();
+    void RepairFullServiceBarcodes();
+    void OfferBackup(const std::string& title, const std::string& folderKey, const std::string& fileName);
+    void LoadRecentLists();
+    void AddRecentList(const std::string& name, bool multiUser);
+    void OpenRecent(const std::string& name);
+
+    // The command line.
+    static std::string NotAvailableLine(const char* verb, const char* subsystem);
+    void ReportAutomation(const std::string& text);
+    void SetAutomationLog(const std::string& logFile);
+    void RunServiceAction(const TAutomationPlan& plan);
+    void RunRestore(TAutomationPlan& plan);
+    bool OpenForVerb(const TAutomationPlan& plan);
+    void RunVerb(const TAutomationPlan& plan);
+
+    // ---- components ----
+    QTimer* timer1_ = nullptr;
+    QTabWidget* pc_ = nullptr;
+    QFrame* toDoList_ = nullptr;
+    QFrame* noListPanel_ = nullptr;
+    QLabel* lblOpenList_ = nullptr;
+    QLabel* warningPanel_ = nullptr;
+    std::vector<QLabel*> statusPanels_;
+    QMenu* fileMenu_ = nullptr;
+    QMenu* taskMenu_ = nullptr;
+    QMenu* postalOneMenu_ = nullptr;
+    QMenu* testMenu_ = nullptr;
+    QMenu* viewMenu_ = nullptr;
+    QMenu* toolsMenu_ = nullptr;
+    QMenu* logLevelMenu_ = nullptr;
+    std::map<std::string, QAction*> actions_;
+    // The history menu of recent multi-user connections; the connect
+    // dialog shows it.
+    QMenu* connectionHistory_ = nullptr;
+
+    // ---- state ----
+    TVxHeartbeat heartbeat_;
+    bool firstActivationPending_ = true;
+    bool webCheckRunning_ = false;
+    bool FIgnoreWebUpdate = false;
+    bool downloadOfferMade_ = false;
+    bool closingAfterCrash_ = false;
+    bool closeRequested_ = false;
+    bool closed_ = false;
+    bool listOpen_ = false;
+    bool restoreFromTempDir_ = false;
+    bool heartbeatStarted_ = false;
+    int lastOfferedBackupStatus_ = -1;
+    TPVxStatusDialog* openingDialog_ = nullptr;
+    int listOpenMode_ = 0;
+    std::string listCaption_;
+    std::string automationLogFile_;
+    int automationCode_ = acNone;
+    unsigned long long totalPhysicalMemory_ = 0;
+    std::vector<std::string> queuedArguments_;
+    std::unique_ptr<TMostRecentFiles> mruLists_;
+    std::unique_ptr<TMostRecentFiles> mruConnections_;
+
+    int firstPluginIndex_ = 0;
+    std::unique_ptr<TVxSounds> sounds_;
+    std::unique_ptr<TPVxStatusDialog> statusDialog_;
+    std::unique_ptr<TvxConfig> config_;
+    std::unique_ptr<TvxLogger> logger_;
+};
+
+// The one main window of the run.
+extern TPfmMain* PfmMain;

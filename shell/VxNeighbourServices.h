@@ -1,0 +1,101 @@
+// What the main window asks of subsystems that are built apart from it: the
+// close of issue, the list configuration frames, the report engine, the
+// printing front end, the electronic documentation, the online services and
+// the import. Each subsystem implements its interface and registers it at
+// start-up; a pointer left empty means the subsystem is not part of this
+// build, and the main window then reports the command as not available
+// instead of pretending it ran.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+// Close of issue: the close-of-issue dialog.
+class ICloseIssueService {
+public:
+    virtual ~ICloseIssueService() = default;
+    virtual void SetSkipPrompts(bool value) = 0;
+    virtual void SetForceService(bool value) = 0;
+    virtual void SetSpecialFix(bool value) = 0;
+    virtual bool RunCloseIssue() = 0;
+    virtual bool IssueClosed() const = 0;
+    virtual void LoadIssueDates() = 0;
+};
+
+// List configuration: the carrier and insert frames of the tabs and the
+// drop-shipment key lookup.
+class IListConfigService {
+public:
+    virtual ~IListConfigService() = default;
+    virtual void ResetFrames() = 0;  // actReset of racks, dealers, contractors, routes, inserts
+    virtual void DoneFrames() = 0;   // actDone of inserts, racks, dealers, contractors, routes
+    virtual std::string LookupLocaleCode(const std::string& zip) = 0;
+};
+
+// Report execution and printing.
+class IReportService {
+public:
+    virtual ~IReportService() = default;
+    virtual void SetNoMessageBoxes(bool value) = 0;
+    virtual void SetPopUpErrors(bool value) = 0;  // label, report and renewal engines
+    virtual bool PrintArchivedReports(const std::string& advancedDriver, const std::string& logFile,
+                                      const std::string& outputFile, const std::string& printerName,
+                                      const std::string& reportName) = 0;
+    // The report printing dialog in eDoc mode (1 submit, 2 cancel).
+    virtual bool RunEDocReports(int eDocMode) = 0;
+    virtual void SavePrinterDefaultsToList() = 0;
+};
+
+// USPS electronic documentation.
+class IEDocService {
+public:
+    virtual ~IEDocService() = default;
+    virtual bool TestPostalOneConnection(QWidget* owner) = 0;
+    virtual bool ValidateListConfiguration(int mailClass, bool showMissing) = 0;
+    virtual void LogPostalOneSettings() = 0;
+};
+
+// The list schema check of the online services.
+struct TSchemaCheck {
+    int listSchema = 0;
+    int programSchema = 0;
+    bool declined = false;
+    bool equal = false;
+    std::string error;
+};
+
+// Online services: the secure-communication tasks the main window starts.
+class IOnlineService {
+public:
+    virtual ~IOnlineService() = default;
+    virtual TSchemaCheck CheckListSchemaUpdate(bool mayAsk, bool updateWithoutAsking) = 0;
+    virtual bool ServiceList() = 0;  // the Service List command; its completion ends a verb run
+    virtual void CheckWebUpdates() = 0;  // the heartbeat's web update check
+    virtual bool ListRestoreTask(const std::string& argument, const std::string& restoreTarget,
+                                 const std::string& statusTask, const std::string& statusLog,
+                                 bool restoreChoice) = 0;
+};
+
+// Import from the older product: the conversions of the list opening.
+class IImportService {
+public:
+    virtual ~IImportService() = default;
+    virtual void UpdateReportSettings(bool multiUser) = 0;
+    virtual void ConvertAuditTables() = 0;
+    virtual void ConvertMemos() = 0;
+    virtual void ConvertIncome() = 0;
+};
+
+struct TNeighbourServices {
+    ICloseIssueService* closeIssue = nullptr;
+    IListConfigService* listConfig = nullptr;
+    IReportService* reports = nullptr;
+    IEDocService* eDoc = nullptr;
+    IOnlineService* online = nullptr;
+    IImportService* import = nullptr;
+};
+
+// The process-wide registry the subsystems fill at start-up.
+TNeighbourServices& NeighbourServices();

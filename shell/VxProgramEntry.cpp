@@ -1,0 +1,110 @@
+// The program's entry. Start-up runs on the main thread before the message
+// loop; any failure creating a form propagates to the crash reporter.
+#include "shell/VxProgramEntry.h"
+
+#include "foundation/VxUserData.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/TPdgSplash.h"
+#include "shell/TPfmMain.h"
+#include "shell/VxCommandLine.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+
+namespace {
+
+const char* const kTitle = "Vextorial Roriravidev";
+
+void DefaultDelay()
+{
+    for (int i = 0; i < 50; ++i) {
+        QThread::msleep(100);
+        QApplication::processEvents();
+    }
+}
+
+}  // namespace
+
+std::string ScreenWarning(int width, int height)
+{
+    if (width >= 1024 && height >= 720) return {};
+    return "****WARNING****\r\n\nYour current screen resolution of " + std::to_string(width) + " x " +
+           std::to_string(height) + " does not meet" + "\r\n" +
+           "the minimum requirements for running Vextorial Roriravidev!" + "\r\n\n" +
+           "This may cause undesired results, and could prevent you" + "\r\n" +
+           "from using some features in Roriravidev." + "\r\n\n" +
+           "Please adjust your resolution to 1024 x 720 or higher for" + "\r\n" + "optimal use." + "\r\n\n" +
+           "Contact Vextorial Customer Services for assistance or more" + "\r\n" + "information.";
+}
+
+bool X11WindowExists(const std::string& title)
+{
+    if (qgetenv("DISPLAY").isEmpty()) return false;
+    QProcess xwininfo;
+    xwininfo.start("xwininfo", {"-root", "-tree"});
+    if (!xwininfo.waitForFinished(5000)) return false;
+    // Lines read: 0x1200003 "Title": ("class" "Class")  800x600+0+0 ...
+    const QString quoted = "\"" + QString::fromStdString(title) + "\":";
+    for (const QByteArray& line : xwininfo.readAllStandardOutput().split('\n'))
+        if (QString::fromUtf8(line).contains(quoted)) return true;
+    return false;
+}
+
+int RunProgramEntry(const std::string& commandLine, const TProgramEntryHooks& hooks)
+{
+    TPVxUserData user;
+    // 1.
+    TPdgSplash splash;
+    splash.show();
+    splash.SetStatus("Initializing application");
+    // 2.
+    if (HasDelayStart(commandLine)) {
+        splash.SetStatus("Restarting...");
+        hooks.delayStart ? hooks.delayStart() : DefaultDelay();
+    }
+    // 4.
+    splash.SetStatus("Checking system status");
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        std::string warning = ScreenWarning(screen->size().width(), screen->size().height());
+        if (!warning.empty() &&
+            vxui::MessageDlg(warning, vxui::MsgDlgType::mtWarning, vxui::mbCancel | vxui::mbIgnore) == vxui::mrCancel)
+            return 0;
+    }
+    // 5.
+    QApplication::setApplicationName(kTitle);
+    splash.SetStatus("Initializing main");
+    // 6.
+    auto windowExists = hooks.windowExists ? hooks.windowExists : X11WindowExists;
+    if (windowExists("Vextorial Roriravidev Installer (32 bit)")) {
+        vxui::MessageDlg("Please don't run Roriravidev while the installer is being extracted!",
+                         vxui::MsgDlgType::mtWarning, vxui::mbOK);
+        return 0;
+    }
+    if (windowExists("Vextorial Roriravidev - Installaware Wizard")) {
+        vxui::MessageDlg("Please don't run Roriravidev while the installer is running!", vxui::MsgDlgType::mtWarning,
+                         vxui::mbOK);
+        return 0;
+    }
+    // 7 to 16.
+    TVxApplication application;
+    if (hooks.registerForms) hooks.registerForms(application);
+    TVxApplication::THooks creation;
+    creation.setStatus = [&splash](const std::string& text) { splash.SetStatus(text); };
+    creation.configure = hooks.configure;
+    creation.isUnattendedOrBurnTest = [&user] { return user.IsUnattendedOrBurnTest(); };
+    application.CreateAll(creation);
+    // 17.
+    splash.SetStatus("Starting up");
+    if (!PfmMain) return 1;
+    PfmMain->Initialize(commandLine);
+    // 18.
+    splash.hide();
+    PfmMain->show();
+    int status = hooks.messageLoop ? hooks.messageLoop() : QApplication::exec();
+    // 19.
+    if (hooks.afterLoop) hooks.afterLoop();
+    application.FreeAll();
+    return status;
+}

@@ -1,0 +1,37 @@
+// The program's entry: splash, the restart delay, the checks of the screen
+// and of a running installer, the creation of every form and data module in
+// the fixed order (with the configuration service in the middle), the main
+// window's start-up, the message loop and what follows it.
+#pragma once
+
+#include "shell/VxStartupOrder.h"
+
+#include <functional>
+#include <string>
+
+class QScreen;
+
+struct TProgramEntryHooks {
+    // Registers the factories of the forms and data modules in this build.
+    std::function<void(TVxApplication&)> registerForms;
+    // Sets up the configuration service and the tree over it.
+    std::function<void()> configure;
+    // After the message loop: the configuration's transient values.
+    std::function<void()> afterLoop;
+    // Whether a top-level window with this exact title exists.
+    std::function<bool(const std::string& title)> windowExists;
+    // The restart's wait; tests shorten it.
+    std::function<void()> delayStart;
+    // Runs the message loop; QApplication::exec by default.
+    std::function<int()> messageLoop;
+};
+
+// The warning for a screen below 1024 by 720, or "" when it is large enough.
+std::string ScreenWarning(int width, int height);
+
+// Whether a top-level window of this title exists on the X display
+// (through xwininfo; no display, no windows).
+bool X11WindowExists(const std::string& title);
+
+// Runs the program; answers the process's exit status.
+int RunProgramEntry(const std::string& commandLine, const TProgramEntryHooks& hooks);

@@ -1,0 +1,493 @@
+// The program's main road, run whole on the offscreen platform: the entry
+// creates the forms and data modules in order and shuts down cleanly; a list
+// named on the command line opens on the second heartbeat tick; a list that
+// another program holds is refused; a verb writes its automation log; and a
+// paused heartbeat does nothing. The ticks are driven by hand, not by time.
+#include "foundation/TvxConfig.h"
+#include "foundation/VxDateTime.h"
+#include "foundation/VxFileUtil.h"
+#include "foundation/VxStatusDialog.h"
+#include "foundation/VxUserData.h"
+#include "foundation/utConfig.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/crash/CrashReport.h"
+#include "platform/fb/EVxFBError.h"
+#include "shell/TPdmBackup.h"
+#include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
+#include "shell/TPdmSystem.h"
+#include "shell/TPdmUser.h"
+#include "shell/TPfmMain.h"
+#include "shell/TPfmPythonReport.h"
+#include "shell/VxMainConfig.h"
+#include "shell/VxNeighbourServices.h"
+#include "shell/VxProgramEntry.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "vx_shell_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// One run of the program in a temporary home: registry hives, data folder
+// and temporary folder all below it.
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        App();
+        static const fs::path base = fs::temp_directory_path();  // before TMPDIR points into a run
+        std::string pattern = (base / "vxmain-XXXXXX").string();
+        home_ = ::mkdtemp(pattern.data());
+        for (const char* sub : {"tmp", "config", "machine", "data", "lists"}) fs::create_directories(home_ / sub);
+        for (const char* name : kEnvironment) {
+            const char* value = ::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("HOME", home_.c_str(), 1);
+        ::setenv("TMPDIR", (home_ / "tmp").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+        ::setenv("VX_MACHINE_DIR", (home_ / "machine").c_str(), 1);
+        TPVxUserData().SetRunMode(TPVxUserData::rmOff);
+        answer_ = std::make_unique<vxui::ScopedMessageBoxAnswer>([this](const vxui::MessageBoxRequest& box) {
+            boxes_.push_back(box.text);
+            if (box.buttons & vxui::mbIgnore) return int(vxui::mrIgnore);  // the small offscreen screen
+            if (box.type == vxui::MsgDlgType::mtConfirmation) return int(vxui::mrYes);
+            return vxui::DefaultResultOf(box.buttons);
+        });
+    }
+
+    void TearDown() override
+    {
+        answer_.reset();
+        NeighbourServices() = {};
+        for (const auto& [name, value] : saved_)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+        std::error_code ignored;
+        fs::remove_all(home_, ignored);
+    }
+
+    // A fresh list from the template, made before the program starts.
+    std::string MakeList(const std::string& name)
+    {
+        TPdmProgram program;
+        program.SetProgramFolder(VX_PROGRAM_DIR);
+        TPdmUser user;
+        TPdmBackup backup;
+        TPdmList list;
+        std::string made = list.CreateListFromTemplate((home_ / "lists" / name).string(), true);
+        EXPECT_FALSE(made.empty());
+        return made;
+    }
+
+    void RegisterForms(TVxApplication& app)
+    {
+        auto record = [this](const char* name, std::function<std::shared_ptr<void>()> make) {
+            return [this, name, make] {
+                created_.push_back(name);
+                return make();
+            };
+        };
+        app.Register("TPdmProgram", record("TPdmProgram", [] {
+                         auto made = MakeSingleton(dmProgram);
+                         dmProgram->SetProgramFolder(VX_PROGRAM_DIR);
+                         dmProgram->DataModuleCreate();
+                         return made;
+                     }));
+        app.Register("TPdmUser", record("TPdmUser", [] { return MakeSingleton(dmUser); }));
+        app.Register("TPfmMain", record("TPfmMain", [] { return MakeSingleton(PfmMain); }));
+        app.Register("TPdmBackup", record("TPdmBackup", [] { return MakeSingleton(dmBackup); }));
+        app.Register("TPVxStatusDialog", record("TPVxStatusDialog", [] {
+                         auto dialog = std::make_shared<TPVxStatusDialog>();
+                         TPVxStatusDialog::SetProgramWide(dialog.get());
+                         return std::shared_ptr<void>(dialog, dialog.get());
+                     }));
+        app.Register("TPfmPythonReport",
+                     record("TPfmPythonReport", [] { return MakeSingleton(PfmPythonReport, VX_PROGRAM_DIR); }));
+        app.Register("TPdmSystem", record("TPdmSystem", [] {
+                         auto made = MakeSingleton(dmSystem);
+                         dmSystem->DataModuleCreate();
+                         return made;
+                     }));
+        app.Register("TPdmList", record("TPdmList", [] { return MakeSingleton(dmList); }));
+    }
+
+    // Runs the program with `args`; `during` runs in place of the message
+    // loop, with the main window shown.
+    int Run(const std::string& args, std::function<void()> during)
+    {
+        TProgramEntryHooks hooks;
+        hooks.registerForms = [this](TVxApplication& app) { RegisterForms(app); };
+        hooks.configure = [this] {
+            created_.push_back("configuration");
+            auto config = std::make_unique<TvxConfig>(PfmPythonReport->peMain(), PfmPythonReport->pdv());
+            config->SetSchema(std::string(VX_PROGRAM_DIR) + "/vxConfig.xml");
+            config->AddEngine("winreg", "User", "HKCU", "SOFTWARE\\Vextorial\\Roriravidev\\");
+            config->AddEngine("winreg", "Machine", "HKLM", "SOFTWARE\\Vextorial\\Roriravidev\\");
+            config->AddEngine("fdbreg", "List", "", "");
+            tree_ = std::make_unique<TutConfigRootNode>(config.get());
+            ConfigTree = tree_.get();
+            PfmMain->SetConfigService(std::move(config));
+        };
+        hooks.afterLoop = [this] {
+            afterLoopRan_ = true;
+            PfmMain->ConfigService()->SaveTransientValues();
+            ConfigTree = nullptr;
+        };
+        hooks.windowExists = [this](const std::string& title) { return title == openWindow_; };
+        hooks.messageLoop = [during] {
+            during();
+            if (PfmMain->isVisible()) PfmMain->close();
+            return 0;
+        };
+        return RunProgramEntry("Roriravidev " + args, hooks);
+    }
+
+    static void Ticks(int count)
+    {
+        for (int i = 0; i < count; ++i) PfmMain->Timer1Timer();
+    }
+
+    bool BoxSaid(const std::string& text) const
+    {
+        for (const auto& box : boxes_)
+            if (box.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    static constexpr const char* kEnvironment[] = {"HOME", "TMPDIR", "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                                                   "VX_MACHINE_DIR"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    fs::path home_;
+    std::vector<std::string> created_;
+    std::vector<std::string> boxes_;
+    std::unique_ptr<vxui::ScopedMessageBoxAnswer> answer_;
+    std::unique_ptr<TutConfigRootNode> tree_;
+    bool afterLoopRan_ = false;
+    std::string openWindow_;
+};
+
+TEST_F(ProgramRun, StartUpCreatesTheSingletonsInOrderAndShutsDownCleanly)
+{
+    bool shown = false;
+    EXPECT_EQ(Run("", [&] { shown = PfmMain->isVisible() && dmList && dmUser && ConfigTree; }), 0);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(created_, (std::vector<std::string>{"TPdmProgram", "TPdmUser", "TPfmMain", "TPdmBackup",
+                                                  "TPVxStatusDialog", "TPfmPythonReport", "configuration",
+                                                  "TPdmSystem", "TPdmList"}));
+    EXPECT_TRUE(afterLoopRan_);
+    EXPECT_EQ(PfmMain, nullptr);
+    EXPECT_EQ(dmList, nullptr);
+    EXPECT_EQ(PfmPythonReport, nullptr);
+    EXPECT_EQ(ConfigTree, nullptr);
+    EXPECT_TRUE(BoxSaid("does not meet"));  // the offscreen screen is small; Ignore goes on
+}
+
+TEST_F(ProgramRun, RunningInstallerOrACancelledScreenWarningEndsBeforeAnyDataModule)
+{
+    struct Case {
+        const char* window;
+        const char* message;
+    } cases[] = {
+        {"Vextorial Roriravidev Installer (32 bit)", "Please don't run Roriravidev while the installer is being extracted!"},
+        {"Vextorial Roriravidev - Installaware Wizard", "Please don't run Roriravidev while the installer is running!"},
+    };
+    for (const auto& c : cases) {
+        openWindow_ = c.window;
+        boxes_.clear();
+        bool looped = false;
+        EXPECT_EQ(Run("", [&] { looped = true; }), 0);
+        EXPECT_FALSE(looped);
+        EXPECT_TRUE(created_.empty());
+        EXPECT_TRUE(BoxSaid(c.message)) << c.window;
+    }
+    openWindow_.clear();
+    answer_.reset();  // the scoped answers nest: the old one goes first
+    answer_ = std::make_unique<vxui::ScopedMessageBoxAnswer>([](const vxui::MessageBoxRequest& box) {
+        return box.buttons & vxui::mbIgnore ? int(vxui::mrCancel) : vxui::DefaultResultOf(box.buttons);
+    });
+    bool looped = false;
+    Run("", [&] { looped = true; });
+    EXPECT_FALSE(looped);
+    EXPECT_TRUE(created_.empty());
+}
+
+TEST_F(ProgramRun, ListNamedOnTheCommandLineOpensOnTheSecondTick)
+{
+    std::string list = MakeList("Weekly News.zcl");
+    bool openAfterFirst = true, openAfterSecond = false;
+    std::string caption;
+    Run("\"" + list + "\"", [&] {
+        Ticks(1);
+        openAfterFirst = dmList->IsListOpen();
+        Ticks(1);
+        openAfterSecond = dmList->IsListOpen();
+        caption = PfmMain->windowTitle().toStdString();
+        EXPECT_EQ(PfmMain->ListOpenMode(), 1);
+        EXPECT_EQ(dmList->GetListPath(), list);
+    });
+    EXPECT_FALSE(openAfterFirst);
+    EXPECT_TRUE(openAfterSecond);
+    EXPECT_EQ(caption, "Vextorial Roriravidev - Weekly News.zcl");
+    EXPECT_TRUE(BoxSaid("Are you sure you want to open a list in single user mode?"));
+}
+
+TEST_F(ProgramRun, ListThatAnotherProgramHoldsIsRefused)
+{
+    std::string list = MakeList("Held.zcl");
+    // Another program attached to the list on the embedded engine.
+    QProcess holder;
+    holder.start("isql-fb", {"-user", "SYSDBA", QString::fromStdString(list)});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("select count(*) from rdb$database;\n");
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+
+    bool open = true;
+    Run("\"" + list + "\"", [&] {
+        Ticks(2);
+        open = dmList->IsListOpen();
+    });
+    holder.closeWriteChannel();
+    holder.waitForFinished();
+
+    EXPECT_FALSE(open);
+    EXPECT_TRUE(BoxSaid("Another program appears to have the list open."));
+}
+
+class ClosingIssue : public ICloseIssueService {
+public:
+    explicit ClosingIssue(bool closes) : closes_(closes) {}
+    void SetSkipPrompts(bool value) override { skipPrompts = value; }
+    void SetForceService(bool value) override { forceService = value; }
+    void SetSpecialFix(bool value) override { specialFix = value; }
+    bool RunCloseIssue() override
+    {
+        ran = dmList && dmList->IsListOpen();
+        return true;
+    }
+    bool IssueClosed() const override { return closes_ && ran; }
+    void LoadIssueDates() override {}
+    bool skipPrompts = false, forceService = true, specialFix = true, ran = false;
+
+private:
+    bool closes_;
+};
+
+TEST_F(ProgramRun, VerbWritesItsAutomationLogAndEndsTheProgram)
+{
+    std::string list = MakeList("Daily.zcl");
+    const std::string log = (home_ / "lists" / "Daily.log").string();
+    const std::string marker = (home_ / "lists" / "Daily.ci-ok").string();
+
+    // Without the close of issue in the build the verb fails, and says why.
+    TPVxUserData().SetRunMode(TPVxUserData::rmOn);
+    int code = 0;
+    bool visibleAfter = true;
+    Run("close-issue \"" + list + "\"", [&] {
+        Ticks(2);
+        code = PfmMain->AutomationCode();
+        visibleAfter = PfmMain->isVisible();
+    });
+    EXPECT_EQ(code, acCloseIssue);
+    EXPECT_FALSE(visibleAfter);  // a verb ends the program
+    std::string text = ReadText(log);
+    EXPECT_NE(text.find(" Running close-issue on " + list), std::string::npos) << text;
+    EXPECT_NE(text.find("close-issue: The close of issue is not part of this build"), std::string::npos) << text;
+    EXPECT_NE(text.find(" Failed to close-issue on " + list), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(marker));
+
+    // With it, a closed issue leaves the marker file for the calling tool.
+    ClosingIssue closing(true);
+    NeighbourServices().closeIssue = &closing;
+    TPVxUserData().SetRunMode(TPVxUserData::rmOn);
+    Run("close-issue \"" + list + "\"", [&] { Ticks(2); });
+    EXPECT_TRUE(closing.ran);
+    EXPECT_TRUE(closing.skipPrompts);
+    EXPECT_FALSE(closing.forceService);
+    EXPECT_FALSE(closing.specialFix);
+    EXPECT_NE(ReadText(marker).find(" Success for close-issue on " + list), std::string::npos);
+}
+
+TEST_F(ProgramRun, PausedHeartbeatDoesNothingAndAThrowingCommandResumesIt)
+{
+    std::string list = MakeList("Paused.zcl");
+    Run("\"" + list + "\"", [&] {
+        PfmMain->PauseHeartbeat();
+        Ticks(5);
+        EXPECT_FALSE(dmList->IsListOpen());
+        EXPECT_FALSE(PfmMain->FormCloseQuery());  // a paused program refuses to close
+        EXPECT_TRUE(PfmMain->CloseRequested());
+        PfmMain->ResumeHeartbeat();
+
+        try {
+            THeartbeatPause<TPfmMain> pause(*PfmMain);
+            throw std::runtime_error("dialog failed");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(PfmMain->HeartbeatTag(), 0);
+        Ticks(2);
+        EXPECT_TRUE(dmList->IsListOpen());
+        EXPECT_TRUE(PfmMain->FormCloseQuery());
+    });
+}
+
+TEST_F(ProgramRun, ExitAfterACrashLeavesTheOpenListAloneAndRestartWaitsFirst)
+{
+    std::string list = MakeList("Crash.zcl");
+    std::vector<std::string> started;
+    bool listOpenAfterExit = false, autoOpenLast = true, closed = false;
+    Run("\"" + list + "\"", [&] {
+        SetConfigBool("User.AutoOpenLast", true);
+        PfmMain->StartProcess = [&](const std::string& program, const std::string& argument) {
+            started = {program, argument};
+        };
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        PfmMain->ExitAndRestartAfterException();
+        closed = !PfmMain->isVisible();
+        listOpenAfterExit = dmList->IsListOpen();
+        autoOpenLast = GetConfigBool("User.AutoOpenLast");
+        dmList->CloseList();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(listOpenAfterExit);  // no on-close backup, no close of the list
+    EXPECT_FALSE(autoOpenLast);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1], "delaystart");
+}
+
+TEST_F(ProgramRun, CrashReportStopsTheHeartbeatAndIsQuietWhenUnattended)
+{
+    vxcrash::Install((home_ / "tmp").string());
+    Run("", [&] {
+        SetConfigBool("User.AutoOpenLast", true);
+        std::ofstream(GetProgramTempDir() + "/open.zsl") << "status\n";
+        auto report = vxcrash::ReportException("access violation", vxcrash::CurrentStack());
+        EXPECT_FALSE(PfmMain->Timer1()->isActive());
+        EXPECT_FALSE(GetConfigBool("User.AutoOpenLast"));
+        EXPECT_TRUE(report.actions.showDialog);
+        EXPECT_NE(ReadText(report.logFile).find("open.zsl"), std::string::npos);
+
+        TPVxUserData().SetRunMode(TPVxUserData::rmUnattended);
+        report = vxcrash::ReportException("access violation", "");
+        EXPECT_FALSE(report.actions.showDialog || report.actions.sendByMail || report.actions.sendByWeb);
+        TPVxUserData().SetRunMode(TPVxUserData::rmOff);
+    });
+}
+
+TEST_F(ProgramRun, RestoreVerbRestoresIntoTheDataFolderAndOpensTheList)
+{
+    const std::string backup = (home_ / "lists" / "Gazette.zcb").string();
+    fs::copy_file(std::string(VX_PROGRAM_DIR) + "/listmeta.zcb", backup);
+    std::string opened;
+    Run("restore \"" + backup + "\"", [&] {
+        Ticks(2);
+        if (dmList->IsListOpen()) opened = dmList->GetListPath();
+    });
+    EXPECT_EQ(fs::path(opened).filename(), "Gazette.zcl");
+    EXPECT_EQ(fs::path(opened).parent_path().filename(), "My Roriravidev");  // the data folder
+    EXPECT_TRUE(fs::exists(opened));
+
+    // Outside the support run modes a backup is never restored by accident.
+    boxes_.clear();
+    Run("do-not-restore \"" + backup + "\"", [&] { Ticks(2); });
+    EXPECT_TRUE(BoxSaid("you must specifically request to restore a List Backup"));
+}
+
+TEST_F(ProgramRun, DailyBackupIsOfferedOnceADayAndTheCloseOffersItsOwn)
+{
+    std::string list = MakeList("News.zcl");
+    const std::string backups = (home_ / "backups").string();
+    fs::create_directories(backups);
+    std::vector<TPfmMain::TFileDialogRequest> asked;
+    bool secondOpen = false;
+    Run("\"" + list + "\"", [&] {
+        SetConfigBool("User.Backup.Daily.Enabled", true);
+        SetConfigBool("User.Backup.OnClose.Enabled", true);
+        SetConfigString("User.Backup.Daily.Location", backups);
+        PfmMain->ChooseFile = [&](const TPfmMain::TFileDialogRequest& request) {
+            asked.push_back(request);
+            return asked.size() == 1 ? request.folder + "/" + request.fileName : std::string();  // the close: declined
+        };
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        EXPECT_EQ(GetConfigString("List.Backup.LastDaily"), DateToStrUS(WorkingToday()));
+        EXPECT_FALSE(PfmMain->OpenList(list, false, PfmMain, false, true, false));  // already open: nothing
+        PfmMain->CloseList(true);
+        secondOpen = PfmMain->OpenList(list, false, PfmMain, false, true, false);  // no second daily offer
+    });
+    EXPECT_TRUE(secondOpen);
+    ASSERT_EQ(asked.size(), 3u);  // daily, on close, and the on-close of the program's own close
+    EXPECT_EQ(asked[0].title, "Daily Backup for News.zcl");
+    EXPECT_EQ(asked[0].fileName.rfind("News - Daily - ", 0), 0u);
+    EXPECT_EQ(asked[0].folder, backups);
+    EXPECT_EQ(asked[1].title, "On Close Backup for News.zcl");
+    EXPECT_EQ(asked[1].fileName.rfind("News.zcb - On Close - ", 0), 0u);
+    int made = 0;
+    for (const auto& entry : fs::directory_iterator(backups)) made += entry.path().extension() == ".zcb";
+    EXPECT_EQ(made, 1);
+}
+
+TEST(MainWindow, DatabaseErrorsOfTheOpeningAndMultiUserNames)
+{
+    struct Case {
+        std::string message;
+        std::int64_t code;
+        const char* line;
+    } cases[] = {
+        {"could not find file", 335544344, "That list does not appear to exist anymore."},
+        {"lock", 335544344, "Another program appears to have the list open."},
+        {"lock", 335544791, "Another program appears to have the list open."},
+        {"io", 335544734, "IO Error opening the list."},
+        {"ro", 335544444, "The list is read-only and can't be opened."},
+        {"ro", 335544651, "The list is read-only and can't be opened."},
+        {"ro", 335544765, "The list is read-only and can't be opened."},
+        {"bad", 335544323, "That is not an Vextorial Roriravidev list."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TPfmMain::OpenFailureLine(EVxFBError(c.message, -902, c.code, "08001")), c.line) << c.code;
+
+    EXPECT_TRUE(TPfmMain::IsMultiUserName("server:C:\\lists\\list.zcl"));
+    EXPECT_TRUE(TPfmMain::IsMultiUserName("db.example:/srv/lists/a.zcl"));
+    EXPECT_FALSE(TPfmMain::IsMultiUserName("C:\\lists\\list.zcl"));
+    EXPECT_FALSE(TPfmMain::IsMultiUserName("\\\\server\\share\\list.zcl"));
+    EXPECT_FALSE(TPfmMain::IsMultiUserName("/home/me/My Roriravidev/list.zcl"));
+}
+
+TEST(ProgramEntry, ScreenBelow1024By720IsWarnedAbout)
+{
+    EXPECT_EQ(ScreenWarning(1024, 720), "");
+    EXPECT_EQ(ScreenWarning(1920, 1080), "");
+    EXPECT_NE(ScreenWarning(1023, 768).find("resolution of 1023 x 768 does not meet"), std::string::npos);
+    EXPECT_NE(ScreenWarning(1280, 719).find("1280 x 719"), std::string::npos);
+    EXPECT_EQ(ScreenWarning(800, 600).rfind("****WARNING****\r\n\nYour current screen resolution of 800 x 600", 0), 0u);
+}
+
+}  // namespace

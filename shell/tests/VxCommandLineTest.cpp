@@ -1,0 +1,152 @@
+// Splitting the command line and reading its switches and verbs.
+#include "shell/VxAutomationCommand.h"
+#include "shell/VxCommandLine.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<std::string> Params(const std::string& line)
+{
+    std::vector<std::string> params;
+    for (int i = 1; i <= ParamCountOf(line); ++i) params.push_back(ParamStrOf(i, line));
+    return params;
+}
+
+TEST(CommandLine, SplitsLikeTheProgramAlwaysHas)
+{
+    struct Case {
+        std::string line;
+        std::vector<std::string> params;
+    } cases[] = {
+        {"prog", {}},
+        {"prog a b", {"a", "b"}},
+        {"prog  \t a\x01" "b", {"a", "b"}},
+        {"prog \"/home/me/My Lists/News.zcl\"", {"/home/me/My Lists/News.zcl"}},
+        {"prog ab\"c d\"e f", {"abc de", "f"}},
+        {"prog \"\"x y", {"x", "y"}},
+        {"\"/opt/my prog\" -INFO", {"-INFO"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Params(c.line), c.params) << c.line;
+    EXPECT_EQ(ParamStrOf(5, "prog a"), "");
+    EXPECT_FALSE(ParamStrOf(0, "anything").empty());  // the program's own file
+}
+
+TEST(CommandLine, JoinedArgumentsSplitBackWhole)
+{
+    const char* argv[] = {"Roriravidev", "print-report", "/tmp/a list.zcl", "Master List", ""};
+    std::string line = JoinCommandLine(4, argv);
+    EXPECT_EQ(Params(line), (std::vector<std::string>{"print-report", "/tmp/a list.zcl", "Master List"}));
+}
+
+TEST(CommandLine, SwitchesAreTakenOutAndTheLaterLevelWins)
+{
+    auto s = ParseStartupSwitches("prog -DEBUG -NORT News.zcl -INFO -debug");
+    EXPECT_EQ(s.logLevel, llInfo);
+    EXPECT_EQ(s.queued, (std::vector<std::string>{"News.zcl", "-debug"}));
+
+    auto only = ParseStartupSwitches("prog -INFO");
+    EXPECT_TRUE(only.queued.empty());
+    EXPECT_TRUE(PlanAutomationRun(only.queued, {}).autoOpenLast);
+
+    EXPECT_TRUE(HasDelayStart("prog xdelaystartx"));
+    EXPECT_FALSE(HasDelayStart("prog DelayStart"));
+}
+
+TAutomationContext Support()
+{
+    TAutomationContext c;
+    c.supportMode = true;
+    c.dataDir = "/data";
+    c.uniqueTempLogFile = [] { return std::string("/tmp/vx1.log"); };
+    return c;
+}
+
+TAutomationContext Off()
+{
+    TAutomationContext c = Support();
+    c.supportMode = false;
+    return c;
+}
+
+TEST(AutomationPlan, VerbsInTheSupportRunModes)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        bool open;
+        bool restore;
+        std::string listFile;
+        std::string logFile;
+    } cases[] = {
+        {{"close-issue", "/l/News.zcl"}, acCloseIssue, true, false, "/l/News.zcl", "/l/News.log"},
+        {{"special-fix", "/l/News.zcl"}, acSpecialFix, true, false, "/l/News.zcl", "/l/News.log"},
+        // A relative list file keeps its log beside it, as the list opens from there.
+        {{"service-list", "News.zcl"}, acServiceList, true, false, "News.zcl", "News.log"},
+        {{"backup-to", "/l/News.zcl", "/b/x.zcb"}, acBackupTo, true, false, "/l/News.zcl", "/l/News.log"},
+        {{"restore-to", "/b/News.zcb", "/t"}, acRestoreTo, false, true, "News.zcl", "/t/News.log"},
+        {{"edoc-test", "/l/News.zcl"}, acEDocTest, true, false, "/l/News.zcl", "/l/News.log"},
+        {{"get-backup-list", "/s/News"}, acGetBackupList, false, false, "", "/s/News.log"},
+        {{"restore-auto-backup-as", "auto", "/l/N.zcl"}, acRestoreAutoBackupAs, false, false, "/l/N.zcl", "/l/N.log"},
+        // Wrong argument counts: no code; some verbs then read as a list file.
+        {{"close-issue"}, acNone, true, false, "close-issue", ""},
+        {{"edoc-submit", "a", "b"}, acNone, true, false, "edoc-submit", ""},
+        {{"backup-to", "/l/News.zcl"}, acNone, false, false, "", ""},
+        {{"print-report", "/l/News.zcl"}, acNone, false, false, "", ""},
+        {{"print-report", "a", "b", "c", "d", "e", "f"}, acNone, false, false, "", ""},
+        {{"restore", "a.zcb", "b.zcb"}, acNone, false, false, "", ""},
+        // Anything else is a list to open.
+        {{"News.zcl"}, acNone, true, false, "News.zcl", ""},
+        {{"Close-Issue", "x"}, acNone, true, false, "Close-Issue", ""},
+    };
+    for (const auto& c : cases) {
+        auto plan = PlanAutomationRun(c.args, Support());
+        SCOPED_TRACE(c.args[0]);
+        EXPECT_EQ(plan.code, c.code);
+        EXPECT_EQ(plan.openFileRequested, c.open);
+        EXPECT_EQ(plan.restoreRequested, c.restore);
+        EXPECT_EQ(plan.listFile, c.listFile);
+        EXPECT_EQ(plan.logFile, c.logFile);
+    }
+}
+
+TEST(AutomationPlan, PrintReportTakesItsOptionalArguments)
+{
+    auto two = PlanAutomationRun({"print-report", "/l/N.zcl", "Master List"}, Support());
+    EXPECT_EQ(two.code, acPrintReport);
+    EXPECT_TRUE(two.reportsSilent);
+    EXPECT_EQ(two.reportName, "Master List");
+    EXPECT_EQ(two.printerName + two.advancedDriver + two.outputFile, "");
+
+    auto five = PlanAutomationRun({"print-report", "/l/N.zcl", "R", "file:/tmp/o.pdf", "drv", "/tmp/o"}, Support());
+    EXPECT_EQ(five.printerName, "file:/tmp/o.pdf");
+    EXPECT_EQ(five.advancedDriver, "drv");
+    EXPECT_EQ(five.outputFile, "/tmp/o");
+
+    auto edoc = PlanAutomationRun({"edoc-cancel", "/l/N.zcl"}, Support());
+    EXPECT_TRUE(edoc.switchRunMode && edoc.reportsSilent);
+    EXPECT_EQ(EDocRunMode(true), 3);
+    EXPECT_EQ(EDocRunMode(false), 1);
+}
+
+TEST(AutomationPlan, OutsideTheSupportRunModesVerbsAreListFiles)
+{
+    auto plan = PlanAutomationRun({"close-issue", "/l/News.zcl"}, Off());
+    EXPECT_EQ(plan.code, acNone);
+    EXPECT_TRUE(plan.openFileRequested);
+    EXPECT_EQ(plan.listFile, "close-issue");
+    EXPECT_EQ(plan.targetDir, "/data");
+    EXPECT_EQ(plan.logFile, "");
+
+    EXPECT_EQ(PlanAutomationRun({"do-not-restore", "x.zcb"}, Off()).action, TAutomationAction::RefuseBackupFile);
+    auto restore = PlanAutomationRun({"restore", "/b/x.zcb"}, Off());
+    EXPECT_TRUE(restore.restoreRequested);
+    EXPECT_EQ(restore.targetDir, "/data");
+
+    auto unattended = Off();
+    unattended.unattended = true;
+    EXPECT_EQ(PlanAutomationRun({"restore", "/b/x.zcb"}, unattended).logFile, "/b/x.log");
+    EXPECT_EQ(PlanAutomationRun({"News.zcl"}, unattended).logFile, "/data/News.log");
+}
+
+}  // namespace

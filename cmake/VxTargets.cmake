@@ -22,11 +22,13 @@ function(vx_library target)
   endif()
 endfunction()
 
-# vx_tests(<target> LINK <libs>... [ENV <VAR=value>...])
+# vx_tests(<target> LINK <libs>... [ENV <VAR=value>...] [LOCK <resource>])
 #   One GoogleTest executable from every .cpp in the calling tests/ folder,
-#   registered with CTest. Tests run from the program folder.
+#   registered with CTest. Tests run from the program folder. Tests that
+#   name the same LOCK never run at the same time (for files that only one
+#   process may hold open, such as the embedded program database).
 function(vx_tests target)
-  cmake_parse_arguments(ARG "" "" "LINK;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "LINK;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -36,10 +38,14 @@ function(vx_tests target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${target} PRIVATE
     VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VX_PROGRAM_DIR="${VX_PROGRAM_DIR}")
+  set(lock "")
+  if(ARG_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_LOCK})
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}")
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" ${lock})
 endfunction()
 
 # vx_link_existing(<target> <libs>...)

@@ -1,7 +1,7 @@
 // vxSampleList: the sample list that `make run` opens. Prints the path of
 // "Sample List.zcl" in the user's data folder, making it first when it is
 // missing: the list template with a dozen made-up subscribers.
-#include "foundation/VxProgramData.h"
+#include "foundation/system/VxProgramData.h"
 #include "shell/TPdmUser.h"
 #include "tools/make-sample-list/SampleList.h"
 

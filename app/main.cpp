@@ -1,12 +1,12 @@
 // The program's entry. The application object reports every exception that
 // reaches the event loop to the crash reporter and then lets the main window
 // recover: end, end and restart, or go on with the last list.
-#include "foundation/TvxConfig.h"
-#include "foundation/VxFileUtil.h"
-#include "foundation/VxOsUtil.h"
-#include "foundation/VxStatusDialog.h"
-#include "foundation/VxUserData.h"
-#include "foundation/utConfig.h"
+#include "foundation/config/TvxConfig.h"
+#include "foundation/system/VxFileUtil.h"
+#include "foundation/system/VxOsUtil.h"
+#include "foundation/forms/VxStatusDialog.h"
+#include "foundation/system/VxUserData.h"
+#include "foundation/config/utConfig.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/TPdmBackup.h"

@@ -1,11 +1,18 @@
-# vx_library(<target> [LINK <libs>...])
-#   One static library from every .cpp/.c in the calling folder (not its
-#   tests/ subfolder). Headers are included by their folder path from the
-#   source root, e.g. #include "foundation/VxStrUtil.h".
+# vx_library(<target> [ROOMS <subfolders>...] [LINK <libs>...])
+#   One static library from every .cpp/.c in the calling folder, or in the
+#   named subfolders when the folder is divided into rooms (never tests/). Headers are included by their folder path from the
+#   source root, e.g. #include "foundation/text/VxStrUtil.h".
 function(vx_library target)
-  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  cmake_parse_arguments(ARG "" "" "LINK;ROOMS" ${ARGN})
+  set(folders ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_ROOMS)
+    list(TRANSFORM ARG_ROOMS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/ OUTPUT_VARIABLE folders)
+  endif()
+  set(patterns "")
+  foreach(folder IN LISTS folders)
+    list(APPEND patterns ${folder}/*.cpp ${folder}/*.c)
+  endforeach()
+  file(GLOB sources CONFIGURE_DEPENDS ${patterns})
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -9,7 +9,7 @@
 // as if it were whole.
 #pragma once
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 
 #include <bzlib.h>
 

@@ -1,7 +1,7 @@
 // The splash window and the version text the program shows everywhere.
 #include "shell/TPdgSplash.h"
 
-#include "foundation/VxVersion.h"
+#include "foundation/system/VxVersion.h"
 #include "shell/VxProgramVersion.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // multi-file archive, compaction and the 90-day clean-up (see TPdmBackup.h).
 #include "shell/TPdmBackup.h"
 
-#include "foundation/VxFileUtil.h"
-#include "foundation/VxProgramData.h"
+#include "foundation/system/VxFileUtil.h"
+#include "foundation/system/VxProgramData.h"
 #include "platform/fb/TVxFBServiceRunner.h"
 #include "platform/fb/TVxGbakRunner.h"
 #include "shell/Bzip2File.h"

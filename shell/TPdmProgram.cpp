@@ -2,8 +2,8 @@
 // TPdmProgram.h).
 #include "shell/TPdmProgram.h"
 
-#include "foundation/VxOsUtil.h"
-#include "foundation/base/VxException.h"
+#include "foundation/system/VxOsUtil.h"
+#include "base/VxException.h"
 #include "platform/fb/TVxFBLogin.h"
 #include "platform/registry/Registry.h"
 #include "shell/VxNamedDataSets.h"

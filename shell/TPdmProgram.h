@@ -13,7 +13,7 @@
 // use; all run on the read-only transaction fbtProgram.
 #pragma once
 
-#include "foundation/VxProgramData.h"
+#include "foundation/system/VxProgramData.h"
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBTransaction.h"

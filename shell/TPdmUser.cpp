@@ -1,7 +1,7 @@
 // TPdmUser: the user's folders, lists and database login (see TPdmUser.h).
 #include "shell/TPdmUser.h"
 
-#include "foundation/utConfig.h"
+#include "foundation/config/utConfig.h"
 #include "platform/fb/TVxFBLogin.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/MessageBox.h"

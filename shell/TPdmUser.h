@@ -8,7 +8,7 @@
 // else ~/.local/share). Created once at start-up and reached through dmUser.
 #pragma once
 
-#include "foundation/VxUserData.h"
+#include "foundation/system/VxUserData.h"
 
 #include <string>
 #include <vector>

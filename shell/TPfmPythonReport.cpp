@@ -1,10 +1,10 @@
 // The Python task window: the engine's start with the program's module path.
 #include "shell/TPfmPythonReport.h"
 
-#include "foundation/VxFileUtil.h"
-#include "foundation/VxOsUtil.h"
-#include "foundation/VxProgramData.h"
-#include "foundation/base/VxException.h"
+#include "foundation/system/VxFileUtil.h"
+#include "foundation/system/VxOsUtil.h"
+#include "foundation/system/VxProgramData.h"
+#include "base/VxException.h"
 #include "platform/python/VxPython.h"
 
 TPfmPythonReport* PfmPythonReport = nullptr;

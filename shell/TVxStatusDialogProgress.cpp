@@ -2,7 +2,7 @@
 // TVxStatusDialogProgress.h).
 #include "shell/TVxStatusDialogProgress.h"
 
-#include "foundation/VxStatusDialog.h"
+#include "foundation/forms/VxStatusDialog.h"
 
 #include <QApplication>
 #include <QCoreApplication>

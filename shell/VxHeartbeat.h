@@ -4,7 +4,7 @@
 // TPfmMain owns one, drives it from its timer and carries out the choice.
 #pragma once
 
-#include "foundation/base/VxCalendar.h"
+#include "base/VxCalendar.h"
 
 class TVxHeartbeat {
 public:

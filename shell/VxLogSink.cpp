@@ -1,7 +1,7 @@
 // LogSinkOf: a data module's log lines into the program's logger.
 #include "shell/VxLogSink.h"
 
-#include "foundation/TvxLogger.h"
+#include "foundation/system/TvxLogger.h"
 
 TVxLogSink LogSinkOf(TvxLogger& logger)
 {

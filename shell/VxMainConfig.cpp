@@ -1,7 +1,7 @@
 // Single key access through the program's configuration tree.
 #include "shell/VxMainConfig.h"
 
-#include "foundation/utConfig.h"
+#include "foundation/config/utConfig.h"
 
 namespace {
 

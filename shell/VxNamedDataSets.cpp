@@ -3,7 +3,7 @@
 // VxNamedDataSets.h).
 #include "shell/VxNamedDataSets.h"
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 #include "platform/fb/TVxFBQuery.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // loop; any failure creating a form propagates to the crash reporter.
 #include "shell/VxProgramEntry.h"
 
-#include "foundation/VxUserData.h"
+#include "foundation/system/VxUserData.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/TPdgSplash.h"
 #include "shell/TPfmMain.h"

@@ -1,7 +1,7 @@
 // The program file's version and the beta-folder test.
 #include "shell/VxProgramVersion.h"
 
-#include "foundation/VxOsUtil.h"
+#include "foundation/system/VxOsUtil.h"
 
 #ifndef VX_FILE_VERSION
 #define VX_FILE_VERSION "32767.32767.32767.32767"

@@ -2,7 +2,7 @@
 // VxSafeFiles.h).
 #include "shell/VxSafeFiles.h"
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // fourth 11; the third number is not looked at.
 #include "shell/VxVersionHistory.h"
 
-#include "foundation/VxStrUtil.h"
+#include "foundation/text/VxStrUtil.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 
 #include "ConfigTestSupport.h"
-#include "foundation/utConfig.h"
+#include "foundation/config/utConfig.h"
 
 using namespace configtest;
 

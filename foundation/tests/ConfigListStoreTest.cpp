@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "ConfigTestSupport.h"
-#include "foundation/TvxConfig.h"
-#include "foundation/utConfig.h"
+#include "foundation/config/TvxConfig.h"
+#include "foundation/config/utConfig.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "ConfigTestSupport.h"
-#include "foundation/TvxConfig.h"
-#include "foundation/utConfig.h"
-#include "foundation/utCrypto.h"
+#include "foundation/config/TvxConfig.h"
+#include "foundation/config/utConfig.h"
+#include "foundation/system/utCrypto.h"
 #include "platform/registry/Registry.h"
 
 using namespace configtest;

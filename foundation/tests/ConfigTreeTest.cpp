@@ -6,9 +6,9 @@
 #include <thread>
 
 #include "ConfigTestSupport.h"
-#include "foundation/TvxConfig.h"
-#include "foundation/VxDateTime.h"
-#include "foundation/utConfig.h"
+#include "foundation/config/TvxConfig.h"
+#include "foundation/text/VxDateTime.h"
+#include "foundation/config/utConfig.h"
 
 using namespace configtest;
 

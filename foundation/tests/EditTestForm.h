@@ -4,7 +4,7 @@
 
 #include "MemoryDataSource.h"
 
-#include "foundation/VxDataAwareEdit.h"
+#include "foundation/forms/VxDataAwareEdit.h"
 
 #include "platform/ui/Beep.h"
 #include "platform/ui/FormAccess.h"

@@ -3,7 +3,7 @@
 // Post writes and Refresh reads back, and counts both.
 #pragma once
 
-#include "foundation/VxDataSource.h"
+#include "foundation/data/VxDataSource.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,8 +1,8 @@
-#include "foundation/TPVxDBDateEdit.h"
+#include "foundation/forms/TPVxDBDateEdit.h"
 
 #include "EditTestForm.h"
-#include "foundation/VxDateTime.h"
-#include "foundation/vxCalendar.h"
+#include "foundation/text/VxDateTime.h"
+#include "foundation/forms/TPVxCalendar.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -1,4 +1,4 @@
-#include "foundation/TPVxDBPhoneEdit.h"
+#include "foundation/forms/TPVxDBPhoneEdit.h"
 
 #include "EditTestForm.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/TPVxDBStateEdit.h"
+#include "foundation/forms/TPVxDBStateEdit.h"
 
 #include "EditTestForm.h"
 

@@ -1,4 +1,4 @@
-#include "foundation/TPVxDBTextEdit.h"
+#include "foundation/forms/TPVxDBTextEdit.h"
 
 #include "EditTestForm.h"
 

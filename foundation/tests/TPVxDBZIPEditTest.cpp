@@ -1,4 +1,4 @@
-#include "foundation/TPVxDBZIPEdit.h"
+#include "foundation/forms/TPVxDBZIPEdit.h"
 
 #include "EditTestForm.h"
 

@@ -1,7 +1,7 @@
-#include "foundation/TPVxDateTimePicker.h"
+#include "foundation/forms/TPVxDateTimePicker.h"
 
 #include "MemoryDataSource.h"
-#include "foundation/VxDataAwareEdit.h"
+#include "foundation/forms/VxDataAwareEdit.h"
 
 #include <gtest/gtest.h>
 

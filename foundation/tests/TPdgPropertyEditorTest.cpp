@@ -4,11 +4,11 @@
 // the default marker, and editing Boolean, whole-number and text keys.
 #include "ConfigTestSupport.h"
 
-#include "foundation/TPdgEditProperty.h"
-#include "foundation/TPdgPropertyEditor.h"
-#include "foundation/TvxConfig.h"
-#include "foundation/TvxProperty.h"
-#include "foundation/utConfig.h"
+#include "foundation/forms/TPdgEditProperty.h"
+#include "foundation/forms/TPdgPropertyEditor.h"
+#include "foundation/config/TvxConfig.h"
+#include "foundation/config/TvxProperty.h"
+#include "foundation/config/utConfig.h"
 #include "platform/ui/FormAccess.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"

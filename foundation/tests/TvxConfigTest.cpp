@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "ConfigTestSupport.h"
-#include "foundation/TvxConfig.h"
+#include "foundation/config/TvxConfig.h"
 
 using namespace configtest;
 

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "ConfigTestSupport.h"
-#include "foundation/TvxLogger.h"
+#include "foundation/system/TvxLogger.h"
 
 using namespace configtest;
 

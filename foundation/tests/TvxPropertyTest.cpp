@@ -1,6 +1,6 @@
 // Reading key descriptions from schema elements, and the comparisons the
 // property dialogs make: value against default, whole numbers.
-#include "foundation/TvxProperty.h"
+#include "foundation/config/TvxProperty.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

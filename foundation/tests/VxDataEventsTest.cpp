@@ -2,10 +2,10 @@
 // of a transaction, Modified and the Apply action, apply with commit,
 // cancel with rollback, the close question answered by the test, a failed
 // apply that keeps the user's edits, and the connections it opens.
-#include "foundation/EAbort.h"
-#include "foundation/TVxDataSource.h"
-#include "foundation/VxDataEvents.h"
-#include "foundation/VxFBDataSource.h"
+#include "foundation/system/EAbort.h"
+#include "foundation/data/TVxDataSource.h"
+#include "foundation/data/VxDataEvents.h"
+#include "foundation/data/VxFBDataSource.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"

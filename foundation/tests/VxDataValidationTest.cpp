@@ -1,4 +1,4 @@
-#include "foundation/VxDataValidation.h"
+#include "foundation/data/VxDataValidation.h"
 
 #include "platform/ui/MessageBox.h"
 

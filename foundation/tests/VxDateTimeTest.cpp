@@ -1,6 +1,6 @@
-#include "foundation/VxDateTime.h"
+#include "foundation/text/VxDateTime.h"
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "foundation/VxDialog.h"
+#include "foundation/forms/VxDialog.h"
 
-#include "foundation/TPVxDBTextEdit.h"
-#include "foundation/VxStrUtil.h"
-#include "foundation/VxUserData.h"
+#include "foundation/forms/TPVxDBTextEdit.h"
+#include "foundation/text/VxStrUtil.h"
+#include "foundation/system/VxUserData.h"
 #include "platform/ui/FormAccess.h"
 #include "platform/ui/MessageBox.h"
 

@@ -1,11 +1,11 @@
 // The edit controls bound to a real dataset on an embedded database: what
 // the user types reaches the table through the dataset's own statements.
-#include "foundation/VxFBDataSource.h"
+#include "foundation/data/VxFBDataSource.h"
 
 #include "EditTestForm.h"
-#include "foundation/TPVxDBDateEdit.h"
-#include "foundation/TPVxDBPhoneEdit.h"
-#include "foundation/TPVxDBTextEdit.h"
+#include "foundation/forms/TPVxDBDateEdit.h"
+#include "foundation/forms/TPVxDBPhoneEdit.h"
+#include "foundation/forms/TPVxDBTextEdit.h"
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "testsupport/VxTempFolder.h"

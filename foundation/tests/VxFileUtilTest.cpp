@@ -1,6 +1,6 @@
 // File searches, file-name checks, links, the Java runtime and temporary
 // files, on real folders.
-#include "foundation/VxFileUtil.h"
+#include "foundation/system/VxFileUtil.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "foundation/VxFormHelpers.h"
-#include "foundation/VxSounds.h"
+#include "foundation/forms/VxFormHelpers.h"
+#include "foundation/forms/VxSounds.h"
 
 #include "platform/ui/Beep.h"
 #include "platform/ui/Forms.h"

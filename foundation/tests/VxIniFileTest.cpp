@@ -1,4 +1,4 @@
-#include "foundation/VxIniFile.h"
+#include "foundation/system/VxIniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "foundation/VxMruUnit.h"
+#include "foundation/forms/VxMruUnit.h"
 
-#include "foundation/VxIniFile.h"
+#include "foundation/system/VxIniFile.h"
 #include "platform/registry/Registry.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"

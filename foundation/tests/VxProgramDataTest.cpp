@@ -1,6 +1,6 @@
 // The Python module search path over real folder trees.
-#include "foundation/VxOsUtil.h"
-#include "foundation/VxProgramData.h"
+#include "foundation/system/VxOsUtil.h"
+#include "foundation/system/VxProgramData.h"
 #include "testsupport/VxTempFolder.h"
 #include "testsupport/VxTestErrors.h"
 

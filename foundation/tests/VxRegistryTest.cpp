@@ -1,7 +1,7 @@
 // Typed registry values and the user's run mode, over real hive files.
-#include "foundation/VxDateTime.h"
-#include "foundation/VxRegistry.h"
-#include "foundation/VxUserData.h"
+#include "foundation/text/VxDateTime.h"
+#include "foundation/system/VxRegistry.h"
+#include "foundation/system/VxUserData.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>

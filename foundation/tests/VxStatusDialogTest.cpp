@@ -1,6 +1,6 @@
-#include "foundation/VxStatusDialog.h"
+#include "foundation/forms/VxStatusDialog.h"
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 #include "platform/ui/FormAccess.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
-#include "foundation/VxStrUtil.h"
+#include "foundation/text/VxStrUtil.h"
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>

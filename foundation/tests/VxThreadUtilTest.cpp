@@ -1,6 +1,6 @@
 // The worker thread and the value boxes, with a real Qt event loop as the
 // main thread's message loop.
-#include "foundation/VxThreadUtil.h"
+#include "foundation/system/VxThreadUtil.h"
 
 #include <gtest/gtest.h>
 

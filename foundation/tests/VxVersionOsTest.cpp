@@ -1,6 +1,6 @@
 // Dotted versions and the operating-system questions.
-#include "foundation/VxOsUtil.h"
-#include "foundation/VxVersion.h"
+#include "foundation/system/VxOsUtil.h"
+#include "foundation/system/VxVersion.h"
 
 #include <gtest/gtest.h>
 

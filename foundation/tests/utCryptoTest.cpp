@@ -1,6 +1,6 @@
 // The password cipher and the hexadecimal text it is written in.
-#include "foundation/utCrypto.h"
-#include "foundation/vxBinHex.h"
+#include "foundation/system/utCrypto.h"
+#include "foundation/text/vxBinHex.h"
 #include "platform/registry/Registry.h"
 #include "testsupport/VxTempFolder.h"
 #include "testsupport/VxTestErrors.h"

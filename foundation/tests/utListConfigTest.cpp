@@ -3,9 +3,9 @@
 // through it read back through the program's tree on the same list database.
 #include "ConfigTestSupport.h"
 
-#include "foundation/TvxConfig.h"
-#include "foundation/utConfig.h"
-#include "foundation/utListConfig.h"
+#include "foundation/config/TvxConfig.h"
+#include "foundation/config/utConfig.h"
+#include "foundation/config/utListConfig.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"

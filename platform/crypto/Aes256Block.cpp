@@ -3,7 +3,7 @@
 // encryption, the context holding the expanded key schedule.
 #include "platform/crypto/Aes256Block.h"
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 
 #include <cstring>
 #include <openssl/evp.h>

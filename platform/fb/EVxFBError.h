@@ -3,7 +3,7 @@
 // key violation (SQLCODE -803) or a lock conflict from other failures.
 #pragma once
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 
 #include <cstdint>
 #include <string>

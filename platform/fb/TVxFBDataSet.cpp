@@ -5,7 +5,7 @@
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/fb/VxFBSqlParams.h"
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // as text, number, money or date.
 #include "platform/fb/TVxFBValue.h"
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 
 #include <algorithm>
 #include <cctype>

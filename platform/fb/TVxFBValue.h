@@ -5,8 +5,8 @@
 // read and write alike. Money goes in and out as Currency, never as double.
 #pragma once
 
-#include "foundation/base/Currency.h"
-#include "foundation/base/VxCalendar.h"
+#include "base/Currency.h"
+#include "base/VxCalendar.h"
 
 #include <cstdint>
 #include <string>

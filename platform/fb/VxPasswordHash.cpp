@@ -1,7 +1,7 @@
 // PBKDF2-HMAC-SHA256 through OpenSSL, compared in constant time.
 #include "platform/fb/VxPasswordHash.h"
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>

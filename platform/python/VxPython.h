@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 #include "platform/python/VxPyObject.h"
 #include "platform/python/VxVariant.h"
 

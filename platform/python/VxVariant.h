@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/base/Currency.h"
-#include "foundation/base/VxCalendar.h"
-#include "foundation/base/VxException.h"
+#include "base/Currency.h"
+#include "base/VxCalendar.h"
+#include "base/VxException.h"
 #include "platform/python/VxPyObject.h"
 
 // "Could not convert variant of type (Null) into type (String)" and the like.

@@ -20,7 +20,7 @@
 // the next write moves it aside to "<hive>.damaged" before writing a new one.
 #pragma once
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 
 #include <cstdint>
 #include <functional>

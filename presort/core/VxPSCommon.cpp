@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxRuntime.h"
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/base/VxCalendar.h"
+#include "base/VxCalendar.h"
 #include "presort/core/VxPresortContext.h"
 
 struct TVxPostalSortTableRec;

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-#include "foundation/base/VxCalendar.h"
+#include "base/VxCalendar.h"
 #include "presort/core/VxOptionTables.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPresortContext.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalTables.h"

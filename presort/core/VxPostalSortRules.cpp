@@ -1,7 +1,7 @@
 // Defaults of the presort rules.
 #include "presort/core/VxPostalSortRules.h"
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortTableRec.h"
 #include "presort/core/VxRuntime.h"

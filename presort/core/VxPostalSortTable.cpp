@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
-#include "foundation/base/Currency.h"
+#include "base/Currency.h"
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortOptionsList.h"

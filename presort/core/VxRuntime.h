@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/base/Currency.h"
-#include "foundation/base/VxCalendar.h"
-#include "foundation/base/VxException.h"
+#include "base/Currency.h"
+#include "base/VxCalendar.h"
+#include "base/VxException.h"
 
 namespace vxrt {
 

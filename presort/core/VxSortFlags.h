@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/base/Currency.h"
+#include "base/Currency.h"
 #include "presort/core/VxOptionRecord.h"
 
 struct TVxSortFlags : TVxOptionRecord {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/base/Currency.h"
+#include "base/Currency.h"
 #include "presort/core/VxPostalSortTable.h"
 
 namespace {

@@ -5,8 +5,8 @@
 // life of the object.
 #pragma once
 
-#include "foundation/TvxConfig.h"
-#include "foundation/utConfig.h"
+#include "foundation/config/TvxConfig.h"
+#include "foundation/config/utConfig.h"
 #include "platform/python/VxPython.h"
 
 #include <memory>

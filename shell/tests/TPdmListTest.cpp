@@ -10,7 +10,7 @@
 #include "ShellConfigSupport.h"
 #include "ShellTestSupport.h"
 
-#include "foundation/VxDateTime.h"
+#include "foundation/text/VxDateTime.h"
 
 #include <gtest/gtest.h>
 

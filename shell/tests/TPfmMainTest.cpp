@@ -3,12 +3,12 @@
 // named on the command line opens on the second heartbeat tick; a list that
 // another program holds is refused; a verb writes its automation log; and a
 // paused heartbeat does nothing. The ticks are driven by hand, not by time.
-#include "foundation/TvxConfig.h"
-#include "foundation/VxDateTime.h"
-#include "foundation/VxFileUtil.h"
-#include "foundation/VxStatusDialog.h"
-#include "foundation/VxUserData.h"
-#include "foundation/utConfig.h"
+#include "foundation/config/TvxConfig.h"
+#include "foundation/text/VxDateTime.h"
+#include "foundation/system/VxFileUtil.h"
+#include "foundation/forms/VxStatusDialog.h"
+#include "foundation/system/VxUserData.h"
+#include "foundation/config/utConfig.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/fb/EVxFBError.h"

@@ -3,7 +3,7 @@
 // list update come with the online services.
 #include "shell/TPfmPythonReport.h"
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 
 #include <filesystem>
 

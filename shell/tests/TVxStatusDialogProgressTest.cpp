@@ -1,7 +1,7 @@
 // The widgets of the list data module's unit: the program's progress window
 // as the data modules' progress (lines, the cancel button reaching a running
 // backup, the handler given back) and the required-entry colour.
-#include "foundation/VxStatusDialog.h"
+#include "foundation/forms/VxStatusDialog.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TVxStatusDialogProgress.h"
 #include "shell/VxRequiredEdit.h"

@@ -6,15 +6,15 @@
 // its details shown.
 //
 //   xvfb-run -a build/bin/vx_form_demo --screenshot /tmp/form-demo.png
-#include "foundation/TPVxDBDateEdit.h"
-#include "foundation/TPVxDBPhoneEdit.h"
-#include "foundation/TPVxDBStateEdit.h"
-#include "foundation/TPVxDBTextEdit.h"
-#include "foundation/TPVxDBZIPEdit.h"
-#include "foundation/TPVxDateTimePicker.h"
-#include "foundation/VxDialog.h"
-#include "foundation/VxStatusDialog.h"
-#include "foundation/VxUserData.h"
+#include "foundation/forms/TPVxDBDateEdit.h"
+#include "foundation/forms/TPVxDBPhoneEdit.h"
+#include "foundation/forms/TPVxDBStateEdit.h"
+#include "foundation/forms/TPVxDBTextEdit.h"
+#include "foundation/forms/TPVxDBZIPEdit.h"
+#include "foundation/forms/TPVxDateTimePicker.h"
+#include "foundation/forms/VxDialog.h"
+#include "foundation/forms/VxStatusDialog.h"
+#include "foundation/system/VxUserData.h"
 #include "foundation/tests/MemoryDataSource.h"
 
 #include <QAction>

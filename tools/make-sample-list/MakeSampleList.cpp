@@ -3,7 +3,7 @@
 //   make-sample-list <list.zcl> [count=1000] [seed=1]
 //
 // The template is the program folder's listmeta.zcb (this tool's folder).
-#include "foundation/VxProgramData.h"
+#include "foundation/system/VxProgramData.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <chrono>

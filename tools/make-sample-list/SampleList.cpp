@@ -2,7 +2,7 @@
 // subscriber in one transaction (see SampleList.h).
 #include "tools/make-sample-list/SampleList.h"
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"

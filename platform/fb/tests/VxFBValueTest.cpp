@@ -5,7 +5,7 @@
 #include "platform/fb/VxFBSqlParams.h"
 #include "platform/fb/VxPasswordHash.h"
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 
 #include <gtest/gtest.h>
 

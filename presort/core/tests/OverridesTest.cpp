@@ -1,7 +1,7 @@
 // Special destinations: the override layer of the postal tables.
 #include <gtest/gtest.h>
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalTables.h"

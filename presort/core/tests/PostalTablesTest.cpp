@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 #include "presort/core/VxPostalTables.h"
 #include "testsupport/VxTempFolder.h"
 #include "tools/make-postal-tables/SyntheticPostalTables.h"

@@ -3,7 +3,7 @@
 // as the close of issue writes it.
 #include <gtest/gtest.h>
 
-#include "foundation/base/VxException.h"
+#include "base/VxException.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalSortOptionsList.h"

@@ -156,7 +156,7 @@ void SaveNormal(const std::string& id)
     } else {
         rows.Append();
         rows.FieldByName("ALPHA_REPORT_ID").SetAsString(id);
-        rows.FieldByName("REPORT_NAME").SetAsString(ReadShortText(ReportImage, Name));
+        rows.FieldByName("REPORT_NAME").SetAsString(ReadShortText(ReportImage, Name).substr(0, 30));
     }
     // The stored bytes are written from the start of DATA; anything after
     // them stays.

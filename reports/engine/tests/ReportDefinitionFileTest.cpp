@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -317,6 +318,19 @@ TEST(ReportDefinitionFileTest, TheUserSelectAreaTakesAt424Bytes)
     const std::string error = ErrorOf([&] { WriteUserSelectItems(*image, std::string(425, '\2')); });
     EXPECT_NE(error.find("at most 424"), std::string::npos) << error;
     EXPECT_EQ((*image)[UserSelect], 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportWorkFolderTest, IsTheProgramsTemporaryFolderWithItsSlash)
+{
+    const std::string& folder = ReportWorkFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_EQ(folder.find("//"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 }  // namespace

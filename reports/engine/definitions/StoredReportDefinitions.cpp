@@ -33,12 +33,25 @@ bool IsOneOf(const std::string& id, std::initializer_list<const char*> ids)
     return std::any_of(ids.begin(), ids.end(), [&](const char* each) { return id == each; });
 }
 
-TVxFBDataSet& ReportRows()
-{
-    if (!dmList)
-        throw EVxException("No List Open");
-    return dmList->DataSet("idsReports");
-}
+// The list's report rows, closed again when the load or save is done,
+// however it ends.
+class ReportRows {
+public:
+    ReportRows() : rows_(Rows()) {}
+    ~ReportRows() { rows_.Close(); }
+    ReportRows(const ReportRows&) = delete;
+    ReportRows& operator=(const ReportRows&) = delete;
+    TVxFBDataSet& operator*() const { return rows_; }
+
+private:
+    static TVxFBDataSet& Rows()
+    {
+        if (!dmList)
+            throw EVxException("No List Open");
+        return dmList->DataSet("idsReports");
+    }
+    TVxFBDataSet& rows_;
+};
 
 // Opens the report rows and stands on the row of the ID (exact match);
 // false when the list has none.
@@ -114,11 +127,8 @@ void LoadSystem(bool textOnly, const std::string& id)
 
 void LoadList(TReportExecute& exec, bool keepSystemPrintSettings, const std::string& id)
 {
-    TVxFBDataSet& rows = ReportRows();
-    struct CloseRows {
-        TVxFBDataSet& Rows;
-        ~CloseRows() { Rows.Close(); }
-    } close {rows};
+    const ReportRows open;
+    TVxFBDataSet& rows = *open;
     std::optional<std::string> renewal;
     if (exec.RenewalRun && IsOneOf(id, {"0P", "0C", "0O", "2J"}))
         renewal = ReadRow(rows, kRenewalNoticeReport);
@@ -144,11 +154,8 @@ void LoadList(TReportExecute& exec, bool keepSystemPrintSettings, const std::str
 
 void SaveNormal(const std::string& id)
 {
-    TVxFBDataSet& rows = ReportRows();
-    struct CloseRows {
-        TVxFBDataSet& Rows;
-        ~CloseRows() { Rows.Close(); }
-    } close {rows};
+    const ReportRows open;
+    TVxFBDataSet& rows = *open;
     std::string data;
     if (LocateReportRow(rows, id)) {
         data = rows.FieldByName("DATA").AsBlob();

@@ -205,15 +205,20 @@ void LoadReportCategories(TReportExecute& exec)
     exec.CategoryNames.clear();
     if (!dmProgram)
         throw EVxException("The report categories cannot be read: the program database is not open");
-    TVxFBDataSet& categories = dmProgram->DataSet("ibtRptCategory");
-    if (categories.Active())
-        categories.Close();
-    categories.SelectSQL = kCategorySelect;
-    categories.Open();
     TVxLines lines;
-    for (categories.First(); !categories.Eof(); categories.Next())
-        lines.push_back(CategoryLine(categories.FieldByName("NAME").AsString(),
-                                     categories.FieldByName("REPORT_CATEGORY_ID").AsInteger()));
+    try {
+        TVxFBDataSet& categories = dmProgram->DataSet("ibtRptCategory");
+        if (categories.Active())
+            categories.Close();
+        categories.SelectSQL = kCategorySelect;
+        categories.Open();
+        for (categories.First(); !categories.Eof(); categories.Next())
+            lines.push_back(CategoryLine(categories.FieldByName("NAME").AsString(),
+                                         categories.FieldByName("REPORT_CATEGORY_ID").AsInteger()));
+    } catch (const std::exception& e) {
+        throw EVxException("The report categories cannot be read from " + dmProgram->dbcProgram.DatabaseName + ": " +
+                           e.what());
+    }
     std::sort(lines.begin(), lines.end());
     exec.CategoryNames = std::move(lines);
 }

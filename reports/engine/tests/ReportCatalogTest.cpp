@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 using reporttest::WriteDefinition;
@@ -150,10 +152,20 @@ TEST_F(ReportCatalogTest, AFailedLoadNamesTheFileAndLeavesNoCatalog)
     EXPECT_NE(error.find(broken), std::string::npos) << error;
     EXPECT_FALSE(ReportCatalog);
 
+    // A file that cannot be read at all.
+    std::filesystem::remove(broken);
+    std::filesystem::create_directory(broken);
+    error = ErrorOf([&] { LoadReportCatalog(exec_); });
+    EXPECT_NE(error.find(broken), std::string::npos) << error;
+    EXPECT_FALSE(ReportCatalog);
+
     // The categories cannot be read.
+    std::filesystem::remove(broken);
     WriteDefinition(reports_, "05");
+    const std::string database = program_.dbcProgram.DatabaseName;
     program_.dbcProgram.Disconnect();
-    EXPECT_NE(ErrorOf([&] { LoadReportCatalog(exec_); }), "(no exception)");
+    error = ErrorOf([&] { LoadReportCatalog(exec_); });
+    EXPECT_NE(error.find("The report categories cannot be read from " + database), std::string::npos) << error;
     EXPECT_FALSE(ReportCatalog);
     EXPECT_TRUE(exec_.CategoryNames.empty());
 }

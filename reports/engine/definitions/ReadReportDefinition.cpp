@@ -236,7 +236,7 @@ private:
                 if (code != 0)
                     record[4] = static_cast<std::uint8_t>(code & 0xFF), record[5] = static_cast<std::uint8_t>(code >> 8);
                 else
-                    record[5] = LowByte(index.substr(0, 15));
+                    record[5] = LowByte(index);
             }
             record[6] = LowByte(Attr(item, "IndexValue"));
             record[7] = LowByte(Attr(item, "MaxLength"));

@@ -1,4 +1,5 @@
 // Driver files, driver finders and page layout drivers on real files.
+#include "JobFiles.h"
 #include "printengine/core/PrintEngine.h"
 #include "printengine/jobs/PageLayoutDriver.h"
 #include "printengine/jobs/RawDriverFile.h"
@@ -134,10 +135,27 @@ TEST(PageLayoutDriver, OnlySectionsTheFileSetsReachTheEngine)
 {
     VxTempFolder folder;
     PrintEngine engine;
-    engine.setPageSize(8.5, 11);
+    engine.setFontDirectory(std::string(VX_PROGRAM_DIR) + "/fonts");
+    ASSERT_EQ(engine.selectPrinter("gdi", "file:" + folder.File("labels.pdf")), 0);
+    engine.setPageMargins(0.5, 0.5, 0.5, 0.5);
     PageLayoutDriver(folder.Write("label.lpi", "[Label Size]\nheight=1\nwidth=21/8\n")).applyTo(&engine);
     EXPECT_DOUBLE_EQ(engine.getPageWidth(), 8.5) << "no [Page Size]: the page stays";
     EXPECT_EQ(engine.duplicateCount(), 1);
+    // The labels are 2 5/8 in apart: the label size, which the spacing follows.
+    engine.createLabelEngine(across);
+    for (const char* text : {"LABELA", "LABELB", "LABELC", "LABELD"}) {
+        engine.newTextLabel();
+        engine.addTextLine(text);
+        engine.addTextLabel(false);
+    }
+    engine.noMoreLabels();
+    engine.endDoc();
+    engine.printDoc();
+    const std::map<std::string, Word> words = wordsOnPage(folder.File("labels.pdf"), 1);
+    ASSERT_TRUE(words.count("LABELA") && words.count("LABELB") && words.count("LABELD"));
+    EXPECT_NEAR((words.at("LABELB").x - words.at("LABELA").x) / 72, 2.625, 0.005);
+    EXPECT_NEAR((words.at("LABELD").y - words.at("LABELA").y) / 72, 1.0, 0.005) << "two across 7.5 in: the fourth label starts the second row";
+    engine.closePrinter();
 
     PageLayoutDriver sized(folder.Write("page.lpi", "[Page Size]\nHEIGHT=7\n[page size]\nwidth=2\n[Duplicate]\ncount=3\n"));
     sized.applyTo(&engine);

@@ -1,11 +1,15 @@
 // Small print-job and XSL-FO documents for the tests, and running print-job.
 #pragma once
 
+#include "printengine/core/tests/PdfTools.h"
+
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <regex>
 #include <string>
 
 // A report job: the settings, then the body elements as given.
@@ -81,3 +85,18 @@ inline RunResult runTool(const std::string& command)
 }
 
 inline std::string printJobTool() { return std::string(VX_PROGRAM_DIR) + "/print-job"; }
+
+// The top-left corner (points) of each word of a PDF page, by its text.
+struct Word {
+    double x, y;
+};
+inline std::map<std::string, Word> wordsOnPage(const std::string& pdf, int page)
+{
+    const std::string xhtml = runCommand("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                         " '" + pdf + "' - 2>/dev/null");
+    std::map<std::string, Word> words;
+    const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+    for (std::sregex_iterator it(xhtml.begin(), xhtml.end(), word), end; it != end; ++it)
+        words[(*it)[3]] = {std::stod((*it)[1]), std::stod((*it)[2])};
+    return words;
+}

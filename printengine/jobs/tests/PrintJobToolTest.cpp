@@ -7,27 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 
 namespace fs = std::filesystem;
 
 namespace {
 std::string printJob(const std::string& arguments) { return printJobTool() + " " + arguments + " 2>/dev/null"; }
 
-// The x and y (points) of each word of a PDF page, by text.
-struct Word {
-    double x, y;
-};
-std::map<std::string, Word> wordsOnPage(const std::string& pdf, int page)
-{
-    const std::string xhtml = runCommand("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) +
-                                         " '" + pdf + "' - 2>/dev/null");
-    std::map<std::string, Word> words;
-    const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
-    for (std::sregex_iterator it(xhtml.begin(), xhtml.end(), word), end; it != end; ++it)
-        words[(*it)[3]] = {std::stod((*it)[1]), std::stod((*it)[2])};
-    return words;
-}
 }  // namespace
 
 TEST(PrintJobTool, AFixedReportPrintsItsPagesWithFootersAndItsOwnBytes)
@@ -73,8 +58,10 @@ TEST(PrintJobTool, ListsPrintersAndLayouts)
 {
     EXPECT_EQ(runTool(printJob("--layouts label")).out, "Address Labels 30-up 2 5/8 x 1 in\nShipping Labels 10-up 4 x 2 in\n");
     EXPECT_EQ(runTool(printJob("--layouts report")).out, "");
-    const std::string list = runTool(printJob("--list")).out;
-    EXPECT_EQ(list.rfind("\tCSV\nGDI:\n\tgdi\nBar Code:\n", 0), 0u) << list;
+    VxTempFolder folder;
+    folder.Write("text.toi", "[Alias]\nPlain Text\n");
+    EXPECT_EQ(runTool(printJob("--drivers " + folder.Path() + " --list")).out,
+              "\tCSV\nGDI:\n\tgdi\nBar Code:\nDot Matrix:\nText Output:\n\tPlain Text\n");
 }
 
 TEST(PrintJobTool, TrayTagsFillTheLabelsOfALetterSheet)

@@ -138,6 +138,7 @@ void XMLParser::startClean()
     inPrintJob = false;
     inSettings = false;
     jobKind = 0;
+    labelOrder = across;
     textMode = 0;
     labelKind = 0;
     textBuffer.clear();

@@ -178,3 +178,18 @@ TEST(XMLParser, ProgressFollowsTheJob)
     const std::vector<std::pair<int, int>> expected = {{1, 1}, {2, 1}, {4, 1}, {3, 1}, {7, 1}, {4, 2}, {2, 2}, {1, 2}};
     EXPECT_EQ(progressSeen, expected);
 }
+
+TEST(XMLParser, EnginesItSelectsPrintItsJobs)
+{
+    VxTempFolder folder;
+    XMLParser parser;
+    parser.SetFontDirectory(fontFolder);
+    for (const char* name : {"first.pdf", "second.pdf"}) {
+        parser.SelectPrinter("file:" + folder.File(name), "gdi");
+        ASSERT_EQ(parser.GetErrorCode(), 0);
+        parser.Parse(folder.Write("job.xml", reportJob("<line>one</line><pagebreak/><line>two</line>")));
+        parser.PrintAll();
+        EXPECT_EQ(pdfInfo(folder.File(name), "Pages"), "2") << name;
+    }
+    EXPECT_DOUBLE_EQ(parser.GetPageHeight(), 11);
+}

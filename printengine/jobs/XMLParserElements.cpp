@@ -5,6 +5,8 @@
 
 #include "printengine/core/PrintEngine.h"
 
+#include <iostream>
+
 namespace {
 const std::string csvHeaderText =
     "OEL,KEY,NAME,NAME2,ADDR,ADDR2,CITY,STATE,ZIP9,EXPIRATION_DATE,COUNTRY,BREAK,LAST_LINE,ID,WS,ELOT,BUNDLE,SACK,"
@@ -322,6 +324,13 @@ void XMLParser::labelSpacing(const XMLAttributes& attributes)
 void XMLParser::openLabelFile(const std::string& fileName, std::ios::openmode mode, bool writeHeader)
 {
     outputFile.open(fileName, std::ios::out | std::ios::binary | mode);
+    if (!outputFile.is_open()) {
+        // Labels written nowhere would be lost without a word.
+        std::cerr << "XML Parser failed to open " << fileName << std::endl;
+        errorCode = -1;
+        errorType = 1;
+        throw XMLFileOpenException();
+    }
     if (!writeHeader)
         return;
     if (csvHeaderOutput) {

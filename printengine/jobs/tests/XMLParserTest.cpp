@@ -2,6 +2,7 @@
 // clean after a failed one, page layout overrides and progress.
 #include "JobFiles.h"
 #include "printengine/core/PrintEngine.h"
+#include "printengine/core/TextHelpers.h"
 #include "printengine/core/tests/PdfTools.h"
 #include "printengine/jobs/XMLParser.h"
 #include "printengine/jobs/vxPrintJobs.h"
@@ -192,4 +193,32 @@ TEST(XMLParser, EnginesItSelectsPrintItsJobs)
         EXPECT_EQ(pdfInfo(folder.File(name), "Pages"), "2") << name;
     }
     EXPECT_DOUBLE_EQ(parser.GetPageHeight(), 11);
+}
+
+TEST(XMLParser, LabelFilesGetTheirHeaderAndAnUnwritableOneStopsTheJob)
+{
+    VxTempFolder folder;
+    const std::string job = folder.Write("job.xml", "<printjob><labels><settings/></labels></printjob>");
+    struct Case {
+        const char* driver;
+        std::string header;
+    };
+    const Case cases[] = {{"CSV", ""}, {"CSVH", "OEL,KEY,NAME,"}, {"JS2", "\x1E" "0000000000"}};
+    for (const Case& c : cases) {
+        PrintEngine engine;
+        ASSERT_EQ(engine.selectPrinter(c.driver, folder.File("labels.out")), 0);
+        XMLParser parser;
+        parser.SetPrintEngine(&engine);
+        parser.Parse(job);
+        EXPECT_FALSE(parser.IsError()) << c.driver;
+        EXPECT_EQ(readFileText(folder.File("labels.out")).substr(0, c.header.size()), c.header) << c.driver;
+    }
+    PrintEngine engine;
+    ASSERT_EQ(engine.selectPrinter("CSV", folder.Path()), 0);  // a folder cannot be written as a file
+    XMLParser parser;
+    parser.SetPrintEngine(&engine);
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(parser.Parse(job), XMLFileOpenException);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("XML Parser failed to open " + folder.Path() + "\n", 0), 0u);
+    EXPECT_EQ(parser.GetErrorCode(), -1);
 }

@@ -459,7 +459,10 @@ std::vector<std::string> XMLParser::GetErrorDescription(int code, int type)
         break;
     case 2:
         errorDescription.push_back("PARSER_XML_ERROR");
-        errorDescription.push_back(XML_ErrorString(XML_GetErrorCode(expatParser)) ? XML_ErrorString(XML_GetErrorCode(expatParser)) : "");
+        if (const XML_LChar* expatText = XML_ErrorString(XML_GetErrorCode(expatParser)))
+            errorDescription.push_back(expatText);
+        else
+            errorDescription.push_back("");
         break;
     case 3:
         errorDescription.push_back("PRINT_ENGINE_ERROR");

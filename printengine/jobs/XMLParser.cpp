@@ -337,11 +337,11 @@ const XMLParser::ElementRule* XMLParser::findRule(const std::string& name) const
 
 void XMLParser::startElement(const std::string& name, const XMLAttributes& attributes)
 {
+    TraceCall call(*this, "StartHandler(void *userData, const XML_Char *name, const XML_Char **atts) {");
     if (testMode) {
         std::string tag = "<" + name;
         for (const auto& [key, value] : attributes)
             tag += " " + key + "=\"" + value + "\"";
-        trace("StartHandler(void *userData, const XML_Char *name, const XML_Char **atts) {");
         trace(tag + ">");
     }
     const int before = depth;
@@ -359,22 +359,19 @@ void XMLParser::startElement(const std::string& name, const XMLAttributes& attri
     }
     (this->*rule->start)(attributes);
     openElements.push_back(depth > before ? rule : nullptr);
-    trace("}");
 }
 
 void XMLParser::endElement(const std::string& name)
 {
-    trace("EndHandler(void *userData, const XML_Char *name) {");
+    TraceCall call(*this, "EndHandler(void *userData, const XML_Char *name) {");
     trace("</" + name + ">");
     const ElementRule* rule = openElements.empty() ? nullptr : openElements.back();
     if (!openElements.empty())
         openElements.pop_back();
-    if (!inPrintJob) {
+    if (!inPrintJob)
         trace("299");
-    } else if (rule && rule->end) {
+    else if (rule && rule->end)
         (this->*rule->end)();
-    }
-    trace("}");
 }
 
 void XMLParser::misplaced(const std::string& name)

@@ -24,7 +24,7 @@ packages=(
   # Excel workbooks
   libxlsxwriter-dev
   # tests and independent checkers
-  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils zint xvfb
+  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils zint xvfb xsltproc
 )
 
 missing=()

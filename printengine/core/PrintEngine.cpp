@@ -119,7 +119,7 @@ std::string PrintEngine::findDriverFile(const std::string& name)
         }
     }
     if (barCodeFinder_ && dotMatrixFinder_ && textOutputFinder_)
-        throw NoSuchDriverException();
+        throw NoSuchDriverException(name);
     throw DriverFinderMissingException();
 }
 
@@ -135,9 +135,12 @@ int PrintEngine::createPageEngine()
         return 0;
 
     if (!output_.is_open()) {
-        if (!outputFileName_.empty())
+        if (!outputFileName_.empty()) {
+            output_.clear();
             output_.open(outputFileName_, std::ios::binary | std::ios::out | std::ios::trunc);
-        else if (printerName_.empty())
+            if (!output_.is_open())
+                throw OutputFileException(outputFileName_);
+        } else if (printerName_.empty())
             throw OutputDestinationMissingException();
     } else if (driverName_.empty()) {
         throw NoSuchDriverException();

@@ -31,8 +31,9 @@ public:
 };
 class VXPE_EXCEPTION DriverFinderMissingException : public InvalidStateException {
 public:
-    DriverFinderMissingException()
-        : InvalidStateException("The printer drivers have not been listed yet: no driver can be selected.") {}
+    explicit DriverFinderMissingException(const std::string& name = std::string())
+        : InvalidStateException("The printer drivers have not been listed" +
+                                (name.empty() ? std::string() : ": there is no driver \"" + name + "\"") + ".") {}
 };
 class VXPE_EXCEPTION OutputDestinationMissingException : public InvalidStateException {
 public:

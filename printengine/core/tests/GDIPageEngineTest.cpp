@@ -343,8 +343,16 @@ TEST(GDIPageEngine, FailedJobsRaiseAndLeaveNoFileBehind)
 {
     VxTempFolder dir;
     {
-        auto pe = fileEngine(dir.File("missing-folder/x.pdf"));
+        // A folder that cannot take the file is refused when the printer is chosen.
+        PrintEngine pe;
+        EXPECT_THROW(pe.selectPrinter("gdi", "file:" + dir.File("missing-folder/x.pdf")), OutputFileException);
+    }
+    {
+        // One that goes away while the job is laid out fails the job.
+        fs::create_directories(dir.File("gone"));
+        auto pe = fileEngine(dir.File("gone/x.pdf"));
         layOutPages(*pe, 1);
+        fs::remove(dir.File("gone"));
         EXPECT_THROW(pe->printDoc(), GDIStartDocException);
         EXPECT_TRUE(fs::is_empty(dir.Path()));
     }

@@ -121,6 +121,11 @@ TEST(PrintedOutput, ThirtyAddressLabelsWithIntelligentMailBars)
     }
     pe->noMoreLabels();
     EXPECT_EQ(pe->getPageCount(), 1);
+    // The page is kept as its texts and bar letters, a few kilobytes, so a
+    // job's memory does not grow by a recording surface a page.
+    const size_t recorded = dynamic_cast<GDIPageEngine&>(*pe->pageEngine()).recordedBytes();
+    EXPECT_GT(recorded, 30u * 65);
+    EXPECT_LT(recorded, 12u * 1024);
 
     pe->printDoc();
     EXPECT_EQ(pdfInfo(dir.File("labels.pdf"), "Pages"), "1");

@@ -187,8 +187,11 @@ void reportThroughCairo(const std::string& pdf)
 
 // ---- measuring ----------------------------------------------------------
 
+// Time is the child's processor time (user and system): on a shared machine
+// the wall clock measures the neighbours as much as the job.
 struct Run {
     double seconds = 0;
+    double wallSeconds = 0;
     double peakMB = 0;
     double pdfMB = 0;
     int pages = 0;
@@ -225,7 +228,9 @@ Run inChild(const std::function<void(const std::string&)>& job, const std::strin
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     Run run;
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    run.seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     run.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
     if (fs::exists(pdf)) {
         run.pdfMB = static_cast<double>(fs::file_size(pdf)) / (1024.0 * 1024.0);
@@ -276,10 +281,10 @@ void smallJobsOnOneEngine(const std::string& pdf, double& afterTen, double& afte
 bool report(const char* name, const Run& library, const Run& cairo)
 {
     const double ratio = library.seconds / cairo.seconds;
-    std::printf("%-7s library %6.2f s %6.1f MB peak %5d pages %6.1f MB PDF | plain Cairo %6.2f s %6.1f MB peak "
-                "%5d pages %6.1f MB PDF | time ratio %.2f\n",
-                name, library.seconds, library.peakMB, library.pages, library.pdfMB, cairo.seconds, cairo.peakMB,
-                cairo.pages, cairo.pdfMB, ratio);
+    std::printf("%-7s library %5.2f s cpu (%5.2f s wall) %5.1f MB peak %5d pages %4.1f MB PDF | plain Cairo %5.2f s cpu "
+                "(%5.2f s wall) %5.1f MB peak %5d pages %4.1f MB PDF | time ratio %.2f\n",
+                name, library.seconds, library.wallSeconds, library.peakMB, library.pages, library.pdfMB, cairo.seconds,
+                cairo.wallSeconds, cairo.peakMB, cairo.pages, cairo.pdfMB, ratio);
     return library.seconds > 0 && cairo.seconds > 0 && ratio <= 1.3 && library.peakMB <= 100;
 }
 }  // namespace

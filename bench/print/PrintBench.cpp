@@ -6,7 +6,8 @@
 // faces, at the same places, to a PDF. Every job runs in a child process of
 // its own, so its peak resident memory is its own. Then 300 small jobs run
 // on one engine and the resident memory after each is compared.
-// Prints one line a measurement; exits 1 when a figure misses its bound
+// Each side runs three times, alternating; the best run counts. Prints one
+// line a measurement; exits 1 when a figure misses its bound
 // (time ratio 1.3, peak memory 100 MB, resident growth over the 300 jobs 5 MB).
 #include "printengine/core/EngineFonts.h"
 #include "printengine/core/IntelligentMailBarcode.h"
@@ -23,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -278,6 +280,20 @@ void smallJobsOnOneEngine(const std::string& pdf, double& afterTen, double& afte
     fs::remove(pdf);
 }
 
+// The best of three alternating runs of each side (the least time, the
+// largest peak): what the code costs, less what the machine's other work adds.
+Run best(const Run& a, const Run& b)
+{
+    Run r = a.seconds <= b.seconds ? a : b;
+    r.peakMB = std::max(a.peakMB, b.peakMB);
+    if (a.seconds < 0 || b.seconds < 0)
+        r.seconds = -1;
+    return r;
+}
+
+bool compare(const char* name, const std::function<void(const std::string&)>& library,
+             const std::function<void(const std::string&)>& cairo, const std::string& pdf);
+
 bool report(const char* name, const Run& library, const Run& cairo)
 {
     const double ratio = library.seconds / cairo.seconds;
@@ -289,13 +305,26 @@ bool report(const char* name, const Run& library, const Run& cairo)
 }
 }  // namespace
 
+namespace {
+bool compare(const char* name, const std::function<void(const std::string&)>& library,
+             const std::function<void(const std::string&)>& cairo, const std::string& pdf)
+{
+    Run ours = inChild(library, pdf), theirs = inChild(cairo, pdf);
+    for (int round = 1; round < 3; ++round) {
+        ours = best(ours, inChild(library, pdf));
+        theirs = best(theirs, inChild(cairo, pdf));
+    }
+    return report(name, ours, theirs);
+}
+}  // namespace
+
 int main()
 {
     const std::string pdf =
         (fs::temp_directory_path() / ("vx-bench-print-" + std::to_string(::getpid()) + ".pdf")).string();
     bool met = true;
-    met &= report("labels", inChild(labelsThroughLibrary, pdf), inChild(labelsThroughCairo, pdf));
-    met &= report("report", inChild(reportThroughLibrary, pdf), inChild(reportThroughCairo, pdf));
+    met &= compare("labels", labelsThroughLibrary, labelsThroughCairo, pdf);
+    met &= compare("report", reportThroughLibrary, reportThroughCairo, pdf);
     double afterTen = 0, afterAll = 0;
     smallJobsOnOneEngine(pdf, afterTen, afterAll);
     std::printf("jobs    %d label jobs on one engine: resident %.1f MB after 10, %.1f MB after %d (growth %.1f MB)\n",

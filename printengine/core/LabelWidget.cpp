@@ -52,7 +52,7 @@ LabelWidget::Fit LabelWidget::fit(PageEngine& E, LinearScaleableDouble& H)
     do {
         double T = 0, W = 0;
         for (unsigned i = 0; i < label.lineCount(); ++i) {
-            const std::string line = label.getLine(i);
+            const std::string& line = label.getLine(i);
             if (line.empty())
                 continue;
             if (label.isPlanetLine(i) && E.isFontAvailable("Planet", points(12)))

@@ -136,7 +136,11 @@ void TVxPackageMaker::MakeLevelPackages(int level) {
             if (p > max) {
                 if (n > p - max) {
                     std::int32_t splits = 0;
+                    bool splitCopy = false;
                     while (p > max) {
+                        // A split copy cut again is judged by the pieces it keeps.
+                        if (splitCopy) r->ShortPackageOk = rules.PackageMinimum >= n - (p - max);
+                        splitCopy = true;
                         const std::int64_t x = p - max;
                         std::unique_ptr<Rec> added =
                             MakeSplitAtAddress(ctx_, *r, static_cast<std::int32_t>(n - x), static_cast<std::int32_t>(x));

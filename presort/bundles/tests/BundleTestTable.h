@@ -39,6 +39,7 @@ struct BundleTestTable {
                                std::int32_t list = 1, char kind = 'S') {
         auto r = std::make_unique<TVxPostalSortTableRec>();
         r->ListNumber = r->CombinedListNumber = list;
+        r->SubListNumber = r->InsertId = 1;
         r->Zip = zip;
         r->CarrierRoute = route;
         r->EntryZip = SharedTables::Zip(0);

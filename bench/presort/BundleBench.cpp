@@ -62,7 +62,7 @@ void BM_BundleOneZip(benchmark::State& state) {
         state.ResumeTiming();
         SortTable(ctx, CompareFiveDigit);
         TVxPackageMaker(ctx).MakeLevelPackages(6);
-        benchmark::DoNotOptimize(ctx.SortTable->Records.size());
+        state.counters["records"] = static_cast<double>(ctx.SortTable->Records.size());
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -142,13 +142,13 @@ void TVxPackageMaker::MakeLevelPackages(int level) {
                         if (splitCopy) r->ShortPackageOk = rules.PackageMinimum >= n - (p - max);
                         splitCopy = true;
                         const std::int64_t x = p - max;
-                        std::unique_ptr<Rec> added =
-                            MakeSplitAtAddress(ctx_, *r, static_cast<std::int32_t>(n - x), static_cast<std::int32_t>(x));
+                        std::unique_ptr<Rec> added = MakeSplitAtAddress(ctx_, *r, static_cast<std::int32_t>(n - x),
+                                                                        static_cast<std::int32_t>(x), false, x <= max);
                         r->PackageNumber = r->OriginalPackageNumber = counter;
                         out.push_back(std::move(r));
                         r = std::move(added);
                         if (r->FirmFlag) r->FirmNumber += ++splits;
-                        p = n = PieceCount(*r);
+                        p = n = x;
                         r->ShortPackageOk = rules.PackageMinimum >= p;
                         ++counter;
                     }

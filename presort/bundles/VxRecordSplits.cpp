@@ -51,13 +51,13 @@ void InsertAt(List& list, std::size_t index, Item item) {
 }  // namespace
 
 std::unique_ptr<Rec> MakeSplitAtAddress(TVxPresortContext& ctx, Rec& record, std::int32_t keep, std::int32_t move,
-                                        bool workListSplit) {
+                                        bool workListSplit, bool countMoved) {
     auto added = std::make_unique<Rec>();
     CopySortTableRecord(record, *added);
     added->SplitFlag = workListSplit;
     Recount(ctx, record, keep, workListSplit);
     added->FirstAddressIndex = record.FirstAddressIndex + keep;
-    Recount(ctx, *added, move, workListSplit);
+    Recount(ctx, *added, countMoved ? move : 0, workListSplit);
     return added;
 }
 

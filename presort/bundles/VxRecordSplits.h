@@ -24,10 +24,12 @@ void CopySortTableRecord(const TVxPostalSortTableRec& source, TVxPostalSortTable
 // The record recounted from its first `keep` addresses; the returned copy
 // recounted from the `move` addresses that follow (those past the end of
 // the address list are passed over). `workListSplit` marks the copy
-// (SplitFlag) and counts subscriber kinds for every mail class.
+// (SplitFlag) and counts subscriber kinds for every mail class. A walk that
+// cuts the copy again at once passes `countMoved` false: the next cut
+// counts what the copy keeps, so no address is counted twice over.
 std::unique_ptr<TVxPostalSortTableRec> MakeSplitAtAddress(TVxPresortContext& ctx, TVxPostalSortTableRec& record,
                                                           std::int32_t keep, std::int32_t move,
-                                                          bool workListSplit = false);
+                                                          bool workListSplit = false, bool countMoved = true);
 // The record keeps `keep` pieces in Pieces, the returned copy the rest;
 // every other count of both ends at 0.
 std::unique_ptr<TVxPostalSortTableRec> MakeSplitAtCount(TVxPostalSortTableRec& record, std::int32_t keep,

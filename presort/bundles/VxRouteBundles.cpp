@@ -125,17 +125,20 @@ void TVxPackageMaker::MakePostalRouteBundles() {
             std::int32_t splits = 0;
             for (std::size_t k = i; k < end; ++k) {
                 std::unique_ptr<Rec> r = std::move(table[k]);
+                std::int64_t uncounted = -1;  // pieces of a split copy that is cut again before it is counted
                 for (;;) {
-                    const std::int64_t n = PieceCount(*r);
+                    const std::int64_t n = uncounted >= 0 ? uncounted : PieceCount(*r);
+                    uncounted = -1;
                     p += n;
                     if (p > max && n > p - max) {
                         const std::int64_t x = p - max;
                         std::unique_ptr<Rec> added = MakeSplitAtAddress(ctx_, *r, static_cast<std::int32_t>(n - x),
-                                                                        static_cast<std::int32_t>(x));
+                                                                        static_cast<std::int32_t>(x), false, x <= max);
                         assign(*r);
                         out.push_back(std::move(r));
                         if (added->FirmFlag) added->FirmNumber += ++splits;
-                        added->ShortPackageOk = PieceCount(*added) <= min;
+                        added->ShortPackageOk = x <= min;
+                        if (x > max) uncounted = x;
                         p = 0;
                         ++counter;
                         r = std::move(added);

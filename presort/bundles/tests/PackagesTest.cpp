@@ -1,6 +1,9 @@
 // Route bundles, package levels and package finishing on small laid-out tables.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "presort/bundles/VxPackageSortOrders.h"
 #include "presort/bundles/VxPackages.h"
 #include "presort/bundles/tests/BundleTestTable.h"
@@ -120,6 +123,61 @@ TEST(PackageLevels, PriceVersion37MakesNoAdcOrOmxPackages) {
         for (const auto& r : t.Records()) adc = adc || r->PackageLevel == 9 || r->PackageLevel == 10;
         EXPECT_EQ(adc, version < 37) << int(version);
     }
+}
+
+TEST(PackageLevels, SchemeLevelsAndRenumbering) {
+    BundleTestTable t('P');
+    t.Rules().PackageMinimum = 5;
+    t.Flags().MaxPiecesPerPackage = 100;
+    t.Flags().Afsm100Flats = t.Flags().Afsm100FiveDigitScheme = t.Flags().Afsm100ThreeDigitScheme = true;
+    // Two ZIPs of one 5-digit scheme (3 + 3 pieces), then two of one 3-digit scheme (2 + 4).
+    t.Add(SharedTables::Zip(5), "", 3).FiveDigitSchemeNumber = 4;
+    t.Add(SharedTables::Zip(6), "", 3).FiveDigitSchemeNumber = 4;
+    t.Add(SharedTables::Zip(7), "", 2).ThreeDigitSchemeNumber = 2;
+    t.Add(SharedTables::Zip(8), "", 4).ThreeDigitSchemeNumber = 2;
+    t.Add(SharedTables::Zip(9), "", 7);  // a 5-digit package of its own
+    t.End();
+    const std::int32_t start = t.Ctx.PSCommon->PackageCounter;
+    TVxPackageMaker maker(t.Ctx);
+    SortTable(t.Ctx, CompareFiveDigitScheme);
+    maker.MakeLevelPackages(5);
+    SortTable(t.Ctx, CompareFiveDigit);
+    maker.MakeLevelPackages(6);
+    maker.Renumber(start);
+    SortTable(t.Ctx, CompareThreeDigitScheme);
+    maker.MakeLevelPackages(7);
+    std::map<std::string, std::pair<int, std::int32_t>> byZip;  // level and package of each ZIP
+    for (const auto& r : t.Records())
+        if (!IsEndMarker(*r)) byZip[r->Zip.Str()] = {r->PackageLevel, r->PackageNumber};
+    EXPECT_EQ(byZip[SharedTables::Zip(5)].first, 5);
+    EXPECT_EQ(byZip[SharedTables::Zip(5)].second, byZip[SharedTables::Zip(6)].second);
+    EXPECT_EQ(byZip[SharedTables::Zip(9)].first, 6);
+    EXPECT_EQ(byZip[SharedTables::Zip(7)].first, 7);
+    EXPECT_EQ(byZip[SharedTables::Zip(7)].second, byZip[SharedTables::Zip(8)].second);
+    // Renumbered from the sequence's start in destination order: the scheme package
+    // (scheme code) and the 5-digit package take start + 1 and start + 2 in some order.
+    std::set<std::int32_t> renumbered = {byZip[SharedTables::Zip(5)].second, byZip[SharedTables::Zip(9)].second};
+    EXPECT_EQ(renumbered, (std::set<std::int32_t>{start + 1, start + 2}));
+    EXPECT_GT(byZip[SharedTables::Zip(7)].second, start + 2);
+}
+
+TEST(PackageLevels, MixedAdcTakesEveryRemainingDomesticRecord) {
+    BundleTestTable t('P');
+    t.Flags().MaxPiecesPerPackage = 100;
+    t.Add(SharedTables::Zip(5), "", 1);
+    t.Add(SharedTables::Zip(100), "", 1);
+    t.Add("ZZZZV", "", 1, 0, 32767);
+    t.End();
+    SortTable(t.Ctx, CompareMixedAdc);
+    TVxPackageMaker(t.Ctx).MakeLevelPackages(11);
+    int mixed = 0;
+    for (const auto& r : t.Records()) {
+        if (r->Zip == "ZZZZV") {
+            EXPECT_EQ(r->PackageNumber, 0);
+        }
+        if (r->PackageLevel == 11) ++mixed;
+    }
+    EXPECT_EQ(mixed, 2);  // minimum 0: a single piece makes a package
 }
 
 TEST(RouteBundles, RouteGroupsBecomeBundlesOrLoseTheirRoute) {

@@ -30,7 +30,14 @@ const SyntheticPostalTables& SmallTables(std::string& folder) {
     return tables;
 }
 
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
 void BM_BundleOneZip(benchmark::State& state) {
+    double before = -1, walk = 0;
     std::string folder;
     const SyntheticPostalTables& tables = SmallTables(folder);
     const std::int32_t pieces = static_cast<std::int32_t>(state.range(0));
@@ -59,14 +66,17 @@ void BM_BundleOneZip(benchmark::State& state) {
         r->RecordNumber = 1;
         ctx.SortTable->Records.push_back(std::move(r));
         ctx.SortTable->Records.push_back(std::make_unique<TVxPostalSortTableRec>(TVxPostalSortTable::EndMarker()));
+        if (before < 0) before = PeakMegabytes();
         state.ResumeTiming();
         SortTable(ctx, CompareFiveDigit);
         TVxPackageMaker(ctx).MakeLevelPackages(6);
+        state.PauseTiming();
+        if (walk == 0) walk = PeakMegabytes() - before;
+        state.ResumeTiming();
         state.counters["records"] = static_cast<double>(ctx.SortTable->Records.size());
     }
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_MB"] = PeakMegabytes();
+    state.counters["walk_MB"] = walk;  // what the first walk added to the process's peak
 }
 
 }  // namespace

@@ -180,6 +180,26 @@ TEST(PackageLevels, MixedAdcTakesEveryRemainingDomesticRecord) {
     EXPECT_EQ(mixed, 2);  // minimum 0: a single piece makes a package
 }
 
+TEST(PackageLevels, OmxLevelTakesRecordsWithAnOmxDestination) {
+    BundleTestTable t('P');
+    t.Flags().MaxPiecesPerPackage = 100;
+    const std::int32_t omx = 12;
+    ASSERT_FALSE(vxrt::Trim(t.Ctx.PostalTables->GetDestinationPart2(omx)).empty());
+    t.Add(SharedTables::Zip(150), "", 1).OmxNumber = omx;
+    t.Add(SharedTables::Zip(160), "", 2).OmxNumber = omx;
+    t.Add(SharedTables::Zip(5), "", 1);  // no OMX destination: "00000"
+    t.End();
+    SortTable(t.Ctx, CompareOmx);
+    TVxPackageMaker(t.Ctx).MakeLevelPackages(10);
+    std::set<std::int32_t> packages;
+    for (const auto& r : t.Records()) {
+        if (IsEndMarker(*r)) continue;
+        EXPECT_EQ(r->PackageLevel == 10, r->OmxNumber == omx) << r->Zip.View();
+        if (r->OmxNumber == omx) packages.insert(r->PackageNumber);
+    }
+    EXPECT_EQ(packages.size(), 1u);
+}
+
 TEST(RouteBundles, RouteGroupsBecomeBundlesOrLoseTheirRoute) {
     struct Case {
         const char* name;

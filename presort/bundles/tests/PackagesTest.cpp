@@ -87,6 +87,10 @@ TEST(PackageLevels, ListsAreCutAtTheirOwnEntryRecordMaximum) {
     t.End();
     Level(t, 6, CompareFiveDigit);
     EXPECT_EQ(t.PieceCounts(), (std::vector<std::int32_t>{4, 4, 4, 6, 6, 12}));
+    Rec weightless;
+    weightless.EntryRecordNumber = 3;
+    t.Flags().MaxSackWeight = 70;
+    EXPECT_EQ(TVxPackageMaker(t.Ctx).RouteBundleMaximum(weightless), 100);  // no division by 0
 }
 
 TEST(PackageLevels, PeriodicalsFirmRecordsTakeAPackageEach) {

@@ -6,10 +6,11 @@
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortRules.h"
 
-void RunPackageSteps(TVxPresortContext& ctx) {
+void RunPackageSteps(TVxPresortContext& ctx, void (*afterWeightRecords)(TVxPresortContext&)) {
     TVxPSCommonDataAndRoutines& common = *ctx.PSCommon;
     common.Step("setup weight records");
     SetupWeightRecords(ctx);
+    if (afterWeightRecords) afterWeightRecords(ctx);
     common.Step("assign AEPNOPS List Numbers");
     AssignAepnopsListNumbers(ctx);
     common.PackageCounter = common.ContainerCounter = common.PalletCounter = 1;

@@ -5,4 +5,6 @@
 
 #include "presort/core/VxPresortContext.h"
 
-void RunPackageSteps(TVxPresortContext& ctx);
+// `afterWeightRecords` runs between the weight records and the AEPNOPS list
+// numbers (the combined list numbers of the containers' share).
+void RunPackageSteps(TVxPresortContext& ctx, void (*afterWeightRecords)(TVxPresortContext&) = nullptr);

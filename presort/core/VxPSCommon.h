@@ -32,7 +32,7 @@ struct TVxPSCommonDataAndRoutines {
     std::int32_t SackTagLineIndex = 0, PalletPlacardLineIndex = 0, StatsReportLineIndex = 0;
     std::int32_t QualReportLineIndex = 0, StatementLineIndex = 0;
     std::int32_t LabelValue = 0;
-    std::array<std::uint8_t, 3> SackOrderCodes{};
+    std::array<std::int32_t, 3> SackOrderCodes{};
     std::uint8_t StatsFileState = 0;
     std::array<std::int32_t, 7> StatsFileCounters{};
     std::string Blanks;

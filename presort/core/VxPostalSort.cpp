@@ -7,6 +7,8 @@
 #include "base/VxException.h"
 #include "presort/bundles/VxBundleSteps.h"
 #include "presort/bundles/VxListSections.h"
+#include "presort/containers/VxClosingSteps.h"
+#include "presort/containers/VxContainerSteps.h"
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
@@ -199,7 +201,15 @@ int TVxPostalSort::Sort() {
             rules.SequenceSplitFromSort = rules.CountySplitFromSort = true;
             ctx_->SortTable->Records.clear();
             ctx_->SortTable->BuildSortTable();
-            if (!options.CurrentSortFlags()->PresortedInput) RunPackageSteps(*ctx_);
+        }
+        if (!options.CurrentSortFlags()->PresortedInput) {
+            if (ok) {
+                RunPackageSteps(*ctx_, RunCombinedListStep);
+                RunContainerSteps(*ctx_);
+            }
+            AssignContainerIds(*ctx_);
+        } else if (ok) {
+            RunPresortedSteps(*ctx_);
         }
     } catch (const std::exception& e) {
         SetResult(std::string("301 ") + e.what());
@@ -209,6 +219,8 @@ int TVxPostalSort::Sort() {
     FullService = options.CurrentSortFlags()->FullService;
     return 1;
 }
+
+void TVxPostalSort::NumberPrintOrder() { AssignContainerIds(*ctx_); }
 
 std::string TVxPostalSort::GetTablesVersionText() const { return ctx_->PostalTables->VersionText(); }
 std::string TVxPostalSort::GetModelTablesDate() const { return ctx_->PostalTables->LabelingListDate(); }

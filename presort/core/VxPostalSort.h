@@ -62,6 +62,8 @@ public:
 
     // 1 on success, -1 on failure with ResultText holding code and message.
     int Sort();
+    // Container ids of a table read back from statistics lines (stored ids are kept).
+    void NumberPrintOrder();
     // Empty after a successful sort, else "<code> <message>".
     const char* ResultText() const { return resultBuffer_.c_str(); }
 

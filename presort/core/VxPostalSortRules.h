@@ -36,6 +36,8 @@ struct TVxPostalSortRules {
     bool SackTagOutput = false, NewRateLevels = false, ReloadedFromStats = false;
     bool ForceBarcodeMarking = false, PeriodicalPalletRun = false;
     bool PrintKeyContainerPallet = false, PrintKeyShort = false;
+    // Report form of the print-order key: no pallet, container and level parts.
+    bool ReportSortOrder = false;
 
     // Weights, counts, fill factor and the run switches of a new engine.
     void SetDefaults();

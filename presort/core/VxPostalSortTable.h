@@ -21,6 +21,8 @@ public:
     bool UseSpecialDestinations = false;
     char SpecialClassLetter = 'P';
     bool AltSortMode = false;
+    // Folder of the debug dumps a sort writes (see DefaultDumpFolder); empty: none.
+    std::string DumpFolder;
     std::array<std::uint8_t, 10000> ListFlags;
 
     std::size_t Count() const { return Records.size(); }
@@ -44,6 +46,8 @@ public:
     bool DumpToFile(const std::string& folder, const std::string& name, const std::string& heading = {});
 
     static TVxPostalSortTableRec EndMarker();
+    // "VXPostalSort" under the user's temporary folder.
+    static std::string DefaultDumpFolder();
 
 private:
     TVxPresortContext& ctx_;

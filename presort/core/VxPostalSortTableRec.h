@@ -19,7 +19,7 @@ struct TVxPostalSortTableRec {
     Text<2> ListLetters;
     std::int32_t ContainerNumber = 0;
     std::uint8_t ContainerLevel = 0;
-    std::uint8_t SackOrderCode = 0;
+    std::int32_t SackOrderCode = 0;  // order numbers of a Sack Order Table may pass 255
     std::uint8_t ContainerType = 0;
     bool AdcMixedFlag = false;
     std::int32_t PackageNumber = 0;

@@ -2,6 +2,7 @@
 // whole table (one line per record with its sort key, then the piece total).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -201,4 +202,9 @@ bool TVxPostalSortTable::DumpToFile(const std::string& folder, const std::string
     if (!out) return false;
     Dump(out, heading);
     return static_cast<bool>(out);
+}
+
+std::string TVxPostalSortTable::DefaultDumpFolder() {
+    const char* temp = std::getenv("TMPDIR");
+    return (std::filesystem::path(temp && *temp ? temp : "/tmp") / "VXPostalSort").string();
 }

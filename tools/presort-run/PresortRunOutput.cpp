@@ -1,12 +1,14 @@
 // Output files of presort-run.
 #include "tools/presort-run/PresortRunOutput.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 
 #include "presort/bundles/VxRecordSplits.h"
 #include "presort/core/VxPostalSort.h"
+#include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
 
 namespace {
@@ -16,10 +18,17 @@ std::string OrDash(std::string_view text) {
     return trimmed.empty() ? "-" : trimmed;
 }
 
-std::string LevelText(std::uint8_t level) {
-    std::string text = level < PackageLevelTexts.size() ? PackageLevelTexts[level] : "?";
+// A level's printed text without blanks.
+template <std::size_t N>
+std::string LevelText(const std::array<const char*, N>& texts, std::uint8_t level) {
+    std::string text = level < texts.size() ? texts[level] : "?";
     std::erase(text, ' ');
     return text;
+}
+
+// The copies a record holds: every copy for Periodicals, Pieces otherwise.
+std::int64_t Copies(TVxPostalSort& engine, const TVxPostalSortTableRec& r) {
+    return engine.Context().SortRules->MailClass == 1 ? PieceCount(r) : r.Pieces;
 }
 
 bool WriteFile(const std::filesystem::path& path, const std::function<void(std::ostream&)>& body, std::string& error) {
@@ -60,11 +69,38 @@ void WriteBundlesFile(TVxPostalSort& engine, std::ostream& out) {
         while (end < table.size() && !IsEndMarker(*table[end]) && table[end]->PackageNumber == first.PackageNumber)
             pieces += PieceCount(*table[end++]);
         if (first.PackageNumber != 0)
-            out << first.PackageNumber << ' ' << LevelText(first.PackageLevel) << ' ' << first.ListNumber << ' '
+            out << first.PackageNumber << ' ' << LevelText(PackageLevelTexts, first.PackageLevel) << ' ' << first.ListNumber << ' '
                 << OrDash(first.Zip.View()) << ' ' << OrDash(first.CarrierRoute.View()) << ' ' << pieces << ' '
                 << end - i << ' ' << (first.ShortPackageOk ? 'Y' : 'N') << '\n';
         i = end;
     }
+}
+
+void WriteContainersFile(TVxPostalSort& engine, std::ostream& out) {
+    out << "container label level type zip pieces packages pallet\n";
+    const TVxRecordList& table = engine.Context().SortTable->Records;
+    std::int64_t loose = 0;
+    std::size_t i = 0;
+    while (i < table.size() && !IsEndMarker(*table[i])) {
+        const TVxPostalSortTableRec& first = *table[i];
+        if (first.ContainerLevel == 0) {
+            loose += Copies(engine, first);
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        std::int64_t pieces = 0, packages = 0;
+        while (end < table.size() && !IsEndMarker(*table[end]) && table[end]->ContainerLevel != 0 &&
+               table[end]->ContainerNumber == first.ContainerNumber) {
+            if (end == i || table[end]->PackageNumber != table[end - 1]->PackageNumber) ++packages;
+            pieces += Copies(engine, *table[end++]);
+        }
+        out << first.ContainerNumber << ' ' << first.ContainerLabelNumber << ' '
+            << LevelText(ContainerLevelTexts, first.ContainerLevel) << ' ' << static_cast<int>(first.ContainerType) << ' '
+            << OrDash(first.Zip.View()) << ' ' << pieces << ' ' << packages << ' ' << first.PalletNumber << '\n';
+        i = end;
+    }
+    if (loose > 0) out << "none " << loose << '\n';
 }
 
 bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string& folder, std::string& error) {
@@ -76,5 +112,6 @@ bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string
     }
     const std::filesystem::path dir(folder);
     return WriteFile(dir / "sorttable.txt", [&](std::ostream& out) { WriteSortTableFile(engine, result, out); }, error) &&
-           WriteFile(dir / "bundles.txt", [&](std::ostream& out) { WriteBundlesFile(engine, out); }, error);
+           WriteFile(dir / "bundles.txt", [&](std::ostream& out) { WriteBundlesFile(engine, out); }, error) &&
+           WriteFile(dir / "containers.txt", [&](std::ostream& out) { WriteContainersFile(engine, out); }, error);
 }

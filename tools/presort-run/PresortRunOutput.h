@@ -3,6 +3,9 @@
 //   sorttable.txt  the result line, then the sort-table dump (every record's
 //                  line with its sort key, then the piece total)
 //   bundles.txt    one line per package in table order
+//   containers.txt one line per container in table order (number, label
+//                  number, level, type, first ZIP, pieces, packages,
+//                  pallet), then "none <pieces>" for pieces in no container
 // Every file is written beside its final name and renamed into place, so a
 // failed run leaves no half-written file.
 #pragma once
@@ -14,5 +17,6 @@ class TVxPostalSort;
 
 void WriteSortTableFile(TVxPostalSort& engine, int result, std::ostream& out);
 void WriteBundlesFile(TVxPostalSort& engine, std::ostream& out);
+void WriteContainersFile(TVxPostalSort& engine, std::ostream& out);
 // Writes every file into `folder` (created when missing); false with `error` set when one cannot be written.
 bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string& folder, std::string& error);

@@ -22,12 +22,13 @@ using Rec = TVxPostalSortTableRec;
 
 class SackMaker {
 public:
-    SackMaker(TVxPresortContext& ctx, std::uint8_t level, std::int32_t& number)
+    SackMaker(TVxPresortContext& ctx, std::uint8_t level, std::int32_t& number, bool byWeight)
         : ctx_(ctx), work_(ctx.PSCommon->WorkList), flags_(*ctx.OptionsList->CurrentSortFlags()),
-          rules_(*ctx.SortRules), level_(level), number_(number) {}
+          rules_(*ctx.SortRules), level_(level), number_(number), weight_(byWeight) {}
 
     void Run() {
         if (work_.empty() || IsEndMarker(*work_[0])) return;
+        if (weight_) return RunByWeight();
         const bool tubLevel = (level_ >= 10 && level_ <= 17) || level_ == 22 || level_ == 23;
         defaultMax_ = flags_.TubsForAllLevels || (flags_.TubsOption && tubLevel) ? flags_.MaxPiecesPerTub : flags_.MaxPiecesPerSack;
         if (rules_.MailClass == 0) {
@@ -73,17 +74,23 @@ private:
                                  addresses[f.FirstAddressIndex].PieceKind == 0;
         switch (level_) {
             case 13: if (f.HomeScfFlag || InException("S" + tables.GetDestinationPart2(f.ScfNumber))) return true; break;
-            case 12: if ((f.HomeScfFlag && f.ScfNumber == 0 && FirstClass()) || f.ComingleFlag || InException(three)) return true; break;
+            case 12:
+                if ((f.HomeScfFlag && f.ScfNumber == 0 && (FirstClass() || weight_)) || f.ComingleFlag || InException(three))
+                    return true;
+                break;
             case 11:
                 if (f.ComingleFlag || options.IsEntryOffice(zip, false) || options.IsScfZip(zip) || InException(five)) return true;
                 break;
             case 20:
                 if (InException(five, std::string(1, f.CarrierRoute.At(1))) ||
-                    (options.IsEntryOffice(zip, false) && !flags_.SkipTableEntryOffices))
+                    (options.IsEntryOffice(zip, false) && (weight_ || !flags_.SkipTableEntryOffices)))
                     return true;
                 break;
             case 9: if (f.ComingleFlag || InException(three) || hasRoute) return true; break;
-            case 7: if (InException(five) || entryOfficeZip || !options.IsSackLabelAllowed(zip)) return true; break;
+            case 6: if (weight_ && InException(five)) return true; break;
+            case 7:
+                if ((!weight_ && InException(five)) || entryOfficeZip || !options.IsSackLabelAllowed(zip)) return true;
+                break;
             case 15: if (InException("A" + tables.GetDestinationPart2(f.AdcNumber))) return true; break;
             case 16: if (InException("O" + tables.GetDestinationPart2(f.OmxNumber))) return true; break;
             case 17: {
@@ -95,7 +102,7 @@ private:
             default: break;
         }
         if (ctx_.SortTable->UseSpecialDestinations) return true;
-        return samplePiece && (level_ <= 3 || level_ == 20) && level_ >= 1;
+        return !weight_ && samplePiece && ((level_ >= 1 && level_ <= 3) || level_ == 20);
     }
 
     // Container fields of one record of a sack or tub.
@@ -123,7 +130,7 @@ private:
         }
         r.GroupFlag = groupMark;
         r.ContainerNumber = number_;
-        if (FirstClass() || tubMode) r.ContainerType = 4;
+        if (!weight_ && (FirstClass() || tubMode)) r.ContainerType = 4;
         if (FirstClass() && flags_.UseGroupsInTubs) {
             std::string destination;
             if (level_ == 15) destination = std::string(vxrt::Copy(r.Zip.View(), 1, 3));
@@ -395,12 +402,121 @@ private:
         ++number_;
     }
 
+    // Weight of `count` copies of a record, in ten-thousandths of a pound.
+    static std::int64_t Weight(const Rec& r, std::int64_t count) {
+        return std::llround(static_cast<double>(count) * r.PieceWeight * 10000.0);
+    }
+
+    void RunByWeight() {
+        const bool tubLevel = level_ >= 10 && level_ <= 17;
+        defaultMax_ = (flags_.TubsOption && tubLevel) || flags_.TubsForAllLevels ? std::int64_t{flags_.MaxPiecesPerTub} * 10000
+                                                                                  : flags_.MaxSackWeightCurrency.Raw();
+        const std::int64_t groupMinimum = std::llround(flags_.MinPiecesPerSack * work_[0]->PieceWeight * 10000.0);
+        std::size_t i = 0;
+        while (i < work_.size() && !IsEndMarker(*work_[i])) i = MakeGroupByWeight(i, groupMinimum);
+    }
+
+    std::size_t MakeGroupByWeight(std::size_t first, std::int64_t minimum) {
+        const std::size_t end = GroupEnd(first);
+        Rec& f = *work_[first];
+        std::vector<std::int64_t> packages;
+        std::int64_t weight = 0, pieceWeight = 0;
+        bool hasRoute = false, merge = false;
+        for (std::size_t k = first; k < end; ++k) {
+            const Rec& r = *work_[k];
+            if (k == first || r.PackageNumber != work_[k - 1]->PackageNumber ||
+                (flags_.TubsOption && (r.PackageLevel == 10 || r.PackageLevel == 11)))
+                packages.push_back(0);
+            packages.back() += Weight(r, PieceCount(r));
+            weight += Weight(r, PieceCount(r));
+            pieceWeight += Weight(r, r.Pieces + r.OutCountyPieces);
+            hasRoute |= r.PackageLevel < 4;
+            if (!merge)
+                merge = level_ == 5 && r.PackageLevel <= 3 ? ctx_.PostalTables->AnyFlagForValue(r.FiveDigitSchemeGroup)
+                                                           : r.AutomationCompatible;
+        }
+        const bool waived = Waived(f, hasRoute);
+        if (waived) minimum = 1;
+        std::int64_t maximum = defaultMax_;
+        if ((level_ < 8 || level_ == 20) && ctx_.SortTable->IsEntryOrSkipRecord(f)) maximum = weight + 10000;
+        const TVxPostalSortOptionsList& options = *ctx_.OptionsList;
+        const std::string zip = f.Zip.Str();
+        const bool notEntryZip = flags_.SkipTableEntryOffices || !options.IsEntryOfficeZip(zip, f.ListEntryZip.View());
+        if (!merge && (level_ == 5 || (level_ == 7 && notEntryZip && options.IsSackLabelAllowed(zip)))) weight = pieceWeight = 0;
+        if (pieceWeight < minimum) {
+            for (std::size_t k = first; k < end; ++k) work_[k]->ContainerLevel = 0;
+            return end;
+        }
+        if (weight >= minimum && weight <= maximum) {
+            for (std::size_t k = first; k < end; ++k) {
+                Rec& r = *work_[k];
+                Mark(r, false, false);
+                const std::int64_t unit = std::llround(r.PieceWeight * 10000.0);
+                if (pieceWeight <= rules_.PackageMinimum * unit && r.PackageLevel != 12 && !r.ComingleFlag) r.BasicRateFlag = true;
+                if (pieceWeight < 24 * unit && options.IsScfZip(r.Zip.View()) && !options.IsEntryOffice(r.Zip.View(), false) &&
+                    !r.AutomationFlag)
+                    r.BasicRateFlag = true;
+            }
+            ++number_;
+            return end;
+        }
+        if (weight > maximum) DistributeByWeight(first, end, packages, maximum, minimum, waived);
+        return end;
+    }
+
+    void DistributeByWeight(std::size_t first, std::size_t end, const std::vector<std::int64_t>& packages,
+                            std::int64_t maximum, std::int64_t minimum, bool waived) {
+        std::vector<std::int64_t> sacks{0};
+        std::vector<std::size_t> counts{0};
+        for (std::int64_t package : packages) {
+            if (counts.back() > 0 && sacks.back() + package > maximum) {
+                sacks.push_back(0);
+                counts.push_back(0);
+            }
+            sacks.back() += package;
+            ++counts.back();
+        }
+        const std::size_t n = sacks.size();
+        if (n > 1 && sacks[n - 1] < minimum && sacks[n - 2] < maximum && counts[n - 2] > 2 &&
+            static_cast<double>(sacks[n - 1] + sacks[n - 2]) / 2.0 > static_cast<double>(minimum)) {
+            std::size_t next = packages.size() - counts[n - 1];
+            while (sacks[n - 1] <= minimum && counts[n - 2] > 1) {
+                const std::int64_t moved = packages[--next];
+                sacks[n - 2] -= moved;
+                sacks[n - 1] += moved;
+                --counts[n - 2];
+                ++counts[n - 1];
+            }
+        }
+        auto qualifies = [&](std::size_t sack) { return sacks[sack] >= minimum || (waived && sacks[sack] == 1); };
+        std::size_t sack = 0;
+        std::int64_t fill = 0;
+        for (std::size_t k = first; k < end; ++k) {
+            Rec& r = *work_[k];
+            const std::int64_t w = Weight(r, PieceCount(r));
+            if (fill + w > sacks[sack] && sack + 1 < n) {
+                ++sack;
+                fill = 0;
+                if (qualifies(sack)) ++number_;
+            }
+            fill += w;
+            if (!qualifies(sack)) {
+                r.ContainerLevel = 0;
+                continue;
+            }
+            Mark(r, false, false);
+            if (FirstClass() && flags_.UseGroupsInTubs) r.PackageNumber = r.OriginalPackageNumber = number_;
+        }
+        ++number_;
+    }
+
     TVxPresortContext& ctx_;
     std::vector<Rec*>& work_;
     TVxSortFlags& flags_;
     const TVxPostalSortRules& rules_;
     std::uint8_t level_;
     std::int32_t& number_;
+    bool weight_;
     std::int64_t defaultMax_ = 0;
     std::string previousDestination_;
 };
@@ -413,5 +529,9 @@ std::int64_t RoundUpToInteger(double x) {
 }
 
 void MakeLevelSacks(TVxPresortContext& ctx, std::uint8_t level, std::int32_t& number) {
-    SackMaker(ctx, level, number).Run();
+    SackMaker(ctx, level, number, ctx.SortRules->PalletPass).Run();
+}
+
+void MakeLevelSacksByWeight(TVxPresortContext& ctx, std::uint8_t level, std::int32_t& number) {
+    SackMaker(ctx, level, number, true).Run();
 }

@@ -11,6 +11,9 @@
 
 #include "presort/core/VxPresortContext.h"
 
+// Piece limits of the sorting flags; the weight twin under the rules' PalletPass.
 void MakeLevelSacks(TVxPresortContext& ctx, std::uint8_t level, std::int32_t& number);
+// The same with weight limits in ten-thousandths of a pound.
+void MakeLevelSacksByWeight(TVxPresortContext& ctx, std::uint8_t level, std::int32_t& number);
 // The integer part of x, plus one when x has a positive fraction.
 std::int64_t RoundUpToInteger(double x);

@@ -1,11 +1,14 @@
 // Print order, combined lists, renumbering and regrouping, and the driver.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "presort/bundles/tests/BundleTestTable.h"
 #include "presort/containers/VxCombinedLists.h"
 #include "presort/containers/VxContainerDriver.h"
 #include "presort/containers/VxContainerNumbering.h"
 #include "presort/containers/VxPrintOrder.h"
+#include "testsupport/VxTempFolder.h"
 
 namespace {
 
@@ -188,6 +191,18 @@ TEST(ContainerDriver, RouteRecordsOfFirstClassLettersAtThePackageMinimumLoseThei
     EXPECT_EQ(routes["10"], "    ");
     EXPECT_EQ(routes["11"], "C002");
     EXPECT_EQ(t.Records().back()->RecordNumber, TVxPostalSortTable::EndMarker().RecordNumber);
+}
+
+TEST(ContainerDriver, TheTableIsDumpedOnlyWhenADumpFolderIsSet) {
+    VxTempFolder temp;
+    for (const bool dump : {false, true}) {
+        BundleTestTable t;
+        t.Add("10001", "", 3);
+        t.End();
+        if (dump) t.Ctx.SortTable->DumpFolder = temp.Path();
+        MakeContainers(t.Ctx);
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::path(temp.Path()) / "stlst15a.txt"), dump);
+    }
 }
 
 TEST(ContainerDriver, OnlyTheEndMarkerRunsNoMaker) {

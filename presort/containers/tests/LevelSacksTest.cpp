@@ -127,4 +127,22 @@ TEST(LevelSacks, SpecialDestinationsNeedOnePieceAndLargeGroupsSumExactly) {
     EXPECT_EQ(large.Contents(), (std::map<std::int32_t, std::int64_t>{{1, 70000}}));
 }
 
+TEST(LevelSacks, WeightLimitsUnderThePalletPass) {
+    // 0.5 lb pieces, a 20 lb sack, a minimum of 24 pieces (12 lb).
+    struct Case {
+        std::vector<int> packages;
+        std::map<std::int32_t, std::int64_t> sacks;
+    };
+    for (const Case& c : {Case{{20, 10}, {{1, 30}}}, Case{{30, 20}, {{1, 30}}}, Case{{10}, {}}}) {
+        SackTable t;
+        t.Rules().PalletPass = true;
+        t.Flags().MaxSackWeightCurrency = Currency::FromInt(20);
+        for (std::size_t k = 0; k < c.packages.size(); ++k) t.Package(c.packages[k], static_cast<int>(k + 1)).PieceWeight = 0.5;
+        t.End();
+        t.Sacks(12);
+        EXPECT_EQ(t.Contents(), c.sacks);
+        EXPECT_EQ(t[0].ContainerType, 0);
+    }
+}
+
 }  // namespace

@@ -74,9 +74,11 @@ std::int32_t PackageLimit(const TVxPresortContext& ctx, const Rec& first) {
     const TVxPostalSortOptionsList& options = *ctx.OptionsList;
     std::int32_t limit = options.CurrentSortFlags()->MaxPiecesPerPackage;
     if (first.EntryRecordNumber != 0)
-        if (const TVxEPOSWeights* e = options.FindApoeRecord(first.EntryRecordNumber); e && !e->UseDefaultValues)
-            limit = e->AutoBundleCount && e->PieceWeight > 0 ? static_cast<std::int32_t>(std::nearbyint(20.0 / e->PieceWeight))
-                                                             : e->BundleCount;
+        if (const TVxEPOSWeights* e = options.FindApoeRecord(first.EntryRecordNumber); e && !e->UseDefaultValues) {
+            // A weightless entry record leaves the sorting flags' maximum in force.
+            if (!e->AutoBundleCount) limit = e->BundleCount;
+            else if (e->PieceWeight > 0) limit = static_cast<std::int32_t>(std::nearbyint(20.0 / e->PieceWeight));
+        }
     return limit;
 }
 

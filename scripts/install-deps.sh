@@ -25,6 +25,8 @@ packages=(
   libxlsxwriter-dev
   # tests and independent checkers
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils zint xvfb
+  # the HTTPS stand-in server of the tests makes its certificate with openssl
+  openssl
 )
 
 missing=()

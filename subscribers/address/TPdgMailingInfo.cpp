@@ -84,7 +84,7 @@ TMailingInfo MailingInfoOfRecord(TVxFBDataSet& r, const std::string& p, const TV
 
 TPdgMailingInfo::TPdgMailingInfo(QWidget* parent) : TPVxDialog(parent)
 {
-    setObjectName("dgMailingInfo");
+    setObjectName("PdgMailingInfo");
     setWindowTitle("Mailing Information");
     if (!dgMailingInfo) dgMailingInfo = this;
     auto* layout = new QVBoxLayout(this);

@@ -133,6 +133,8 @@ void TPfrFindAddress::BuildControls()
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Rows come in the search's order until the user sorts by a column.
+    grid_->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     grid_->setSortingEnabled(true);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(20);
@@ -155,6 +157,9 @@ void TPfrFindAddress::BuildControls()
     QObject::connect(grid_, &QTableView::doubleClicked, this, [this](const QModelIndex&) { dgDblClick(); });
     for (int c = 0; c < model_->columnCount(); ++c)
         grid_->setColumnHidden(c, !TPdmFindAddress::Columns()[c].VisibleAtFirst);
+    for (const auto& [column, width] : {std::pair<const char*, int>{"ADDRESS_ID", 70}, {"NAME", 220}, {"ADDR1", 220},
+                                        {"CITY", 150}, {"STATE", 40}, {"ZIP", 70}, {"RENEWAL_DATE", 90}})
+        grid_->setColumnWidth(TPdmFindAddress::ColumnIndex(column), width);
     layout->addWidget(grid_, 1);
 
     tmrKeyPause_ = new QTimer(this);

@@ -19,6 +19,7 @@
 #include "subscribers/record/TVxSubscriber.h"
 #include "subscribers/record/VxSubscriberValidation.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -45,7 +46,7 @@ std::string DateText(const TVxFBField& field)
 
 TPdgEditAddress::TPdgEditAddress(QWidget* parent) : TPVxDialog(parent)
 {
-    setObjectName("dgEditAddress");
+    setObjectName("PdgEditAddress");
     if (!dgEditAddress) dgEditAddress = this;
     setWindowTitle(QString::fromStdString(designCaption_));
     BuildControls();
@@ -83,21 +84,27 @@ void TPdgEditAddress::BuildControls()
     body->addWidget(pcEditAddress_, 1);
 
     auto* buttons = new QHBoxLayout;
-    auto button = [this, buttons](const char* name, const char* caption, void (TPdgEditAddress::*handler)()) {
+    // Each button runs its action, by which scripts and keys reach it too.
+    auto button = [this, buttons](const char* action, const char* caption, void (TPdgEditAddress::*handler)()) {
+        auto* act = new QAction(caption, this);
+        act->setObjectName(action);
+        QObject::connect(act, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
         auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
+        b->setObjectName(QString("btn") + QString(action).mid(3));
         b->setAutoDefault(false);
-        QObject::connect(b, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        QObject::connect(b, &QPushButton::clicked, act, &QAction::trigger);
+        QObject::connect(act, &QAction::changed, b, [b, act] { b->setEnabled(act->isEnabled()); });
         buttons->addWidget(b);
-        return b;
+        return act;
     };
-    button("btnChangeLog", "&View Change Log", &TPdgEditAddress::actChangeLogExecute);
-    button("btnDelete", "Delete", &TPdgEditAddress::actDeleteExecute);
+    button("actChangeLog", "&View Change Log", &TPdgEditAddress::actChangeLogExecute);
+    actDelete_ = button("actDelete", "Delete", &TPdgEditAddress::actDeleteExecute);
     buttons->addStretch();
-    button("btnOK", "OK", &TPdgEditAddress::actOKExecute)->setDefault(true);
-    button("btnCancel", "Cancel", &TPdgEditAddress::actCancelExecute);
-    btnApply_ = button("btnApply", "Appl&y", &TPdgEditAddress::actApplyExecute);
-    btnApply_->setEnabled(false);
+    button("actOK", "OK", &TPdgEditAddress::actOKExecute);
+    findChild<QPushButton*>("btnOK")->setDefault(true);
+    button("actCancel", "Cancel", &TPdgEditAddress::actCancelExecute);
+    actApply_ = button("actApply", "Appl&y", &TPdgEditAddress::actApplyExecute);
+    actApply_->setEnabled(false);
     layout->addLayout(buttons);
     SetDesignSize(900, 560);
 }
@@ -202,7 +209,7 @@ void TPdgEditAddress::FormShow()
         firstShow_ = false;
         pcEditAddress_->setCurrentIndex(tabShopper);
     }
-    findChild<QPushButton*>("btnDelete")->setEnabled(true);
+    actDelete_->setEnabled(true);
     pcEditAddress_->setTabVisible(tabWeb, GetConfigBool("List.Web.Tab.Show"));
     LoadFrames();
     TVxFBDataSet& record = PdmEditAddress->dataset();
@@ -313,7 +320,7 @@ void TPdgEditAddress::eventsBeforeApply()
 
 void TPdgEditAddress::eventsChange()
 {
-    btnApply_->setEnabled(events.Modified() && !closing_);
+    actApply_->setEnabled(events.Modified() && !closing_);
 }
 
 void TPdgEditAddress::ReopenRecord()

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QGroupBox;
 class QPushButton;
 class QTabWidget;
@@ -96,7 +97,8 @@ private:
     QGroupBox* gbDelivery_ = nullptr;
     TPfrSubscriber* frSubscriber1_ = nullptr;
     TPfrBillTo* frBillTo1_ = nullptr;
-    QPushButton* btnApply_ = nullptr;
+    QAction* actApply_ = nullptr;
+    QAction* actDelete_ = nullptr;
 };
 
 // The one subscriber screen of the run.

@@ -17,6 +17,7 @@
 #include "subscribers/address/VxCassLookup.h"
 #include "subscribers/address/VxCassStatus.h"
 #include "subscribers/record/TPdmEditAddress.h"
+#include "subscribers/record/VxCassFields.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -168,9 +169,10 @@ void TVxAddressFrame::CheckCASS()
     if (TextsAsRemembered() || swapping_) {
         ShowStatus();
     } else {
-        // The edits' texts go to their fields first, so that the reset's
-        // refresh of the controls keeps what the user typed.
-        PdmEditAddress->datasource().UpdateRecord();
+        // When the reset changes the row, the edits' texts go to their
+        // fields first, so that its refresh of the controls keeps what the
+        // user typed.
+        if (CassStatusOf(record, prefix_) != 0) PdmEditAddress->datasource().UpdateRecord();
         ResetCassStatus(*record, prefix_, imgCass_, lblCassStatus_);
     }
     RememberTexts();

@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
 #include "shell/VxMainConfig.h"
 #include "subscribers/address/TPfrSubscriber.h"
 #include "subscribers/record/TPdmEditAddress.h"
@@ -118,6 +119,14 @@ void TPdgEditAddress::Log(const std::string& text)
 
 int TPdgEditAddress::EditSubscriber(int addressId)
 {
+    PrepareEdit(addressId);
+    setWindowTitle(vxui::ToQt("Edit " + designCaption_));
+    vxui::CenterOn(this, vxui::MainForm());
+    return exec();
+}
+
+void TPdgEditAddress::PrepareEdit(int addressId)
+{
     if (events.IsOpen()) events.CloseQuery();
     adding_ = false;
     snapshot_.clear();
@@ -127,9 +136,6 @@ int TPdgEditAddress::EditSubscriber(int addressId)
     record.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
     events.SetTransaction(&PdmEditAddress->transaction());
     events.ConnectDatabases();
-    setWindowTitle(vxui::ToQt("Edit " + designCaption_));
-    vxui::CenterOn(this, vxui::MainForm());
-    return exec();
 }
 
 int TPdgEditAddress::AddSubscriber()
@@ -164,7 +170,8 @@ void TPdgEditAddress::MakeNewRecord()
     record.FieldByName("INITIAL_START_DATE").SetAsDate(WorkingToday());
     record.FieldByName("RENEWAL_DATE").SetAsDate(WorkingToday());
     record.FieldByName("FIRM_COUNT").SetAsInteger(1);
-    TVxSubscriber defaults(GetProgramDir() + "/vxConfig.xml", [](const std::string& key) {
+    const std::string programFolder = dmProgram ? dmProgram->ProgramFolder() : GetProgramDir();
+    TVxSubscriber defaults(programFolder + "/vxConfig.xml", [](const std::string& key) {
         return GetConfigString(key);
     });
     for (TVxDefault d = defaults.First(); !d.Name.empty(); d = defaults.Next()) {

@@ -39,6 +39,8 @@ public:
     TVxDataEvents& Events() { return events; }
 
     // ---- the steps the screen's handlers run (callable without a screen) ----
+    // EditSubscriber's steps before the screen shows.
+    void PrepareEdit(int addressId);
     void MakeNewRecord();
     void FormShow();
     bool ValidateSubscriber(bool show);

@@ -54,7 +54,15 @@ void TVxIncountyCheck::Load(const TSettings& settings)
     flags.ShapeCode = 'F';
     flags.PieceWeight = 0.2;
     engine_->SetSortingFlagsRecord(flags, 1);
-    for (const std::string& item : SplitString(settings.InCountyZips, false, ",")) {
+    // Split as written: "12345, 23456" gives the six characters " 23456".
+    std::vector<std::string> items;
+    for (std::size_t from = 0;;) {
+        const auto comma = settings.InCountyZips.find(',', from);
+        items.push_back(settings.InCountyZips.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    for (const std::string& item : items) {
         if (item.size() != 5) continue;  // "12345, 23456": the second item has six characters
         TVxEXTRAICZIPS record;
         record.Zip = item;

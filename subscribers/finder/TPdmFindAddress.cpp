@@ -6,6 +6,7 @@
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "foundation/config/utConfig.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
 #include "shell/VxMainConfig.h"
@@ -246,7 +247,9 @@ std::string TPdmFindAddress::SearchSql(const std::string& filterExpression)
 void TPdmFindAddress::Search(const std::string& query, int filterId)
 {
     fds.Clear();
-    const std::string lastClose = LastCloseIssueDateText(GetConfigString("List.LastCloseIssueDate"));
+    // Without the configuration (a tool over a bare list) no issue counts as closed.
+    const std::string lastClose =
+        LastCloseIssueDateText(ConfigTree ? GetConfigString("List.LastCloseIssueDate") : std::string());
     const std::string sql = SearchSql(FilterExpression ? FilterExpression(filterId) : std::string());
     try {
         Run(sql, "%" + query + "%", lastClose);

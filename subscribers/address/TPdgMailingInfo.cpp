@@ -107,12 +107,15 @@ TPdgMailingInfo::TPdgMailingInfo(QWidget* parent) : TPVxDialog(parent)
         }
     }
     values_[11]->setParent(group_);
+    values_[11]->hide();  // the number stands in the status code row
+    group_->setMinimumWidth(400);
+    layout->setContentsMargins(9, 9, 9, 32);  // the quick-help switch sits below
     layout->addWidget(group_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOK");
     QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
-    SetDesignSize(380, 360);
+    SetDesignSize(600, 400);  // with the quick-help pane beyond the right edge
 }
 
 TPdgMailingInfo::~TPdgMailingInfo()

@@ -63,6 +63,7 @@ TPdgEditAddress::~TPdgEditAddress()
 void TPdgEditAddress::BuildControls()
 {
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(9, 9, 9, 32);  // the quick-help switch sits below
     auto* body = new QHBoxLayout;
     layout->addLayout(body, 1);
     gbDelivery_ = new QGroupBox("Delivery Address", this);
@@ -107,7 +108,7 @@ void TPdgEditAddress::BuildControls()
     actApply_ = button("actApply", "Appl&y", &TPdgEditAddress::actApplyExecute);
     actApply_->setEnabled(false);
     layout->addLayout(buttons);
-    SetDesignSize(900, 560);
+    SetDesignSize(1060, 580);  // with the quick-help pane beyond the right edge
 }
 
 void TPdgEditAddress::Log(const std::string& text)

@@ -4,8 +4,10 @@
 #include "online/TVxHttpThread.h"
 #include "shell/VxNeighbourServices.h"
 #include "shell/VxStartupOrder.h"
+#include "subscribers/address/TPdgConfigAddress.h"
 #include "subscribers/address/TPdgMailingInfo.h"
 #include "subscribers/address/VxCassLookup.h"
+#include "subscribers/finder/TPdgAddressFinder.h"
 #include "subscribers/finder/TPdmFindAddress.h"
 #include "subscribers/finder/TVxSubscriberService.h"
 #include "subscribers/record/TPdgEditAddress.h"
@@ -52,6 +54,8 @@ void RegisterSubscriberForms(TVxApplication& app)
         });
     });
     app.Register("TPdgMailingInfo", [] { return MakeSingleton(dgMailingInfo); });
+    app.Register("TPdgAddressFinder", [] { return MakeSingleton(dgAddressFinder); });
+    app.Register("TPdgConfigAddress", [] { return MakeSingleton(dgConfigAddress); });
     app.Register("TPdmEditAddress", [] { return MakeSingleton(PdmEditAddress); });
     app.Register("TPdgEditAddress", [] { return MakeSingleton(dgEditAddress); });
 }

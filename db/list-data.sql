@@ -34,6 +34,11 @@ INSERT INTO TBL_ZONE (ZONE_ID, DESCRIPTION) VALUES (1, 'City Zone');
 INSERT INTO TBL_ZONE (ZONE_ID, DESCRIPTION) VALUES (2, 'Retail Trading Zone');
 INSERT INTO TBL_ZONE (ZONE_ID, DESCRIPTION) VALUES (3, 'All Other');
 
+-- Rows the list's own set-up adds take keys after the ones above.
+SET GENERATOR GEN_TBL_DELIVERY_TYPE_ID TO 6;
+SET GENERATOR GEN_TBL_PAY_TYPE_ID TO 3;
+SET GENERATOR GEN_TBL_ZONE_ID TO 3;
+
 -- The payment codes the program posts itself (2 to 30 are the list's own).
 INSERT INTO TBL_PAYMENT_CODE (PAYMENT_CODE_ID, PAYMENT_CODE) VALUES (1, 'Set Expire Date');
 INSERT INTO TBL_PAYMENT_CODE (PAYMENT_CODE_ID, PAYMENT_CODE) VALUES (31, 'Extension/Restart');

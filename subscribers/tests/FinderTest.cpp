@@ -3,9 +3,12 @@
 #include "SubscriberTestSupport.h"
 
 #include "platform/ui/MessageBox.h"
+#include "subscribers/finder/TPdgAddressFinder.h"
 #include "subscribers/finder/TPdmFindAddress.h"
 #include "subscribers/finder/TPfrFindAddress.h"
 
+#include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -99,6 +102,29 @@ TEST_F(FinderTest, FrameFocusesTheTypedNumberAndTheRowAfterADeletedOne)
     frame.actEditExecute();
     EXPECT_EQ(frame.FocusedAddressId(), 123);
     EXPECT_EQ(frame.GetResultCount(), 3);  // 5, 123, 200 are left
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FinderTest, PickerNeverStoresTheMainWindowsFilter)
+{
+    SetConfigInt("List.Subscriber.Grid.Filter", 1);
+    TPdgAddressFinder picker;
+    picker.SetCaptionSuffix("Gift Giver");
+    picker.SetAddressId(77);
+    picker.FormShow();
+    EXPECT_EQ(picker.windowTitle().toStdString(), "Address Finder - Gift Giver");
+    EXPECT_EQ(picker.Finder()->FocusedAddressId(), 77);
+    auto* combo = picker.Finder()->findChild<QComboBox*>("DBLookupComboBox1");
+    combo->setCurrentIndex(combo->findText("Active"));
+    picker.Finder()->DBLookupComboBox1Click();
+    EXPECT_EQ(picker.Finder()->CurrentFilterId(), 2);
+    EXPECT_EQ(GetConfigInt("List.Subscriber.Grid.Filter"), 1);
+    EXPECT_FALSE(picker.Finder()->findChild<QAction*>("actAdd")->isVisible());
+    picker.actOKExecute();
+    EXPECT_EQ(picker.AddressId(), 5);  // the first row of the active subscribers
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "foundation/forms/TPVxDBTextEdit.h"
 #include "foundation/forms/TPVxDBZIPEdit.h"
 #include "platform/ui/MessageBox.h"
+#include "subscribers/address/VxDialogButtons.h"
 #include "platform/ui/QtText.h"
 #include "shell/VxMainConfig.h"
 
@@ -51,12 +52,7 @@ TPdgConfigAddress::TPdgConfigAddress(QWidget* parent) : TPVxDialog(parent)
         form->addRow(kCaptions[i], edit);
     }
     layout->addLayout(form);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOK");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, this, [this] { actOKExecute(); });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(vxui::mrCancel); });
-    layout->addWidget(buttons);
+    AddOkCancelButtons(this, layout, [this] { actOKExecute(); });
     SetDesignSize(520, 260);
 }
 

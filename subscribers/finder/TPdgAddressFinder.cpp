@@ -2,6 +2,7 @@
 #include "subscribers/finder/TPdgAddressFinder.h"
 
 #include "platform/ui/MessageBox.h"
+#include "subscribers/address/VxDialogButtons.h"
 #include "platform/ui/QtText.h"
 #include "subscribers/finder/TPdmFindAddress.h"
 #include "subscribers/finder/TPfrFindAddress.h"
@@ -23,12 +24,7 @@ TPdgAddressFinder::TPdgAddressFinder(QWidget* parent)
     finder_->setObjectName("frFindAddress1");
     finder_->SetPickerMode(true);
     layout->addWidget(finder_, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOK");
-    buttons->button(QDialogButtonBox::Cancel)->setObjectName("btnCancel");
-    QObject::connect(buttons, &QDialogButtonBox::accepted, this, [this] { actOKExecute(); });
-    QObject::connect(buttons, &QDialogButtonBox::rejected, this, [this] { done(vxui::mrCancel); });
-    layout->addWidget(buttons);
+    AddOkCancelButtons(this, layout, [this] { actOKExecute(); });
     SetDesignSize(960, 520);
 }
 

@@ -24,12 +24,20 @@ std::string DataSetName(const TVxFBDataSet& dataSet) { return dataSet.Name.empty
 // earlier) is still there for the next apply.
 constexpr const char* kApplySavepoint = "VX_DATA_EVENTS_APPLY";
 
-void RunInTransaction(TVxFBTransaction& transaction, const std::string& sql)
+// Runs one statement in the transaction when it is active; false when it
+// is not or the statement fails.
+bool RunInActiveTransaction(TVxFBTransaction* transaction, const std::string& sql)
 {
-    TVxFBQuery query(transaction.Database(), transaction);
-    query.SetSQL(sql);
-    query.ExecQuery();
-    query.Close();
+    if (!transaction || !transaction->InTransaction()) return false;
+    try {
+        TVxFBQuery query(transaction->Database(), *transaction);
+        query.SetSQL(sql);
+        query.ExecQuery();
+        query.Close();
+        return true;
+    } catch (const EVxException&) {
+        return false;
+    }
 }
 
 }  // namespace
@@ -248,35 +256,13 @@ void TVxDataEvents::PostAndCommit(std::vector<PendingRow>& pending)
     if (transaction_ && transaction_->InTransaction()) transaction_->Commit();
 }
 
-bool TVxDataEvents::MarkApplyStart()
-{
-    // A transaction not yet started holds nothing an apply could lose.
-    if (!transaction_ || !transaction_->InTransaction()) return false;
-    try {
-        RunInTransaction(*transaction_, std::string("SAVEPOINT ") + kApplySavepoint);
-        return true;
-    } catch (const EVxException&) {
-        return false;
-    }
-}
-
-bool TVxDataEvents::GoBackToApplyStart()
-{
-    if (!transaction_ || !transaction_->InTransaction()) return false;
-    try {
-        RunInTransaction(*transaction_, std::string("ROLLBACK TO SAVEPOINT ") + kApplySavepoint);
-        return true;
-    } catch (const EVxException&) {
-        return false;
-    }
-}
-
 bool TVxDataEvents::Apply()
 {
     Fire(BeforeApply);
     std::vector<PendingRow> pending;
     bool saved = true;
-    const bool marked = MarkApplyStart();
+    // A transaction not yet started holds nothing an apply could lose.
+    const bool marked = RunInActiveTransaction(transaction_, std::string("SAVEPOINT ") + kApplySavepoint);
     try {
         PostAndCommit(pending);
     } catch (const EAbort&) {
@@ -324,7 +310,8 @@ void TVxDataEvents::RecoverFailedApply(std::vector<PendingRow>& pending, bool ma
 {
     // Back to where the apply began; only when that cannot be done is the
     // whole transaction rolled back.
-    const bool kept = marked && GoBackToApplyStart();
+    const bool kept =
+        marked && RunInActiveTransaction(transaction_, std::string("ROLLBACK TO SAVEPOINT ") + kApplySavepoint);
     if (!kept) RollbackIfActive();
     for (PendingRow& row : pending) {
         if (!row.posted) continue;

@@ -117,11 +117,7 @@ private:
     void UpdateDataSetState();
     void UpdateWholeState();
     void PostAndCommit(std::vector<PendingRow>& pending);
-    // Sets the apply's savepoint; false when the transaction is not active
-    // or the savepoint could not be set.
-    bool MarkApplyStart();
-    // Rolls back to the apply's savepoint; false when that failed.
-    bool GoBackToApplyStart();
+    // `marked`: the apply's savepoint was set before it posted.
     void RecoverFailedApply(std::vector<PendingRow>& pending, bool marked);
     static void RestoreRow(PendingRow& row);
     void RollbackIfActive();

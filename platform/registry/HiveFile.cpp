@@ -16,11 +16,11 @@
 #include <iterator>
 #include <mutex>
 #include <set>
-#include <vector>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vxreg {
 

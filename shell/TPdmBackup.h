@@ -105,7 +105,8 @@ public:
     bool DecompressFile(const std::string& archive, const std::string& target, IVxStatusProgress* dialog);
     // PruneBackupsIn on the program's temporary folder.
     void PruneBackups();
-    // Deletes every plain "*.zcb" file of `folder` older than 90 days.
+    // Deletes every plain "*.zcb" file of `folder` older than 90 days, and
+    // the temporary files that killed runs left there (RemoveLeftovers).
     void PruneBackupsIn(const std::string& folder);
 
     // "Backup Failed", "Backup OK", "Backup Cancelled", "List Not Open",
@@ -122,8 +123,19 @@ public:
 
 private:
     struct TGbakOutcome;
+    // A local backup or restore streamed through the packing (both ends
+    // of the pipe run at once); idle shows the packing's progress.
+    struct TGbakStream {
+        std::function<void(const char*, std::size_t)> write;
+        std::function<std::size_t(char*, std::size_t)> read;
+        std::function<void()> idle;
+    };
     TGbakOutcome RunGbak(bool backup, const std::string& database, const std::string& backupFile,
-                         IVxStatusProgress* dialog);
+                         IVxStatusProgress* dialog, const TGbakStream& stream = {});
+    int BackupStreamed(const std::string& backupFile, const std::string& database, IVxStatusProgress* dialog,
+                       std::string& lastLine);
+    bool RestoreStreamed(const std::string& backupFile, const std::string& database, IVxStatusProgress* dialog,
+                         std::string& lastLine);
     void StreamProgress(std::int64_t position);
 
     IVxStatusProgress* dialog_ = nullptr;  // for the duration of one (de)compression

@@ -116,7 +116,10 @@ void TPfmMain::AppendToAutomationLog(const std::vector<std::string>& lines)
     try {
         AppendStringsToFile(lines, automationLogFile_);
     } catch (const std::exception& e) {
+        // The log's folder is missing or not writable: the lines go to the
+        // program's log rather than nowhere.
         Log(llError, e.what());
+        for (const auto& line : lines) Log(llError, line);
     }
 }
 

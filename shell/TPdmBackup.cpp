@@ -4,6 +4,7 @@
 
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxProgramData.h"
+#include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBServiceRunner.h"
 #include "platform/fb/TVxGbakRunner.h"
 #include "shell/Bzip2File.h"
@@ -56,12 +57,11 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-// "host:path" (the colon after the second character) names a server; a
-// plain path runs on the embedded engine.
+// "host:path" names a server; a plain path (colons and all) runs on the
+// embedded engine.
 bool IsServerName(const std::string& database)
 {
-    const auto p = database.find(':');
-    return p != std::string::npos && p > 1;
+    return TVxFBDatabase::IsRemoteName(database);
 }
 
 struct TLogin {

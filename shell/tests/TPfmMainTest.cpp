@@ -470,6 +470,9 @@ TEST(MainWindow, DatabaseErrorsOfTheOpeningAndMultiUserNames)
         {"ro", 335544651, "The list is read-only and can't be opened."},
         {"ro", 335544765, "The list is read-only and can't be opened."},
         {"bad", 335544323, "That is not an Vextorial Roriravidev list."},
+        // A text, empty or truncated file fails while its header is read.
+        {"I/O error during \"read\" operation for file \"/l/a.zcl\"\nFile size is less than expected", 335544344,
+         "That is not an Vextorial Roriravidev list."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TPfmMain::OpenFailureLine(EVxFBError(c.message, -902, c.code, "08001")), c.line) << c.code;
@@ -479,6 +482,11 @@ TEST(MainWindow, DatabaseErrorsOfTheOpeningAndMultiUserNames)
     EXPECT_FALSE(TPfmMain::IsMultiUserName("C:\\lists\\list.zcl"));
     EXPECT_FALSE(TPfmMain::IsMultiUserName("\\\\server\\share\\list.zcl"));
     EXPECT_FALSE(TPfmMain::IsMultiUserName("/home/me/My Roriravidev/list.zcl"));
+    EXPECT_TRUE(TPfmMain::IsMultiUserName("db/3051:/srv/lists/a.zcl"));
+    // Colons inside a local path or a file name with blanks name no server.
+    EXPECT_FALSE(TPfmMain::IsMultiUserName("/lists/Issue 3: March.zcl"));
+    EXPECT_FALSE(TPfmMain::IsMultiUserName("Issue 3: March.zcl"));
+    EXPECT_FALSE(TPfmMain::IsMultiUserName("lists/a: b.zcl"));
 }
 
 TEST(ProgramEntry, ScreenBelow1024By720IsWarnedAbout)

@@ -2,6 +2,8 @@
 // loop; any failure creating a form propagates to the crash reporter.
 #include "shell/VxProgramEntry.h"
 
+#include "foundation/config/utConfig.h"
+#include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxProgramData.h"
 #include "foundation/system/VxUserData.h"
 #include "platform/os/Instance.h"
@@ -10,6 +12,7 @@
 #include "shell/TPfmMain.h"
 #include "shell/VxAutomationCommand.h"
 #include "shell/VxCommandLine.h"
+#include "shell/VxSafeFiles.h"
 
 #include <QApplication>
 #include <QProcess>
@@ -31,6 +34,20 @@ void DefaultDelay()
         QThread::msleep(100);
         QApplication::processEvents();
     }
+}
+
+// The temporary files of killed backups, restores and compactions (in the
+// program's temporary folder, the data folder and its backups) go at the
+// next start.
+void RemoveLeftoversOfKilledRuns()
+{
+    std::vector<std::string> folders {GetProgramTempDir()};
+    const std::string data = ConfigTree ? ConfigTree->User.Locations.DataDir.GetAsString() : std::string();
+    if (!data.empty()) {
+        folders.push_back(data);
+        folders.push_back(data + "/Backups");
+    }
+    for (const std::string& folder : folders) RemoveLeftovers(folder);
 }
 
 }  // namespace
@@ -145,6 +162,7 @@ int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEnt
     creation.configure = hooks.configure;
     creation.isUnattendedOrBurnTest = [&user] { return user.IsUnattendedOrBurnTest(); };
     application.CreateAll(creation);
+    RemoveLeftoversOfKilledRuns();
     // 17.
     splash.SetStatus("Starting up");
     if (!PfmMain) return 1;

@@ -5,6 +5,7 @@
 #include "base/VxException.h"
 #include "foundation/system/VxFileUtil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -39,9 +40,11 @@ bool ProcessRuns(long pid)
 std::string TemporaryBeside(const std::string& path, const std::string& extension)
 {
     const fs::path target(path);
+    // No colon: the database engine would take the name for "host:path".
+    std::string name = target.filename().string();
+    std::replace(name.begin(), name.end(), ':', '_');
     for (;;) {
-        const fs::path candidate =
-            target.parent_path() / ("." + target.filename().string() + "." + ProcessTag() + extension);
+        const fs::path candidate = target.parent_path() / ("." + name + "." + ProcessTag() + extension);
         std::error_code ec;
         if (!fs::exists(candidate, ec))
             return candidate.string();

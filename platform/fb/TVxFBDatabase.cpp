@@ -92,8 +92,13 @@ void TVxFBDatabase::Connect()
     if (DatabaseName.empty()) throw EVxException("Database name is empty");
     const std::string dpb = BuildDpb(false, 0);
     ISC_STATUS_ARRAY status;
-    isc_attach_database(status, 0, DatabaseName.c_str(), &handle_, static_cast<short>(dpb.size()), dpb.data());
-    if (status[0] == 1 && status[1]) handle_ = 0;
+    localName_ = std::make_unique<TVxFBLocalName>(DatabaseName);
+    isc_attach_database(status, 0, localName_->Name().c_str(), &handle_, static_cast<short>(dpb.size()),
+                        dpb.data());
+    if (status[0] == 1 && status[1]) {
+        handle_ = 0;
+        localName_.reset();
+    }
     VxFBCheckStatus(status);
 }
 
@@ -118,6 +123,7 @@ void TVxFBDatabase::Disconnect()
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &handle_);
     handle_ = 0;
+    localName_.reset();
     VxFBCheckStatus(status);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/fb/TVxFBServiceRunner.h"
 
 #include "platform/fb/EVxFBError.h"
+#include "platform/fb/VxFBLocalName.h"
 
 #include <ibase.h>
 
@@ -311,14 +312,15 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
     }
 
     ParameterBuffer request;
+    const TVxFBLocalName database(job.Database);
     if (job.Operation == TVxBackupJob::Backup) {
         request.Byte(isc_action_svc_backup);
-        request.Text(isc_spb_dbname, job.Database);
+        request.Text(isc_spb_dbname, database.Name());
         request.Text(isc_spb_bkp_file, pipe ? pipe->Path() : job.BackupFile);
     } else {
         request.Byte(isc_action_svc_restore);
         request.Text(isc_spb_bkp_file, streamIn ? std::string("stdin") : job.BackupFile);
-        request.Text(isc_spb_dbname, job.Database);
+        request.Text(isc_spb_dbname, database.Name());
         if (job.PageBuffers > 0)
             request.Number(isc_spb_res_buffers, static_cast<std::uint32_t>(job.PageBuffers));
         // Replace an existing database, create one when there is none.

@@ -242,7 +242,8 @@ TEST_F(ProgramProcess, AnInstallationTheUserCannotWriteStartsForAnotherUser)
     std::vector<std::string> prefix;
     if (::geteuid() == 0) {
         prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        ASSERT_EQ(std::system(("chmod -R a+rwX '" + home.path() + "/tmp' '" + home.path() + "/config' '" +
+        // The user's own folders are the user's.
+        ASSERT_EQ(std::system(("chown -R 65534:65534 '" + home.path() + "/tmp' '" + home.path() + "/config' '" +
                                home.path() + "/data' '" + home.path() + "/machine' '" + lists + "'")
                                   .c_str()),
                   0);

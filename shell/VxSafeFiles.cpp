@@ -73,7 +73,7 @@ int RemoveLeftovers(const std::string& folder)
 {
     // Work files "~<pid>-<tag>.zct", files beside a target
     // ".<name>.~<pid>-<tag>.part" and backup pipes ".~<pid>-pipe-XXXXXX".
-    static const std::regex kTemporary(R"(^(\..*\.)?~([0-9]+)-([0-9a-f]{16}\.[A-Za-z0-9]+|pipe-.{6})$)");
+    static const std::regex kTemporary(R"(^(\..*\.|\.)?~([0-9]+)-([0-9a-f]{16}\.[A-Za-z0-9]+|pipe-.{6})$)");
     int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {

@@ -351,7 +351,6 @@ int TPdmBackup::BackupDatabase(const std::string& backupFile, const std::string&
 int TPdmBackup::BackupStreamed(const std::string& packed, const std::string& database,
                                IVxStatusProgress* dialog, std::string& lastLine)
 {
-    TDialogState remembered(*dialog);
     std::optional<Bzip2Writer> writer;
     writer.emplace(packed);
     std::atomic<std::int64_t> passed {0};

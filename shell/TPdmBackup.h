@@ -10,9 +10,12 @@
 // the services manager of the engine inside this program (so an open list
 // can be backed up), a list on a server ("host:path") by gbak against that
 // server, started from an argument vector with the login in its
-// environment. Every
-// operation reports into a progress dialog (IVxStatusProgress) and can be
-// cancelled from it.
+// environment. On the local road a list backup is packed while the engine
+// makes it and unpacked while the engine restores it, as the two ends of a
+// pipe; the server road goes through an intermediate ".zct" file. A run
+// fails on gbak's exit status, the service's final status, or any output
+// line that reports an error. Every operation reports into a progress
+// dialog (IVxStatusProgress) and can be cancelled from it.
 //
 // No operation leaves a half-made result under its final name: backups are
 // packed into a temporary name beside the target and renamed when whole; a

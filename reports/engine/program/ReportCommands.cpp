@@ -56,8 +56,9 @@ void CheckCancel()
     TReportExecute& x = X();
     if (!x.CancelRequest)
         return;
-    if (vxui::MessageDlg("Cancel printing all reports?", vxui::MsgDlgType::mtConfirmation, vxui::mbYesNo) ==
-        vxui::mrYes) {
+    // Unattended runs have no one to ask: the request stands.
+    if (x.Quiet || vxui::MessageDlg("Cancel printing all reports?", vxui::MsgDlgType::mtConfirmation,
+                                    vxui::mbYesNo) == vxui::mrYes) {
         x.Cancelled = true;
         if (ProgressDialog)
             ProgressDialog->SetTask("Cancelling report(s)...");

@@ -108,13 +108,6 @@ void BlankFirstMarks(std::string& text)
             text[at] = ' ';
 }
 
-int AddressNumber(const char* column)
-{
-    for (int position = 1; position <= kReportSymbolCount; ++position)
-        if (ReportSymbolAt(position).Kind == 7 && std::strcmp(ReportSymbolAt(position).Column, column) == 0)
-            return ReportSymbolAt(position).Number;
-    return -1;
-}
 
 void ReportSetUp(int& line)
 {
@@ -150,7 +143,7 @@ std::string TextValue(int kind, int number, const std::uint8_t* address, const s
             first.pop_back();
         return Fit(number == 61 ? last : first, maxLength);
     }
-    if (kind == 7 && number == AddressNumber("ZIP") && maxLength == 9 && record[8] == 0) {
+    if (kind == 7 && number == FieldNumberByColumn(7, "ZIP") && maxLength == 9 && record[8] == 0) {
         const std::string zip = Fit(text, 10);
         return zip.substr(0, 5) + zip.substr(6, 4);
     }

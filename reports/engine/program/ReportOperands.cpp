@@ -104,14 +104,23 @@ void StoreNumber(const TReportOperand& op, long double value)
 }
 
 // The lenient reading of a decimal number (digits, one point).
-long double LenientReal(const std::string& text)
+// Where the digits of a lenient reading start, after blanks and a sign;
+// npos for a blank text.
+std::size_t NumberStart(const std::string& text, bool& negative)
 {
     std::size_t i = text.find_first_not_of(' ');
+    negative = false;
+    if (i != std::string::npos && (text[i] == '-' || text[i] == '+'))
+        negative = text[i++] == '-';
+    return i;
+}
+
+long double LenientReal(const std::string& text)
+{
+    bool negative = false;
+    std::size_t i = NumberStart(text, negative);
     if (i == std::string::npos)
         return 0;
-    bool negative = false;
-    if (text[i] == '-' || text[i] == '+')
-        negative = text[i++] == '-';
     long double value = 0, scale = 0;
     for (; i < text.size(); ++i) {
         const char c = text[i];
@@ -366,12 +375,10 @@ void StoreOperandText(const TReportOperand& operand, const std::string& text)
 
 long long LenientNumber(const std::string& text)
 {
-    std::size_t i = text.find_first_not_of(' ');
+    bool negative = false;
+    std::size_t i = NumberStart(text, negative);
     if (i == std::string::npos)
         return 0;
-    bool negative = false;
-    if (text[i] == '-' || text[i] == '+')
-        negative = text[i++] == '-';
     int base = 10;
     if (i < text.size() && text[i] == '$')
         base = 16, ++i;

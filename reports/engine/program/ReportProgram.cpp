@@ -355,14 +355,19 @@ std::uint8_t* MemoryFieldAddress(int kind, int number, int subscript)
 
 std::uint8_t* ControlField(int entry) { return MemoryFieldAddress(kMemoryControlBlock, entry); }
 
-std::uint8_t* FieldByColumn(int kind, const char* column)
+int FieldNumberByColumn(int kind, const char* column)
 {
     for (int position = 1; position <= kReportSymbolCount; ++position) {
         const ReportSymbol& symbol = ReportSymbolAt(position);
         if (symbol.Kind == kind && std::strcmp(symbol.Column, column) == 0)
-            return MemoryFieldAddress(kind, symbol.Number);
+            return symbol.Number;
     }
     throw EVxException("No field " + std::string(column) + " of kind " + std::to_string(kind));
+}
+
+std::uint8_t* FieldByColumn(int kind, const char* column)
+{
+    return MemoryFieldAddress(kind, FieldNumberByColumn(kind, column));
 }
 
 std::uint8_t* AddressField(const char* column) { return FieldByColumn(7, column); }

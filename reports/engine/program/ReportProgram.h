@@ -55,6 +55,7 @@ FieldDescriptor* SelectedField(int number);
 std::uint8_t* MemoryFieldAddress(int kind, int number, int subscript = 1);
 // The address of a record field by its kind and column name; an Address
 // (kind 7) field.
+int FieldNumberByColumn(int kind, const char* column);
 std::uint8_t* FieldByColumn(int kind, const char* column);
 std::uint8_t* AddressField(const char* column);
 

@@ -17,6 +17,7 @@
 #include "reports/engine/output/PrintJobXml.h"
 #include "reports/engine/program/ReportProgram.h"
 #include "reports/engine/run/TextReportStart.h"
+#include "reports/engine/state/RunSettings.h"
 #include "reports/engine/symbols/ReportSymbols.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
@@ -174,6 +175,7 @@ void RunReport(const TRunArguments& run)
     exec.ReportTitleLine = CurrentReport->Name;
     exec.OutputReportID = run.ID;
     exec.ListFileName = list.GetListFileName();
+    exec.ListID = ReadListNumber([] { return ConfigTree->List.ID.GetAsInt32(); });
     exec.PrintJobLines = {PrintJobStartLine()};
     BeginTextReportRun(exec);
     RunReportProgram(exec);

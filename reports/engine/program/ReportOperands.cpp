@@ -259,7 +259,7 @@ unsigned CompareByPair(const TReportOperand& l, const TReportOperand& r)
     }
     if (lt == 4 && rt == 4)
         return CompareStarTexts(OperandText(l), OperandText(r));
-    if (lt == 4 && IsNumeric(rt) && rt != 1 && rt != 6) {
+    if (lt == 4 && IsNumeric(rt) && rt != 1 && rt != 2 && rt != 6) {
         std::string text = OperandText(l);
         long double value = 0;
         if (rt == 7)

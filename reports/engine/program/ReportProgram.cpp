@@ -64,25 +64,27 @@ std::size_t RegisterOperand(std::size_t offset)
     return size;
 }
 
-// Moves the image down over the text behind a token; the last byte stays
-// inside the image.
-void RemoveBytes(std::size_t at, std::size_t count)
+// Moves the bytes up to `end` down over the text behind a token and zeroes
+// the freed bytes before `end`.
+void RemoveBytes(std::size_t at, std::size_t count, std::size_t end = LastByte + 1)
 {
-    std::memmove(ReportImage.data() + at, ReportImage.data() + at + count, LastByte + 1 - at - count);
-    std::fill(ReportImage.begin() + static_cast<std::ptrdiff_t>(LastByte + 1 - count), ReportImage.end(), 0);
+    std::memmove(ReportImage.data() + at, ReportImage.data() + at + count, end - at - count);
+    std::fill(ReportImage.begin() + static_cast<std::ptrdiff_t>(end - count),
+              ReportImage.begin() + static_cast<std::ptrdiff_t>(end), 0);
 }
 
 // Drops the text behind each kind-71 token of a select list, from `offset`
-// until `stop` says the list ends. Gives the offset after the list.
+// until `stop` says the list ends, moving the bytes up to `end` down. Gives
+// the offset after the list.
 template <class Stop>
-std::size_t CompactSelectList(std::size_t offset, Stop stop)
+std::size_t CompactSelectList(std::size_t offset, Stop stop, std::size_t end)
 {
     for (int items = 0; !stop(offset, items); ++items)
         for (int slot = 0; slot < 4; ++slot) {
             const TSymbolCode code = Word(offset);
             offset += 2;
             if (SymbolKind(code) == kKindVariable && (slot == 0 || slot == 2))
-                RemoveBytes(offset, 1 + static_cast<std::size_t>(ReportImage[offset]));
+                RemoveBytes(offset, 1 + static_cast<std::size_t>(ReportImage[offset]), end);
         }
     return offset;
 }
@@ -97,7 +99,10 @@ std::size_t RegisterSelectList(std::size_t offset, Stop stop)
     return offset;
 }
 
-bool UserSelectEnds(std::size_t offset, int items) { return items == 8 || Word(offset) == 0; }
+bool UserSelectEnds(std::size_t offset, int items)
+{
+    return items == 8 || offset + 2 > UserSelect + UserSelectSize || Word(offset) == 0;
+}
 
 bool SelectListEnds(std::size_t offset, int)
 {
@@ -237,8 +242,10 @@ void PrepareReportProgram(TReportExecute& exec, bool extraFields)
     exec.FilesUsed.assign(50, ' ');
     RegisterSelectList(UserSelect, UserSelectEnds);
     RegisterSelectList(TokenStream, SelectListEnds);
-    CompactSelectList(UserSelect, UserSelectEnds);
-    const std::size_t templates = CompactSelectList(TokenStream, SelectListEnds);
+    // The user's list stays inside its area; the definition's moves the
+    // rest of the program down.
+    CompactSelectList(UserSelect, UserSelectEnds, UserSelect + UserSelectSize);
+    const std::size_t templates = CompactSelectList(TokenStream, SelectListEnds, LastByte + 1);
     LocateTemplatesAndFields(exec, templates);
     if (extraFields)
         PlaceExtraFields(exec);

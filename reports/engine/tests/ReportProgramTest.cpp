@@ -40,6 +40,35 @@ TEST_F(ReportProgramTest, PreparationSharesLiteralsKeepsTheLastLabelAndMarksFile
     EXPECT_EQ(ReportExecute.LabelNameCount, 1);
 }
 
+TEST_F(ReportProgramTest, SelectListsKeepIndicesInPlaceOfTheirTexts)
+{
+    using namespace ReportImageOffsets;
+    const std::string select = "<Select><Item Field1=\"Af5\" Condition=\"=\" Field2=\"{Smith}\" Continuation=\"And\"/></Select>";
+    CompileReportDefinition(folder_.Write("qprprt.xml", reporttest::DefinitionXml({{"AlphaReportID", "3A"}},
+                                                                                   select + Sections({"First"}, "", {"Print 1."}))),
+                            ReportImage);
+    const TSymbolCode af5 = FindReportSymbolCode("Af5"), equal = FindReportSymbolCode("="),
+                      andCode = FindReportSymbolCode("And");
+    WriteCode(ReportImage, UserSelect, af5);
+    WriteCode(ReportImage, UserSelect + 2, equal);
+    WriteCode(ReportImage, UserSelect + 4, kCodeBrace);
+    const std::size_t after = WriteShortText(ReportImage, UserSelect + 6, "{Jones}", 40);
+    WriteCode(ReportImage, after, andCode);
+    const std::uint8_t beyond = ReportImage[UserSelect + UserSelectSize];
+    PrepareReportProgram(ReportExecute, false);
+
+    const std::uint16_t expected[] = {af5, equal, SymbolCode(kKindVariable, 1), andCode, 0};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(ReadCode(ReportImage, UserSelect + 2 * i), expected[i]) << i;
+    EXPECT_EQ(ReportImage[UserSelect + UserSelectSize], beyond);
+    const std::uint16_t second[] = {af5, equal, SymbolCode(kKindVariable, 2), andCode, SymbolCode(kKindSection, 4)};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(ReadCode(ReportImage, TokenStream + 2 * i), second[i]) << i;
+    EXPECT_EQ(StringLiteral(1), "Jones");
+    EXPECT_EQ(StringLiteral(2), "Smith");
+    EXPECT_EQ(Run(), std::vector<std::string>({Line("First")}));
+}
+
 TEST_F(ReportProgramTest, SubscriptZeroAddressesTheFirstElement)
 {
     ASSERT_TRUE(SelectReportArea(64));
@@ -100,7 +129,8 @@ TEST_F(ReportProgramTest, ArithmeticAndConversions)
                         "Move {ABCDE} To Rmf3 2. Round Rmf3 2 {2} {2}.", "Move {ABCDE} To Rmf3 3. Round Rmf3 3 {1} {5}.",
                         "Move {ABCDE} To Rmf3 4. Round Rmf3 4 {1} {7}.", "Move {AB} {CD} {EF} To Rmf3 5.",
                         "Movel {3} {ABCDE} To Rmf3 6.", "Movel {4} {AB} To Rmf3 7.", "Move {-2.5} To Rmf2 4.",
-                        "Move Rmf2 4 To Rmf4 6.", "Move {A&B} To Rmf3 8. Encode Rmf3 8."});
+                        "Move Rmf2 4 To Rmf4 6.", "Move {A&B} To Rmf3 8. Encode Rmf3 8.",
+                        "Move {1037709} To Rmf5 1. Dow Rmf5 1 Rmf3 9. Move Rmf5 1 To Rmf3 10."});
     EXPECT_DOUBLE_EQ(Rmf2(1), 2.0);
     EXPECT_DOUBLE_EQ(Rmf2(2), 3.0);
     EXPECT_DOUBLE_EQ(Rmf2(3), 2.35);
@@ -117,6 +147,8 @@ TEST_F(ReportProgramTest, ArithmeticAndConversions)
     EXPECT_EQ(Rmf3(7), "AB  ");
     EXPECT_EQ(Rmf4(6), -2);  // half to even
     EXPECT_EQ(Rmf3(8), "A&amp;B");
+    EXPECT_EQ(Rmf3(9), "Sunday");  // 13 December 2026
+    EXPECT_EQ(Rmf3(10), "12-13-2026");
 }
 
 TEST_F(ReportProgramTest, TextResultsStopAtTheTargetsCapacity)

@@ -222,11 +222,8 @@ bool ResolveField(const std::uint8_t* record, int& kind, int& number, int& type,
     const bool memory = kind >= 61 && kind <= 80 && kind != 71 && kind != 73;
     if (!file && !memory)
         return false;
-    if (!SelectReportArea(kind)) {
-        ReportInformation("Looking for a undefined file. Let Vextorial know.");
-        if (x.CurrentKind == 0)
-            return false;
-    }
+    if (!SelectFieldArea(kind))
+        return false;
     const FieldDescriptor* field = SelectedField(number);
     if (!field)
         return false;

@@ -356,6 +356,14 @@ void MovePlain(TReportOperand a, const TReportOperand& b, bool withLength, int l
 
 }  // namespace
 
+bool SelectFieldArea(int kind)
+{
+    if (SelectReportArea(kind))
+        return true;
+    ReportInformation("Looking for a undefined file. Let Vextorial know.");
+    return X().CurrentKind != 0;
+}
+
 void ReportInformation(const std::string& text)
 {
     if (!X().Quiet)
@@ -412,11 +420,8 @@ void FetchOperand()
     LastFetched = token;
     const int kind = SymbolKind(token), number = SymbolNumber(token);
     const bool memory = IsMemoryKind(kind);
-    if ((IsFileKind(kind) || memory) && !SelectReportArea(kind)) {
-        ReportInformation("Looking for a undefined file. Let Vextorial know.");
-        if (x.CurrentKind == 0)
-            return;
-    }
+    if ((IsFileKind(kind) || memory) && !SelectFieldArea(kind))
+        return;
     if (IsFileKind(kind) || memory) {
         const FieldDescriptor* field = SelectedField(number);
         if (!field)

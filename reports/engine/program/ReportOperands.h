@@ -29,6 +29,9 @@ void RoundOperand();
 
 // The lenient reading of a text as a whole number; never raises.
 long long LenientNumber(const std::string& text);
+// Selects the area of a field's kind; a kind without one shows the
+// undefined-file box and keeps the previous area (false when there is none).
+bool SelectFieldArea(int kind);
 // The information box of the engine, unless the run is quiet.
 void ReportInformation(const std::string& text);
 // The text of an operand (a text field's characters, or its storage read

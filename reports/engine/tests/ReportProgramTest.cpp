@@ -259,6 +259,23 @@ TEST_F(ReportProgramTest, APageOfSixtyLinesStartsTheNextPage)
     EXPECT_EQ(ControlField(ReportControlBlock::PageFull)[0], 0);
 }
 
+TEST_F(ReportProgramTest, AFieldOfAFileWithoutAreaShowsItsBoxUnlessQuiet)
+{
+    std::vector<std::string> shown;
+    vxui::ScopedMessageBoxAnswer answer([&](const vxui::MessageBoxRequest& request) {
+        shown.push_back(request.text);
+        return static_cast<int>(vxui::mrOk);
+    });
+    RunProgram({}, "", {"Move {kept} To Rmf3 1.", "Move Pf1 To Rmf3 2.", "Reset."});
+    EXPECT_TRUE(shown.empty());
+    ReportExecute = TReportExecute();
+    RunProgram({}, "", {"Move {kept} To Rmf3 1.", "Move Pf1 To Rmf3 2.", "Reset."});
+    EXPECT_EQ(shown, std::vector<std::string>({"Looking for a undefined file. Let Vextorial know.",
+                                                "a reset was tried. Not available in windows."}));
+    // The fetch went on with the area selected before (the text array).
+    EXPECT_EQ(Rmf3(2), "kept");
+}
+
 TEST_F(ReportProgramTest, CancelRequestEndsTheProgram)
 {
     Load(Sections({"x"}, "", {"Move {0} To Rmf4 1.", "While Rmf4 1 < {50} Do Increment Rmf4 1. Print 1. End."}));

@@ -10,6 +10,9 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/config/utConfig.h"
 #include "platform/crash/CrashReport.h"
+#include "platform/fb/VxFBEngine.h"
+#include "platform/os/Signals.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
@@ -25,6 +28,8 @@
 #include <QApplication>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -119,15 +124,29 @@ void AfterLoop()
 
 int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEntry)
 {
+    // Before any thread starts: the end signals reach the program's own
+    // end of session, not the database engine.
+    vxos::RouteEndSignals([](int signal) {
+        if (!QCoreApplication::instance()) ::_exit(128 + signal);  // nothing opened yet
+        vxui::RunOnMainThread([signal] { EndSessionOnSignal(signal); });
+    });
+    PrepareEmbeddedEngine();
+    const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
+    if (const int usage = CheckUsage(arguments)) return usage;
+    UseOffscreenWhenUnattended();
+
     vxcrash::Install(GetProgramTempDir());
     TRoriravidevApplication application(argc, argv);
     application.setApplicationName("Vextorial Roriravidev");
+    vxui::SetMessageBoxSuppressed([] { return TPVxUserData().IsUnattendedOrBurnTest(); });
+    if (!ClaimProgramInstance()) return 1;
     if (beforeEntry) beforeEntry();
 
     TProgramEntryHooks hooks;
     hooks.registerForms = RegisterForms;
     hooks.configure = Configure;
     hooks.afterLoop = AfterLoop;
-    vxui::SetMessageBoxSuppressed([] { return TPVxUserData().IsUnattendedOrBurnTest(); });
-    return RunProgramEntry(JoinCommandLine(argc, argv), hooks);
+    const int status = RunProgramEntry(arguments, hooks);
+    ShutdownEmbeddedEngine();
+    return status;
 }

@@ -94,6 +94,9 @@ void TVxAddressList::ParseRecord(std::string_view text) {
         a.RouteInsertId = vxrt::StrToInt(r.Trimmed(302, 304));
         a.ZipInsertId = vxrt::StrToInt(r.Trimmed(306, 308));
         a.ListNumber = vxrt::StrToInt(r.Trimmed(318, 327));
+    } else {
+        // A mailing without inserts is one list: the list of the sort.
+        a.ListNumber = flags.ListNumber;
     }
     CompleteAddress(a);
     if (std::abs(static_cast<std::int64_t>(a.Copies)) >= 2) ExpandCopies(a);

@@ -14,6 +14,8 @@
 #include "presort/core/VxBulkAllocator.h"
 #include "presort/core/VxPresortContext.h"
 
+struct TVxSampleBundle;
+
 class TVxAddressList {
 public:
     explicit TVxAddressList(TVxPresortContext& context) : ctx_(context) {}
@@ -115,6 +117,7 @@ private:
     // Items[i] := old Items[order[i]], in place.
     void Permute(std::vector<std::uint32_t>& order);
     void MakeUnaddressed(TVxAddress& address, std::string_view route) const;
+    void TakeSampleRouteNumbers(const std::vector<TVxSampleBundle*>& samples);
 
     TVxPresortContext& ctx_;
 };

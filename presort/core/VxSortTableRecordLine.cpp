@@ -35,6 +35,11 @@ private:
     std::string line_;
 };
 
+// Blanks in front up to `width`; a wider value is written whole.
+std::string RightAligned(std::string_view text, std::size_t width) {
+    return text.size() < width ? std::string(width - text.size(), ' ') + std::string(text) : std::string(text);
+}
+
 const char* LevelA(std::uint8_t code) { return code < ContainerLevelTexts.size() ? ContainerLevelTexts[code] : "%%%%"; }
 const char* LevelB(std::uint8_t code) { return code < PackageLevelTexts.size() ? PackageLevelTexts[code] : "----"; }
 const char* EntryText(std::uint8_t code) { return code < EntryCodeTexts.size() ? EntryCodeTexts[code] : "Basic"; }
@@ -114,13 +119,13 @@ std::string TVxPostalSortTable::FormatRecordLine(TVxPostalSortTableRec& r) const
     l.Word(r.ThreeDigitPalletOk, "3DGPALOK");
     l.Right(r.ZipBlockValue, 6);
     l.Right(r.Zip3BlockValue, 6);
-    l.Field(vxrt::PadLeft(Currency::FromRaw(r.ListShare).ToFixed(2), 6, ' '));
+    l.Field(RightAligned(Currency::FromRaw(r.ListShare).ToFixed(2), 6));
     l.YN(r.SpareFlagC);
     l.Left(r.EntryZip.View(), 5);
     l.Field(r.GroupFlag ? "Group" : "Bundl");
     char weight[32];
     std::snprintf(weight, sizeof weight, "%08.4f", r.PieceWeight);
-    l.Field(vxrt::PadLeft(weight, std::max<std::size_t>(8, std::strlen(weight)), ' '));
+    l.Field(RightAligned(weight, 8));
     l.Right(r.ContainerLabelNumber, 6);
     l.Right(r.ResidentialCount, 5);
     l.YN(r.RouteFlag);

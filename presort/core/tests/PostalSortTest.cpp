@@ -100,7 +100,7 @@ TEST(PostalSort, ForeignPiecesFormListAndSubList32767) {
     };
     ASSERT_EQ(engine.Sort(), 1) << engine.ResultText();
     const auto& items = engine.Context().AddressList->Items;
-    EXPECT_EQ(items[0].ListNumber, 0);
+    EXPECT_EQ(items[0].ListNumber, 1);  // without inserts: the list of the sort
     EXPECT_EQ(items[1].Zip.View(), "ZZZZW");
     EXPECT_EQ(items[1].ListNumber, 32767);
     EXPECT_EQ(items[1].SubListNumber, 32767);

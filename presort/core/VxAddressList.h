@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,46 +75,53 @@ public:
     std::size_t Count() const { return Items.size(); }
 
 private:
-    // Orders Items by a key computed once per address (never inside the
-    // comparison); equal keys keep their order. Keys may hold views of the
-    // addresses' own texts: they are dropped before the addresses move.
-    template <class KeyOf>
-    void OrderBy(KeyOf keyOf) {
-        using Key = decltype(keyOf(Items[0], 0));
-        std::vector<std::pair<Key, std::uint32_t>> keys;
-        keys.reserve(Items.size());
-        for (std::size_t i = 0; i < Items.size(); ++i)
-            keys.emplace_back(keyOf(Items[i], i), static_cast<std::uint32_t>(i));
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<std::uint32_t> order(keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
-        keys = {};
-        Permute(order);
-    }
-    // Texts of all addresses kept back to back in one block, so a million
-    // keys cost no million allocations.
+    // Texts of all addresses kept back to back in a few blocks, so a million
+    // keys cost no million allocations. The blocks are written in parallel:
+    // `write` must touch nothing but the text it is given (and the address
+    // of its own index).
     class TextKeys {
     public:
         template <class Write>
         TextKeys(std::size_t count, Write write) {
-            starts_.reserve(count + 1);
-            std::string scratch;
-            for (std::size_t i = 0; i < count; ++i) {
-                starts_.push_back(text_.size());
-                scratch.clear();
-                write(i, scratch);
-                text_.insert(text_.end(), scratch.begin(), scratch.end());
-            }
-            starts_.push_back(text_.size());
+            const std::size_t blocks = ParallelBlocks(count);
+            blockSize_ = std::max<std::size_t>(1, (count + blocks - 1) / blocks);
+            blocks_.resize(blocks);
+            ForEachBlock(count, blocks, [&](std::size_t block, std::size_t begin, std::size_t end) {
+                Block& b = blocks_[block];
+                b.Starts.reserve(end - begin + 1);
+                std::string scratch;
+                for (std::size_t i = begin; i < end; ++i) {
+                    b.Starts.push_back(static_cast<std::uint32_t>(b.Text.size()));
+                    scratch.clear();
+                    write(i, scratch);
+                    b.Text.insert(b.Text.end(), scratch.begin(), scratch.end());
+                }
+                b.Starts.push_back(static_cast<std::uint32_t>(b.Text.size()));
+            });
         }
         std::string_view operator[](std::size_t i) const {
-            return {text_.data() + starts_[i], starts_[i + 1] - starts_[i]};
+            const Block& b = blocks_[i / blockSize_];
+            const std::size_t at = i % blockSize_;
+            return {b.Text.data() + b.Starts[at], b.Starts[at + 1] - b.Starts[at]};
         }
 
     private:
-        std::vector<char, VxBulkAllocator<char>> text_;
-        std::vector<std::size_t> starts_;
+        struct Block {
+            std::vector<char, VxBulkAllocator<char>> Text;
+            std::vector<std::uint32_t> Starts;
+        };
+        std::vector<Block> blocks_;
+        std::size_t blockSize_ = 1;
     };
+    // How many threads a pass over `count` addresses is worth (1 for small lists).
+    static std::size_t ParallelBlocks(std::size_t count);
+    // Calls work(block, begin, end) for `blocks` consecutive ranges of
+    // [0, count), each on a thread of its own, and waits for all.
+    static void ForEachBlock(std::size_t count, std::size_t blocks,
+                             const std::function<void(std::size_t, std::size_t, std::size_t)>& work);
+    // Orders Items by their keys' texts, byte by byte; equal texts keep
+    // their order.
+    void OrderByText(const TextKeys& keys);
     // Items[i] := old Items[order[i]], in place.
     void Permute(std::vector<std::uint32_t>& order);
     void MakeUnaddressed(TVxAddress& address, std::string_view route) const;

@@ -1,5 +1,6 @@
 // Sort keys of the addresses, the orderings of the address list and the
 // Periodicals special-firm bundles.
+#include <charconv>
 #include <cstdio>
 
 #include "presort/core/VxAddressList.h"
@@ -19,14 +20,50 @@ std::string ZeroFillText(std::string_view text, std::size_t width) {
     return text.size() < width ? std::string(width - text.size(), '0') + std::string(text) : std::string(text);
 }
 
-// "%<width>u" with the blanks of its first `width` characters read as "0".
-std::string UnsignedZeros(std::int64_t value, int width) { return vxrt::BlanksToZeros(vxrt::FormatU(value, width)); }
-
-std::string BlankFill(std::int64_t value, int width) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%*lld", width, static_cast<long long>(value));
-    return text;
+// The decimal text of the number with `fill` in front up to `width`; a
+// longer text is kept whole ("%*lld" with blanks, ZeroFill with "0").
+void AppendFilled(std::string& out, std::int64_t value, std::size_t width, char fill) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    const std::size_t length = static_cast<std::size_t>(end - digits);
+    if (length < width) out.append(width - length, fill);
+    out.append(digits, length);
 }
+
+// Fields appended so that the texts order as the fields do, one after the
+// other: a signed number in four bytes, a short text in its capacity
+// (zero-filled) and its length.
+class OrderedKey {
+public:
+    explicit OrderedKey(std::string& out) : out_(out) {}
+    OrderedKey& Int(std::int32_t value) {
+        const std::uint32_t u = static_cast<std::uint32_t>(value) ^ 0x80000000u;
+        for (int shift = 24; shift >= 0; shift -= 8) out_ += static_cast<char>((u >> shift) & 0xFF);
+        return *this;
+    }
+    template <std::size_t N>
+    OrderedKey& Text(const vxrt::ShortString<N>& text) {
+        out_ += text.View();
+        out_.append(N - text.Length(), '\0');
+        out_ += static_cast<char>(text.Length());
+        return *this;
+    }
+
+private:
+    std::string& out_;
+};
+
+// "%<width>u" with the blanks of its first `width` characters read as "0".
+void AppendUnsignedZeros(std::string& out, std::int64_t value, std::size_t width) {
+    AppendFilled(out, static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)), width, '0');
+}
+
+// The text cut to `width`, blanks after it up to `width`.
+void AppendPadded(std::string& out, std::string_view text, std::size_t width) {
+    out.append(text.substr(0, width));
+    if (text.size() < width) out.append(width - text.size(), ' ');
+}
+
 
 }  // namespace
 
@@ -35,11 +72,11 @@ void TVxAddressList::BuildSortKey(TVxAddress& a) const {
     const TVxPostalSortRules& rules = *ctx_.SortRules;
     std::string key;
     key.reserve(80);
-    key += UnsignedZeros(a.ListNumber, 10);
-    key += UnsignedZeros(a.SubListNumber, 4);
-    key += UnsignedZeros(a.InsertId, 4);
-    key += vxrt::PadRight(a.Zip.View(), 5);
-    key += flags.UseEcrRates ? vxrt::PadRight(a.CarrierRoute.View(), 4) : std::string(4, ' ');
+    AppendUnsignedZeros(key, a.ListNumber, 10);
+    AppendUnsignedZeros(key, a.SubListNumber, 4);
+    AppendUnsignedZeros(key, a.InsertId, 4);
+    AppendPadded(key, a.Zip.View(), 5);
+    AppendPadded(key, flags.UseEcrRates ? a.CarrierRoute.View() : std::string_view(), 4);
     const bool complete = flags.Automation && a.Zip.Length() == 5 && a.Zip4.Length() == 4 && a.DeliveryPoint.Length() == 2;
     bool barcode = complete;
     if (rules.Shape == 0) {
@@ -47,14 +84,14 @@ void TVxAddressList::BuildSortKey(TVxAddress& a) const {
         else barcode = complete && vxrt::Trim(a.SequenceKind.View()).empty();
     }
     key += barcode ? '1' : '0';
-    key += std::to_string(a.PieceKind);
+    AppendFilled(key, a.PieceKind, 0, ' ');
     const bool firm = a.FirmBundleNumber != 0;
     const std::int32_t walk = firm ? a.FirmWalkSequence : a.WalkSequence;
     const std::int32_t lot = firm ? a.FirmLotNumber : a.LotNumber;
     const char direction = firm ? a.FirmLotDirection : a.LotDirection;
     const bool ascending = flags.WalkSequenceAscending;
     if (a.SequenceKind == "W") {
-        key += ZeroFill(ascending ? walk : 99999 - static_cast<std::int64_t>(walk), 10);
+        AppendFilled(key, ascending ? walk : 99999 - static_cast<std::int64_t>(walk), 10, '0');
     } else if (a.SequenceKind == "L") {
         std::string part;
         if (ascending) part = lot < 0 ? "0000" : ZeroFill(lot, 4);
@@ -68,76 +105,126 @@ void TVxAddressList::BuildSortKey(TVxAddress& a) const {
     } else {
         key += "0000000000";
     }
-    key += ZeroFill(a.FirmBundleNumber, 6);
+    AppendFilled(key, a.FirmBundleNumber, 6, '0');
     key += a.WalkSequence >= 15000 ? '1' : '0';
     a.SortKey = key;  // cut to 70
 }
 
 void TVxAddressList::SequenceForSortTable() {
-    for (TVxAddress& a : Items) BuildSortKey(a);
+    ForEachBlock(Items.size(), ParallelBlocks(Items.size()), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) BuildSortKey(Items[i]);
+    });
     SortBySortKey();
 }
 
 void TVxAddressList::SortByLineOfTravel() {
-    const TextKeys keys(Items.size(), [&](std::size_t i, std::string& out) { out = LineOfTravelKey(Items[i]); });
-    OrderBy([&](const TVxAddress&, std::size_t i) { return keys[i]; });
+    OrderByText(TextKeys(Items.size(), [&](std::size_t i, std::string& out) { out = LineOfTravelKey(Items[i]); }));
 }
 
 void TVxAddressList::SortByWalkSequence() {
-    OrderBy([](const TVxAddress& a, std::size_t) {
-        return std::make_tuple(a.ListNumber, a.SubListNumber, a.InsertId, a.Zip.View(), a.CarrierRoute.View(), a.WalkSequence);
-    });
+    OrderByText(TextKeys(Items.size(), [&](std::size_t i, std::string& out) {
+        const TVxAddress& a = Items[i];
+        OrderedKey(out).Int(a.ListNumber).Int(a.SubListNumber).Int(a.InsertId).Text(a.Zip).Text(a.CarrierRoute).Int(a.WalkSequence);
+    }));
 }
 
 void TVxAddressList::SortByAddressKey() {
-    const TextKeys keys(Items.size(), [&](std::size_t i, std::string& out) { out = AddressKey(Items[i]); });
-    OrderBy([&](const TVxAddress& a, std::size_t i) {
-        return std::make_tuple(a.ListNumber, a.SubListNumber, a.InsertId, a.Zip.View(), a.CarrierRoute.View(),
-                               a.WalkSequence, keys[i]);
-    });
+    OrderByText(TextKeys(Items.size(), [&](std::size_t i, std::string& out) {
+        const TVxAddress& a = Items[i];
+        OrderedKey(out).Int(a.ListNumber).Int(a.SubListNumber).Int(a.InsertId).Text(a.Zip).Text(a.CarrierRoute).Int(a.WalkSequence);
+        out += AddressKey(a);
+    }));
 }
 
 void TVxAddressList::SortByFirmKey() {
     const TVxSortFlags& flags = *ctx_.OptionsList->CurrentSortFlags();
-    const TextKeys keys(Items.size(), [&](std::size_t i, std::string& key) {
+    OrderByText(TextKeys(Items.size(), [&](std::size_t i, std::string& key) {
         const TVxAddress& a = Items[i];
-        key += BlankFill(a.ListNumber, 10) + BlankFill(a.SubListNumber, 10) + BlankFill(a.InsertId, 10);
-        key += std::to_string(a.AddressId != 0 ? a.PieceKind : 0);
+        AppendFilled(key, a.ListNumber, 10, ' ');
+        AppendFilled(key, a.SubListNumber, 10, ' ');
+        AppendFilled(key, a.InsertId, 10, ' ');
+        AppendFilled(key, a.AddressId != 0 ? a.PieceKind : 0, 0, ' ');
         key += a.Zip.View();
         key += a.AddressLine.View();
         key += a.PaidStatus;
         if (flags.UseNameForSpecialFirms) key += a.Name.View();
-        key += BlankFill(a.AddressId, 8);
-    });
-    OrderBy([&](const TVxAddress&, std::size_t i) { return keys[i]; });
+        AppendFilled(key, a.AddressId, 8, ' ');
+    }));
 }
 
 void TVxAddressList::SortBySampleKey() {
-    OrderBy([](const TVxAddress& a, std::size_t) { return std::make_tuple(a.ListNumber, a.SortKey.View(), a.AddressId); });
+    OrderByText(TextKeys(Items.size(), [&](std::size_t i, std::string& out) {
+        const TVxAddress& a = Items[i];
+        OrderedKey(out).Int(a.ListNumber).Text(a.SortKey).Int(a.AddressId);
+    }));
 }
 
 void TVxAddressList::SortByRouteGroup() {
-    OrderBy([](const TVxAddress& a, std::size_t) {
-        return std::make_tuple(a.ListNumber, a.SubListNumber, a.InsertId, a.Zip.View(), a.CarrierRoute.View(), a.PieceKind);
-    });
+    OrderByText(TextKeys(Items.size(), [&](std::size_t i, std::string& out) {
+        const TVxAddress& a = Items[i];
+        OrderedKey(out).Int(a.ListNumber).Int(a.SubListNumber).Int(a.InsertId).Text(a.Zip).Text(a.CarrierRoute).Int(a.PieceKind);
+    }));
 }
 
 void TVxAddressList::SortBySortKey() {
     // "%010d" of the list number, the sort key, "%06d" of the address id, as one text.
-    const TextKeys keys(Items.size(), [&](std::size_t i, std::string& out) {
+    OrderByText(TextKeys(Items.size(), [&](std::size_t i, std::string& out) {
         const TVxAddress& a = Items[i];
-        out = ZeroFill(a.ListNumber, 10);
+        AppendFilled(out, a.ListNumber, 10, '0');
         out += a.SortKey.View();
-        out += ZeroFill(a.AddressId, 6);
+        AppendFilled(out, a.AddressId, 6, '0');
+    }));
+}
+
+void TVxAddressList::OrderByText(const TextKeys& keys) {
+    const std::size_t n = Items.size();
+    if (n < 2) return;
+    // Most comparisons end within eight bytes after the head all keys share:
+    // those bytes are compared as one number, the rest only on a tie.
+    std::size_t common = keys[0].size();
+    for (std::size_t i = 1; i < n && common > 0; ++i) {
+        const std::string_view k = keys[i];
+        std::size_t same = 0;
+        while (same < common && same < k.size() && k[same] == keys[0][same]) ++same;
+        common = same;
+    }
+    struct Entry {
+        std::uint64_t Head;
+        std::uint32_t Index;
+    };
+    std::vector<Entry, VxBulkAllocator<Entry>> entries(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::string_view rest = keys[i].substr(common);
+        std::uint64_t head = 0;
+        for (std::size_t b = 0; b < 8; ++b) head = (head << 8) | (b < rest.size() ? static_cast<unsigned char>(rest[b]) : 0u);
+        entries[i] = {head, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+        if (a.Head != b.Head) return a.Head < b.Head;
+        const int c = keys[a.Index].substr(common).compare(keys[b.Index].substr(common));
+        return c != 0 ? c < 0 : a.Index < b.Index;  // equal keys keep their order
     });
-    OrderBy([&](const TVxAddress&, std::size_t i) { return keys[i]; });
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = entries[i].Index;
+    entries = {};
+    Permute(order);
 }
 
 std::string TVxAddressList::FirmKey(const TVxAddress& a) const {
     const TVxSortFlags& flags = *ctx_.OptionsList->CurrentSortFlags();
-    std::string key = std::string(vxrt::Copy(a.Zip.Str() + a.AddressLine.Str(), 1, 50));
-    if (flags.UseNameForSpecialFirms) key = std::string(vxrt::Copy(key + a.Name.Str(), 1, 85));
-    for (std::int32_t n : {a.ListNumber, a.SubListNumber, a.InsertId}) key += vxrt::FormatU(n, 10) + "10";
+    std::string key;
+    key.reserve(140);
+    key += a.Zip.View();
+    key += a.AddressLine.View();
+    if (key.size() > 50) key.resize(50);
+    if (flags.UseNameForSpecialFirms) {
+        key += a.Name.View();
+        if (key.size() > 85) key.resize(85);
+    }
+    for (std::int32_t n : {a.ListNumber, a.SubListNumber, a.InsertId}) {
+        AppendFilled(key, static_cast<std::uint32_t>(n), 10, ' ');  // "%10u"
+        key += "10";
+    }
     if (flags.NonSubscribersOver10Percent) key += a.PaidStatus;
     return key;
 }

@@ -3,7 +3,9 @@
 // line of travel to walk sequence, in-county share, added pieces for
 // high-density and saturation routes, insert ids) and the driver that runs
 // them with the steps of sort keys, special firms and sample routes.
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPSCommon.h"
@@ -12,6 +14,26 @@
 #include "presort/core/VxPostalTables.h"
 
 using vxrt::Copy;
+
+std::size_t TVxAddressList::ParallelBlocks(std::size_t count) {
+    const std::size_t perThread = 100000;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::max<std::size_t>(1, std::min(cores, std::min<std::size_t>(8, count / perThread)));
+}
+
+void TVxAddressList::ForEachBlock(std::size_t count, std::size_t blocks,
+                                  const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
+    const std::size_t size = (count + blocks - 1) / std::max<std::size_t>(blocks, 1);
+    if (blocks <= 1) {
+        work(0, 0, count);
+        return;
+    }
+    std::vector<std::thread> threads;
+    for (std::size_t b = 1; b < blocks; ++b)
+        threads.emplace_back(work, b, std::min(count, b * size), std::min(count, (b + 1) * size));
+    work(0, 0, std::min(count, size));
+    for (std::thread& t : threads) t.join();
+}
 
 void TVxAddressList::Permute(std::vector<std::uint32_t>& order) {
     // Follow each cycle of the permutation, moving every address once.

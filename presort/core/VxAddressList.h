@@ -94,6 +94,9 @@ private:
                     b.Starts.push_back(static_cast<std::uint32_t>(b.Text.size()));
                     scratch.clear();
                     write(i, scratch);
+                    // Room for keys up to twice as long as the first: a block
+                    // that never moves is written to fresh memory once.
+                    if (i == begin) b.Text.reserve((end - begin) * (2 * scratch.size() + 16));
                     b.Text.insert(b.Text.end(), scratch.begin(), scratch.end());
                 }
                 b.Starts.push_back(static_cast<std::uint32_t>(b.Text.size()));

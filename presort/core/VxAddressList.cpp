@@ -99,8 +99,20 @@ void TVxAddressList::ParseRecord(std::string_view text) {
         a.ListNumber = flags.ListNumber;
     }
     CompleteAddress(a);
-    if (std::abs(static_cast<std::int64_t>(a.Copies)) >= 2) ExpandCopies(a);
-    else Items.push_back(a);
+    if (std::abs(static_cast<std::int64_t>(a.Copies)) >= 2) {
+        ExpandCopies(a);
+    } else {
+        MakeRoomFor(1);
+        Items.push_back(a);
+    }
+}
+
+// The address array grows eight-fold, not two-fold: a million addresses are
+// moved a few times instead of at every doubling, and far less fresh memory
+// is faulted in. Room that is never written costs no memory.
+void TVxAddressList::MakeRoomFor(std::size_t more) {
+    const std::size_t needed = Items.size() + more;
+    if (needed > Items.capacity()) Items.reserve(std::max({needed, Items.capacity() * 8, std::size_t(4096)}));
 }
 
 void TVxAddressList::CompleteAddress(TVxAddress& a) {
@@ -175,6 +187,7 @@ void TVxAddressList::ExpandCopies(TVxAddress& a) {
     }
     TVxAddress copy = a;
     copy.Residential = false;
+    MakeRoomFor(static_cast<std::size_t>(n));
     Items.insert(Items.end(), static_cast<std::size_t>(n - 1), copy);
     Items.push_back(a);
 }

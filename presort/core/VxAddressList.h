@@ -129,6 +129,7 @@ private:
     void Permute(std::vector<std::uint32_t>& order);
     void MakeUnaddressed(TVxAddress& address, std::string_view route) const;
     void TakeSampleRouteNumbers(const std::vector<TVxSampleBundle*>& samples);
+    void MakeRoomFor(std::size_t more);
 
     TVxPresortContext& ctx_;
 };

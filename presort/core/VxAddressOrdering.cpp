@@ -201,7 +201,10 @@ void TVxAddressList::OrderByText(const TextKeys& keys) {
     }
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         if (a.Head != b.Head) return a.Head < b.Head;
-        const int c = keys[a.Index].substr(common).compare(keys[b.Index].substr(common));
+        // Equal heads of keys that both reach past them: the first eight bytes are equal.
+        const std::string_view ka = keys[a.Index], kb = keys[b.Index];
+        const std::size_t from = ka.size() >= common + 8 && kb.size() >= common + 8 ? common + 8 : common;
+        const int c = ka.substr(from).compare(kb.substr(from));
         return c != 0 ? c < 0 : a.Index < b.Index;  // equal keys keep their order
     });
     std::vector<std::uint32_t> order(n);

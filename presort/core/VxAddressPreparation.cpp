@@ -167,11 +167,15 @@ void TVxAddressList::CheckWalkSequenceAndB001() {
 }
 
 void TVxAddressList::SetupSampling() {
-    const TVxPostalSortOptionsList& options = *ctx_.OptionsList;
+    // The sample routes in ZIP and route order, looked up per address.
+    std::vector<std::pair<std::string_view, std::string_view>> routes;
+    ctx_.OptionsList->FindInSection<TVxSampleBundle>(otSampleBundle, [&](const TVxSampleBundle& r) {
+        routes.emplace_back(r.Zip.View(), r.CarrierRoute.View());
+        return false;
+    });
+    std::sort(routes.begin(), routes.end());
     for (TVxAddress& a : Items)
-        if (a.WalkSequence == 0 && options.FindInSection<TVxSampleBundle>(otSampleBundle, [&](const TVxSampleBundle& r) {
-                return r.Zip == a.Zip.View() && r.CarrierRoute == a.CarrierRoute.View();
-            }))
+        if (a.WalkSequence == 0 && std::binary_search(routes.begin(), routes.end(), std::pair(a.Zip.View(), a.CarrierRoute.View())))
             a.WalkSequence = 1;
 }
 

@@ -213,10 +213,21 @@ std::string TVxPostalSortTable::FormatRecordLine(TVxPostalSortTableRec& r) const
 void TVxPostalSortTable::Dump(std::ostream& out, const std::string& heading) {
     if (!heading.empty()) out << heading << '\n';
     std::int64_t pieces = 0;
+    // Lines go out a megabyte at a time, not in one write each.
+    std::string chunk;
+    chunk.reserve(1 << 20);
     for (auto& r : Records) {
-        out << FormatRecordLine(*r) << " *** " << r->SortKey.View() << '\n';
+        chunk += FormatRecordLine(*r);
+        chunk += " *** ";
+        chunk += r->SortKey.View();
+        chunk += '\n';
         pieces += r->Pieces;
+        if (chunk.size() >= (1 << 20) - 2048) {
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            chunk.clear();
+        }
     }
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     out << pieces << '\n';
 }
 

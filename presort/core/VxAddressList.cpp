@@ -112,7 +112,7 @@ void TVxAddressList::ParseRecord(std::string_view text) {
 // is faulted in. Room that is never written costs no memory.
 void TVxAddressList::MakeRoomFor(std::size_t more) {
     const std::size_t needed = Items.size() + more;
-    if (needed > Items.capacity()) Items.reserve(std::max({needed, Items.capacity() * 8, std::size_t(4096)}));
+    if (needed > Items.capacity()) Items.reserve(std::max({needed, Items.capacity() * 8, std::size_t(1) << 17}));
 }
 
 void TVxAddressList::CompleteAddress(TVxAddress& a) {

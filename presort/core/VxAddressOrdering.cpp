@@ -179,8 +179,8 @@ void TVxAddressList::SortBySortKey() {
 void TVxAddressList::OrderByText(const TextKeys& keys) {
     const std::size_t n = Items.size();
     if (n < 2) return;
-    // Most comparisons end within eight bytes after the head all keys share:
-    // those bytes are compared as one number, the rest only on a tie.
+    // Most comparisons end within sixteen bytes after the head all keys
+    // share: those bytes are compared as two numbers, the rest only on a tie.
     std::size_t common = keys[0].size();
     for (std::size_t i = 1; i < n && common > 0; ++i) {
         const std::string_view k = keys[i];
@@ -189,21 +189,25 @@ void TVxAddressList::OrderByText(const TextKeys& keys) {
         common = same;
     }
     struct Entry {
-        std::uint64_t Head;
+        std::uint64_t Head, Next;
         std::uint32_t Index;
+    };
+    auto bytes = [](std::string_view text, std::size_t from) {
+        std::uint64_t value = 0;
+        for (std::size_t b = from; b < from + 8; ++b) value = (value << 8) | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0u);
+        return value;
     };
     std::vector<Entry, VxBulkAllocator<Entry>> entries(n);
     for (std::size_t i = 0; i < n; ++i) {
         const std::string_view rest = keys[i].substr(common);
-        std::uint64_t head = 0;
-        for (std::size_t b = 0; b < 8; ++b) head = (head << 8) | (b < rest.size() ? static_cast<unsigned char>(rest[b]) : 0u);
-        entries[i] = {head, static_cast<std::uint32_t>(i)};
+        entries[i] = {bytes(rest, 0), bytes(rest, 8), static_cast<std::uint32_t>(i)};
     }
     std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
         if (a.Head != b.Head) return a.Head < b.Head;
-        // Equal heads of keys that both reach past them: the first eight bytes are equal.
+        if (a.Next != b.Next) return a.Next < b.Next;
+        // Equal numbers of keys that both reach past them: their first sixteen bytes are equal.
         const std::string_view ka = keys[a.Index], kb = keys[b.Index];
-        const std::size_t from = ka.size() >= common + 8 && kb.size() >= common + 8 ? common + 8 : common;
+        const std::size_t from = ka.size() >= common + 16 && kb.size() >= common + 16 ? common + 16 : common;
         const int c = ka.substr(from).compare(kb.substr(from));
         return c != 0 ? c < 0 : a.Index < b.Index;  // equal keys keep their order
     });
@@ -237,7 +241,8 @@ void TVxAddressList::MakeSpecialFirms() {
     SortByFirmKey();
     const std::size_t n = Items.size();
     if (n == 0) return;
-    const TextKeys firmKeys(n, [&](std::size_t i, std::string& out) { out = FirmKey(Items[i]); });
+    // Firm keys are made as the walk meets the addresses (at most twice
+    // each); a run's members change no field that the key holds.
     std::size_t f = n - 1;
     for (std::size_t i = 0; i + 1 < n; ++i)
         if (Items[i].PieceKind != 0 && Items[i].AddressId != 0) {
@@ -246,7 +251,7 @@ void TVxAddressList::MakeSpecialFirms() {
         }
     if (f + 1 >= n) return;
     ++FirmCount;
-    std::string_view previous = firmKeys[f];
+    std::string previous = FirmKey(Items[f]);
     std::size_t p = f + 1;
     while (p < n) {
         TVxAddress& a = Items[p];
@@ -254,15 +259,16 @@ void TVxAddressList::MakeSpecialFirms() {
             ++p;
             continue;
         }
-        const std::string_view k = firmKeys[p];
+        std::string k = FirmKey(a);
         if (k != previous || a.AddressId == 0) {
-            previous = k;
+            previous = std::move(k);
             ++p;
             continue;
         }
         const std::size_t first = p - 1;
         std::size_t end = p + 1;
-        while (end < n && firmKeys[end] == k) ++end;
+        std::string next;  // the key of the address after the run
+        while (end < n && (next = FirmKey(Items[end])) == k) ++end;
         if (static_cast<std::int64_t>(end - first) >= flags.FirmBundleMinimum) {
             const TVxAddress lead = Items[first];
             for (std::size_t i = first; i < end; ++i) {
@@ -283,7 +289,7 @@ void TVxAddressList::MakeSpecialFirms() {
             if (end < n) ++FirmCount;
         }
         if (end >= n) break;
-        previous = firmKeys[end];
+        previous = std::move(next);
         p = end + 1;
     }
 }

@@ -179,8 +179,10 @@ void TVxAddressList::SortBySortKey() {
 void TVxAddressList::OrderByText(const TextKeys& keys) {
     const std::size_t n = Items.size();
     if (n < 2) return;
-    // Most comparisons end within sixteen bytes after the head all keys
-    // share: those bytes are compared as two numbers, the rest only on a tie.
+    // Keys are compared sixteen bytes at a time as two numbers, from the end
+    // of the head all keys share: a run of keys that agree there is ordered
+    // by their next sixteen bytes, and so on. Keys that agree to their ends
+    // are equal (a key that ends first is the smaller): they keep their order.
     std::size_t common = keys[0].size();
     for (std::size_t i = 1; i < n && common > 0; ++i) {
         const std::string_view k = keys[i];
@@ -198,19 +200,33 @@ void TVxAddressList::OrderByText(const TextKeys& keys) {
         return value;
     };
     std::vector<Entry, VxBulkAllocator<Entry>> entries(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::string_view rest = keys[i].substr(common);
-        entries[i] = {bytes(rest, 0), bytes(rest, 8), static_cast<std::uint32_t>(i)};
+    for (std::size_t i = 0; i < n; ++i) entries[i].Index = static_cast<std::uint32_t>(i);
+    struct Range {
+        std::size_t Begin, End, Depth;
+    };
+    std::vector<Range> pending{{0, n, common}};
+    while (!pending.empty()) {
+        const Range r = pending.back();
+        pending.pop_back();
+        const auto first = entries.begin() + static_cast<std::ptrdiff_t>(r.Begin);
+        const auto last = entries.begin() + static_cast<std::ptrdiff_t>(r.End);
+        for (auto e = first; e != last; ++e) e->Head = bytes(keys[e->Index], r.Depth), e->Next = bytes(keys[e->Index], r.Depth + 8);
+        std::sort(first, last, [](const Entry& a, const Entry& b) { return std::tie(a.Head, a.Next) < std::tie(b.Head, b.Next); });
+        for (auto run = first; run != last;) {
+            auto stop = run + 1;
+            while (stop != last && stop->Head == run->Head && stop->Next == run->Next) ++stop;
+            if (stop - run > 1) {
+                const bool deeper = std::any_of(run, stop, [&](const Entry& e) { return keys[e.Index].size() > r.Depth + 16; });
+                if (deeper)
+                    pending.push_back({static_cast<std::size_t>(run - entries.begin()), static_cast<std::size_t>(stop - entries.begin()), r.Depth + 16});
+                else
+                    std::sort(run, stop, [&](const Entry& a, const Entry& b) {
+                        return std::pair(keys[a.Index].size(), a.Index) < std::pair(keys[b.Index].size(), b.Index);
+                    });
+            }
+            run = stop;
+        }
     }
-    std::sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
-        if (a.Head != b.Head) return a.Head < b.Head;
-        if (a.Next != b.Next) return a.Next < b.Next;
-        // Equal numbers of keys that both reach past them: their first sixteen bytes are equal.
-        const std::string_view ka = keys[a.Index], kb = keys[b.Index];
-        const std::size_t from = ka.size() >= common + 16 && kb.size() >= common + 16 ? common + 16 : common;
-        const int c = ka.substr(from).compare(kb.substr(from));
-        return c != 0 ? c < 0 : a.Index < b.Index;  // equal keys keep their order
-    });
     std::vector<std::uint32_t> order(n);
     for (std::size_t i = 0; i < n; ++i) order[i] = entries[i].Index;
     entries = {};

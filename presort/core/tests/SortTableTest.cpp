@@ -2,7 +2,9 @@
 // its record line; golden dumps of the committed fixture mailings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <tuple>
 #include <functional>
 #include <fstream>
 #include <sstream>
@@ -135,6 +137,32 @@ TEST_F(PreparationTest, SortKeyLayout) {
     a.LotNumber = -1;
     list.BuildSortKey(a);
     EXPECT_EQ(a.SortKey.View().substr(29, 4), "AAAA");
+}
+
+TEST_F(PreparationTest, OrderingsAreStableByteOrder) {
+    // Keys that begin one another, share long heads, hold zero bytes or are
+    // equal: the ordering must be that of a stable sort of the fields.
+    Flags(SortingFlagsLine(zip));
+    std::uint32_t state = 12345;
+    auto next = [&](std::uint32_t bound) { return (state = state * 1103515245u + 12345u) / 65536u % bound; };
+    const char alphabet[] = {'A', 'B', '\0'};
+    for (int i = 0; i < 3000; ++i) {
+        TVxAddress a;
+        a.ListNumber = static_cast<std::int32_t>(next(3)) - 1;
+        std::string key(next(2) ? 40 : 0, 'A');  // a long shared head for some
+        for (std::uint32_t n = next(12); n > 0; --n) key += alphabet[next(3)];
+        a.SortKey = key;
+        a.AddressId = static_cast<std::int32_t>(next(4));
+        a.Name = std::to_string(i);  // the position before the ordering
+        list.Items.push_back(a);
+    }
+    std::vector<TVxAddress> expected(list.Items.begin(), list.Items.end());
+    std::stable_sort(expected.begin(), expected.end(), [](const TVxAddress& x, const TVxAddress& y) {
+        return std::tuple(x.ListNumber, x.SortKey.View(), x.AddressId) < std::tuple(y.ListNumber, y.SortKey.View(), y.AddressId);
+    });
+    list.SortBySampleKey();
+    ASSERT_EQ(list.Count(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(list.Items[i].Name.View(), expected[i].Name.View()) << i;
 }
 
 TEST_F(PreparationTest, SpecialFirmRuns) {

@@ -75,19 +75,26 @@ public:
     std::size_t Count() const { return Items.size(); }
 
 private:
+    struct KeyBlock {
+        std::vector<char, VxBulkAllocator<char>> Text;
+        std::vector<std::uint32_t> Starts;
+    };
     // Texts of all addresses kept back to back in a few blocks, so a million
     // keys cost no million allocations. The blocks are written in parallel:
     // `write` must touch nothing but the text it is given (and the address
-    // of its own index).
+    // of its own index). The blocks' room is the list's, kept from one
+    // ordering to the next: fresh memory is costly to touch the first time.
     class TextKeys {
     public:
         template <class Write>
-        TextKeys(std::size_t count, Write write) {
+        TextKeys(std::vector<KeyBlock>& room, std::size_t count, Write write) : blocks_(room) {
             const std::size_t blocks = ParallelBlocks(count);
             blockSize_ = std::max<std::size_t>(1, (count + blocks - 1) / blocks);
             blocks_.resize(blocks);
             ForEachBlock(count, blocks, [&](std::size_t block, std::size_t begin, std::size_t end) {
-                Block& b = blocks_[block];
+                KeyBlock& b = blocks_[block];
+                b.Text.clear();
+                b.Starts.clear();
                 b.Starts.reserve(end - begin + 1);
                 std::string scratch;
                 for (std::size_t i = begin; i < end; ++i) {
@@ -103,19 +110,26 @@ private:
             });
         }
         std::string_view operator[](std::size_t i) const {
-            const Block& b = blocks_[i / blockSize_];
+            const KeyBlock& b = blocks_[i / blockSize_];
             const std::size_t at = i % blockSize_;
             return {b.Text.data() + b.Starts[at], b.Starts[at + 1] - b.Starts[at]};
         }
 
     private:
-        struct Block {
-            std::vector<char, VxBulkAllocator<char>> Text;
-            std::vector<std::uint32_t> Starts;
-        };
-        std::vector<Block> blocks_;
+        std::vector<KeyBlock>& blocks_;
         std::size_t blockSize_ = 1;
     };
+    struct KeyEntry {
+        std::uint64_t Head, Next;
+        std::uint32_t Index;
+    };
+    // Orders Items by the texts `write` gives the addresses (see TextKeys).
+    template <class Write>
+    void OrderByKeys(Write write) {
+        OrderByText(TextKeys(keyRoom_, Items.size(), write));
+    }
+    // Gives back the room of the orderings' keys.
+    void DropKeyRoom();
     // How many threads a pass over `count` addresses is worth (1 for small lists).
     static std::size_t ParallelBlocks(std::size_t count);
     // Calls work(block, begin, end) for `blocks` consecutive ranges of
@@ -132,4 +146,7 @@ private:
     void MakeRoomFor(std::size_t more);
 
     TVxPresortContext& ctx_;
+    std::vector<KeyBlock> keyRoom_;
+    std::vector<KeyEntry, VxBulkAllocator<KeyEntry>> keyEntries_;
+    std::vector<std::uint32_t> keyOrder_;
 };

@@ -118,27 +118,27 @@ void TVxAddressList::SequenceForSortTable() {
 }
 
 void TVxAddressList::SortByLineOfTravel() {
-    OrderByText(TextKeys(Items.size(), [&](std::size_t i, std::string& out) { out = LineOfTravelKey(Items[i]); }));
+    OrderByKeys([&](std::size_t i, std::string& out) { out = LineOfTravelKey(Items[i]); });
 }
 
 void TVxAddressList::SortByWalkSequence() {
-    OrderByText(TextKeys(Items.size(), [&](std::size_t i, std::string& out) {
+    OrderByKeys([&](std::size_t i, std::string& out) {
         const TVxAddress& a = Items[i];
         OrderedKey(out).Int(a.ListNumber).Int(a.SubListNumber).Int(a.InsertId).Text(a.Zip).Text(a.CarrierRoute).Int(a.WalkSequence);
-    }));
+    });
 }
 
 void TVxAddressList::SortByAddressKey() {
-    OrderByText(TextKeys(Items.size(), [&](std::size_t i, std::string& out) {
+    OrderByKeys([&](std::size_t i, std::string& out) {
         const TVxAddress& a = Items[i];
         OrderedKey(out).Int(a.ListNumber).Int(a.SubListNumber).Int(a.InsertId).Text(a.Zip).Text(a.CarrierRoute).Int(a.WalkSequence);
         out += AddressKey(a);
-    }));
+    });
 }
 
 void TVxAddressList::SortByFirmKey() {
     const TVxSortFlags& flags = *ctx_.OptionsList->CurrentSortFlags();
-    OrderByText(TextKeys(Items.size(), [&](std::size_t i, std::string& key) {
+    OrderByKeys([&](std::size_t i, std::string& key) {
         const TVxAddress& a = Items[i];
         AppendFilled(key, a.ListNumber, 10, ' ');
         AppendFilled(key, a.SubListNumber, 10, ' ');
@@ -149,31 +149,31 @@ void TVxAddressList::SortByFirmKey() {
         key += a.PaidStatus;
         if (flags.UseNameForSpecialFirms) key += a.Name.View();
         AppendFilled(key, a.AddressId, 8, ' ');
-    }));
+    });
 }
 
 void TVxAddressList::SortBySampleKey() {
-    OrderByText(TextKeys(Items.size(), [&](std::size_t i, std::string& out) {
+    OrderByKeys([&](std::size_t i, std::string& out) {
         const TVxAddress& a = Items[i];
         OrderedKey(out).Int(a.ListNumber).Text(a.SortKey).Int(a.AddressId);
-    }));
+    });
 }
 
 void TVxAddressList::SortByRouteGroup() {
-    OrderByText(TextKeys(Items.size(), [&](std::size_t i, std::string& out) {
+    OrderByKeys([&](std::size_t i, std::string& out) {
         const TVxAddress& a = Items[i];
         OrderedKey(out).Int(a.ListNumber).Int(a.SubListNumber).Int(a.InsertId).Text(a.Zip).Text(a.CarrierRoute).Int(a.PieceKind);
-    }));
+    });
 }
 
 void TVxAddressList::SortBySortKey() {
     // "%010d" of the list number, the sort key, "%06d" of the address id, as one text.
-    OrderByText(TextKeys(Items.size(), [&](std::size_t i, std::string& out) {
+    OrderByKeys([&](std::size_t i, std::string& out) {
         const TVxAddress& a = Items[i];
         AppendFilled(out, a.ListNumber, 10, '0');
         out += a.SortKey.View();
         AppendFilled(out, a.AddressId, 6, '0');
-    }));
+    });
 }
 
 void TVxAddressList::OrderByText(const TextKeys& keys) {
@@ -190,16 +190,14 @@ void TVxAddressList::OrderByText(const TextKeys& keys) {
         while (same < common && same < k.size() && k[same] == keys[0][same]) ++same;
         common = same;
     }
-    struct Entry {
-        std::uint64_t Head, Next;
-        std::uint32_t Index;
-    };
+    using Entry = KeyEntry;
     auto bytes = [](std::string_view text, std::size_t from) {
         std::uint64_t value = 0;
         for (std::size_t b = from; b < from + 8; ++b) value = (value << 8) | (b < text.size() ? static_cast<unsigned char>(text[b]) : 0u);
         return value;
     };
-    std::vector<Entry, VxBulkAllocator<Entry>> entries(n);
+    auto& entries = keyEntries_;
+    entries.resize(n);
     for (std::size_t i = 0; i < n; ++i) entries[i].Index = static_cast<std::uint32_t>(i);
     struct Range {
         std::size_t Begin, End, Depth;
@@ -227,10 +225,15 @@ void TVxAddressList::OrderByText(const TextKeys& keys) {
             run = stop;
         }
     }
-    std::vector<std::uint32_t> order(n);
-    for (std::size_t i = 0; i < n; ++i) order[i] = entries[i].Index;
-    entries = {};
-    Permute(order);
+    keyOrder_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) keyOrder_[i] = entries[i].Index;
+    Permute(keyOrder_);
+}
+
+void TVxAddressList::DropKeyRoom() {
+    keyRoom_ = {};
+    keyEntries_ = {};
+    keyOrder_ = {};
 }
 
 std::string TVxAddressList::FirmKey(const TVxAddress& a) const {

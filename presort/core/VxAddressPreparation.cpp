@@ -113,6 +113,7 @@ void TVxAddressList::PrepareAddresses() {
         if (rules.Shape == 1 || (rules.Shape == 0 && !flags.UseDmm920Option)) VerifyEcrEligibility();
     }
     if (common.ErrorText.empty()) SequenceForSortTable();
+    DropKeyRoom();
 }
 
 void TVxAddressList::DropSampleB001Zips() {

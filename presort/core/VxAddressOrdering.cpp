@@ -32,7 +32,8 @@ void AppendFilled(std::string& out, std::int64_t value, std::size_t width, char 
 
 // Fields appended so that the texts order as the fields do, one after the
 // other: a signed number in four bytes, a short text in its capacity
-// (zero-filled) and its length.
+// (zero-filled) and its length, or a long one with each zero byte written
+// as 0 1 and 0 0 after it.
 class OrderedKey {
 public:
     explicit OrderedKey(std::string& out) : out_(out) {}
@@ -46,6 +47,14 @@ public:
         out_ += text.View();
         out_.append(N - text.Length(), '\0');
         out_ += static_cast<char>(text.Length());
+        return *this;
+    }
+    OrderedKey& Escaped(std::string_view text) {
+        for (const char c : text) {
+            out_ += c;
+            if (c == '\0') out_ += '\1';
+        }
+        out_.append(2, '\0');
         return *this;
     }
 
@@ -155,7 +164,7 @@ void TVxAddressList::SortByFirmKey() {
 void TVxAddressList::SortBySampleKey() {
     OrderByKeys([&](std::size_t i, std::string& out) {
         const TVxAddress& a = Items[i];
-        OrderedKey(out).Int(a.ListNumber).Text(a.SortKey).Int(a.AddressId);
+        OrderedKey(out).Int(a.ListNumber).Escaped(a.SortKey.View()).Int(a.AddressId);
     });
 }
 

@@ -1,6 +1,7 @@
 // Sample and bundle routes, the walk-sequence and line-of-travel decisions
 // per carrier route, and the carrier-route check of Marketing Mail.
 #include <algorithm>
+#include <cstring>
 #include <tuple>
 
 #include "presort/core/VxAddressList.h"
@@ -11,7 +12,14 @@
 
 void TVxAddressList::SortForSampleRoutes() {
     if (Items.empty()) return;
-    for (TVxAddress& a : Items) a.SortKey = vxrt::PadRight(a.Zip.View(), 5) + vxrt::PadRight(a.CarrierRoute.View(), 4);
+    for (TVxAddress& a : Items) {
+        char key[9];
+        const std::string_view zip = a.Zip.View().substr(0, 5), route = a.CarrierRoute.View().substr(0, 4);
+        std::memset(key, ' ', sizeof key);
+        std::memcpy(key, zip.data(), zip.size());
+        std::memcpy(key + 5, route.data(), route.size());
+        a.SortKey = std::string_view(key, sizeof key);
+    }
     SortBySampleKey();
 }
 

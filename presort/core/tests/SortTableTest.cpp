@@ -141,12 +141,15 @@ TEST_F(PreparationTest, SortKeyLayout) {
 
 TEST_F(PreparationTest, OrderingsAreStableByteOrder) {
     // Keys that begin one another, share long heads, hold zero bytes or are
-    // equal: the ordering must be that of a stable sort of the fields.
+    // equal: the ordering must be that of a stable sort of the fields. Enough
+    // addresses that the keys are written on several threads.
     Flags(SortingFlagsLine(zip));
     std::uint32_t state = 12345;
     auto next = [&](std::uint32_t bound) { return (state = state * 1103515245u + 12345u) / 65536u % bound; };
     const char alphabet[] = {'A', 'B', '\0'};
-    for (int i = 0; i < 3000; ++i) {
+    const int count = 210000;
+    list.Items.reserve(count);
+    for (int i = 0; i < count; ++i) {
         TVxAddress a;
         a.ListNumber = static_cast<std::int32_t>(next(3)) - 1;
         std::string key(next(2) ? 40 : 0, 'A');  // a long shared head for some
@@ -156,13 +159,16 @@ TEST_F(PreparationTest, OrderingsAreStableByteOrder) {
         a.Name = std::to_string(i);  // the position before the ordering
         list.Items.push_back(a);
     }
-    std::vector<TVxAddress> expected(list.Items.begin(), list.Items.end());
-    std::stable_sort(expected.begin(), expected.end(), [](const TVxAddress& x, const TVxAddress& y) {
-        return std::tuple(x.ListNumber, x.SortKey.View(), x.AddressId) < std::tuple(y.ListNumber, y.SortKey.View(), y.AddressId);
-    });
+    std::vector<std::string> expected;
+    {
+        std::vector<std::pair<std::tuple<std::int32_t, std::string, std::int32_t>, std::string>> keyed;
+        for (const TVxAddress& a : list.Items) keyed.push_back({{a.ListNumber, a.SortKey.Str(), a.AddressId}, a.Name.Str()});
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (auto& k : keyed) expected.push_back(std::move(k.second));
+    }
     list.SortBySampleKey();
     ASSERT_EQ(list.Count(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(list.Items[i].Name.View(), expected[i].Name.View()) << i;
+    for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(list.Items[i].Name.View(), expected[i]) << i;
 }
 
 TEST_F(PreparationTest, SpecialFirmRuns) {

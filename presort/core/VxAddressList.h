@@ -133,7 +133,8 @@ private:
     // How many threads a pass over `count` addresses is worth (1 for small lists).
     static std::size_t ParallelBlocks(std::size_t count);
     // Calls work(block, begin, end) for `blocks` consecutive ranges of
-    // [0, count), each on a thread of its own, and waits for all.
+    // [0, count), each on a thread of its own, and waits for all; then
+    // raises what the first failing block raised.
     static void ForEachBlock(std::size_t count, std::size_t blocks,
                              const std::function<void(std::size_t, std::size_t, std::size_t)>& work);
     // Orders Items by their keys' texts, byte by byte; equal texts keep

@@ -5,6 +5,7 @@
 // them with the steps of sort keys, special firms and sample routes.
 #include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <thread>
 
 #include "presort/core/VxAddressList.h"
@@ -28,11 +29,22 @@ void TVxAddressList::ForEachBlock(std::size_t count, std::size_t blocks,
         work(0, 0, count);
         return;
     }
+    // A block that raises (a number column that is not a number) raises on
+    // the calling thread, as the steps did before they were shared out.
+    std::vector<std::exception_ptr> failures(blocks);
+    auto run = [&](std::size_t b) {
+        try {
+            work(b, std::min(count, b * size), std::min(count, (b + 1) * size));
+        } catch (...) {
+            failures[b] = std::current_exception();
+        }
+    };
     std::vector<std::thread> threads;
-    for (std::size_t b = 1; b < blocks; ++b)
-        threads.emplace_back(work, b, std::min(count, b * size), std::min(count, (b + 1) * size));
-    work(0, 0, std::min(count, size));
+    for (std::size_t b = 1; b < blocks; ++b) threads.emplace_back(run, b);
+    run(0);
     for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
 }
 
 void TVxAddressList::Permute(std::vector<std::uint32_t>& order) {

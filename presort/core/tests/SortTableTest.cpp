@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/VxException.h"
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSort.h"
@@ -169,6 +170,20 @@ TEST_F(PreparationTest, OrderingsAreStableByteOrder) {
     list.SortBySampleKey();
     ASSERT_EQ(list.Count(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(list.Items[i].Name.View(), expected[i]) << i;
+}
+
+TEST_F(PreparationTest, SortKeyFailureOnAWorkerThreadReachesTheCaller) {
+    // Sort keys are written on several threads for large lists; a key that
+    // cannot be made raises on the caller's thread (the sort reports "301").
+    Flags(SortingFlagsLine(zip));
+    list.Items.resize(210000);
+    TVxAddress& bad = list.Items[150000];
+    bad.SequenceKind = "L";
+    bad.Zip4 = "1234";
+    bad.DeliveryPoint = "AB";
+    bad.LotNumber = 5;
+    bad.LotDirection = options.CurrentSortFlags()->WalkSequenceAscending ? 'D' : 'A';
+    EXPECT_THROW(list.SequenceForSortTable(), EConvertError);
 }
 
 TEST_F(PreparationTest, SpecialFirmRuns) {

@@ -8,6 +8,9 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/config/utConfig.h"
 #include "platform/crash/CrashReport.h"
+#include "platform/fb/VxFBEngine.h"
+#include "platform/os/Signals.h"
+#include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
@@ -22,6 +25,8 @@
 #include <QApplication>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -115,14 +120,28 @@ void AfterLoop()
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: the end signals reach the program's own
+    // end of session, not the database engine.
+    vxos::RouteEndSignals([](int signal) {
+        if (!QCoreApplication::instance()) ::_exit(128 + signal);  // nothing opened yet
+        vxui::RunOnMainThread([signal] { EndSessionOnSignal(signal); });
+    });
+    PrepareEmbeddedEngine();
+    const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
+    if (const int usage = CheckUsage(arguments)) return usage;
+    UseOffscreenWhenUnattended();
+
     vxcrash::Install(GetProgramTempDir());
     TRoriravidevApplication application(argc, argv);
     application.setApplicationName("Vextorial Roriravidev");
+    vxui::SetMessageBoxSuppressed([] { return TPVxUserData().IsUnattendedOrBurnTest(); });
+    if (!ClaimProgramInstance()) return 1;
 
     TProgramEntryHooks hooks;
     hooks.registerForms = RegisterForms;
     hooks.configure = Configure;
     hooks.afterLoop = AfterLoop;
-    vxui::SetMessageBoxSuppressed([] { return TPVxUserData().IsUnattendedOrBurnTest(); });
-    return RunProgramEntry(JoinCommandLine(argc, argv), hooks);
+    const int status = RunProgramEntry(arguments, hooks);
+    ShutdownEmbeddedEngine();
+    return status;
 }

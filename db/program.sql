@@ -418,11 +418,21 @@ INSERT INTO TLKP_UDF_TYPE VALUES (2, 'Date', '!99/99/9999;1;_');
 INSERT INTO TLKP_UDF_TYPE VALUES (3, 'Boolean', NULL);
 INSERT INTO TLKP_UDF_TYPE VALUES (4, 'Integer', NULL);
 
+-- The categories of the print-reports dialog, listed by name; the first
+-- (all reports) must sort first, for automatic printing prints only what
+-- the first category lists.
 CREATE TABLE TLKP_REPORT_CATEGORY (
     REPORT_CATEGORY_ID           SMALLINT NOT NULL,
-    REPORT_CATEGORY              VARCHAR(40),
+    NAME                         VARCHAR(40),
     CONSTRAINT PK_TLKP_REPORT_CATEGORY PRIMARY KEY (REPORT_CATEGORY_ID)
 );
+INSERT INTO TLKP_REPORT_CATEGORY VALUES (1, 'All Reports');
+INSERT INTO TLKP_REPORT_CATEGORY VALUES (2, 'Subscriber Reports');
+INSERT INTO TLKP_REPORT_CATEGORY VALUES (3, 'Carrier Reports');
+INSERT INTO TLKP_REPORT_CATEGORY VALUES (4, 'Income Reports');
+INSERT INTO TLKP_REPORT_CATEGORY VALUES (5, 'Postal Reports');
+INSERT INTO TLKP_REPORT_CATEGORY VALUES (6, 'Renewal Notices');
+INSERT INTO TLKP_REPORT_CATEGORY VALUES (7, 'Close of Issue Reports');
 
 CREATE TABLE TBL_SCHEMA (
     SCHEMA_ID                    INTEGER

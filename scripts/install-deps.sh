@@ -17,6 +17,9 @@ packages=(
   # drawing and printing
   libcairo2-dev libpango1.0-dev librsvg2-dev libcups2-dev
   fonts-liberation2 fonts-dejavu-core python3-fontforge
+  # Liberation 1 carries Liberation Sans Narrow, the narrow face's stand-in;
+  # OCR-A stands in for the OCR face
+  fonts-liberation fonts-ocr-a
   # embedded Python
   libpython3.11-dev python3 pybind11-dev
   # SSH/SFTP, HTTP, crypto
@@ -24,7 +27,9 @@ packages=(
   # Excel workbooks
   libxlsxwriter-dev
   # tests and independent checkers
-  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils zint xvfb
+  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils zint xvfb xsltproc
+  # the print library's test runs its own CUPS scheduler with a file queue
+  cups-daemon cups-client
 )
 
 missing=()

@@ -5,14 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/VxCalendar.h"
+#include "presort/core/VxPostalSortTableRec.h"
 #include "presort/core/VxPresortContext.h"
-
-struct TVxPostalSortTableRec;
 
 // Progress procedure: called with the registered context and the current
 // step text (at most 255 characters) on the thread that runs the sort.
@@ -25,6 +25,8 @@ struct TVxPSCommonDataAndRoutines {
     // Working lists of the containerization and the statistics report; they
     // refer to records the sort table owns.
     std::vector<TVxPostalSortTableRec*> WorkList, SecondWorkList, ReportWorkList, LabelList;
+    // Records that a work-list split made, until their step moves them into the sort table.
+    std::vector<std::unique_ptr<TVxPostalSortTableRec>> SplitRecords;
     std::int32_t QualReportState = 0, LabelIterState = 0, LabelIterIndex = 0;
     std::vector<std::string> SackTagLines, PalletPlacardLines, StatsReportLines, QualReportLines, StatementLines;
     std::int32_t SackTagLineIndex = 0, PalletPlacardLineIndex = 0, StatsReportLineIndex = 0;

@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "base/VxException.h"
+#include "presort/bundles/VxBundleSteps.h"
+#include "presort/bundles/VxListSections.h"
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
@@ -46,6 +48,7 @@ TVxPostalSort::TVxPostalSort(const std::string& dataFolder) : ctx_(std::make_uni
     ctx_->PSCommon = std::make_unique<TVxPSCommonDataAndRoutines>(*ctx_);
     ctx_->PSCommon->Init();
     ctx_->SortTable = std::make_unique<TVxPostalSortTable>(*ctx_);
+    ctx_->SectionList = std::make_unique<TVxPostalSectionList>();
     InitVersions();
     TablesReady();
 }
@@ -199,6 +202,7 @@ int TVxPostalSort::Sort() {
             rules.SequenceSplitFromSort = rules.CountySplitFromSort = true;
             ctx_->SortTable->Records.clear();
             ctx_->SortTable->BuildSortTable();
+            if (!options.CurrentSortFlags()->PresortedInput) RunPackageSteps(*ctx_);
         }
         // Pre-sorted input takes one package and container per ZIP, which
         // the numbering after the build gives; until that numbering exists

@@ -635,6 +635,24 @@ TVxWeightRecord* TVxPostalSortOptionsList::FindWeightRecord(std::int32_t weightG
     return records_[first]->RecordType == otWeightRecord ? static_cast<TVxWeightRecord*>(records_[first].get()) : nullptr;
 }
 
+std::vector<TVxWeightRecord*> TVxPostalSortOptionsList::WeightRecords() const {
+    std::vector<TVxWeightRecord*> weights;
+    for (const auto& r : records_)
+        if (r->RecordType == otWeightRecord) weights.push_back(static_cast<TVxWeightRecord*>(r.get()));
+    return weights;
+}
+
+void TVxPostalSortOptionsList::SortWeightRecords() {
+    std::vector<std::size_t> places;
+    std::vector<std::unique_ptr<TVxOptionRecord>> weights;
+    for (std::size_t i = 0; i < records_.size(); ++i)
+        if (records_[i]->RecordType == otWeightRecord) places.push_back(i), weights.push_back(std::move(records_[i]));
+    std::stable_sort(weights.begin(), weights.end(), [](const auto& a, const auto& b) {
+        return static_cast<const TVxWeightRecord&>(*a).WeightGroup < static_cast<const TVxWeightRecord&>(*b).WeightGroup;
+    });
+    for (std::size_t k = 0; k < places.size(); ++k) records_[places[k]] = std::move(weights[k]);
+}
+
 bool TVxPostalSortOptionsList::HasSackOrderBreak(std::int32_t low, std::int32_t high) const {
     for (std::int32_t i = firstIndex_[otSackOrder]; i >= 0 && static_cast<std::size_t>(i) < records_.size(); ++i) {
         if (records_[i]->RecordType != otSackOrder) return false;

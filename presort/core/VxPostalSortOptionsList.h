@@ -72,6 +72,10 @@ public:
     // The weight record of a group, else the first weight record; null when there is none.
     TVxWeightRecord* FindWeightRecord(std::int32_t weightGroup) const;
     bool HasSackOrderBreak(std::int32_t low, std::int32_t high) const;
+    // The weight records (type 14) in list order.
+    std::vector<TVxWeightRecord*> WeightRecords() const;
+    // Puts the weight records into WeightGroup order, in the places they hold.
+    void SortWeightRecords();
 
     // State.
     std::uint8_t CurrentSection = OptionsHeaderNone;

@@ -1,6 +1,7 @@
 // Life of an engine's working objects.
 #include "presort/core/VxPresortContext.h"
 
+#include "presort/bundles/VxListSections.h"
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortOptionsList.h"

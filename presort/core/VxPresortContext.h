@@ -1,6 +1,6 @@
 // The working objects of one presort engine. Every engine owns one context;
 // the engine's units reach each other through it (PostalTables, AddressList,
-// OptionsList, SortRules, PSCommon, SortTable), so engines created side by side - the
+// OptionsList, SortRules, PSCommon, SortTable, SectionList), so engines created side by side - the
 // close's sort on a worker, an about box or an in-county check on the main
 // thread - never see each other's state. Only the postal reference data
 // behind PostalTables is shared, read-only, between engines.
@@ -14,6 +14,7 @@ class TVxPostalSortOptionsList;
 struct TVxPostalSortRules;
 struct TVxPSCommonDataAndRoutines;
 class TVxPostalSortTable;
+class TVxPostalSectionList;
 
 struct TVxPresortContext {
     std::unique_ptr<TVxPostalTables> PostalTables;
@@ -22,6 +23,7 @@ struct TVxPresortContext {
     std::unique_ptr<TVxPostalSortRules> SortRules;
     std::unique_ptr<TVxPSCommonDataAndRoutines> PSCommon;
     std::unique_ptr<TVxPostalSortTable> SortTable;
+    std::unique_ptr<TVxPostalSectionList> SectionList;
 
     TVxPresortContext();
     ~TVxPresortContext();

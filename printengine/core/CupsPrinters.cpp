@@ -58,61 +58,88 @@ std::string filePrinterPath(const std::string& printerName, int jobIndex)
     return numbered.string();
 }
 
-namespace {
-void writeFileJob(const std::string& path, const std::string& pdf)
+PdfPrintJob::PdfPrintJob(const std::string& printerName, const std::string& title, bool landscape, int jobIndex)
+    : printer_(printerName)
 {
-    // Written beside the target and moved into place, so a failed job never
-    // leaves half a file under the printer's name.
-    const std::string part = path + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw GDIStartDocException();
-        out.write(pdf.data(), static_cast<std::streamsize>(pdf.size()));
-        out.close();
-        if (!out) {
-            std::remove(part.c_str());
-            throw GDIEndPageException();
-        }
+    if (isFilePrinter(printerName)) {
+        path_ = filePrinterPath(printerName, jobIndex);
+        partPath_ = path_ + ".part";
+        file_ = std::fopen(partPath_.c_str(), "wb");
+        if (!file_)
+            throw GDIStartDocException("The print file \"" + path_ + "\" cannot be created.");
+        open_ = true;
+        return;
     }
-    std::error_code ec;
-    std::filesystem::rename(part, path, ec);
-    if (ec) {
-        std::remove(part.c_str());
-        throw GDIEndDocException();
-    }
-}
-
-void writeCupsJob(const std::string& printer, const std::string& title, const std::string& pdf, bool landscape)
-{
     cups_option_t* options = nullptr;
-    int count = cupsAddOption("orientation-requested", landscape ? "4" : "3", 0, &options);
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, printer.c_str(), title.c_str(), count, options);
+    const int count = cupsAddOption("orientation-requested", landscape ? "4" : "3", 0, &options);
+    job_ = cupsCreateJob(CUPS_HTTP_DEFAULT, printer_.c_str(), title.c_str(), count, options);
     cupsFreeOptions(count, options);
-    if (job == 0)
-        throw GDIStartDocException();
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer.c_str(), job, title.c_str(), CUPS_FORMAT_PDF, 1) !=
+    if (job_ == 0)
+        throw GDIStartDocException("The printer \"" + printer_ + "\" does not accept a job: " + cupsLastErrorString());
+    if (cupsStartDocument(CUPS_HTTP_DEFAULT, printer_.c_str(), job_, title.c_str(), CUPS_FORMAT_PDF, 1) !=
         HTTP_STATUS_CONTINUE) {
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.c_str(), job, 0);
-        throw GDIStartDocException();
+        const std::string reason = cupsLastErrorString();
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer_.c_str(), job_, 0);
+        throw GDIStartDocException("The printer \"" + printer_ + "\" does not take the document: " + reason);
     }
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, pdf.data(), pdf.size()) != HTTP_STATUS_CONTINUE) {
-        cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.c_str());
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.c_str(), job, 0);
-        throw GDIEndPageException();
-    }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, printer.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer.c_str(), job, 0);
-        throw GDIEndDocException();
+    open_ = true;
+}
+
+PdfPrintJob::~PdfPrintJob()
+{
+    if (open_)
+        abandon();
+}
+
+bool PdfPrintJob::write(const unsigned char* data, size_t length)
+{
+    if (failed_ || !open_)
+        return false;
+    if (file_)
+        failed_ = std::fwrite(data, 1, length, file_) != length;
+    else
+        failed_ = cupsWriteRequestData(CUPS_HTTP_DEFAULT, reinterpret_cast<const char*>(data), length) !=
+                  HTTP_STATUS_CONTINUE;
+    return !failed_;
+}
+
+void PdfPrintJob::abandon()
+{
+    open_ = false;
+    if (file_) {
+        std::fclose(file_);
+        file_ = nullptr;
+        std::remove(partPath_.c_str());
+    } else if (job_) {
+        cupsFinishDocument(CUPS_HTTP_DEFAULT, printer_.c_str());
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer_.c_str(), job_, 0);
     }
 }
-}  // namespace
 
-void submitPdfJob(const std::string& printerName, const std::string& title, const std::string& pdf, bool landscape,
-                  int jobIndex)
+void PdfPrintJob::finish()
 {
-    if (isFilePrinter(printerName))
-        writeFileJob(filePrinterPath(printerName, jobIndex), pdf);
-    else
-        writeCupsJob(printerName, title, pdf, landscape);
+    const std::string where = file_ ? "the print file \"" + path_ + "\"" : "the printer \"" + printer_ + "\"";
+    if (failed_) {
+        abandon();
+        throw GDIEndPageException("The pages could not be sent to " + where + ".");
+    }
+    if (file_) {
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        open_ = false;
+        std::error_code ec;
+        if (closed)
+            std::filesystem::rename(partPath_, path_, ec);
+        if (!closed || ec) {
+            std::remove(partPath_.c_str());
+            throw GDIEndDocException("The print file \"" + path_ + "\" could not be completed.");
+        }
+        return;
+    }
+    open_ = false;
+    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, printer_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        const std::string reason = cupsLastErrorString();
+        cupsCancelJob2(CUPS_HTTP_DEFAULT, printer_.c_str(), job_, 0);
+        throw GDIEndDocException("The job on the printer \"" + printer_ + "\" could not be completed: " + reason);
+    }
 }

@@ -4,6 +4,7 @@
 // and later jobs of one print run to <path stem>-<n><extension>).
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // The default destination, or empty when CUPS has none.
@@ -18,9 +19,31 @@ bool isFilePrinter(const std::string& printerName);
 // The file a "file:" printer writes for the jobIndex-th job (1-based).
 std::string filePrinterPath(const std::string& printerName, int jobIndex);
 
-// Sends one PDF as one job. Raises GDIStartDocException when the job cannot
-// be created, GDIEndPageException when its data cannot be written and
-// GDIEndDocException when it cannot be completed; a failed CUPS job is
-// cancelled, a failed file is not left behind.
-void submitPdfJob(const std::string& printerName, const std::string& title, const std::string& pdf,
-                  bool landscape, int jobIndex);
+// One print job whose PDF arrives in pieces, so a long document never has
+// to be held whole in memory. A "file:" printer's job is written beside its
+// target and moved into place by finish(); a CUPS job is created by the
+// constructor and completed by finish(). Failures raise GDIStartDocException
+// (the job cannot be created), GDIEndPageException (data cannot be written)
+// or GDIEndDocException (the job cannot be completed), each with its printer
+// or file; a job not finished is cancelled and leaves no file behind.
+class PdfPrintJob {
+public:
+    PdfPrintJob(const std::string& printerName, const std::string& title, bool landscape, int jobIndex);
+    ~PdfPrintJob();
+    PdfPrintJob(const PdfPrintJob&) = delete;
+    PdfPrintJob& operator=(const PdfPrintJob&) = delete;
+
+    // False when the data could not be sent; finish() then raises.
+    bool write(const unsigned char* data, size_t length);
+    void finish();
+
+private:
+    void abandon();
+
+    std::string printer_;
+    std::string path_, partPath_;  // file printers
+    FILE* file_ = nullptr;
+    int job_ = 0;                  // CUPS job id
+    bool failed_ = false;
+    bool open_ = false;
+};

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <set>
 
 const char* const engineFontFiles[13] = {
     "IDAutomationC128L.ttf",   "IDAutomationC128S.ttf", "IDAutomationFIM.ttf",  "IDAutomationI25L.ttf",
@@ -31,13 +32,14 @@ const char* const fallbackRules = R"(<?xml version="1.0"?>
 <fontconfig>
   <alias binding="same"><family>Bitstream Vera Sans Mono</family><accept><family>DejaVu Sans Mono</family></accept></alias>
   <alias binding="same"><family>SwitzerlandNarrow</family><accept><family>Liberation Sans Narrow</family><family>DejaVu Sans Condensed</family></accept></alias>
-  <alias binding="same"><family>IDAutomationOCRa</family><accept><family>DejaVu Sans Mono</family></accept></alias>
+  <alias binding="same"><family>IDAutomationOCRa</family><accept><family>OCRA</family><family>DejaVu Sans Mono</family></accept></alias>
 </fontconfig>
 )";
 
 struct Registration {
     bool registered = false;
-    std::string directory;
+    std::string directory;                // the first folder registered
+    std::set<std::string> directories;    // every folder registered
     std::map<std::string, bool> barcodeFileFound;  // face -> file registered
     FcConfig* config = nullptr;
     PangoFontMap* fontMap = nullptr;
@@ -76,31 +78,41 @@ MappedFace mapFontFace(const std::string& face, const LinearScaleableDouble& siz
     return {face, size};
 }
 
-int& liveCairoPageEngines()
-{
-    static int count = 0;
-    return count;
-}
-
 bool engineFontsRegistered() { return registration().registered; }
 
-void registerEngineFonts(const std::string& directory)
+namespace {
+void addFontFolder(Registration& r, const std::string& directory)
 {
-    Registration& r = registration();
-    if (r.registered)
-        removeEngineFonts(r.directory);
-    FcInit();
-    r.config = FcInitLoadConfigAndFonts();
-    FcConfigParseAndLoadFromMemory(r.config, reinterpret_cast<const FcChar8*>(fallbackRules), FcTrue);
-    r.barcodeFileFound.clear();
     for (const char* file : engineFontFiles) {
         const std::string path = directory + file;
         const bool added = std::filesystem::is_regular_file(path) &&
                            FcConfigAppFontAddFile(r.config, reinterpret_cast<const FcChar8*>(path.c_str()));
         std::string face(file, std::strlen(file) - 4);
         if (isBarcodeFace(face))
-            r.barcodeFileFound[face] = added;
+            r.barcodeFileFound[face] = r.barcodeFileFound[face] || added;
     }
+    r.directories.insert(directory);
+}
+}  // namespace
+
+void registerEngineFonts(const std::string& directory)
+{
+    // Once per process: every later page engine draws with the same
+    // configuration, and a job costs no font loading. A second font folder
+    // adds its files to the same configuration.
+    Registration& r = registration();
+    if (r.registered) {
+        if (r.directories.count(directory) == 0) {
+            addFontFolder(r, directory);
+            pango_fc_font_map_config_changed(PANGO_FC_FONT_MAP(r.fontMap));
+        }
+        return;
+    }
+    FcInit();
+    r.config = FcInitLoadConfigAndFonts();
+    FcConfigParseAndLoadFromMemory(r.config, reinterpret_cast<const FcChar8*>(fallbackRules), FcTrue);
+    r.barcodeFileFound.clear();
+    addFontFolder(r, directory);
     r.fontMap = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
     pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(r.fontMap), r.config);
     r.directory = directory;
@@ -117,6 +129,7 @@ void removeEngineFonts(const std::string&)
     r.fontMap = nullptr;
     r.config = nullptr;
     r.barcodeFileFound.clear();
+    r.directories.clear();
     r.registered = false;
 }
 

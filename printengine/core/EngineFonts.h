@@ -2,8 +2,9 @@
 // faces) live in the font folder beside the program; they are registered for
 // this process only, on a private fontconfig configuration that every Cairo
 // page engine measures and draws with. Text faces fall back to metric
-// compatible system fonts (DejaVu, Liberation) when their file is absent; a
-// bar-code face whose file is absent is an error, never a silent stand-in.
+// compatible system fonts (Liberation Sans Narrow, OCR-A, DejaVu) when their
+// file is absent; a bar-code face whose file is absent is an error, never a
+// silent stand-in.
 #pragma once
 
 #include "printengine/core/LinearScaleableDouble.h"
@@ -16,13 +17,9 @@ typedef struct _PangoFontMap PangoFontMap;
 extern const char* const engineFontFiles[13];
 
 // A bar-code face was asked for whose font file was not found in the font folder.
-class EngineFontMissingException : public PrintEngineException {
+class VXPE_EXCEPTION EngineFontMissingException : public PrintEngineException {
 public:
-    explicit EngineFontMissingException(std::string message) : message_(std::move(message)) {}
-    const char* what() const noexcept override { return message_.c_str(); }
-
-private:
-    std::string message_;
+    explicit EngineFontMissingException(const std::string& message) : PrintEngineException(message) {}
 };
 
 struct MappedFace {
@@ -35,11 +32,12 @@ struct MappedFace {
 MappedFace mapFontFace(const std::string& face, const LinearScaleableDouble& size);
 
 // Registration for the process, driven by the Cairo page engines: the first
-// engine that opens its output registers, the last one destroyed removes.
+// engine that opens its output registers, and the fonts stay for the life of
+// the process (a folder not seen before adds its files). Removing is for
+// tests that need a fresh registration.
 void registerEngineFonts(const std::string& directory);
 void removeEngineFonts(const std::string& directory);
 bool engineFontsRegistered();
-int& liveCairoPageEngines();
 
 // The font map over the private configuration (registered fonts plus the
 // system's); valid while the fonts are registered. Not owned by the caller.

@@ -4,6 +4,7 @@
 #include "printengine/core/BarcodeFontText.h"
 #include "printengine/core/CupsPrinters.h"
 #include "printengine/core/EngineFonts.h"
+#include "printengine/core/FittedBarcodes.h"
 #include "printengine/core/WindowsText.h"
 
 #include <cairo-pdf.h>
@@ -17,30 +18,29 @@
 namespace {
 int truncated(double v) { return static_cast<int>(std::floor(v)); }
 
-cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length)
+cairo_status_t writeToJob(void* closure, const unsigned char* data, unsigned int length)
 {
-    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
+    return static_cast<PdfPrintJob*>(closure)->write(data, length) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
 
 // One stroke of the pen from (xa, y) towards xb, leaving out its end point,
 // as a one-dot-high rectangle.
-void strokeRow(cairo_t* cr, int xa, int xb, int y)
+void strokeRow(PageRecording& page, int xa, int xb, int y)
 {
     if (xa == xb)
         return;
     const int from = xa < xb ? xa : xb + 1;
     const int to = xa < xb ? xb : xa + 1;
-    cairo_rectangle(cr, from, y, to - from, 1);
+    page.rectangle(from, y, to - from, 1);
 }
 
-void strokeColumn(cairo_t* cr, int x, int ya, int yb)
+void strokeColumn(PageRecording& page, int x, int ya, int yb)
 {
     if (ya == yb)
         return;
     const int from = ya < yb ? ya : yb + 1;
     const int to = ya < yb ? yb : ya + 1;
-    cairo_rectangle(cr, x, from, 1, to - from);
+    page.rectangle(x, from, 1, to - from);
 }
 }  // namespace
 
@@ -51,7 +51,6 @@ GDIPageEngine::GDIPageEngine(Rectangle& rectangle, bool topBarCode, const std::s
       printerName_(printerName)
 {
     setDrawsRules(true);
-    ++liveCairoPageEngines();
 }
 
 GDIPageEngine::~GDIPageEngine()
@@ -65,8 +64,6 @@ GDIPageEngine::~GDIPageEngine()
         g_object_unref(layout_);
     if (context_)
         g_object_unref(context_);
-    if (--liveCairoPageEngines() == 0 && engineFontsRegistered())
-        removeEngineFonts(fontDirectory_);
 }
 
 void GDIPageEngine::setFontDirectory(const std::string& directory)
@@ -101,8 +98,7 @@ void GDIPageEngine::ensureContext()
 
 bool GDIPageEngine::openOutput()
 {
-    if (!engineFontsRegistered())
-        registerEngineFonts(fontDirectory_);
+    registerEngineFonts(fontDirectory_);
     ensureContext();
 
     const Rectangle& r = rectangle();
@@ -147,11 +143,8 @@ void GDIPageEngine::beginDevicePage()
     // A page begun over an unfinished one: keep the unfinished one as its
     // page, so page n stays recording n.
     endDevicePage();
-    const cairo_rectangle_t paper = {0, 0, static_cast<double>(deviceCaps_.physicalWidth),
-                                     static_cast<double>(deviceCaps_.physicalHeight)};
-    pageSurface_ = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &paper);
-    pageContext_ = cairo_create(pageSurface_);
-    cairo_set_source_rgb(pageContext_, 0, 0, 0);
+    currentPage_.clear();
+    recordingPage_ = true;
 }
 
 void GDIPageEngine::selectFont(const std::string& face, const LinearScaleableDouble& size)
@@ -197,17 +190,17 @@ LinearScaleableDouble GDIPageEngine::measureLine()
     return points(static_cast<double>(lineHeightDots(printerMetrics_)) * 72 / deviceCaps_.logPixelsY);
 }
 
-cairo_t* GDIPageEngine::drawingContext()
+PageRecording* GDIPageEngine::drawingContext()
 {
     if (!isPageOpen())
         beginPage();
-    return pageContext_;
+    return recordingPage_ ? &currentPage_ : nullptr;
 }
 
 void GDIPageEngine::drawText(const Point& point, const std::string& text, int alignment)
 {
-    cairo_t* cr = drawingContext();
-    if (!cr)
+    PageRecording* page = drawingContext();
+    if (!page)
         return;
     if (const Margin* region = this->region()) {
         // Wrapped text: the top of the text cell lies tmAscent above the baseline.
@@ -221,26 +214,20 @@ void GDIPageEngine::drawText(const Point& point, const std::string& text, int al
         const int top = truncated((region->bottom.in(UNIT_IN) + margins.top.in(UNIT_IN)) * deviceCaps_.logPixelsY);
         const int right = left + truncated(region->right.in(UNIT_IN) * deviceCaps_.logPixelsX);
         const int bottom = top + truncated(region->left.in(UNIT_IN) * deviceCaps_.logPixelsY);
-        pango_layout_set_width(layout, (right - left) * PANGO_SCALE);
-        pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
-        pango_layout_set_alignment(layout, alignment == 1   ? PANGO_ALIGN_CENTER
-                                           : alignment == 2 ? PANGO_ALIGN_RIGHT
-                                                            : PANGO_ALIGN_LEFT);
-        cairo_save(cr);
-        cairo_rectangle(cr, left, top, right - left, bottom - top);
-        cairo_clip(cr);
-        cairo_move_to(cr, left, top + cellTop);
-        pango_cairo_show_layout(cr, layout);
-        cairo_restore(cr);
-        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
-        pango_layout_set_width(layout, -1);
+        if (!printerFont_)
+            return;
+        page->save();
+        page->clipRectangle(left, top, right - left, bottom - top);
+        page->showWrapped(recordedFonts_.numberOf(*printerFont_), left, top, right - left, cellTop, alignment, text);
+        page->restore();
         return;
     }
 
-    drawTextLine(cr, point, text, alignment);
+    drawTextLine(*page, point, text, alignment);
 }
 
-void GDIPageEngine::drawTextLine(cairo_t* cr, const Point& point, const std::string& text, int alignment)
+void GDIPageEngine::drawTextLine(PageRecording& page, const Point& point, const std::string& text, int alignment,
+                                 double xScale)
 {
     // One line without a region: the glyphs of the font's character table
     // on the baseline, tmAscent below the top of the text cell.
@@ -254,16 +241,7 @@ void GDIPageEngine::drawTextLine(cairo_t* cr, const Point& point, const std::str
     else if (alignment == 2)
         x -= width;
     const double baseline = deviceY(point.y) + printerMetrics_.ascent;
-    std::vector<cairo_glyph_t>& glyphs = glyphBuffer_;
-    glyphs.clear();
-    for (unsigned char c : text) {
-        if (c == 0)
-            break;
-        glyphs.push_back({font->glyph[c], x, baseline});
-        x += font->advance[c];
-    }
-    cairo_set_scaled_font(cr, font->scaledFont);
-    cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    page.showText(recordedFonts_.numberOf(*font), x, baseline, text, xScale);
 }
 
 // The bar codes are glyphs of the bar-code fonts: their text in the current
@@ -279,6 +257,39 @@ void GDIPageEngine::drawI2of5(const Point& point, const std::string& digits)
 
 void GDIPageEngine::drawUsps4cb(const Point& point, const std::string& text) { drawText(point, text, 0); }
 
+void GDIPageEngine::drawI2of5Within(const Point& point, const std::string& digits, const LinearScaleableDouble& width)
+{
+    // Bars drawn as whole-dot rectangles, as tall as the bar-code face set
+    // for them makes its bars (2.6 em of a face at size / 2.66).
+    PageRecording* page = drawingContext();
+    if (!page)
+        return;
+    const int left = deviceX(point.x), top = deviceY(point.y);
+    const int height = verticalDots(fontSize()) * 260 / 266;
+    for (const BarRun& bar : fittedInterleaved2of5(digits, horizontalDots(width), deviceCaps_.logPixelsX))
+        page->rectangle(left + bar.x, top, bar.width, height);
+    page->fill();
+}
+
+void GDIPageEngine::drawUsps4cbWithin(const Point& point, const std::string& bars, const LinearScaleableDouble& width)
+{
+    // The bar letters at the face's pitch, narrowed when that would run past
+    // the room given.
+    PageRecording* page = drawingContext();
+    if (!page || !printerFont_ || !printerFont_->scaledFont)
+        return;
+    if (bars.empty())
+        return;
+    // From the first bar's left edge to the last bar's right edge.
+    const unsigned char last = static_cast<unsigned char>(bars.back());
+    cairo_glyph_t glyph = {printerFont_->glyph[last], 0, 0};
+    cairo_text_extents_t ink;
+    cairo_scaled_font_glyph_extents(printerFont_->scaledFont, &glyph, 1, &ink);
+    const double natural = printerFont_->widthDots(bars) - printerFont_->advance[last] + ink.x_bearing + ink.width;
+    const double room = horizontalDots(width);
+    drawTextLine(*page, point, bars, 0, natural > room && natural > 0 ? room / natural : 1.0);
+}
+
 void GDIPageEngine::drawIMb(const Point& point, const std::string& text) { drawText(point, text, 0); }
 
 void GDIPageEngine::drawBox(const Point& point, const LinearScaleableDouble& height, const LinearScaleableDouble& width,
@@ -290,14 +301,12 @@ void GDIPageEngine::drawBox(const Point& point, const LinearScaleableDouble& hei
     int y1 = y0 + verticalDots(height);
     const int tx = std::max(1, horizontalDots(thickness));
     const int ty = std::max(1, verticalDots(thickness));
-    cairo_t* cr = drawingContext();
-    if (!cr)
+    PageRecording* page = drawingContext();
+    if (!page)
         return;
-    cairo_save(cr);
-    if (colour > 0x7F7F7F)
-        cairo_set_source_rgb(cr, 1, 1, 1);
-    else
-        cairo_set_source_rgb(cr, 0, 0, 0);
+    PageRecording& cr = *page;
+    cr.save();
+    cr.setGray(colour > 0x7F7F7F ? 1 : 0);
     // The pen strokes of the box, each a row or column of dots without its end point.
     if (y1 == y0) {
         for (int i = 0; i < tx; ++i)
@@ -305,6 +314,11 @@ void GDIPageEngine::drawBox(const Point& point, const LinearScaleableDouble& hei
     } else if (x1 == x0) {
         for (int i = 0; i < ty; ++i)
             strokeColumn(cr, x0 + i, y0, y1);
+    } else if (filled && y1 > y0) {
+        // The pen's rows from y0 to y1 meet: one rectangle, crisp at any scale.
+        const int from = x0 < x1 ? x0 : x1 + 1;
+        const int to = x0 < x1 ? x1 : x0 + 1;
+        cr.rectangle(from, y0, to - from, y1 - y0 + 1);
     } else {
         const int n = filled ? (y1 - y0) / 2 + 1 : tx;
         for (int i = 0; i < n; ++i) {
@@ -322,8 +336,8 @@ void GDIPageEngine::drawBox(const Point& point, const LinearScaleableDouble& hei
             }
         }
     }
-    cairo_fill(cr);
-    cairo_restore(cr);
+    cr.fill();
+    cr.restore();
 }
 
 void GDIPageEngine::drawLine(const Point& from, const Point& to, const LinearScaleableDouble& thickness)
@@ -332,21 +346,19 @@ void GDIPageEngine::drawLine(const Point& from, const Point& to, const LinearSca
     int X2 = deviceX(to.x), Y2 = deviceY(to.y);
     const bool horizontal = std::abs(X1 - X2) > std::abs(Y1 - Y2);
     const int n = std::max(1, horizontal ? horizontalDots(thickness) : verticalDots(thickness));
-    cairo_t* cr = drawingContext();
-    if (!cr)
+    PageRecording* page = drawingContext();
+    if (!page)
         return;
-    cairo_save(cr);
+    PageRecording& cr = *page;
+    cr.save();
     for (int i = 0; i < n; ++i) {
         if (Y1 == Y2) {
             strokeRow(cr, X1, X2, Y1);
         } else if (X1 == X2) {
             strokeColumn(cr, X1, Y1, Y2);
         } else {
-            cairo_fill(cr);
-            cairo_set_line_width(cr, 1);
-            cairo_move_to(cr, X1 + 0.5, Y1 + 0.5);
-            cairo_line_to(cr, X2 + 0.5, Y2 + 0.5);
-            cairo_stroke(cr);
+            cr.fill();
+            cr.strokeLine(X1 + 0.5, Y1 + 0.5, X2 + 0.5, Y2 + 0.5, 1);
         }
         if (horizontal) {
             ++Y1;
@@ -356,18 +368,17 @@ void GDIPageEngine::drawLine(const Point& from, const Point& to, const LinearSca
             ++X2;
         }
     }
-    cairo_fill(cr);
-    cairo_restore(cr);
+    cr.fill();
+    cr.restore();
 }
 
 void GDIPageEngine::endDevicePage()
 {
-    if (!pageContext_)
+    if (!recordingPage_)
         return;
-    cairo_destroy(pageContext_);
-    pageContext_ = nullptr;
-    pages_.push_back({pageSurface_, static_cast<int>(printerSetups_.size()) - 1});
-    pageSurface_ = nullptr;
+    recordingPage_ = false;
+    pages_.push_back({currentPage_.compacted(), static_cast<int>(printerSetups_.size()) - 1});
+    currentPage_.clear();
 }
 
 void GDIPageEngine::endDeviceDocument()
@@ -378,15 +389,11 @@ void GDIPageEngine::endDeviceDocument()
 
 void GDIPageEngine::releaseDevice()
 {
-    if (pageContext_)
-        cairo_destroy(pageContext_);
-    if (pageSurface_)
-        cairo_surface_destroy(pageSurface_);
-    pageContext_ = nullptr;
-    pageSurface_ = nullptr;
-    for (RecordedPage& p : pages_)
-        cairo_surface_destroy(p.surface);
+    recordingPage_ = false;
+    currentPage_.clear();
     pages_.clear();
+    pages_.shrink_to_fit();
+    recordedFonts_.clear();
     for (RsvgHandle* u : underlays_)
         g_object_unref(u);
     underlays_.clear();
@@ -396,11 +403,21 @@ void GDIPageEngine::releaseDevice()
     firstLiveSection_ = sections().size();
 }
 
-cairo_surface_t* GDIPageEngine::recordedPage(int page) const
+bool GDIPageEngine::playRecordedPage(cairo_t* cr, int page)
 {
     if (page < 1 || page > static_cast<int>(pages_.size()))
-        return nullptr;
-    return pages_[static_cast<size_t>(page - 1)].surface;
+        return false;
+    ensureContext();
+    pages_[static_cast<size_t>(page - 1)].recording.replay(cr, recordedFonts_, context_);
+    return true;
+}
+
+size_t GDIPageEngine::recordedBytes() const
+{
+    size_t bytes = 0;
+    for (const RecordedPage& p : pages_)
+        bytes += p.recording.size();
+    return bytes;
 }
 
 void GDIPageEngine::underlayFromMemory(const unsigned char* bytes, size_t length)
@@ -433,17 +450,18 @@ void GDIPageEngine::playPage(cairo_t* cr, int page, double left, double top, dou
     cairo_clip(cr);
     cairo_translate(cr, left, top);
     cairo_scale(cr, width / caps.physicalWidth, height / caps.physicalHeight);
-    cairo_set_source_surface(cr, p.surface, 0, 0);
-    cairo_paint(cr);
+    ensureContext();
+    p.recording.replay(cr, recordedFonts_, context_);
     cairo_restore(cr);
 }
 
-std::string GDIPageEngine::renderSectionPdf(const PageSection& section, const std::vector<int>& pages)
+void GDIPageEngine::printSection(const PageSection& section, const std::vector<int>& pages, bool landscape,
+                                 int jobIndex)
 {
     const double widthPt = section.rectangle.size().width.in(UNIT_PT);
     const double heightPt = section.rectangle.size().height.in(UNIT_PT);
-    std::string pdf;
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendToString, &pdf, widthPt, heightPt);
+    PdfPrintJob job(printerName_, documentName(), landscape, jobIndex);
+    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(writeToJob, &job, widthPt, heightPt);
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, windows1252ToUtf8(documentName()).c_str());
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Vextorial Print Engine");
     cairo_t* cr = cairo_create(surface);
@@ -451,15 +469,19 @@ std::string GDIPageEngine::renderSectionPdf(const PageSection& section, const st
         playUnderlay(cr, p, 0, 0, widthPt, heightPt);
         playPage(cr, p, 0, 0, widthPt, heightPt);
         cairo_show_page(cr);
+        if (cairo_status(cr) != CAIRO_STATUS_SUCCESS)
+            break;
     }
     const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     cairo_surface_finish(surface);
     const cairo_status_t finished = cairo_surface_status(surface);
     cairo_surface_destroy(surface);
-    if (drawn != CAIRO_STATUS_SUCCESS || finished != CAIRO_STATUS_SUCCESS)
-        throw GDIEndPageException();
-    return pdf;
+    const cairo_status_t status = drawn != CAIRO_STATUS_SUCCESS ? drawn : finished;
+    // A write error is the job's own failure: finish() says where it went.
+    if (status != CAIRO_STATUS_SUCCESS && status != CAIRO_STATUS_WRITE_ERROR)
+        throw GDIEndPageException(std::string("The pages could not be rendered: ") + cairo_status_to_string(status));
+    job.finish();
 }
 
 void GDIPageEngine::printPages(const std::vector<int>& pages)
@@ -474,8 +496,7 @@ void GDIPageEngine::printPages(const std::vector<int>& pages)
                 inSection.push_back(p);
         if (inSection.empty())
             continue;
-        const std::string pdf = renderSectionPdf(section, inSection);
-        submitPdfJob(printerName_, documentName(), pdf, printerSetups_[k].landscape, ++jobIndex);
+        printSection(section, inSection, printerSetups_[k].landscape, ++jobIndex);
     }
 }
 

@@ -1,15 +1,17 @@
-// The page engine "gdi", on Cairo. Every page is recorded as a Cairo
-// recording surface in printer dots (the queue's resolution, 600 dpi by
-// default), y downward from the top of the paper: the engine's metafile. The
-// recorded pages are previewed into a caller's Cairo context and printed as
-// PDF through CUPS (one job per page section, each with the orientation of
-// its section), as often as wanted, whole, by page or by page ranges.
+// The page engine "gdi", on Cairo. Every page is recorded as a compact list
+// of drawing operations (PageRecording) in printer dots (the queue's
+// resolution, 600 dpi by default), y downward from the top of the paper: the
+// engine's metafile. The recorded pages are previewed into a caller's Cairo
+// context and printed as PDF through CUPS (one job per page section, each
+// with the orientation of its section, streamed page by page), as often as
+// wanted, whole, by page or by page ranges.
 // Background pages (underlays, SVG) are played under the recorded pages.
 #pragma once
 
 #include "printengine/core/FontCache.h"
 #include "printengine/core/GDIExceptions.h"
 #include "printengine/core/PageEngine.h"
+#include "printengine/core/PageRecording.h"
 
 #include <cairo.h>
 
@@ -55,6 +57,8 @@ public:
     void drawI2of5(const Point& point, const std::string& digits) override;
     void drawUsps4cb(const Point& point, const std::string& text) override;
     void drawIMb(const Point& point, const std::string& text) override;
+    void drawI2of5Within(const Point& point, const std::string& digits, const LinearScaleableDouble& width) override;
+    void drawUsps4cbWithin(const Point& point, const std::string& bars, const LinearScaleableDouble& width) override;
     void drawBox(const Point& point, const LinearScaleableDouble& height, const LinearScaleableDouble& width,
                  bool filled, int colour, const LinearScaleableDouble& thickness) override;
     void drawLine(const Point& from, const Point& to, const LinearScaleableDouble& thickness) override;
@@ -72,15 +76,18 @@ public:
 
     const DeviceCaps& deviceCaps() const { return deviceCaps_; }
     const std::vector<PrinterSetup>& printerSetups() const { return printerSetups_; }
-    // The recording of page n (1-based), or null.
-    cairo_surface_t* recordedPage(int page) const;
+    // Plays page n (1-based) into cr at one unit per printer dot; false when
+    // there is no such page.
+    bool playRecordedPage(cairo_t* cr, int page);
+    // Bytes held by the recordings of all pages.
+    size_t recordedBytes() const;
     size_t underlayCount() const { return underlays_.size(); }
     const FontCache& printerFontCache() const { return printerFontCache_; }
     const FontCache& displayFontCache() const { return displayFontCache_; }
 
 private:
     struct RecordedPage {
-        cairo_surface_t* surface;
+        PageRecording recording;
         int setup;  // index into printerSetups_
     };
     int deviceX(const LinearScaleableDouble& x) const;
@@ -88,15 +95,16 @@ private:
     int horizontalDots(const LinearScaleableDouble& l) const;
     int verticalDots(const LinearScaleableDouble& l) const;
     double widthDots(const CachedFont* font, const std::string& text);
-    // The page's drawing context, beginning a page when none is open; null
-    // when there is no page to draw on.
-    cairo_t* drawingContext();
-    void drawTextLine(cairo_t* cr, const Point& point, const std::string& text, int alignment);
+    // The page's recording, beginning a page when none is open; null when
+    // there is no page to draw on.
+    PageRecording* drawingContext();
+    void drawTextLine(PageRecording& page, const Point& point, const std::string& text, int alignment,
+                      double xScale = 1.0);
     PangoLayout* layoutFor(const CachedFont* font, const std::string& text);
     void ensureContext();
     void playUnderlay(cairo_t* cr, int page, double left, double top, double width, double height);
     void playPage(cairo_t* cr, int page, double left, double top, double width, double height);
-    std::string renderSectionPdf(const PageSection& section, const std::vector<int>& pages);
+    void printSection(const PageSection& section, const std::vector<int>& pages, bool landscape, int jobIndex);
 
     PangoContext* context_ = nullptr;
     PangoLayout* layout_ = nullptr;
@@ -108,10 +116,10 @@ private:
     FontCache displayFontCache_;
     FontCache printerFontCache_;
     std::string printerName_;
-    cairo_t* pageContext_ = nullptr;
-    cairo_surface_t* pageSurface_ = nullptr;
+    bool recordingPage_ = false;
+    PageRecording currentPage_;
+    RecordedFonts recordedFonts_;
     std::string fontDirectory_;
-    std::vector<cairo_glyph_t> glyphBuffer_;
     std::vector<RecordedPage> pages_;
     std::vector<RsvgHandle*> underlays_;
     DeviceCaps deviceCaps_;

@@ -3,12 +3,14 @@
 
 Label::Label(unsigned count, const char* const* lines)
 {
+    reserveLines(count);
     for (unsigned i = 0; i < count; ++i)
         addLine(lines[i]);
 }
 
 AddressLabel::AddressLabel(const std::string lines[10], bool breakFlag)
 {
+    reserveLines(10);
     addLine(lines[0]);
     if (!lines[0].empty())
         markPlanetLine();
@@ -32,6 +34,7 @@ bool AddressLabel::hasBarcode() const
 
 SackLabel::SackLabel(const std::string lines[6], bool breakFlag)
 {
+    reserveLines(6);
     for (int i = 0; i < 6; ++i)
         addLine(lines[i]);
     setBreak(breakFlag);
@@ -39,6 +42,7 @@ SackLabel::SackLabel(const std::string lines[6], bool breakFlag)
 
 TrayLabel::TrayLabel(const std::string lines[6], bool zebraStripe, bool breakFlag)
 {
+    reserveLines(7);
     for (int i = 0; i < 6; ++i)
         addLine(lines[i]);
     addLine(zebraStripe ? "1" : "0");

@@ -23,7 +23,9 @@ public:
     virtual bool isPostnetLine(unsigned) const { return false; }
 
     void addLine(const std::string& text) { lines_.push_back(text); }
-    std::string getLine(unsigned index) const { return lines_[index]; }
+    // Room for count lines, so a label of many lines is built in one allocation.
+    void reserveLines(unsigned count) { lines_.reserve(count); }
+    const std::string& getLine(unsigned index) const { return lines_[index]; }
     unsigned lineCount() const { return static_cast<unsigned>(lines_.size()); }
     bool isBreak() const { return break_; }
     void setBreak(bool flag) { break_ = flag; }

@@ -1,6 +1,8 @@
 // Grid order, blank padding and cell-by-cell placing of labels.
 #include "printengine/core/LabelEngine.h"
 
+#include "printengine/core/PrintEngineExceptions.h"
+
 #include <stdexcept>
 
 void LayoutManager::add(PageEngine& engine, std::unique_ptr<PageWidget> widget)
@@ -136,7 +138,7 @@ void LabelEngine::layOutLabels()
     case across: a = 1; b = C; break;
     case downRun: a = (N + C - 1) / C; b = 1; break;
     case downPage: a = R; b = 1; break;
-    default: throw std::logic_error("unknown label order");
+    default: throw PrintEngineLogicException("unknown label order");
     }
     if (labelOrder_ == downPage && C > 1 && N % (R * C) != 0) {
         static const char* const empty[8] = {"", "", "", "", "", "", "", ""};

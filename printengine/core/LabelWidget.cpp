@@ -16,6 +16,10 @@ std::string upperCased(const std::string& s)
 }
 
 double pt(double x) { return x / 72.0; }  // points as inches
+
+// Clear space kept between the container bar code and the text or zebra
+// stripes to its right.
+const double containerBarsGap = 0.01;
 }  // namespace
 
 struct LabelWidget::Fit {
@@ -48,7 +52,7 @@ LabelWidget::Fit LabelWidget::fit(PageEngine& E, LinearScaleableDouble& H)
     do {
         double T = 0, W = 0;
         for (unsigned i = 0; i < label.lineCount(); ++i) {
-            const std::string line = label.getLine(i);
+            const std::string& line = label.getLine(i);
             if (line.empty())
                 continue;
             if (label.isPlanetLine(i) && E.isFontAvailable("Planet", points(12)))
@@ -100,6 +104,19 @@ void LabelWidget::drawZebraStripes(PageEngine& E, double x0, double y0)
     }
 }
 
+void LabelWidget::placeIntelligentMail(PageEngine& E, const Point& pen, double labelLeft, const std::string& bars)
+{
+    // The bars stay on their label and on the printable part of the sheet.
+    // They start at the label's text margin when the face's own pitch fits
+    // from there, else as far left as that pitch needs (the label's edge at
+    // most); a label too narrow even then gets its bars narrowed to its width.
+    const double printableRight = E.rectangle().printableCorner(2).x.in(UNIT_IN);
+    const double right = std::min(labelLeft + labelSize_.width.in(UNIT_IN), printableRight);
+    const double natural = E.textWidth(bars).in(UNIT_IN);
+    const double start = std::max(labelLeft, std::min(pen.x.in(UNIT_IN), right - natural));
+    E.placeUsps4cbWithin(Point(start, pen.y.in(UNIT_IN), UNIT_IN), bars, inches(right - start));
+}
+
 void LabelWidget::draw(PageEngine& E, const Point& O)
 {
     const Label& label = *label_;
@@ -110,6 +127,7 @@ void LabelWidget::draw(PageEngine& E, const Point& O)
 
     const double top = labelMargins_.top.in(UNIT_IN), bottom = labelMargins_.bottom.in(UNIT_IN);
     const double left = labelMargins_.left.in(UNIT_IN), height = labelSize_.height.in(UNIT_IN);
+    const double width = labelSize_.width.in(UNIT_IN);
     const double ox = O.x.in(UNIT_IN), oy = O.y.in(UNIT_IN);
     double px = ox + left, py = oy - top;
     const double x0 = px, y0 = py;
@@ -148,7 +166,7 @@ void LabelWidget::draw(PageEngine& E, const Point& O)
             if (textSteps > 0)
                 py = oy - top - height + bottom + pt(16) + 0.03;
             const std::string bars = s.size() >= 20 ? encodeIntelligentMail(s) : std::string();
-            E.placeUsps4cb(Point(px, py, UNIT_IN), bars);
+            placeIntelligentMail(E, Point(px, py, UNIT_IN), ox, bars);
             afterBars(16);
         } else if (text && label.isIMbLine(i) && E.isFontAvailable("IMb", points(16))) {
             E.setFont("IMb", points(16));
@@ -165,7 +183,9 @@ void LabelWidget::draw(PageEngine& E, const Point& O)
             } else {
                 E.setFont("I2of5", inches(0.72));
             }
-            E.placeI2of5(Point(px, py, UNIT_IN), s);
+            // The bars end before the sack text or the tray's zebra stripes.
+            const double room = (f.tray ? 1.35 : 1.2) - containerBarsGap;
+            E.placeI2of5Within(Point(px, py, UNIT_IN), s, inches(std::min(room, ox + width - px)));
             if (f.tray) {
                 px += 0.4;
                 py -= 0.8;

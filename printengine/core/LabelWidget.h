@@ -38,6 +38,7 @@ private:
     struct Fit;
     Fit fit(PageEngine& engine, LinearScaleableDouble& lineHeight);
     void drawZebraStripes(PageEngine& engine, double x0, double y0);
+    void placeIntelligentMail(PageEngine& engine, const Point& pen, double labelLeft, const std::string& bars);
 
     Dimension labelSize_;
     Margin labelMargins_;

@@ -2,13 +2,15 @@
 // page-range grammar of the print dialogs.
 #include "printengine/core/PageEngine.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
 namespace {
-// A decimal int with an optional sign, read up to the first character that
-// cannot continue it; no number at all reads as 0.
-int readNumber(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+// A decimal number with an optional sign, read up to the first character that
+// cannot continue it; no number at all reads as 0. Read as long long so that
+// a number past the int range stays past it rather than wrapping.
+long long readNumber(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
 std::vector<std::string> rangeWords(const std::string& text)
 {
@@ -31,19 +33,20 @@ std::vector<std::string> rangeWords(const std::string& text)
 
 std::vector<int> parsePageRanges(const std::string& text, int pageCount)
 {
+    // Every range is cut to 1..pageCount as it is read: only pages of the
+    // document are listed, whatever numbers the text holds.
     std::vector<int> pages;
     for (const std::string& word : rangeWords(text)) {
-        if (word[0] == '-') {
-            pages.push_back(readNumber(word));
-            continue;
-        }
+        if (word[0] == '-')
+            continue;  // a negative page number names no page
         const size_t dash = word.find('-');
-        const int first = readNumber(word.substr(0, dash));
-        int last = readNumber(dash == std::string::npos ? word : word.substr(dash + 1));
+        const long long first = std::max(1LL, readNumber(word.substr(0, dash)));
+        long long last = readNumber(dash == std::string::npos ? word : word.substr(dash + 1));
         if (last == 0)
             last = pageCount;
-        for (int p = first; p <= last; ++p)
-            pages.push_back(p);
+        last = std::min<long long>(last, pageCount);
+        for (long long p = first; p <= last; ++p)
+            pages.push_back(static_cast<int>(p));
     }
     return pages;
 }
@@ -150,13 +153,14 @@ void PageEngine::placeAlignedText(const Point& point, const std::string& text, i
     movePenAfter(point, text);
 }
 
-void PageEngine::placeBarcode(Barcode kind, const Point& point, const std::string& text)
+void PageEngine::placeBarcode(Barcode kind, const Point& point, const std::string& text,
+                              const LinearScaleableDouble* width)
 {
     if (!pageOpen_)
         beginPage();
     switch (kind) {
-    case Barcode::I2of5: drawI2of5(point, text); break;
-    case Barcode::Usps4cb: drawUsps4cb(point, text); break;
+    case Barcode::I2of5: width ? drawI2of5Within(point, text, *width) : drawI2of5(point, text); break;
+    case Barcode::Usps4cb: width ? drawUsps4cbWithin(point, text, *width) : drawUsps4cb(point, text); break;
     case Barcode::IMb: drawIMb(point, text); break;
     case Barcode::Planet: drawPlanet(point, text); break;
     case Barcode::Postnet: drawPostnet(point, text); break;
@@ -175,6 +179,16 @@ void PageEngine::placeUsps4cb(const Point& point, const std::string& text) { pla
 void PageEngine::placeIMb(const Point& point, const std::string& text) { placeBarcode(Barcode::IMb, point, text); }
 void PageEngine::placePlanet(const Point& point, const std::string& digits) { placeBarcode(Barcode::Planet, point, digits); }
 void PageEngine::placePostnet(const Point& point, const std::string& digits) { placeBarcode(Barcode::Postnet, point, digits); }
+
+void PageEngine::placeI2of5Within(const Point& point, const std::string& digits, const LinearScaleableDouble& width)
+{
+    placeBarcode(Barcode::I2of5, point, digits, &width);
+}
+
+void PageEngine::placeUsps4cbWithin(const Point& point, const std::string& bars, const LinearScaleableDouble& width)
+{
+    placeBarcode(Barcode::Usps4cb, point, bars, &width);
+}
 
 LinearScaleableDouble PageEngine::textWidthIn(const std::string& face, const LinearScaleableDouble& size, const std::string& text)
 {

@@ -26,6 +26,7 @@ struct PageSection {
 
 // Page numbers of a range text such as "1-3,5", "2-", "3-1" or "2 2", in the
 // order given, duplicates kept; "0" or an empty last page means the last page.
+// Only pages from 1 to pageCount are listed.
 std::vector<int> parsePageRanges(const std::string& text, int pageCount);
 
 class PageEngine {
@@ -50,6 +51,17 @@ public:
     virtual void drawI2of5(const Point& point, const std::string& digits) = 0;
     virtual void drawUsps4cb(const Point& point, const std::string& text) = 0;
     virtual void drawIMb(const Point& point, const std::string& text) = 0;
+    // Bar codes kept within a width from the point. Engines that print bar
+    // codes in their printer's own fonts draw them as drawI2of5 and
+    // drawUsps4cb do.
+    virtual void drawI2of5Within(const Point& point, const std::string& digits, const LinearScaleableDouble&)
+    {
+        drawI2of5(point, digits);
+    }
+    virtual void drawUsps4cbWithin(const Point& point, const std::string& bars, const LinearScaleableDouble&)
+    {
+        drawUsps4cb(point, bars);
+    }
     virtual void drawBox(const Point&, const LinearScaleableDouble& /*height*/, const LinearScaleableDouble& /*width*/,
                          bool /*filled*/, int /*colour*/, const LinearScaleableDouble& /*thickness*/) {}
     virtual void drawLine(const Point&, const Point&, const LinearScaleableDouble& /*thickness*/) {}
@@ -91,6 +103,9 @@ public:
     virtual void placeIMb(const Point& point, const std::string& text);
     virtual void placePlanet(const Point& point, const std::string& digits);
     virtual void placePostnet(const Point& point, const std::string& digits);
+    // The container bar code and the Intelligent Mail bars, no wider than width.
+    virtual void placeI2of5Within(const Point& point, const std::string& digits, const LinearScaleableDouble& width);
+    virtual void placeUsps4cbWithin(const Point& point, const std::string& bars, const LinearScaleableDouble& width);
     virtual bool isTopBarCode() const { return topBarCode_; }
     virtual void placeBox(const Point& point, const LinearScaleableDouble& height, const LinearScaleableDouble& width,
                           bool filled, int colour, const LinearScaleableDouble& thickness);
@@ -122,7 +137,8 @@ protected:
 
 private:
     enum class Barcode { I2of5, Usps4cb, IMb, Planet, Postnet };
-    void placeBarcode(Barcode kind, const Point& point, const std::string& text);
+    void placeBarcode(Barcode kind, const Point& point, const std::string& text,
+                      const LinearScaleableDouble* width = nullptr);
     void movePenAfter(const Point& point, const std::string& text);
 
     bool documentOpen_ = false;

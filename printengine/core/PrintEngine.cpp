@@ -6,7 +6,10 @@
 #include "printengine/core/GDIPageEngine.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
+
+#include <unistd.h>
 
 namespace {
 const char* const labelFileKinds[] = {"CSV", "CSVN", "CSVH", "CSVHN", "IPJ", "JS2",
@@ -119,8 +122,8 @@ std::string PrintEngine::findDriverFile(const std::string& name)
         }
     }
     if (barCodeFinder_ && dotMatrixFinder_ && textOutputFinder_)
-        throw NoSuchDriverException();
-    throw DriverFinderMissingException();
+        throw NoSuchDriverException(name);
+    throw DriverFinderMissingException(name);
 }
 
 int PrintEngine::createPageEngine()
@@ -135,9 +138,12 @@ int PrintEngine::createPageEngine()
         return 0;
 
     if (!output_.is_open()) {
-        if (!outputFileName_.empty())
+        if (!outputFileName_.empty()) {
+            output_.clear();
             output_.open(outputFileName_, std::ios::binary | std::ios::out | std::ios::trunc);
-        else if (printerName_.empty())
+            if (!output_.is_open())
+                throw OutputFileException(outputFileName_);
+        } else if (printerName_.empty())
             throw OutputDestinationMissingException();
     } else if (driverName_.empty()) {
         throw NoSuchDriverException();
@@ -147,6 +153,14 @@ int PrintEngine::createPageEngine()
     if (name == "pdflib")
         return 4;
     if (name == "gdi") {
+        // A "file:" printer whose folder cannot take the file is refused
+        // now, not after the whole job has been laid out.
+        if (isFilePrinter(printerName_)) {
+            const std::string path = filePrinterPath(printerName_, 1);
+            const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+            if (!std::filesystem::is_directory(folder) || ::access(folder.c_str(), W_OK) != 0)
+                throw OutputFileException(path);
+        }
         auto gdi = std::make_unique<GDIPageEngine>(pageRectangle_, topBarCode_, printerName_);
         gdi->setFontDirectory(fontDirectory_);
         pageEngine_ = std::move(gdi);

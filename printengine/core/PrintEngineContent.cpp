@@ -125,7 +125,7 @@ int PrintEngine::createReportEngine()
         throw PrintEngineMissingException();
     if (reportEngine_) {
         if (reportEngine_->hasUnprintedData())
-            throw std::logic_error("Cannot recreate report engine with unprinted data");
+            throw PrintEngineLogicException("Cannot recreate report engine with unprinted data");
         reportEngine_.reset();
     }
     if (!header_)
@@ -140,7 +140,7 @@ int PrintEngine::createReportEngine()
         reportEngine_ = std::make_unique<ReportEngine>(*pageEngine_, *fontFace_, *fontSize_, *header_, *footer_,
                                                        snakingColumns_, gutter);
     if (!reportEngine_)
-        throw InvalidStateException();
+        throw InvalidStateException("A report needs either rows and columns or a font face and size.");
     if (tabStops_)
         reportEngine_->setTabStops(*tabStops_);
     headingsPending_ = false;
@@ -157,7 +157,7 @@ int PrintEngine::freeReportEngine()
 ReportEngine& PrintEngine::requireReportEngine()
 {
     if (!reportEngine_)
-        throw InvalidStateException();
+        throw InvalidStateException("No report has been started.");
     return *reportEngine_;
 }
 
@@ -258,7 +258,7 @@ void PrintEngine::addAlignedLine(const std::string& text, const std::string& ali
 {
     ReportEngine& report = requireReportEngine();
     if (!fontFace_ || !fontSize_)
-        throw InvalidStateException();
+        throw InvalidStateException("An aligned line needs the report's font face and size.");
     report.setFont(*fontFace_, *fontSize_);
     report.addAlignedLine(text, alignment == "right" ? 2 : alignment == "center" ? 1 : 0);
 }
@@ -276,19 +276,19 @@ int PrintEngine::createLabelEngine(int labelOrder)
 {
     if (labelEngine_) {
         if (labelEngine_->queuedCount() > 0)
-            throw std::logic_error("cannot recreate label engine with unprinted labels");
+            throw PrintEngineLogicException("cannot recreate label engine with unprinted labels");
         labelEngine_.reset();
     }
     if (!pageEngine_)
         throw PageEngineMissingException();
     if (!labelSize_)
-        throw std::logic_error("Cannot create label engine without label size");
+        throw PrintEngineLogicException("Cannot create label engine without label size");
     const Margin margins = labelMargins_ ? *labelMargins_ : Margin(0, 0, 0, 0, UNIT_MICRONS);
     const Dimension spacing = labelSpacing_ ? *labelSpacing_ : *labelSize_;
     if (!lineMode_) {
         labelEngine_ = std::make_unique<LabelEngine>(*pageEngine_, *labelSize_, margins, spacing, labelOrder);
         if (!labelEngine_)
-            throw std::logic_error("failed to create the label engine");
+            throw PrintEngineLogicException("failed to create the label engine");
     }
     if (labelEngine_ && fontSize_)
         labelEngine_->setFontSize(*fontSize_);
@@ -299,7 +299,7 @@ int PrintEngine::createLabelEngine(int labelOrder)
 LabelEngine& PrintEngine::requireLabelEngine()
 {
     if (!labelEngine_)
-        throw InvalidStateException();
+        throw InvalidStateException("No label run has been started.");
     return *labelEngine_;
 }
 
@@ -414,7 +414,7 @@ int PrintEngine::createFormEngine()
         if (const FormEngineMaker& make = formEngineMaker())
             formEngine_ = make(*pageEngine_);
         if (!formEngine_)
-            throw std::logic_error("failed to create the form engine");
+            throw PrintEngineLogicException("failed to create the form engine");
     }
     if (formEngine_ && fontFace_ && fontSize_)
         formEngine_->setValueFont(*fontFace_, *fontSize_);
@@ -428,7 +428,7 @@ int PrintEngine::stampForm(const std::string& packageName, const std::string& da
     if (data.empty())
         return 0;
     if (!formEngine_)
-        throw InvalidStateException();
+        throw InvalidStateException("No form engine has been created.");
     formEngine_->stamp(packageName, data, data[0] == '<');
     returnValues_ = formEngine_->returnValues();
     return 0;

@@ -35,3 +35,52 @@ std::string windows1252ToUtf8(const std::string& text)
     }
     return out;
 }
+
+namespace {
+// Length of the UTF-8 sequence starting with lead, 0 for a byte that starts none.
+size_t sequenceLength(unsigned char lead)
+{
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return 2;
+    if (lead >= 0xE0 && lead <= 0xEF)
+        return 3;
+    if (lead >= 0xF0 && lead <= 0xF4)
+        return 4;
+    return 0;
+}
+
+char windowsByte(unsigned cp)
+{
+    if (cp <= 0xFF)
+        return static_cast<char>(cp);
+    for (unsigned i = 0; i < 32; ++i)
+        if (highRow[i] == cp)
+            return static_cast<char>(0x80 + i);
+    return '?';
+}
+}  // namespace
+
+std::string utf8ToWindows1252(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        const size_t length = sequenceLength(lead);
+        bool valid = length > 0 && i + length <= text.size();
+        unsigned cp = length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (size_t k = 1; valid && k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[i + k]);
+            valid = (next & 0xC0) == 0x80;
+            cp = (cp << 6) | (next & 0x3F);
+        }
+        if (!valid) {
+            out += static_cast<char>(lead);
+            ++i;
+            continue;
+        }
+        out += windowsByte(cp);
+        i += length;
+    }
+    return out;
+}

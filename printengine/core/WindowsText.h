@@ -5,3 +5,9 @@
 #include <string>
 
 std::string windows1252ToUtf8(const std::string& text);
+
+// UTF-8 back to Windows-1252: code points up to 0xFF become the byte of the
+// same value (so ISO-8859-1 read bytes come back unchanged), the Windows
+// characters of 0x80-0x9F their byte, anything else "?". Invalid sequences
+// pass byte by byte.
+std::string utf8ToWindows1252(const std::string& text);

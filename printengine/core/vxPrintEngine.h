@@ -2,7 +2,43 @@
  * handles. Texts are zero-terminated 8-bit (Windows-1252) strings. Texts come
  * back either in caller buffers (at most length - 1 characters, always
  * terminated) or as line-feed-joined lists owned by the object until its next
- * such call. Functions returning int return 0 on success or a result code. */
+ * such call. Functions returning int return 0 on success or a result code.
+ *
+ * Failures (for a C++ caller built with the same toolchain): a function that
+ * cannot do its work raises a C++ exception derived from PrintEngineException
+ * (printengine/core/PrintEngineExceptions.h, a std::runtime_error); what()
+ * says what went wrong. No function ends the process for a caller's mistake.
+ *
+ * Raised by every pe_* function and del_PrintEngine:
+ *   InvalidHandleException    the handle is null, was never made by
+ *                             new_PrintEngine, or was deleted already
+ *                             (del_PrintEngine through a second copy of it)
+ *   NullArgumentException     a text argument, list pointer or buffer is null
+ *   InvalidArgumentException  a buffer length below 1
+ * Raised by the functions named (besides the above):
+ *   pe_getAllPrinterNames     what the driver finders raise on the text-output
+ *                             drivers' folder
+ *   pe_selectPrinter,         OutputDestinationMissingException (no printer and
+ *   pe_selectPrinterDialog      no file), OutputFileException (a raw or label
+ *                             output file that cannot be written),
+ *                             NoSuchDriverException (no driver of that name),
+ *                             DriverFinderMissingException (a raw driver before
+ *                             pe_getAllPrinterNames), PageEngineMissingException
+ *   pe_previewPage, pe_printPage, pe_printPageRanges, pe_getPageCount,
+ *   pe_endDoc, pe_cancel      PageEngineMissingException (no printer selected)
+ *   pe_printDoc, pe_printPage, pe_printPageRanges
+ *                             also GDIStartDocException (the queue or "file:"
+ *                             path does not take the job), GDIEndPageException
+ *                             (pages could not be rendered or sent),
+ *                             GDIEndDocException (the job could not be completed),
+ *                             EngineFontMissingException (a bar-code font file
+ *                             is missing)
+ * new_PrintEngine raises nothing: on failure it writes 0 into the handle word
+ * and one line to the standard error stream. del_PrintEngine with a null
+ * address or a handle word holding 0 does nothing. The progress text
+ * functions raise NullArgumentException for a null buffer and do nothing for
+ * a length below 1. Page ranges name only pages of the document: numbers
+ * outside 1 to the page count are dropped. */
 #ifndef VX_PRINT_ENGINE_H
 #define VX_PRINT_ENGINE_H
 

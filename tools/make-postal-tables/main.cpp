@@ -1,8 +1,10 @@
 // make-postal-tables: writes synthetic postal reference files into a folder.
-//   make-postal-tables <folder> [zip-count [address-count]]
+//   make-postal-tables <folder> [zip-count [address-count [class shape]]]
 // The national size is about 42000 ZIPs; the default is 300. With an address
-// count it also writes a Periodicals flats mailing over those tables:
-// "mailing.options" and "mailing.addresses" in the same folder.
+// count it also writes a mailing over those tables, of mail class P
+// (Periodicals, the default), S (Marketing Mail) or F (First-Class) and
+// shape F (flats, the default) or L (letters): "mailing.options" and
+// "mailing.addresses" in the same folder.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -14,13 +16,19 @@
 #include "tools/make-postal-tables/SyntheticPostalTables.h"
 
 int main(int argc, char** argv) {
-    if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: %s <folder> [zip-count [address-count]]\n", argv[0]);
+    if (argc < 2 || argc > 6 || argc == 5) {
+        std::fprintf(stderr, "usage: %s <folder> [zip-count [address-count [class shape]]]\n", argv[0]);
+        return 2;
+    }
+    const char mailClass = argc == 6 ? argv[4][0] : 'P', shape = argc == 6 ? argv[5][0] : 'F';
+    if (std::string("PSF").find(mailClass) == std::string::npos || std::string("FL").find(shape) == std::string::npos ||
+        (argc == 6 && (argv[4][1] || argv[5][1]))) {
+        std::fprintf(stderr, "class must be P, S or F and shape F or L\n");
         return 2;
     }
     SyntheticPostalOptions options;
     if (argc >= 3) options.ZipCount = std::atoi(argv[2]);
-    const long addresses = argc == 4 ? std::atol(argv[3]) : 0;
+    const long addresses = argc >= 4 ? std::atol(argv[3]) : 0;
     if (options.ZipCount < 1) {
         std::fprintf(stderr, "zip-count must be a positive number\n");
         return 2;
@@ -31,7 +39,7 @@ int main(int argc, char** argv) {
                     t.Zips.size(), t.Prefixes.size(), t.DestinationCount, t.DelStatLines.size(),
                     t.ZoneExceptionLines.size());
         if (addresses > 0) {
-            std::ofstream(std::string(argv[1]) + "/mailing.options") << SyntheticOptionLines(t, 'P', 'F');
+            std::ofstream(std::string(argv[1]) + "/mailing.options") << SyntheticOptionLines(t, mailClass, shape);
             std::ofstream out(std::string(argv[1]) + "/mailing.addresses");
             SyntheticAddressLines(t, addresses, [&](const std::string& line) { out << line << '\n'; });
             if (!out) throw std::runtime_error("cannot write the mailing");

@@ -1,11 +1,15 @@
 // presort-run: a sort from the command line, made visible as a dump.
 //   presort-run --tables <folder> --options <file> --addresses <file>
-//               [--dump <file>] [--price-version N] [--presorted]
+//               [--dump <file>] [--out <folder>] [--now "mm/dd/yyyy hh:nn:ss"]
+//               [--price-version N] [--presorted]
 // Loads the postal reference files of <folder>, feeds the option file and
 // the address file to an engine, sorts, and writes the result line and the
 // sort-table dump (one record line with its sort key per record, then the
-// piece total) to <file> or standard output. Exit status 0 when the sort
-// succeeded, 1 when it failed, 2 on bad arguments or unreadable input.
+// piece total) to <file> or standard output. With --out it writes the files
+// of PresortRunOutput.h into the folder instead. --now sets the engine's
+// clock (container ids), so that a run can be repeated to the byte. Exit
+// status 0 when the sort succeeded, 1 when it failed, 2 on bad arguments or
+// unreadable input (nothing is written then).
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -18,21 +22,36 @@
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalSortTable.h"
 #include "presort/core/VxPresortInput.h"
+#include "presort/core/VxPSCommon.h"
+#include "tools/presort-run/PresortRunOutput.h"
 
 namespace {
 
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s --tables <folder> --options <file> --addresses <file> [--dump <file>]"
-                 " [--price-version N] [--presorted]\n",
+                 " [--out <folder>] [--now \"mm/dd/yyyy hh:nn:ss\"] [--price-version N] [--presorted]\n",
                  program);
     return 2;
+}
+
+// "mm/dd/yyyy hh:nn:ss" as a date and time; false when it is not one.
+bool ReadNow(const std::string& text, TDateTime& now) {
+    int month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%2d/%2d/%4d %2d:%2d:%2d%c", &month, &day, &year, &hour, &minute, &second, &tail) != 6)
+        return false;
+    if (!IsValidDate(year, month, day) || !IsValidTime(hour, minute, second, 0)) return false;
+    now = EncodeDateTime(year, month, day, hour, minute, second, 0);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string tables, options, addresses, dump;
+    std::string tables, options, addresses, dump, outFolder;
+    TDateTime now = 0;
+    bool fixedNow = false;
     int priceVersion = -1;
     bool presorted = false;
     for (int i = 1; i < argc; ++i) {
@@ -42,6 +61,14 @@ int main(int argc, char** argv) {
         else if (arg == "--options" && hasValue) options = argv[++i];
         else if (arg == "--addresses" && hasValue) addresses = argv[++i];
         else if (arg == "--dump" && hasValue) dump = argv[++i];
+        else if (arg == "--out" && hasValue) outFolder = argv[++i];
+        else if (arg == "--now" && hasValue) {
+            if (!ReadNow(argv[++i], now)) {
+                std::fprintf(stderr, "--now needs \"mm/dd/yyyy hh:nn:ss\", not \"%s\"\n", argv[i]);
+                return 2;
+            }
+            fixedNow = true;
+        }
         else if (arg == "--price-version" && hasValue) priceVersion = std::atoi(argv[++i]);
         else if (arg == "--presorted") presorted = true;
         else return Usage(argv[0]);
@@ -50,6 +77,7 @@ int main(int argc, char** argv) {
     TVxPostalSort engine(tables);
     if (priceVersion >= 0) engine.PriceVersion = static_cast<std::uint8_t>(priceVersion);
     engine.PreSorted = presorted;
+    if (fixedNow) engine.Context().PSCommon->Clock = [now] { return now; };
     // Each step with the seconds since the start of the run, and the
     // processor seconds, which a busy machine disturbs less.
     static const auto start = std::chrono::steady_clock::now();
@@ -72,6 +100,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s  fed\n", elapsed());
     const int result = engine.Sort();
     std::fprintf(stderr, "%s  sorted\n", elapsed());
+    if (!outFolder.empty()) {
+        if (!WritePresortRunOutputs(engine, result, outFolder, error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
+        if (result <= 0) std::fprintf(stderr, "%s\n", engine.ResultText());
+        return result > 0 ? 0 : 1;
+    }
     std::ofstream file;
     if (!dump.empty()) {
         file.open(dump, std::ios::trunc);
@@ -81,8 +117,7 @@ int main(int argc, char** argv) {
         }
     }
     std::ostream& out = dump.empty() ? std::cout : file;
-    out << "Sort: " << result << " " << engine.ResultText() << "\n";
-    engine.Context().SortTable->Dump(out);
+    WriteSortTableFile(engine, result, out);
     out.flush();
     std::fprintf(stderr, "%s  dumped\n", elapsed());
     return result > 0 ? 0 : 1;

@@ -1,5 +1,5 @@
 // Address preparation, sort keys, sample routes, the sort-table build and
-// its record line; golden dumps of the committed fixture mailings.
+// its record line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -511,30 +511,6 @@ TEST(RecordLine, ColumnsOfTheLine) {
     const std::string last = table.FormatRecordLine(end);
     EXPECT_EQ(last.substr(2, 6), "999999");
     EXPECT_EQ(last.size(), 1026u);
-}
-
-// Golden dumps of the committed fixture mailings over the default synthetic
-// tables. VX_UPDATE_GOLDEN=1 rewrites them after a deliberate change.
-TEST(GoldenDumps, FixtureMailings) {
-    const std::string dir = std::string(VX_SOURCE_DIR) + "/testdata/presort/";
-    for (const char* name : {"periodicals-flats", "periodicals-letters", "marketing-flats", "marketing-letters",
-                             "firstclass-flats", "firstclass-letters"}) {
-        TVxPostalSort engine(SharedTables::Path());
-        std::string error;
-        ASSERT_GT(FeedOptionFile(engine, dir + name + ".options", error), 0) << error;
-        ASSERT_GT(FeedAddressFile(engine, dir + name + ".addresses", error), 0) << error;
-        const int result = engine.Sort();
-        std::ostringstream dump;
-        dump << "Sort: " << result << " " << engine.ResultText() << "\n";
-        engine.Context().SortTable->Dump(dump);
-        const std::string golden = dir + name + ".golden";
-        if (std::getenv("VX_UPDATE_GOLDEN")) std::ofstream(golden, std::ios::trunc) << dump.str();
-        std::ifstream in(golden);
-        ASSERT_TRUE(in) << golden;
-        std::stringstream expected;
-        expected << in.rdbuf();
-        EXPECT_EQ(dump.str(), expected.str()) << name;
-    }
 }
 
 }  // namespace

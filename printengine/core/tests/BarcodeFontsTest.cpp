@@ -104,16 +104,6 @@ std::string modulesOf(const std::vector<Bar>& bars)
     return modules;
 }
 
-std::string zintModules(int symbology, const std::string& data)
-{
-    std::vector<std::string> rows = zintRows(symbology, data);
-    if (rows.size() != 1)
-        return "zint gave " + std::to_string(rows.size()) + " rows";
-    std::string row = rows[0];
-    row.erase(row.find_last_not_of('0') + 1);
-    return row;
-}
-
 // Full ('F') and half ('H') bars of a POSTNET or PLANET text.
 std::string heightsOf(const std::vector<Bar>& bars)
 {

@@ -115,7 +115,8 @@ TEST_F(FontCacheTest, TextFacesFallBackToMetricCompatibleFonts)
     } cases[] = {
         {"Mono", "DejaVu Sans Mono"},
         {"Courier", "DejaVu Sans Mono"},
-        {"SwitzerlandNarrow", "DejaVu Sans"},
+        {"SwitzerlandNarrow", "Liberation Sans Narrow"},
+        {"IDAutomationOCRa", "OCRA"},
         {"Arial", "Liberation Sans"},
     };
     for (const Case& c : cases) {

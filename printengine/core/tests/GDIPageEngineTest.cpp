@@ -195,7 +195,7 @@ TEST(GDIPageEngine, PenStrokesOfBoxesAndLines)
     e.placeLine(Point(1, 8, UNIT_IN), Point(3, 8, UNIT_IN), inches(0.01));
     e.endPage();
 
-    PageImage page(gdi(*pe).recordedPage(1), 5100, 6600);
+    PageImage page(gdi(*pe), 1, 5100, 6600);
     const int top = 600, left = 600;  // (1, 10) in: 1 in from the left, 1 in from the top
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(page.dark(left + 300, top + i)) << "top edge row " << i;
@@ -237,7 +237,7 @@ TEST(GDIPageEngine, TextAlignsAtItsTopCornersAndWrapsInARegion)
     e.placeText(Point(7, 1, UNIT_IN), std::string(30, 'x').replace(5, 1, " ") + " and some more words that wrap");
     e.endPage();
 
-    PageImage first(gdi(*pe).recordedPage(1), 5100, 6600);
+    PageImage first(gdi(*pe), 1, 5100, 6600);
     int rightmost = -1, leftmost = 5100, topmost = 6600;
     for (int y = 550; y < 750; ++y)
         for (int x = 1500; x < 2500; ++x)
@@ -253,7 +253,7 @@ TEST(GDIPageEngine, TextAlignsAtItsTopCornersAndWrapsInARegion)
 
     // Region x 1, y 2, width 2, height 3 in from the printable top-left
     // corner (no margins): dots 600..1800 across, 1200..3000 down.
-    PageImage second(gdi(*pe).recordedPage(2), 5100, 6600);
+    PageImage second(gdi(*pe), 2, 5100, 6600);
     int inkLeft = 5100, inkRight = -1, inkTop = 6600, inkBottom = -1;
     for (int y = 0; y < 6600; y += 2)
         for (int x = 0; x < 5100; x += 2)
@@ -308,19 +308,24 @@ TEST(GDIPageEngine, UnderlaysPlayUnderTheirPages)
     EXPECT_EQ(pdfInfo(dir.File("under.pdf"), "Pages"), "1");
 }
 
-TEST(GDIPageEngine, FontsRegisterWithTheFirstDocumentAndGoWithTheLastEngine)
+TEST(GDIPageEngine, FontsRegisterOnceForTheProcess)
 {
+    // The first document registers; later engines and jobs draw with the
+    // same font map, and the fonts stay when the engines are gone.
     VxTempFolder dir;
-    {
-        auto a = fileEngine(dir.File("a.pdf"));
-        auto b = fileEngine(dir.File("b.pdf"));
-        EXPECT_FALSE(engineFontsRegistered());
-        a->pageEngine()->beginPage();
-        EXPECT_TRUE(engineFontsRegistered());
-        a.reset();
-        EXPECT_TRUE(engineFontsRegistered());  // b still lives
-    }
+    auto a = fileEngine(dir.File("a.pdf"));
     EXPECT_FALSE(engineFontsRegistered());
+    a->pageEngine()->beginPage();
+    ASSERT_TRUE(engineFontsRegistered());
+    PangoFontMap* map = engineFontMap();
+    a.reset();
+    EXPECT_TRUE(engineFontsRegistered());
+    for (int job = 0; job < 3; ++job) {
+        auto b = fileEngine(dir.File("b.pdf"));
+        b->pageEngine()->beginPage();
+        b->closePrinter();
+        EXPECT_EQ(engineFontMap(), map);
+    }
 }
 
 TEST(GDIPageEngine, BarcodeFaceWithoutItsFontFileFailsTheJob)
@@ -338,8 +343,16 @@ TEST(GDIPageEngine, FailedJobsRaiseAndLeaveNoFileBehind)
 {
     VxTempFolder dir;
     {
-        auto pe = fileEngine(dir.File("missing-folder/x.pdf"));
+        // A folder that cannot take the file is refused when the printer is chosen.
+        PrintEngine pe;
+        EXPECT_THROW(pe.selectPrinter("gdi", "file:" + dir.File("missing-folder/x.pdf")), OutputFileException);
+    }
+    {
+        // One that goes away while the job is laid out fails the job.
+        fs::create_directories(dir.File("gone"));
+        auto pe = fileEngine(dir.File("gone/x.pdf"));
         layOutPages(*pe, 1);
+        fs::remove(dir.File("gone"));
         EXPECT_THROW(pe->printDoc(), GDIStartDocException);
         EXPECT_TRUE(fs::is_empty(dir.Path()));
     }

@@ -2,6 +2,7 @@
 // recording page engine. Each label holds one line, its number.
 #include "RecordingPageEngine.h"
 #include "printengine/core/LabelEngine.h"
+#include "printengine/core/PrintEngineExceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +77,7 @@ TEST(LabelEngine, UnknownOrderDrawsNothingAndKeepsTheQueue)
     try {
         s.labels->layOutLabels();
         FAIL();
-    } catch (const std::logic_error& e) {
+    } catch (const PrintEngineLogicException& e) {
         EXPECT_STREQ(e.what(), "unknown label order");
     }
     EXPECT_TRUE(s.engine.calls.empty());

@@ -17,8 +17,12 @@ TEST(PageRanges, ReadAsTheRangeGrammarSays)
         std::vector<int> pages;
     } cases[] = {
         {"1-3,5", {1, 2, 3, 5}}, {"2-", {2, 3, 4, 5}}, {"3-1", {}},         {"2 2", {2, 2}},
-        {"1-3 5", {1, 2, 3, 5}}, {", ,3", {3}},        {"-3", {-3}},        {"3,1", {3, 1}},
-        {"5-0", {5}},            {"x", {0, 1, 2, 3, 4, 5}},            {"2-4x", {2, 3, 4}}, {"", {}},
+        {"1-3 5", {1, 2, 3, 5}}, {", ,3", {3}},        {"-3", {}},          {"3,1", {3, 1}},
+        {"5-0", {5}},            {"x", {1, 2, 3, 4, 5}}, {"2-4x", {2, 3, 4}}, {"", {}},
+        // Pages outside the document are dropped while the text is read, so a
+        // huge range costs no more than the document's own pages.
+        {"1-999999999", {1, 2, 3, 4, 5}}, {"4-2147483647", {4, 5}}, {"-2147483648-3", {}},
+        {"2147483647", {}}, {"9999999999999", {}}, {"0-2", {1, 2}}, {"6", {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(parsePageRanges(c.text, 5), c.pages) << c.text;

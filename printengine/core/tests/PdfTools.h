@@ -2,6 +2,8 @@
 // at recorded pages as images.
 #pragma once
 
+#include "printengine/core/GDIPageEngine.h"
+
 #include <cairo.h>
 
 #include <array>
@@ -9,6 +11,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -42,14 +46,13 @@ inline std::string pdfText(const std::string& pdf) { return runCommand("pdftotex
 // A recorded page played 1:1 (one pixel per printer dot) into an image.
 struct PageImage {
     cairo_surface_t* image = nullptr;
-    PageImage(cairo_surface_t* recording, int width, int height)
+    PageImage(GDIPageEngine& engine, int page, int width, int height)
     {
         image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
         cairo_t* cr = cairo_create(image);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_paint(cr);
-        cairo_set_source_surface(cr, recording, 0, 0);
-        cairo_paint(cr);
+        EXPECT_TRUE(engine.playRecordedPage(cr, page)) << "no page " << page;
         cairo_destroy(cr);
         cairo_surface_flush(image);
     }
@@ -61,4 +64,56 @@ struct PageImage {
         return *reinterpret_cast<const unsigned*>(data + y * stride + x * 4) & 0xFFFFFF;
     }
     bool dark(int x, int y) const { return (pixel(x, y) & 0xFF) < 0x80; }
+};
+
+// One page of a PDF as poppler rasterizes it (gray, at dpi dots per inch).
+struct RenderedPage {
+    int width = 0, height = 0;
+    std::string gray;  // one byte a pixel, row after row
+
+    RenderedPage(const std::string& pdf, int page, int dpi)
+    {
+        const std::string stem = pdf + ".page";
+        runCommand("pdftoppm -gray -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
+                   std::to_string(page) + " -singlefile '" + pdf + "' '" + stem + "'");
+        std::FILE* f = std::fopen((stem + ".pgm").c_str(), "rb");
+        if (!f)
+            return;
+        int maxValue = 0;
+        if (std::fscanf(f, "P5 %d %d %d", &width, &height, &maxValue) == 3 && std::fgetc(f) != EOF) {
+            gray.resize(static_cast<size_t>(width) * height);
+            if (std::fread(gray.data(), 1, gray.size(), f) != gray.size())
+                gray.clear();
+        }
+        std::fclose(f);
+        std::remove((stem + ".pgm").c_str());
+    }
+    bool dark(int x, int y) const
+    {
+        return x >= 0 && y >= 0 && x < width && y < height &&
+               static_cast<unsigned char>(gray[static_cast<size_t>(y) * width + x]) < 0x80;
+    }
+    // Dark runs (first x, width) along row y between x0 and x1.
+    std::vector<std::pair<int, int>> runs(int y, int x0, int x1) const
+    {
+        std::vector<std::pair<int, int>> found;
+        for (int x = x0; x < x1; ++x) {
+            if (!dark(x, y))
+                continue;
+            const int start = x;
+            while (x < x1 && dark(x, y))
+                ++x;
+            found.emplace_back(start, x - start);
+        }
+        return found;
+    }
+    // Dark pixels in the box [x0, x1) x [y0, y1).
+    int darkIn(int x0, int y0, int x1, int y1) const
+    {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += dark(x, y);
+        return n;
+    }
 };

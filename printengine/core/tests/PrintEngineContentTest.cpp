@@ -68,7 +68,7 @@ TEST(PrintEngineContent, ReportEngineIsNotRebuiltOverUnprintedPages)
     try {
         job.pe.createReportEngine();
         FAIL();
-    } catch (const std::logic_error& e) {
+    } catch (const PrintEngineLogicException& e) {
         EXPECT_STREQ(e.what(), "Cannot recreate report engine with unprinted data");
     }
     job.pe.endDoc();
@@ -92,7 +92,7 @@ TEST(PrintEngineContent, LabelEngineNeedsASizeAndFreezesMarginsAndSpacing)
     try {
         job.pe.createLabelEngine(across);
         FAIL();
-    } catch (const std::logic_error& e) {
+    } catch (const PrintEngineLogicException& e) {
         EXPECT_STREQ(e.what(), "Cannot create label engine without label size");
     }
     job.pe.setLabelSize(2.625, 1);
@@ -105,7 +105,7 @@ TEST(PrintEngineContent, LabelEngineNeedsASizeAndFreezesMarginsAndSpacing)
     try {
         job.pe.createLabelEngine(across);
         FAIL();
-    } catch (const std::logic_error& e) {
+    } catch (const PrintEngineLogicException& e) {
         EXPECT_STREQ(e.what(), "cannot recreate label engine with unprinted labels");
     }
     job.pe.noMoreLabels();
@@ -160,7 +160,7 @@ TEST(PrintEngineContent, FormsGoThroughTheInstalledStamper)
     try {
         job.pe.createFormEngine();
         FAIL();
-    } catch (const std::logic_error& e) {
+    } catch (const PrintEngineLogicException& e) {
         EXPECT_STREQ(e.what(), "failed to create the form engine");
     }
     installFormEngineMaker([](PageEngine&) { return std::make_unique<StampRecorder>(); });

@@ -73,7 +73,7 @@ TEST(PrintEngineOutput, MissingDestinationsAndDriversRaise)
     EXPECT_THROW(pe.selectPrinter("", dir.File("a.out")), NoSuchDriverException);  // file already open
     pe.closePrinter();
     // A known raw driver whose output file cannot be opened.
-    EXPECT_THROW(pe.selectPrinter("Zebra", dir.File("no-folder/z.out")), PageEngineMissingException);
+    EXPECT_THROW(pe.selectPrinter("Zebra", dir.File("no-folder/z.out")), OutputFileException);
 }
 
 TEST(PrintEngineOutput, RawDriversSelectedByNameOrListLine)

@@ -68,7 +68,7 @@ TEST(PrintedOutput, BarcodeFacesDrawTheirBars)
     e.placeI2of5(Point(1, 7, UNIT_IN), "123456");
     e.endPage();
 
-    PageImage page(dynamic_cast<GDIPageEngine&>(e).recordedPage(1), 5100, 6600);
+    PageImage page(dynamic_cast<GDIPageEngine&>(e), 1, 5100, 6600);
     EXPECT_EQ(mostBars(page, 550, 550, 4000, 700), 32);
     EXPECT_EQ(mostBars(page, 550, 1150, 4000, 1300), 2 + 12 * 5);
     EXPECT_EQ(mostBars(page, 550, 1750, 4500, 1900), 65);
@@ -121,19 +121,11 @@ TEST(PrintedOutput, ThirtyAddressLabelsWithIntelligentMailBars)
     }
     pe->noMoreLabels();
     EXPECT_EQ(pe->getPageCount(), 1);
-
-    // 65 bars at 22 per inch span 2.95 in, wider than the 2.75-in label pitch:
-    // the bars of one label run into the next one's. The first label's bars
-    // start at its left margin, 0.1875 + 0.12 in from the paper's edge.
-    PageImage page(dynamic_cast<GDIPageEngine&>(*pe->pageEngine()).recordedPage(1), 5100, 6600);
-    int firstBar = 5100;
-    for (int y = 300 + 400; y < 300 + 600; ++y)
-        for (int x = 0; x < 1000; ++x)
-            if (page.dark(x, y)) {
-                firstBar = std::min(firstBar, x);
-                break;
-            }
-    EXPECT_NEAR(firstBar, 184, 2);
+    // The page is kept as its texts and bar letters, a few kilobytes, so a
+    // job's memory does not grow by a recording surface a page.
+    const size_t recorded = dynamic_cast<GDIPageEngine&>(*pe->pageEngine()).recordedBytes();
+    EXPECT_GT(recorded, 30u * 65);
+    EXPECT_LT(recorded, 12u * 1024);
 
     pe->printDoc();
     EXPECT_EQ(pdfInfo(dir.File("labels.pdf"), "Pages"), "1");
@@ -154,7 +146,7 @@ TEST(PrintedOutput, IntelligentMailLineOnAWideLabelHas65Bars)
                                    "", "0027012345620000100162701123401"};
     pe->addAddressLabel(lines, false);
     pe->noMoreLabels();
-    PageImage page(dynamic_cast<GDIPageEngine&>(*pe->pageEngine()).recordedPage(1), 5100, 6600);
+    PageImage page(dynamic_cast<GDIPageEngine&>(*pe->pageEngine()), 1, 5100, 6600);
     EXPECT_EQ(mostBars(page, 0, 0, 2400, 900), 65);
 }
 

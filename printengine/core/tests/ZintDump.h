@@ -68,6 +68,17 @@ inline std::vector<std::string> zintRows(int symbology, const std::string& data)
     return rows;
 }
 
+// The modules of a one-row symbol, without the trailing quiet zone.
+inline std::string zintModules(int symbology, const std::string& data)
+{
+    std::vector<std::string> rows = zintRows(symbology, data);
+    if (rows.size() != 1)
+        return "zint gave " + std::to_string(rows.size()) + " rows";
+    std::string row = rows[0];
+    row.erase(row.find_last_not_of('0') + 1);
+    return row;
+}
+
 // zint's Intelligent Mail symbol (ascender, tracker, descender rows; a bar on
 // every second module) as the letters A, D, F, T.
 inline std::string zintIntelligentMailLetters(const std::string& tracking, const std::string& routing)

@@ -1,0 +1,149 @@
+// print-job end to end: the shared object driven through its C interface, the
+// pages printed to "file:" PDFs and read back with poppler.
+#include "JobFiles.h"
+#include "printengine/core/tests/PdfTools.h"
+#include "testsupport/VxTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string printJob(const std::string& arguments) { return printJobTool() + " " + arguments + " 2>/dev/null"; }
+
+}  // namespace
+
+TEST(PrintJobTool, AFixedReportPrintsItsPagesWithFootersAndItsOwnBytes)
+{
+    VxTempFolder folder;
+    std::string body = "<tabs first=\"1\" last=\"7\" interval=\"1\"/>";
+    for (int i = 1; i <= 200; ++i)
+        body += "<line><![CDATA[Line " + std::to_string(i) + "\t" + (i == 7 ? "M\xFCller \x80 5" : "Name") + "\tend]]></line>\n";
+    const std::string job = folder.Write(
+        "fixed.xml", reportJob(body, "<pagesize height=\"11\" width=\"8.5\"/>"
+                                     "<pagemargins top=\"0.25\" bottom=\"0.25\" left=\"0.25\" right=\"0.25\"/>"
+                                     "<header center=\"Fixed report\" rule=\"yes\"/><footer right=\"Page%2p\"/>"
+                                     "<fixed rows=\"66\" characters=\"96\"/>"));
+    const std::string pdf = folder.File("r.pdf");
+    const RunResult run = runTool(printJob("--output file:" + pdf + " " + job));
+    EXPECT_EQ(run.out, "SUCCESS.\npages: 4\nreturn: \n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(pdfInfo(pdf, "Pages"), "4");
+    const std::string text = pdfText(pdf);
+    // Without all="yes" the first page has no footer.
+    for (const char* footer : {"Page 2", "Page 3", "Page 4"})
+        EXPECT_NE(text.find(footer), std::string::npos) << footer;
+    EXPECT_NE(text.find("Müller € 5"), std::string::npos);
+    EXPECT_NE(text.find("Line 200"), std::string::npos);
+}
+
+TEST(PrintJobTool, FailedJobsSayWhyAndSetTheExitStatus)
+{
+    VxTempFolder folder;
+    const std::string good = folder.Write("good.xml", reportJob("<line>fine</line>"));
+    const std::string misplaced = folder.Write("misplaced.xml", reportJob("<bogus/><line>a</line><line>b</line>"));
+    const RunResult run = runTool(printJob("--output file:" + folder.File("r.pdf") + " " + folder.File("missing.xml") +
+                                           " " + misplaced + " " + good));
+    EXPECT_EQ(run.out, "vxPrintEngine.XLMParser.PARSER_ERROR.UNKNOWN ERROR CODE:.-1.\npages: 0\nreturn: \n"
+                       "vxPrintEngine.XLMParser.PARSER_ERROR.XML TAG IS NOT RECOGNIZED OR IS AT THE WRONG LEVEL.\n"
+                       "pages: 1\nreturn: \n"
+                       "SUCCESS.\npages: 1\nreturn: \n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(runTool(printJob("--output")).status, 2);
+}
+
+TEST(PrintJobTool, ListsPrintersAndLayouts)
+{
+    EXPECT_EQ(runTool(printJob("--layouts label")).out, "Address Labels 30-up 2 5/8 x 1 in\nShipping Labels 10-up 4 x 2 in\n");
+    EXPECT_EQ(runTool(printJob("--layouts report")).out, "");
+    VxTempFolder folder;
+    folder.Write("text.toi", "[Alias]\nPlain Text\n");
+    EXPECT_EQ(runTool(printJob("--drivers " + folder.Path() + " --list")).out,
+              "\tCSV\nGDI:\n\tgdi\nBar Code:\nDot Matrix:\nText Output:\n\tPlain Text\n");
+}
+
+TEST(PrintJobTool, TrayTagsFillTheLabelsOfALetterSheet)
+{
+    VxTempFolder folder;
+    const std::string sheet = folder.Write("tags.xsl", tagStylesheet());
+    const std::string job = folder.Write("tags.xml", tagDocument(sheet, 11));
+    const std::string pdf = folder.File("t.pdf");
+    const RunResult run = runTool(printJob("--fo --output file:" + pdf + " " + job));
+    EXPECT_EQ(run.out, "SUCCESS.\npages: 2\nreturn: \n");
+    const std::map<std::string, Word> first = wordsOnPage(pdf, 1);
+    ASSERT_TRUE(first.count("TAG01") && first.count("TAG02") && first.count("TAG03") && first.count("TAG10"));
+    // A point is 1/72 in; the page is rendered at 600 dots an inch.
+    EXPECT_NEAR(first.at("TAG01").x / 72, 1.96875 + 0.1, 0.01) << "left margin 1.0 + 0.96875, region 0.1";
+    EXPECT_NEAR((first.at("TAG02").x - first.at("TAG01").x) / 72, 3.28125, 0.005);
+    EXPECT_NEAR(first.at("TAG02").y, first.at("TAG01").y, 0.5);
+    EXPECT_NEAR((first.at("TAG03").y - first.at("TAG01").y) / 72, 1.9375, 0.005);
+    EXPECT_NEAR(first.at("TAG03").x, first.at("TAG01").x, 0.5);
+    EXPECT_EQ(first.count("TAG11"), 0u);
+    const std::map<std::string, Word> second = wordsOnPage(pdf, 2);
+    ASSERT_EQ(second.count("TAG11"), 1u);
+    EXPECT_NEAR(second.at("TAG11").x, first.at("TAG01").x, 0.5) << "the eleventh tag starts a new sheet";
+    EXPECT_NEAR(second.at("TAG11").y, first.at("TAG01").y, 0.5);
+}
+
+TEST(PrintJobTool, FormattingObjectsWithoutMastersSayWhich)
+{
+    VxTempFolder folder;
+    const std::string job = folder.Write(
+        "bad.fo", "<?xml version=\"1.0\"?><fo:root xmlns:fo=\"http://www.w3.org/1999/XSL/Format\">"
+                  "<fo:page-sequence><fo:flow><fo:block>x</fo:block></fo:flow></fo:page-sequence></fo:root>");
+    const std::string noSheet = folder.Write("nosheet.xml", "<?xml version=\"1.0\"?><tags><tag>x</tag></tags>");
+    const RunResult run = runTool(printJob("--fo --output file:" + folder.File("x.pdf") + " " + job + " " + noSheet +
+                                           " " + folder.File("missing.xml")));
+    EXPECT_EQ(run.out, "vxPrintEngine.foParser.PARSER_ERROR.MISSING_LAYOUT_MASTER_SET.\npages: 0\nreturn: \n"
+                       "vxPrintEngine.foParser.PARSER_ERROR.STYLESHEET_PARSING_ERROR.\npages: 0\nreturn: \n"
+                       "vxPrintEngine.foParser.PARSER_ERROR.LIBXML_PARSING_ERROR.\npages: 0\nreturn: \n");
+    EXPECT_EQ(run.status, 1);
+}
+
+// A bare stylesheet name is looked for in the program folder's reports/, not
+// in the current folder: print-job and the library are copied into a
+// program folder of the test's own.
+TEST(PrintJobTool, ABareStylesheetNameIsReadFromTheProgramFoldersReports)
+{
+    VxTempFolder folder;
+    const fs::path program = folder.File("program");
+    fs::create_directories(program / "reports");
+    fs::copy_file(printJobTool(), program / "print-job");
+    fs::copy_file(std::string(VX_PROGRAM_DIR) + "/libvxPrintEngine.so", program / "libvxPrintEngine.so");
+    folder.Write("program/reports/tags.xsl", tagStylesheet());
+    folder.Write("work/tags.xsl", "<not-a-stylesheet/>");
+    const std::string job = folder.Write("work/tags.xml", tagDocument("tags.xsl", 3));
+    const RunResult run = runTool("cd '" + folder.File("work") + "' && '" + (program / "print-job").string() +
+                                  "' --fonts " + VX_PROGRAM_DIR + "/fonts --fo --output file:t.pdf tags.xml 2>/dev/null");
+    EXPECT_EQ(run.out, "SUCCESS.\npages: 1\nreturn: \n");
+    EXPECT_NE(pdfText(folder.File("work/t.pdf")).find("TAG03"), std::string::npos);
+}
+
+// Outside XML may name local files in entities; they are not read, in the
+// process's first job or in a later one, and a stylesheet may not write files.
+TEST(PrintJobTool, DocumentsReadNoEntitiesAndStylesheetsWriteNoFiles)
+{
+    VxTempFolder folder;
+    const std::string secret = folder.Write("secret.txt", "SECRETWORD");
+    const std::string sheet = folder.Write("tags.xsl", tagStylesheet());
+    const std::string doctype = "<!DOCTYPE tags [<!ENTITY leak SYSTEM \"file://" + secret + "\">]>\n";
+    const std::string plain = folder.Write("plain.xml", tagDocument(sheet, 2));
+    const std::string entity = folder.Write("entity.xml", tagDocument(sheet, 2, doctype, "A&leak;B"));
+    const std::string writer = folder.Write(
+        "writer.xsl", tagStylesheet("<exsl:document href=\"" + folder.File("written.txt") + "\">x</exsl:document>"));
+    const std::string writes = folder.Write("writes.xml", tagDocument(writer, 1));
+
+    for (const std::string& jobs : {plain + " " + entity, entity + " " + entity}) {
+        const std::string pdf = folder.File("e.pdf");
+        const RunResult run = runTool(printJob("--fo --output file:" + pdf + " " + jobs));
+        EXPECT_EQ(run.out, "SUCCESS.\npages: 1\nreturn: \nSUCCESS.\npages: 1\nreturn: \n");
+        const std::string text = pdfText(pdf);
+        EXPECT_NE(text.find("TAG02"), std::string::npos);
+        EXPECT_EQ(text.find("SECRETWORD"), std::string::npos);
+    }
+    const RunResult run = runTool(printJob("--fo --output file:" + folder.File("w.pdf") + " " + writes));
+    EXPECT_EQ(run.out, "vxPrintEngine.foParser.PARSER_ERROR.UNKNOWN ERROR CODE:.8.\npages: 0\nreturn: \n");
+    EXPECT_FALSE(fs::exists(folder.File("written.txt")));
+}

@@ -1,0 +1,42 @@
+// ReadReportDefinition: compiles a report definition file into the
+// ReportImage, turning field names, operators and keywords into symbol
+// codes. The file is compiled into a scratch image that replaces the
+// ReportImage only when the whole read succeeded, so a failing read leaves
+// the image as it was.
+//
+// Within the sections a value that cannot be converted ends that section
+// silently (the next marker follows what was written). A definition beyond
+// the image's limits (a question outside 1 to 30, more than 7 sort fields,
+// more than 150 template lines, tokens past byte 64,000) fails with
+// EReportDefinitionLimit naming the file and the limit.
+#pragma once
+
+#include "base/VxException.h"
+#include "reports/engine/definitions/ReportImage.h"
+#include "reports/engine/definitions/TutReportParser.h"
+
+#include <string>
+
+class EReportDefinitionLimit : public EVxException {
+public:
+    using EVxException::EVxException;
+};
+
+// The state of one definition read; the parser is set only during a read.
+struct TReportXMLRts {
+    TutReportParser* Parser = nullptr;
+    TReportXMLRts* Self = nullptr;
+};
+
+extern TReportXMLRts ReportXMLRts;
+
+void ReadReportDefinition(TReportXMLRts& state, const std::string& fileName);
+// The same into any image (the tools and tests compile without touching
+// the program's one image).
+void CompileReportDefinition(const std::string& fileName, TReportImage& image);
+
+// The reports folder ("<program folder>/reports/" unless set) and the
+// definition file of a report ID: "qprprt" + ID + ".xml" there.
+std::string ReportsFolder();
+void SetReportsFolder(const std::string& folder);
+std::string ReportDefinitionFile(const std::string& alphaReportID);

@@ -1,0 +1,175 @@
+// report-tool as a user runs it: exit statuses, outputs and files.
+#include "reports/engine/definitions/ReadReportDefinition.h"
+#include "reports/engine/tests/ReportTestFiles.h"
+#include "testsupport/VxTestDatabase.h"
+#include "tools/make-sample-list/SampleList.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int Status;
+    std::string Out, Err;
+};
+
+class ReportToolTest : public ::testing::Test {
+protected:
+    ToolRun Run(const std::string& arguments)
+    {
+        const std::string out = folder_.File("stdout"), err = folder_.File("stderr");
+        const std::string command = std::string(VX_PROGRAM_DIR) + "/report-tool --reports '" + folder_.Path() +
+                                    "/reports' " + arguments + " >'" + out + "' 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
+    }
+    static std::string Read(const std::string& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    VxTempFolder folder_;
+};
+
+TEST_F(ReportToolTest, CodesAndSymbols)
+{
+    const ToolRun codes = Run("code get '{Af3}' 300 abc");
+    EXPECT_EQ(codes.Status, 0);
+    EXPECT_EQ(codes.Out, "get\t0x3506\n{Af3}\t0x360C\n300\t0x5B2C\nabc\t0x0000\n");
+    const ToolRun symbols = Run("symbols");
+    EXPECT_EQ(symbols.Status, 0);
+    EXPECT_EQ(std::count(symbols.Out.begin(), symbols.Out.end(), '\n'), 805);
+    EXPECT_NE(symbols.Out.find("Af5\t0x0704\tADDR1\tqosf\tAddress Line 1\n"), std::string::npos);
+    EXPECT_EQ(Run("nonsense").Status, 2);
+}
+
+TEST_F(ReportToolTest, ImageWritesTheWholeImageOrNothing)
+{
+    const std::string good = folder_.Write("good.xml", reporttest::DefinitionXml({}, "<Logic><Command Line=\"Halt.\"/></Logic>"));
+    const std::string out = folder_.File("image.bin");
+    ASSERT_EQ(Run("image '" + good + "' '" + out + "'").Status, 0);
+    auto expected = std::make_unique<TReportImage>();
+    CompileReportDefinition(good, *expected);
+    const std::string bytes = Read(out);
+    ASSERT_EQ(bytes.size(), kReportImageSize);
+    EXPECT_EQ(std::memcmp(bytes.data(), expected->data(), kReportImageSize), 0);
+
+    std::string sort = "<Sort>";
+    for (int i = 0; i < 8; ++i)
+        sort += "<Field Name=\"Af5\"/>";
+    const std::string bad = folder_.Write("bad.xml", reporttest::DefinitionXml({}, sort + "</Sort>"));
+    const std::string none = folder_.File("none.bin");
+    const ToolRun failed = Run("image '" + bad + "' '" + none + "'");
+    EXPECT_EQ(failed.Status, 1);
+    EXPECT_NE(failed.Err.find(bad), std::string::npos) << failed.Err;
+    EXPECT_FALSE(fs::exists(none));
+    EXPECT_FALSE(fs::exists(none + ".part"));
+}
+
+TEST_F(ReportToolTest, SaveThenLoadOnASampleListAndTheCatalog)
+{
+    const std::string sections =
+        "<Questions><Question Number=\"1\" QuestionString=\"Title\" AnswerType=\"String\" LengthOfAnswer=\"9\" "
+        "DefaultAnswer=\"Weekly\"/></Questions>";
+    folder_.Write("reports/qprprt0D.xml",
+                  reporttest::DefinitionXml({{"AlphaReportID", "0D"}, {"Name", "Carrier Draw"}, {"CRSubDivision", "8,J"},
+                                             {"ArchiveFileName", "d8,dJ"}, {"OutputReportType", "Form"}},
+                                            sections));
+    folder_.Write("reports/qprprt2T.xml", reporttest::DefinitionXml({{"AlphaReportID", "2T"}, {"Name", "Pallets"}}, ""));
+
+    TSampleListOptions options;
+    options.ListFile = folder_.File("Sample.zcl");
+    options.TemplateFile = TestProgramDir() + "/listmeta.zcb";
+    options.Count = 3;
+    MakeSampleList(options);
+    ASSERT_EQ(Run("save '" + options.ListFile + "' 0D").Status, 0);
+    const std::string out = folder_.File("copy.bin");
+    ASSERT_EQ(Run("load '" + options.ListFile + "' 0D '" + out + "'").Status, 0);
+    auto expected = std::make_unique<TReportImage>();
+    CompileReportDefinition(folder_.File("reports/qprprt0D.xml"), *expected);
+    const std::string bytes = Read(out);
+    ASSERT_EQ(bytes.size(), kStoredDefinitionSize);
+    EXPECT_EQ(std::memcmp(bytes.data(), expected->data(), kStoredDefinitionSize), 0);
+
+    const ToolRun missing = Run("save '" + options.ListFile + "' 3V");
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_NE(missing.Err.find("qprprt3V.xml"), std::string::npos) << missing.Err;
+
+    const ToolRun catalog = Run("catalog");
+    EXPECT_EQ(catalog.Status, 0) << catalog.Err;
+    EXPECT_EQ(catalog.Out, "0D\t8\td8\t5\t0\tCarrier Draw\n0D\tJ\tdJ\t5\t0\tCarrier Draw\n2T\t\t\t0\t1\tPallets\n");
+}
+
+// The demo of a run: a heading, a value holding "]]>", five numbered lines
+// from a While and the heading again in large letters, on a list whose
+// name needs escaping.
+TEST_F(ReportToolTest, RunWritesAWellFormedPrintJob)
+{
+    const std::string sections =
+        "<Template><Item String=\"HEADING\"/><Item String=\"Value:                    \"/>"
+        "<Item String=\"Line number        \"/></Template>\n"
+        "<Fields><Item Line=\"2\" Column=\"8\" Field=\"Rmf3\" IndexFieldOrValue=\"1\" IndexValue=\"0\" MaxLength=\"20\" "
+        "Decimals=\"0\" EditMask=\"\"/><Item Line=\"3\" Column=\"13\" Field=\"Rmf4\" IndexFieldOrValue=\"1\" "
+        "IndexValue=\"0\" MaxLength=\"3\" Decimals=\"0\" EditMask=\"\"/></Fields>\n"
+        "<Logic><Command Line=\"Print 1.\"/><Command Line=\"Move {A]]&gt;B} To Rmf3 1.\"/><Command Line=\"Print 2.\"/>"
+        "<Command Line=\"Move {0} To Rmf4 1.\"/><Command Line=\"While Rmf4 1 &lt; {5} Do\"/>"
+        "<Command Line=\"Increment Rmf4 1.\"/><Command Line=\"Print 3.\"/><Command Line=\"End.\"/>"
+        "<Command Line=\"Printll 1.\"/></Logic>\n";
+    folder_.Write("reports/qprprt3A.xml",
+                  reporttest::DefinitionXml({{"AlphaReportID", "3A"}, {"Name", "Demo &amp; Heading"}}, sections));
+    TSampleListOptions options;
+    options.ListFile = folder_.File("News&Views \"2\".zcl");
+    options.TemplateFile = TestProgramDir() + "/listmeta.zcb";
+    options.Count = 3;
+    MakeSampleList(options);
+    const std::string job = folder_.File("job.xml");
+    const ToolRun run = Run("run 3A --list '" + options.ListFile + "' --out '" + job + "'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+
+    xmlDocPtr doc = xmlReadFile(job.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    ASSERT_NE(doc, nullptr) << Read(job);
+    std::vector<std::string> lines;
+    const xmlNode* report = xmlDocGetRootElement(doc)->children;
+    while (report && report->type != XML_ELEMENT_NODE)
+        report = report->next;
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(xmlGetProp(report, BAD_CAST "list"))), "News&Views \"2\".zcl");
+    for (const xmlNode* node = report->children; node; node = node->next)
+        if (node->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(node->name)) == "line") {
+            xmlChar* text = xmlNodeGetContent(node);
+            lines.emplace_back(reinterpret_cast<const char*>(text));
+            xmlFree(text);
+        }
+    xmlFreeDoc(doc);
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[0], "HEADING");
+    EXPECT_EQ(lines[1], "Value: A]]>B");
+    EXPECT_EQ(lines[6], "Line number   5");
+    EXPECT_EQ(lines[7], "X   X  XXXXX   XXX   XXX     XXX   X   X   XXXX  ");
+
+    const std::string none = folder_.File("none.xml");
+    const ToolRun unknown = Run("run 3B --list '" + options.ListFile + "' --out '" + none + "'");
+    EXPECT_EQ(unknown.Status, 1);
+    EXPECT_NE(unknown.Err.find("3B"), std::string::npos) << unknown.Err;
+    EXPECT_FALSE(fs::exists(none));
+    EXPECT_EQ(Run("run 3A --list '" + options.ListFile + "' --out '" + none + "' --answer 31=x").Status, 2);
+    EXPECT_EQ(Run("run 3A --out '" + none + "'").Status, 2);
+}
+
+}  // namespace

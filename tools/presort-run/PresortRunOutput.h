@@ -1,0 +1,18 @@
+// The files `presort-run --out <folder>` writes after a sort, each a stage
+// of the sort made visible as text:
+//   sorttable.txt  the result line, then the sort-table dump (every record's
+//                  line with its sort key, then the piece total)
+//   bundles.txt    one line per package in table order
+// Every file is written beside its final name and renamed into place, so a
+// failed run leaves no half-written file.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+class TVxPostalSort;
+
+void WriteSortTableFile(TVxPostalSort& engine, int result, std::ostream& out);
+void WriteBundlesFile(TVxPostalSort& engine, std::ostream& out);
+// Writes every file into `folder` (created when missing); false with `error` set when one cannot be written.
+bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string& folder, std::string& error);

@@ -1,0 +1,257 @@
+// print-job: prints print-job XML (or XSL-FO) files through libvxPrintEngine.so,
+// calling its C interface in the program's order.
+//
+//   print-job [--driver NAME] --output DEST [--drivers DIR] [--fonts DIR]
+//             [--layout label:NAME|report:NAME] [--pages RANGES] [--fo] JOB...
+//   print-job [--drivers DIR] --list
+//   print-job [--drivers DIR] --layouts label|report
+//
+// It lists the driver folder, selects the output (driver "gdi" with a CUPS
+// queue or "file:<path>.pdf", a raw driver or label file kind with an output
+// file), then for each job parses it, prints its pages (all, or RANGES),
+// closes the printer and writes three lines: the last error message
+// ("SUCCESS." or the error text), "pages: N" and "return: TEXT". Exit status
+// 0 when every job says "SUCCESS.", 1 when one does not, 2 on bad arguments
+// or when the library or the output cannot be used. The driver and font
+// folders default to the program folder's drivers/ and fonts/.
+#include "platform/os/Paths.h"
+#include "tools/print-job/PrintLibrary.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+struct Options {
+    std::string driver = "gdi";
+    std::string output;
+    std::string drivers = vxos::ProgramDir() + "/drivers/";
+    std::string fonts = vxos::ProgramDir() + "/fonts/";
+    int layoutKind = 0;
+    std::string layoutName;
+    std::string pages;
+    bool fo = false;
+    bool list = false;
+    int listLayouts = 0;
+    std::vector<std::string> jobs;
+};
+
+int usage()
+{
+    std::cerr << "usage: print-job [--driver NAME] --output DEST [--drivers DIR] [--fonts DIR]\n"
+                 "                 [--layout label:NAME|report:NAME] [--pages RANGES] [--fo] JOB...\n"
+                 "       print-job [--drivers DIR] --list\n"
+                 "       print-job [--drivers DIR] --layouts label|report\n";
+    return 2;
+}
+
+int layoutKindOf(const std::string& word)
+{
+    return word == "label" ? XML_LABEL_LAYOUTS : word == "report" ? XML_REPORT_LAYOUTS : 0;
+}
+
+bool readOptions(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--driver" && hasValue) {
+            options.driver = argv[++i];
+        } else if (arg == "--output" && hasValue) {
+            options.output = argv[++i];
+        } else if (arg == "--drivers" && hasValue) {
+            options.drivers = argv[++i];
+        } else if (arg == "--fonts" && hasValue) {
+            options.fonts = argv[++i];
+        } else if (arg == "--pages" && hasValue) {
+            options.pages = argv[++i];
+        } else if (arg == "--layout" && hasValue) {
+            const std::string value = argv[++i];
+            const size_t colon = value.find(':');
+            options.layoutKind = colon == std::string::npos ? 0 : layoutKindOf(value.substr(0, colon));
+            options.layoutName = colon == std::string::npos ? std::string() : value.substr(colon + 1);
+            if (options.layoutKind == 0)
+                return false;
+        } else if (arg == "--layouts" && hasValue) {
+            options.listLayouts = layoutKindOf(argv[++i]);
+            if (options.listLayouts == 0)
+                return false;
+        } else if (arg == "--fo") {
+            options.fo = true;
+        } else if (arg == "--list") {
+            options.list = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return false;
+        } else {
+            options.jobs.push_back(arg);
+        }
+    }
+    return options.list || options.listLayouts != 0 || (!options.output.empty() && !options.jobs.empty());
+}
+
+const PrintLibrary* library = nullptr;
+
+// Where the result lines go: standard output, which the library's own
+// diagnostic lines leave for standard error.
+std::FILE* results = stdout;
+
+// Pages as they are printed, on a terminal only.
+void showProgress(int code, int value)
+{
+    if (code != 7 || !isatty(STDERR_FILENO))
+        return;
+    char text[64];
+    library->xmlGetProgressText(code, value, text, sizeof text);
+    std::cerr << '\r' << text << std::flush;
+}
+
+// The functions of one parser family.
+struct JobParser {
+    void* handle = nullptr;
+    void (*parse)(void*, const char*);
+    void (*setProgress)(void*, VxProgressCallback);
+    void (*lastError)(void*, char*, int);
+    void (*returnValues)(void*, char*, int);
+    void (*free)(void*);
+};
+
+JobParser makeParser(const PrintLibrary& lib, void* engine, bool fo)
+{
+    JobParser p;
+    if (fo) {
+        lib.newFoParser(&p.handle, engine);
+        p = {p.handle, lib.foParse, lib.foSetProgressCallback, lib.foGetLastErrorMessage, lib.foGetReturnValues,
+             lib.delFoParser};
+    } else {
+        lib.newXMLParser(&p.handle, engine);
+        p = {p.handle, lib.xmlParse, lib.xmlSetProgressCallback, lib.xmlGetLastErrorMessage, lib.xmlGetReturnValues,
+             lib.delXMLParser};
+    }
+    return p;
+}
+
+// Prints what the engine holds after a job; the number of pages.
+int printPages(const PrintLibrary& lib, void* engine, const std::string& ranges, bool& failed)
+{
+    int pages = 0;
+    try {
+        pages = lib.getPageCount(engine);
+    } catch (const std::exception&) {
+        return 0;  // a label file output has no pages
+    }
+    try {
+        if (pages > 0 && ranges.empty())
+            lib.printDoc(engine);
+        else if (pages > 0)
+            lib.printPageRanges(engine, ranges.c_str());
+    } catch (const std::exception& e) {
+        std::cerr << "print-job: printing failed: " << e.what() << std::endl;
+        failed = true;
+    }
+    if (pages > 0 && isatty(STDERR_FILENO))
+        std::cerr << std::endl;
+    return pages;
+}
+
+bool runJob(const PrintLibrary& lib, void* engine, const JobParser& parser, const Options& options,
+            const std::string& job)
+{
+    parser.setProgress(parser.handle, showProgress);
+    if (options.layoutKind != 0 && !options.fo)
+        lib.xmlSetPageLayout(parser.handle, options.layoutKind, options.layoutName.c_str());
+    try {
+        parser.parse(parser.handle, job.c_str());
+    } catch (const std::exception&) {
+        // The parser's last error message says what went wrong.
+    }
+    char message[1024];
+    parser.lastError(parser.handle, message, sizeof message);
+    parser.setProgress(parser.handle, nullptr);
+    bool printFailed = false;
+    const int pages = printPages(lib, engine, options.pages, printFailed);
+    char returned[1024];
+    parser.returnValues(parser.handle, returned, sizeof returned);
+    lib.closePrinter(engine);
+    std::fprintf(results, "%s\npages: %d\nreturn: %s\n", message, pages, returned);
+    std::fflush(results);
+    return std::string(message) == "SUCCESS." && !printFailed;
+}
+
+int listLayouts(const PrintLibrary& lib, void* engine, const Options& options)
+{
+    void* parser = nullptr;
+    if (!lib.newXMLParser(&parser, engine))
+        return 2;
+    const char* names = nullptr;
+    lib.xmlGetPageLayouts(parser, options.drivers.c_str(), options.listLayouts, &names);
+    std::fputs(names, results);
+    lib.delXMLParser(parser);
+    return 0;
+}
+
+int run(const PrintLibrary& lib, void* engine, const Options& options)
+{
+    const char* printers = nullptr;
+    lib.getAllPrinterNames(engine, options.drivers.c_str(), &printers);
+    if (options.list) {
+        std::fputs(printers, results);
+        return 0;
+    }
+    if (options.listLayouts != 0)
+        return listLayouts(lib, engine, options);
+
+    lib.setFontDirectory(engine, options.fonts.c_str());
+    const int selected = lib.selectPrinter(engine, options.driver.c_str(), options.output.c_str());
+    if (selected != 0) {
+        std::cerr << "print-job: selecting " << options.driver << " for " << options.output << " returned "
+                  << selected << std::endl;
+        return 2;
+    }
+    JobParser parser = makeParser(lib, engine, options.fo);
+    if (!parser.handle)
+        return 2;
+    if (options.layoutKind != 0 && !options.fo) {
+        const char* names = nullptr;
+        lib.xmlGetPageLayouts(parser.handle, options.drivers.c_str(), options.layoutKind, &names);
+    }
+    bool allSucceeded = true;
+    for (const std::string& job : options.jobs)
+        allSucceeded = runJob(lib, engine, parser, options, job) && allSucceeded;
+    parser.free(parser.handle);
+    return allSucceeded ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    if (!readOptions(argc, argv, options))
+        return usage();
+    PrintLibrary lib;
+    std::string error;
+    if (!lib.load(vxos::ProgramDir() + "/libvxPrintEngine.so", error)) {
+        std::cerr << "print-job: " << error << std::endl;
+        return 2;
+    }
+    library = &lib;
+    std::fflush(stdout);
+    results = fdopen(dup(STDOUT_FILENO), "w");
+    dup2(STDERR_FILENO, STDOUT_FILENO);
+    void* engine = nullptr;
+    lib.newPrintEngine(&engine);
+    if (!engine)
+        return 2;
+    int status = 2;
+    try {
+        status = run(lib, engine, options);
+    } catch (const std::exception& e) {
+        std::cerr << "print-job: " << e.what() << std::endl;
+    }
+    lib.delPrintEngine(&engine);
+    std::fclose(results);
+    return status;
+}

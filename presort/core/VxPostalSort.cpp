@@ -172,6 +172,9 @@ int TVxPostalSort::Sort() {
         SetResult("001 Less than 2 addresses to sort");
         return -1;
     }
+    // Records filed since the last preparation (a further list's sections,
+    // lines that came after the first address) must be indexed.
+    options.PrepareIfNeeded();
     const TVxSortFlags* flags = options.CurrentSortFlags();
     if (!flags) {
         SetResult("201 No [Sorting Flags] record was given");
@@ -200,6 +203,13 @@ int TVxPostalSort::Sort() {
             ctx_->SortTable->Records.clear();
             ctx_->SortTable->BuildSortTable();
             if (!options.CurrentSortFlags()->PresortedInput) RunPackageSteps(*ctx_);
+        }
+        // Pre-sorted input takes one package and container per ZIP, which
+        // the numbering after the build gives; until that numbering exists
+        // such a sort must not pass for a finished one.
+        if (ok && options.CurrentSortFlags()->PresortedInput) {
+            SetResult("301 Pre-sorted input: packages and containers are not numbered by this engine yet");
+            ok = false;
         }
     } catch (const std::exception& e) {
         SetResult(std::string("301 ") + e.what());

@@ -100,13 +100,23 @@ TEST(PostalSort, ForeignPiecesFormListAndSubList32767) {
     };
     ASSERT_EQ(engine.Sort(), 1) << engine.ResultText();
     const auto& items = engine.Context().AddressList->Items;
-    EXPECT_EQ(items[0].ListNumber, 0);
+    EXPECT_EQ(items[0].ListNumber, 1);  // without inserts: the list of the sort
     EXPECT_EQ(items[1].Zip.View(), "ZZZZW");
     EXPECT_EQ(items[1].ListNumber, 32767);
     EXPECT_EQ(items[1].SubListNumber, 32767);
     EXPECT_EQ(countForeignRecords(), 1);
     ASSERT_EQ(engine.Sort(), 1);
     EXPECT_EQ(countForeignRecords(), 2);  // once per sort
+}
+
+TEST(PostalSort, PreSortedInputDoesNotPassUnnumbered) {
+    // Pre-sorted input needs its packages and containers numbered per ZIP;
+    // the engine does not number them yet, so the sort must not pass.
+    const std::string zip = SharedTables::Zip(2);
+    TVxPostalSort engine(SharedTables::Path());
+    Feed(engine, SortingFlagsLine(zip).Put(294, "Y"), {zip, zip});
+    EXPECT_EQ(engine.Sort(), -1);
+    EXPECT_EQ(std::string(engine.ResultText()).substr(0, 4), "301 ");
 }
 
 TEST(PostalSort, MissingTablesFailEverySortWithTheirCode) {

@@ -2,6 +2,7 @@
 // "Sample List.zcl" in the user's data folder, making it first when it is
 // missing: the list template with a dozen made-up subscribers.
 #include "foundation/system/VxProgramData.h"
+#include "platform/fb/VxFBEngine.h"
 #include "shell/TPdmUser.h"
 #include "tools/make-sample-list/SampleList.h"
 
@@ -10,6 +11,8 @@
 
 int main()
 {
+    // The same per-user lock folder as the program's engine.
+    PrepareEmbeddedEngine();
     try {
         TPdmUser user;
         const std::string folder = user.GetDataDir();

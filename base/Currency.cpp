@@ -5,7 +5,11 @@
 #include <cmath>
 #include <cstdlib>
 
-std::int64_t RoundedDivideHalfEven(__int128 a, __int128 b)
+void ThrowCurrencyOverflow() { throw EOverflow(); }
+
+namespace {
+
+__int128 DivideHalfEven(__int128 a, __int128 b)
 {
     if (b < 0) { a = -a; b = -b; }
     __int128 q = a / b;
@@ -16,12 +20,34 @@ std::int64_t RoundedDivideHalfEven(__int128 a, __int128 b)
     if (twice > b || (twice == b && (q % 2 != 0))) {
         q += negative ? -1 : 1;
     }
-    return static_cast<std::int64_t>(q);
+    return q;
 }
+
+std::int64_t FitInt64(__int128 value)
+{
+    if (value > INT64_MAX || value < INT64_MIN) ThrowCurrencyOverflow();
+    return static_cast<std::int64_t>(value);
+}
+
+// Ten-thousandths rounded to `decimals` places (0..4), halves to even, kept
+// wide so that rounding at the edge of the range does not overflow here.
+__int128 RoundedRaw(std::int64_t raw, int decimals)
+{
+    __int128 step = 1;
+    for (int i = decimals; i < 4; ++i) step *= 10;
+    return DivideHalfEven(raw, step) * step;
+}
+
+}  // namespace
+
+std::int64_t RoundedDivideHalfEven(__int128 a, __int128 b) { return FitInt64(DivideHalfEven(a, b)); }
 
 Currency Currency::FromDouble(double value)
 {
-    return FromRaw(static_cast<std::int64_t>(std::nearbyint(value * Scale)));
+    const double scaled = std::nearbyint(value * Scale);
+    // 2^63 is exact as a double; NaN fails both comparisons.
+    if (!(scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0)) ThrowCurrencyOverflow();
+    return FromRaw(static_cast<std::int64_t>(scaled));
 }
 
 Currency Currency::FromString(std::string_view text)
@@ -72,8 +98,12 @@ Currency Currency::FromString(std::string_view text)
         throw EConvertError("'" + std::string(text) + "' is not a valid currency value");
     }
     while (fractionDigits < 4) { fraction *= 10; ++fractionDigits; }
-    const std::int64_t raw = static_cast<std::int64_t>(units) * Scale + fraction;
-    return FromRaw(negative ? -raw : raw);
+    const __int128 raw = units * Scale + fraction;
+    // The range is one ten-thousandth wider below zero than above it.
+    if (raw > (negative ? -static_cast<__int128>(INT64_MIN) : INT64_MAX)) {
+        throw EConvertError("'" + std::string(text) + "' is out of the currency range");
+    }
+    return FromRaw(static_cast<std::int64_t>(negative ? -raw : raw));
 }
 
 Currency Currency::FromStringDef(std::string_view text, Currency fallback)
@@ -98,13 +128,12 @@ std::string Currency::ToFixed(int decimals) const
 {
     if (decimals < 0) decimals = 0;
     if (decimals > 4) decimals = 4;
-    const std::int64_t raw = RoundTo(decimals).raw_;
+    const __int128 raw = RoundedRaw(raw_, decimals);
     const bool negative = raw < 0;
-    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(raw)
-                                                  : static_cast<unsigned long long>(raw);
-    std::string text = std::to_string(magnitude / Scale);
+    const unsigned __int128 magnitude = static_cast<unsigned __int128>(negative ? -raw : raw);
+    std::string text = std::to_string(static_cast<unsigned long long>(magnitude / Scale));
     if (decimals > 0) {
-        std::string fraction = std::to_string(magnitude % Scale);
+        std::string fraction = std::to_string(static_cast<unsigned long long>(magnitude % Scale));
         fraction.insert(0, 4 - fraction.size(), '0');
         text += "." + fraction.substr(0, decimals);
     }
@@ -115,9 +144,7 @@ Currency Currency::RoundTo(int decimals) const
 {
     if (decimals >= 4) return *this;
     if (decimals < 0) decimals = 0;
-    std::int64_t step = 1;
-    for (int i = decimals; i < 4; ++i) step *= 10;
-    return FromRaw(RoundedDivideHalfEven(raw_, step) * step);
+    return FromRaw(FitInt64(RoundedRaw(raw_, decimals)));
 }
 
 Currency Currency::operator*(Currency o) const

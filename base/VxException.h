@@ -15,3 +15,10 @@ class EConvertError : public EVxException {
 public:
     using EVxException::EVxException;
 };
+
+// An arithmetic result that does not fit its type (money beyond the
+// currency range).
+class EOverflow : public EVxException {
+public:
+    EOverflow() : EVxException("Arithmetic overflow") {}
+};

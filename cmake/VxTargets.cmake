@@ -31,7 +31,8 @@ endfunction()
 
 # vx_tests(<target> LINK <libs>... [ENV <VAR=value>...] [LOCK <resource>])
 #   One GoogleTest executable from every .cpp in the calling tests/ folder,
-#   registered with CTest. Tests run from the program folder. Tests that
+#   registered with CTest. Tests run from the program folder and read the
+#   postal tables the build writes there. Tests that
 #   name the same LOCK never run at the same time (for files that only one
 #   process may hold open, such as the embedded program database).
 function(vx_tests target)
@@ -52,7 +53,8 @@ function(vx_tests target)
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}" ${lock})
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
+      ENVIRONMENT_MODIFICATION "VX_POSTAL_DATA_DIR=set:${VX_PROGRAM_DIR}" ${lock})
 endfunction()
 
 # vx_link_existing(<target> <libs>...)

@@ -2,9 +2,13 @@
 # server) and, when TEMPLATE is given, packs its gbak backup as a template:
 # one bzip2 stream with 100k blocks.
 #
+# With GFIX given, the database is set read-only and readable by everyone:
+# the program database, which an installed program opens without write
+# access.
+#
 #   cmake -DDATABASE=<file> -DDIALECT=<1|3> -DSCRIPTS=<a.sql;b.sql> -DWORK=<dir>
 #         -DISQL=<isql-fb> [-DGBAK=<gbak> -DBZIP2=<bzip2> -DTEMPLATE=<file.zcb>]
-#         -P BuildDatabase.cmake
+#         [-DGFIX=<gfix>] -P BuildDatabase.cmake
 cmake_minimum_required(VERSION 3.25)
 
 foreach(var DATABASE DIALECT SCRIPTS WORK ISQL)
@@ -32,6 +36,16 @@ execute_process(COMMAND ${ISQL} -q -b -ch WIN1252 -i ${script}
 if(NOT rc EQUAL 0)
   file(REMOVE ${DATABASE})
   message(FATAL_ERROR "Creating ${DATABASE} failed:\n${out}${err}")
+endif()
+
+if(DEFINED GFIX)
+  execute_process(COMMAND ${GFIX} -mode read_only -user SYSDBA ${DATABASE}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    file(REMOVE ${DATABASE})
+    message(FATAL_ERROR "Setting ${DATABASE} read-only failed:\n${out}${err}")
+  endif()
+  file(CHMOD ${DATABASE} PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()
 
 if(DEFINED TEMPLATE)

@@ -4,6 +4,7 @@
 
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxProgramData.h"
+#include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBServiceRunner.h"
 #include "platform/fb/TVxGbakRunner.h"
 #include "shell/Bzip2File.h"
@@ -12,6 +13,7 @@
 #include "shell/VxSafeFiles.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -55,12 +57,11 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
-// "host:path" (the colon after the second character) names a server; a
-// plain path runs on the embedded engine.
+// "host:path" names a server; a plain path (colons and all) runs on the
+// embedded engine.
 bool IsServerName(const std::string& database)
 {
-    const auto p = database.find(':');
-    return p != std::string::npos && p > 1;
+    return TVxFBDatabase::IsRemoteName(database);
 }
 
 struct TLogin {
@@ -165,7 +166,8 @@ void TPdmBackup::LogDebug(const std::string&) {}
 // ---- the gbak road -------------------------------------------------------
 
 TPdmBackup::TGbakOutcome TPdmBackup::RunGbak(bool backup, const std::string& database,
-                                             const std::string& backupFile, IVxStatusProgress* dialog)
+                                             const std::string& backupFile, IVxStatusProgress* dialog,
+                                             const TGbakStream& stream)
 {
     TGbakOutcome outcome;
     const TLogin login = BackupLogin();
@@ -176,11 +178,16 @@ TPdmBackup::TGbakOutcome TPdmBackup::RunGbak(bool backup, const std::string& dat
     job.UserName = login.User;
     job.Password = login.Password;
     job.PageBuffers = backup ? 0 : kRestorePageBuffers;
+    job.WriteBackup = stream.write;
+    job.ReadBackup = stream.read;
+    job.PipeFolder = GetProgramTempDir();
 
     bool errorSeen = false;
     std::string previous;
     const TVxBackupLineEvent onLine = [&](const std::string& line) {
-        if (line.size() >= 12 && line.rfind("gbak: ERROR:", 0) == 0) {
+        // "gbak: ERROR:..." and the bare "ERROR: Backup incomplete" of a
+        // backup that ends early alike.
+        if (line.find("ERROR:") != std::string::npos) {
             if (!previous.empty())
                 LogInfo(previous);
             LogError(line);
@@ -192,6 +199,8 @@ TPdmBackup::TGbakOutcome TPdmBackup::RunGbak(bool backup, const std::string& dat
         dialog->AddProgress(line);
     };
     const TVxBackupIdleEvent onIdle = [&] {
+        if (stream.idle)
+            stream.idle();
         dialog->ProcessMessages();
         return dialog->GetIsCancelled();
     };
@@ -218,6 +227,8 @@ TPdmBackup::TGbakOutcome TPdmBackup::RunGbak(bool backup, const std::string& dat
         service.OnIdle = onIdle;
         result = service.Run(job);
     }
+    if (result.StreamError)
+        std::rethrow_exception(result.StreamError);
     if (!result.Error.empty()) {
         if (!previous.empty() && !errorSeen)
             LogInfo(previous);
@@ -277,26 +288,31 @@ int TPdmBackup::BackupDatabase(const std::string& backupFile, const std::string&
         dialog = &ownProgress;
     dialog->SetIsCancelled(false);
 
-    // gbak writes the uncompressed backup to an intermediate file; the
-    // result is packed (or renamed) to its final name only when whole.
-    const std::string uncompressed = compress ? GetUniqueTempFileName(".zct") : TemporaryBeside(backupFile, ".fbk");
+    // A local list backup is packed as the engine makes it; otherwise gbak
+    // writes the uncompressed backup to an intermediate file first. The
+    // result takes its final name only when whole.
+    const bool streamed = compress && !IsServerName(database);
+    const std::string uncompressed =
+        streamed ? std::string() : compress ? UniqueWorkFile(".zct") : TemporaryBeside(backupFile, ".fbk");
     const std::string packed = compress ? TemporaryBeside(backupFile, ".zcb") : std::string();
     int status = bsBackupFailed;
     std::string lastLine;
     try {
-        if (uncompressed.empty())
+        if (!streamed && uncompressed.empty())
             throw EVxException("Unable to make a temporary file for the backup.");
-        const TGbakOutcome outcome = RunGbak(true, database, uncompressed, dialog);
-        lastLine = outcome.LastLine;
-        std::string result = uncompressed;
-        if (outcome.Succeeded) {
-            if (compress) {
+        std::string result = compress ? packed : uncompressed;
+        if (streamed) {
+            LogInfo("Compressing the backup for " + database);
+            status = BackupStreamed(packed, database, dialog, lastLine);
+        } else {
+            const TGbakOutcome outcome = RunGbak(true, database, uncompressed, dialog);
+            lastLine = outcome.LastLine;
+            if (outcome.Succeeded && !compress)
+                status = bsBackupOK;
+            if (outcome.Succeeded && compress) {
                 LogInfo("Compressing the backup for " + database);
                 if (CompressFiles({uncompressed}, packed, dialog))
                     status = bsBackupOK;
-                result = packed;
-            } else {
-                status = bsBackupOK;
             }
         }
         if (status == bsBackupOK && FileSizeOf(result) < kMinBackupSize) {
@@ -328,6 +344,29 @@ int TPdmBackup::BackupDatabase(const std::string& backupFile, const std::string&
     RemoveQuietly(uncompressed);
     RemoveQuietly(packed);
     return status;
+}
+
+// The engine's backup runs into the packing as through a pipe, so packing
+// takes no time of its own; the progress is the bytes packed so far.
+int TPdmBackup::BackupStreamed(const std::string& packed, const std::string& database,
+                               IVxStatusProgress* dialog, std::string& lastLine)
+{
+    std::optional<Bzip2Writer> writer;
+    writer.emplace(packed);
+    std::atomic<std::int64_t> passed {0};
+    TGbakStream stream;
+    stream.write = [&](const char* data, std::size_t size) {
+        writer->Write(data, size);
+        passed += static_cast<std::int64_t>(size);
+    };
+    stream.idle = [&] { dialog->AddInformation(std::to_string(passed.load()) + " bytes."); };
+    const TGbakOutcome outcome = RunGbak(true, database, packed, dialog, stream);
+    lastLine = outcome.LastLine;
+    if (!outcome.Succeeded)
+        return bsBackupFailed;
+    writer->Close();
+    dialog->AddInformation("Finished compressing.");
+    return bsBackupOK;
 }
 
 // ---- restore ---------------------------------------------------------------
@@ -374,10 +413,14 @@ bool TPdmBackup::RestoreDatabase(const std::string& backupFile, const std::strin
     if (room < 2250)
         dialog->SetMax(room + 2250);
 
-    intermediate = decompress ? GetUniqueTempFileName(".zct") : backupFile;
     // A local database is restored beside itself and takes its place only
-    // when the restore succeeded; a server's file is restored in place.
+    // when the restore succeeded; a server's file is restored in place. A
+    // local list backup is unpacked straight into the engine, as a pipe; a
+    // server's gbak reads an unpacked intermediate file.
     const bool local = !IsServerName(database);
+    const bool streamed = decompress && local;
+    intermediate = streamed ? backupFile : decompress ? UniqueWorkFile(".zct") : backupFile;
+    const bool consumes = !streamed;  // the intermediate file is removed at the end
     const std::string restored = local ? TemporaryBeside(database, ".fdb") : database;
 
     bool ok = false;
@@ -385,16 +428,18 @@ bool TPdmBackup::RestoreDatabase(const std::string& backupFile, const std::strin
     try {
         if (intermediate.empty())
             throw EVxException("Unable to make a temporary file for the restore.");
-        const bool unpacked = !decompress || DecompressFile(backupFile, intermediate, dialog);
-        if (unpacked) {
+        if (streamed) {
+            ok = RestoreStreamed(backupFile, restored, dialog, lastLine);
+        } else if (!decompress || DecompressFile(backupFile, intermediate, dialog)) {
             const TGbakOutcome outcome = RunGbak(false, restored, intermediate, dialog);
             lastLine = outcome.LastLine;
             ok = outcome.Succeeded;
-            if (ok && local)
-                fs::rename(restored, database);
         }
+        if (ok && local)
+            fs::rename(restored, database);
     } catch (...) {
-        RemoveQuietly(intermediate);
+        if (consumes)
+            RemoveQuietly(intermediate);
         if (local)
             RemoveQuietly(restored);
         dialog->SetEnableCancel(true);
@@ -413,11 +458,50 @@ bool TPdmBackup::RestoreDatabase(const std::string& backupFile, const std::strin
             LogError("Restore failed.");
         }
     }
-    RemoveQuietly(intermediate);
+    if (consumes)
+        RemoveQuietly(intermediate);
     if (local && !ok)
         RemoveQuietly(restored);
     dialog->SetEnableCancel(true);
     return ok;
+}
+
+// The list backup is unpacked ahead of the engine on a worker thread and
+// handed to it as its input, as through a pipe. A damaged archive raises
+// EBzip2Damaged after the engine has stopped.
+bool TPdmBackup::RestoreStreamed(const std::string& backupFile, const std::string& database,
+                                 IVxStatusProgress* dialog, std::string& lastLine)
+{
+    dialog->SetTask(ReplaceAll(ReplaceAll(dialog->GetTask(), "Restoring ", "Decompressing "), "Unpacking ",
+                               "Decompressing "));
+    const std::int64_t packedSize = FileSizeOf(backupFile);
+    dialog->SetMax(packedSize * 10);
+    std::optional<Bzip2Reader> reader;
+    try {
+        reader.emplace(backupFile);
+    } catch (const std::exception&) {
+        LogError("Error during decompression.");
+        throw;
+    }
+    std::atomic<std::int64_t> passed {0};
+    TGbakStream stream;
+    stream.read = [&](char* data, std::size_t size) {
+        const std::size_t got = reader->Read(data, size);
+        passed += static_cast<std::int64_t>(got);
+        return got;
+    };
+    stream.idle = [&] { dialog->SetProgress(std::min(passed.load(), dialog->GetMax())); };
+    TGbakOutcome outcome;
+    try {
+        outcome = RunGbak(false, database, backupFile, dialog, stream);
+    } catch (const EBzip2Error&) {
+        LogError("Error during decompression.");
+        throw;
+    }
+    lastLine = outcome.LastLine;
+    if (outcome.Succeeded)
+        dialog->AddInformation("Finished decompressing.");
+    return outcome.Succeeded;
 }
 
 // ---- compaction --------------------------------------------------------------
@@ -433,7 +517,7 @@ bool TPdmBackup::CompactDatabase(const std::string& database, IVxStatusProgress*
         return false;
     }
     dialog->SetMax(7500);
-    const std::string zut = GetUniqueTempFileName(".zut");
+    const std::string zut = UniqueWorkFile(".zut");
     if (zut.empty())
         return false;
     if (BackupDatabase(zut, database, false, dialog) != bsBackupOK) {
@@ -609,6 +693,7 @@ void TPdmBackup::PruneBackups()
 
 void TPdmBackup::PruneBackupsIn(const std::string& folder)
 {
+    RemoveLeftovers(folder);
     const auto limit = fs::file_time_type::clock::now() - std::chrono::hours(24 * kPruneDays);
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {

@@ -10,9 +10,12 @@
 // the services manager of the engine inside this program (so an open list
 // can be backed up), a list on a server ("host:path") by gbak against that
 // server, started from an argument vector with the login in its
-// environment. Every
-// operation reports into a progress dialog (IVxStatusProgress) and can be
-// cancelled from it.
+// environment. On the local road a list backup is packed while the engine
+// makes it and unpacked while the engine restores it, as the two ends of a
+// pipe; the server road goes through an intermediate ".zct" file. A run
+// fails on gbak's exit status, the service's final status, or any output
+// line that reports an error. Every operation reports into a progress
+// dialog (IVxStatusProgress) and can be cancelled from it.
 //
 // No operation leaves a half-made result under its final name: backups are
 // packed into a temporary name beside the target and renamed when whole; a
@@ -105,7 +108,8 @@ public:
     bool DecompressFile(const std::string& archive, const std::string& target, IVxStatusProgress* dialog);
     // PruneBackupsIn on the program's temporary folder.
     void PruneBackups();
-    // Deletes every plain "*.zcb" file of `folder` older than 90 days.
+    // Deletes every plain "*.zcb" file of `folder` older than 90 days, and
+    // the temporary files that killed runs left there (RemoveLeftovers).
     void PruneBackupsIn(const std::string& folder);
 
     // "Backup Failed", "Backup OK", "Backup Cancelled", "List Not Open",
@@ -122,8 +126,19 @@ public:
 
 private:
     struct TGbakOutcome;
+    // A local backup or restore streamed through the packing (both ends
+    // of the pipe run at once); idle shows the packing's progress.
+    struct TGbakStream {
+        std::function<void(const char*, std::size_t)> write;
+        std::function<std::size_t(char*, std::size_t)> read;
+        std::function<void()> idle;
+    };
     TGbakOutcome RunGbak(bool backup, const std::string& database, const std::string& backupFile,
-                         IVxStatusProgress* dialog);
+                         IVxStatusProgress* dialog, const TGbakStream& stream = {});
+    int BackupStreamed(const std::string& backupFile, const std::string& database, IVxStatusProgress* dialog,
+                       std::string& lastLine);
+    bool RestoreStreamed(const std::string& backupFile, const std::string& database, IVxStatusProgress* dialog,
+                         std::string& lastLine);
     void StreamProgress(std::int64_t position);
 
     IVxStatusProgress* dialog_ = nullptr;  // for the duration of one (de)compression

@@ -587,7 +587,7 @@ std::string TPdmList::RestoreList(const std::string& backupFile, const std::stri
     if (IsListOpen())
         throw EVxException("Cannot restore while a list is open");
 
-    const std::string temporary = GetUniqueTempFileName(".zcl");
+    const std::string temporary = UniqueWorkFile(".zcl");
     std::string via = "N/A";
     std::string target;
     bool restoredWhole = false;

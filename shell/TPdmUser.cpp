@@ -2,6 +2,7 @@
 #include "shell/TPdmUser.h"
 
 #include "foundation/config/utConfig.h"
+#include "foundation/system/VxRegistry.h"
 #include "platform/fb/TVxFBLogin.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/MessageBox.h"
@@ -123,8 +124,13 @@ std::vector<std::string> TPdmUser::GetDBConnectionParams() const
 
 std::vector<std::string> TPdmUser::DefaultConnectionParams()
 {
+    // Once built into the program; now a setting of the installation with
+    // the same values as its defaults.
     const TVxFBLogin login = DefaultDatabaseLogin();
-    return {"user_name=" + login.UserName, "password=" + login.Password};
+    const char* const key = "SOFTWARE\\Vextorial\\Roriravidev";
+    TVxRegString user(vxreg::RootKey::LocalMachine, true, login.UserName, "MultiuserFallbackUser", key);
+    TVxRegString password(vxreg::RootKey::LocalMachine, true, login.Password, "MultiuserFallbackPassword", key);
+    return {"user_name=" + user.GetValue(), "password=" + password.GetValue()};
 }
 
 std::string TPdmUser::GetUserName() const

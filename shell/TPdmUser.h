@@ -38,8 +38,11 @@ public:
     // User.Multiuser.Password: the login of list, backup, restore and system
     // connections.
     std::vector<std::string> GetDBConnectionParams() const;
-    // The same two lines when no user module exists yet: the database
-    // layer's default login.
+    // The same two lines when User.Multiuser.User is empty or no user module
+    // exists yet: the fallback login, a machine setting (the values
+    // "MultiuserFallbackUser" and "MultiuserFallbackPassword" under
+    // SOFTWARE\Vextorial\Roriravidev of the machine hive) whose defaults
+    // are the database layer's default login.
     static std::vector<std::string> DefaultConnectionParams();
 
     // The login name of the user running the program.

@@ -335,7 +335,7 @@ void TPfmMain::Log(int level, const std::string& text)
     }
 }
 
-void TPfmMain::Initialize(const std::string& commandLine)
+void TPfmMain::Initialize(const std::vector<std::string>& arguments)
 {
     // 1. The status bar's first panel shows the version.
     statusPanels_[0]->setText(QString::fromStdString(TPdgSplash::GetVersionText()));
@@ -370,7 +370,7 @@ void TPfmMain::Initialize(const std::string& commandLine)
     // program is forgotten; one that failed to install is reported.
     if (ConfigTree) ForgetStaleUpdate();
     // 10. The switches.
-    TStartupSwitches switches = ParseStartupSwitches(commandLine);
+    TStartupSwitches switches = ParseStartupSwitches(arguments);
     if (switches.logLevel >= 0) SetLogLevel(switches.logLevel);
     queuedArguments_ = switches.queued;
 
@@ -497,6 +497,10 @@ void TPfmMain::ResumeHeartbeat()
 
 void TPfmMain::Timer1Timer()
 {
+    if (endSignal_ && heartbeat_.Tag() <= 0) {
+        EndSession();
+        return;
+    }
     int negative = 0;
     const bool eligible = isEnabled() && isVisible();
     auto tick = heartbeat_.Tick(eligible, WorkingNow(), &negative);
@@ -507,6 +511,11 @@ void TPfmMain::Timer1Timer()
                          vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
     // A tick that throws leaves the timer stopped.
     timer1_->stop();
+    inTick_ = true;
+    struct TTickScope {
+        bool& flag;
+        ~TTickScope() { flag = false; }
+    } tickScope {inTick_};
     switch (tick) {
     case TVxHeartbeat::TTick::First:
         RunFirstTick();
@@ -760,6 +769,23 @@ void TPfmMain::EndSession()
     QApplication::quit();
 }
 
+void TPfmMain::EndSessionOnSignal(int signal)
+{
+    if (endSignal_) return;
+    endSignal_ = signal;
+    Log(llInfo, "Roriravidev received signal " + std::to_string(signal) + ".");
+    // Work under way (a tick, a dialog, a backup) finishes first; the next
+    // tick ends the session then.
+    if (inTick_ || heartbeat_.Tag() > 0) return;
+    EndSession();
+}
+
+int TPfmMain::ExitStatus() const
+{
+    if (endSignal_) return 128 + endSignal_;
+    return automationFailed_ ? 1 : 0;
+}
+
 // The data modules' log, boxes and progress windows go through the window.
 void TPfmMain::BindDataModules()
 {
@@ -833,7 +859,7 @@ void TPfmMain::ExitAndRestartAfterException()
 {
     ExitAfterException();
     TPVxUserData user;
-    if (!user.IsDebugOrTest() && !IsDebuggerAttached()) StartProcess(ParamStrOf(0, ""), "delaystart");
+    if (!user.IsDebugOrTest() && !IsDebuggerAttached()) StartProcess(ProgramFileName(), "delaystart");
 }
 
 void TPfmMain::RecoverFromException()

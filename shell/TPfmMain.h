@@ -43,7 +43,7 @@ public:
 
     // ---- life cycle ----
     // The start-up method, called once by the program entry.
-    void Initialize(const std::string& commandLine);
+    void Initialize(const std::vector<std::string>& arguments);
     // The configuration service made at start-up; the window keeps it.
     void SetConfigService(std::unique_ptr<TvxConfig> config);
     TvxConfig* ConfigService() const { return config_.get(); }
@@ -95,6 +95,12 @@ public:
     bool FormCloseQuery();
     void FormClose();
     void EndSession();
+    // A first SIGTERM, SIGINT or SIGHUP: the session ends as by File > Exit,
+    // at once or, while a tick, a dialog or a long task runs, when it ends.
+    void EndSessionOnSignal(int signal);
+    // The process's exit status: 1 after a failed command-line verb, 128 + n
+    // after signal n, else 0.
+    int ExitStatus() const;
     bool CloseRequested() const { return closeRequested_; }
     bool ClosingAfterCrash() const { return closingAfterCrash_; }
     void ExitAfterException();
@@ -174,6 +180,9 @@ private:
     // The command line.
     static std::string NotAvailableLine(const char* verb, const char* subsystem);
     void ReportAutomation(const std::string& text);
+    // A failure of the command line's run: into the automation log (and the
+    // program log and stderr), and the exit status becomes 1.
+    void AutomationFailed(const std::string& line);
     void SetAutomationLog(const std::string& logFile);
     void RunServiceAction(const TAutomationPlan& plan);
     void RunRestore(TAutomationPlan& plan);
@@ -209,6 +218,9 @@ private:
     bool closingAfterCrash_ = false;
     bool closeRequested_ = false;
     bool closed_ = false;
+    bool inTick_ = false;
+    bool automationFailed_ = false;
+    int endSignal_ = 0;
     bool listOpen_ = false;
     bool restoreFromTempDir_ = false;
     bool heartbeatStarted_ = false;

@@ -22,6 +22,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 namespace fs = std::filesystem;
 
@@ -52,11 +53,21 @@ std::string TPfmMain::NotAvailableLine(const char* verb, const char* subsystem)
 // one watches the screen, in an error box otherwise.
 void TPfmMain::ReportAutomation(const std::string& text)
 {
-    Log(llError, text);
-    if (TPVxUserData().IsUnattendedOrBurnTest())
-        AppendToAutomationLog({text});
-    else
+    automationFailed_ = true;
+    if (TPVxUserData().IsUnattendedOrBurnTest()) {
+        AutomationFailed(text);
+    } else {
+        Log(llError, text);
         vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbCancel, this);
+    }
+}
+
+void TPfmMain::AutomationFailed(const std::string& line)
+{
+    automationFailed_ = true;
+    Log(llError, line);
+    AppendToAutomationLog({line});
+    std::cerr << line << std::endl;
 }
 
 void TPfmMain::SetAutomationLog(const std::string& logFile)
@@ -152,7 +163,7 @@ void TPfmMain::RunServiceAction(const TAutomationPlan& plan)
     auto* online = NeighbourServices().online;
     if (!online) {
         if (list) SetAutomationLog(plan.logFile);
-        AppendToAutomationLog({NotAvailableLine(verb, "The online service")});
+        AutomationFailed(NotAvailableLine(verb, "The online service"));
         return;
     }
     setEnabled(false);
@@ -176,6 +187,7 @@ void TPfmMain::RunRestore(TAutomationPlan& plan)
     if (!unattended) {
         restored = dmList->RestoreListFile(plan.backupFile, false);
         if (!restored.empty()) plan.listFile = restored;
+        else automationFailed_ = true;
         return;
     }
     if (!fs::is_directory(plan.targetDir)) {
@@ -183,7 +195,10 @@ void TPfmMain::RunRestore(TAutomationPlan& plan)
         return;
     }
     restored = dmList->RestoreList(plan.backupFile, plan.targetDir, nullptr, plan.listFile, false, true);
-    if (!restored.empty()) plan.listFile = restored;
+    if (!restored.empty())
+        plan.listFile = restored;
+    else
+        AutomationFailed(Stamp() + " Failed to restore " + plan.backupFile + " to " + plan.targetDir);
 }
 
 bool TPfmMain::OpenForVerb(const TAutomationPlan& plan)
@@ -215,7 +230,7 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
             closeIssue->RunCloseIssue();
             closed = closeIssue->IssueClosed();
         } else {
-            AppendToAutomationLog({NotAvailableLine(verb.c_str(), "The close of issue")});
+            AutomationFailed(NotAvailableLine(verb.c_str(), "The close of issue"));
         }
         const std::string marker = ChangeFileExt(list, ".ci-ok");
         if (closed) {
@@ -223,13 +238,13 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
         } else {
             std::error_code ignored;
             fs::remove(marker, ignored);
-            AppendToAutomationLog({Stamp() + (fix ? " Failure for special-fix on " : " Failed to close-issue on ") + list});
+            AutomationFailed(Stamp() + (fix ? " Failure for special-fix on " : " Failed to close-issue on ") + list);
         }
         break;
     }
     case acBackupTo:
         if (dmList->BackupListTo(plan.backupFile) != bsBackupOK)
-            AppendToAutomationLog({Stamp() + " Failed to back up " + list + " to " + plan.backupFile});
+            AutomationFailed(Stamp() + " Failed to back up " + list + " to " + plan.backupFile);
         break;
     case acPrintReport:
         AppendToAutomationLog({Stamp() + " Running print-report on " + list + " for " + plan.reportName + " to " +
@@ -238,28 +253,28 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
             reports->PrintArchivedReports(plan.advancedDriver, automationLogFile_, plan.outputFile, plan.printerName,
                                           plan.reportName);
         else
-            AppendToAutomationLog({NotAvailableLine("print-report", "Report printing")});
+            AutomationFailed(NotAvailableLine("print-report", "Report printing"));
         break;
     case acServiceList:
         AppendToAutomationLog({Stamp() + " Running service-list on " + list});
         if (auto* online = services.online)
             online->ServiceList();
         else
-            AppendToAutomationLog({NotAvailableLine("service-list", "The online service")});
+            AutomationFailed(NotAvailableLine("service-list", "The online service"));
         break;
     case acEDocCancel:
     case acEDocSubmit:
         if (auto* reports = services.reports)
             reports->RunEDocReports(plan.code == acEDocSubmit ? 1 : 2);
         else
-            AppendToAutomationLog({NotAvailableLine(AutomationVerbOf(plan.code), "Electronic documentation")});
+            AutomationFailed(NotAvailableLine(AutomationVerbOf(plan.code), "Electronic documentation"));
         break;
     case acEDocTest:
         AppendToAutomationLog({Stamp() + " Running edoc-test on " + list});
         if (auto* eDoc = services.eDoc)
             eDoc->TestPostalOneConnection(this);
         else
-            AppendToAutomationLog({NotAvailableLine("edoc-test", "Electronic documentation")});
+            AutomationFailed(NotAvailableLine("edoc-test", "Electronic documentation"));
         break;
     default:
         break;

@@ -13,6 +13,7 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/config/utConfig.h"
 #include "platform/fb/EVxFBError.h"
+#include "platform/fb/TVxFBDatabase.h"
 #include "foundation/forms/VxMruUnit.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/TPdmList.h"
@@ -74,11 +75,16 @@ constexpr std::pair<const char*, const char*> kRollbackPairs[] = {
 // The line for a Firebird error while opening a list.
 std::string TPfmMain::OpenFailureLine(const EVxFBError& error)
 {
-    if (std::string(error.what()).find("not find") != std::string::npos)
+    const std::string message = error.what();
+    if (message.find("not find") != std::string::npos)
         return "That list does not appear to exist anymore.";
     switch (error.IBErrorCode()) {
     case 335544344:
-    case 335544791: return "Another program appears to have the list open.";
+    case 335544791:
+        // A text, empty or cut-off file fails while its header is read; a
+        // list another engine holds fails on the lock.
+        if (message.find("\"read\" operation") != std::string::npos) return "That is not an Vextorial Roriravidev list.";
+        return "Another program appears to have the list open.";
     case 335544734: return "IO Error opening the list.";
     case 335544444:
     case 335544651:
@@ -89,11 +95,11 @@ std::string TPfmMain::OpenFailureLine(const EVxFBError& error)
 
 
 
-// Multi-user names carry a server before a colon: "server:C:\lists\a.zcl".
+// Multi-user names carry a server before a colon: "server:/lists/a.zcl";
+// a local path keeps any colons it holds.
 bool TPfmMain::IsMultiUserName(const std::string& name)
 {
-    auto colon = name.find(':', 2);
-    return colon != std::string::npos;
+    return TVxFBDatabase::IsRemoteName(name);
 }
 
 // ---------------------------------------------------------------- reports
@@ -116,7 +122,10 @@ void TPfmMain::AppendToAutomationLog(const std::vector<std::string>& lines)
     try {
         AppendStringsToFile(lines, automationLogFile_);
     } catch (const std::exception& e) {
+        // The log's folder is missing or not writable: the lines go to the
+        // program's log rather than nowhere.
         Log(llError, e.what());
+        for (const auto& line : lines) Log(llError, line);
     }
 }
 
@@ -309,6 +318,7 @@ void TPfmMain::CloseList(bool offerBackup)
         std::string name = ChangeFileExt(listFile, ".zcb") + " - On Close - " + DateTimeToFileStamp(WorkingNow()) + ".zcb";
         OfferBackup("On Close Backup for " + listFile, "User.Backup.OnClose.Location", name);
     }
+    if (auto* subscribers = NeighbourServices().subscribers) subscribers->ListClosing();
     if (auto* frames = NeighbourServices().listConfig) frames->DoneFrames();
     dmList->CloseList();
     statusPanels_[2]->clear();
@@ -370,6 +380,8 @@ bool TPfmMain::OpenList(const std::string& name, bool serviceOpen, QWidget* owne
         opened = false;
     }
     dialog->hide();
+    if (opened && PdmListIsOpen())
+        if (auto* subscribers = NeighbourServices().subscribers) subscribers->ListOpened(dmList->GetListFileName());
     return opened;
 }
 
@@ -455,6 +467,7 @@ bool TPfmMain::RunListOpening(const std::string& normal, const std::string& give
     // 14. The window.
     OpeningStep("Setting up the user interface...");
     SyncMailXMLAuthorization();
+    if (auto* subscribers = NeighbourServices().subscribers) subscribers->ResetFinder(pc_->widget(0));
     if (auto* frames = NeighbourServices().listConfig) frames->ResetFrames();
     pc_->setCurrentIndex(0);
     if (multiUser) {

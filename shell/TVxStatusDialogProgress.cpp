@@ -3,6 +3,7 @@
 #include "shell/TVxStatusDialogProgress.h"
 
 #include "foundation/forms/VxStatusDialog.h"
+#include "foundation/system/VxUserData.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -39,7 +40,15 @@ void TVxStatusDialogProgress::SetThreadedCall(bool value) { dialog_.SetThreadedC
 void TVxStatusDialogProgress::SetSecondLabelVisible(bool visible) { dialog_.SetStatusLine2Visible(visible); }
 void TVxStatusDialogProgress::Show() { dialog_.show(); }
 void TVxStatusDialogProgress::Hide() { dialog_.hide(); }
-void TVxStatusDialogProgress::FinishAndWait() { dialog_.FinishAndWait(); }
+// In the Unattended and Burn Test run modes no one presses Done: the
+// window goes and the run goes on to log its failure.
+void TVxStatusDialogProgress::FinishAndWait()
+{
+    if (TPVxUserData().IsUnattendedOrBurnTest())
+        dialog_.hide();
+    else
+        dialog_.FinishAndWait();
+}
 
 void TVxStatusDialogProgress::SetOnCancel(TCancelHandler handler)
 {

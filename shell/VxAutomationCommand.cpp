@@ -22,24 +22,32 @@ struct VerbEntry {
     int minArgs;  // arguments after the verb
     int maxArgs;
     unsigned flags;
+    const char* arguments;  // as the usage line names them
 };
 
 // In the order the verbs are tested.
 constexpr std::array<VerbEntry, 11> kVerbs{{
-    {"restore-to", acRestoreTo, 2, 2, vfSupportOnly},
-    {"print-report", acPrintReport, 2, 5, vfSupportOnly | vfOpenFile | vfSilentReports},
-    {"close-issue", acCloseIssue, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile},
-    {"service-list", acServiceList, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile},
-    {"special-fix", acSpecialFix, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile},
-    {"backup-to", acBackupTo, 2, 2, vfSupportOnly | vfOpenFile},
-    {"get-backup-list", acGetBackupList, 1, 1, vfSupportOnly},
-    {"restore-auto-backup-as", acRestoreAutoBackupAs, 2, 2, vfSupportOnly},
+    {"restore-to", acRestoreTo, 2, 2, vfSupportOnly, "<backup file> <target folder>"},
+    {"print-report", acPrintReport, 2, 5, vfSupportOnly | vfOpenFile | vfSilentReports,
+     "<list file> <report name> [<printer name> [<advanced driver> [<output file>]]]"},
+    {"close-issue", acCloseIssue, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},
+    {"service-list", acServiceList, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},
+    {"special-fix", acSpecialFix, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},
+    {"backup-to", acBackupTo, 2, 2, vfSupportOnly | vfOpenFile, "<list file> <backup file>"},
+    {"get-backup-list", acGetBackupList, 1, 1, vfSupportOnly, "<list name>"},
+    {"restore-auto-backup-as", acRestoreAutoBackupAs, 2, 2, vfSupportOnly, "<backup name> <list file>"},
     {"edoc-cancel", acEDocCancel, 1, 1,
-     vfSupportOnly | vfOpenFile | vfSilentReports | vfSwitchRunMode | vfWordAsListFile},
+     vfSupportOnly | vfOpenFile | vfSilentReports | vfSwitchRunMode | vfWordAsListFile, "<list file>"},
     {"edoc-submit", acEDocSubmit, 1, 1,
-     vfSupportOnly | vfOpenFile | vfSilentReports | vfSwitchRunMode | vfWordAsListFile},
-    {"edoc-test", acEDocTest, 1, 1, vfSupportOnly | vfOpenFile | vfSwitchRunMode | vfWordAsListFile},
+     vfSupportOnly | vfOpenFile | vfSilentReports | vfSwitchRunMode | vfWordAsListFile, "<list file>"},
+    {"edoc-test", acEDocTest, 1, 1, vfSupportOnly | vfOpenFile | vfSwitchRunMode | vfWordAsListFile,
+     "<list file>"},
 }};
+
+// The two verbs of every run mode, beside the table (they take the backup
+// file alone).
+constexpr VerbEntry kRestore {"restore", acNone, 1, 1, 0, "<backup file>"};
+constexpr VerbEntry kDoNotRestore {"do-not-restore", acNone, 1, 1, vfSupportOnly, "<backup file>"};
 
 std::string Arg(const std::vector<std::string>& args, size_t index)
 {
@@ -145,6 +153,22 @@ std::string ChangeFileExt(const std::string& fileName, const std::string& ext)
     std::filesystem::path path(fileName);
     path.replace_extension(ext);
     return path.string();
+}
+
+std::string VerbUsageError(const std::vector<std::string>& args, bool supportMode)
+{
+    if (args.empty()) return {};
+    const VerbEntry* verb = nullptr;
+    if (args[0] == kRestore.word) verb = &kRestore;
+    for (const auto& entry : kVerbs)
+        if (args[0] == entry.word) verb = &entry;
+    if (args[0] == kDoNotRestore.word) verb = &kDoNotRestore;
+    if (!verb || ((verb->flags & vfSupportOnly) && !supportMode)) return {};
+    const int extra = static_cast<int>(args.size()) - 1;
+    bool wrong = extra < verb->minArgs || extra > verb->maxArgs;
+    for (size_t i = 1; i < args.size(); ++i) wrong = wrong || args[i].empty();
+    if (!wrong) return {};
+    return std::string("usage: Roriravidev ") + verb->word + " " + verb->arguments;
 }
 
 TAutomationPlan PlanAutomationRun(const std::vector<std::string>& args, const TAutomationContext& context)

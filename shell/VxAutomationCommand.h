@@ -61,6 +61,11 @@ struct TAutomationContext {
 // Reads the queued arguments (steps up to the choice of the log file).
 TAutomationPlan PlanAutomationRun(const std::vector<std::string>& args, const TAutomationContext& context);
 
+// The usage line of a verb given with the wrong number of arguments or an
+// empty one, "" when the arguments are no verb of this run mode or fit it.
+// Such a run ends with exit status 2 before any window opens.
+std::string VerbUsageError(const std::vector<std::string>& args, bool supportMode);
+
 // The message for a backup file given where a list was expected.
 extern const char* const kBackupFileRefusal;
 

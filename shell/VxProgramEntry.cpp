@@ -2,16 +2,27 @@
 // loop; any failure creating a form propagates to the crash reporter.
 #include "shell/VxProgramEntry.h"
 
+#include "foundation/config/utConfig.h"
+#include "foundation/system/VxFileUtil.h"
+#include "foundation/system/VxProgramData.h"
 #include "foundation/system/VxUserData.h"
+#include "platform/os/Instance.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/TPdgSplash.h"
 #include "shell/TPfmMain.h"
+#include "shell/VxAutomationCommand.h"
 #include "shell/VxCommandLine.h"
+#include "shell/VxSafeFiles.h"
 
 #include <QApplication>
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
+
+#include <cstdlib>
+#include <iostream>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -23,6 +34,20 @@ void DefaultDelay()
         QThread::msleep(100);
         QApplication::processEvents();
     }
+}
+
+// The temporary files of killed backups, restores and compactions (in the
+// program's temporary folder, the data folder and its backups) go at the
+// next start.
+void RemoveLeftoversOfKilledRuns()
+{
+    std::vector<std::string> folders {GetProgramTempDir()};
+    const std::string data = ConfigTree ? ConfigTree->User.Locations.DataDir.GetAsString() : std::string();
+    if (!data.empty()) {
+        folders.push_back(data);
+        folders.push_back(data + "/Backups");
+    }
+    for (const std::string& folder : folders) RemoveLeftovers(folder);
 }
 
 }  // namespace
@@ -52,7 +77,49 @@ bool X11WindowExists(const std::string& title)
     return false;
 }
 
-int RunProgramEntry(const std::string& commandLine, const TProgramEntryHooks& hooks)
+int CheckUsage(const std::vector<std::string>& arguments)
+{
+    const std::string usage =
+        VerbUsageError(ParseStartupSwitches(arguments).queued, TPVxUserData().IsSupportMode());
+    if (usage.empty()) return 0;
+    std::cerr << usage << std::endl;
+    return 2;
+}
+
+void UseOffscreenWhenUnattended()
+{
+    const auto unset = [](const char* name) { return !std::getenv(name) || !*std::getenv(name); };
+    if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM") &&
+        TPVxUserData().IsUnattendedOrBurnTest())
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+bool ClaimProgramInstance()
+{
+    // The program database is what two copies cannot share: the embedded
+    // engine holds it for one process at a time.
+    const std::string database = TPVxProgramData().GetProgramFolder() + "/Roriravidev.fdb";
+    struct stat info {};
+    const std::string key = ::stat(database.c_str(), &info) == 0
+                                ? std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)
+                                : database;
+    if (vxos::ClaimInstance("Vextorial Roriravidev " + key)) return true;
+    const std::string message = "Roriravidev is already running on this computer.";
+    std::cerr << message << std::endl;
+    if (!TPVxUserData().IsUnattendedOrBurnTest())
+        vxui::MessageDlg(message, vxui::MsgDlgType::mtError, vxui::mbOK);
+    return false;
+}
+
+void EndSessionOnSignal(int signal)
+{
+    if (PfmMain)
+        PfmMain->EndSessionOnSignal(signal);
+    else
+        QCoreApplication::exit(128 + signal);
+}
+
+int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEntryHooks& hooks)
 {
     TPVxUserData user;
     // 1.
@@ -60,13 +127,13 @@ int RunProgramEntry(const std::string& commandLine, const TProgramEntryHooks& ho
     splash.show();
     splash.SetStatus("Initializing application");
     // 2.
-    if (HasDelayStart(commandLine)) {
+    if (HasDelayStart(arguments)) {
         splash.SetStatus("Restarting...");
         hooks.delayStart ? hooks.delayStart() : DefaultDelay();
     }
-    // 4.
+    // 4. Unattended runs need no screen, and no one would answer the box.
     splash.SetStatus("Checking system status");
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    if (QScreen* screen = user.IsUnattendedOrBurnTest() ? nullptr : QGuiApplication::primaryScreen()) {
         std::string warning = ScreenWarning(screen->size().width(), screen->size().height());
         if (!warning.empty() &&
             vxui::MessageDlg(warning, vxui::MsgDlgType::mtWarning, vxui::mbCancel | vxui::mbIgnore) == vxui::mrCancel)
@@ -95,14 +162,16 @@ int RunProgramEntry(const std::string& commandLine, const TProgramEntryHooks& ho
     creation.configure = hooks.configure;
     creation.isUnattendedOrBurnTest = [&user] { return user.IsUnattendedOrBurnTest(); };
     application.CreateAll(creation);
+    RemoveLeftoversOfKilledRuns();
     // 17.
     splash.SetStatus("Starting up");
     if (!PfmMain) return 1;
-    PfmMain->Initialize(commandLine);
+    PfmMain->Initialize(arguments);
     // 18.
     splash.hide();
     PfmMain->show();
     int status = hooks.messageLoop ? hooks.messageLoop() : QApplication::exec();
+    if (status == 0 && PfmMain) status = PfmMain->ExitStatus();
     // 19.
     if (hooks.afterLoop) hooks.afterLoop();
     application.FreeAll();

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QScreen;
 
@@ -33,5 +34,24 @@ std::string ScreenWarning(int width, int height);
 // (through xwininfo; no display, no windows).
 bool X11WindowExists(const std::string& title);
 
-// Runs the program; answers the process's exit status.
-int RunProgramEntry(const std::string& commandLine, const TProgramEntryHooks& hooks);
+// Runs the program with the arguments after its name; answers the
+// process's exit status: 0 success, 1 a failed verb (or start), 128 + n
+// after signal n ended the session.
+int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEntryHooks& hooks);
+
+// The checks that come before any window, in main(). A verb with the wrong
+// arguments is answered with its usage line on stderr: answers 2, else 0.
+int CheckUsage(const std::vector<std::string>& arguments);
+
+// In the Unattended and Burn Test run modes no one looks at a screen: when
+// there is no display, the program runs on Qt's offscreen platform.
+void UseOffscreenWhenUnattended();
+
+// One running program per program database on this machine. False (after
+// saying so on stderr and, outside the unattended run modes, in a box) when
+// another one runs.
+bool ClaimProgramInstance();
+
+// The end of the session that a first SIGTERM, SIGINT or SIGHUP asks for,
+// run on the main thread: lists closed as by File > Exit.
+void EndSessionOnSignal(int signal);

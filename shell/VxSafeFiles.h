@@ -5,9 +5,22 @@
 
 #include <string>
 
+// Every temporary name below carries the id of the process that made it
+// ("~<pid>-"), so a later start can tell the leftovers of a killed run
+// from the work of a running one.
+
 // A name beside `path` (same folder, hidden, with `extension`) that does not
-// exist yet.
+// exist yet: ".<file name>.~<pid>-<tag><extension>".
 std::string TemporaryBeside(const std::string& path, const std::string& extension);
+
+// A new empty file "~<pid>-<tag><extension>" in the program's temporary
+// folder; "" when none can be made.
+std::string UniqueWorkFile(const std::string& extension);
+
+// Removes from `folder` (no subfolders) this program's temporary files and
+// backup pipes whose process has ended; the work of running processes stays.
+// Answers how many were removed.
+int RemoveLeftovers(const std::string& folder);
 
 // Copies `source` over `target` through a temporary copy beside the target;
 // raises EVxException with the system's text when it fails, leaving any

@@ -4,9 +4,14 @@
 //    definition files of a realistic size, written to a temporary folder,
 //    with the categories of the program database.
 // 2. 10^6 FormatReportFieldValue calls over a mix of value kinds.
-// Prints the time of each and the process's peak memory.
+// 3. A memory-only report program printing 100,000 lines: the interpreter,
+//    line composition and the print-job writers, into PrintJobLines.
+// Prints the time of each and the process's peak memory after each.
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
+#include "reports/engine/output/PrintJobXml.h"
+#include "reports/engine/program/ReportProgram.h"
+#include "reports/engine/run/TextReportStart.h"
 #include "reports/engine/values/PackedDate.h"
 #include "reports/engine/values/Real6.h"
 #include "reports/engine/values/ReportValueFormat.h"
@@ -62,6 +67,24 @@ void WriteDefinition(const fs::path& file, const std::string& id, int n)
     out << "</Logic>\n</Report>\n";
 }
 
+// 100,000 numbered lines with a counter, a text and a dollar amount.
+void WriteMemoryProgram(const fs::path& file)
+{
+    std::ofstream out(file);
+    out << "<Report Name=\"Lines\" AlphaReportID=\"3V\" Format=\"List\" CharactersPerInch=\"12\" LinesPerInch=\"6\" "
+        << "CharactersPerLine=\"80\" LinesPerPage=\"66\" BottomLine=\"60\" BlankLabelsPerPackage=\"0\" "
+        << "NumberOfLabelsAcross=\"1\" EachLableDiffernt=\"No\">\n"
+        << "<Template><Item String=\"Line                                                    \"/></Template>\n"
+        << "<Fields><Item Line=\"1\" Column=\"6\" Field=\"Rmf2\" IndexFieldOrValue=\"1\" IndexValue=\"0\" "
+        << "MaxLength=\"9\" Decimals=\"0\" EditMask=\",\"/><Item Line=\"1\" Column=\"17\" Field=\"Rmf3\" "
+        << "IndexFieldOrValue=\"1\" IndexValue=\"0\" MaxLength=\"20\" Decimals=\"0\" EditMask=\"\"/>"
+        << "<Item Line=\"1\" Column=\"38\" Field=\"Rmf2\" IndexFieldOrValue=\"2\" IndexValue=\"0\" MaxLength=\"18\" "
+        << "Decimals=\"2\" EditMask=\"$$,\"/></Fields>\n"
+        << "<Logic><Command Line=\"Move {Subscriber|line} To Rmf3 1.\"/>"
+        << "<Command Line=\"While Rmf2 1 &lt; {100000} Do Increment Rmf2 1. Add Rmf2 1 To Rmf2 2. Print 1. End.\"/>"
+        << "</Logic>\n</Report>\n";
+}
+
 }  // namespace
 
 int main()
@@ -102,6 +125,32 @@ int main()
     const double formatSeconds = Seconds(formatStart);
     std::printf("FormatReportFieldValue x 1,000,000 (%zu characters): %.3f s\n", characters, formatSeconds);
     std::printf("Peak memory: %ld KB\n", PeakKilobytes());
+
+    WriteMemoryProgram(folder / "lines.xml");
+    ReportCtrlFlds entry;
+    entry.AlphaReportID = "3V";
+    entry.Format = "LIST";
+    entry.LinesPerInch = 6;
+    entry.LinesPerPage = 66;
+    CurrentReport = &entry;
+    TReportExecute& run = ReportExecute;
+    run.Quiet = true;
+    const auto programStart = Clock::now();
+    CompileReportDefinition((folder / "lines.xml").string(), ReportImage);
+    PrepareReportProgram(run, false);
+    run.PrintJobLines = {PrintJobStartLine()};
+    BeginTextReportRun(run);
+    RunReportProgram(run);
+    EndTextReportRun(run);
+    const double programSeconds = Seconds(programStart);
+    std::size_t bytes = 0;
+    for (const std::string& line : run.PrintJobLines)
+        bytes += line.size() + 2;
+    std::printf("Memory-only program, 100,000 printed lines (%zu job lines, %zu bytes): %.3f s\n",
+                run.PrintJobLines.size(), bytes, programSeconds);
+    std::printf("Last line: %s\n", run.PrintJobLines[run.PrintJobLines.size() - 3].c_str());
+    std::printf("Peak memory: %ld KB\n", PeakKilobytes());
+    CurrentReport = nullptr;
     std::error_code ec;
     fs::remove_all(folder, ec);
     return 0;

@@ -352,6 +352,8 @@ TEST(ProgramDatabase, HoldsTheLookupRowsAndPruningRules)
         {"select PRUNE_CONFIG from TLKP_PRUNE where PRUNE_CONFIG is not null order by 1",
          {"DeliveryStats", "Income", "LCI_Address", "Memos", "Payments"}},
         {"select SCHEMA_ID from TBL_SCHEMA", {"1"}},
+        // Built read-only: an installed program opens it without write access.
+        {"select MON$READ_ONLY from MON$DATABASE", {"1"}},
     };
     for (const auto& c : cases) EXPECT_EQ(Column(db, c.sql), c.rows) << c.sql;
 }

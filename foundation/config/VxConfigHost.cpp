@@ -26,25 +26,38 @@ vxreg::RootKey HiveRoot(const std::string& hive)
 }
 
 // The value as stored (text or integer); None when the key or value is missing.
+// The hives are read and written without the interpreter's lock: a damaged
+// hive's warning goes to the logger, which takes its own lock and then the
+// interpreter's, as every other thread that logs does.
 py::object RegistryRead(py::handle hive, py::handle keyPath, py::handle name)
 {
-    vxreg::Registry registry(HiveRoot(vxpy::FromPyText(hive)));
-    const std::string valueName = vxpy::FromPyText(name);
-    if (!registry.OpenKeyReadOnly(vxpy::FromPyText(keyPath)) || !registry.ValueExists(valueName))
-        return py::none();
-    switch (registry.GetDataType(valueName)) {
-    case vxreg::DataType::String: return vxpy::ToPyText(registry.ReadString(valueName));
-    case vxreg::DataType::Integer: return py::int_(registry.ReadInteger(valueName));
+    const vxreg::RootKey root = HiveRoot(vxpy::FromPyText(hive));
+    const std::string path = vxpy::FromPyText(keyPath), valueName = vxpy::FromPyText(name);
+    vxreg::RegValue value;
+    {
+        py::gil_scoped_release unlocked;
+        vxreg::Registry registry(root);
+        if (registry.OpenKeyReadOnly(path) && registry.ValueExists(valueName))
+            value.type = registry.GetDataType(valueName);
+        if (value.type == vxreg::DataType::String) value.text = registry.ReadString(valueName);
+        if (value.type == vxreg::DataType::Integer) value.number = registry.ReadInteger(valueName);
+    }
+    switch (value.type) {
+    case vxreg::DataType::String: return vxpy::ToPyText(value.text);
+    case vxreg::DataType::Integer: return py::int_(value.number);
     default: return py::none();
     }
 }
 
 void RegistryWrite(py::handle hive, py::handle keyPath, py::handle name, py::handle text)
 {
-    vxreg::Registry registry(HiveRoot(vxpy::FromPyText(hive)));
-    const std::string path = vxpy::FromPyText(keyPath);
+    const vxreg::RootKey root = HiveRoot(vxpy::FromPyText(hive));
+    const std::string path = vxpy::FromPyText(keyPath), valueName = vxpy::FromPyText(name),
+                      valueText = vxpy::FromPyText(text);
+    py::gil_scoped_release unlocked;
+    vxreg::Registry registry(root);
     if (!registry.OpenKey(path, true)) throw vxreg::ERegistryException("Unable to open the registry key " + path);
-    registry.WriteString(vxpy::FromPyText(name), vxpy::FromPyText(text));
+    registry.WriteString(valueName, valueText);
 }
 
 void DefineRegistry(py::module_& module)

@@ -4,6 +4,7 @@
 
 #include "foundation/system/EAbort.h"
 #include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
 
@@ -17,6 +18,27 @@ bool IsEditing(TVxDataSetState state)
 }
 
 std::string DataSetName(const TVxFBDataSet& dataSet) { return dataSet.Name.empty() ? "DataSet" : dataSet.Name; }
+
+// The savepoint an apply sets before it posts: a failed apply goes back to
+// it, so what the transaction held before (deleted records, rows posted
+// earlier) is still there for the next apply.
+constexpr const char* kApplySavepoint = "VX_DATA_EVENTS_APPLY";
+
+// Runs one statement in the transaction when it is active; false when it
+// is not or the statement fails.
+bool RunInActiveTransaction(TVxFBTransaction* transaction, const std::string& sql)
+{
+    if (!transaction || !transaction->InTransaction()) return false;
+    try {
+        TVxFBQuery query(transaction->Database(), *transaction);
+        query.SetSQL(sql);
+        query.ExecQuery();
+        query.Close();
+        return true;
+    } catch (const EVxException&) {
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -239,14 +261,16 @@ bool TVxDataEvents::Apply()
     Fire(BeforeApply);
     std::vector<PendingRow> pending;
     bool saved = true;
+    // A transaction not yet started holds nothing an apply could lose.
+    const bool marked = RunInActiveTransaction(transaction_, std::string("SAVEPOINT ") + kApplySavepoint);
     try {
         PostAndCommit(pending);
     } catch (const EAbort&) {
-        RecoverFailedApply(pending);
+        RecoverFailedApply(pending, marked);
         saved = false;
     } catch (const EVxException&) {
         vxui::MessageDlg(ApplyFailedMessage, vxui::MsgDlgType::mtError, vxui::mbCancel);
-        RecoverFailedApply(pending);
+        RecoverFailedApply(pending, marked);
         saved = false;
     }
     if (saved) {
@@ -282,9 +306,13 @@ void TVxDataEvents::RestoreRow(PendingRow& row)
     VxDataSetChanged(ds);
 }
 
-void TVxDataEvents::RecoverFailedApply(std::vector<PendingRow>& pending)
+void TVxDataEvents::RecoverFailedApply(std::vector<PendingRow>& pending, bool marked)
 {
-    RollbackIfActive();
+    // Back to where the apply began; only when that cannot be done is the
+    // whole transaction rolled back.
+    const bool kept =
+        marked && RunInActiveTransaction(transaction_, std::string("ROLLBACK TO SAVEPOINT ") + kApplySavepoint);
+    if (!kept) RollbackIfActive();
     for (PendingRow& row : pending) {
         if (!row.posted) continue;
         try {
@@ -293,15 +321,18 @@ void TVxDataEvents::RecoverFailedApply(std::vector<PendingRow>& pending)
             // That dataset shows what is stored; its edits are gone.
         }
     }
-    // Deleted records came back with the rollback: show them again.
-    for (TVxFBDataSet* ds : deletedFrom_) {
-        const std::vector<TVxDataSource*> sources = TVxDataSource::SourcesOf(*ds);
-        if (sources.empty() || sources.front()->State() != TVxDataSetState::dsBrowse) continue;
-        sources.front()->Close();
-        sources.front()->Open();
+    if (!kept) {
+        // The rollback undid deletes and rows posted before the apply: every
+        // dataset not holding the user's edits is read again, so the dialog
+        // shows what is stored and the next apply writes all it shows.
+        for (Link& link : links_) {
+            if (!link.source || link.source->State() != TVxDataSetState::dsBrowse) continue;
+            link.source->Close();
+            link.source->Open();
+        }
+        deletedFrom_.clear();
+        modified_ = false;
     }
-    deletedFrom_.clear();
-    modified_ = false;
     UpdateDataSetState();
 }
 

@@ -13,9 +13,12 @@
 //   Cancel    -> Cancel(), close with Cancel
 //   closing   -> CloseQuery() (raises EAbort when the user keeps the dialog)
 //
-// A failed apply shows the error box, rolls back and keeps the user's
-// unsaved edits in their datasets, so Modified stays true and the dialog
-// stays open for another try or a cancel.
+// A failed apply shows the error box, goes back to where the apply began
+// (a savepoint: deleted records stay deleted, rows posted earlier stay
+// posted) and keeps the user's unsaved edits in their datasets, so Modified
+// stays true and the next apply writes everything the dialog shows. Only
+// when the savepoint cannot be used is the transaction rolled back and
+// every dataset without edits read again.
 #pragma once
 
 #include "foundation/data/TVxDataSource.h"
@@ -114,7 +117,8 @@ private:
     void UpdateDataSetState();
     void UpdateWholeState();
     void PostAndCommit(std::vector<PendingRow>& pending);
-    void RecoverFailedApply(std::vector<PendingRow>& pending);
+    // `marked`: the apply's savepoint was set before it posted.
+    void RecoverFailedApply(std::vector<PendingRow>& pending, bool marked);
     static void RestoreRow(PendingRow& row);
     void RollbackIfActive();
     // Rolls back and disconnects the databases this controller connected.

@@ -3,12 +3,74 @@
 // into the same engine).
 #include "foundation/system/TvxLogger.h"
 
+#include <pybind11/embed.h>
+
+#include <iostream>
+
+#include "foundation/system/VxFileUtil.h"
+#include "platform/python/VxPythonBridge.h"
+#include "platform/registry/Registry.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// The folder the log files go to: the program's own temporary folder, made
+// and checked (owner, mode 0700, no link) by the program, the one place the
+// program gathers its logs from.
+py::str LogFolder()
+{
+    const std::string folder = GetProgramTempDir();
+    if (folder.empty()) throw EVxException("Unable to create the program's temporary folder");
+    return vxpy::ToPyText(folder);
+}
+
+// Makes "import vx_logger_host" work in the engine (once).
+void InstallLoggerHost()
+{
+    py::gil_scoped_acquire gil;
+    try {
+        py::dict modules = py::module_::import("sys").attr("modules");
+        if (modules.contains("vx_logger_host")) return;
+        py::module_ module = py::reinterpret_steal<py::module_>(PyModule_New("vx_logger_host"));
+        if (!module) throw py::error_already_set();
+        module.doc() = "The program's folder for the log files.";
+        module.def("log_folder", &LogFolder, "The program's checked temporary folder.");
+        modules["vx_logger_host"] = module;
+    } catch (py::error_already_set& e) {
+        throw vxpy::ToPythonError(e);
+    }
+}
+
+}  // namespace
+
+std::atomic<TvxLogger*> TvxLogger::warningLogger_{nullptr};
+
 TvxLogger::TvxLogger(const std::string& name, TVxPythonVar& exchange, TVxPythonEngine& engine)
     : engine_(engine), exchange_(exchange)
 {
-    std::lock_guard<std::mutex> guard(lock_);
-    ExecPythonScript("import vx_logger", engine_);
-    logger_ = ExecPythonExpression("vx_logger.vxLogger('" + name + "')", exchange_, engine_);
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        InstallLoggerHost();
+        ExecPythonScript("import vx_logger", engine_);
+        logger_ = ExecPythonExpression("vx_logger.vxLogger('" + name + "')", exchange_, engine_);
+    }
+    // The registry's warnings (a damaged hive) go to the program's log,
+    // those given before the log existed too.
+    warningLogger_ = this;
+    vxreg::SetWarningHandler([this](const std::string& message) {
+        try {
+            Warning(message);
+        } catch (const std::exception&) {
+            std::cerr << "Warning: " << message << std::endl;
+        }
+    });
+}
+
+TvxLogger::~TvxLogger()
+{
+    TvxLogger* self = this;
+    if (warningLogger_.compare_exchange_strong(self, nullptr)) vxreg::SetWarningHandler({});
 }
 
 TVxVariant TvxLogger::CallLocked(const std::string& method, const std::vector<TVxVariant>& args)

@@ -6,6 +6,7 @@
 // from logging.
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <string>
 
@@ -15,7 +16,11 @@ class TvxLogger {
 public:
     // Runs "import vx_logger" and creates vx_logger.vxLogger('<name>')
     // through the exchange variable; the program passes "roriravidev".
+    // The log goes to the program's own temporary folder (GetProgramTempDir),
+    // which the module asks of the built-in module vx_logger_host. The
+    // registry's warnings go to this log while the logger lives.
     TvxLogger(const std::string& name, TVxPythonVar& exchange, TVxPythonEngine& engine);
+    ~TvxLogger();
     TvxLogger(const TvxLogger&) = delete;
     TvxLogger& operator=(const TvxLogger&) = delete;
 
@@ -38,6 +43,9 @@ public:
 
 private:
     TVxVariant CallLocked(const std::string& method, const std::vector<TVxVariant>& args);
+
+    // The logger the registry's warnings go to (the latest one made).
+    static std::atomic<TvxLogger*> warningLogger_;
 
     TVxPythonEngine& engine_;
     TVxPythonVar& exchange_;

@@ -115,12 +115,45 @@ TEST_F(ConfigListStoreTest, ChangesAreLoggedWhereThePresortLooks)
     const std::string user = ExecPythonExpression("__import__('getpass').getuser()", Exchange(), Engine()).ToString();
     EXPECT_EQ(Rows(list, "select operation, field_name, old_value, new_value, user_name from tbl_change_log"
                          " where table_name = 'TBL_CONFIG' and record_id = " + id + " order by change_log_id"),
-              (std::vector<std::string>{"I|KEY_VALUE|<null>|True|" + user, "U|KEY_VALUE|True|False|" + user}));
+              (std::vector<std::string>{"I|KEY_VALUE|False|True|" + user, "U|KEY_VALUE|True|False|" + user}));
     // The presort's question: was a publishing day dropped since a date?
     EXPECT_EQ(Rows(list, "select count(*) from tbl_change_log where ctime >= '2000-01-01'"
                          " and table_name = 'TBL_CONFIG' and record_id in (" + id + ")"
                          " and old_value = 'True' and new_value = 'False'"),
               std::vector<std::string>{"1"});
+}
+
+// The first change of a key away from its default has the default as its
+// old value, so the presort sees a schedule that went from weekly to monthly.
+TEST_F(ConfigListStoreTest, TheFirstChangeFromTheDefaultLogsTheDefault)
+{
+    const auto& schedule = ConfigTree->List.Newspaper.Schedule;
+    EXPECT_EQ(schedule.Frequency.GetAsString(), "W");
+    schedule.Frequency.SetAsString("M");
+    ConfigTree->List.Renewal.NotifyFrequency.SetAsInt32(4);
+    schedule.Days.Monday.SetAsBoolean(true);
+    const std::string id = ConfigId("List.Newspaper.Schedule.Frequency");
+    EXPECT_EQ(Rows(list, "select count(*) from tbl_change_log where ctime >= '2000-01-01'"
+                         " and table_name = 'TBL_CONFIG' and record_id = " + id +
+                         " and ((old_value = 'D' and new_value in ('W', 'M', 'O'))"
+                         " or (old_value = 'W' and new_value in ('M', 'O'))"
+                         " or (old_value = 'M' and new_value = 'O'))"),
+              std::vector<std::string>{"1"});
+    // Each key's first row names its own default, whatever its type.
+    EXPECT_EQ(Rows(list, "select c.key_name, l.old_value, l.new_value from tbl_change_log l"
+                         " join tbl_config c on c.config_id = l.record_id"
+                         " where l.table_name = 'TBL_CONFIG' order by l.change_log_id"),
+              (std::vector<std::string>{"List.Newspaper.Schedule.Frequency|W|M",
+                                        "List.Renewal.NotifyFrequency|1|4",
+                                        "List.Newspaper.Schedule.Days.Monday|False|True"}));
+    // A row written without naming a default keeps no old value.
+    TVxFBDatabase other;
+    other.DatabaseName = list;
+    other.Connect();
+    ExecTestSql(other, "insert into tbl_config (key_name, key_value) values ('List.Other', 'x')");
+    EXPECT_EQ(Rows(list, "select l.old_value from tbl_change_log l join tbl_config c on c.config_id = l.record_id"
+                         " where c.key_name = 'List.Other'"),
+              std::vector<std::string>{"<null>"});
 }
 
 TEST_F(ConfigListStoreTest, PasswordKeysAreEncipheredInTheListAndItsChangeLog)

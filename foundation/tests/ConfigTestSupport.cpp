@@ -31,7 +31,7 @@ const char* MemoryEngine =
     "        self.database = name\n"
     "    def read(self, key):\n"
     "        return self.values.get(key)\n"
-    "    def write(self, key, text):\n"
+    "    def write(self, key, text, default=None):\n"
     "        self.values[key] = text\n"
     "        memory_writes.append((key, text))\n"
     "memory_writes = []\n"

@@ -3,12 +3,18 @@
 // leaves the logger usable from other threads.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 #include "ConfigTestSupport.h"
 #include "foundation/system/TvxLogger.h"
+#include "platform/registry/Registry.h"
+#include "testsupport/VxTempFolder.h"
 
 using namespace configtest;
 
@@ -87,4 +93,69 @@ TEST(TvxLogger, NameStandsUnchangedInTheCreatingExpression)
 {
     // A name that is not a Python text literal makes the creation fail.
     EXPECT_THROW(TvxLogger("bad'name", Exchange(), Engine()), EPythonError);
+}
+
+namespace {
+
+// A temporary folder of the test's own as TMPDIR while it lives (the
+// Python side forgets the temporary folder it may have remembered). The
+// engine starts first: its start sets TMPDIR for the other tests.
+struct OwnTempDir {
+    OwnTempDir() : folder((static_cast<void>(Engine()), VxTempFolder()))
+    {
+        ::setenv("TMPDIR", folder.Path().c_str(), 1);
+        ExecPythonScript("import tempfile\ntempfile.tempdir = None\n", Engine());
+    }
+    ~OwnTempDir()
+    {
+        ::setenv("TMPDIR", TempFolder().c_str(), 1);
+        ExecPythonScript("import tempfile\ntempfile.tempdir = None\n", Engine());
+    }
+    VxTempFolder folder;
+};
+
+}  // namespace
+
+TEST(TvxLogger, APlantedLinkDoesNotGetTheLog)
+{
+    OwnTempDir tmp;
+    const std::filesystem::path base = tmp.folder.Path();
+    std::filesystem::create_directory(base / "elsewhere");
+    std::filesystem::create_directory_symlink(base / "elsewhere", base / "VextorialRoriravidev");
+
+    TvxLogger logger("roriravidev", Exchange(), Engine());
+    logger.Info("private line");
+    const std::filesystem::path own = base / ("VextorialRoriravidev-" + std::to_string(getuid()));
+    EXPECT_EQ(logger.GetLogFilePath(), (own / "roriravidev.log").string());
+    logger.ShutDown();
+    EXPECT_NE(FileText((own / "roriravidev.log").string()).find("private line"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(base / "elsewhere"));
+    EXPECT_EQ(std::filesystem::status(own).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
+}
+
+TEST(TvxLogger, RegistryWarningsGoToTheLog)
+{
+    OwnTempDir tmp;
+    const std::string hive = vxreg::HiveFilePath(vxreg::RootKey::LocalMachine);
+    std::filesystem::create_directories(std::filesystem::path(hive).parent_path());
+    std::ofstream(hive) << "[Software\\Vextorial]\nVextorialMode=sz:Debug\nnot a value\n";
+    // Read before the log exists: the warning waits for it.
+    EXPECT_TRUE(vxreg::Registry(vxreg::RootKey::LocalMachine).KeyExists("Software\\Vextorial"));
+
+    std::string path;
+    {
+        TvxLogger logger("roriravidev-registry", Exchange(), Engine());
+        path = logger.GetLogFilePath();
+        vxreg::Registry reg(vxreg::RootKey::LocalMachine);
+        ASSERT_TRUE(reg.OpenKey("Software\\Vextorial", false));
+        reg.WriteString("VextorialMode", "On");
+        logger.ShutDown();
+    }
+    std::remove(hive.c_str());
+    std::remove((hive + ".damaged.1").c_str());
+    const std::string text = FileText(path);
+    EXPECT_NE(text.find("WARNING  [MainThread] The registry file " + hive + " is damaged (line 3)"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("The damaged registry file was kept as " + hive + ".damaged.1."), std::string::npos) << text;
 }

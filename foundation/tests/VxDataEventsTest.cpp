@@ -269,7 +269,7 @@ TEST_F(DataEventsTest, DataThatCannotOpenLeavesNoConnectionBehind)
     EXPECT_FALSE(db.Connected());
 }
 
-TEST_F(DataEventsTest, AFailedApplyReportsRollsBackAndKeepsTheEdits)
+TEST_F(DataEventsTest, AFailedApplyReportsAndKeepsTheEdits)
 {
     events.Open();
     // Another user holds an uncommitted change of the same note.
@@ -293,7 +293,7 @@ TEST_F(DataEventsTest, AFailedApplyReportsRollsBackAndKeepsTheEdits)
     EXPECT_EQ(afterApply, 1);
     EXPECT_TRUE(events.Modified());
     EXPECT_TRUE(applyEnabled);
-    EXPECT_FALSE(tr->InTransaction());
+    EXPECT_EQ(Committed().front(), "1:Called about renewal");
     EXPECT_EQ(notes->State(), TVxDataSetState::dsEdit);
     EXPECT_EQ(Line(), "My change");
     // Saving and closing with the box's Yes fails the same way: the dialog stays.
@@ -307,6 +307,53 @@ TEST_F(DataEventsTest, AFailedApplyReportsRollsBackAndKeepsTheEdits)
     EXPECT_TRUE(events.Apply());
     EXPECT_FALSE(events.Modified());
     EXPECT_EQ(Committed().front(), "1:My change");
+}
+
+// What the transaction held before a failed apply (a deleted record, a row
+// posted earlier) is still there for the next apply, which writes all of it.
+TEST_F(DataEventsTest, AFailedApplyKeepsDeletesAndEarlierPostsForTheNextApply)
+{
+    {
+        TVxFBDatabase setup;
+        setup.DatabaseName = file;
+        setup.Connect();
+        ExecTestSql(setup, "insert into TBL_NOTE values (3, 7, 'Moved house')");
+    }
+    auto second = NoteDataSet(db, *tr, "dsSecond");
+    events.SetTransaction(tr.get());
+    events.Open();
+
+    ASSERT_TRUE(notes->Locate("NOTE_ID", TVxFBValue::FromInt(2)));
+    notes->Delete();   // "Paid by check" goes
+    // The dialog's other dataset posts a change before the apply.
+    ASSERT_TRUE(second->Locate("NOTE_ID", TVxFBValue::FromInt(3)));
+    TVxDataSource secondForm(second.get());
+    secondForm.Edit();
+    secondForm.SetFieldValue("LINE1", TVxFBValue::FromString("Moved to Ohio"));
+    secondForm.Post();
+
+    // Another user holds the first note while the user edits it.
+    TVxFBDatabase other;
+    other.DatabaseName = file;
+    other.Connect();
+    TVxFBTransaction otherTr(other);
+    TVxFBQuery q(other, otherTr);
+    q.SetSQL("update TBL_NOTE set LINE1 = 'Their change' where NOTE_ID = 1");
+    q.ExecQuery();
+    ASSERT_TRUE(notes->Locate("NOTE_ID", TVxFBValue::FromInt(1)));
+    EditLine("My change");
+    {
+        BoxLog log(vxui::mrCancel);
+        EXPECT_FALSE(events.Apply());
+        EXPECT_EQ(log.boxes.size(), 1u);
+    }
+    EXPECT_TRUE(events.Modified());
+    EXPECT_EQ(notes->RecordCount(), 2);
+    EXPECT_EQ(Committed(), (std::vector<std::string>{"1:Called about renewal", "2:Paid by check", "3:Moved house"}));
+
+    otherTr.Rollback();
+    EXPECT_TRUE(events.Apply());
+    EXPECT_EQ(Committed(), (std::vector<std::string>{"1:My change", "3:Moved to Ohio"}));
 }
 
 TEST_F(DataEventsTest, AFailedApplyRestoresRowsPostedBeforeTheFailure)

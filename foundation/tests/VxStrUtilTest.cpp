@@ -343,29 +343,6 @@ TEST(VxStrUtilTests, Escaping)
     EXPECT_EQ(UrlEncode(std::string("caf\xe9", 4)), "caf");
 }
 
-TEST(VxStrUtilSql, FilterConditionBecomesLike)
-{
-    const std::pair<const char*, const char*> cases[] = {
-        {"NAME = 'AB*'", "NAME  Like 'AB%'"},
-        {"NAME <> 'A*B*'", "NAME  Not Like 'A%B%'"},
-        {"(\"T\".\"CITY\" = 'B*n') And", "(\"T\".\"CITY\"  Like 'B%n') And"},
-        {"NAME = 'AB'", "NAME = 'AB'"},   // no wildcard
-        {"NAME * 'AB'", "NAME * 'AB'"},   // no operator before the wildcard
-        {"'*' = NAME", "'*' = NAME"},
-    };
-    for (const auto& [filter, expected] : cases) EXPECT_EQ(FilterTextToSqlCondition(filter), expected) << filter;
-}
-
-TEST(VxStrUtilSql, FilterValueStaysOneLiteral)
-{
-    // Quotes typed into the value cannot close the literal early.
-    EXPECT_EQ(FilterTextToSqlCondition("NAME = 'O'Br*'"), "NAME  Like 'O''Br%'");
-    EXPECT_EQ(FilterTextToSqlCondition("(NAME = 'x') Or ('a'='a*') And"),
-              "(NAME  Like 'x'') Or (''a''=''a%') And");
-    // A value whose quotes are already doubled is left as it is.
-    EXPECT_EQ(FilterTextToSqlCondition("NAME = 'O''Br*'"), "NAME  Like 'O''Br%'");
-}
-
 TEST(VxStrUtilSql, WildcardRewritesParameterLines)
 {
     TVxLines lines{

@@ -109,17 +109,6 @@ std::string DoubleQuotes(const std::string& text)
     return out;
 }
 
-// The value of a filter condition is the text between its first and last
-// single quote; whatever the user typed there must stay inside the literal.
-std::string KeepValueLiteral(const std::string& tail)
-{
-    const std::size_t open = tail.find('\'');
-    const std::size_t close = tail.rfind('\'');
-    if (open == std::string::npos || close == open) return tail;
-    return tail.substr(0, open + 1) + EvenQuoteRuns(tail.substr(open + 1, close - open - 1)) +
-           tail.substr(close);
-}
-
 void ReplaceFirst(std::string& text, char from, char to, int count)
 {
     for (char& ch : text) {
@@ -609,25 +598,156 @@ std::string UrlEncode(const std::string& text)
 
 // SQL filter text ------------------------------------------------------------
 
-std::string FilterTextToSqlCondition(const std::string& filter)
+namespace {
+
+// A user's filter condition taken apart. Only these pieces reach the SQL:
+// the column checked against the known fields, an operator from a fixed
+// list and a value that is one literal, one number or one known field.
+struct FilterCondition {
+    std::string head;       // "(" if any, the column and the blanks before the operator
+    std::string op;         // "=", "<>", "<", ">", "<=" or ">="
+    std::string value;      // the value as typed
+    bool quoted = false;    // the value is a '...' literal
+    std::string tail;       // ")" if any and a continuation word
+};
+
+[[noreturn]] void RefuseFilter(const std::string& filter, const std::string& why)
 {
-    const std::size_t star = filter.find('*');
-    if (star == std::string::npos) return filter;
-    const std::size_t equals = filter.find('=');
-    const std::size_t unequal = filter.find("<>");
-    std::size_t op = 0, opLength = 0;
-    std::string replacement;
-    if (equals != std::string::npos && equals < star) {
-        op = equals, opLength = 1, replacement = " Like ";
-    } else if (unequal != std::string::npos && unequal < star) {
-        op = unequal, opLength = 2, replacement = " Not Like ";
-    } else {
-        return filter;
+    throw EVxException("The filter condition \"" + filter + "\" cannot be used: " + why + ".");
+}
+
+bool IsIdentifierStart(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || ch == '_'; }
+bool IsIdentifierChar(char ch) { return IsIdentifierStart(ch) || IsDigit(ch) || ch == '$'; }
+
+// A column name at `pos`: plain (NAME) or quoted ("NAME"), optionally
+// qualified by its table (T.NAME, "T"."NAME"). Moves `pos` past it and
+// gives its parts without quotes, joined by "."; empty when none stands there.
+std::string ReadColumnName(const std::string& text, std::size_t& pos)
+{
+    std::string name;
+    std::size_t at = pos;
+    for (;;) {
+        std::string part;
+        if (at < text.size() && text[at] == '"') {
+            const std::size_t close = text.find('"', at + 1);
+            if (close == std::string::npos || close == at + 1) return {};
+            part = text.substr(at + 1, close - at - 1);
+            if (!std::all_of(part.begin(), part.end(), IsIdentifierChar)) return {};
+            at = close + 1;
+        } else {
+            const std::size_t first = at;
+            if (at >= text.size() || !IsIdentifierStart(text[at])) return {};
+            while (at < text.size() && IsIdentifierChar(text[at])) ++at;
+            part = text.substr(first, at - first);
+        }
+        name += name.empty() ? part : "." + part;
+        if (at >= text.size() || text[at] != '.') break;
+        ++at;
     }
-    // The head ends before the operator, which lies before the first "*".
-    std::string tail = filter.substr(std::min(op + opLength + 1, filter.size()));
-    std::replace(tail.begin(), tail.end(), '*', '%');
-    return filter.substr(0, op) + replacement + KeepValueLiteral(tail);
+    pos = at;
+    return name;
+}
+
+// A field named as the data names it (with or without its table), letter
+// case ignored.
+bool IsKnownField(const std::string& name, const TVxLines& fields)
+{
+    if (name.empty()) return false;
+    const std::string upper = UpperAscii(name);
+    const std::size_t dot = upper.rfind('.');
+    const std::string column = dot == std::string::npos ? upper : upper.substr(dot + 1);
+    return std::any_of(fields.begin(), fields.end(), [&](const std::string& field) {
+        const std::string known = UpperAscii(field);
+        return known == upper || known == column;
+    });
+}
+
+bool IsPlainNumber(const std::string& text)
+{
+    std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    const std::size_t digits = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    if (i == digits) return false;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fraction = ++i;
+        while (i < text.size() && IsDigit(text[i])) ++i;
+        if (i == fraction) return false;
+    }
+    return i == text.size();
+}
+
+// The ")" and the continuation word ("And", "Or", "Eog") the report
+// gatherer leaves after a condition; true when `text` is nothing else.
+bool IsConditionTail(const std::string& text, bool opened)
+{
+    std::string rest = Trim(text);
+    if (opened) {
+        if (rest.empty() || rest[0] != ')') return false;
+        rest = Trim(rest.substr(1));
+    }
+    const std::string word = UpperAscii(rest);
+    return word.empty() || word == "AND" || word == "OR" || word == "EOG";
+}
+
+FilterCondition ParseFilterCondition(const std::string& filter, const TVxLines& fields)
+{
+    FilterCondition c;
+    std::size_t pos = 0;
+    while (pos < filter.size() && filter[pos] == ' ') ++pos;
+    const bool opened = pos < filter.size() && filter[pos] == '(';
+    if (opened) ++pos;
+    const std::string column = ReadColumnName(filter, pos);
+    if (column.empty()) RefuseFilter(filter, "it does not begin with a field name");
+    if (!IsKnownField(column, fields)) RefuseFilter(filter, column + " is not a field of the data");
+    while (pos < filter.size() && filter[pos] == ' ') ++pos;
+    c.head = filter.substr(0, pos);
+    for (const char* op : {"<>", "<=", ">=", "=", "<", ">"}) {
+        if (filter.compare(pos, std::strlen(op), op) == 0) {
+            c.op = op;
+            break;
+        }
+    }
+    if (c.op.empty()) RefuseFilter(filter, "the field is not followed by a comparison");
+    pos += c.op.size();
+    while (pos < filter.size() && filter[pos] == ' ') ++pos;
+
+    // The value: a literal runs from its first quote to the last quote of the
+    // condition, whatever the user typed between them.
+    std::size_t valueEnd = std::string::npos;
+    if (pos < filter.size() && filter[pos] == '\'') {
+        valueEnd = filter.rfind('\'') + 1;
+        if (valueEnd == pos + 1) RefuseFilter(filter, "the text has no closing quote");
+        c.quoted = true;
+    } else {
+        // Another field of the data, or a number.
+        valueEnd = pos;
+        if (!IsKnownField(ReadColumnName(filter, valueEnd), fields)) {
+            valueEnd = pos;
+            while (valueEnd < filter.size() && filter[valueEnd] != ' ' && filter[valueEnd] != ')') ++valueEnd;
+            if (!IsPlainNumber(filter.substr(pos, valueEnd - pos)))
+                RefuseFilter(filter, "the value is neither a text in single quotes, a number nor a field");
+        }
+    }
+    if (valueEnd == pos) RefuseFilter(filter, "the value is missing");
+    c.value = filter.substr(pos, valueEnd - pos);
+    c.tail = filter.substr(valueEnd);
+    if (!IsConditionTail(c.tail, opened)) RefuseFilter(filter, "more follows the value");
+    return c;
+}
+
+}  // namespace
+
+std::string FilterTextToSqlCondition(const std::string& filter, const TVxLines& fields)
+{
+    const FilterCondition c = ParseFilterCondition(filter, fields);
+    std::string value = c.value;
+    if (c.quoted) value = "'" + EvenQuoteRuns(value.substr(1, value.size() - 2)) + "'";
+    const bool wildcard = c.quoted && value.find('*') != std::string::npos;
+    if (!wildcard || (c.op != "=" && c.op != "<>"))
+        return c.head + c.op + " " + value + c.tail;
+    // NAME = 'AB*' -> NAME  Like 'AB%': the blank before the operator stays.
+    std::replace(value.begin(), value.end(), '*', '%');
+    return c.head + (c.op == "=" ? " Like " : " Not Like ") + value + c.tail;
 }
 
 void WildcardToSqlLike(const std::string& value, TVxLines& lines, const std::string& marker)

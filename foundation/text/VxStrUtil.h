@@ -124,9 +124,16 @@ std::string UrlEncode(const std::string& text);
 
 // SQL filter text ------------------------------------------------------------
 
-// "FIELD = 'AB*'" -> "FIELD  Like 'AB%'" ("<>" gives " Not Like "). Stray
-// single quotes inside the quoted value are doubled so it stays one literal.
-std::string FilterTextToSqlCondition(const std::string& filter);
+// One condition a user typed as a filter, field, operator, value, made into
+// an SQL condition: "FIELD = 'AB*'" -> "FIELD  Like 'AB%'" ("<>" gives
+// " Not Like "); without "*" the condition stays as typed. The condition can
+// only compare one field of `fields` (the data's fields, table name optional,
+// letter case ignored) by =, <>, <, >, <= or >= with one value: a text in
+// single quotes (quotes typed inside it are doubled, so it stays one
+// literal), a number or another of the fields; a "(" before it and ")" with
+// "And", "Or" or "Eog" after it may stand around it. Anything else raises
+// EVxException with a message naming the condition.
+std::string FilterTextToSqlCondition(const std::string& filter, const TVxLines& fields);
 // Rewrites the where-clause lines that compare a column with the parameter
 // named marker into a Like on value (its first two "*" made "%"); the value
 // is written as one SQL literal, its single quotes doubled.

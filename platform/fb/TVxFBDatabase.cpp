@@ -50,11 +50,21 @@ TVxFBDatabase::~TVxFBDatabase()
 
 bool TVxFBDatabase::IsRemoteName(const std::string& name)
 {
+    // Only a host name (or host/port) before the first colon names a server:
+    // a path, a drive letter or a file name with blanks is a local file,
+    // whatever colons follow ("/lists/Issue 3: March.zcl").
     const std::size_t colon = name.find(':');
-    if (colon == std::string::npos || colon == 0) return false;
-    const std::string head = name.substr(0, colon);
-    if (head.size() == 1 && std::isalpha(static_cast<unsigned char>(head[0]))) return false;  // drive letter
-    return head[0] != '/' && head[0] != '.';
+    if (colon == std::string::npos || colon < 2) return false;
+    std::string host = name.substr(0, colon);
+    if (const std::size_t slash = host.find('/'); slash != std::string::npos) {
+        const std::string port = host.substr(slash + 1);
+        if (port.empty() || port.find_first_not_of("0123456789") != std::string::npos) return false;
+        host.resize(slash);
+    }
+    if (host.empty() || host[0] == '.') return false;
+    for (char ch : host)
+        if (ch == '\\' || std::isspace(static_cast<unsigned char>(ch))) return false;
+    return true;
 }
 
 std::string TVxFBDatabase::BuildDpb(bool create, int pageSize) const
@@ -82,8 +92,13 @@ void TVxFBDatabase::Connect()
     if (DatabaseName.empty()) throw EVxException("Database name is empty");
     const std::string dpb = BuildDpb(false, 0);
     ISC_STATUS_ARRAY status;
-    isc_attach_database(status, 0, DatabaseName.c_str(), &handle_, static_cast<short>(dpb.size()), dpb.data());
-    if (status[0] == 1 && status[1]) handle_ = 0;
+    localName_ = std::make_unique<TVxFBLocalName>(DatabaseName);
+    isc_attach_database(status, 0, localName_->Name().c_str(), &handle_, static_cast<short>(dpb.size()),
+                        dpb.data());
+    if (status[0] == 1 && status[1]) {
+        handle_ = 0;
+        localName_.reset();
+    }
     VxFBCheckStatus(status);
 }
 
@@ -108,6 +123,7 @@ void TVxFBDatabase::Disconnect()
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &handle_);
     handle_ = 0;
+    localName_.reset();
     VxFBCheckStatus(status);
 }
 

@@ -15,8 +15,10 @@
 #pragma once
 
 #include "platform/fb/TVxFBLogin.h"
+#include "platform/fb/VxFBLocalName.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,7 @@ private:
     std::string BuildDpb(bool create, int pageSize) const;
 
     unsigned int handle_ = 0;
+    std::unique_ptr<TVxFBLocalName> localName_;  // while connected
     std::vector<TVxFBTransaction*> transactions_;
     std::vector<TVxFBQuery*> queries_;
 };

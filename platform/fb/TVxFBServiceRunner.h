@@ -9,9 +9,16 @@
 //   service.OnIdle = [&] { pump(); return dialog.IsCancelled(); };
 //   auto r = service.Run({TVxBackupJob::Backup, "", "/data/x.zcl", "/tmp/x.fbk", user, pass});
 //
-// A cancel cannot stop the engine's service: the runner stops reporting,
-// waits for the service to end and reports the run as cancelled, so the
-// caller may remove what it wrote.
+// A job with WriteBackup or ReadBackup streams the backup as a pipe: the
+// engine writes a backup into a named pipe that a worker thread empties
+// into the writer, and reads a restore from the service's standard input,
+// which a worker thread fills from the reader ahead of the engine. So the
+// packing runs beside the engine instead of after it.
+//
+// A cancel cannot stop the engine's service: the runner stops reporting
+// (and a stream: the engine's next read or write fails), waits for the
+// service to end and reports the run as cancelled, so the caller may remove
+// what it wrote.
 #pragma once
 
 #include "platform/fb/VxBackupJob.h"

@@ -134,8 +134,12 @@ TVxBackupRunResult TVxGbakRunner::Run(const TVxBackupJob& job)
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (!job.WorkingDir.empty())
         posix_spawn_file_actions_addchdir_np(&actions, job.WorkingDir.c_str());
-    // Its own process group, so a cancel reaches every process it starts.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    // Its own process group, so a cancel reaches every process it starts;
+    // none of the signals this program may have blocked stays blocked.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     posix_spawnattr_setpgroup(&attr, 0);
 
     std::vector<std::string> argv = Arguments(job);

@@ -7,8 +7,17 @@
 // while it waits; OnIdle answering true cancels the run.
 #pragma once
 
+#include <cstddef>
+#include <exception>
 #include <functional>
 #include <string>
+
+// The backup's bytes streamed instead of a file (the local road only):
+// a backup hands them to the writer as the engine makes them, a restore
+// takes them from the reader (0 at the end). Both run on a worker thread
+// of the runner, beside the engine, as the two ends of a pipe.
+using TVxBackupWriteEvent = std::function<void(const char* data, std::size_t size)>;
+using TVxBackupReadEvent = std::function<std::size_t(char* data, std::size_t size)>;
 
 struct TVxBackupJob {
     enum TOperation { Backup, Restore };
@@ -20,6 +29,9 @@ struct TVxBackupJob {
     std::string Password;
     int PageBuffers = 0;      // restore: page buffers of the new database (0: default)
     std::string WorkingDir;   // gbak only; empty: the caller's
+    TVxBackupWriteEvent WriteBackup;  // backup: set to stream instead of BackupFile
+    TVxBackupReadEvent ReadBackup;    // restore: set to stream instead of BackupFile
+    std::string PipeFolder;   // where a backup's pipe is made; empty: TMPDIR or /tmp
 };
 
 struct TVxBackupRunResult {
@@ -28,6 +40,7 @@ struct TVxBackupRunResult {
     bool Succeeded = false;   // ended by itself without an error
     int ExitCode = -1;        // gbak's exit code
     std::string Error;        // why it could not start, or the engine's message
+    std::exception_ptr StreamError;  // what the writer or reader raised
 };
 
 using TVxBackupLineEvent = std::function<void(const std::string& line)>;

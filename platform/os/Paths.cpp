@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,10 +76,19 @@ bool EnsurePrivateDir(const std::string& path)
         return false;
     if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return false;
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0)
+    // Checked through a descriptor that refuses a link, so the folder that
+    // is checked is the one that is closed to others.
+    const int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == getuid();
+    struct stat st {};
+    bool own = fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+    // A folder of ours that others may enter (made by an older run or by
+    // hand) is made private.
+    if (own && (st.st_mode & 077) != 0)
+        own = fchmod(fd, 0700) == 0;
+    close(fd);
+    return own;
 }
 
 }  // namespace vxos

@@ -25,7 +25,8 @@ std::string TempDir();
 
 // Makes `path` (and missing parents) when needed and checks that it is a real
 // folder (not a symbolic link) owned by this user; the last component is made
-// with mode 0700. False when it cannot be made or belongs to someone else.
+// with mode 0700, or set to it when it exists open to others. False when it
+// cannot be made or belongs to someone else.
 bool EnsurePrivateDir(const std::string& path);
 
 // Makes `path` and its missing parents (mode 0777 less the umask). False on failure.

@@ -7,8 +7,10 @@
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <csignal>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -63,7 +65,9 @@ bool ListProcesses(std::vector<ProcessInfo>& processes)
     return true;
 }
 
-pid_t StartProgram(const std::vector<std::string>& args)
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args)
 {
     if (args.empty() || args[0].empty())
         return -1;
@@ -72,24 +76,50 @@ pid_t StartProgram(const std::vector<std::string>& args)
     for (const std::string& arg : args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    // The started program gets the signals this one may have blocked.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
-    return pid;
+    const int rc = posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    return rc == 0 ? pid : -1;
 }
 
-int RunProgramAndWait(const std::vector<std::string>& args)
+// Waits for the child; its wait status, or -1 when waiting failed.
+int WaitFor(pid_t pid)
 {
-    const pid_t pid = StartProgram(args);
-    if (pid < 0)
-        return -1;
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR)
             return -1;
     }
+    return status;
+}
+
+}  // namespace
+
+pid_t StartProgram(const std::vector<std::string>& args)
+{
+    const pid_t pid = Spawn(args);
+    // Nobody waits for a program started this way: a thread of its own
+    // collects its exit, so it leaves no zombie behind.
+    if (pid > 0)
+        std::thread([pid] { WaitFor(pid); }).detach();
+    return pid;
+}
+
+int RunProgramAndWait(const std::vector<std::string>& args)
+{
+    const pid_t pid = Spawn(args);
+    if (pid < 0)
+        return -1;
+    const int status = WaitFor(pid);
     // posix_spawnp reports a missing program as exit code 127 from the child.
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 }  // namespace vxos

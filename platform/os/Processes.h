@@ -19,7 +19,9 @@ struct ProcessInfo {
 bool ListProcesses(std::vector<ProcessInfo>& processes);
 
 // Starts args[0] (looked up on PATH when it holds no '/') with `args` as its
-// argument vector. The process id, or -1 when it could not be started.
+// argument vector, without waiting for it; its exit is collected in the
+// background, so the caller must not wait for it. The process id, or -1 when
+// it could not be started.
 pid_t StartProgram(const std::vector<std::string>& args);
 
 // Starts the program and waits for it: its exit code, or -1 when it could

@@ -20,6 +20,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vxreg {
 
@@ -30,6 +31,10 @@ constexpr const char* kHex = "0123456789ABCDEF";
 
 std::mutex gWarnMutex;
 WarningHandler gWarningHandler;
+// Warnings given while no handler was set (before the program's log
+// exists), handed to the next handler that is set.
+std::vector<std::string> gUnheard;
+constexpr size_t kMaxUnheard = 100;
 std::set<std::string> gDamagedFiles;   // hive files already reported as damaged
 
 // Records (or forgets) a damaged hive file; true when that changed the record.
@@ -149,12 +154,13 @@ std::string ReadWholeFile(const std::string& path, bool& exists)
                   : std::string();
 }
 
-// Reads the hive file; `damaged` tells a file that exists but does not parse.
-HiveData ReadHiveFile(const std::string& path, bool& damaged)
+// Reads the hive file into `text` and parses it; `damaged` tells a file
+// that exists but has lines that do not parse (the good ones are kept).
+HiveData ReadHiveFile(const std::string& path, std::string& text, bool& damaged)
 {
     damaged = false;
     bool exists = false;
-    const std::string text = ReadWholeFile(path, exists);
+    text = ReadWholeFile(path, exists);
     HiveData hive;
     int badLine = 0;
     if (exists && !ParseHive(text, hive, badLine)) {
@@ -162,7 +168,7 @@ HiveData ReadHiveFile(const std::string& path, bool& damaged)
         // Once per damaged file, not on every read of it.
         if (NoteDamaged(path, true))
             Warn("The registry file " + path + " is damaged (line " + std::to_string(badLine) +
-                 "); it is read as empty.");
+                 "); the lines that cannot be read are left out.");
     }
     return hive;
 }
@@ -228,6 +234,29 @@ private:
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
 
+// Keeps a damaged hive's text as "<hive>.damaged.<n>", n the first number
+// not taken, so an earlier copy is never overwritten. The copy's name, or
+// empty when none could be written.
+std::string KeepDamagedCopy(const std::string& path, const std::string& text, mode_t mode)
+{
+    for (int n = 1; n < 10000; ++n) {
+        const std::string copy = path + ".damaged." + std::to_string(n);
+        const int fd = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return {};
+        }
+        const bool ok = WriteAll(fd, text);
+        if (close(fd) != 0 || !ok) {
+            unlink(copy.c_str());
+            return {};
+        }
+        return copy;
+    }
+    return {};
+}
+
 }  // namespace
 
 bool CaseLess::operator()(const std::string& a, const std::string& b) const
@@ -243,8 +272,15 @@ bool CaseLess::operator()(const std::string& a, const std::string& b) const
 
 void SetWarningHandler(WarningHandler handler)
 {
-    std::lock_guard lock(gWarnMutex);
-    gWarningHandler = std::move(handler);
+    std::vector<std::string> unheard;
+    {
+        std::lock_guard lock(gWarnMutex);
+        gWarningHandler = handler;
+        if (handler)
+            unheard.swap(gUnheard);
+    }
+    for (const std::string& message : unheard)
+        handler(message);
 }
 
 void Warn(const std::string& message)
@@ -255,10 +291,14 @@ void Warn(const std::string& message)
         handler = gWarningHandler;
     }
     // Called outside the lock: a handler may itself use the registry.
-    if (handler)
+    if (handler) {
         handler(message);
-    else
-        std::cerr << "Warning: " << message << std::endl;
+        return;
+    }
+    std::cerr << "Warning: " << message << std::endl;
+    std::lock_guard lock(gWarnMutex);
+    if (gUnheard.size() < kMaxUnheard)
+        gUnheard.push_back(message);
 }
 
 std::string HiveFilePath(RootKey root)
@@ -305,14 +345,16 @@ std::string FormatHive(const HiveData& hive)
 bool ParseHive(const std::string& text, HiveData& hive, int& badLine)
 {
     hive.clear();
+    badLine = 0;
     std::istringstream lines(text);
     std::string line;
     RegKey* current = nullptr;
     int number = 0;
-    auto fail = [&] {
-        badLine = number;
-        hive.clear();
-        return false;
+    // A line that cannot be read is left out; the values below a key line
+    // that cannot be read have no key to go to and are left out too.
+    auto skip = [&] {
+        if (badLine == 0)
+            badLine = number;
     };
     while (std::getline(lines, line)) {
         ++number;
@@ -322,8 +364,11 @@ bool ParseHive(const std::string& text, HiveData& hive, int& badLine)
             continue;
         if (line[0] == '[') {
             std::string path;
-            if (line.back() != ']' || !Unescape(line.substr(1, line.size() - 2), path))
-                return fail();
+            if (line.back() != ']' || !Unescape(line.substr(1, line.size() - 2), path)) {
+                current = nullptr;
+                skip();
+                continue;
+            }
             current = &hive[NormalizeKeyPath(path)];
             continue;
         }
@@ -331,17 +376,20 @@ bool ParseHive(const std::string& text, HiveData& hive, int& badLine)
         std::string name;
         RegValue value;
         if (current == nullptr || eq == std::string::npos || !Unescape(line.substr(0, eq), name) ||
-            !ParseValue(line.substr(eq + 1), value))
-            return fail();
+            !ParseValue(line.substr(eq + 1), value)) {
+            skip();
+            continue;
+        }
         current->values[name] = std::move(value);
     }
-    return true;
+    return badLine == 0;
 }
 
 HiveData LoadHive(RootKey root)
 {
+    std::string text;
     bool damaged = false;
-    return ReadHiveFile(HiveFilePath(root), damaged);
+    return ReadHiveFile(HiveFilePath(root), text, damaged);
 }
 
 HiveData ModifyHive(RootKey root, const std::function<bool(HiveData&)>& change)
@@ -356,15 +404,18 @@ HiveData ModifyHive(RootKey root, const std::function<bool(HiveData&)>& change)
     HiveLock lock(path, mode);
     if (!lock.Held())
         throw ERegistryException("Unable to lock the registry file " + path + ": " + vxos::ErrorText(errno));
+    std::string text;
     bool damaged = false;
-    HiveData hive = ReadHiveFile(path, damaged);
+    HiveData hive = ReadHiveFile(path, text, damaged);
     if (!change(hive))
         return hive;
     if (damaged) {
         // Keep what was there for inspection rather than overwriting it.
-        const std::string aside = path + ".damaged";
-        if (rename(path.c_str(), aside.c_str()) == 0)
-            Warn("The damaged registry file was kept as " + aside + ".");
+        const std::string copy = KeepDamagedCopy(path, text, mode);
+        if (copy.empty())
+            throw ERegistryException("Unable to keep a copy of the damaged registry file " + path + ": " +
+                                     vxos::ErrorText(errno));
+        Warn("The damaged registry file was kept as " + copy + ".");
     }
     if (!ReplaceFile(path, FormatHive(hive), mode))
         throw ERegistryException("Unable to write the registry file " + path + ": " + vxos::ErrorText(errno));

@@ -15,9 +15,11 @@
 // file and renames it over the hive, so two processes writing at once lose
 // nothing and a reader never sees half a file.
 //
-// A missing hive file is an empty hive. A damaged one (a line that does not
-// parse) is read as an empty hive and reported through the warning handler;
-// the next write moves it aside to "<hive>.damaged" before writing a new one.
+// A missing hive file is an empty hive. A damaged one (lines that do not
+// parse) is read without its damaged lines and reported through the warning
+// handler; the next write keeps a copy of it as "<hive>.damaged.<n>" (the
+// first free number, so every damaged copy stays) before writing the hive
+// again from the lines that could be read.
 #pragma once
 
 #include "base/VxException.h"
@@ -45,8 +47,9 @@ public:
 std::string HiveFilePath(RootKey root);
 
 // Receives warnings such as a damaged hive file. The default writes them to
-// stderr; the logger installs its own handler once it exists. An empty
-// handler restores the default.
+// stderr and keeps them for the next handler set; the program's logger
+// installs its own handler once it exists and so also hears what came before
+// it. An empty handler restores the default.
 using WarningHandler = std::function<void(const std::string& message)>;
 void SetWarningHandler(WarningHandler handler);
 
@@ -128,8 +131,9 @@ private:
 
 // The file form of a hive, for tools and tests.
 std::string FormatHive(const HiveData& hive);
-// False (and `hive` empty) when the text does not parse; `badLine` then
-// holds the 1-based number of the first bad line.
+// Every line that parses goes into `hive`. False when some line does not
+// (a value line below a key line that does not parse counts as well); those
+// are left out and `badLine` holds the 1-based number of the first of them.
 bool ParseHive(const std::string& text, HiveData& hive, int& badLine);
 
 }  // namespace vxreg

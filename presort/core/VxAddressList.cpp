@@ -52,14 +52,14 @@ void TVxAddressList::ParseRecord(std::string_view text) {
     const TVxSortFlags& flags = FlagsOrDefault(*ctx_.OptionsList);
     TVxAddress a;
     a.AddressId = r.StrictInt(1, 6);
-    a.Name = r.RightTrimmed(8, 42);
-    a.AddressLine = r.RightTrimmed(44, 88);
-    a.Zip = r.RightTrimmed(90, 94);
-    const std::string zip4 = Trim(r.Text(96, 99));
-    a.Zip4 = zip4.size() == 4 && AllDigits(zip4) ? zip4 : std::string();
-    a.DeliveryPoint = r.RightTrimmed(101, 102);
+    a.Name = r.RightTrimmedView(8, 42);
+    a.AddressLine = r.RightTrimmedView(44, 88);
+    a.Zip = r.RightTrimmedView(90, 94);
+    const std::string_view zip4 = vxrt::TrimView(r.Text(96, 99));
+    a.Zip4 = zip4.size() == 4 && AllDigits(zip4) ? zip4 : std::string_view();
+    a.DeliveryPoint = r.RightTrimmedView(101, 102);
     if (a.DeliveryPoint.Length() < 2) a.DeliveryPoint = "";
-    a.CarrierRoute = r.RightTrimmed(104, 107);
+    a.CarrierRoute = r.RightTrimmedView(104, 107);
     if (a.CarrierRoute.Length() < 4) a.CarrierRoute = "";
     a.ZipAsRead = a.Zip.View();
     a.Zip4AsRead = a.Zip4.View();
@@ -76,28 +76,43 @@ void TVxAddressList::ParseRecord(std::string_view text) {
     }
     a.Copies = r.StrictInt(123, 126);
     a.InCounty = r.Char(128) == 'Y';
-    a.Country = r.RightTrimmed(130, 159);
+    a.Country = r.RightTrimmedView(130, 159);
     a.PaidStatus = r.Char(161);
     a.ShopperCarrierId = r.Text(163, 165);
     if (flags.PassFullAddress) {
-        a.Name2 = r.Trimmed(167, 196);
-        a.Address1 = r.Trimmed(198, 227);
-        a.Address2 = r.Trimmed(229, 258);
-        a.City = r.Trimmed(260, 279);
-        a.State = r.Trimmed(281, 282);
-        a.RenewalDate = r.Trimmed(284, 293);
-        a.CountyCode = r.Trimmed(310, 314);
+        a.Name2 = r.TrimmedView(167, 196);
+        a.Address1 = r.TrimmedView(198, 227);
+        a.Address2 = r.TrimmedView(229, 258);
+        a.City = r.TrimmedView(260, 279);
+        a.State = r.TrimmedView(281, 282);
+        a.RenewalDate = r.TrimmedView(284, 293);
+        a.CountyCode = r.TrimmedView(310, 314);
     }
     a.Residential = r.Upper(316) == 'Y';
     if (flags.UsesInserts) {
-        a.SubListNumber = vxrt::StrToInt(r.Trimmed(295, 300));
-        a.RouteInsertId = vxrt::StrToInt(r.Trimmed(302, 304));
-        a.ZipInsertId = vxrt::StrToInt(r.Trimmed(306, 308));
-        a.ListNumber = vxrt::StrToInt(r.Trimmed(318, 327));
+        a.SubListNumber = vxrt::StrToInt(r.TrimmedView(295, 300));
+        a.RouteInsertId = vxrt::StrToInt(r.TrimmedView(302, 304));
+        a.ZipInsertId = vxrt::StrToInt(r.TrimmedView(306, 308));
+        a.ListNumber = vxrt::StrToInt(r.TrimmedView(318, 327));
+    } else {
+        // A mailing without inserts is one list: the list of the sort.
+        a.ListNumber = flags.ListNumber;
     }
     CompleteAddress(a);
-    if (std::abs(static_cast<std::int64_t>(a.Copies)) >= 2) ExpandCopies(a);
-    else Items.push_back(a);
+    if (std::abs(static_cast<std::int64_t>(a.Copies)) >= 2) {
+        ExpandCopies(a);
+    } else {
+        MakeRoomFor(1);
+        Items.push_back(a);
+    }
+}
+
+// The address array grows eight-fold, not two-fold: a million addresses are
+// moved a few times instead of at every doubling, and far less fresh memory
+// is faulted in. Room that is never written costs no memory.
+void TVxAddressList::MakeRoomFor(std::size_t more) {
+    const std::size_t needed = Items.size() + more;
+    if (needed > Items.capacity()) Items.reserve(std::max({needed, Items.capacity() * 8, std::size_t(1) << 17}));
 }
 
 void TVxAddressList::CompleteAddress(TVxAddress& a) {
@@ -172,6 +187,7 @@ void TVxAddressList::ExpandCopies(TVxAddress& a) {
     }
     TVxAddress copy = a;
     copy.Residential = false;
+    MakeRoomFor(static_cast<std::size_t>(n));
     Items.insert(Items.end(), static_cast<std::size_t>(n - 1), copy);
     Items.push_back(a);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,6 +14,8 @@
 #include "presort/core/VxAddress.h"
 #include "presort/core/VxBulkAllocator.h"
 #include "presort/core/VxPresortContext.h"
+
+struct TVxSampleBundle;
 
 class TVxAddressList {
 public:
@@ -72,49 +75,79 @@ public:
     std::size_t Count() const { return Items.size(); }
 
 private:
-    // Orders Items by a key computed once per address (never inside the
-    // comparison); equal keys keep their order. Keys may hold views of the
-    // addresses' own texts: they are dropped before the addresses move.
-    template <class KeyOf>
-    void OrderBy(KeyOf keyOf) {
-        using Key = decltype(keyOf(Items[0], 0));
-        std::vector<std::pair<Key, std::uint32_t>> keys;
-        keys.reserve(Items.size());
-        for (std::size_t i = 0; i < Items.size(); ++i)
-            keys.emplace_back(keyOf(Items[i], i), static_cast<std::uint32_t>(i));
-        std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::vector<std::uint32_t> order(keys.size());
-        for (std::size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].second;
-        keys = {};
-        Permute(order);
-    }
-    // Texts of all addresses kept back to back in one block, so a million
-    // keys cost no million allocations.
+    struct KeyBlock {
+        std::vector<char, VxBulkAllocator<char>> Text;
+        std::vector<std::uint32_t> Starts;
+    };
+    // Texts of all addresses kept back to back in a few blocks, so a million
+    // keys cost no million allocations. The blocks are written in parallel:
+    // `write` must touch nothing but the text it is given (and the address
+    // of its own index). The blocks' room is the list's, kept from one
+    // ordering to the next: fresh memory is costly to touch the first time.
     class TextKeys {
     public:
         template <class Write>
-        TextKeys(std::size_t count, Write write) {
-            starts_.reserve(count + 1);
-            std::string scratch;
-            for (std::size_t i = 0; i < count; ++i) {
-                starts_.push_back(text_.size());
-                scratch.clear();
-                write(i, scratch);
-                text_.insert(text_.end(), scratch.begin(), scratch.end());
-            }
-            starts_.push_back(text_.size());
+        TextKeys(std::vector<KeyBlock>& room, std::size_t count, Write write) : blocks_(room) {
+            const std::size_t blocks = ParallelBlocks(count);
+            blockSize_ = std::max<std::size_t>(1, (count + blocks - 1) / blocks);
+            blocks_.resize(blocks);
+            ForEachBlock(count, blocks, [&](std::size_t block, std::size_t begin, std::size_t end) {
+                KeyBlock& b = blocks_[block];
+                b.Text.clear();
+                b.Starts.clear();
+                b.Starts.reserve(end - begin + 1);
+                std::string scratch;
+                for (std::size_t i = begin; i < end; ++i) {
+                    b.Starts.push_back(static_cast<std::uint32_t>(b.Text.size()));
+                    scratch.clear();
+                    write(i, scratch);
+                    // Room for keys up to twice as long as the first: a block
+                    // that never moves is written to fresh memory once.
+                    if (i == begin) b.Text.reserve((end - begin) * (2 * scratch.size() + 16));
+                    b.Text.insert(b.Text.end(), scratch.begin(), scratch.end());
+                }
+                b.Starts.push_back(static_cast<std::uint32_t>(b.Text.size()));
+            });
         }
         std::string_view operator[](std::size_t i) const {
-            return {text_.data() + starts_[i], starts_[i + 1] - starts_[i]};
+            const KeyBlock& b = blocks_[i / blockSize_];
+            const std::size_t at = i % blockSize_;
+            return {b.Text.data() + b.Starts[at], b.Starts[at + 1] - b.Starts[at]};
         }
 
     private:
-        std::vector<char, VxBulkAllocator<char>> text_;
-        std::vector<std::size_t> starts_;
+        std::vector<KeyBlock>& blocks_;
+        std::size_t blockSize_ = 1;
     };
+    struct KeyEntry {
+        std::uint64_t Head, Next;
+        std::uint32_t Index;
+    };
+    // Orders Items by the texts `write` gives the addresses (see TextKeys).
+    template <class Write>
+    void OrderByKeys(Write write) {
+        OrderByText(TextKeys(keyRoom_, Items.size(), write));
+    }
+    // Gives back the room of the orderings' keys.
+    void DropKeyRoom();
+    // How many threads a pass over `count` addresses is worth (1 for small lists).
+    static std::size_t ParallelBlocks(std::size_t count);
+    // Calls work(block, begin, end) for `blocks` consecutive ranges of
+    // [0, count), each on a thread of its own, and waits for all; then
+    // raises what the first failing block raised.
+    static void ForEachBlock(std::size_t count, std::size_t blocks,
+                             const std::function<void(std::size_t, std::size_t, std::size_t)>& work);
+    // Orders Items by their keys' texts, byte by byte; equal texts keep
+    // their order.
+    void OrderByText(const TextKeys& keys);
     // Items[i] := old Items[order[i]], in place.
     void Permute(std::vector<std::uint32_t>& order);
     void MakeUnaddressed(TVxAddress& address, std::string_view route) const;
+    void TakeSampleRouteNumbers(const std::vector<TVxSampleBundle*>& samples);
+    void MakeRoomFor(std::size_t more);
 
     TVxPresortContext& ctx_;
+    std::vector<KeyBlock> keyRoom_;
+    std::vector<KeyEntry, VxBulkAllocator<KeyEntry>> keyEntries_;
+    std::vector<std::uint32_t> keyOrder_;
 };

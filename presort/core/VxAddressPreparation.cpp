@@ -3,7 +3,10 @@
 // line of travel to walk sequence, in-county share, added pieces for
 // high-density and saturation routes, insert ids) and the driver that runs
 // them with the steps of sort keys, special firms and sample routes.
+#include <algorithm>
 #include <cstdio>
+#include <exception>
+#include <thread>
 
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPSCommon.h"
@@ -12,6 +15,37 @@
 #include "presort/core/VxPostalTables.h"
 
 using vxrt::Copy;
+
+std::size_t TVxAddressList::ParallelBlocks(std::size_t count) {
+    const std::size_t perThread = 100000;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    return std::max<std::size_t>(1, std::min(cores, std::min<std::size_t>(8, count / perThread)));
+}
+
+void TVxAddressList::ForEachBlock(std::size_t count, std::size_t blocks,
+                                  const std::function<void(std::size_t, std::size_t, std::size_t)>& work) {
+    const std::size_t size = (count + blocks - 1) / std::max<std::size_t>(blocks, 1);
+    if (blocks <= 1) {
+        work(0, 0, count);
+        return;
+    }
+    // A block that raises (a number column that is not a number) raises on
+    // the calling thread, as the steps did before they were shared out.
+    std::vector<std::exception_ptr> failures(blocks);
+    auto run = [&](std::size_t b) {
+        try {
+            work(b, std::min(count, b * size), std::min(count, (b + 1) * size));
+        } catch (...) {
+            failures[b] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t b = 1; b < blocks; ++b) threads.emplace_back(run, b);
+    run(0);
+    for (std::thread& t : threads) t.join();
+    for (const std::exception_ptr& failure : failures)
+        if (failure) std::rethrow_exception(failure);
+}
 
 void TVxAddressList::Permute(std::vector<std::uint32_t>& order) {
     // Follow each cycle of the permutation, moving every address once.
@@ -91,6 +125,7 @@ void TVxAddressList::PrepareAddresses() {
         if (rules.Shape == 1 || (rules.Shape == 0 && !flags.UseDmm920Option)) VerifyEcrEligibility();
     }
     if (common.ErrorText.empty()) SequenceForSortTable();
+    DropKeyRoom();
 }
 
 void TVxAddressList::DropSampleB001Zips() {
@@ -145,11 +180,15 @@ void TVxAddressList::CheckWalkSequenceAndB001() {
 }
 
 void TVxAddressList::SetupSampling() {
-    const TVxPostalSortOptionsList& options = *ctx_.OptionsList;
+    // The sample routes in ZIP and route order, looked up per address.
+    std::vector<std::pair<std::string_view, std::string_view>> routes;
+    ctx_.OptionsList->FindInSection<TVxSampleBundle>(otSampleBundle, [&](const TVxSampleBundle& r) {
+        routes.emplace_back(r.Zip.View(), r.CarrierRoute.View());
+        return false;
+    });
+    std::sort(routes.begin(), routes.end());
     for (TVxAddress& a : Items)
-        if (a.WalkSequence == 0 && options.FindInSection<TVxSampleBundle>(otSampleBundle, [&](const TVxSampleBundle& r) {
-                return r.Zip == a.Zip.View() && r.CarrierRoute == a.CarrierRoute.View();
-            }))
+        if (a.WalkSequence == 0 && std::binary_search(routes.begin(), routes.end(), std::pair(a.Zip.View(), a.CarrierRoute.View())))
             a.WalkSequence = 1;
 }
 

@@ -55,6 +55,9 @@ public:
     std::string_view Text(int first, int last) const { return vxrt::Columns(line_, first, last); }
     std::string Trimmed(int first, int last) const { return vxrt::Trim(Text(first, last)); }
     std::string RightTrimmed(int first, int last) const { return vxrt::TrimRight(Text(first, last)); }
+    // The trimmed column as a view into the reader's line.
+    std::string_view TrimmedView(int first, int last) const { return vxrt::TrimView(Text(first, last)); }
+    std::string_view RightTrimmedView(int first, int last) const { return vxrt::TrimRightView(Text(first, last)); }
     char Char(int column) const { return vxrt::ColumnChar(line_, column); }
     char Upper(int column) const { return vxrt::UpCase(Char(column)); }
     // Upper case of the column as a one-character text; empty beyond the line.

@@ -174,6 +174,9 @@ int TVxPostalSort::Sort() {
         SetResult("001 Less than 2 addresses to sort");
         return -1;
     }
+    // Records filed since the last preparation (a further list's sections,
+    // lines that came after the first address) must be indexed.
+    options.PrepareIfNeeded();
     const TVxSortFlags* flags = options.CurrentSortFlags();
     if (!flags) {
         SetResult("201 No [Sorting Flags] record was given");

@@ -164,6 +164,7 @@ void TVxPostalSortOptionsList::FillRecord(std::uint8_t type, std::unique_ptr<TVx
     // never becomes the current record of its type.
     current_[type] = record.get();
     records_.push_back(std::move(record));
+    Prepared = false;  // the first-index table must describe the list as it now is
     // Filing a statement record reloads the postal tables. The reference data
     // is shared and unchanged by a reload, so nothing of it is read again;
     // what a reload does change is that the overrides are gone.
@@ -197,7 +198,10 @@ void TVxPostalSortOptionsList::AddExtraInCountyZip(std::unique_ptr<TVxEXTRAICZIP
     FillRecord(otExtraInCountyZip, std::move(record));
 }
 
-void TVxPostalSortOptionsList::Append(std::unique_ptr<TVxOptionRecord> record) { records_.push_back(std::move(record)); }
+void TVxPostalSortOptionsList::Append(std::unique_ptr<TVxOptionRecord> record) {
+    records_.push_back(std::move(record));
+    Prepared = false;
+}
 
 void TVxPostalSortOptionsList::FreeRecords() {
     records_.clear();

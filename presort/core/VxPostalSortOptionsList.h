@@ -35,6 +35,8 @@ public:
     // Appends a record as it is, without completion or filing.
     void Append(std::unique_ptr<TVxOptionRecord> record);
     void PrepareSackOrder();
+    // Prepares the list when a record was filed or appended since the last
+    // preparation, so the lookups always see the last list block as it is.
     void PrepareIfNeeded() {
         if (!Prepared) PrepareSackOrder();
     }

@@ -46,13 +46,15 @@ public:
         flags_.B001BoxFlagsSet = true;
         ctx_.AddressList->FirmCount = 0;
         const std::size_t n = addresses_.size();
-        std::string previous(n ? addresses_[0].SortKey.Length() : 0, ' ');
+        // Views of the addresses' keys: the addresses stay in place while the table is built.
+        const std::string blanks(n ? addresses_[0].SortKey.Length() : 0, ' ');
+        std::string_view previous = blanks;
         std::unique_ptr<Rec> current = NewRecord();
         bool started = false;
         maxPieces_ = flags_.TubsForAllLevels ? flags_.MaxPiecesPerTub : flags_.MaxPiecesPerPackage;
         for (std::size_t i = 0; i <= n; ++i) {
             TakeEntryRecordMaximum(*current);
-            const std::string key = i < n ? addresses_[i].SortKey.Str() : std::string();
+            const std::string_view key = i < n ? addresses_[i].SortKey.View() : std::string_view();
             const bool sameGroup = Copy(key, 1, 28) == Copy(previous, 1, 28);
             const bool joins = i < n && started && sameGroup &&
                                (TotalPieces(*current) != maxPieces_ || table_.IsEntryOrSkipRecord(*current) ||
@@ -205,7 +207,7 @@ private:
         r.Zip3BlockValue = vxrt::StrToInt(p[15]);
     }
 
-    void Fill(Rec& r, const TVxAddress& a, std::size_t index, const std::string& key, const std::string& previous) {
+    void Fill(Rec& r, const TVxAddress& a, std::size_t index, std::string_view key, std::string_view previous) {
         if (Copy(key, 1, 18) != Copy(previous, 1, 18)) ++listCounter_;
         r.ListNumber = r.CombinedListNumber = listCounter_;
         r.SubListNumber = a.SubListNumber;

@@ -27,18 +27,22 @@ char ColumnChar(std::string_view line, int column) {
 
 static bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string Trim(std::string_view text) {
+std::string_view TrimView(std::string_view text) {
     std::size_t b = 0, e = text.size();
     while (b < e && IsTrimmed(text[b])) ++b;
     while (e > b && IsTrimmed(text[e - 1])) --e;
-    return std::string(text.substr(b, e - b));
+    return text.substr(b, e - b);
 }
 
-std::string TrimRight(std::string_view text) {
+std::string_view TrimRightView(std::string_view text) {
     std::size_t e = text.size();
     while (e > 0 && IsTrimmed(text[e - 1])) --e;
-    return std::string(text.substr(0, e));
+    return text.substr(0, e);
 }
+
+std::string Trim(std::string_view text) { return std::string(TrimView(text)); }
+
+std::string TrimRight(std::string_view text) { return std::string(TrimRightView(text)); }
 
 std::string TrimLeft(std::string_view text) {
     std::size_t b = 0;

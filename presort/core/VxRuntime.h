@@ -62,6 +62,9 @@ char ColumnChar(std::string_view line, int column);
 std::string Trim(std::string_view text);       // blanks and control characters at both ends
 std::string TrimRight(std::string_view text);
 std::string TrimLeft(std::string_view text);
+// The same as views into the text, for reading many records without copies.
+std::string_view TrimView(std::string_view text);
+std::string_view TrimRightView(std::string_view text);
 std::string UpperCase(std::string_view text);  // ASCII letters only, as the runtime's UpperCase
 char UpCase(char c);
 // Every blank of the text replaced by "0" ("blanks read as zero").

@@ -1,5 +1,9 @@
 // Sample and bundle routes, the walk-sequence and line-of-travel decisions
 // per carrier route, and the carrier-route check of Marketing Mail.
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortOptionsList.h"
@@ -8,7 +12,14 @@
 
 void TVxAddressList::SortForSampleRoutes() {
     if (Items.empty()) return;
-    for (TVxAddress& a : Items) a.SortKey = vxrt::PadRight(a.Zip.View(), 5) + vxrt::PadRight(a.CarrierRoute.View(), 4);
+    for (TVxAddress& a : Items) {
+        char key[9];
+        const std::string_view zip = a.Zip.View().substr(0, 5), route = a.CarrierRoute.View().substr(0, 4);
+        std::memset(key, ' ', sizeof key);
+        std::memcpy(key, zip.data(), zip.size());
+        std::memcpy(key + 5, route.data(), route.size());
+        a.SortKey = std::string_view(key, sizeof key);
+    }
     SortBySampleKey();
 }
 
@@ -29,6 +40,94 @@ void TVxAddressList::MakeUnaddressed(TVxAddress& a, std::string_view route) cons
     a.Residential = ctx_.OptionsList->CurrentSortFlags()->SaturationCountsAreTotal;
 }
 
+namespace {
+
+// A short text as one number that orders as the text does: its characters
+// from the top byte down, zero-filled, and its length in the lowest byte (a
+// text that begins a longer one sorts first).
+template <std::size_t N>
+std::uint64_t OrdinalKey(const vxrt::ShortString<N>& text) {
+    static_assert(N <= 7, "seven characters and the length fit in 64 bits");
+    std::uint64_t key = 0;
+    const std::string_view view = text.View();
+    for (std::size_t i = 0; i < N; ++i)
+        key = (key << 8) | (i < view.size() ? static_cast<unsigned char>(view[i]) : 0u);
+    return (key << 8) | view.size();
+}
+
+// ZIP, route and list number of every address in a compact array, so each
+// sample route's search for its first address reads 24 bytes an address
+// instead of the whole record. Addresses that leave the sort are only
+// marked here while the routes are worked, and leave the list at the end
+// in one pass.
+class RouteScan {
+public:
+    explicit RouteScan(const std::vector<TVxAddress, VxBulkAllocator<TVxAddress>>& items) {
+        entries_.reserve(items.size());
+        for (const TVxAddress& a : items) Add(a);
+    }
+    void Add(const TVxAddress& a) { entries_.push_back({OrdinalKey(a.Zip), OrdinalKey(a.CarrierRoute), a.ListNumber, false}); }
+    void Refresh(std::size_t at, const TVxAddress& a) { entries_[at].List = a.ListNumber; }
+    void Remove(std::size_t at) { entries_[at].Removed = true, ++removed_; }
+    bool Removed(std::size_t at) const { return entries_[at].Removed; }
+    bool Empty() const { return removed_ == entries_.size(); }
+    std::size_t End() const { return entries_.size(); }
+    // The next address still in the list from `at` on; End() when none.
+    std::size_t Next(std::size_t at) const {
+        while (at < entries_.size() && entries_[at].Removed) ++at;
+        return at;
+    }
+    // The first address whose ZIP, route and list number are each not below
+    // the sample's; the last address of the list when none is.
+    std::size_t First(const TVxSampleBundle& s) const {
+        const std::uint64_t zip = OrdinalKey(s.Zip), route = OrdinalKey(s.CarrierRoute);
+        std::size_t last = End();
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            const Entry& e = entries_[i];
+            if (e.Removed) continue;
+            if (e.Zip >= zip && e.Route >= route && e.List >= s.RouteListNumber) return i;
+            last = i;
+        }
+        return last;
+    }
+
+private:
+    struct Entry {
+        std::uint64_t Zip, Route;
+        std::int32_t List;
+        bool Removed;
+    };
+    std::vector<Entry, VxBulkAllocator<Entry>> entries_;
+    std::size_t removed_ = 0;
+};
+
+}  // namespace
+
+// Every address of a sample route takes the route's numbers, which the
+// sample record first takes from the route's addresses where it has none.
+// One pass over the addresses; an address of several records with the same
+// route meets them in their order.
+void TVxAddressList::TakeSampleRouteNumbers(const std::vector<TVxSampleBundle*>& samples) {
+    using RouteOf = std::tuple<std::string_view, std::string_view, std::size_t>;
+    std::vector<RouteOf> routes;
+    for (std::size_t i = 0; i < samples.size(); ++i) routes.emplace_back(samples[i]->Zip.View(), samples[i]->CarrierRoute.View(), i);
+    std::sort(routes.begin(), routes.end());
+    for (TVxAddress& a : Items) {
+        auto at = std::lower_bound(routes.begin(), routes.end(), RouteOf{a.Zip.View(), a.CarrierRoute.View(), 0});
+        for (; at != routes.end() && std::get<0>(*at) == a.Zip.View() && std::get<1>(*at) == a.CarrierRoute.View(); ++at) {
+            TVxSampleBundle* s = samples[std::get<2>(*at)];
+            if (s->SubListNumber == 0) s->SubListNumber = a.SubListNumber;
+            if (s->InsertId == 0) s->InsertId = a.InsertId;
+            if (s->RouteListNumber == 0) s->RouteListNumber = a.ListNumber;
+            if (s->EntryRecordNumber == 0) s->EntryRecordNumber = a.EntryRecordNumber;
+            a.SubListNumber = s->SubListNumber;
+            a.InsertId = s->InsertId;
+            a.ListNumber = s->RouteListNumber;
+            a.EntryRecordNumber = s->EntryRecordNumber;
+        }
+    }
+}
+
 void TVxAddressList::AddSampleRoutes() {
     TVxPostalSortOptionsList& options = *ctx_.OptionsList;
     TVxSortFlags& flags = *options.CurrentSortFlags();
@@ -38,20 +137,7 @@ void TVxAddressList::AddSampleRoutes() {
         samples.push_back(const_cast<TVxSampleBundle*>(&s));
         return false;
     });
-    if (!Items.empty())
-        for (TVxSampleBundle* s : samples) {
-            for (TVxAddress& a : Items) {
-                if (a.Zip.View() != s->Zip.View() || a.CarrierRoute.View() != s->CarrierRoute.View()) continue;
-                if (s->SubListNumber == 0) s->SubListNumber = a.SubListNumber;
-                if (s->InsertId == 0) s->InsertId = a.InsertId;
-                if (s->RouteListNumber == 0) s->RouteListNumber = a.ListNumber;
-                if (s->EntryRecordNumber == 0) s->EntryRecordNumber = a.EntryRecordNumber;
-                a.SubListNumber = s->SubListNumber;
-                a.InsertId = s->InsertId;
-                a.ListNumber = s->RouteListNumber;
-                a.EntryRecordNumber = s->EntryRecordNumber;
-            }
-        }
+    if (!Items.empty()) TakeSampleRouteNumbers(samples);
     for (TVxSampleBundle* s : samples)
         if (s->RouteListNumber == 0) s->SubListNumber = s->InsertId = 0, s->RouteListNumber = flags.ListNumber;
     options.FindInSection<TVxPostalSaturation>(otPostalSaturation, [&](const TVxPostalSaturation& r) {
@@ -62,7 +148,10 @@ void TVxAddressList::AddSampleRoutes() {
         }
         return false;
     });
-    std::int32_t subList = 0, insert = 0, list = 0, entry = 0;
+    RouteScan scan(Items);
+    // Without inserts every address carries the list of the sort, and so do
+    // pieces added before any route's address was met.
+    std::int32_t subList = 0, insert = 0, list = flags.UsesInserts ? 0 : flags.ListNumber, entry = 0;
     bool taken = false;
     for (TVxSampleBundle* s : samples) {
         // Without a saturation record for the route (or without the section) the route is left alone.
@@ -73,20 +162,16 @@ void TVxAddressList::AddSampleRoutes() {
         if (!saturation) continue;
         const std::int32_t count = saturation->SaturationCount;
         std::int32_t k = 0;
-        if (!Items.empty()) {
-            std::size_t j = Items.size() - 1;
-            for (std::size_t i = 0; i < Items.size(); ++i)
-                if (Items[i].Zip.View() >= s->Zip.View() && Items[i].CarrierRoute.View() >= s->CarrierRoute.View() &&
-                    Items[i].ListNumber >= s->RouteListNumber) {
-                    j = i;
-                    break;
-                }
+        if (!scan.Empty()) {
+            std::size_t j = scan.First(*s);
             auto onRoute = [&](std::size_t at) {
-                return at < Items.size() && Items[at].Zip.View() == s->Zip.View() &&
+                return at < scan.End() && Items[at].Zip.View() == s->Zip.View() &&
                        Items[at].CarrierRoute.View() == s->CarrierRoute.View() && Items[at].ListNumber == s->RouteListNumber;
             };
-            auto giveRemembered = [&](TVxAddress& a) {
+            auto giveRemembered = [&](std::size_t at) {
+                TVxAddress& a = Items[at];
                 a.SubListNumber = subList, a.InsertId = insert, a.ListNumber = list, a.EntryRecordNumber = entry;
+                scan.Refresh(at, a);
             };
             while (onRoute(j)) {
                 TVxAddress& a = Items[j];
@@ -96,16 +181,17 @@ void TVxAddressList::AddSampleRoutes() {
                 if (k < count && a.FirmBundleNumber == 0) {
                     MakeUnaddressed(a, s->CarrierRoute.View());
                     taken = true;
-                    if (!flags.UsesInserts) giveRemembered(a);
+                    if (!flags.UsesInserts) giveRemembered(j);
                 }
                 if (a.FirmBundleNumber == 0) ++k;
                 if (a.FirmBundleNumber != 0) {
-                    ++j;
-                    if (!flags.UsesInserts && j < Items.size()) giveRemembered(Items[j]);
+                    j = scan.Next(j + 1);
+                    if (!flags.UsesInserts && j < scan.End()) giveRemembered(j);
                 } else if (k > count) {
-                    Items.erase(Items.begin() + static_cast<std::ptrdiff_t>(j));
+                    scan.Remove(j);  // a spare address leaves the sort
+                    j = scan.Next(j + 1);
                 } else {
-                    ++j;
+                    j = scan.Next(j + 1);
                 }
             }
         }
@@ -129,9 +215,17 @@ void TVxAddressList::AddSampleRoutes() {
                 piece.ListNumber = list;
                 piece.EntryRecordNumber = s->EntryRecordNumber;
                 Items.push_back(piece);
+                scan.Add(piece);
             }
         }
     }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < Items.size(); ++i)
+        if (!scan.Removed(i)) {
+            if (kept != i) Items[kept] = std::move(Items[i]);
+            ++kept;
+        }
+    Items.resize(kept);
 }
 
 void TVxAddressList::MakeWalkLotDecisions() {

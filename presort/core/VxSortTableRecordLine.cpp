@@ -1,6 +1,7 @@
 // The sort-table record as one fixed-column text line, and the dump of the
 // whole table (one line per record with its sort key, then the piece total).
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,8 @@
 
 namespace {
 
+// Appends each field straight into the line: a sort table of a million
+// addresses writes some 200,000 of them.
 class RecordLine {
 public:
     RecordLine() { line_.reserve(1100); line_ = "?"; }
@@ -19,22 +22,45 @@ public:
         line_ += ' ';
         line_ += text;
     }
-    void Left(std::string_view text, std::size_t width) { Field(vxrt::PadRight(text, width)); }
-    void Right(std::int64_t value, int width) {
-        char t[32];
-        std::snprintf(t, sizeof t, "%*lld", width, static_cast<long long>(value));
-        Field(t);
+    // Cut to the width, blanks after it.
+    void Left(std::string_view text, std::size_t width) {
+        line_ += ' ';
+        line_.append(text.substr(0, width));
+        if (text.size() < width) line_.append(width - text.size(), ' ');
     }
-    void U(std::int64_t value, int width) { Field(vxrt::FormatU(value, width)); }
-    void UZero(std::int64_t value, int width) { Field(vxrt::FormatU(value, width, width)); }
-    void Word(bool flag, std::string_view word) { Field(flag ? std::string(word) : std::string(word.size(), ' ')); }
+    // Signed decimal, blanks in front; a wider number is written whole.
+    void Right(std::int64_t value, std::size_t width) { Number(value, width, ' '); }
+    // "%<width>u": the value as an unsigned 32-bit number.
+    void U(std::int64_t value, std::size_t width) { Number(Unsigned32(value), width, ' '); }
+    // "%<width>.<width>u": the same, zero-filled.
+    void UZero(std::int64_t value, std::size_t width) { Number(Unsigned32(value), width, '0'); }
+    void Word(bool flag, std::string_view word) {
+        line_ += ' ';
+        if (flag) line_ += word;
+        else line_.append(word.size(), ' ');
+    }
     void TF(bool flag) { Field(flag ? "T" : "F"); }
     void YN(bool flag) { Field(flag ? "Y" : "N"); }
     const std::string& Str() const { return line_; }
 
 private:
+    static std::int64_t Unsigned32(std::int64_t value) { return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value)); }
+    void Number(std::int64_t value, std::size_t width, char fill) {
+        char digits[24];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+        const std::size_t length = static_cast<std::size_t>(end - digits);
+        line_ += ' ';
+        if (length < width) line_.append(width - length, fill);
+        line_.append(digits, length);
+    }
+
     std::string line_;
 };
+
+// Blanks in front up to `width`; a wider value is written whole.
+std::string RightAligned(std::string_view text, std::size_t width) {
+    return text.size() < width ? std::string(width - text.size(), ' ') + std::string(text) : std::string(text);
+}
 
 const char* LevelA(std::uint8_t code) { return code < ContainerLevelTexts.size() ? ContainerLevelTexts[code] : "%%%%"; }
 const char* LevelB(std::uint8_t code) { return code < PackageLevelTexts.size() ? PackageLevelTexts[code] : "----"; }
@@ -49,7 +75,7 @@ std::string TVxPostalSortTable::FormatRecordLine(TVxPostalSortTableRec& r) const
     l.Right(r.ContainerNumber, 6);
     l.Field(LevelA(r.ContainerLevel));
     l.Right(r.SackOrderCode, 3);
-    l.Field(std::to_string(r.ContainerType));
+    l.Right(r.ContainerType, 1);
     l.Word(r.AdcMixedFlag, "ADCM");
     l.Right(r.PackageNumber, 6);
     l.Field(LevelB(r.PackageLevel));
@@ -99,7 +125,7 @@ std::string TVxPostalSortTable::FormatRecordLine(TVxPostalSortTableRec& r) const
     l.Left(r.LabelCode.View(), 20);
     l.Left(r.LabelZip.View(), 6);
     l.Left(r.LabelZip5.View(), 5);
-    l.Field(std::string(20, ' '));
+    l.Left("", 20);
     l.Left(r.SpareLongText.View(), 10);
     l.Left(r.LabelZoneText.View(), 5);
     l.Left(r.LabelText.View(), 20);
@@ -107,7 +133,7 @@ std::string TVxPostalSortTable::FormatRecordLine(TVxPostalSortTableRec& r) const
     l.Right(r.RecordNumber, 6);
     l.Right(r.PackageOrderNumber, 6);
     l.Left(r.LabelMarks.View(), 2);
-    l.Field(vxrt::FormatU(r.SpareDigit, 1));
+    l.U(r.SpareDigit, 1);
     l.U(r.InsertId, 6);
     l.TF(r.SpareFlagB);
     l.Left(r.BundlePriceCode.View(), 5);
@@ -115,13 +141,13 @@ std::string TVxPostalSortTable::FormatRecordLine(TVxPostalSortTableRec& r) const
     l.Word(r.ThreeDigitPalletOk, "3DGPALOK");
     l.Right(r.ZipBlockValue, 6);
     l.Right(r.Zip3BlockValue, 6);
-    l.Field(vxrt::PadLeft(Currency::FromRaw(r.ListShare).ToFixed(2), 6, ' '));
+    l.Field(RightAligned(Currency::FromRaw(r.ListShare).ToFixed(2), 6));
     l.YN(r.SpareFlagC);
     l.Left(r.EntryZip.View(), 5);
     l.Field(r.GroupFlag ? "Group" : "Bundl");
     char weight[32];
     std::snprintf(weight, sizeof weight, "%08.4f", r.PieceWeight);
-    l.Field(vxrt::PadLeft(weight, std::max<std::size_t>(8, std::strlen(weight)), ' '));
+    l.Field(RightAligned(weight, 8));
     l.Right(r.ContainerLabelNumber, 6);
     l.Right(r.ResidentialCount, 5);
     l.YN(r.RouteFlag);
@@ -188,10 +214,21 @@ std::string TVxPostalSortTable::FormatRecordLine(TVxPostalSortTableRec& r) const
 void TVxPostalSortTable::Dump(std::ostream& out, const std::string& heading) {
     if (!heading.empty()) out << heading << '\n';
     std::int64_t pieces = 0;
+    // Lines go out a megabyte at a time, not in one write each.
+    std::string chunk;
+    chunk.reserve(1 << 20);
     for (auto& r : Records) {
-        out << FormatRecordLine(*r) << " *** " << r->SortKey.View() << '\n';
+        chunk += FormatRecordLine(*r);
+        chunk += " *** ";
+        chunk += r->SortKey.View();
+        chunk += '\n';
         pieces += r->Pieces;
+        if (chunk.size() >= (1 << 20) - 2048) {
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            chunk.clear();
+        }
     }
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
     out << pieces << '\n';
 }
 

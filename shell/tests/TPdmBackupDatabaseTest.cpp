@@ -57,7 +57,7 @@ TEST_F(BackupDatabaseTest, BackupAndRestoreUnderAnotherNameKeepRows)
     std::string via;
     ASSERT_TRUE(backup.RestoreListFrom(zcb, other, via, &dialog));
     EXPECT_EQ(SubscriberNames(other), (std::vector<std::string> {"Adams", "Baker", "Clark"}));
-    EXPECT_NE(via.find(".zct"), std::string::npos);
+    EXPECT_EQ(via, zcb);  // unpacked straight into the engine, no intermediate file
     EXPECT_EQ(Listing(home / "lists"), "Other.zcl\nWeekly.zcl\n");
     EXPECT_TRUE(TempFolderClean());
 }

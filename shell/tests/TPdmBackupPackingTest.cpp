@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <random>
 
+#include <sys/wait.h>
+
 namespace fs = std::filesystem;
 using namespace shelltest;
 
@@ -178,4 +180,27 @@ TEST_F(PackingTest, PruneDeletesOnlyListBackupsOlderThan90Days)
     backup.PruneBackupsIn(folder);
     EXPECT_EQ(Listing(folder), "old.zcl\nold.zcr\nrecent.zcb\nsub.zcb\n");
     EXPECT_TRUE(Exists(folder + "/sub.zcb/inner.zcb"));
+}
+
+TEST_F(PackingTest, PruneRemovesTheTemporaryFilesOfEndedRunsOnly)
+{
+    // A process that has ended, and this one, which runs.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone);
+    const std::string alive = std::to_string(::getpid());
+    const std::string folder = home / "tmp";
+    for (const std::string& name :
+         {"~" + dead + "-0123456789abcdef.zct", "~" + dead + "-0123456789abcdef.zcl",
+          ".News.zcb.~" + dead + "-0123456789abcdef.part", ".Issue 3_ March.zcl.~" + dead + "-0123456789abcdef.fdb",
+          "~" + alive + "-0123456789abcdef.zct", ".News.zcb.~" + alive + "-0123456789abcdef.part", std::string("~notes.zct"),
+          std::string("News.zcl")})
+        home.Write("tmp/" + name, "x");
+    fs::create_directory(folder + "/.~" + dead + "-pipe-Ab12Cd");
+    home.Write("tmp/.~" + dead + "-pipe-Ab12Cd/backup.fbk", "x");
+
+    backup.PruneBackupsIn(folder);
+    EXPECT_EQ(Listing(folder), ".News.zcb.~" + alive + "-0123456789abcdef.part\nNews.zcl\n~" + alive +
+                                   "-0123456789abcdef.zct\n~notes.zct\n");
 }

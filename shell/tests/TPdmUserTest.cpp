@@ -2,6 +2,8 @@
 // gone, its sub-folders, the lists found in it, and the database login.
 #include "shell/TPdmUser.h"
 
+#include "foundation/system/VxRegistry.h"
+
 #include "ShellConfigSupport.h"
 #include "ShellTestSupport.h"
 
@@ -71,8 +73,16 @@ TEST(TPdmUserTest, DatabaseLoginComesFromTheMultiuserSettings)
     TempHome home;
     TestConfig config;
     TPdmUser user;
-    // Not configured: the database layer's default login.
+    // Not configured: the fallback login, whose defaults are the former
+    // built-in values, set for the installation in the machine hive.
     EXPECT_EQ(user.GetDBConnectionParams(), TPdmUser::DefaultConnectionParams());
+    if (!std::getenv("ISC_USER") && !std::getenv("ISC_PASSWORD")) {
+        EXPECT_EQ(user.GetDBConnectionParams(), (std::vector<std::string> {"user_name=SYSDBA", "password=ploverdun"}));
+    }
+    const char* key = "SOFTWARE\\Vextorial\\Roriravidev";
+    TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackUser", key).SetValue("OFFICE");
+    TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackPassword", key).SetValue("pw2");
+    EXPECT_EQ(user.GetDBConnectionParams(), (std::vector<std::string> {"user_name=OFFICE", "password=pw2"}));
     ConfigTree->User.Multiuser.User.SetAsString("CLERK");
     ConfigTree->User.Multiuser.Password.SetAsString("s3cret");
     EXPECT_EQ(user.GetDBConnectionParams(), (std::vector<std::string> {"user_name=CLERK", "password=s3cret"}));

@@ -141,7 +141,7 @@ protected:
 
     // Runs the program with `args`; `during` runs in place of the message
     // loop, with the main window shown.
-    int Run(const std::string& args, std::function<void()> during)
+    int Run(const std::vector<std::string>& args, std::function<void()> during)
     {
         TProgramEntryHooks hooks;
         hooks.registerForms = [this](TVxApplication& app) { RegisterForms(app); };
@@ -167,7 +167,7 @@ protected:
             if (PfmMain->isVisible()) PfmMain->close();
             return 0;
         };
-        return RunProgramEntry("Roriravidev " + args, hooks);
+        return RunProgramEntry(args, hooks);
     }
 
     static void Ticks(int count)
@@ -197,7 +197,7 @@ protected:
 TEST_F(ProgramRun, StartUpCreatesTheSingletonsInOrderAndShutsDownCleanly)
 {
     bool shown = false;
-    EXPECT_EQ(Run("", [&] { shown = PfmMain->isVisible() && dmList && dmUser && ConfigTree; }), 0);
+    EXPECT_EQ(Run({}, [&] { shown = PfmMain->isVisible() && dmList && dmUser && ConfigTree; }), 0);
     EXPECT_TRUE(shown);
     EXPECT_EQ(created_, (std::vector<std::string>{"TPdmProgram", "TPdmUser", "TPfmMain", "TPdmBackup",
                                                   "TPVxStatusDialog", "TPfmPythonReport", "configuration",
@@ -223,7 +223,7 @@ TEST_F(ProgramRun, RunningInstallerOrACancelledScreenWarningEndsBeforeAnyDataMod
         openWindow_ = c.window;
         boxes_.clear();
         bool looped = false;
-        EXPECT_EQ(Run("", [&] { looped = true; }), 0);
+        EXPECT_EQ(Run({}, [&] { looped = true; }), 0);
         EXPECT_FALSE(looped);
         EXPECT_TRUE(created_.empty());
         EXPECT_TRUE(BoxSaid(c.message)) << c.window;
@@ -234,7 +234,7 @@ TEST_F(ProgramRun, RunningInstallerOrACancelledScreenWarningEndsBeforeAnyDataMod
         return box.buttons & vxui::mbIgnore ? int(vxui::mrCancel) : vxui::DefaultResultOf(box.buttons);
     });
     bool looped = false;
-    Run("", [&] { looped = true; });
+    Run({}, [&] { looped = true; });
     EXPECT_FALSE(looped);
     EXPECT_TRUE(created_.empty());
 }
@@ -244,7 +244,7 @@ TEST_F(ProgramRun, ListNamedOnTheCommandLineOpensOnTheSecondTick)
     std::string list = MakeList("Weekly News.zcl");
     bool openAfterFirst = true, openAfterSecond = false;
     std::string caption;
-    Run("\"" + list + "\"", [&] {
+    Run({list}, [&] {
         Ticks(1);
         openAfterFirst = dmList->IsListOpen();
         Ticks(1);
@@ -270,7 +270,7 @@ TEST_F(ProgramRun, ListThatAnotherProgramHoldsIsRefused)
     ASSERT_TRUE(holder.waitForReadyRead(30000));
 
     bool open = true;
-    Run("\"" + list + "\"", [&] {
+    Run({list}, [&] {
         Ticks(2);
         open = dmList->IsListOpen();
     });
@@ -310,7 +310,7 @@ TEST_F(ProgramRun, VerbWritesItsAutomationLogAndEndsTheProgram)
     TPVxUserData().SetRunMode(TPVxUserData::rmOn);
     int code = 0;
     bool visibleAfter = true;
-    Run("close-issue \"" + list + "\"", [&] {
+    Run({"close-issue", list}, [&] {
         Ticks(2);
         code = PfmMain->AutomationCode();
         visibleAfter = PfmMain->isVisible();
@@ -327,7 +327,7 @@ TEST_F(ProgramRun, VerbWritesItsAutomationLogAndEndsTheProgram)
     ClosingIssue closing(true);
     NeighbourServices().closeIssue = &closing;
     TPVxUserData().SetRunMode(TPVxUserData::rmOn);
-    Run("close-issue \"" + list + "\"", [&] { Ticks(2); });
+    Run({"close-issue", list}, [&] { Ticks(2); });
     EXPECT_TRUE(closing.ran);
     EXPECT_TRUE(closing.skipPrompts);
     EXPECT_FALSE(closing.forceService);
@@ -338,7 +338,7 @@ TEST_F(ProgramRun, VerbWritesItsAutomationLogAndEndsTheProgram)
 TEST_F(ProgramRun, PausedHeartbeatDoesNothingAndAThrowingCommandResumesIt)
 {
     std::string list = MakeList("Paused.zcl");
-    Run("\"" + list + "\"", [&] {
+    Run({list}, [&] {
         PfmMain->PauseHeartbeat();
         Ticks(5);
         EXPECT_FALSE(dmList->IsListOpen());
@@ -363,7 +363,7 @@ TEST_F(ProgramRun, ExitAfterACrashLeavesTheOpenListAloneAndRestartWaitsFirst)
     std::string list = MakeList("Crash.zcl");
     std::vector<std::string> started;
     bool listOpenAfterExit = false, autoOpenLast = true, closed = false;
-    Run("\"" + list + "\"", [&] {
+    Run({list}, [&] {
         SetConfigBool("User.AutoOpenLast", true);
         PfmMain->StartProcess = [&](const std::string& program, const std::string& argument) {
             started = {program, argument};
@@ -386,7 +386,7 @@ TEST_F(ProgramRun, ExitAfterACrashLeavesTheOpenListAloneAndRestartWaitsFirst)
 TEST_F(ProgramRun, CrashReportStopsTheHeartbeatAndIsQuietWhenUnattended)
 {
     vxcrash::Install((home_ / "tmp").string());
-    Run("", [&] {
+    Run({}, [&] {
         SetConfigBool("User.AutoOpenLast", true);
         std::ofstream(GetProgramTempDir() + "/open.zsl") << "status\n";
         auto report = vxcrash::ReportException("access violation", vxcrash::CurrentStack());
@@ -407,7 +407,7 @@ TEST_F(ProgramRun, RestoreVerbRestoresIntoTheDataFolderAndOpensTheList)
     const std::string backup = (home_ / "lists" / "Gazette.zcb").string();
     fs::copy_file(std::string(VX_PROGRAM_DIR) + "/listmeta.zcb", backup);
     std::string opened;
-    Run("restore \"" + backup + "\"", [&] {
+    Run({"restore", backup}, [&] {
         Ticks(2);
         if (dmList->IsListOpen()) opened = dmList->GetListPath();
     });
@@ -417,7 +417,7 @@ TEST_F(ProgramRun, RestoreVerbRestoresIntoTheDataFolderAndOpensTheList)
 
     // Outside the support run modes a backup is never restored by accident.
     boxes_.clear();
-    Run("do-not-restore \"" + backup + "\"", [&] { Ticks(2); });
+    Run({"do-not-restore", backup}, [&] { Ticks(2); });
     EXPECT_TRUE(BoxSaid("you must specifically request to restore a List Backup"));
 }
 
@@ -428,7 +428,7 @@ TEST_F(ProgramRun, DailyBackupIsOfferedOnceADayAndTheCloseOffersItsOwn)
     fs::create_directories(backups);
     std::vector<TPfmMain::TFileDialogRequest> asked;
     bool secondOpen = false;
-    Run("\"" + list + "\"", [&] {
+    Run({list}, [&] {
         SetConfigBool("User.Backup.Daily.Enabled", true);
         SetConfigBool("User.Backup.OnClose.Enabled", true);
         SetConfigString("User.Backup.Daily.Location", backups);
@@ -470,6 +470,9 @@ TEST(MainWindow, DatabaseErrorsOfTheOpeningAndMultiUserNames)
         {"ro", 335544651, "The list is read-only and can't be opened."},
         {"ro", 335544765, "The list is read-only and can't be opened."},
         {"bad", 335544323, "That is not an Vextorial Roriravidev list."},
+        // A text, empty or truncated file fails while its header is read.
+        {"I/O error during \"read\" operation for file \"/l/a.zcl\"\nFile size is less than expected", 335544344,
+         "That is not an Vextorial Roriravidev list."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TPfmMain::OpenFailureLine(EVxFBError(c.message, -902, c.code, "08001")), c.line) << c.code;
@@ -479,6 +482,11 @@ TEST(MainWindow, DatabaseErrorsOfTheOpeningAndMultiUserNames)
     EXPECT_FALSE(TPfmMain::IsMultiUserName("C:\\lists\\list.zcl"));
     EXPECT_FALSE(TPfmMain::IsMultiUserName("\\\\server\\share\\list.zcl"));
     EXPECT_FALSE(TPfmMain::IsMultiUserName("/home/me/My Roriravidev/list.zcl"));
+    EXPECT_TRUE(TPfmMain::IsMultiUserName("db/3051:/srv/lists/a.zcl"));
+    // Colons inside a local path or a file name with blanks name no server.
+    EXPECT_FALSE(TPfmMain::IsMultiUserName("/lists/Issue 3: March.zcl"));
+    EXPECT_FALSE(TPfmMain::IsMultiUserName("Issue 3: March.zcl"));
+    EXPECT_FALSE(TPfmMain::IsMultiUserName("lists/a: b.zcl"));
 }
 
 TEST(ProgramEntry, ScreenBelow1024By720IsWarnedAbout)

@@ -8,6 +8,7 @@
 
 #include "ShellTestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -53,7 +54,8 @@ TEST(TVxStatusDialogProgressTest, CancelOnTheWindowStopsABackupAndLeavesNoFile)
     EXPECT_FALSE(Exists(home / "Weekly.zcb"));
     EXPECT_TRUE(dialog.GetIsCancelled());
     EXPECT_EQ(dialog.GetLines().back(), "Backup cancelled.");
-    EXPECT_GT(dialog.GetLines().size(), 2u);
+    const auto lines = dialog.GetLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Waiting for backup to be cancelled..."), lines.end());
 
     // The handler the caller had set is the dialog's again.
     const int calls = ownHandlerCalls;

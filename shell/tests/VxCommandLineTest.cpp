@@ -6,51 +6,51 @@
 
 namespace {
 
-std::vector<std::string> Params(const std::string& line)
+TEST(CommandLine, ArgumentsStayWholeAndSwitchesAreTakenOut)
 {
-    std::vector<std::string> params;
-    for (int i = 1; i <= ParamCountOf(line); ++i) params.push_back(ParamStrOf(i, line));
-    return params;
-}
-
-TEST(CommandLine, SplitsLikeTheProgramAlwaysHas)
-{
-    struct Case {
-        std::string line;
-        std::vector<std::string> params;
-    } cases[] = {
-        {"prog", {}},
-        {"prog a b", {"a", "b"}},
-        {"prog  \t a\x01" "b", {"a", "b"}},
-        {"prog \"/home/me/My Lists/News.zcl\"", {"/home/me/My Lists/News.zcl"}},
-        {"prog ab\"c d\"e f", {"abc de", "f"}},
-        {"prog \"\"x y", {"x", "y"}},
-        {"\"/opt/my prog\" -INFO", {"-INFO"}},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Params(c.line), c.params) << c.line;
-    EXPECT_EQ(ParamStrOf(5, "prog a"), "");
-    EXPECT_FALSE(ParamStrOf(0, "anything").empty());  // the program's own file
-}
-
-TEST(CommandLine, JoinedArgumentsSplitBackWhole)
-{
-    const char* argv[] = {"Roriravidev", "print-report", "/tmp/a list.zcl", "Master List", ""};
-    std::string line = JoinCommandLine(4, argv);
-    EXPECT_EQ(Params(line), (std::vector<std::string>{"print-report", "/tmp/a list.zcl", "Master List"}));
-}
-
-TEST(CommandLine, SwitchesAreTakenOutAndTheLaterLevelWins)
-{
-    auto s = ParseStartupSwitches("prog -DEBUG -NORT News.zcl -INFO -debug");
+    const char* argv[] = {"Roriravidev", "-DEBUG", "-NORT", "/l/Issue 3: March \"final\".zcl", "-INFO", "-debug", ""};
+    const auto arguments = ArgumentsOf(7, argv);
+    ASSERT_EQ(arguments.size(), 6u);
+    auto s = ParseStartupSwitches(arguments);
     EXPECT_EQ(s.logLevel, llInfo);
-    EXPECT_EQ(s.queued, (std::vector<std::string>{"News.zcl", "-debug"}));
+    EXPECT_EQ(s.queued, (std::vector<std::string>{"/l/Issue 3: March \"final\".zcl", "-debug", ""}));
 
-    auto only = ParseStartupSwitches("prog -INFO");
+    auto only = ParseStartupSwitches({"-INFO"});
     EXPECT_TRUE(only.queued.empty());
     EXPECT_TRUE(PlanAutomationRun(only.queued, {}).autoOpenLast);
 
-    EXPECT_TRUE(HasDelayStart("prog xdelaystartx"));
-    EXPECT_FALSE(HasDelayStart("prog DelayStart"));
+    EXPECT_TRUE(HasDelayStart({"a", "xdelaystartx"}));
+    EXPECT_FALSE(HasDelayStart({"DelayStart"}));
+    EXPECT_FALSE(ProgramFileName().empty());
+}
+
+TEST(CommandLine, AVerbWithWrongArgumentsGetsItsUsageLine)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool support;
+        std::string usage;  // "" when the arguments fit or are no verb here
+    } cases[] = {
+        {{"backup-to", "/l/a.zcl"}, true, "usage: Roriravidev backup-to <list file> <backup file>"},
+        {{"backup-to", "/l/a.zcl", ""}, true, "usage: Roriravidev backup-to <list file> <backup file>"},
+        {{"backup-to", "/l/a.zcl", "/b/a.zcb"}, true, ""},
+        {{"restore", "a.zcb", "b.zcb"}, false, "usage: Roriravidev restore <backup file>"},
+        {{"restore", "a.zcb"}, false, ""},
+        {{"restore-to", "a.zcb"}, true, "usage: Roriravidev restore-to <backup file> <target folder>"},
+        {{"print-report", "a", "b", "c", "d", "e", "f"}, true,
+         "usage: Roriravidev print-report <list file> <report name> [<printer name> [<advanced driver> "
+         "[<output file>]]]"},
+        {{"do-not-restore"}, true, "usage: Roriravidev do-not-restore <backup file>"},
+        // Outside the support run modes these words are list files.
+        {{"close-issue"}, false, ""},
+        {{"do-not-restore"}, false, ""},
+        {{"News.zcl", "x", "y"}, true, ""},
+        {{}, true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0]);
+        EXPECT_EQ(VerbUsageError(c.args, c.support), c.usage);
+    }
 }
 
 TAutomationContext Support()

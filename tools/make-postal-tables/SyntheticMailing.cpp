@@ -26,6 +26,19 @@ std::string Digits(long value, int width) {
     return text;
 }
 
+// Every 500th carrier route is a sample route of 3 pieces: with about eight
+// addresses on a route, the sample step turns 3 of them into unaddressed
+// pieces and takes the others out of the sort.
+std::string SampleRouteLines(const SyntheticPostalTables& tables) {
+    std::string samples = "[Sample/Bundle Routes]\n", saturation = "[Postal Saturation Table]\n";
+    for (std::size_t i = 250; i < tables.DelStatLines.size(); i += 500) {
+        const std::string route = tables.DelStatLines[i].substr(0, 5) + " " + tables.DelStatLines[i].substr(5, 4);
+        samples += route + " 00000\n";
+        saturation += route + " 0003\n";
+    }
+    return samples + saturation;
+}
+
 }  // namespace
 
 std::string SyntheticOptionLines(const SyntheticPostalTables& tables, char mailClass, char shape) {
@@ -46,7 +59,8 @@ std::string SyntheticOptionLines(const SyntheticPostalTables& tables, char mailC
                                              : std::string(mailClass == 'S' ? "[3602 Postage Statement Information]\n"
                                                                             : "[3600 FCM Postage Statement Information]\n") +
                                                    std::string(80, ' ') + "07/15/2026";
-    return "[Sorting Flags]\n" + f + "\n" + statement + "\n[B001 Exceptions]\n" + tables.Zips.front() + "\n";
+    return "[Sorting Flags]\n" + f + "\n" + statement + "\n[B001 Exceptions]\n" + tables.Zips.front() + "\n" +
+           SampleRouteLines(tables);
 }
 
 void SyntheticAddressLines(const SyntheticPostalTables& tables, long count,

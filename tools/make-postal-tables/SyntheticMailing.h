@@ -2,7 +2,7 @@
 // "[Sorting Flags]" option file and any number of presort address records
 // spread over the tables' ZIPs and carrier routes (walk sequences, line of
 // travel, ZIP+4 and delivery points, firm copies, PO boxes, a few foreign
-// pieces), for benchmarks and large presort-run inputs.
+// pieces, sample routes), for benchmarks and large presort-run inputs.
 #pragma once
 
 #include <functional>

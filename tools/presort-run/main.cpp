@@ -11,6 +11,7 @@
 // status 0 when the sort succeeded, 1 when it failed, 2 on bad arguments or
 // unreadable input (nothing is written then).
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,12 +78,18 @@ int main(int argc, char** argv) {
     if (priceVersion >= 0) engine.PriceVersion = static_cast<std::uint8_t>(priceVersion);
     engine.PreSorted = presorted;
     if (fixedNow) engine.Context().PSCommon->Clock = [now] { return now; };
-    // Each step with the seconds since the start of the run.
+    // Each step with the seconds since the start of the run, and the
+    // processor seconds, which a busy machine disturbs less.
     static const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    auto elapsed = [] {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        static char text[64];
+        std::snprintf(text, sizeof text, "%8.3f s (cpu %7.3f s)", wall, std::clock() / double(CLOCKS_PER_SEC));
+        return text;
+    };
     engine.SetSortProgressCallback(
         [](void* clock, const char* step) {
-            std::fprintf(stderr, "%8.3f s  step: %s\n", (*static_cast<decltype(elapsed)*>(clock))(), step);
+            std::fprintf(stderr, "%s  step: %s\n", (*static_cast<decltype(elapsed)*>(clock))(), step);
         },
         &elapsed);
     std::string error;
@@ -90,9 +97,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    std::fprintf(stderr, "%8.3f s  fed\n", elapsed());
+    std::fprintf(stderr, "%s  fed\n", elapsed());
     const int result = engine.Sort();
-    std::fprintf(stderr, "%8.3f s  sorted\n", elapsed());
+    std::fprintf(stderr, "%s  sorted\n", elapsed());
     if (!outFolder.empty()) {
         if (!WritePresortRunOutputs(engine, result, outFolder, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
@@ -111,5 +118,7 @@ int main(int argc, char** argv) {
     }
     std::ostream& out = dump.empty() ? std::cout : file;
     WriteSortTableFile(engine, result, out);
+    out.flush();
+    std::fprintf(stderr, "%s  dumped\n", elapsed());
     return result > 0 ? 0 : 1;
 }

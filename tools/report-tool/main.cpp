@@ -6,12 +6,18 @@
 //   report-tool [--reports DIR] catalog          ID, subdivision, archive file, output type, XSL-FO, name
 //   report-tool [--reports DIR] save LIST ID     the definition file's settings saved as the list's copy
 //   report-tool [--reports DIR] load LIST ID OUT the definition and the list's copy: bytes 0-2885
+//   report-tool [--reports DIR] run ID --list LIST --out JOB.xml [--answer N=TEXT]...
+//                                                the report's program run into a print job (no OUT on failure)
 //
 // --reports replaces the program folder's reports/. A failure prints its
 // text and exits 1; wrong arguments exit 2.
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/StoredReportDefinitions.h"
+#include "reports/engine/output/PrintJobXml.h"
+#include "reports/engine/program/ReportProgram.h"
+#include "reports/engine/run/TextReportStart.h"
+#include "reports/engine/state/RunSettings.h"
 #include "reports/engine/symbols/ReportSymbols.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
@@ -28,7 +34,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: report-tool [--reports DIR] symbols | code WORD... | image FILE OUT | catalog | "
-                         "save LIST ID | load LIST ID OUT\n");
+                         "save LIST ID | load LIST ID OUT | run ID --list LIST --out JOB.xml [--answer N=TEXT]...\n");
     return 2;
 }
 
@@ -100,6 +106,83 @@ void LoadCopy(const std::string& listFile, const std::string& id, const std::str
     WriteBytes(out, ReportImage.data(), kStoredDefinitionSize);
 }
 
+struct TRunArguments {
+    std::string ID, List, Out;
+    std::vector<std::pair<int, std::string>> Answers;
+};
+
+bool ParseRun(const std::vector<std::string>& args, TRunArguments& run)
+{
+    if (args.size() < 2)
+        return false;
+    run.ID = args[1];
+    for (std::size_t i = 2; i < args.size(); i += 2) {
+        if (i + 1 >= args.size())
+            return false;
+        const std::string& value = args[i + 1];
+        if (args[i] == "--list") {
+            run.List = value;
+        } else if (args[i] == "--out") {
+            run.Out = value;
+        } else if (args[i] == "--answer") {
+            const std::size_t equals = value.find('=');
+            if (equals == std::string::npos)
+                return false;
+            const int n = std::atoi(value.substr(0, equals).c_str());
+            if (n < 1 || n > ReportImageOffsets::kQuestions)
+                return false;
+            run.Answers.emplace_back(n, value.substr(equals + 1));
+        } else {
+            return false;
+        }
+    }
+    return !run.List.empty() && !run.Out.empty();
+}
+
+void WriteLines(const std::string& file, const TVxLines& lines)
+{
+    const std::string part = file + ".part";
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        for (const std::string& line : lines)
+            out << line << "\r\n";
+        if (!out)
+            throw EVxException("Cannot write " + part);
+    }
+    std::filesystem::rename(part, file);
+}
+
+void RunReport(const TRunArguments& run)
+{
+    TPdmProgram program;
+    program.DataModuleCreate();
+    TReportExecute& exec = ReportExecute;
+    LoadReportCatalog(exec);
+    CurrentReport = FindReportByID(run.ID);
+    if (!CurrentReport)
+        throw EVxException("No report " + run.ID + " in the catalog");
+    TPdmList list;
+    list.OpenList(run.List);
+    struct Closer {
+        TPdmList& List;
+        ~Closer() { List.CloseList(); }
+    } closer {list};
+    LoadReportDefinition(exec, "SYSTEM", false, false, run.ID);
+    LoadReportDefinition(exec, "LIST", false, false, run.ID);
+    for (const auto& [n, text] : run.Answers)
+        StoreDefaultAnswer(n, text);
+    PrepareReportProgram(exec, run.ID == "01");
+    exec.ReportTitleLine = CurrentReport->Name;
+    exec.OutputReportID = run.ID;
+    exec.ListFileName = list.GetListFileName();
+    exec.ListID = ReadListNumber([] { return ConfigTree->List.ID.GetAsInt32(); });
+    exec.PrintJobLines = {PrintJobStartLine()};
+    BeginTextReportRun(exec);
+    RunReportProgram(exec);
+    EndTextReportRun(exec);
+    WriteLines(run.Out, exec.PrintJobLines);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +211,11 @@ int main(int argc, char** argv)
             SaveCopy(args[1], args[2]);
         } else if (command == "load" && args.size() == 4) {
             LoadCopy(args[1], args[2], args[3]);
+        } else if (command == "run") {
+            TRunArguments run;
+            if (!ParseRun(args, run))
+                return Usage();
+            RunReport(run);
         } else {
             return Usage();
         }

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -48,6 +50,20 @@ TEST(RunProgram, PassesArgumentsVerbatimWithoutAShell)
     EXPECT_EQ(vxos::RunProgramAndWait({"test", "x", "=", "y"}), 1);
     EXPECT_EQ(vxos::RunProgramAndWait({"no-such-program-vx"}), -1);
     EXPECT_EQ(vxos::RunProgramAndWait({}), -1);
+}
+
+// A started program that ends is collected: no zombie stays in the process
+// table once it has exited. (The wait below only bounds a slow machine.)
+TEST(StartProgram, LeavesNoZombieBehind)
+{
+    EXPECT_EQ(vxos::StartProgram({"no-such-program-vx"}), -1);
+    const pid_t pid = vxos::StartProgram({"true"});
+    ASSERT_GT(pid, 0);
+    const std::string entry = "/proc/" + std::to_string(pid);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (fs::exists(entry) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(fs::exists(entry)) << "the ended program is still in the process table";
 }
 
 TEST(Links, TellSymlinksAndFolderLinksAndResolveRelativeTargets)
@@ -101,6 +117,11 @@ TEST(EnsurePrivateDir, MakesAnOwnFolderAndRefusesALinkInItsPlace)
     ASSERT_EQ(stat(dir.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(vxos::EnsurePrivateDir(dir));
+    // An own folder left open to others is closed to them.
+    chmod(dir.c_str(), 0755);
+    EXPECT_TRUE(vxos::EnsurePrivateDir(dir));
+    ASSERT_EQ(stat(dir.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
 
     fs::create_directory_symlink(dir, tmp.Path() + "/planted");
     EXPECT_FALSE(vxos::EnsurePrivateDir(tmp.Path() + "/planted"));

@@ -124,27 +124,69 @@ TEST_F(RegistryTest, AHiveThatCannotBeWrittenRefusesKeysAndRaisesOnWrites)
     EXPECT_FALSE(other.OpenKeyReadOnly("Software\\Vextorial"));
 }
 
-TEST_F(RegistryTest, ADamagedHiveReadsAsEmptyWarnsAndIsKeptAsideOnTheNextWrite)
+namespace {
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+TEST_F(RegistryTest, ADamagedHiveKeepsItsGoodLinesAndEveryDamagedCopy)
 {
     const std::string path = vxreg::HiveFilePath(RootKey::CurrentUser);
-    const std::string damaged = "[Software\\Vextorial]\nVextorialMode=sz:Debug\n\x01garbage without equals\n";
+    const std::string damaged = "[Software\\Vextorial]\nVextorialMode=sz:Debug\n\x01garbage without equals\n"
+                                "ShowExplanations=int:1\n[Broken\nLost=sz:x\n[Software\\Other]\nKept=sz:yes\n";
     WriteFile(path, damaged);
 
     Registry reg;
-    EXPECT_FALSE(reg.OpenKey("Software\\Vextorial", false));
-    EXPECT_FALSE(reg.KeyExists("Software"));
+    ASSERT_TRUE(reg.OpenKey("Software\\Vextorial", false));
+    EXPECT_EQ(reg.ReadString("VextorialMode"), "Debug");
+    EXPECT_EQ(reg.ReadInteger("ShowExplanations"), 1);
+    EXPECT_EQ(reg.GetValueNames().size(), 2u);
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Other"));
+    EXPECT_EQ(reg.ReadString("Kept"), "yes");
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Vextorial", false));
     ASSERT_EQ(warnings_.size(), 1u);   // once per file, not per read
     EXPECT_NE(warnings_[0].find("line 3"), std::string::npos);
 
-    ASSERT_TRUE(reg.OpenKey("Software\\Vextorial", true));
+    // The next write keeps the damaged file and writes every good line again.
     reg.WriteString("VextorialMode", "On");
+    ASSERT_EQ(warnings_.size(), 2u);
+    EXPECT_NE(warnings_[1].find(path + ".damaged.1"), std::string::npos);
+    EXPECT_EQ(FileText(path + ".damaged.1"), damaged);
     Registry other;
     ASSERT_TRUE(other.OpenKeyReadOnly("Software\\Vextorial"));
     EXPECT_EQ(other.ReadString("VextorialMode"), "On");
-    ASSERT_EQ(warnings_.size(), 2u);
-    EXPECT_NE(warnings_[1].find(path + ".damaged"), std::string::npos);
-    std::ifstream aside(path + ".damaged", std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}), damaged);
+    EXPECT_EQ(other.ReadInteger("ShowExplanations"), 1);
+    ASSERT_TRUE(other.OpenKeyReadOnly("\\Software\\Other"));
+    EXPECT_EQ(other.ReadString("Kept"), "yes");
+
+    // A second damage keeps a second copy beside the first.
+    WriteFile(path, FileText(path) + "bad line\n");
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Vextorial", false));
+    reg.WriteString("VextorialMode", "Off");
+    EXPECT_EQ(FileText(path + ".damaged.1"), damaged);
+    EXPECT_NE(FileText(path + ".damaged.2").find("bad line"), std::string::npos);
+    EXPECT_EQ(FileText(path).find("bad line"), std::string::npos);
+}
+
+TEST_F(RegistryTest, WarningsBeforeAHandlerReachTheFirstHandlerSet)
+{
+    vxreg::SetWarningHandler({});
+    const std::string path = vxreg::HiveFilePath(RootKey::LocalMachine);
+    WriteFile(path, "[Software]\nbroken\n");
+    Registry reg(RootKey::LocalMachine);
+    EXPECT_TRUE(reg.KeyExists("Software"));
+    EXPECT_TRUE(warnings_.empty());
+
+    vxreg::SetWarningHandler([this](const std::string& m) { warnings_.push_back(m); });
+    ASSERT_EQ(warnings_.size(), 1u);
+    EXPECT_NE(warnings_[0].find(path), std::string::npos);
+    vxreg::SetWarningHandler([this](const std::string& m) { warnings_.push_back(m); });
+    EXPECT_EQ(warnings_.size(), 1u);   // handed over once
 }
 
 TEST_F(RegistryTest, ParseRejectsEachKindOfBadLine)
@@ -162,7 +204,8 @@ TEST_F(RegistryTest, ParseRejectsEachKindOfBadLine)
         vxreg::HiveData hive;
         int line = 0;
         EXPECT_FALSE(vxreg::ParseHive(text, hive, line)) << text;
-        EXPECT_TRUE(hive.empty());
+        for (const auto& [path, key] : hive)
+            EXPECT_TRUE(key.values.empty()) << text;
     }
     vxreg::HiveData hive;
     int line = 0;

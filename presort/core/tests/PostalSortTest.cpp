@@ -9,6 +9,7 @@
 
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPostalSort.h"
+#include "presort/core/VxPostalSortTable.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalTables.h"
@@ -100,13 +101,30 @@ TEST(PostalSort, ForeignPiecesFormListAndSubList32767) {
     };
     ASSERT_EQ(engine.Sort(), 1) << engine.ResultText();
     const auto& items = engine.Context().AddressList->Items;
-    EXPECT_EQ(items[0].ListNumber, 0);
+    EXPECT_EQ(items[0].ListNumber, 1);  // without inserts: the list of the sort
     EXPECT_EQ(items[1].Zip.View(), "ZZZZW");
     EXPECT_EQ(items[1].ListNumber, 32767);
     EXPECT_EQ(items[1].SubListNumber, 32767);
     EXPECT_EQ(countForeignRecords(), 1);
     ASSERT_EQ(engine.Sort(), 1);
     EXPECT_EQ(countForeignRecords(), 2);  // once per sort
+}
+
+TEST(PostalSort, PreSortedInputPassesOnlyNumbered) {
+    // Pre-sorted input takes its packages and containers per ZIP; a sort
+    // that passes has numbered every record that holds pieces.
+    const std::string zip = SharedTables::Zip(2);
+    TVxPostalSort engine(SharedTables::Path());
+    Feed(engine, SortingFlagsLine(zip).Put(294, "Y"), {zip, zip});
+    ASSERT_EQ(engine.Sort(), 1) << engine.ResultText();
+    int numbered = 0;
+    for (const auto& record : engine.Context().SortTable->Records) {
+        if (record->Zip.View() != zip) continue;
+        EXPECT_GT(record->PackageNumber, 0);
+        EXPECT_GT(record->ContainerNumber, 0);
+        ++numbered;
+    }
+    EXPECT_GT(numbered, 0);
 }
 
 TEST(PostalSort, MissingTablesFailEverySortWithTheirCode) {

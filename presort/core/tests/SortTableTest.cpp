@@ -2,11 +2,14 @@
 // its record line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <tuple>
 #include <functional>
 #include <fstream>
 #include <sstream>
 
+#include "base/VxException.h"
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSort.h"
@@ -137,6 +140,52 @@ TEST_F(PreparationTest, SortKeyLayout) {
     EXPECT_EQ(a.SortKey.View().substr(29, 4), "AAAA");
 }
 
+TEST_F(PreparationTest, OrderingsAreStableByteOrder) {
+    // Keys that begin one another, share long heads, hold zero bytes or are
+    // equal: the ordering must be that of a stable sort of the fields. Enough
+    // addresses that the keys are written on several threads.
+    Flags(SortingFlagsLine(zip));
+    std::uint32_t state = 12345;
+    auto next = [&](std::uint32_t bound) { return (state = state * 1103515245u + 12345u) / 65536u % bound; };
+    const char alphabet[] = {'A', 'B', '\0'};
+    const int count = 210000;
+    list.Items.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        TVxAddress a;
+        a.ListNumber = static_cast<std::int32_t>(next(3)) - 1;
+        std::string key(next(2) ? 40 : 0, 'A');  // a long shared head for some
+        for (std::uint32_t n = next(12); n > 0; --n) key += alphabet[next(3)];
+        a.SortKey = key;
+        a.AddressId = static_cast<std::int32_t>(next(4));
+        a.Name = std::to_string(i);  // the position before the ordering
+        list.Items.push_back(a);
+    }
+    std::vector<std::string> expected;
+    {
+        std::vector<std::pair<std::tuple<std::int32_t, std::string, std::int32_t>, std::string>> keyed;
+        for (const TVxAddress& a : list.Items) keyed.push_back({{a.ListNumber, a.SortKey.Str(), a.AddressId}, a.Name.Str()});
+        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (auto& k : keyed) expected.push_back(std::move(k.second));
+    }
+    list.SortBySampleKey();
+    ASSERT_EQ(list.Count(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ(list.Items[i].Name.View(), expected[i]) << i;
+}
+
+TEST_F(PreparationTest, SortKeyFailureOnAWorkerThreadReachesTheCaller) {
+    // Sort keys are written on several threads for large lists; a key that
+    // cannot be made raises on the caller's thread (the sort reports "301").
+    Flags(SortingFlagsLine(zip));
+    list.Items.resize(210000);
+    TVxAddress& bad = list.Items[150000];
+    bad.SequenceKind = "L";
+    bad.Zip4 = "1234";
+    bad.DeliveryPoint = "AB";
+    bad.LotNumber = 5;
+    bad.LotDirection = options.CurrentSortFlags()->WalkSequenceAscending ? 'D' : 'A';
+    EXPECT_THROW(list.SequenceForSortTable(), EConvertError);
+}
+
 TEST_F(PreparationTest, SpecialFirmRuns) {
     Flags(SortingFlagsLine(zip).Put(55, "Y").Put(424, "03"));
     auto copy = [&](int id, const char* line) { Add(AddressLine(id, zip).Put(44, vxrt::PadRight(line, 45))); };
@@ -153,31 +202,42 @@ TEST_F(PreparationTest, SpecialFirmRuns) {
 
 TEST_F(PreparationTest, SampleRouteGetsItsSaturationCount) {
     struct Case {
-        int addresses, count, pieces, addressed;
-    } cases[] = {{3, 5, 5, 0}, {4, 2, 2, 0}};
-    for (const Case& c : cases) {
-        TVxPostalSort fresh(SharedTables::Path());
-        fresh.AddOptionLine("[Sorting Flags]");
-        // The address records carry their list number (inserts in use).
-        fresh.AddOptionLine(SortingFlagsLine(zip, 'S', 'L').Put(51, "Y").Put(208, "Y").c_str());
-        fresh.AddOptionLine("[Sample/Bundle Routes]");
-        fresh.AddOptionLine((zip + " C001 00000").c_str());
-        fresh.AddOptionLine("[Postal Saturation Table]");
-        fresh.AddOptionLine((zip + " C001 " + vxrt::PadLeft(std::to_string(c.count), 4)).c_str());
-        for (int i = 0; i < c.addresses; ++i)
-            ASSERT_EQ(fresh.AddAddressLine(AddressLine(i + 1, zip).Put(96, "1234").Put(101, "01").Put(104, "C001").c_str()), 1);
-        TVxAddressList& l = *fresh.Context().AddressList;
-        fresh.Context().OptionsList->PrepareSackOrder();
-        l.SortForSampleRoutes();
-        l.AddSampleRoutes();
-        int onRoute = 0, addressed = 0;
-        for (const TVxAddress& a : l.Items)
-            if (a.CarrierRoute == "C001") ++onRoute, addressed += a.AddressId != 0;
-        EXPECT_EQ(onRoute, c.pieces) << c.count;
-        EXPECT_EQ(addressed, c.addressed) << c.count;
-        EXPECT_EQ(l.Items[0].PieceKind, 0);
-        EXPECT_EQ(l.Items[0].SequenceKind.View(), "W");
-    }
+        int addresses, count, pieces;
+    } cases[] = {{3, 5, 5}, {4, 2, 2}, {12, 3, 3}};
+    // With inserts the address records carry their list number; without,
+    // the mailing is the one list of the sort: the same pieces either way.
+    for (const bool inserts : {true, false})
+        for (const Case& c : cases) {
+            TVxPostalSort fresh(SharedTables::Path());
+            fresh.AddOptionLine("[Sorting Flags]");
+            fresh.AddOptionLine(SortingFlagsLine(zip, 'S', 'L').Put(51, "Y").Put(208, inserts ? "Y" : "N").c_str());
+            fresh.AddOptionLine("[Sample/Bundle Routes]");
+            fresh.AddOptionLine((zip + " C001 00000").c_str());
+            fresh.AddOptionLine("[Postal Saturation Table]");
+            fresh.AddOptionLine((zip + " C001 " + vxrt::PadLeft(std::to_string(c.count), 4)).c_str());
+            // Addresses of a neighbouring route around the sample route's own.
+            ASSERT_EQ(fresh.AddAddressLine(AddressLine(900, zip).Put(96, "1234").Put(101, "01").Put(104, "C000").c_str()), 1);
+            for (int i = 0; i < c.addresses; ++i)
+                ASSERT_EQ(fresh.AddAddressLine(AddressLine(i + 1, zip).Put(96, "1234").Put(101, "01").Put(104, "C001").c_str()), 1);
+            ASSERT_EQ(fresh.AddAddressLine(AddressLine(901, zip).Put(96, "1234").Put(101, "01").Put(104, "C002").c_str()), 1);
+            TVxAddressList& l = *fresh.Context().AddressList;
+            fresh.Context().OptionsList->PrepareSackOrder();
+            l.SortForSampleRoutes();
+            l.AddSampleRoutes();
+            int onRoute = 0, addressed = 0;
+            std::vector<std::int32_t> others;
+            for (const TVxAddress& a : l.Items) {
+                if (a.CarrierRoute == "C001") ++onRoute, addressed += a.AddressId != 0;
+                else others.push_back(a.AddressId);
+                EXPECT_EQ(a.ListNumber, 1);
+            }
+            EXPECT_EQ(onRoute, c.pieces) << c.count << " inserts " << inserts;
+            EXPECT_EQ(addressed, 0) << c.count << " inserts " << inserts;
+            EXPECT_EQ(others, (std::vector<std::int32_t>{900, 901})) << c.count << " inserts " << inserts;
+            EXPECT_EQ(l.Count(), static_cast<std::size_t>(c.pieces + 2));
+            EXPECT_EQ(l.Items[1].PieceKind, 0);
+            EXPECT_EQ(l.Items[1].SequenceKind.View(), "W");
+        }
 }
 
 TEST_F(PreparationTest, SampleRouteWithoutSaturationSectionIsLeftAlone) {
@@ -231,10 +291,13 @@ TEST_F(PreparationTest, LineOfTravelBecomesWalkSequence) {
 
 TEST_F(PreparationTest, MarketingListTooSmallForCarrierRoutesFailsWithSamples) {
     // Ten route runs of 15 pieces: 150 pieces at 0.2 lb (30 lb) make no carrier-route section.
+    // The same with inserts (records carry their list) and without (one list).
+    for (const char* inserts : {"Y", "N"})
     for (auto [weight, sample, result] : {std::tuple{"0.2000", false, 1}, {"0.4000", false, 1}, {"0.2000", true, -1}}) {
+        SCOPED_TRACE(std::string("inserts ") + inserts);
         TVxPostalSort fresh(SharedTables::Path());
         fresh.AddOptionLine("[Sorting Flags]");
-        fresh.AddOptionLine(SortingFlagsLine(zip, 'S', 'L').Put(51, "Y").Put(30, weight).Put(280, "Y").Put(208, "Y").c_str());
+        fresh.AddOptionLine(SortingFlagsLine(zip, 'S', 'L').Put(51, "Y").Put(30, weight).Put(280, "Y").Put(208, inserts).c_str());
         int id = 1;
         for (int run = 0; run < 10; ++run)
             for (int k = 0; k < 15; ++k) {
@@ -253,6 +316,36 @@ TEST_F(PreparationTest, MarketingListTooSmallForCarrierRoutesFailsWithSamples) {
         const bool kept = std::string(weight) == "0.4000";
         EXPECT_EQ(fresh.Context().AddressList->Items[5].CarrierRoute == "C001", kept) << weight << sample;
     }
+}
+
+TEST(SecondList, SeesItsOwnOptionSections) {
+    // Two lists sorted one after the other on one engine: the second list's
+    // [B001 Exceptions] is filed after the first sort and must be found.
+    const std::string zip = SharedTables::Zip(3);
+    TVxPostalSort engine(SharedTables::Path());
+    ASSERT_EQ(engine.AddOptionLine("[Sorting Flags]"), 1);
+    ASSERT_EQ(engine.AddOptionLine(SortingFlagsLine(zip).Put(51, "Y").c_str()), 1);
+    ASSERT_EQ(engine.AddAddressLine(AddressLine(1, zip).Put(96, "1234").Put(101, "01").Put(104, "C001").c_str()), 1);
+    ASSERT_EQ(engine.Sort(), 1) << engine.ResultText();
+    ASSERT_EQ(engine.AddOptionLine("[Sorting Flags]"), 1);
+    ASSERT_EQ(engine.AddOptionLine(SortingFlagsLine(zip).Put(51, "Y").Put(296, "0000000002").c_str()), 1);
+    ASSERT_EQ(engine.AddOptionLine("[B001 Exceptions]"), 1);
+    ASSERT_EQ(engine.AddOptionLine(zip.c_str()), 1);
+    ASSERT_EQ(engine.AddAddressLine(AddressLine(2, zip).Put(44, vxrt::PadRight("PO BOX A1", 45)).Put(96, "1234")
+                                        .Put(101, "01").Put(104, "B002").Put(318, "0000000002").c_str()),
+              1);
+    ASSERT_EQ(engine.Sort(), 1) << engine.ResultText();
+    const TVxPostalSortOptionsList& options = *engine.Context().OptionsList;
+    EXPECT_EQ(options.CurrentSortFlags()->ListNumber, 2);
+    EXPECT_TRUE(options.FindB001Exception(zip));
+    bool found = false;
+    for (const TVxAddress& a : engine.Context().AddressList->Items)
+        if (a.AddressId == 2) {
+            found = true;
+            EXPECT_EQ(a.CarrierRoute.View(), "B001");
+            EXPECT_EQ(a.WalkSequence, 1000046);
+        }
+    EXPECT_TRUE(found);
 }
 
 class BuildTest : public ::testing::Test {
@@ -408,6 +501,12 @@ TEST(RecordLine, ColumnsOfTheLine) {
     EXPECT_EQ(line.substr(673, 2), "  ");
     EXPECT_EQ(r.ListLetters.View(), "  ");  // padded in the record too
     EXPECT_EQ(line.substr(808, 1), "1");
+    // A value wider than its columns is written whole; the fields after it move right.
+    r.ListShare = 12345678;  // 1,234.5678
+    const std::string wide = table.FormatRecordLine(r);
+    ASSERT_EQ(wide.size(), 1027u);
+    EXPECT_EQ(wide.substr(536, 9), " 1234.57 ");
+    EXPECT_EQ(wide.substr(1002, 25), "ABCDEFGH12345678         ");
     TVxPostalSortTableRec end = TVxPostalSortTable::EndMarker();
     const std::string last = table.FormatRecordLine(end);
     EXPECT_EQ(last.substr(2, 6), "999999");

@@ -3,6 +3,7 @@
 
 #include "base/VxException.h"
 #include "foundation/config/utConfig.h"
+#include "reports/engine/state/RunSettings.h"
 #include "foundation/system/VxUserData.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/TutReportParser.h"
@@ -58,15 +59,6 @@ std::uint8_t OutputReportTypeOf(const std::string& value)
         if (upper == kTypes[i])
             return static_cast<std::uint8_t>(i + 1);
     return ortNone;
-}
-
-bool ConfigFlag(bool (*read)())
-{
-    try {
-        return ConfigTree && read();
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 bool PeriodicalPallets() { return ConfigTree->List.PostalSort.Periodical.Pallet.Enabled.GetAsBoolean(); }
@@ -238,8 +230,8 @@ void LoadReportCatalog(TReportExecute& exec)
 {
     TReportExecute loaded = exec;
     LoadReportCategories(loaded);
-    const bool periodicalPallets = ConfigFlag(PeriodicalPallets);
-    const bool standardPallets = ConfigFlag(StandardPallets);
+    const bool periodicalPallets = ReadListFlag(PeriodicalPallets);
+    const bool standardPallets = ReadListFlag(StandardPallets);
     loaded.ReportsFolder = ReportsFolder();
     auto catalog = std::make_unique<TCatalog>();
     TVxLines names;

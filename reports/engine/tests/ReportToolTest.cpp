@@ -5,6 +5,8 @@
 #include "tools/make-sample-list/SampleList.h"
 
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
 
 #include <sys/wait.h>
 
@@ -112,6 +114,62 @@ TEST_F(ReportToolTest, SaveThenLoadOnASampleListAndTheCatalog)
     const ToolRun catalog = Run("catalog");
     EXPECT_EQ(catalog.Status, 0) << catalog.Err;
     EXPECT_EQ(catalog.Out, "0D\t8\td8\t5\t0\tCarrier Draw\n0D\tJ\tdJ\t5\t0\tCarrier Draw\n2T\t\t\t0\t1\tPallets\n");
+}
+
+// The demo of a run: a heading, a value holding "]]>", five numbered lines
+// from a While and the heading again in large letters, on a list whose
+// name needs escaping.
+TEST_F(ReportToolTest, RunWritesAWellFormedPrintJob)
+{
+    const std::string sections =
+        "<Template><Item String=\"HEADING\"/><Item String=\"Value:                    \"/>"
+        "<Item String=\"Line number        \"/></Template>\n"
+        "<Fields><Item Line=\"2\" Column=\"8\" Field=\"Rmf3\" IndexFieldOrValue=\"1\" IndexValue=\"0\" MaxLength=\"20\" "
+        "Decimals=\"0\" EditMask=\"\"/><Item Line=\"3\" Column=\"13\" Field=\"Rmf4\" IndexFieldOrValue=\"1\" "
+        "IndexValue=\"0\" MaxLength=\"3\" Decimals=\"0\" EditMask=\"\"/></Fields>\n"
+        "<Logic><Command Line=\"Print 1.\"/><Command Line=\"Move {A]]&gt;B} To Rmf3 1.\"/><Command Line=\"Print 2.\"/>"
+        "<Command Line=\"Move {0} To Rmf4 1.\"/><Command Line=\"While Rmf4 1 &lt; {5} Do\"/>"
+        "<Command Line=\"Increment Rmf4 1.\"/><Command Line=\"Print 3.\"/><Command Line=\"End.\"/>"
+        "<Command Line=\"Printll 1.\"/></Logic>\n";
+    folder_.Write("reports/qprprt3A.xml",
+                  reporttest::DefinitionXml({{"AlphaReportID", "3A"}, {"Name", "Demo &amp; Heading"}}, sections));
+    TSampleListOptions options;
+    options.ListFile = folder_.File("News&Views \"2\".zcl");
+    options.TemplateFile = TestProgramDir() + "/listmeta.zcb";
+    options.Count = 3;
+    MakeSampleList(options);
+    const std::string job = folder_.File("job.xml");
+    const ToolRun run = Run("run 3A --list '" + options.ListFile + "' --out '" + job + "'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+
+    xmlDocPtr doc = xmlReadFile(job.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    ASSERT_NE(doc, nullptr) << Read(job);
+    std::vector<std::string> lines;
+    const xmlNode* report = xmlDocGetRootElement(doc)->children;
+    while (report && report->type != XML_ELEMENT_NODE)
+        report = report->next;
+    ASSERT_NE(report, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(xmlGetProp(report, BAD_CAST "list"))), "News&Views \"2\".zcl");
+    for (const xmlNode* node = report->children; node; node = node->next)
+        if (node->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(node->name)) == "line") {
+            xmlChar* text = xmlNodeGetContent(node);
+            lines.emplace_back(reinterpret_cast<const char*>(text));
+            xmlFree(text);
+        }
+    xmlFreeDoc(doc);
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[0], "HEADING");
+    EXPECT_EQ(lines[1], "Value: A]]>B");
+    EXPECT_EQ(lines[6], "Line number   5");
+    EXPECT_EQ(lines[7], "X   X  XXXXX   XXX   XXX     XXX   X   X   XXXX  ");
+
+    const std::string none = folder_.File("none.xml");
+    const ToolRun unknown = Run("run 3B --list '" + options.ListFile + "' --out '" + none + "'");
+    EXPECT_EQ(unknown.Status, 1);
+    EXPECT_NE(unknown.Err.find("3B"), std::string::npos) << unknown.Err;
+    EXPECT_FALSE(fs::exists(none));
+    EXPECT_EQ(Run("run 3A --list '" + options.ListFile + "' --out '" + none + "' --answer 31=x").Status, 2);
+    EXPECT_EQ(Run("run 3A --out '" + none + "'").Status, 2);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ import xml.etree.ElementTree as ElementTree
 __all__ = ['vxConfig', 'ConfigError', 'UnknownKeyError']
 
 SECRET_PREFIX = 'vxc:'
+# The longest text a database context variable holds.
+MAX_CONTEXT_TEXT = 255
 
 
 class ConfigError(Exception):
@@ -175,7 +177,7 @@ class WinRegEngine(object):
         value = _host().registry_read(self.hive, key_path, name)
         return None if value is None else str(value)
 
-    def write(self, key, text):
+    def write(self, key, text, default=None):
         key_path, name = self._place(key)
         _host().registry_write(self.hive, key_path, name, text)
 
@@ -216,12 +218,18 @@ class FdbRegEngine(object):
             return None
         return '' if rows[0][0] is None else str(rows[0][0])
 
-    def write(self, key, text):
+    def write(self, key, text, default=None):
+        """Stores the key's text; `default` is the stored text of its default,
+        which the change log keeps as the old value of the key's first row."""
         database = self._open()
         try:
             rows = database.query('select config_id, key_value from tbl_config where key_name = :key_name',
                                   {'key_name': key})
             if not rows:
+                if default is not None and len(default) <= MAX_CONTEXT_TEXT:
+                    database.query("select rdb$set_context('USER_TRANSACTION', 'VX_CONFIG_DEFAULT',"
+                                   " cast(:old_value as varchar(255))) from rdb$database",
+                                   {'old_value': default})
                 database.execute('insert into tbl_config (key_name, key_value) values (:key_name, :key_value)',
                                  {'key_name': key, 'key_value': text})
             elif rows[0][1] != text:
@@ -336,7 +344,18 @@ class vxConfig(object):
             if stored and stored.startswith(SECRET_PREFIX) and self._reveal(stored) == text:
                 return
             text = SECRET_PREFIX + _host().encrypt(text)
-        engine.write(info.path, text)
+        engine.write(info.path, text, self._default_text(info))
+
+    @staticmethod
+    def _default_text(info):
+        """The default as it would be stored (True/False for Booleans); None
+        for a secret key, whose stored text is cipher text."""
+        if info.secret:
+            return None
+        try:
+            return to_text(info, from_text(info, info.default))
+        except ConfigError:
+            return None
 
     @staticmethod
     def _reveal(text):

@@ -1,9 +1,10 @@
 """The program log of Roriravidev, on Python's logging.
 
-vxLogger(name) writes "<name>.log" in the program's temporary folder (the
-system's temporary folder followed by "VextorialRoriravidev", where the
-program gathers its log files to send them to Vextorial), one line per
-message with its time, level and thread, and keeps five older files of 5 MB.
+vxLogger(name) writes "<name>.log" in the program's temporary folder, where
+the program gathers its log files to send them to Vextorial: the folder the
+program makes and checks (its own, mode 700, not a link), asked of the
+program's built-in module vx_logger_host. One line per message with its
+time, level and thread; five older files of 5 MB are kept.
 The threshold starts at debug. The program calls critical, error, warning,
 info and debug with one text each, the five set...Level methods, shutDown
 and LogFilePath.
@@ -12,7 +13,6 @@ and LogFilePath.
 import logging
 import logging.handlers
 import os
-import tempfile
 
 __all__ = ['vxLogger']
 
@@ -22,9 +22,8 @@ BACKUP_COUNT = 5
 
 
 def log_folder():
-    folder = os.path.join(tempfile.gettempdir(), 'VextorialRoriravidev')
-    os.makedirs(folder, exist_ok=True)
-    return folder
+    import vx_logger_host
+    return vx_logger_host.log_folder()
 
 
 class vxLogger(object):

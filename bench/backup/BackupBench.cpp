@@ -1,0 +1,155 @@
+// bench-backup: the program's list backup and restore beside the pipes they
+// stand for, on the same generated list in one run:
+//
+//   backup   TPdmBackup::BackupCompressed   vs  gbak -b <list> stdout | bzip2 -1 > <zcb>
+//   restore  TPdmBackup::RestoreListFrom    vs  bzip2 -dc <zcb> | gbak -c stdin <list>
+//
+//   bench-backup [subscribers=100000] [rounds=3] [work folder=a new one under /tmp]
+//
+// Each side runs `rounds` times, taking turns; the medians are compared.
+// Prints times, sizes, peak memory and the two ratios; exits 1 when a ratio
+// is above 1.1 or a run fails. The work folder is removed unless given.
+#include "base/VxException.h"
+#include "foundation/system/VxProgramData.h"
+#include "shell/TPdmBackup.h"
+#include "tools/make-sample-list/SampleList.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kLimit = 1.1;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+double MiB(const std::string& file) { return static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0); }
+
+// One shell pipe with the files as its positional arguments (no quoting).
+void RunPipe(const std::string& script, const std::string& first, const std::string& second)
+{
+    std::vector<std::string> args {"/bin/sh", "-c", script, "sh", first, second};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0)
+        throw EVxException("cannot start /bin/sh");
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw EVxException("the pipe failed: " + script);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+long PeakKiB(int who)
+{
+    rusage usage {};
+    ::getrusage(who, &usage);
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int count = argc > 1 ? std::stoi(argv[1]) : 100000;
+    const int rounds = std::max(1, argc > 2 ? std::stoi(argv[2]) : 3);
+    const bool ownFolder = argc <= 3;
+    std::string folder;
+    if (ownFolder) {
+        std::string pattern = (fs::temp_directory_path() / "vxbackup-bench-XXXXXX").string();
+        folder = ::mkdtemp(pattern.data());
+    } else {
+        folder = argv[3];
+        fs::create_directories(folder);
+    }
+    ::setenv("TMPDIR", folder.c_str(), 1);
+
+    int rc = 0;
+    try {
+        const std::string list = folder + "/Sample.zcl";
+        TSampleListOptions options;
+        options.ListFile = list;
+        options.TemplateFile = TPVxProgramData().GetProgramFolder() + "/listmeta.zcb";
+        options.Count = count;
+        auto start = Clock::now();
+        MakeSampleList(options);
+        std::printf("list      %d subscribers, %.1f MiB, made in %.1f s\n", count, MiB(list), Seconds(start));
+
+        TPdmBackup backup;
+        const std::string zcb = folder + "/Program.zcb";
+        const std::string reference = folder + "/Pipe.zcb";
+        std::vector<double> ours, theirs, oursRestore, theirsRestore;
+        for (int round = 0; round < rounds; ++round) {
+            fs::remove(reference);
+            start = Clock::now();
+            RunPipe("gbak -b \"$1\" stdout | bzip2 -1 > \"$2\"", list, reference);
+            theirs.push_back(Seconds(start));
+
+            fs::remove(zcb);
+            TVxPlainProgress progress;
+            start = Clock::now();
+            if (backup.BackupCompressed(zcb, list, &progress) != bsBackupOK)
+                throw EVxException("the program's backup failed");
+            ours.push_back(Seconds(start));
+
+            const std::string restored = folder + "/Restored.zcl";
+            const std::string pipeRestored = folder + "/PipeRestored.zcl";
+            fs::remove(pipeRestored);
+            start = Clock::now();
+            RunPipe("bzip2 -dc \"$1\" | gbak -c stdin \"$2\"", reference, pipeRestored);
+            theirsRestore.push_back(Seconds(start));
+
+            fs::remove(restored);
+            std::string via;
+            TVxPlainProgress restoreProgress;
+            start = Clock::now();
+            if (!backup.RestoreListFrom(zcb, restored, via, &restoreProgress))
+                throw EVxException("the program's restore failed");
+            oursRestore.push_back(Seconds(start));
+            std::printf("round %d   backup %.2f s (pipe %.2f s)   restore %.2f s (pipe %.2f s)\n", round + 1,
+                        ours.back(), theirs.back(), oursRestore.back(), theirsRestore.back());
+        }
+
+        const double backupRatio = Median(ours) / Median(theirs);
+        const double restoreRatio = Median(oursRestore) / Median(theirsRestore);
+        std::printf("backup    program %.2f s, %.1f MiB   gbak -b | bzip2 -1 %.2f s, %.1f MiB   ratio %.3f\n",
+                    Median(ours), MiB(zcb), Median(theirs), MiB(reference), backupRatio);
+        std::printf("restore   program %.2f s   bzip2 -dc | gbak -c %.2f s   ratio %.3f\n", Median(oursRestore),
+                    Median(theirsRestore), restoreRatio);
+        std::printf("peak memory   program %ld KiB   largest pipe process %ld KiB\n", PeakKiB(RUSAGE_SELF),
+                    PeakKiB(RUSAGE_CHILDREN));
+        if (backupRatio > kLimit || restoreRatio > kLimit) {
+            std::printf("over the limit of %.1f\n", kLimit);
+            rc = 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench-backup: %s\n", e.what());
+        rc = 1;
+    }
+    if (ownFolder)
+        fs::remove_all(folder);
+    return rc;
+}

@@ -1,0 +1,168 @@
+// bench-presort-run: the whole presort-run on a generated million-address
+// mailing over national-size synthetic tables, beside `LC_ALL=C sort` of the
+// same address file, in the same run.
+//   bench-presort-run [--addresses N] [--rounds N] [--presort-run <path>] [--keep <folder>]
+// Each round runs presort-run (read, sort, dump to a file) and then sort
+// (written to a file). Prints every round's times, the medians, their ratio
+// and presort-run's peak resident memory; exit status 0 when the ratio is at
+// most 3 and the peak stays under 1.5 KB per address, 1 when not, 2 when a
+// run fails.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/make-postal-tables/SyntheticMailing.h"
+#include "tools/make-postal-tables/SyntheticPostalTables.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr double MaxRatio = 3.0;
+constexpr double MaxBytesPerAddress = 1500.0;
+
+struct RunResult {
+    bool Ok = false;
+    double Seconds = 0;
+    long PeakKb = 0;
+};
+
+// Runs `argv` (no shell) with `env`, standard output and error into `log`;
+// wall time and the child's peak resident memory.
+RunResult Run(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& log) {
+    std::vector<char*> args, envp;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&files, 1, 2);
+    RunResult result;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &files, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) {
+        std::fprintf(stderr, "cannot start %s: %s\n", args[0], std::strerror(spawned));
+        return result;
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) return result;
+    result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.PeakKb = usage.ru_maxrss;
+    result.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!result.Ok) std::fprintf(stderr, "%s failed (status %d), see %s\n", args[0], status, log.c_str());
+    return result;
+}
+
+// The process environment with LC_ALL=C.
+std::vector<std::string> CLocaleEnvironment() {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "LC_ALL=", 7) != 0) env.emplace_back(*e);
+    env.emplace_back("LC_ALL=C");
+    return env;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string NextToThisProgram(const std::string& name) {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? name : (self.parent_path() / name).string();
+}
+
+int Usage(const char* program) {
+    std::fprintf(stderr, "usage: %s [--addresses N] [--rounds N] [--presort-run <path>] [--keep <folder>]\n", program);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    long addresses = 1000000;
+    int rounds = 3;
+    std::string presortRun = NextToThisProgram("presort-run"), keep;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--addresses" && hasValue) addresses = std::atol(argv[++i]);
+        else if (arg == "--rounds" && hasValue) rounds = std::atoi(argv[++i]);
+        else if (arg == "--presort-run" && hasValue) presortRun = argv[++i];
+        else if (arg == "--keep" && hasValue) keep = argv[++i];
+        else return Usage(argv[0]);
+    }
+    if (addresses < 2 || rounds < 1) return Usage(argv[0]);
+
+    std::string folder = keep;
+    if (folder.empty()) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vxbench-run-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) return Usage(argv[0]);
+        folder = pattern;
+    }
+    const std::string options = folder + "/mailing.options", mailing = folder + "/mailing.addresses";
+    std::printf("Writing 42,000-ZIP tables and %ld addresses into %s\n", addresses, folder.c_str());
+    try {
+        SyntheticPostalOptions tableOptions;
+        tableOptions.ZipCount = 42000;
+        const SyntheticPostalTables tables = WriteSyntheticPostalTables(folder, tableOptions);
+        std::ofstream(options) << SyntheticOptionLines(tables, 'P', 'F');
+        std::ofstream out(mailing);
+        SyntheticAddressLines(tables, addresses, [&](const std::string& line) { out << line << '\n'; });
+        if (!out) throw std::runtime_error("cannot write " + mailing);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+
+    const std::vector<std::string> env = CLocaleEnvironment();
+    std::vector<double> presortTimes, sortTimes;
+    long peakKb = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        const RunResult presort =
+            Run({presortRun, "--tables", folder, "--options", options, "--addresses", mailing, "--dump",
+                 folder + "/presort.dump"},
+                env, folder + "/presort-run.log");
+        const RunResult sort = Run({"sort", "-o", folder + "/sorted.addresses", mailing}, env, folder + "/sort.log");
+        if (!presort.Ok || !sort.Ok) return 2;
+        presortTimes.push_back(presort.Seconds);
+        sortTimes.push_back(sort.Seconds);
+        peakKb = std::max(peakKb, presort.PeakKb);
+        std::printf("round %d: presort-run %.2f s, LC_ALL=C sort %.2f s, ratio %.2f, presort-run peak %.0f MB\n", round,
+                    presort.Seconds, sort.Seconds, presort.Seconds / sort.Seconds, presort.PeakKb / 1024.0);
+    }
+    const double presortMedian = Median(presortTimes), sortMedian = Median(sortTimes);
+    const double ratio = presortMedian / sortMedian;
+    const double bytesPerAddress = peakKb * 1024.0 / addresses;
+    std::printf("presort-run (read, sort, dump): %.2f s   LC_ALL=C sort: %.2f s   (medians of %d rounds)\n",
+                presortMedian, sortMedian, rounds);
+    std::printf("ratio: %.2f (limit %.1f)\n", ratio, MaxRatio);
+    std::printf("peak memory of presort-run: %.0f MB, %.0f bytes per address (limit %.0f)\n", peakKb / 1024.0,
+                bytesPerAddress, MaxBytesPerAddress);
+    if (keep.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    }
+    const bool ok = ratio <= MaxRatio && bytesPerAddress < MaxBytesPerAddress;
+    std::printf("%s\n", ok ? "within limits" : "OUT OF LIMITS");
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,26 @@
+// The embedded engine takes any name with a colon for "host:path" and will
+// not open it, even with only the local engine allowed. A local file whose
+// name holds a colon ("Issue 3: March.zcl") is opened through a hard link
+// beside it without the colon: the same file, so every write reaches it and
+// the engine's lock holds it. The link goes when the object does; a killed
+// run's link (".<name>.~<pid>-<tag>.<ext>") is a leftover the program's
+// start removes.
+#pragma once
+
+#include <string>
+
+class TVxFBLocalName {
+public:
+    // `path` as given when it needs no link (or is no existing file).
+    explicit TVxFBLocalName(const std::string& path);
+    ~TVxFBLocalName();
+    TVxFBLocalName(const TVxFBLocalName&) = delete;
+    TVxFBLocalName& operator=(const TVxFBLocalName&) = delete;
+
+    // The name to give the engine.
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string name_;
+    std::string link_;
+};

@@ -1,0 +1,51 @@
+// The end signals read through a signalfd by a watcher thread (see
+// Signals.h).
+#include "platform/os/Signals.h"
+
+#include <csignal>
+#include <thread>
+
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+namespace vxos {
+
+namespace {
+
+sigset_t EndSignals()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+}  // namespace
+
+void RouteEndSignals(std::function<void(int signal)> onFirst)
+{
+    const sigset_t set = EndSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    const int fd = signalfd(-1, &set, SFD_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::thread([fd, onFirst = std::move(onFirst)] {
+        bool first = true;
+        for (;;) {
+            signalfd_siginfo info {};
+            const ssize_t got = read(fd, &info, sizeof info);
+            if (got != static_cast<ssize_t>(sizeof info))
+                continue;
+            const int signal = static_cast<int>(info.ssi_signo);
+            if (!first)
+                _exit(128 + signal);
+            first = false;
+            if (onFirst)
+                onFirst(signal);
+        }
+    }).detach();
+}
+
+}  // namespace vxos

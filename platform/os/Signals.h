@@ -1,0 +1,18 @@
+// The signals that end a session (SIGTERM, SIGINT, SIGHUP) routed to the
+// program's own end instead of wherever a library put its handler. They
+// are blocked in every thread and read by one watcher thread, so no
+// library (the embedded database engine drops its connections on them)
+// ever sees them; a second signal ends the process at once.
+#pragma once
+
+#include <functional>
+
+namespace vxos {
+
+// Call first thing in main(), before any other thread exists. `onFirst`
+// runs on the watcher thread with the signal's number; it should hand the
+// work to the main thread. A program this process starts must be given an
+// empty signal mask (posix_spawnattr_setsigmask), as StartProgram does.
+void RouteEndSignals(std::function<void(int signal)> onFirst);
+
+}  // namespace vxos

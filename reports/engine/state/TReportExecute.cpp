@@ -1,0 +1,3 @@
+#include "reports/engine/state/TReportExecute.h"
+
+TReportExecute ReportExecute;

@@ -109,7 +109,8 @@ std::string FormPackageEngine::readPackage(const std::string& packageName)
     int count = 0;
     for (int more = unzGoToFirstFile(archive); more == UNZ_OK; more = unzGoToNextFile(archive)) {
         char name[260] = {};
-        if (unzGetCurrentFileInfo(archive, nullptr, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+        unz_file_info info;
+        if (unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
             continue;
         const std::string entry = name;
         if (entry == "layout.xml") {

@@ -137,6 +137,20 @@ void evaluateChains()
                 table.passCount(), table.current().getText().c_str(), waiting ? " (unfinished)" : "");
 }
 
+// Writes a generated job file from a child process: a forked child starts
+// with its parent's peak memory, so the bench itself keeps its peak small.
+std::string writeInChild(const VxTempFolder& folder, const std::string& name, std::string (*generate)(int), int count)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        folder.Write(name, generate(count));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return folder.File(name);
+}
+
 // Runs the command (argument vector, output to outFile) and prints its time
 // and peak memory.
 void timed(const std::string& label, const std::vector<std::string>& command, const std::string& outFile)
@@ -167,7 +181,7 @@ void timed(const std::string& label, const std::vector<std::string>& command, co
 int main()
 {
     VxTempFolder folder;
-    const std::string report = folder.Write("report.xml", reportJob(100000));
+    const std::string report = writeInChild(folder, "report.xml", reportJob, 100000);
     const std::string sheet = folder.Write("tags.xsl", tagStylesheet());
     const std::string tags = folder.Write("tags.xml", tagDocument(sheet, 2000));
     const std::string printJob = programDir + "/print-job";
@@ -180,7 +194,7 @@ int main()
     timed("xsltproc alone: the same 2,000 tray tags", {"/usr/bin/xsltproc", sheet, tags}, folder.File("tags.fo"));
 
     for (int labels : {5000, 50000}) {
-        const std::string job = folder.Write("postal.xml", postalJob(labels));
+        const std::string job = writeInChild(folder, "postal.xml", postalJob, labels);
         timed("print-job LB2N: " + std::to_string(labels) + " postal labels",
               {printJob, "--driver", "LB2N", "--output", folder.File("out.lb2"), job}, log);
     }

@@ -205,3 +205,33 @@ TEST(FormJob, MissingFilesAreNamed)
     EXPECT_EQ(result.out.substr(0, result.out.find('\n')),
               "vxPrintEngine.XLMParser.PARSER_ERROR.UNABLE TO OPEN THE FORM FIELDS FILE." + forms.folder.File("none.zcf") + ".");
 }
+
+TEST(FormJob, AMetafilePageIsDrawnUnderTheFields)
+{
+    Forms forms;
+    // An enhanced metafile of a letter page at 100 dots an inch: a black
+    // rectangle from (1 in, 1 in) to (3 in, 2 in).
+    const std::string script = forms.folder.Write(
+        "emf.py",
+        "import struct,sys\n"
+        "recs=[struct.pack('<IIIIII',39,24,1,0,0,0),struct.pack('<III',37,12,1),\n"
+        "      struct.pack('<IIiiii',43,24,100,100,300,200),struct.pack('<IIIII',14,20,0,16,20)]\n"
+        "body=b''.join(recs)\n"
+        "hdr=struct.pack('<II4i4iIIIIHHIIIiiii',1,88,0,0,849,1099,0,0,21590,27940,0x464D4520,0x10000,\n"
+        "                88+len(body),len(recs)+1,2,0,0,0,0,850,1100,216,279)\n"
+        "open(sys.argv[1],'wb').write(hdr+body)\n");
+    forms.folder.Write("emf/layout.xml",
+                       "<layout><field name=\"t\" page=\"1\" top=\"5\" bottom=\"5.2\" left=\"1\" right=\"3\"/></layout>");
+    ASSERT_EQ(runTool("python3 '" + script + "' '" + forms.folder.File("emf/page1.emf") + "'").status, 0);
+    const std::string package = forms.folder.File("emf.zcf");
+    ASSERT_EQ(runTool(std::string(VX_PROGRAM_DIR) + "/make-form-package '" + forms.folder.File("emf") + "' '" +
+                      package + "'").status, 0);
+    const RunResult result = forms.stamp(package, forms.data("d.xml", "<datum name=\"t\">\"HELLO\"</datum>"), "out.pdf");
+    EXPECT_EQ(result.out, "SUCCESS.\npages: 1\nreturn: \n");
+    EXPECT_NE(pdfText(forms.folder.File("out.pdf")).find("HELLO"), std::string::npos);
+    const RenderedPage page(forms.folder.File("out.pdf"), 1, 100);
+    EXPECT_TRUE(page.dark(200, 150)) << "inside the rectangle";
+    EXPECT_TRUE(page.dark(110, 190));
+    EXPECT_FALSE(page.dark(400, 150)) << "right of it";
+    EXPECT_FALSE(page.dark(200, 250)) << "below it";
+}

@@ -71,9 +71,10 @@ function(vx_link_existing target)
   endforeach()
 endfunction()
 
-# A form package for the program: tools/make-form-package packs FOLDER
-# (layout.xml first, then its pages by name). Packs FOLDER into the program folder's forms/ under each of the NAMES
-# (without ".zcf"), rebuilt when a file of the folder changes.
+# Form packages for the program: tools/make-form-package packs an authored
+# FOLDER (layout.xml first, then its pages by name) into the program folder's
+# forms/ under each of the NAMES given after it (without ".zcf"), again
+# whenever a file of the folder changes.
 function(vx_form_package folder)
   file(GLOB inputs CONFIGURE_DEPENDS ${folder}/layout.xml ${folder}/*.svg ${folder}/*.emf)
   set(outputs)

@@ -2,8 +2,6 @@
 // and data given inline (datum).
 #include "printengine/jobs/XMLParser.h"
 
-#include "printengine/core/PrintEngine.h"
-#include "printengine/jobs/FormPackageEngine.h"
 
 void XMLParser::startLayout(const XMLAttributes& attributes)
 {
@@ -18,7 +16,6 @@ void XMLParser::startData(const XMLAttributes& attributes)
 {
     trace("131");
     ++depth;
-    formDataSource.clear();
     formDataSource = attributeText(attributes, "src");
 }
 

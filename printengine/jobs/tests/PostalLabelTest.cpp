@@ -115,7 +115,6 @@ TEST(PostalLabel, ComposedLines)
         label.composeLines(c.topBarCode);
         EXPECT_EQ(lines(label), c.expected) << c.what;
     }
-    // With the section-alone case the line is 38 characters: 34, the break's first 3, the section.
     PostalLabel imb;
     imb.setAutomation(true);
     imb.setTrackingParts("00", "270", "123456", "200800001");

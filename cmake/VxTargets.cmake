@@ -72,3 +72,22 @@ function(vx_link_existing target)
     endif()
   endforeach()
 endfunction()
+
+# Form packages for the program: tools/make-form-package packs an authored
+# FOLDER (layout.xml first, then its pages by name) into the program folder's
+# forms/ under each of the NAMES given after it (without ".zcf"), again
+# whenever a file of the folder changes.
+function(vx_form_package folder)
+  file(GLOB inputs CONFIGURE_DEPENDS ${folder}/layout.xml ${folder}/*.svg ${folder}/*.emf)
+  set(outputs)
+  foreach(name IN LISTS ARGN)
+    set(out ${VX_PROGRAM_DIR}/forms/${name}.zcf)
+    add_custom_command(OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${VX_PROGRAM_DIR}/forms
+      COMMAND make-form-package ${folder} ${out}
+      DEPENDS make-form-package ${inputs} VERBATIM)
+    list(APPEND outputs ${out})
+  endforeach()
+  get_filename_component(stem ${folder} NAME)
+  add_custom_target(vx_form_package_${stem} ALL DEPENDS ${outputs})
+endfunction()

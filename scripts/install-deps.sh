@@ -16,6 +16,8 @@ packages=(
   qt6-base-dev x11-utils
   # drawing and printing
   libcairo2-dev libpango1.0-dev librsvg2-dev libcups2-dev
+  # form packages may hold their pages as enhanced metafiles
+  libemf2svg-dev
   fonts-liberation2 fonts-dejavu-core python3-fontforge
   # Liberation 1 carries Liberation Sans Narrow, the narrow face's stand-in;
   # OCR-A stands in for the OCR face

@@ -4,7 +4,12 @@
 //     pages 1000-1010;
 //   - 2,000 tray tags (XML with a stylesheet) printed through the XSL-FO front
 //     end, beside xsltproc transforming the same document alone.
+//   - postal labels written to split LB2 files, 5,000 and 50,000 of them (the
+//     peak should not grow with the count);
+//   - a 300-field form package whose formulas are chained 50 deep, stamped,
+//     and its values evaluated in the process (passes and time).
 // Prints one line per run: seconds of wall time and peak resident megabytes.
+#include "printengine/jobs/FormValue.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <sys/resource.h>
@@ -74,6 +79,78 @@ std::string tagDocument(const std::string& stylesheet, int tags)
     return xml + "</tags>\n";
 }
 
+std::string postalJob(int labels)
+{
+    std::string job = "<?xml version=\"1.0\"?>\n<printjob><labels>\n";
+    for (int i = 1; i <= labels; ++i) {
+        const std::string n = std::to_string(i);
+        job += "<postallabel automation=\"yes\"><break>#</break><subscriber>" + n + "</subscriber><expires>2027-01</expires>"
+               "<package>" + std::to_string(i / 40) + "</package><sack>" + std::to_string(i / 800) + "</sack>"
+               "<name>SUBSCRIBER " + n + "</name><address>" + n + " MAIN ST</address><city>SPRINGFIELD</city>"
+               "<state>IL</state><zip5>62701</zip5><plus4>1234</plus4><dp>01</dp><postnet>62701123401</postnet>"
+               "<imbcid>00</imbcid><imstid>270</imstid><immid>123456</immid><imsn>" + std::to_string(200000000 + i) +
+               "</imsn><section>" + std::to_string(1 + i % 5) + "</section></postallabel>\n";
+    }
+    return job + "</labels></printjob>\n";
+}
+
+// Six chains of 50 fields; each field adds 1 to the field after it in name
+// order, so every pass resolves one link of each chain.
+std::vector<std::pair<std::string, std::string>> chainedFields()
+{
+    std::vector<std::pair<std::string, std::string>> fields;
+    for (int chain = 0; chain < 6; ++chain)
+        for (int link = 0; link < 50; ++link) {
+            char name[16], next[16];
+            std::snprintf(name, sizeof name, "c%d_%02d", chain, link);
+            std::snprintf(next, sizeof next, "c%d_%02d", chain, link + 1);
+            fields.emplace_back(name, link == 49 ? "1.25" : "=@ROUND(" + std::string(next) + "+1,2)");
+        }
+    return fields;
+}
+
+std::string formLayout()
+{
+    std::string layout = "<layout>";
+    int row = 0;
+    for (const auto& [name, expression] : chainedFields()) {
+        const double top = 0.5 + 0.2 * (row % 50);
+        const double left = 0.3 + 1.3 * (row / 50);
+        layout += "<field name=\"" + name + "\" page=\"1\" top=\"" + std::to_string(top) + "\" bottom=\"" +
+                  std::to_string(top + 0.15) + "\" left=\"" + std::to_string(left) + "\" right=\"" +
+                  std::to_string(left + 1.2) + "\" value=\"" + expression + "\"/>";
+        ++row;
+    }
+    return layout + "</layout>";
+}
+
+void evaluateChains()
+{
+    const auto start = std::chrono::steady_clock::now();
+    ValueTable table;
+    for (const auto& [name, expression] : chainedFields())
+        table.insert(Value(name, expression), false);
+    const bool waiting = table.evaluateAll();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    table.find("c0_00");
+    std::printf("%-48s %8.3f s %5d passes  c0_00=%s%s\n", "300 fields chained 50 deep, evaluated", seconds,
+                table.passCount(), table.current().getText().c_str(), waiting ? " (unfinished)" : "");
+}
+
+// Writes a generated job file from a child process: a forked child starts
+// with its parent's peak memory, so the bench itself keeps its peak small.
+std::string writeInChild(const VxTempFolder& folder, const std::string& name, std::string (*generate)(int), int count)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        folder.Write(name, generate(count));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return folder.File(name);
+}
+
 // Runs the command (argument vector, output to outFile) and prints its time
 // and peak memory.
 void timed(const std::string& label, const std::vector<std::string>& command, const std::string& outFile)
@@ -104,7 +181,7 @@ void timed(const std::string& label, const std::vector<std::string>& command, co
 int main()
 {
     VxTempFolder folder;
-    const std::string report = folder.Write("report.xml", reportJob(100000));
+    const std::string report = writeInChild(folder, "report.xml", reportJob, 100000);
     const std::string sheet = folder.Write("tags.xsl", tagStylesheet());
     const std::string tags = folder.Write("tags.xml", tagDocument(sheet, 2000));
     const std::string printJob = programDir + "/print-job";
@@ -115,5 +192,19 @@ int main()
           {printJob, "--pages", "1000-1010", "--output", "file:" + folder.File("p.pdf"), report}, log);
     timed("print-job --fo: 2,000 tray tags", {printJob, "--fo", "--output", "file:" + folder.File("t.pdf"), tags}, log);
     timed("xsltproc alone: the same 2,000 tray tags", {"/usr/bin/xsltproc", sheet, tags}, folder.File("tags.fo"));
+
+    for (int labels : {5000, 50000}) {
+        const std::string job = writeInChild(folder, "postal.xml", postalJob, labels);
+        timed("print-job LB2N: " + std::to_string(labels) + " postal labels",
+              {printJob, "--driver", "LB2N", "--output", folder.File("out.lb2"), job}, log);
+    }
+
+    folder.Write("form/layout.xml", formLayout());
+    const std::string package = folder.File("chained.zcf");
+    timed("make-form-package: 300 fields", {programDir + "/make-form-package", folder.File("form"), package}, log);
+    const std::string data = folder.Write("data.xml", "<data><datum name=\"c0_49\">2.5</datum></data>");
+    timed("print-job --stamp: 300 fields chained 50 deep",
+          {printJob, "--output", "file:" + folder.File("f.pdf"), "--stamp", package, "--data", data}, log);
+    evaluateChains();
     return 0;
 }

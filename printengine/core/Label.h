@@ -53,6 +53,10 @@ public:
     void markPlanetLine() { planetLine_ = lineCount(); }
     void markPostnetLine() { postnetLine_ = lineCount(); }
     void markIMbLine() { imbLine_ = lineCount(); }
+    // 1-based numbers of the marked lines, 0 for none.
+    unsigned imbLineNumber() const { return imbLine_; }
+    unsigned postnetLineNumber() const { return postnetLine_; }
+    void unmarkPlanetAndPostnetLines() { planetLine_ = postnetLine_ = 0; }
 
     bool hasBarcode() const override;
     bool isIMbLine(unsigned index) const override { return index + 1 == imbLine_; }

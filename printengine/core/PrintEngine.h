@@ -17,6 +17,7 @@
 #include "printengine/core/RawOutputSupport.h"
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,6 +122,8 @@ public:
     int createFormEngine();
     bool hasFormEngine() const { return formEngine_ != nullptr; }
     int stampForm(const std::string& packageName, const std::string& data);
+    // Stamps through the form engine with data the caller holds ready.
+    int stampFormWith(const std::function<void(FormEngine&)>& stamping);
     const std::string& returnValues() const { return returnValues_; }
 
     // Header texts of the current report, stored by the print-job parser.

@@ -429,7 +429,15 @@ int PrintEngine::stampForm(const std::string& packageName, const std::string& da
         return 0;
     if (!formEngine_)
         throw InvalidStateException("No form engine has been created.");
-    formEngine_->stamp(packageName, data, data[0] == '<');
+    return stampFormWith([&](FormEngine& forms) { forms.stamp(packageName, data, data[0] == '<'); });
+}
+
+int PrintEngine::stampFormWith(const std::function<void(FormEngine&)>& stamping)
+{
+    requirePageEngine();
+    if (!formEngine_)
+        throw InvalidStateException("No form engine has been created.");
+    stamping(*formEngine_);
     returnValues_ = formEngine_->returnValues();
     return 0;
 }

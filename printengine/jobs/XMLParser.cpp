@@ -357,6 +357,7 @@ void XMLParser::startElement(const std::string& name, const XMLAttributes& attri
         openElements.push_back(nullptr);
         return;
     }
+    openElementName = name;
     (this->*rule->start)(attributes);
     openElements.push_back(depth > before ? rule : nullptr);
 }

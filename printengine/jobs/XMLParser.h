@@ -10,7 +10,9 @@
 #pragma once
 
 #include "printengine/core/PageEngine.h"
+#include "printengine/jobs/FormValue.h"
 #include "printengine/jobs/PageLayoutDriver.h"
+#include "printengine/jobs/PostalLabel.h"
 #include "printengine/jobs/RawDriverFinder.h"
 #include "printengine/jobs/XMLAttributes.h"
 #include "printengine/jobs/XMLParserExceptions.h"
@@ -158,6 +160,44 @@ private:
     void page(const XMLAttributes&);
     void clearHeading(const XMLAttributes&);
 
+    // Label elements (XMLParserLabels.cpp).
+    static void addPostalFieldRules(std::vector<ElementRule>& rules);
+    bool inAddressLabel() const { return labelKind == 1; }
+    bool inPostalLabel() const { return labelKind == 5; }
+    void clearLabelTexts();
+    void writeLabelText(const std::string& text);
+    void writeCsvRow(const std::string& row);
+    bool recordsOtherLabels();
+    void startTextLabel(const XMLAttributes&);
+    void endTextLabel();
+    void startAddressLabel(const XMLAttributes&);
+    void endAddressLabel();
+    void startContainerLabel(const XMLAttributes&, int kind, const char* secondName);
+    void startSackLabel(const XMLAttributes&);
+    void startTrayLabel(const XMLAttributes&);
+    void endSackLabel();
+    void endTrayLabel();
+    void startPostalLabel(const XMLAttributes&);
+    void endPostalLabel();
+    void writePostalRecord();
+    void openSectionFile(const std::string& section);
+    void startLabelLine(const XMLAttributes&);
+    void endLabelLine();
+    void planetBarcode(const XMLAttributes&);
+    void postnetBarcode(const XMLAttributes&);
+    void startPostalField(const XMLAttributes&);
+    void endPostalField();
+    void startReplaceBreak(const XMLAttributes&);
+    void endReplaceBreak();
+    void ignoreElement(const XMLAttributes&);
+
+    // Form elements (XMLParserForms.cpp).
+    void startLayout(const XMLAttributes&);
+    void startData(const XMLAttributes&);
+    void startDatum(const XMLAttributes&);
+    void endDatum();
+    void lowerLevel();
+
     // Output choice, from the engine's driver name at each parse.
     bool csvHeaderOutput = false;
     bool csvOutput = false;
@@ -195,6 +235,29 @@ private:
     PrintEngine* printEngine = nullptr;
     ProgressCallback progressCallback = nullptr;
     std::unique_ptr<std::string> pageLayoutText;
+
+    // The label being read. Address, sack and tray labels keep their texts
+    // here; a postal label keeps its own, apart from the Intelligent Mail
+    // parts and the list data.
+    struct LabelTexts {
+        std::string planet, endorsement, key, name, company, address1, address2, address3, postnet;
+        std::string imbcid, imstid, immid, imsn;
+    };
+    LabelTexts labelTexts;
+    std::string listId, listSection;
+    bool labelBreak = false;
+    bool replaceBreakWithBundle = false;
+    bool wideBreak = false;
+    int addressLineCount = 0;
+    int postalFieldId = 0;
+    std::shared_ptr<PostalLabel> postalLabel;
+    std::string currentListSection;
+
+    // Inline datums of form jobs; emptied at each form.
+    ValueTable formValues;
+    std::string datumName;
+    // The name of the element whose start tag is being handled.
+    std::string openElementName;
 
     // Engines made by SelectPrinter and SelectPrinterDialog, freed when
     // replaced or with the parser.

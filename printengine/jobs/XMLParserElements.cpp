@@ -4,6 +4,7 @@
 #include "printengine/jobs/XMLParser.h"
 
 #include "printengine/core/PrintEngine.h"
+#include "printengine/jobs/FormPackageEngine.h"
 
 #include <iostream>
 
@@ -35,7 +36,8 @@ std::string js2HeaderText()
 const std::vector<XMLParser::ElementRule>& XMLParser::elementRules()
 {
     using P = XMLParser;
-    static const std::vector<ElementRule> rules = {
+    static const std::vector<ElementRule> rules = [] {
+    std::vector<ElementRule> rules = {
         {"printjob", -1, 0, nullptr, &P::startPrintJob, &P::endPrintJob},
         {"report", 1, 0, nullptr, &P::startReport, &P::endReport},
         {"labels", 1, 0, nullptr, &P::startLabels, &P::endLabels},
@@ -67,7 +69,13 @@ const std::vector<XMLParser::ElementRule>& XMLParser::elementRules()
         {"pagebreak", 2, 3, nullptr, &P::pageBreak, nullptr},
         {"page", 2, 3, nullptr, &P::page, nullptr},
         {"clearheading", 2, 3, nullptr, &P::clearHeading, nullptr},
+        {"layout", 2, 1, nullptr, &P::startLayout, &P::lowerLevel},
+        {"data", 2, 1, nullptr, &P::startData, &P::lowerLevel},
+        {"datum", 3, 1, nullptr, &P::startDatum, &P::endDatum},
     };
+    addPostalFieldRules(rules);
+    return rules;
+    }();
     return rules;
 }
 
@@ -178,6 +186,8 @@ void XMLParser::startForm(const XMLAttributes& attributes)
     trace("129");
     if (!startJob(1, 4, "xml form encountered without a print engine"))
         return;
+    // Each form stamps only its own datums.
+    formValues.clear();
     copyReportHeader(attributes);
     progress(4, 1);
 }
@@ -190,9 +200,16 @@ void XMLParser::endForm()
         std::ifstream probe(name);
         return !name.empty() && probe.good();
     };
-    if (!readable(formLayoutSource))
+    if (!readable(formLayoutSource)) {
         recordError(2, 1);
-    else if (readable(formDataSource))
+    } else if (formValues.size() > 0) {
+        FormData data("");
+        data.values() = formValues;
+        storeResult(engine().stampFormWith([&](FormEngine& forms) {
+            if (auto* packages = dynamic_cast<FormPackageEngine*>(&forms))
+                packages->stamp(formLayoutSource, data);
+        }));
+    } else if (readable(formDataSource))
         storeResult(engine().stampForm(formLayoutSource, formDataSource));
     else
         recordError(3, 1);

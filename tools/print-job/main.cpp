@@ -3,6 +3,7 @@
 //
 //   print-job [--driver NAME] --output DEST [--drivers DIR] [--fonts DIR]
 //             [--layout label:NAME|report:NAME] [--pages RANGES] [--fo] JOB...
+//   print-job [--driver NAME] --output DEST [--fonts DIR] --stamp PACKAGE --data FILE [--font FACE:SIZE]
 //   print-job [--drivers DIR] --list
 //   print-job [--drivers DIR] --layouts label|report
 //
@@ -13,7 +14,9 @@
 // ("SUCCESS." or the error text), "pages: N" and "return: TEXT". Exit status
 // 0 when every job says "SUCCESS.", 1 when one does not, 2 on bad arguments
 // or when the library or the output cannot be used. The driver and font
-// folders default to the program folder's drivers/ and fonts/.
+// folders default to the program folder's drivers/ and fonts/. --stamp
+// prints one form job shaped like the program's: a letter page without
+// margins, the value font, the package and its data file.
 #include "platform/os/Paths.h"
 #include "tools/print-job/PrintLibrary.h"
 
@@ -35,6 +38,7 @@ struct Options {
     std::string layoutName;
     std::string pages;
     bool fo = false;
+    std::string stampPackage, stampData, stampFont;
     bool list = false;
     int listLayouts = 0;
     std::vector<std::string> jobs;
@@ -44,6 +48,8 @@ int usage()
 {
     std::cerr << "usage: print-job [--driver NAME] --output DEST [--drivers DIR] [--fonts DIR]\n"
                  "                 [--layout label:NAME|report:NAME] [--pages RANGES] [--fo] JOB...\n"
+                 "       print-job [--driver NAME] --output DEST [--fonts DIR] --stamp PACKAGE --data FILE\n"
+                 "                 [--font FACE:SIZE]\n"
                  "       print-job [--drivers DIR] --list\n"
                  "       print-job [--drivers DIR] --layouts label|report\n";
     return 2;
@@ -80,6 +86,12 @@ bool readOptions(int argc, char** argv, Options& options)
             options.listLayouts = layoutKindOf(argv[++i]);
             if (options.listLayouts == 0)
                 return false;
+        } else if (arg == "--stamp" && hasValue) {
+            options.stampPackage = argv[++i];
+        } else if (arg == "--data" && hasValue) {
+            options.stampData = argv[++i];
+        } else if (arg == "--font" && hasValue) {
+            options.stampFont = argv[++i];
         } else if (arg == "--fo") {
             options.fo = true;
         } else if (arg == "--list") {
@@ -90,7 +102,42 @@ bool readOptions(int argc, char** argv, Options& options)
             options.jobs.push_back(arg);
         }
     }
+    if (!options.stampPackage.empty())
+        return !options.output.empty() && !options.stampData.empty() && options.jobs.empty() && !options.fo;
     return options.list || options.listLayouts != 0 || (!options.output.empty() && !options.jobs.empty());
+}
+
+std::string xmlAttribute(const std::string& text)
+{
+    std::string escaped;
+    for (char c : text)
+        escaped += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '"' ? "&quot;" : std::string(1, c);
+    return escaped;
+}
+
+// The form job the program writes for one form, in a temporary file.
+std::string writeStampJob(const Options& options)
+{
+    const size_t colon = options.stampFont.rfind(':');
+    const std::string face = options.stampFont.empty() ? "Courier New Bold" : options.stampFont.substr(0, colon);
+    const std::string size = colon == std::string::npos ? "6.5" : options.stampFont.substr(colon + 1);
+    char name[] = "/tmp/print-job-stamp-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd < 0)
+        return {};
+    const std::string job = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<printjob><form report=\"Form\">"
+                            "<settings><pagesize height=\"11\" width=\"8.5\"/>"
+                            "<pagemargins top=\"0\" bottom=\"0\" left=\"0\" right=\"0\"/>"
+                            "<font face=\"" + xmlAttribute(face) + "\" size=\"" + xmlAttribute(size) + "\"/></settings>"
+                            "<layout src=\"" + xmlAttribute(options.stampPackage) + "\"/>"
+                            "<data src=\"" + xmlAttribute(options.stampData) + "\"/></form></printjob>\n";
+    const bool written = write(fd, job.data(), job.size()) == static_cast<ssize_t>(job.size());
+    close(fd);
+    if (!written) {
+        unlink(name);
+        return {};
+    }
+    return name;
 }
 
 const PrintLibrary* library = nullptr;
@@ -219,6 +266,12 @@ int run(const PrintLibrary& lib, void* engine, const Options& options)
         lib.xmlGetPageLayouts(parser.handle, options.drivers.c_str(), options.layoutKind, &names);
     }
     bool allSucceeded = true;
+    if (!options.stampPackage.empty()) {
+        const std::string job = writeStampJob(options);
+        allSucceeded = !job.empty() && runJob(lib, engine, parser, options, job);
+        if (!job.empty())
+            unlink(job.c_str());
+    }
     for (const std::string& job : options.jobs)
         allSucceeded = runJob(lib, engine, parser, options, job) && allSucceeded;
     parser.free(parser.handle);

@@ -3,7 +3,9 @@
 //   - a 100,000-line fixed report printed whole to a PDF file, then only its
 //     pages 1000-1010;
 //   - 2,000 tray tags (XML with a stylesheet) printed through the XSL-FO front
-//     end, beside xsltproc transforming the same document alone.
+//     end, beside xsltproc transforming the same document alone;
+//   - a 500-page report written as dot-matrix printer bytes to a file, beside
+//     the same report printed to a PDF file.
 // Prints one line per run: seconds of wall time and peak resident megabytes.
 #include "testsupport/VxTempFolder.h"
 
@@ -115,5 +117,11 @@ int main()
           {printJob, "--pages", "1000-1010", "--output", "file:" + folder.File("p.pdf"), report}, log);
     timed("print-job --fo: 2,000 tray tags", {printJob, "--fo", "--output", "file:" + folder.File("t.pdf"), tags}, log);
     timed("xsltproc alone: the same 2,000 tray tags", {"/usr/bin/xsltproc", sheet, tags}, folder.File("tags.fo"));
+
+    // 62 lines a page under the header and footer: 500 pages.
+    const std::string pages500 = folder.Write("report500.xml", reportJob(31000));
+    timed("print-job: 500-page report, dot-matrix bytes",
+          {printJob, "--driver", "24-Pin Dot Matrix Printer", "--output", folder.File("r.bin"), pages500}, log);
+    timed("print-job: the same 500 pages to PDF", {printJob, "--output", "file:" + folder.File("r500.pdf"), pages500}, log);
     return 0;
 }

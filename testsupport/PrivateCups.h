@@ -2,7 +2,7 @@
 // local socket or a free loopback port, which the library and the CUPS
 // programs find through CUPS_SERVER. It starts with one queue, "vxtest",
 // whose device keeps job n in out/job.n and its options in
-// out/job.n.options; file: devices are allowed, for queues a test adds.
+// out/job.n.options.
 #pragma once
 
 #include "testsupport/VxTempFolder.h"
@@ -85,8 +85,6 @@ public:
             fs::create_directories(root + "/" + d);
         fs::permissions(root, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
-        // The scheduler writes file: devices as its own user.
-        fs::permissions(root + "/out", fs::perms::all);
         for (const char* d : {"cgi-bin", "daemon", "filter", "monitor", "notifier"})
             fs::create_symlink(std::string("/usr/lib/cups/") + d, root + "/bin/" + d);
         const std::string backend = folder_.Write("bin/backend/testfile",
@@ -101,7 +99,7 @@ public:
                                              "/spool\nErrorLog " + root + "/log/error_log\nAccessLog " + root +
                                              "/log/access_log\nPageLog " + root +
                                              "/log/page_log\nDataDir /usr/share/cups\nServerBin " + root +
-                                             "/bin\nFileDevice Yes\n");
+                                             "/bin\n");
         server_ = listen == LocalSocket ? root + "/cups.sock" : "127.0.0.1:" + std::to_string(freeLoopbackPort());
         folder_.Write("cupsd.conf", "Listen " + server_ +
                                         "\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
@@ -129,9 +127,6 @@ public:
     bool ready() const { return ready_; }
     const std::string& server() const { return server_; }
     std::string log() const { return readFile(folder_.File("log/error_log")); }
-    // A file in the folder the scheduler may write into.
-    std::string outFile(const std::string& name) const { return folder_.File("out/" + name); }
-
     // A raw queue on a device URI; true when lpadmin made it.
     bool addQueue(const std::string& name, const std::string& deviceUri) const
     {

@@ -1,6 +1,6 @@
 // Raw printing to a real CUPS queue: the test's own scheduler on a loopback
-// port, a raw queue whose file: device is a file of the test, and print-job
-// --queue sending what it wrote. The file must hold exactly those bytes.
+// port, its raw queue whose device keeps every job as a file, and print-job
+// --queue sending what it wrote. The job must hold exactly those bytes.
 #include "platform/spool/RawPrinter.h"
 #include "printengine/jobs/tests/JobFiles.h"
 #include "testsupport/PrivateCups.h"
@@ -8,32 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 
 using privatecups::PrivateCups;
 using privatecups::readFile;
 
-namespace {
-// The device file once it holds as many bytes as expected (or after a wait).
-std::string delivered(const std::string& path, size_t size)
-{
-    for (int tries = 0; tries < 200; ++tries) {
-        if (std::filesystem::exists(path) && std::filesystem::file_size(path) >= size)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return readFile(path);
-}
-}  // namespace
 
 TEST(RawQueue, PrintJobSendsItsBytesUnchanged)
 {
     ASSERT_TRUE(std::filesystem::exists(privatecups::cupsd)) << "cupsd comes with cups-daemon";
     PrivateCups cups(PrivateCups::LoopbackPort);
     ASSERT_TRUE(cups.ready()) << cups.log();
-    const std::string device = cups.outFile("out.bin");
-    ASSERT_TRUE(cups.addQueue("rawlabels", "file://" + device)) << cups.log();
 
     VxTempFolder folder;
     std::string body;
@@ -41,12 +25,14 @@ TEST(RawQueue, PrintJobSendsItsBytesUnchanged)
         body += "<line><![CDATA[Label line " + std::to_string(i) + " \x80`,<>]]></line>";
     const std::string job = folder.Write("labels.xml", reportJob(body));
     const std::string out = folder.File("labels.txt");
-    const RunResult run = runTool("'" + printJobTool() + "' --driver '8 Line Text Labels' --queue rawlabels --output " +
+    const RunResult run = runTool("'" + printJobTool() + "' --driver '8 Line Text Labels' --queue vxtest --output " +
                                   out + " " + job + " 2>&1");
     EXPECT_EQ(run.status, 0) << run.out;
     const std::string written = readFile(out);
     ASSERT_NE(written.find("Label line 6 \x80`,<>\r\n"), std::string::npos) << written;
-    EXPECT_EQ(delivered(device, written.size()), written) << cups.log();
+    const std::vector<std::string> jobs = cups.arrived(1);
+    ASSERT_EQ(jobs.size(), 1u) << cups.log() << runTool("lpstat -h " + cups.server() + " -W all -l -o 2>&1").out;
+    EXPECT_EQ(readFile(jobs[0]), written);
 }
 
 TEST(RawQueue, UnknownQueueIsNamed)

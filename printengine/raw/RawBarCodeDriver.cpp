@@ -3,7 +3,6 @@
 
 #include "printengine/core/SimpleFont.h"
 #include "printengine/core/TextHelpers.h"
-#include "printengine/jobs/RawDriverFile.h"
 
 #include <vector>
 
@@ -38,16 +37,9 @@ RawBarCodeDriver::RawBarCodeDriver(const std::string& fileName) : position_(0, 0
 
 void RawBarCodeDriver::readFile(const std::string& fileName)
 {
-    RawDriverFile file(fileName);
-    for (;;) {
-        const std::string line = file.readLine();
-        const std::string section = file.currentSection();
-        if (section == RawDriverFile::endOfFile)
-            break;
-        std::string key, value;
-        if (splitDriverEntry(line, key, value))
-            storeLine(section, key, value);
-    }
+    readDriverEntries(fileName, [this](const std::string& section, const std::string& key, const std::string& value) {
+        storeLine(section, key, value);
+    });
 }
 
 void RawBarCodeDriver::storeLine(const std::string& section, const std::string& key, const std::string& value)

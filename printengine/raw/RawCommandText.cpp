@@ -1,7 +1,24 @@
 // Command text helpers of the raw printer drivers.
 #include "printengine/raw/RawCommandText.h"
 
+#include "printengine/jobs/RawDriverFile.h"
+
 #include <cstdlib>
+
+void readDriverEntries(const std::string& fileName,
+                       const std::function<void(const std::string&, const std::string&, const std::string&)>& store)
+{
+    RawDriverFile file(fileName);
+    for (;;) {
+        const std::string line = file.readLine();
+        const std::string section = file.currentSection();
+        if (section == RawDriverFile::endOfFile)
+            break;
+        std::string key, value;
+        if (splitDriverEntry(line, key, value))
+            store(section, key, value);
+    }
+}
 
 std::string enclose(const std::string& text) { return "<" + text + ">"; }
 

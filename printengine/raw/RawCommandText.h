@@ -3,9 +3,16 @@
 // the quoted values and font entries of the driver files.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+// Walks a driver file's entry lines ("key=value") with their sections, to
+// the end of the file.
+void readDriverEntries(const std::string& fileName,
+                       const std::function<void(const std::string& section, const std::string& key,
+                                                const std::string& value)>& store);
 
 // "<" + text + ">".
 std::string enclose(const std::string& text);

@@ -89,16 +89,9 @@ RawDotMatrixDriver::RawDotMatrixDriver(const std::string& fileName) { readFile(f
 
 void RawDotMatrixDriver::readFile(const std::string& fileName)
 {
-    RawDriverFile file(fileName);
-    for (;;) {
-        const std::string line = file.readLine();
-        const std::string section = file.currentSection();
-        if (section == RawDriverFile::endOfFile)
-            break;
-        std::string key, value;
-        if (splitDriverEntry(line, key, value))
-            storeLine(section, key, value);
-    }
+    readDriverEntries(fileName, [this](const std::string& section, const std::string& key, const std::string& value) {
+        storeLine(section, key, value);
+    });
 }
 
 void RawDotMatrixDriver::storeLine(const std::string& section, const std::string& key, const std::string& value)

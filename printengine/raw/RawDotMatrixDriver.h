@@ -7,7 +7,6 @@
 #pragma once
 
 #include "printengine/core/PageGeometry.h"
-#include "printengine/jobs/RawDriverFile.h"
 
 #include <map>
 #include <string>

@@ -5,7 +5,6 @@
 #include "printengine/core/IntelligentMailBarcode.h"
 #include "printengine/core/Label.h"
 #include "printengine/core/SimpleFont.h"
-#include "printengine/jobs/RawDriverFile.h"
 
 #include <cstdlib>
 
@@ -75,16 +74,9 @@ RawTextOutputDriver::RawTextOutputDriver(const std::string& fileName)
 
 void RawTextOutputDriver::readFile(const std::string& fileName)
 {
-    RawDriverFile file(fileName);
-    for (;;) {
-        const std::string line = file.readLine();
-        const std::string section = file.currentSection();
-        if (section == RawDriverFile::endOfFile)
-            break;
-        std::string key, value;
-        if (splitDriverEntry(line, key, value))
-            storeLine(section, key, value);
-    }
+    readDriverEntries(fileName, [this](const std::string& section, const std::string& key, const std::string& value) {
+        storeLine(section, key, value);
+    });
 }
 
 void RawTextOutputDriver::storeLine(const std::string& section, const std::string& key, const std::string& value)

@@ -7,7 +7,9 @@
 //   - postal labels written to split LB2 files, 5,000 and 50,000 of them (the
 //     peak should not grow with the count);
 //   - a 300-field form package whose formulas are chained 50 deep, stamped,
-//     and its values evaluated in the process (passes and time).
+//     and its values evaluated in the process (passes and time);
+//   - a 500-page report written as dot-matrix printer bytes to a file, beside
+//     the same report printed to a PDF file.
 // Prints one line per run: seconds of wall time and peak resident megabytes.
 #include "printengine/jobs/FormValue.h"
 #include "testsupport/VxTempFolder.h"
@@ -206,5 +208,11 @@ int main()
     timed("print-job --stamp: 300 fields chained 50 deep",
           {printJob, "--output", "file:" + folder.File("f.pdf"), "--stamp", package, "--data", data}, log);
     evaluateChains();
+
+    // 62 lines a page under the header and footer: 500 pages.
+    const std::string pages500 = writeInChild(folder, "report500.xml", reportJob, 31000);
+    timed("print-job: 500-page report, dot-matrix bytes",
+          {printJob, "--driver", "24-Pin Dot Matrix Printer", "--output", folder.File("r.bin"), pages500}, log);
+    timed("print-job: the same 500 pages to PDF", {printJob, "--output", "file:" + folder.File("r500.pdf"), pages500}, log);
     return 0;
 }

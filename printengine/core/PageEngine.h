@@ -134,6 +134,12 @@ public:
 
 protected:
     void setDrawsRules(bool on) { drawsRules_ = on; }
+    // For engines whose device may print another size than the one asked.
+    void keepFont(const std::string& face, const LinearScaleableDouble& size)
+    {
+        fontFace_ = face;
+        fontSize_.assign(size);
+    }
 
 private:
     enum class Barcode { I2of5, Usps4cb, IMb, Planet, Postnet };

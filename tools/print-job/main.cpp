@@ -2,7 +2,8 @@
 // calling its C interface in the program's order.
 //
 //   print-job [--driver NAME] --output DEST [--drivers DIR] [--fonts DIR]
-//             [--layout label:NAME|report:NAME] [--pages RANGES] [--fo] JOB...
+//             [--layout label:NAME|report:NAME] [--pages RANGES] [--fo]
+//             [--queue NAME] JOB...
 //   print-job [--driver NAME] --output DEST [--fonts DIR] --stamp PACKAGE --data FILE [--font FACE:SIZE]
 //   print-job [--drivers DIR] --list
 //   print-job [--drivers DIR] --layouts label|report
@@ -14,10 +15,13 @@
 // ("SUCCESS." or the error text), "pages: N" and "return: TEXT". Exit status
 // 0 when every job says "SUCCESS.", 1 when one does not, 2 on bad arguments
 // or when the library or the output cannot be used. The driver and font
-// folders default to the program folder's drivers/ and fonts/. --stamp
-// prints one form job shaped like the program's: a letter page without
-// margins, the value font, the package and its data file.
+// folders default to the program folder's drivers/ and fonts/. With --queue,
+// the written output file (raw printer bytes) then goes to that CUPS queue
+// as one raw job, once every job has succeeded; a refused job exits with 1.
+// --stamp prints one form job shaped like the program's: a letter page
+// without margins, the value font, the package and its data file.
 #include "platform/os/Paths.h"
+#include "platform/spool/RawPrinter.h"
 #include "tools/print-job/PrintLibrary.h"
 
 #include <unistd.h>
@@ -37,6 +41,7 @@ struct Options {
     int layoutKind = 0;
     std::string layoutName;
     std::string pages;
+    std::string queue;
     bool fo = false;
     std::string stampPackage, stampData, stampFont;
     bool list = false;
@@ -47,7 +52,8 @@ struct Options {
 int usage()
 {
     std::cerr << "usage: print-job [--driver NAME] --output DEST [--drivers DIR] [--fonts DIR]\n"
-                 "                 [--layout label:NAME|report:NAME] [--pages RANGES] [--fo] JOB...\n"
+                 "                 [--layout label:NAME|report:NAME] [--pages RANGES] [--fo]\n"
+                 "                 [--queue NAME] JOB...\n"
                  "       print-job [--driver NAME] --output DEST [--fonts DIR] --stamp PACKAGE --data FILE\n"
                  "                 [--font FACE:SIZE]\n"
                  "       print-job [--drivers DIR] --list\n"
@@ -92,6 +98,8 @@ bool readOptions(int argc, char** argv, Options& options)
             options.stampData = argv[++i];
         } else if (arg == "--font" && hasValue) {
             options.stampFont = argv[++i];
+        } else if (arg == "--queue" && hasValue) {
+            options.queue = argv[++i];
         } else if (arg == "--fo") {
             options.fo = true;
         } else if (arg == "--list") {
@@ -240,6 +248,19 @@ int listLayouts(const PrintLibrary& lib, void* engine, const Options& options)
     return 0;
 }
 
+// The written raw output goes to the queue as one raw job.
+int sendToQueue(const Options& options)
+{
+    try {
+        const int job = vxspool::printRawFile(options.queue, options.output, "print-job " + options.jobs.front());
+        std::fprintf(results, "queue: %s job %d\n", options.queue.c_str(), job);
+        return 0;
+    } catch (const vxspool::SpoolError& e) {
+        std::cerr << "print-job: " << e.what() << std::endl;
+        return 1;
+    }
+}
+
 int run(const PrintLibrary& lib, void* engine, const Options& options)
 {
     const char* printers = nullptr;
@@ -275,7 +296,9 @@ int run(const PrintLibrary& lib, void* engine, const Options& options)
     for (const std::string& job : options.jobs)
         allSucceeded = runJob(lib, engine, parser, options, job) && allSucceeded;
     parser.free(parser.handle);
-    return allSucceeded ? 0 : 1;
+    if (!allSucceeded)
+        return 1;
+    return options.queue.empty() ? 0 : sendToQueue(options);
 }
 }  // namespace
 

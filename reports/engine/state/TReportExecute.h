@@ -5,6 +5,8 @@
 
 #include "foundation/text/VxStrUtil.h"
 
+#include <array>
+#include <optional>
 #include <string>
 
 struct TReportExecute {
@@ -19,4 +21,14 @@ struct TReportExecute {
     TVxLines CategoryNames;
     // "0000" + category number + AlphaReportID, per catalog entry and flag.
     TVxLines CategoryMembers;
+
+    // ---- what a gathering run hands the engine and reads of it ----
+    // A form report's data document (first line names the form).
+    std::optional<TVxLines> FormDataLines;
+    // Records still to print; a gathering run starts it at 0.
+    int RemainingRecords = 0;
+    // Files of the report language the template uses, by file number.
+    std::array<bool, 100> TemplateFilesUsed {};
+    // The question sequence's step: 'N' go on, 'P' back to the questions.
+    char RunStepMark = 'N';
 };

@@ -6,6 +6,8 @@
 //   report-tool [--reports DIR] catalog          ID, subdivision, archive file, output type, XSL-FO, name
 //   report-tool [--reports DIR] save LIST ID     the definition file's settings saved as the list's copy
 //   report-tool [--reports DIR] load LIST ID OUT the definition and the list's copy: bytes 0-2885
+//   report-tool [--reports DIR] gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY]
+//                                                one gathering run: result, source, key<TAB>id per row
 //
 // --reports replaces the program folder's reports/. A failure prints its
 // text and exits 1; wrong arguments exit 2.
@@ -15,6 +17,7 @@
 #include "reports/engine/symbols/ReportSymbols.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
+#include "tools/report-tool/GatherCommand.h"
 
 #include <cstdio>
 #include <exception>
@@ -28,7 +31,7 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: report-tool [--reports DIR] symbols | code WORD... | image FILE OUT | catalog | "
-                         "save LIST ID | load LIST ID OUT\n");
+                         "save LIST ID | load LIST ID OUT | gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY]\n");
     return 2;
 }
 
@@ -128,6 +131,9 @@ int main(int argc, char** argv)
             SaveCopy(args[1], args[2]);
         } else if (command == "load" && args.size() == 4) {
             LoadCopy(args[1], args[2], args[3]);
+        } else if (command == "gather") {
+            if (!RunGatherCommand(args))
+                return Usage();
         } else {
             return Usage();
         }

@@ -53,8 +53,15 @@ bool Contains(const std::string& text, const std::string& part) { return text.fi
 std::int64_t CountRows(TVxFBQuery& query)
 {
     TPdmList& list = GatherList();
+    // The same statement from its FROM on, without its head and order lines.
+    TVxLines lines = SplitString(query.SQL(), false, "\n");
+    while (!lines.empty() && (TrimBlanks(lines.back()).empty() || Upper(lines.back()).rfind("ORDER BY", 0) == 0))
+        lines.pop_back();
+    std::string sql = "select count(*) ";
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        sql += lines[i] + "\n";
     TVxFBQuery count(list.dbcList, list.ibtList);
-    count.SetSQL("select count(*) from (" + query.SQL() + ")");
+    count.SetSQL(sql);
     for (int i = 0; i < count.ParamCount(); ++i)
         if (TVxFBParam* source = query.FindParam(count.Params(i).Name()))
             count.Params(i).SetValue(source->Value());

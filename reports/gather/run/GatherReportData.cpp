@@ -183,7 +183,7 @@ void GatherReportData(TReportSort& state, TReportExecute& engine, std::uint8_t& 
     GatherRun.LongKeyLogged = false;
     engine.RemainingRecords = 0;
 
-    std::unique_ptr<IVxStatusProgress> progress = NewStatusProgress();
+    std::unique_ptr<IVxStatusProgress> progress = MakeGatherProgress ? MakeGatherProgress() : NewStatusProgress();
     progress->SetSecondLabelVisible(true);
     if (!state.Silent)
         progress->SetOnCancel(RequestGatherCancel);

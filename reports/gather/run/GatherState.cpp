@@ -17,6 +17,7 @@ std::string ReportDebugFolder;
 bool DebugReports = false;
 bool PrintingEnabled = true;
 std::function<void(const std::string&)> GatherLog;
+std::function<std::unique_ptr<IVxStatusProgress>()> MakeGatherProgress;
 
 std::string DebugFolderOf(const std::string& tempDir)
 {

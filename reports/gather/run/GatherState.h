@@ -92,6 +92,9 @@ std::string DebugFolderOf(const std::string& tempDir);
 // Writes the lines into the debug folder when DebugReports is set.
 void WriteGatherDebugFile(const std::string& name, const TVxLines& lines);
 
+// Makes the progress dialog of a run; unset: NewStatusProgress().
+extern std::function<std::unique_ptr<IVxStatusProgress>()> MakeGatherProgress;
+
 // The gatherers' log line (info level); unset: nothing is logged.
 extern std::function<void(const std::string&)> GatherLog;
 void LogGather(const std::string& line);

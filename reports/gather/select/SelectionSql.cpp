@@ -626,8 +626,13 @@ bool DecideConstants(TVxLines& text)
     for (std::size_t i = newStart + 1; i < newEnd; ++i)
         content |= !IsStructural(kept[i]);
     if (!content) {
-        if (anyFalse)
+        if (anyFalse) {
+            // Nothing can be true: a block that selects no row.
+            kept.erase(kept.begin() + static_cast<long>(newStart) + 1, kept.begin() + static_cast<long>(newEnd) + 1);
+            kept[newStart] = "Where (1 = 0) ";
+            text = kept;
             return false;
+        }
         // Every condition was true: nothing to choose by.
         kept.erase(kept.begin() + static_cast<long>(newStart), kept.begin() + static_cast<long>(newEnd) + 1);
         text = kept;
@@ -751,6 +756,11 @@ bool PrepareSelectSql(TVxFBQuery& query, TVxLines text, const std::string& table
         }
     }
     WriteGatherDebugFile("selectsqla.txt", text);
+    // No connector may stand before a closing line (a dropped condition
+    // can leave one).
+    for (std::size_t i = 0; i + 1 < text.size(); ++i)
+        if (IsGroupEnd(text[i + 1]) && !Contains(text[i], "Where ("))
+            CutBeforeAnd(text[i]);
     bool selects = true;
     try {
         selects = DecideConstants(text);

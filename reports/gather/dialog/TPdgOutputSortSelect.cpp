@@ -113,6 +113,8 @@ TPdgOutputSortSelect::TPdgOutputSortSelect(QWidget* parent) : TPVxDialog(parent)
         cb_AndOrEnd[i] = new QComboBox(this);
         cb_AndOrEnd[i]->setObjectName(QString("cb_AndOrEnd%1").arg(n + 1));
         cb_AndOrEnd[i]->addItems({"", "End", "And", "Or", n == 0 ? "Eog" : "EOG"});
+        ComboBox[i]->setMinimumContentsLength(18);
+        ComboBox[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         selectLayout->addWidget(ComboBox[i], n, 0);
         selectLayout->addWidget(cb_condition[i], n, 1);
         selectLayout->addWidget(ed_select[i], n, 2);
@@ -137,8 +139,9 @@ TPdgOutputSortSelect::TPdgOutputSortSelect(QWidget* parent) : TPVxDialog(parent)
     layout->addLayout(buttons);
     auto* host = new QWidget(this);
     host->setLayout(layout);
-    host->setGeometry(8, 8, 760, 560);
-    SetDesignSize(780, 580);
+    // Left of the quick-help pane, above its "Show Quick Help" box.
+    host->setGeometry(8, 8, 620, 555);
+    SetDesignSize(800, 600);
 
     connect(bttn_continue, &QPushButton::clicked, this, [this] { bttn_continueClick(); });
     connect(bbtn_cancel, &QPushButton::clicked, this, [this] { bbtn_cancelClick(); });

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -48,6 +49,8 @@ TEST_F(OutputSortSelectTest, ContinueWritesTheBostonSelectAndTheGatheringHonours
         dialog.ComboBox[0]->setCurrentIndex(city);
         dialog.ed_select[0]->setText("{Boston}");
         dialog.cb_AndOrEnd[0]->setCurrentIndex(ItemOf(dialog.cb_AndOrEnd[0], "End"));
+        if (const char* shot = std::getenv("VX_DIALOG_SHOT"))
+            dialog.grab().save(shot);
         dialog.bttn_continue->click();
     });
     ASSERT_TRUE(dialog.Execute(engine_, "Zip Report", true, true));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 namespace {
 
@@ -142,6 +143,18 @@ std::string TextSegment(const TVxFBValue& value, int width)
                           : PadRight(value.AsString(), static_cast<std::size_t>(width));
 }
 
+// A sort field's symbol, looked up once per code: keys are built per row.
+const ReportSymbolInfo& SortSymbol(TSymbolCode code)
+{
+    static std::map<TSymbolCode, ReportSymbolInfo> symbols;
+    auto it = symbols.find(code);
+    if (it == symbols.end()) {
+        it = symbols.emplace(code, ReportSymbolInfo {}).first;
+        GetReportSymbolByCode(code, 0, it->second, true);
+    }
+    return it->second;
+}
+
 }  // namespace
 
 TSortAttributes SortAttributesOf(const ReportSymbolInfo& symbol)
@@ -246,9 +259,7 @@ std::string BuildSortKey(TVxFBQuery& rows, const TSortCodes& codes, char recordT
     for (TSymbolCode code : codes) {
         if (code == 0 || static_cast<std::int16_t>(code) < 0)
             continue;
-        ReportSymbolInfo symbol;
-        GetReportSymbolByCode(code, 0, symbol, true);
-        key += BuildSortKeySegment(symbol, rows, recordType, fromText);
+        key += BuildSortKeySegment(SortSymbol(code), rows, recordType, fromText);
     }
     return key;
 }

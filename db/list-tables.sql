@@ -2,6 +2,9 @@
 -- after their table take their values from GEN_<TABLE>_ID; yes/no columns
 -- hold 'T' or 'F'; money is NUMERIC(18,4), taxes NUMERIC(18,5).
 
+-- The money type report selections cast user-defined fields to
+CREATE DOMAIN CURRENCY AS NUMERIC(18,4);
+
 -- One row per subscriber record (a subscriber, requester, sample or gift recipient) with its primary, alternate (ALT_) and billing (BILL_) addresses, carrier assignments, status, rate, dates, automatic payment and web account
 CREATE TABLE TBL_ADDRESS (
     ADDRESS_ID                   INTEGER NOT NULL,

@@ -8,6 +8,8 @@
 //   report-tool [--reports DIR] load LIST ID OUT the definition and the list's copy: bytes 0-2885
 //   report-tool [--reports DIR] run ID --list LIST --out JOB.xml [--answer N=TEXT]...
 //                                                the report's program run into a print job (no OUT on failure)
+//   report-tool [--reports DIR] gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY]
+//                                                one gathering run: result, source, key<TAB>id per row
 //
 // --reports replaces the program folder's reports/. A failure prints its
 // text and exits 1; wrong arguments exit 2.
@@ -21,6 +23,7 @@
 #include "reports/engine/symbols/ReportSymbols.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
+#include "tools/report-tool/GatherCommand.h"
 
 #include <cstdio>
 #include <exception>
@@ -34,7 +37,8 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: report-tool [--reports DIR] symbols | code WORD... | image FILE OUT | catalog | "
-                         "save LIST ID | load LIST ID OUT | run ID --list LIST --out JOB.xml [--answer N=TEXT]...\n");
+                         "save LIST ID | load LIST ID OUT | run ID --list LIST --out JOB.xml [--answer N=TEXT]... | "
+                         "gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY]\n");
     return 2;
 }
 
@@ -216,6 +220,9 @@ int main(int argc, char** argv)
             if (!ParseRun(args, run))
                 return Usage();
             RunReport(run);
+        } else if (command == "gather") {
+            if (!RunGatherCommand(args))
+                return Usage();
         } else {
             return Usage();
         }

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 constexpr int kReportStackDepth = 500;
@@ -149,6 +150,16 @@ struct TReportExecute {
     std::int32_t VacationPackRoute = 0;
     bool UseTaxDistricts = false;
     bool PrintEndorsementLine = false;
+
+    // ---- what a gathering run hands the engine and reads of it ----
+    // A form report's data document (first line names the form).
+    std::optional<TVxLines> FormDataLines;
+    // Records still to print; a gathering run starts it at 0.
+    int RemainingRecords = 0;
+    // Files of the report language the template uses, by file number.
+    std::array<bool, 100> TemplateFilesUsed {};
+    // The question sequence's step: 'N' go on, 'P' back to the questions.
+    char RunStepMark = 'N';
 };
 
 // The one run record of the process.

@@ -1,0 +1,222 @@
+#include "reports/gather/run/GatherReportData.h"
+
+#include "reports/engine/definitions/ReportImage.h"
+#include "reports/engine/state/TReportExecute.h"
+#include "reports/gather/families/RecordGatherers.h"
+#include "reports/gather/select/SelectionSql.h"
+#include "shell/VxStatusProgress.h"
+
+#include <cstring>
+
+namespace {
+
+using namespace ReportImageOffsets;
+
+enum class TFrom { Unchanged, Append, Set };
+
+// What a special sort symbol gathers.
+enum class TGathering {
+    None,         // nothing is gathered here
+    Duplicates,   // the duplicate address keys
+    FormPave,     // a form's empty data document
+    FormCass,
+    Elsewhere,    // a gatherer of its own that this build does not have yet
+};
+
+struct TSpecialSort {
+    const char* Name;
+    TFrom From;
+    const char* FromText;
+    int RecordSource;  // -1: unchanged
+    TGathering Gathering;
+    bool UnlessArchive;  // skipped when the report prints from the archive
+};
+
+const TSpecialSort kSpecialSorts[] = {
+    {"3541_sort", TFrom::Unchanged, "", 36, TGathering::Elsewhere, false},
+    {"3602_sort", TFrom::Unchanged, "", 41, TGathering::Elsewhere, false},
+    {"3541_rprt", TFrom::Unchanged, "", 38, TGathering::Elsewhere, false},
+    {"Broutes", TFrom::Unchanged, "", 19, TGathering::Elsewhere, false},
+    {"2_scan_srt", TFrom::Unchanged, "", 39, TGathering::None, false},
+    {"3541_scan_sort", TFrom::Unchanged, "", 35, TGathering::None, false},
+    {"3602_scan_sort", TFrom::Unchanged, "", 40, TGathering::None, false},
+    {"Bundle_srt_np", TFrom::Unchanged, "", 13, TGathering::Elsewhere, true},
+    {"Bundle_srt_tmc", TFrom::Append, "From TBL_ADDRESS, TBL_MEMO, TBL_PAYMENT", 14, TGathering::Elsewhere, true},
+    {"Contractor_srt", TFrom::Set, "From TBL_CONTRACTOR, TBL_CONTRACTOR_STATS", 16, TGathering::Elsewhere, true},
+    {"3541_scn_fl_rd", TFrom::Unchanged, "", 37, TGathering::None, false},
+    {"Statistics_srt", TFrom::Unchanged, "", -1, TGathering::None, false},
+    {"Renewal_sort", TFrom::Append, "From TBL_ADDRESS", 17, TGathering::Elsewhere, true},
+    {"Duplicate_sort", TFrom::Append, "From TBL_ADDRESS", 18, TGathering::Duplicates, true},
+    {"Insert_sort", TFrom::Unchanged, "", 20, TGathering::Elsewhere, true},
+    {"3602_scn_fl_rd", TFrom::Unchanged, "", 42, TGathering::None, false},
+    {"Tct_sort", TFrom::Unchanged, "", 22, TGathering::Elsewhere, true},
+    {"Sampling", TFrom::Unchanged, "", 23, TGathering::Elsewhere, false},
+    {"3602_rprt", TFrom::Unchanged, "", 43, TGathering::Elsewhere, false},
+    {"Insert-zips", TFrom::Unchanged, "", 25, TGathering::Elsewhere, true},
+    {"No-sort", TFrom::Unchanged, "", 26, TGathering::None, false},
+    {"Cass-records", TFrom::Unchanged, "", -1, TGathering::None, false},
+    {"Tip_sort", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT", 28, TGathering::Elsewhere, true},
+    {"3553_report", TFrom::Unchanged, "", 29, TGathering::Elsewhere, false},
+    {"I_cass_report", TFrom::Unchanged, "", 30, TGathering::None, false},
+    {"Press_run", TFrom::Set, "From TBL_DELIVERY_ROUTE_STATS, TBL_AGENT_STATS, TBL_RACK_STATS", 9,
+     TGathering::Elsewhere, true},
+    {"Home_delv_srt_n", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT, TBL_MEMO", 31, TGathering::Elsewhere, true},
+    {"Home_delv_srt_s", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT, TBL_MEMO", 32, TGathering::Elsewhere, true},
+    {"3_scan_srt", TFrom::Unchanged, "", 44, TGathering::None, false},
+    {"Abc_counts_new", TFrom::Set, "From TBL_DELIVERY_ROUTE_STATS, TBL_AGENT_STATS, TBL_RACK_STATS", 33,
+     TGathering::Elsewhere, true},
+    {"Earned_income", TFrom::Set, "From TBL_ADDRESS, TBL_INCOME_TRANSACTION", 34, TGathering::Elsewhere, true},
+    {"Agent_aging", TFrom::Set, "From TBL_AGENT, TBL_AGENT_STATS", 7, TGathering::Elsewhere, true},
+    {"Last_payment", TFrom::Unchanged, "", 45, TGathering::Elsewhere, true},
+    {"Home_delv_srt", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT, TBL_MEMO", 31, TGathering::Elsewhere, true},
+    {"3526_sort", TFrom::Unchanged, "", 46, TGathering::Elsewhere, false},
+    {"Pave_sort", TFrom::Unchanged, "", 47, TGathering::FormPave, false},
+    {"Cass_sort", TFrom::Unchanged, "", 48, TGathering::FormCass, false},
+    {"Churn_sort", TFrom::Unchanged, "", 49, TGathering::Elsewhere, false},
+    {"Jobid_sort", TFrom::Unchanged, "", 50, TGathering::Elsewhere, false},
+    {"Contengency_sor", TFrom::Unchanged, "", 51, TGathering::Elsewhere, false},
+};
+
+std::string SymbolName(TSymbolCode code)
+{
+    ReportSymbolInfo info;
+    GetReportSymbolByCode(code, 0, info, false);
+    return info.Name;
+}
+
+// The kind of the first of the 2nd to 7th codes whose kind is not `kind`
+// (or of the 7th).
+int NextOtherKind(const TSortCodes& codes, int kind)
+{
+    for (std::size_t i = 1; i < codes.size(); ++i)
+        if (SymbolKind(codes[i]) != kind)
+            return SymbolKind(codes[i]);
+    return SymbolKind(codes[6]);
+}
+
+void FamilyDispatch(TSymbolCode first, const TSortCodes& codes, TReportExecute& engine, std::uint8_t& result)
+{
+    TReportSort& state = *GatherRun.State;
+    const int kind = SymbolKind(first);
+    if (kind == 7 || (engine.TemplateFilesUsed[7] && SymbolNumber(first) == 48)) {
+        GatherRun.RecordSource = NextOtherKind(codes, 7) == 4 ? 4 : 3;
+        if (!state.PrintFromArchive)
+            (GatherRun.RecordSource == 4 ? GatherAuxRecords : GatherAddresses)(result, codes);
+    }
+    if (kind == 4) {
+        GatherRun.FromText = "From TBL_PAYMENT, TBL_ADDRESS";
+        GatherRun.RecordSource = 6;
+        if (!state.PrintFromArchive)
+            GatherPaymentRecords(result, codes);
+    }
+    if (kind == 9) {
+        GatherRun.RecordSource = NextOtherKind(codes, 9) == 10 ? 8 : 7;
+        if (!state.PrintFromArchive)
+            (GatherRun.RecordSource == 8 ? GatherCarrierStats : GatherCarriers)(result, codes);
+    }
+    if (kind == 10)
+        GatherRun.RecordSource = 9;
+    if (kind == 35) {
+        GatherRun.FromText = "From TBL_ADDRESS, TBL_INCOME_TRANSACTION";
+        GatherRun.RecordSource = 34;
+    }
+}
+
+void FormDocument(TReportExecute& engine, const char* form)
+{
+    engine.FormDataLines = TVxLines {form, "<data>", "</data>"};
+}
+
+void SpecialDispatch(TSymbolCode first, TReportExecute& engine, std::uint8_t& result)
+{
+    if (SymbolKind(first) != kKindSort)
+        return;
+    const std::string name = SymbolName(first);
+    if (name == "Abc_counts") {
+        GatherInformation("Old sort. Not used any more.\r\n\r\nReport Cancelled");
+        result = kGatherNothing;
+        return;
+    }
+    for (const TSpecialSort& sort : kSpecialSorts) {
+        if (name != sort.Name)
+            continue;
+        if (sort.From == TFrom::Append)
+            GatherRun.FromText += sort.FromText;
+        else if (sort.From == TFrom::Set)
+            GatherRun.FromText = sort.FromText;
+        if (sort.RecordSource >= 0)
+            GatherRun.RecordSource = static_cast<std::uint8_t>(sort.RecordSource);
+        if (sort.UnlessArchive && GatherRun.State->PrintFromArchive)
+            return;
+        switch (sort.Gathering) {
+        case TGathering::None: break;
+        case TGathering::Duplicates: BuildDuplicateKeys(result); break;
+        case TGathering::FormPave: FormDocument(engine, "Pave - 000101"); break;
+        case TGathering::FormCass: FormDocument(engine, "Cass - 000101"); break;
+        case TGathering::Elsewhere:
+            LogGather("The gathering of " + name + " is not part of this program yet; the report is not printed");
+            result = kGatherNothing;
+            break;
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+TSortCodes PackSortCodes()
+{
+    std::memmove(ReportImage.data() + SortGap, ReportImage.data() + SortGap + 1, 12);
+    TSortCodes codes {};
+    for (std::size_t i = 0; i < codes.size(); ++i)
+        codes[i] = ReadCode(ReportImage, SortFields + 2 * i);
+    return codes;
+}
+
+void GatherReportData(TReportSort& state, TReportExecute& engine, std::uint8_t& result, std::uint8_t& recordSource,
+                      bool unattended)
+{
+    (void)unattended;  // the statement prompts' flag; their gatherers take it
+    GatherRun.State = &state;
+    GatherRun.Engine = &engine;
+    GatherRun.CancelRequested = false;
+    GatherRun.LongKeyLogged = false;
+    engine.RemainingRecords = 0;
+
+    std::unique_ptr<IVxStatusProgress> progress = MakeGatherProgress ? MakeGatherProgress() : NewStatusProgress();
+    progress->SetSecondLabelVisible(true);
+    if (!state.Silent)
+        progress->SetOnCancel(RequestGatherCancel);
+    progress->Show();
+    progress->SetTask("Gathering Data - " + ReadShortText(ReportImage, Name).substr(0, 30));
+    progress->SetMax(1);
+    GatherRun.Progress = progress.get();
+
+    GatherRun.SelectHead = "Select * ";
+    GatherRun.FromText.clear();
+    GatherRun.OrderText.clear();
+    Selection = TSelection {};
+    result = kGatherContinue;
+    const auto cleanUp = [&] {
+        Selection = TSelection {};
+        recordSource = GatherRun.RecordSource;
+        progress->SetOnCancel(nullptr);
+        progress->Hide();
+        GatherRun.Progress = nullptr;
+    };
+    try {
+        TSortCodes codes = PackSortCodes();
+        if (CurrentAlphaReportID() == "2J") {
+            codes[0] = FindReportSymbolCode("Renewal_sort");
+            WriteCode(ReportImage, SortFields, codes[0]);
+        }
+        GatherRun.RecordSource = 0;
+        state.ArchiveId = -1;
+        FamilyDispatch(codes[0], codes, engine, result);
+        SpecialDispatch(codes[0], engine, result);
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    cleanUp();
+}

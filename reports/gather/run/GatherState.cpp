@@ -1,0 +1,145 @@
+#include "reports/gather/run/GatherState.h"
+
+#include "foundation/system/VxFileUtil.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/ui/MessageBox.h"
+#include "reports/engine/catalog/ReportCatalog.h"
+#include "reports/engine/values/ReportText.h"
+#include "shell/TPdmList.h"
+#include "shell/VxStatusProgress.h"
+
+#include <filesystem>
+#include <fstream>
+
+TReportSort ReportSort;
+TGatherRun GatherRun;
+std::string ReportDebugFolder;
+bool DebugReports = false;
+bool PrintingEnabled = true;
+std::function<void(const std::string&)> GatherLog;
+std::function<std::unique_ptr<IVxStatusProgress>()> MakeGatherProgress;
+
+std::string DebugFolderOf(const std::string& tempDir)
+{
+    std::string folder = tempDir;
+    const std::size_t at = Upper(folder).find("\\\\VEXTO");
+    if (at != std::string::npos)
+        folder.erase(at, 1);
+    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\'))
+        folder += '/';
+    return folder;
+}
+
+void InitReportGathering(int argc, const char* const* argv)
+{
+    ReportDebugFolder = DebugFolderOf(GetProgramTempDir());
+    DebugReports = false;
+    PrintingEnabled = true;
+    for (int i = 1; i < argc && i <= 2; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "debug")
+            DebugReports = true;
+        if (arg == "donotprint")
+            PrintingEnabled = false;
+    }
+}
+
+void ShutDownReportGathering() { ReportDebugFolder.clear(); }
+
+void WriteGatherDebugFile(const std::string& name, const TVxLines& lines)
+{
+    if (!DebugReports || ReportDebugFolder.empty())
+        return;
+    std::ofstream out(ReportDebugFolder + name, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines)
+        out << line << "\r\n";
+}
+
+void LogGather(const std::string& line)
+{
+    if (GatherLog)
+        GatherLog(line);
+}
+
+TPdmList& GatherList()
+{
+    if (!dmList || !dmList->IsListOpen())
+        throw EVxException("No list open");
+    return *dmList;
+}
+
+std::string CurrentAlphaReportID() { return CurrentReport ? CurrentReport->AlphaReportID : std::string(); }
+
+void GatherInformation(const std::string& text, bool quietWhenSilent)
+{
+    const TReportSort& state = *GatherRun.State;
+    if (state.NoMessages || (quietWhenSilent && state.Silent))
+        return;
+    vxui::MessageDlg(text, vxui::MsgDlgType::mtInformation, vxui::mbOK);
+}
+
+bool CheckGatherCancel(std::uint8_t& result)
+{
+    result = kGatherContinue;
+    if (!GatherRun.CancelRequested)
+        return true;
+    GatherRun.CancelRequested = false;
+    const int answer = vxui::MessageDlg("Cancel sorting and printing all reports?", vxui::MsgDlgType::mtConfirmation,
+                                        vxui::mbYesNo);
+    if (answer != vxui::mrYes)
+        return true;
+    if (GatherRun.Progress)
+        GatherRun.Progress->SetTask("Cancelling report(s)...");
+    result = kGatherCancelled;
+    return false;
+}
+
+void RequestGatherCancel() { GatherRun.CancelRequested = true; }
+
+void OpenAndCheckRecords(std::uint8_t& result, TVxFBQuery& query)
+{
+    bool empty = false;
+    try {
+        query.ExecQuery();
+        empty = query.Eof();
+    } catch (const std::exception& error) {
+        query.Close();
+        LogGather("The report's records cannot be read: " + std::string(error.what()));
+        GatherInformation("There was an error for this report.\r\n \r\nReport Cancelled.", true);
+        result = kGatherNothing;
+        return;
+    }
+    query.Close();
+    if (empty) {
+        result = kGatherNothing;
+        GatherInformation("This report has NO records to print. ", true);
+    }
+}
+
+std::string PadDateText(const std::string& text)
+{
+    const auto at = [](const std::string& s, std::size_t position) { return position <= s.size() ? s[position - 1] : '\0'; };
+    const auto separator = [](char c) { return c == '/' || c == '.' || c == '-'; };
+    if (at(text, 5) == '-' && at(text, 8) == '-')
+        return text;
+    std::string result = text;
+    if (separator(at(result, 2)))
+        result = "0" + result;
+    if (separator(at(result, 5)))
+        result = result.substr(0, 3) + "0" + (result.size() > 3 ? result.substr(3, 10) : std::string());
+    return result;
+}
+
+void RaiseProgressMax(std::int64_t rows)
+{
+    if (GatherRun.Progress)
+        GatherRun.Progress->SetMax(GatherRun.Progress->GetMax() + rows / 25);
+}
+
+void AddGatherProgress(const std::string& text)
+{
+    if (GatherRun.Progress) {
+        GatherRun.Progress->AddProgress(text);
+        GatherRun.Progress->ProcessMessages();
+    }
+}

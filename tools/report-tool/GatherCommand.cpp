@@ -1,0 +1,117 @@
+#include "tools/report-tool/GatherCommand.h"
+
+#include "foundation/text/VxDateTime.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/ui/MessageBox.h"
+#include "reports/engine/catalog/ReportCatalog.h"
+#include "reports/engine/definitions/StoredReportDefinitions.h"
+#include "reports/gather/run/GatherReportData.h"
+#include "shell/TPdmList.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct TGatherArgs {
+    std::string Id, List, Date;
+    std::vector<std::pair<int, std::string>> Answers;
+};
+
+bool ParseArgs(const std::vector<std::string>& args, TGatherArgs& out)
+{
+    if (args.size() < 2)
+        return false;
+    out.Id = args[1];
+    for (std::size_t i = 2; i < args.size(); i += 2) {
+        if (i + 1 >= args.size())
+            return false;
+        const std::string& name = args[i];
+        const std::string& value = args[i + 1];
+        if (name == "--list") {
+            out.List = value;
+        } else if (name == "--date") {
+            out.Date = value;
+        } else if (name == "--answer") {
+            const std::size_t eq = value.find('=');
+            const int n = eq == std::string::npos ? 0 : std::atoi(value.substr(0, eq).c_str());
+            if (n < 1 || n > 30)
+                return false;
+            out.Answers.emplace_back(n, value.substr(eq + 1));
+        } else {
+            return false;
+        }
+    }
+    return !out.List.empty();
+}
+
+// The key and the id of the record query's current row.
+void PrintRow(TVxFBQuery& rows)
+{
+    std::string key, id;
+    if (rows.FieldIndex("SORT_ID") >= 0) {
+        key = rows.FieldByName("SORT_KEY").AsString();
+        id = rows.FieldByName("SORT_ID").AsString();
+    } else {
+        if (rows.FieldIndex("REPORT_SORT") >= 0)
+            key = rows.FieldByName("REPORT_SORT").AsString();
+        for (const char* column : {"ADDRESS_ID", "RACK_ID", "AGENT_ID", "CONTRACTOR_ID", "DELIVERY_ROUTE_ID"})
+            if (rows.FieldIndex(column) >= 0) {
+                id = rows.FieldByName(column).AsString();
+                break;
+            }
+    }
+    std::printf("%s\t%s\n", key.c_str(), id.c_str());
+}
+
+}  // namespace
+
+bool RunGatherCommand(const std::vector<std::string>& args)
+{
+    TGatherArgs a;
+    if (!ParseArgs(args, a))
+        return false;
+    vxui::ScopedMessageBoxAnswer boxes([](const vxui::MessageBoxRequest& request) {
+        std::fprintf(stderr, "%s\n", request.text.c_str());
+        return vxui::DefaultResultOf(request.buttons);
+    });
+    if (!a.Date.empty()) {
+        const TDateTime date = StrToDateLenient(a.Date);
+        if (date == 0)
+            throw EVxException("Not a date: " + a.Date);
+        SetWorkingDate(true, date);
+    }
+    TPdmList list;
+    list.OpenList(a.List);
+    TReportExecute exec;
+    exec.Quiet = true;
+    LoadReportDefinition(exec, "SYSTEM", false, false, a.Id);
+    LoadReportDefinition(exec, "LIST", false, false, a.Id);
+    for (const auto& [n, text] : a.Answers)
+        StoreDefaultAnswer(n, text);
+    ReportCtrlFlds entry;
+    entry.AlphaReportID = a.Id;
+    ReportCtrlFlds* const previous = CurrentReport;
+    CurrentReport = &entry;
+    TReportSort state;
+    state.Silent = true;
+    state.NoMessages = true;
+    std::uint8_t result = 0, source = 0;
+    try {
+        GatherReportData(state, exec, result, source, true);
+    } catch (...) {
+        CurrentReport = previous;
+        throw;
+    }
+    CurrentReport = previous;
+    std::printf("result %u\nsource %u\n", result, source);
+    if (result != kGatherCancelled && result != kGatherNothing) {
+        TVxFBQuery& rows = list.Query("ibq_RFile1");
+        for (rows.ExecQuery(); !rows.Eof(); rows.Next())
+            PrintRow(rows);
+        rows.Close();
+    }
+    list.ibtList.Commit();
+    list.CloseList();
+    return true;
+}

@@ -7,6 +7,7 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/config/utConfig.h"
+#include "listconfig/setup/TListConfigService.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/TPdmBackup.h"
@@ -123,6 +124,7 @@ int main(int argc, char** argv)
     hooks.registerForms = RegisterForms;
     hooks.configure = Configure;
     hooks.afterLoop = AfterLoop;
+    RegisterListConfigService();
     vxui::SetMessageBoxSuppressed([] { return TPVxUserData().IsUnattendedOrBurnTest(); });
     return RunProgramEntry(JoinCommandLine(argc, argv), hooks);
 }

@@ -30,6 +30,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils zint xvfb xsltproc
   # the print library's test runs its own CUPS scheduler with a file queue
   cups-daemon cups-client
+  # the HTTPS stand-in server of the tests makes its certificate with openssl
+  openssl
 )
 
 missing=()

@@ -327,6 +327,7 @@ void TPfmMain::CloseList(bool offerBackup)
         std::string name = ChangeFileExt(listFile, ".zcb") + " - On Close - " + DateTimeToFileStamp(WorkingNow()) + ".zcb";
         OfferBackup("On Close Backup for " + listFile, "User.Backup.OnClose.Location", name);
     }
+    if (auto* subscribers = NeighbourServices().subscribers) subscribers->ListClosing();
     if (auto* frames = NeighbourServices().listConfig) frames->DoneFrames();
     dmList->CloseList();
     statusPanels_[2]->clear();
@@ -388,6 +389,8 @@ bool TPfmMain::OpenList(const std::string& name, bool serviceOpen, QWidget* owne
         opened = false;
     }
     dialog->hide();
+    if (opened && PdmListIsOpen())
+        if (auto* subscribers = NeighbourServices().subscribers) subscribers->ListOpened(dmList->GetListFileName());
     return opened;
 }
 
@@ -473,6 +476,7 @@ bool TPfmMain::RunListOpening(const std::string& normal, const std::string& give
     // 14. The window.
     OpeningStep("Setting up the user interface...");
     SyncMailXMLAuthorization();
+    if (auto* subscribers = NeighbourServices().subscribers) subscribers->ResetFinder(pc_->widget(0));
     if (auto* frames = NeighbourServices().listConfig) frames->ResetFrames();
     pc_->setCurrentIndex(0);
     if (multiUser) {

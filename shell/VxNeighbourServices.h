@@ -89,6 +89,22 @@ public:
     virtual void ConvertIncome() = 0;
 };
 
+// Subscribers: the finder on the Subscribers tab and the subscriber screen.
+class ISubscriberService {
+public:
+    virtual ~ISubscriberService() = default;
+    // The finder gets its data module and searches the newly opened list;
+    // its frame is placed on `tab` the first time.
+    virtual void ResetFinder(QWidget* tab) = 0;
+    // The end of a list opening: the layouts (the default one stored once).
+    virtual void ListOpened(const std::string& listName) = 0;
+    // Before the list closes: the custom layout stored, the finder unbound.
+    virtual void ListClosing() = 0;
+    virtual void FocusFinder() = 0;
+    virtual void ResetLayout() = 0;  // the View Reset command
+    virtual void SetBanded(bool on) = 0;
+};
+
 struct TNeighbourServices {
     ICloseIssueService* closeIssue = nullptr;
     IListConfigService* listConfig = nullptr;
@@ -96,6 +112,7 @@ struct TNeighbourServices {
     IEDocService* eDoc = nullptr;
     IOnlineService* online = nullptr;
     IImportService* import = nullptr;
+    ISubscriberService* subscribers = nullptr;
 };
 
 // The process-wide registry the subsystems fill at start-up.

@@ -326,7 +326,7 @@ TEST_F(ListTest, SetUpDatasetsWriteThroughTheirOwnTransaction)
     EXPECT_EQ(&q, &list.Query("ibq_RFile16"));
     list.CloseList();
     EXPECT_EQ(Column(weekly, "select DESCRIPTION from TBL_ZONE order by ZONE_ID"),
-              (std::vector<std::string> {"n/a", "Downtown"}));
+              (std::vector<std::string> {"City Zone", "Retail Trading Zone", "All Other", "n/a", "Downtown"}));
 }
 
 TEST_F(ListTest, WithoutAListTheQuestionsHaveTheirEmptyAnswers)

@@ -78,8 +78,13 @@ std::string SyntheticCountyKey(const SyntheticPostalTables& tables, const std::s
     const std::size_t p = static_cast<std::size_t>(it - tables.Prefixes.begin());
     const int county = tables.ScfOfPrefix[p] * 2 + (std::stoi(zip.substr(3, 2)) % 2);
     char buf[8];
-    std::snprintf(buf, sizeof buf, "%02d%03d", 10 + tables.AdcOfPrefix[p] % 90, county % 1000);
+    std::snprintf(buf, sizeof buf, "%s%03d", States[tables.AdcOfPrefix[p] % 15], county % 1000);
     return buf;
+}
+
+std::string SyntheticCountyName(const std::string& countyKey) {
+    const int number = std::stoi(countyKey.substr(2));
+    return std::string(Syllables[number % 20]) + Syllables[(number / 20) % 20] + " COUNTY";
 }
 
 SyntheticPostalTables WriteSyntheticPostalTables(const std::string& folder, const SyntheticPostalOptions& options) {
@@ -198,9 +203,30 @@ SyntheticPostalTables WriteSyntheticPostalTables(const std::string& folder, cons
             }
         }
     }
-    // City records: one per 5-digit value in ZIP order, the unused ones without a name.
-    for (int z = 0; z < vxpt::CityRecordCount; ++z) img.PutText(31, 32, z, Zip5(z));
-    for (const std::string& record : cityRecords) img.PutText(31, 32, std::stoi(record.substr(0, 5)), record);
+    // The name table, sorted by its five-character key: a record per ZIP
+    // (unused ones without a name), then the county records ("NY045" and
+    // its name), whose letter keys sort after every ZIP. The county records
+    // take the places of the highest unused ZIPs.
+    std::vector<std::string> counties;
+    for (const std::string& z : t.Zips) counties.push_back(SyntheticCountyKey(t, z));
+    std::sort(counties.begin(), counties.end());
+    counties.erase(std::unique(counties.begin(), counties.end()), counties.end());
+    std::vector<std::string> names(vxpt::CityRecordCount);
+    for (int z = 0; z < vxpt::CityRecordCount; ++z) names[z] = Zip5(z);
+    for (const std::string& record : cityRecords) names[std::stoi(record.substr(0, 5))] = record;
+    std::vector<std::string> table;
+    table.reserve(vxpt::CityRecordCount);
+    int unusedToDrop = static_cast<int>(counties.size());
+    for (int z = vxpt::CityRecordCount - 1; z >= 0; --z) {
+        if (unusedToDrop > 0 && names[z].size() == 5) {
+            --unusedToDrop;
+            continue;
+        }
+        table.push_back(names[z]);
+    }
+    std::reverse(table.begin(), table.end());
+    for (const std::string& key : counties) table.push_back(key + SyntheticCountyName(key));
+    for (std::size_t i = 0; i < table.size(); ++i) img.PutText(31, 32, i, table[i]);
 
     std::filesystem::create_directories(folder);
     const std::filesystem::path dir(folder);

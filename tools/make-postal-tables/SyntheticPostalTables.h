@@ -36,5 +36,8 @@ struct SyntheticPostalTables {
 // std::runtime_error when a file cannot be written.
 SyntheticPostalTables WriteSyntheticPostalTables(const std::string& folder, const SyntheticPostalOptions& options = {});
 
-// The 5-character state and county key of a ZIP, as block 23 holds it.
+// The 5-character county key of a ZIP, as block 23 holds it: the state's two
+// letters and the county's three digits ("NY045").
 std::string SyntheticCountyKey(const SyntheticPostalTables& tables, const std::string& zip);
+// The name the name table gives a county key ("MAPLE COUNTY").
+std::string SyntheticCountyName(const std::string& countyKey);

@@ -6,11 +6,15 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "presort/core/VxPostalTables.h"
 #include "shell/TPdmBackup.h"
 
 #include <array>
+#include <cstdio>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -25,14 +29,29 @@ constexpr std::array kLastNames = {"Smith", "Johnson", "Williams", "Brown", "Jon
 constexpr std::array kStreets = {"Main St", "Oak Ave", "Maple Dr", "Cedar Ln", "Pine St", "Elm St",
                                  "Washington Ave", "Lake Rd", "Hill St", "Park Ave", "County Road 12"};
 struct Town {
-    const char* city;
-    const char* state;
-    int zip;
+    std::string city;
+    std::string state;
+    std::string zip;
 };
-constexpr std::array kTowns = {Town {"Springfield", "IL", 62701}, Town {"Madison", "WI", 53703},
-                               Town {"Franklin", "TN", 37064},    Town {"Greenville", "SC", 29601},
-                               Town {"Clinton", "IA", 52732},     Town {"Salem", "OR", 97301},
-                               Town {"Fairview", "PA", 16415},    Town {"Georgetown", "TX", 78626}};
+
+// The towns of the postal tables: every ZIP with its city and state, from
+// the label line "CITY ST 12345".
+std::vector<Town> TownsOfPostalTables(const std::string& folder)
+{
+    TVxPostalTables tables(folder);
+    std::vector<Town> towns;
+    if (!tables.Loaded()) return towns;
+    char zip[8];
+    for (int z = 0; z < 100000; ++z) {
+        std::snprintf(zip, sizeof zip, "%05d", z);
+        const std::string city = tables.GetCityName(zip);
+        if (city.empty()) continue;
+        const std::string label = tables.GetText32ByIndex(zip);
+        const std::string state = label.size() > city.size() + 3 ? label.substr(city.size() + 1, 2) : "";
+        towns.push_back({city, state, zip});
+    }
+    return towns;
+}
 
 template <class Array>
 auto Pick(const Array& items, std::mt19937& random)
@@ -40,7 +59,7 @@ auto Pick(const Array& items, std::mt19937& random)
     return items[random() % items.size()];
 }
 
-void WriteSubscribers(const TSampleListOptions& options)
+void WriteSubscribers(const TSampleListOptions& options, const std::vector<Town>& towns)
 {
     TVxFBDatabase db;
     db.DatabaseName = options.ListFile;
@@ -52,13 +71,13 @@ void WriteSubscribers(const TSampleListOptions& options)
                   ":STATE, :ZIP, :PHONE, :CASS_STATUS, :START_DATE, :RENEWAL_DATE)");
     std::mt19937 random(options.Seed);
     for (int i = 1; i <= options.Count; ++i) {
-        const Town town = Pick(kTowns, random);
+        const Town& town = Pick(towns, random);
         insert.ParamByName("NAME_FIRST").SetAsString(Pick(kFirstNames, random));
         insert.ParamByName("NAME_LAST").SetAsString(Pick(kLastNames, random));
         insert.ParamByName("ADDR1").SetAsString(std::to_string(1 + random() % 9999) + " " + Pick(kStreets, random));
         insert.ParamByName("CITY").SetAsString(town.city);
         insert.ParamByName("STATE").SetAsString(town.state);
-        insert.ParamByName("ZIP").SetAsString(std::to_string(town.zip + static_cast<int>(random() % 20)));
+        insert.ParamByName("ZIP").SetAsString(town.zip);
         insert.ParamByName("PHONE").SetAsString(std::to_string(2000000000u + random() % 7999999999u));
         insert.ParamByName("CASS_STATUS").SetAsInteger(1500 + static_cast<int>(random() % 200));
         const double start = 44000 + static_cast<double>(random() % 1500);  // 2020 to 2024
@@ -69,6 +88,12 @@ void WriteSubscribers(const TSampleListOptions& options)
             options.OnProgress(i);
     }
     insert.Close();
+    // The publication enters its mail at the post office of the first ZIP.
+    TVxFBQuery config(db, tr);
+    config.SetSQL("insert into TBL_CONFIG (KEY_NAME, KEY_VALUE) values ('List.PostalSort.POE.ZIP', :ZIP)");
+    config.ParamByName("ZIP").SetAsString(towns.front().zip);
+    config.ExecQuery();
+    config.Close();
     tr.Commit();
     db.Disconnect();
 }
@@ -83,8 +108,13 @@ void MakeSampleList(const TSampleListOptions& options)
     TPdmBackup backup;
     if (!backup.RestoreList(options.TemplateFile, options.ListFile))
         throw EVxException("Unable to create " + options.ListFile + " from " + options.TemplateFile);
+    const std::vector<Town> towns =
+        TownsOfPostalTables(options.PostalDataFolder.empty() ? PostalDataFolder() : options.PostalDataFolder);
+    if (towns.empty())
+        throw EVxException("No postal tables in " +
+                           (options.PostalDataFolder.empty() ? PostalDataFolder() : options.PostalDataFolder));
     try {
-        WriteSubscribers(options);
+        WriteSubscribers(options, towns);
     } catch (...) {
         fs::remove(options.ListFile, ec);
         throw;

@@ -1,6 +1,7 @@
 // MakeSampleList: a new list restored from the template listmeta.zcb with
 // `count` subscribers of made-up names and addresses, the same for the same
-// seed. Used by make-sample-list and the backup timing.
+// seed, living at the ZIPs of the postal tables. Used by make-sample-list
+// and the backup timing.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,9 @@ struct TSampleListOptions {
     std::string TemplateFile;   // listmeta.zcb
     int Count = 1000;
     std::uint32_t Seed = 1;
+    // The postal tables whose ZIPs the subscribers get (the configured
+    // postal data folder when empty); List.PostalSort.POE.ZIP is the first.
+    std::string PostalDataFolder;
     // Called every 10 000 subscribers with the number written so far.
     std::function<void(int written)> OnProgress;
 };

@@ -165,12 +165,12 @@ TEST_F(PostalTablesTest, PrefixLookupsTestTheZipRangeFirst) {
 }
 
 TEST_F(PostalTablesTest, GroupsRoutesCitiesAndDestinations) {
-    // Group 30000 holds 00501 and 00544 only; city records at both ends of block 31.
+    // Group 30000 holds 00501 and 00544 only; a city record at the start of
+    // block 31, county records (letter keys) at its end.
     PatchBytes(dir.File("PTDATA.FIL"), vxpt::BlocksOffset + 501 * 2, std::string("\x30\x75", 2));
     PatchBytes(dir.File("PTDATA.FIL"), vxpt::BlocksOffset + 544 * 2, std::string("\x30\x75", 2));
     const std::size_t cities = vxpt::BlocksOffset + vxpt::BlockStart(31);
     PatchBytes(dir.File("PTDATA.FIL"), cities, "\x0e" "00000FIRSTTOWN");
-    PatchBytes(dir.File("PTDATA.FIL"), cities + 99999 * 32, "\x0d" "99999LASTTOWN");
     WriteText(dir.File("XDELSTS.DAT"),
               "12345C001  100  120\r\n12345C002  200\r\n12345R001  300  330\r\n12346****    0\r\n12346C001    5\r\n");
     ASSERT_TRUE(Load().Ok());
@@ -193,7 +193,8 @@ TEST_F(PostalTablesTest, GroupsRoutesCitiesAndDestinations) {
     EXPECT_EQ(t.GetDeliveryCounts("12345C009", second), 0);
 
     EXPECT_EQ(t.GetCityName("00000"), "FIRSTTOWN");
-    EXPECT_EQ(t.GetCityName("99999"), "LASTTOWN");
+    const std::string county = SyntheticCountyKey(fixture, fixture.Zips.back());
+    EXPECT_EQ(t.GetCityName(county), SyntheticCountyName(county));
     EXPECT_FALSE(t.GetCityName(fixture.Zips.back()).empty());
     EXPECT_EQ(t.GetCityName("00011"), "");
     EXPECT_EQ(t.GetCityName("1234"), "");

@@ -1,0 +1,135 @@
+// The program's start (see ProgramMain.h). The application object reports
+// every exception that reaches the event loop to the crash reporter and then
+// lets the main window recover: end, end and restart, or go on with the
+// last list.
+#include "app/ProgramMain.h"
+#include "foundation/config/TvxConfig.h"
+#include "foundation/system/VxFileUtil.h"
+#include "foundation/system/VxOsUtil.h"
+#include "foundation/forms/VxStatusDialog.h"
+#include "foundation/system/VxUserData.h"
+#include "foundation/config/utConfig.h"
+#include "listconfig/setup/TListConfigService.h"
+#include "platform/crash/CrashReport.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/TPdmBackup.h"
+#include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
+#include "shell/TPdmSystem.h"
+#include "shell/TPdmUser.h"
+#include "shell/TPfmMain.h"
+#include "shell/TPfmPythonReport.h"
+#include "shell/VxCommandLine.h"
+#include "shell/VxProgramEntry.h"
+#include "app/SubscriberForms.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace {
+
+TPVxStatusDialog* ProgramWideStatus = nullptr;
+// The tree outlives its reference: forms freed after the loop may still hold keys.
+std::unique_ptr<TutConfigRootNode> g_configTree;
+
+class TRoriravidevApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            Recover(e.what());
+        } catch (...) {
+            Recover("an exception of an unknown type");
+        }
+        return false;
+    }
+
+private:
+    void Recover(const std::string& what)
+    {
+        auto report = vxcrash::ReportException(what, vxcrash::CurrentStack());
+        if (!PfmMain) std::terminate();
+        int choice = vxui::mrAbort;
+        if (report.actions.showDialog)
+            choice = vxui::MessageDlg("Roriravidev ran into an error:\r\n\n" + what +
+                                          "\r\n\nA report was written to " + report.logFile +
+                                          ".\r\n\nAbort ends Roriravidev, Retry ends and restarts it, "
+                                          "Ignore goes on with your last list.",
+                                      vxui::MsgDlgType::mtError, vxui::mbAbort | vxui::mbRetry | vxui::mbIgnore);
+        if (choice == vxui::mrRetry)
+            PfmMain->ExitAndRestartAfterException();
+        else if (choice == vxui::mrIgnore)
+            PfmMain->RecoverFromException();
+        else
+            PfmMain->ExitAfterException();
+    }
+};
+
+void RegisterForms(TVxApplication& app)
+{
+    app.Register("TPdmProgram", [] {
+        auto made = MakeSingleton(dmProgram);
+        dmProgram->DataModuleCreate();
+        return made;
+    });
+    app.Register("TPdmUser", [] { return MakeSingleton(dmUser); });
+    app.Register("TPfmMain", [] { return MakeSingleton(PfmMain); });
+    app.Register("TPdmBackup", [] { return MakeSingleton(dmBackup); });
+    app.Register("TPVxStatusDialog", [] {
+        auto dialog = MakeSingleton(ProgramWideStatus);
+        TPVxStatusDialog::SetProgramWide(ProgramWideStatus);
+        return dialog;
+    });
+    app.Register("TPfmPythonReport", [] { return MakeSingleton(PfmPythonReport); });
+    app.Register("TPdmSystem", [] {
+        auto made = MakeSingleton(dmSystem);
+        dmSystem->DataModuleCreate();
+        return made;
+    });
+    app.Register("TPdmList", [] { return MakeSingleton(dmList); });
+    RegisterSubscriberForms(app);
+}
+
+// The configuration service on the Python task window's engine, its three
+// storage engines and the typed tree over it.
+void Configure()
+{
+    auto config = std::make_unique<TvxConfig>(PfmPythonReport->peMain(), PfmPythonReport->pdv());
+    config->SetSchema(GetProgramDir() + "/vxConfig.xml");
+    config->AddEngine("winreg", "User", "HKCU", "SOFTWARE\\Vextorial\\Roriravidev\\");
+    config->AddEngine("winreg", "Machine", "HKLM", "SOFTWARE\\Vextorial\\Roriravidev\\");
+    config->AddEngine("fdbreg", "List", "", "");
+    g_configTree = std::make_unique<TutConfigRootNode>(config.get());
+    ConfigTree = g_configTree.get();
+    dmUser->Initialize();
+    PfmMain->SetConfigService(std::move(config));
+}
+
+void AfterLoop()
+{
+    if (PfmMain && PfmMain->ConfigService()) PfmMain->ConfigService()->SaveTransientValues();
+    ConfigTree = nullptr;
+}
+
+}  // namespace
+
+int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEntry)
+{
+    vxcrash::Install(GetProgramTempDir());
+    TRoriravidevApplication application(argc, argv);
+    application.setApplicationName("Vextorial Roriravidev");
+    if (beforeEntry) beforeEntry();
+
+    TProgramEntryHooks hooks;
+    hooks.registerForms = RegisterForms;
+    hooks.configure = Configure;
+    hooks.afterLoop = AfterLoop;
+    RegisterListConfigService();
+    vxui::SetMessageBoxSuppressed([] { return TPVxUserData().IsUnattendedOrBurnTest(); });
+    return RunProgramEntry(JoinCommandLine(argc, argv), hooks);
+}

@@ -1,0 +1,114 @@
+// bench-finder: the finder's search on a generated list of N subscribers
+// (100,000 by default), timed from the search to the first paint of the
+// grid, with the process's peak memory, beside isql-fb running the same
+// select (the query text written in, since isql-fb binds no parameters).
+//
+// Each measurement runs in a process of its own (the embedded engine lets
+// one process hold the list), so peak memory is that of the one search.
+#include "platform/ui/tests/QtTestApp.h"
+#include "shell/TPdmList.h"
+#include "subscribers/finder/TPdmFindAddress.h"
+#include "subscribers/finder/TPfrFindAddress.h"
+#include "tools/make-sample-list/SampleList.h"
+
+#include <QLineEdit>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+long PeakKiB(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return usage.ru_maxrss;
+}
+
+// The finder frame with its grid, searched and painted once.
+int RunFinder(const std::string& listFile, const std::string& query)
+{
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    EnsureQtApp();
+    TPdmList list;
+    list.OpenList(listFile);
+    TPdmFindAddress finder(&list);
+    finder.FilterExpression = [](int) { return std::string(); };
+    TPfrFindAddress frame;
+    frame.ListIsOpen = [] { return true; };
+    frame.SetDataModule(&finder);
+    frame.resize(1000, 700);
+    frame.findChild<QLineEdit*>("teQuery")->setText(QString::fromStdString(query));
+    const auto start = Clock::now();
+    frame.Search();
+    frame.grab();  // the first paint of the grid
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("finder  %-8s rows %7d  first paint %6.2f s  peak memory %6.1f MiB\n",
+                query.empty() ? "(empty)" : query.c_str(), frame.GetResultCount(), seconds,
+                PeakKiB(RUSAGE_SELF) / 1024.0);
+    return 0;
+}
+
+// isql-fb running the finder's select with the query text written in.
+void RunIsql(const std::string& listFile, const std::string& query, const std::string& folder)
+{
+    std::string sql = TPdmFindAddress::SearchSql("");
+    const std::string literal = "'%" + query + "%'";
+    for (auto at = sql.find(":QUERY"); at != std::string::npos; at = sql.find(":QUERY"))
+        sql.replace(at, 6, literal);
+    const std::string script = folder + "/finder.sql";
+    std::ofstream(script) << "set heading off;\n" << sql << ";\n";
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        execlp("isql-fb", "isql-fb", "-q", "-ch", "WIN1252", "-i", script.c_str(), listFile.c_str(), nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::printf("isql-fb %-8s exit %d       all rows    %6.2f s  peak memory %6.1f MiB\n",
+                query.empty() ? "(empty)" : query.c_str(), WEXITSTATUS(status), seconds,
+                usage.ru_maxrss / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const std::string folder = (fs::temp_directory_path() / ("bench-finder-" + std::to_string(count))).string();
+    const std::string listFile = folder + "/Bench.zcl";
+    if (argc > 3) return RunFinder(argv[2], argv[3][0] == '-' ? std::string() : std::string(argv[3]));
+    if (!fs::exists(listFile)) {
+        fs::create_directories(folder);
+        TSampleListOptions options;
+        options.ListFile = listFile;
+        options.TemplateFile = std::string(VX_PROGRAM_DIR) + "/listmeta.zcb";
+        options.Count = count;
+        std::printf("making %d subscribers in %s ...\n", count, listFile.c_str());
+        MakeSampleList(options);
+    }
+    for (const std::string query : {"SMITH", ""}) {
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0)
+            execl(argv[0], argv[0], std::to_string(count).c_str(), listFile.c_str(), query.empty() ? "-" : query.c_str(),
+                  nullptr);
+        waitpid(child, nullptr, 0);
+        RunIsql(listFile, query, folder);
+    }
+    return 0;
+}

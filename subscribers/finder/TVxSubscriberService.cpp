@@ -1,0 +1,92 @@
+// The subscribers' part of the main window (see TVxSubscriberService.h).
+#include "subscribers/finder/TVxSubscriberService.h"
+
+#include "shell/TPdmList.h"
+#include "shell/TPfmMain.h"
+#include "foundation/config/utConfig.h"
+#include "shell/VxMainConfig.h"
+#include "subscribers/finder/TPdmFindAddress.h"
+#include "subscribers/finder/TPfrFindAddress.h"
+#include "subscribers/record/TPdgEditAddress.h"
+#include "subscribers/record/TPdmEditAddress.h"
+
+#include <QAction>
+#include <QVBoxLayout>
+
+TPdmFindAddress* PdmFindAddress = nullptr;
+
+TVxSubscriberService::TVxSubscriberService() = default;
+TVxSubscriberService::~TVxSubscriberService() = default;
+
+void TVxSubscriberService::Embed(QWidget* tab)
+{
+    if (finder_ || !tab) return;
+    auto* layout = tab->layout() ? tab->layout() : new QVBoxLayout(tab);
+    layout->setContentsMargins(0, 0, 0, 0);
+    finder_ = new TPfrFindAddress(tab);
+    finder_->setObjectName("frFindAddress1");
+    layout->addWidget(finder_);
+    finder_->EditSubscriber = [](int id) { return dgEditAddress ? dgEditAddress->EditSubscriber(id) : 0; };
+    finder_->AddSubscriber = [] { return dgEditAddress ? dgEditAddress->AddSubscriber() : 0; };
+    if (PfmMain) {
+        finder_->SetLogger(PfmMain->Logger());
+        if (QAction* reset = PfmMain->Action("actReset"))
+            QObject::connect(reset, &QAction::triggered, finder_, [this] { ResetLayout(); });
+        if (QAction* banded = PfmMain->Action("actBandedRows"))
+            QObject::connect(banded, &QAction::toggled, finder_, [this](bool on) {
+                SetBanded(on);
+                if (ConfigTree) SetConfigBool("User.View.AddressGrid.Banded", on);
+            });
+    }
+}
+
+void TVxSubscriberService::ResetFinder(QWidget* tab)
+{
+    Embed(tab);
+    if (!finder_) return;
+    finder_->SetDataModule(PdmFindAddress);
+    finder_->Initialize("AddressGrid");
+    FocusFinder();
+}
+
+void TVxSubscriberService::ListOpened(const std::string& listName)
+{
+    if (dgEditAddress) {
+        dgEditAddress->SetListName(listName);
+        dgEditAddress->SetListId(GetConfigInt("List.ID"));
+        if (PfmMain) dgEditAddress->SetLogger(PfmMain->Logger());
+    }
+    if (!finder_) return;
+    finder_->Initialize("AddressGrid");
+    if (!GetConfigBool("User.View.AddressGrid.DefaultSaved")) {
+        finder_->SaveDefaultLayout();
+        SetConfigBool("User.View.AddressGrid.DefaultSaved", true);
+    }
+    finder_->LoadCustomLayout();
+    SetBanded(GetConfigBool("User.View.AddressGrid.Banded"));
+    FocusFinder();
+}
+
+void TVxSubscriberService::ListClosing()
+{
+    if (finder_ && finder_->IsBound()) {
+        finder_->SaveCustomLayout();
+        finder_->Unbind();
+    }
+    if (PdmEditAddress) PdmEditAddress->Clear();
+}
+
+void TVxSubscriberService::FocusFinder()
+{
+    if (finder_) finder_->FocusQuery();
+}
+
+void TVxSubscriberService::ResetLayout()
+{
+    if (finder_) finder_->LoadDefaultLayout();
+}
+
+void TVxSubscriberService::SetBanded(bool on)
+{
+    if (finder_) finder_->setBanded(on);
+}

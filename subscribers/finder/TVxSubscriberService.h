@@ -1,0 +1,35 @@
+// TVxSubscriberService: the subscribers' part of the main window. It puts
+// the finder frame on the Subscribers tab, binds it to the process-wide
+// search module when a list opens, keeps its layouts, and opens the
+// subscriber screen from it. The program registers one at start-up.
+#pragma once
+
+#include "shell/VxNeighbourServices.h"
+
+#include <memory>
+
+class TPfrFindAddress;
+class TPdmFindAddress;
+
+class TVxSubscriberService : public ISubscriberService {
+public:
+    TVxSubscriberService();
+    ~TVxSubscriberService() override;
+
+    void ResetFinder(QWidget* tab) override;
+    void ListOpened(const std::string& listName) override;
+    void ListClosing() override;
+    void FocusFinder() override;
+    void ResetLayout() override;
+    void SetBanded(bool on) override;
+
+    TPfrFindAddress* Finder() const { return finder_; }
+
+private:
+    void Embed(QWidget* tab);
+
+    TPfrFindAddress* finder_ = nullptr;
+};
+
+// The process-wide search module of the main window's finder.
+extern TPdmFindAddress* PdmFindAddress;

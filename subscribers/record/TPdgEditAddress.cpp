@@ -1,0 +1,490 @@
+// The subscriber screen (see TPdgEditAddress.h).
+#include "subscribers/record/TPdgEditAddress.h"
+
+#include "foundation/data/TVxDataSource.h"
+#include "foundation/system/EAbort.h"
+#include "foundation/system/TvxLogger.h"
+#include "foundation/system/VxOsUtil.h"
+#include "foundation/text/VxDateTime.h"
+#include "foundation/text/VxStrUtil.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/QtText.h"
+#include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
+#include "shell/VxMainConfig.h"
+#include "subscribers/address/TPfrSubscriber.h"
+#include "subscribers/record/TPdmEditAddress.h"
+#include "subscribers/record/TVxIncountyCheck.h"
+#include "subscribers/record/TVxSubscriber.h"
+#include "subscribers/record/VxSubscriberValidation.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TPdgEditAddress* dgEditAddress = nullptr;
+
+namespace {
+
+const char* const kTabs[] = {"Newspaper", "Shopper", "Vacation", "Bill To", "User Defined", "Payments",
+                             "Memos",     "Notes",   "Sales Tax", "Gift To", "Web"};
+enum { tabNewspaper = 0, tabShopper = 1, tabBillTo = 3, tabWeb = 10 };
+
+std::string DateText(const TVxFBField& field)
+{
+    return field.IsNull() ? std::string() : FormatDateTimeUS("mm/dd/yyyy", field.AsDateTime());
+}
+
+}  // namespace
+
+TPdgEditAddress::TPdgEditAddress(QWidget* parent) : TPVxDialog(parent)
+{
+    setObjectName("PdgEditAddress");
+    if (!dgEditAddress) dgEditAddress = this;
+    setWindowTitle(QString::fromStdString(designCaption_));
+    BuildControls();
+    events.OnChange = [this](TVxDataEvents&) { eventsChange(); };
+    events.BeforeApply = [this](TVxDataEvents&) { eventsBeforeApply(); };
+}
+
+TPdgEditAddress::~TPdgEditAddress()
+{
+    if (dgEditAddress == this) dgEditAddress = nullptr;
+}
+
+void TPdgEditAddress::BuildControls()
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(9, 9, 9, 32);  // the quick-help switch sits below
+    auto* body = new QHBoxLayout;
+    layout->addLayout(body, 1);
+    gbDelivery_ = new QGroupBox("Delivery Address", this);
+    gbDelivery_->setObjectName("gbDelivery");
+    auto* delivery = new QVBoxLayout(gbDelivery_);
+    frSubscriber1_ = new TPfrSubscriber(gbDelivery_);
+    delivery->addWidget(frSubscriber1_);
+    body->addWidget(gbDelivery_);
+    pcEditAddress_ = new QTabWidget(this);
+    pcEditAddress_->setObjectName("pcEditAddress");
+    for (const char* caption : kTabs) {
+        auto* page = new QWidget(pcEditAddress_);
+        page->setObjectName(QString("ts") + QString(caption).remove(' '));
+        pcEditAddress_->addTab(page, caption);
+    }
+    pcEditAddress_->setTabVisible(tabNewspaper, false);
+    frBillTo1_ = new TPfrBillTo(pcEditAddress_->widget(tabBillTo));
+    (new QVBoxLayout(pcEditAddress_->widget(tabBillTo)))->addWidget(frBillTo1_);
+    QObject::connect(pcEditAddress_, &QTabWidget::currentChanged, this, [this](int) { pcEditAddressChange(); });
+    body->addWidget(pcEditAddress_, 1);
+
+    auto* buttons = new QHBoxLayout;
+    // Each button runs its action, by which scripts and keys reach it too.
+    auto button = [this, buttons](const char* action, const char* caption, void (TPdgEditAddress::*handler)()) {
+        auto* act = new QAction(caption, this);
+        act->setObjectName(action);
+        QObject::connect(act, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QString("btn") + QString(action).mid(3));
+        b->setAutoDefault(false);
+        QObject::connect(b, &QPushButton::clicked, act, &QAction::trigger);
+        QObject::connect(act, &QAction::changed, b, [b, act] { b->setEnabled(act->isEnabled()); });
+        buttons->addWidget(b);
+        return act;
+    };
+    button("actChangeLog", "&View Change Log", &TPdgEditAddress::actChangeLogExecute);
+    actDelete_ = button("actDelete", "Delete", &TPdgEditAddress::actDeleteExecute);
+    buttons->addStretch();
+    button("actOK", "OK", &TPdgEditAddress::actOKExecute);
+    findChild<QPushButton*>("btnOK")->setDefault(true);
+    button("actCancel", "Cancel", &TPdgEditAddress::actCancelExecute);
+    actApply_ = button("actApply", "Appl&y", &TPdgEditAddress::actApplyExecute);
+    actApply_->setEnabled(false);
+    layout->addLayout(buttons);
+    SetDesignSize(1060, 580);  // with the quick-help pane beyond the right edge
+}
+
+void TPdgEditAddress::Log(const std::string& text)
+{
+    if (logger_) logger_->Info(text);
+}
+
+// ---------------------------------------------------------------- opening
+
+int TPdgEditAddress::EditSubscriber(int addressId)
+{
+    PrepareEdit(addressId);
+    setWindowTitle(vxui::ToQt("Edit " + designCaption_));
+    vxui::CenterOn(this, vxui::MainForm());
+    return exec();
+}
+
+void TPdgEditAddress::PrepareEdit(int addressId)
+{
+    if (events.IsOpen()) events.CloseQuery();
+    adding_ = false;
+    snapshot_.clear();
+    addressId_ = addressId;
+    TVxFBDataSet& record = PdmEditAddress->dataset();
+    record.Close();
+    record.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
+    events.SetTransaction(&PdmEditAddress->transaction());
+    events.ConnectDatabases();
+}
+
+int TPdgEditAddress::AddSubscriber()
+{
+    MakeNewRecord();
+    setWindowTitle(vxui::ToQt("Add " + designCaption_));
+    vxui::CenterOn(this, vxui::MainForm());
+    exec();
+    return addressId_;
+}
+
+void TPdgEditAddress::MakeNewRecord()
+{
+    if (events.IsOpen()) events.CloseQuery();
+    adding_ = true;
+    TVxFBDataSet& record = PdmEditAddress->dataset();
+    const int rateType = record.Active() && !record.IsEmpty() && record.FieldByName("AUTOPAY").AsString() == "T" ? 2 : 1;
+    record.Close();
+    record.ParamByName("ADDRESS_ID").SetAsInteger(-1);
+    events.SetTransaction(&PdmEditAddress->transaction());
+    events.Open();
+    TVxFBDataSet& rates = PdmEditAddress->Lookup("fdsRates");
+    for (TVxFBDataSet* lookup : {&PdmEditAddress->Lookup("fdsRateLookup"), &rates}) {
+        lookup->Close();
+        lookup->ParamByName("RATE_TYPE_ID").SetAsInteger(rateType);
+        lookup->Open();
+        lookup->First();
+    }
+    record.Append();
+    addressId_ = record.FieldByName("ADDRESS_ID").AsInteger();
+    record.FieldByName("RATE_ID").SetAsInteger(rates.IsEmpty() ? 0 : rates.FieldByName("RATE_ID").AsInteger());
+    record.FieldByName("INITIAL_START_DATE").SetAsDate(WorkingToday());
+    record.FieldByName("RENEWAL_DATE").SetAsDate(WorkingToday());
+    record.FieldByName("FIRM_COUNT").SetAsInteger(1);
+    const std::string programFolder = dmProgram ? dmProgram->ProgramFolder() : GetProgramDir();
+    TVxSubscriber defaults(programFolder + "/vxConfig.xml", [](const std::string& key) {
+        return GetConfigString(key);
+    });
+    for (TVxDefault d = defaults.First(); !d.Name.empty(); d = defaults.Next()) {
+        // A default never configured (empty, or 0 for a number) leaves the field as made.
+        if (d.Value.empty() || d.Value == "0" || record.FieldIndex(d.Name) < 0) continue;
+        record.FieldByName(d.Name).SetAsString(d.Value);
+    }
+    record.Post();
+    VxDataSetChanged(record);
+    TakeSnapshot();
+}
+
+void TPdgEditAddress::TakeSnapshot()
+{
+    TVxFBDataSet& record = PdmEditAddress->dataset();
+    snapshot_.clear();
+    for (int i = 0; i < record.FieldCount(); ++i) snapshot_.push_back(record.Fields(i).Value());
+}
+
+bool TPdgEditAddress::SnapshotUnchanged() const
+{
+    if (!adding_ || snapshot_.empty() || !PdmEditAddress) return false;
+    TVxFBDataSet& record = PdmEditAddress->dataset();
+    if (!record.Active() || record.FieldCount() != static_cast<int>(snapshot_.size())) return false;
+    for (int i = 0; i < record.FieldCount(); ++i)
+        if (!(record.Fields(i).Value() == snapshot_[i])) return false;
+    return true;
+}
+
+void TPdgEditAddress::showEvent(QShowEvent* event)
+{
+    TPVxDialog::showEvent(event);
+    FormShow();
+}
+
+void TPdgEditAddress::FormShow()
+{
+    setWindowTitle(windowTitle() + vxui::ToQt(" - " + listName_));
+    closing_ = false;
+    if (!events.IsOpen()) events.Open();
+    if (firstShow_) {
+        firstShow_ = false;
+        pcEditAddress_->setCurrentIndex(tabShopper);
+    }
+    actDelete_->setEnabled(true);
+    pcEditAddress_->setTabVisible(tabWeb, GetConfigBool("List.Web.Tab.Show"));
+    LoadFrames();
+    TVxFBDataSet& record = PdmEditAddress->dataset();
+    shownAddr1_ = record.FieldByName("ADDR1").AsString();
+    shownAddr2_ = record.FieldByName("ADDR2").AsString();
+    shownNpDeliveredBy_ = record.FieldByName("NP_DELIVERED_BY_ID").Value();
+    shownShopperDeliveredBy_ = record.FieldByName("SHOPPER_DELIVERED_BY_ID").Value();
+    if (QWidget* company = frSubscriber1_->findChild<QWidget*>("teNameCompany"); company && company->isVisible())
+        company->setFocus();
+    else if (QWidget* first = frSubscriber1_->findChild<QWidget*>("teNameFirst"))
+        first->setFocus();
+    gbDelivery_->setTitle(vxui::ToQt("Delivery Address for Subscriber #" + std::to_string(addressId_)));
+    eventsChange();
+}
+
+// ---------------------------------------------------------------- frames
+
+void TPdgEditAddress::LoadFrames()
+{
+    framesUnloaded_ = false;
+    try {
+        incounty_ = std::make_unique<TVxIncountyCheck>();
+    } catch (const std::exception& e) {
+        // Without postal tables every address reads as out of county.
+        Log(std::string("dgEditAddress: In-county check not available: ") + e.what());
+        incounty_.reset();
+    }
+    frSubscriber1_->SetIncountyCheck(incounty_.get());
+    frSubscriber1_->Load(logger_);
+    Log("dgEditAddress: Change event");
+    pcEditAddressChange();
+    Log("dgEditAddress: Subscription status");
+}
+
+void TPdgEditAddress::UnloadFrames()
+{
+    if (framesUnloaded_) return;
+    framesUnloaded_ = true;
+    frSubscriber1_->ClearDisplay();
+    frBillTo1_->Unload();
+    billToLoaded_ = false;
+    frSubscriber1_->SetIncountyCheck(nullptr);
+    frBillTo1_->SetIncountyCheck(nullptr);
+    if (incounty_) incounty_->Close();
+    incounty_.reset();
+}
+
+void TPdgEditAddress::pcEditAddressChange()
+{
+    if (framesUnloaded_) return;
+    const std::string caption = Trim(pcEditAddress_->tabText(pcEditAddress_->currentIndex()).toStdString());
+    if (caption == "Bill To" && !billToLoaded_) {
+        frBillTo1_->SetIncountyCheck(incounty_.get());
+        frBillTo1_->Load();
+        billToLoaded_ = true;
+    }
+}
+
+int TPdgEditAddress::LastVisibleTab() const
+{
+    return pcEditAddress_->count() - (pcEditAddress_->isTabVisible(tabWeb) ? 1 : 2);
+}
+
+// ---------------------------------------------------------------- saving
+
+TSubscriberEntries TPdgEditAddress::Entries() const
+{
+    TSubscriberEntries e;
+    TVxFBDataSet& r = PdmEditAddress->dataset();
+    e.TaxDistrictsOn = GetConfigBool("List.Tax.UseDistricts");
+    e.State = r.FieldByName("STATE").AsString();
+    e.TaxDistrict = r.FieldByName("TAX_DISTRICT").AsString();
+    e.TaxAmount = r.FieldByName("TAX_AMOUNT").AsCurrency();
+    e.BeginDate = DateText(r.FieldByName("INITIAL_START_DATE"));
+    e.ExpirationDate = DateText(r.FieldByName("RENEWAL_DATE"));
+    e.LastNPCloseIssueDate = GetConfigString("List.LastNPCloseIssueDate");
+    e.LastCloseIssueDate = GetConfigString("List.LastCloseIssueDate");
+    e.StopDate = DateText(r.FieldByName("STOP_DATE"));
+    e.RestartDate = DateText(r.FieldByName("START_DATE"));
+    e.AddressChangeDate = DateText(r.FieldByName("PA_ADDR_CHANGE_DATE"));
+    return e;
+}
+
+bool TPdgEditAddress::ValidateSubscriber(bool show)
+{
+    PdmEditAddress->datasource().UpdateRecord();
+    const std::vector<std::string> lines = SubscriberValidationLines(Entries());
+    if (lines.empty()) return true;
+    if (show)
+        vxui::MessageDlg(SubscriberValidationMessage(lines), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+    return false;
+}
+
+void TPdgEditAddress::eventsBeforeApply()
+{
+    TVxFBDataSet& r = PdmEditAddress->dataset();
+    auto clear = [&r](const char* field) {
+        if (!r.FieldByName(field).IsNull()) SetDataSetField(r, field, TVxFBValue::Null());
+    };
+    if (r.FieldByName("NAME_TYPE_ID").AsInteger() == 1) {
+        clear("NAME_COMPANY");
+    } else {
+        clear("NAME_FIRST");
+        clear("NAME_LAST");
+        clear("NAME_SUFFIX");
+    }
+}
+
+void TPdgEditAddress::eventsChange()
+{
+    actApply_->setEnabled(events.Modified() && !closing_);
+}
+
+void TPdgEditAddress::ReopenRecord()
+{
+    TVxFBDataSet& record = PdmEditAddress->dataset();
+    record.Close();
+    record.ParamByName("ADDRESS_ID").SetAsInteger(addressId_);
+    record.Open();
+    VxDataSetChanged(record);
+}
+
+void TPdgEditAddress::actApplyExecute()
+{
+    if (!ValidateSubscriber(true)) return;
+    TVxFBDataSet& r = PdmEditAddress->dataset();
+    auto keepLastCloseAddress = [&](const char* deliveredBy, const TVxFBValue& shown, const char* lci1, const char* lci2) {
+        if (r.FieldByName(deliveredBy).Value() == shown) return;
+        if (!Trim(r.FieldByName(lci1).AsString()).empty() || !Trim(r.FieldByName(lci2).AsString()).empty()) return;
+        SetDataSetField(r, lci1, TVxFBValue::FromString(shownAddr1_));
+        SetDataSetField(r, lci2, TVxFBValue::FromString(shownAddr2_));
+    };
+    keepLastCloseAddress("NP_DELIVERED_BY_ID", shownNpDeliveredBy_, "LCI_NP_ADDR1", "LCI_NP_ADDR2");
+    keepLastCloseAddress("SHOPPER_DELIVERED_BY_ID", shownShopperDeliveredBy_, "LCI_SHOPPER_ADDR1", "LCI_SHOPPER_ADDR2");
+    UnloadFrames();
+    const bool saved = events.Apply();
+    if (saved) {
+        adding_ = false;
+        snapshot_.clear();
+    }
+    if (!closing_) {
+        if (saved) ReopenRecord();
+        LoadFrames();
+    }
+    eventsChange();
+}
+
+void TPdgEditAddress::actOKExecute()
+{
+    closing_ = true;
+    actApplyExecute();
+    if (events.Modified()) {
+        closing_ = false;
+        if (framesUnloaded_) LoadFrames();
+        eventsChange();
+        return;
+    }
+    UnloadFrames();
+    events.CloseQuery();
+    done(vxui::mrOk);
+}
+
+void TPdgEditAddress::actCancelExecute()
+{
+    UnloadFrames();
+    if (SnapshotUnchanged() || !events.Modified()) {
+        // A new record left as made goes without a question.
+        events.Cancel();
+        events.CloseQuery();
+        done(vxui::mrCancel);
+        return;
+    }
+    if (FormCloseQuery()) done(vxui::mrCancel);
+}
+
+bool TPdgEditAddress::FormCloseQuery()
+{
+    if (!events.IsOpen()) return true;
+    if (SnapshotUnchanged()) events.Cancel();
+    UnloadFrames();
+    try {
+        events.CloseQuery();
+        return true;
+    } catch (const EAbort&) {
+        LoadFrames();
+        return false;
+    }
+}
+
+void TPdgEditAddress::reject()
+{
+    actCancelExecute();
+}
+
+void TPdgEditAddress::closeEvent(QCloseEvent* event)
+{
+    if (!FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    TPVxDialog::closeEvent(event);
+}
+
+void TPdgEditAddress::actDeleteExecute()
+{
+    setEnabled(false);
+    struct Enable {
+        QWidget* w;
+        ~Enable() { w->setEnabled(true); }
+    } enable{this};
+    const std::string number = std::to_string(addressId_);
+    const std::string question =
+        "Deleting a subscriber also deletes all historical data such as payments, memos, and earned income for the "
+        "deleted subscriber, may invalidate your income reports, and may result in no stop message, among numerous "
+        "other things that may no longer give the same results as before the subscriber record was deleted.\r\n\r\n"
+        "Deleted subscriber records can NOT be recovered by any means other than restoring from a previous "
+        "backup!\r\n\r\nAre you sure you want to delete the subscriber record for subscriber number " + number + "?";
+    if (vxui::MessageDlg(question, vxui::MsgDlgType::mtConfirmation, vxui::mbYesNo, this) != vxui::mrYes) return;
+    UnloadFrames();
+    closing_ = true;
+    if (events.Modified()) actApplyExecute();
+    try {
+        events.CloseQuery();
+    } catch (const EAbort&) {
+        closing_ = false;
+        LoadFrames();
+        return;
+    }
+    TVxFBTransaction& tr = PdmEditAddress->transaction();
+    TVxFBQuery remove(dmList->dbcList, tr);
+    remove.SetSQL("delete from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID");
+    remove.ParamByName("ADDRESS_ID").SetAsInteger(addressId_);
+    remove.ExecQuery();
+    remove.Close();
+    tr.Commit();
+    Log("dgEditAddress: Deleted address record with ID " + number);
+    PdmEditAddress->dataset().Close();
+    done(vxui::mrAbort);
+}
+
+void TPdgEditAddress::actChangeLogExecute()
+{
+    if (ShowChangeLog)
+        ShowChangeLog(addressId_);
+    else
+        vxui::MessageDlg("The change log is not part of this build of Roriravidev.", vxui::MsgDlgType::mtInformation,
+                         vxui::mbOK, this);
+}
+
+void TPdgEditAddress::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
+{
+    TPVxDialog::FormKeyDown(key, shift);
+    if (key == Qt::Key_Escape) {
+        key = 0;
+        actCancelExecute();
+    } else if (key == Qt::Key_F4 || (key == Qt::Key_S && shift == Qt::ControlModifier)) {
+        key = 0;
+        if (events.Modified() && !closing_) actApplyExecute();
+    } else if (shift == Qt::ControlModifier && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+        // Tab cycling over the visible tabs; reaching the first shows "Shopper".
+        const bool back = key == Qt::Key_PageUp;
+        key = 0;
+        const int first = tabShopper, last = LastVisibleTab();
+        int tab = pcEditAddress_->currentIndex();
+        tab = back ? (tab <= first ? last : tab - 1) : (tab >= last ? first : tab + 1);
+        pcEditAddress_->setCurrentIndex(tab);
+        pcEditAddress_->setCurrentIndex(std::max(tab, int(tabShopper)));
+        pcEditAddressChange();
+    }
+}

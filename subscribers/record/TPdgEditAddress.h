@@ -1,0 +1,107 @@
+// TPdgEditAddress ("Subscriber"): the subscriber screen, in which one
+// subscriber is added, edited, saved and deleted. It works on the one row
+// of TPdmEditAddress through its edit controller; the delivery-address
+// frame sits beside the tabs, whose frames load on first need.
+#pragma once
+
+#include "foundation/data/VxDataEvents.h"
+#include "foundation/forms/VxDialog.h"
+#include "platform/fb/TVxFBValue.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAction;
+class QGroupBox;
+class QPushButton;
+class QTabWidget;
+class TPfrBillTo;
+class TPfrSubscriber;
+class TVxIncountyCheck;
+class TvxLogger;
+struct TSubscriberEntries;
+
+class TPdgEditAddress : public TPVxDialog {
+public:
+    explicit TPdgEditAddress(QWidget* parent = nullptr);
+    ~TPdgEditAddress() override;
+
+    // The modal result; mrAbort when the subscriber was deleted.
+    int EditSubscriber(int addressId);
+    // The number the new record received (also when cancelled).
+    int AddSubscriber();
+
+    void SetListName(const std::string& name) { listName_ = name; }
+    void SetListId(int id) { listId_ = id; }
+    void SetLogger(TvxLogger* logger) { logger_ = logger; }
+    int AddressId() const { return addressId_; }
+    TVxDataEvents& Events() { return events; }
+
+    // ---- the steps the screen's handlers run (callable without a screen) ----
+    // EditSubscriber's steps before the screen shows.
+    void PrepareEdit(int addressId);
+    void MakeNewRecord();
+    void FormShow();
+    bool ValidateSubscriber(bool show);
+    TSubscriberEntries Entries() const;
+    void eventsBeforeApply();
+    void actApplyExecute();
+    void actOKExecute();
+    void actCancelExecute();
+    bool FormCloseQuery();
+    void actDeleteExecute();
+    void actChangeLogExecute();
+    void pcEditAddressChange();
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    // Nothing differs from the snapshot of a new record.
+    bool SnapshotUnchanged() const;
+    void LoadFrames();
+    void UnloadFrames();
+
+    QTabWidget* Pages() const { return pcEditAddress_; }
+    TPfrSubscriber* DeliveryFrame() const { return frSubscriber1_; }
+    TPfrBillTo* BillToFrame() const { return frBillTo1_; }
+
+    // The change-log dialog for a subscriber; unset: not in this build.
+    std::function<void(int addressId)> ShowChangeLog;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void BuildControls();
+    void eventsChange();
+    void ReopenRecord();
+    void TakeSnapshot();
+    int LastVisibleTab() const;
+    void Log(const std::string& text);
+
+    TVxDataEvents events;
+    int addressId_ = 0;
+    bool adding_ = false;
+    bool closing_ = false;
+    bool firstShow_ = true;
+    bool framesUnloaded_ = true;
+    bool billToLoaded_ = false;
+    std::string listName_;
+    int listId_ = 0;
+    std::string designCaption_ = "Subscriber";
+    std::string shownAddr1_, shownAddr2_;
+    TVxFBValue shownNpDeliveredBy_, shownShopperDeliveredBy_;
+    std::vector<TVxFBValue> snapshot_;
+    std::unique_ptr<TVxIncountyCheck> incounty_;
+    TvxLogger* logger_ = nullptr;
+
+    QTabWidget* pcEditAddress_ = nullptr;
+    QGroupBox* gbDelivery_ = nullptr;
+    TPfrSubscriber* frSubscriber1_ = nullptr;
+    TPfrBillTo* frBillTo1_ = nullptr;
+    QAction* actApply_ = nullptr;
+    QAction* actDelete_ = nullptr;
+};
+
+// The one subscriber screen of the run.
+extern TPdgEditAddress* dgEditAddress;

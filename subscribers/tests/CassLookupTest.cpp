@@ -1,0 +1,207 @@
+// The web CASS lookup against the HTTPS stand-in server started by the
+// test: a usable reply fills the address, other replies change nothing, and
+// an unverified server or a plain http:// address gets no request at all.
+#include "SubscriberTestSupport.h"
+
+#include "online/TVxHttpThread.h"
+#include "platform/net/HttpsGet.h"
+#include "subscribers/address/TPfrSubscriber.h"
+#include "subscribers/address/VxCassLookup.h"
+#include "subscribers/record/TPdgEditAddress.h"
+#include "subscribers/record/TPdmEditAddress.h"
+#include "testsupport/VxTempFolder.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QThread>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using subscribertest::ListFixture;
+
+namespace {
+
+// tools/https-stand-in serving a folder; stopped with the object.
+class StandIn {
+public:
+    VxTempFolder folder;
+    int port = 0;
+    std::string ca;
+
+    StandIn()
+    {
+        std::filesystem::create_directories(folder.File("www"));
+        int out[2];
+        if (::pipe(out) != 0) throw std::runtime_error("pipe");
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(out[1], 1);
+            ::close(out[0]);
+            const std::string script = std::string(VX_SOURCE_DIR) + "/tools/https-stand-in/https-stand-in.py";
+            const std::string www = folder.File("www"), log = folder.File("requests.log");
+            ::execl("/usr/bin/python3", "python3", script.c_str(), www.c_str(), "--log", log.c_str(), nullptr);
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        FILE* lines = ::fdopen(out[0], "r");
+        char buffer[4096];
+        while (std::fgets(buffer, sizeof buffer, lines)) {
+            std::string line(buffer);
+            if (!line.empty() && line.back() == '\n') line.pop_back();
+            if (line.rfind("port ", 0) == 0) port = std::stoi(line.substr(5));
+            if (line.rfind("ca ", 0) == 0) {
+                ca = line.substr(3);
+                break;
+            }
+        }
+        std::fclose(lines);
+    }
+    ~StandIn()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGTERM);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    void Reply(const std::string& body) const { std::ofstream(folder.File("www/cass.py")) << body; }
+    std::string Root() const { return "https://127.0.0.1:" + std::to_string(port); }
+    std::string Requests() const { return shelltest::ReadFile(folder.File("requests.log")); }
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::string Reply(const std::string& status, const std::string& retcc)
+{
+    return "Content follows\n<?xml version=\"1.0\"?>\n<address><retcc>" + retcc +
+           "</retcc><dadl1>742 EVERGREEN TER</dadl1><abrstreet>742 EVERGREEN</abrstreet><dadl3></dadl3>"
+           "<dctys>NORTH SPRINGFIELD HEIGHTS</dctys><abcty>N SPRINGFIELD</abcty><dstas>OR</dstas>"
+           "<zip>97301-4455</zip><dp>42</dp><dpc>3</dpc><carr_rt>C007</carr_rt><ws>0815</ws>"
+           "<elot_num>0099</elot_num><elot_code>D</elot_code><county>47</county><status>" + status +
+           "</status><status_date>2026-07-04T10:00:00</status_date></address>trailing";
+}
+
+class CassLookupTest : public ListFixture {
+protected:
+    std::unique_ptr<TPdmEditAddress> record;
+    std::unique_ptr<TPdgEditAddress> screen;
+
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        Exec({"insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, ADDR1, CITY, STATE, ZIP, COUNTRY) values "
+              "(3, 'Flanders', '742 Evergreen Terrace', 'Springfield', 'OR', '97301', 'USA')"});
+        record = std::make_unique<TPdmEditAddress>(&list);
+        screen = std::make_unique<TPdgEditAddress>();
+        SetCassFetcher([](const std::string& url, const std::string& caFile, TPVxStatusDialog* dialog,
+                          std::function<void(const TCassTransfer&)> done) {
+            auto* thread = new TVxHttpThread;
+            thread->TaskDescription = "CASS lookup";
+            thread->URL = url;
+            thread->CAFile = caFile;
+            thread->Dialog = dialog;
+            thread->OnTerminate = [done](TVxHttpThread& t) {
+                done({t.Cancelled, t.Failed, t.StatusCode, t.PeerUnverified, t.ErrorText, t.ResponseText});
+            };
+            thread->Resume();
+            threads_.emplace_back(thread);
+        });
+        screen->PrepareEdit(3);
+        screen->FormShow();
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        record.reset();
+        threads_.clear();
+        SetCassFetcher({});
+    }
+
+    // Clicks "CASS:" and waits for the lookup's end.
+    void Lookup(const std::string& root, const std::string& caFile)
+    {
+        SetConfigString("Machine.Services.CassURL", root);
+        SetConfigString("Machine.Services.TrustedCAFile", caFile);
+        TPfrSubscriber* frame = screen->DeliveryFrame();
+        frame->findChild<QPushButton*>("btnCASS")->click();
+        for (int i = 0; i < 2000 && frame->LookupRunning(); ++i) {
+            QApplication::processEvents();
+            QThread::msleep(5);
+        }
+        ASSERT_FALSE(frame->LookupRunning());
+    }
+    std::string Field(const char* name) { return record->dataset().FieldByName(name).AsString(); }
+
+    static inline std::vector<std::unique_ptr<TVxHttpThread>> threads_;
+};
+
+TEST_F(CassLookupTest, MatchedReplyFillsTheAddress)
+{
+    StandIn server;
+    server.Reply(Reply("2000", "31"));
+    Lookup(server.Root(), server.ca);
+    EXPECT_EQ(Field("ADDR1"), "742 EVERGREEN TER");
+    EXPECT_EQ(Field("CITY"), "NORTH SPRINGFIELD HE");  // 25 characters, cut to the column's 20
+    EXPECT_EQ(Field("ZIP"), "97301-4455");
+    EXPECT_EQ(Field("COUNTRY"), "");
+    EXPECT_EQ(Field("CARRT"), "C007");
+    EXPECT_EQ(Field("CARRT_SEQ"), "815");
+    EXPECT_EQ(Field("LOT_NO"), "0099");
+    EXPECT_EQ(Field("DP_CODE"), "42");
+    EXPECT_EQ(Field("CASS_STATUS"), "2000");
+    EXPECT_EQ(Field("COUNTY_CODE"), "47");
+    EXPECT_EQ(Field("INCOUNTY_FLAG"), "F");  // the list has no entry ZIP
+    EXPECT_NE(server.Requests().find("GET /cass.py?line1=742+Evergreen+Terrace"), std::string::npos)
+        << server.Requests();
+}
+
+TEST_F(CassLookupTest, UnusableRepliesChangeNothing)
+{
+    StandIn server;
+    for (const std::string& body : {Reply("1850", "31"), Reply("2000", "32"), std::string("<html>no xml</html>")}) {
+        server.Reply(body);
+        Lookup(server.Root(), server.ca);
+        EXPECT_EQ(Field("ADDR1"), "742 Evergreen Terrace");
+        EXPECT_EQ(Field("CASS_STATUS"), "");
+        EXPECT_EQ(Field("COUNTRY"), "USA");
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(CassLookupTest, UnverifiedServerAndPlainHttpGetNoRequest)
+{
+    StandIn server, other;
+    server.Reply(Reply("2000", "31"));
+    Lookup(server.Root(), other.ca);  // a CA that did not sign the server's certificate
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown().front().type, vxui::MsgDlgType::mtError);
+    Lookup("http://127.0.0.1:" + std::to_string(server.port), server.ca);
+    EXPECT_EQ(Field("ADDR1"), "742 Evergreen Terrace");
+    EXPECT_EQ(server.Requests(), "");
+    EXPECT_EQ(vxnet::HttpsGet({"http://127.0.0.1:1/x", "", {}, 5}).Status, vxnet::kRefused);
+}
+
+TEST(CassReply, XmlPartAndFittedTexts)
+{
+    TCassReply reply = ParseCassReply(Reply("1900", "31"));
+    EXPECT_TRUE(reply.Usable());
+    EXPECT_EQ(reply.status_date, "2026-07-04");
+    EXPECT_FALSE(ParseCassReply(Reply("1899", "31")).Usable());
+    EXPECT_FALSE(ParseCassReply("</address><?xml version=\"1.0\"?><address>").HasXml);
+    // Entities are not expanded from outside input.
+    const TCassReply entity = ParseCassReply(
+        "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><address><retcc>&x;</retcc></address>");
+    EXPECT_NE(entity.retcc, "31");
+    EXPECT_EQ(entity.retcc.find('\n'), std::string::npos);
+    reply.dctys = std::string(25, 'C');
+    reply.abcty.clear();
+    EXPECT_EQ(CassAddressOf(reply).City, std::string(20, 'C'));  // cut to the column's width
+    EXPECT_EQ(CassLookupUrl("https://cass.example/", "1 A&B St", "", "X", "OR", "97301"),
+              "https://cass.example/cass.py?line1=1+A%26B+St&line2=&last=X+OR+97301&adb=True");
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// ui-script LIST SCRIPT: see TUiScript.h.
+#include "app/ProgramMain.h"
+#include "tools/ui-script/TUiScript.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s LIST SCRIPT\n", argv[0]);
+        return 2;
+    }
+    std::ifstream in(argv[2]);
+    if (!in) {
+        std::fprintf(stderr, "ui-script: cannot read %s\n", argv[2]);
+        return 2;
+    }
+    std::vector<std::string> steps;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        steps.push_back(line.substr(first));
+    }
+    // Qt's offscreen screen, as large as a desktop (its default is 800 x 800,
+    // below the program's minimum); kept when the caller set an offscreen one.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::string(platform).rfind("offscreen", 0) != 0) {
+        const char* tmp = std::getenv("TMPDIR");
+        const std::string screen = std::string(tmp && *tmp ? tmp : "/tmp") + "/ui-script-screen.json";
+        std::ofstream(screen) << R"({"screens":[{"name":"ui-script","x":0,"y":0,"width":1280,"height":960,)"
+                              << R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
+        ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen).c_str(), 1);
+    }
+    // The program opens LIST as its command line, as Roriravidev LIST does.
+    std::string program = argv[0], list = argv[1];
+    std::vector<char*> args = {program.data(), list.data(), nullptr};
+    int count = 2;
+    std::unique_ptr<TUiScript> script;
+    const int status = RunRoriravidev(count, args.data(), [&] {
+        script = std::make_unique<TUiScript>(steps);
+        script->Start();
+    });
+    if (!script) return 1;
+    if (script->ExitCode() != 0) return 1;
+    if (!script->AllStepsRan() && !script->OnlyEndsLeft()) {
+        std::cout << "ui-script: the program ended before the script did" << std::endl;
+        return 1;
+    }
+    return status == 0 ? 0 : 1;
+}

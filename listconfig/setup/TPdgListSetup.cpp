@@ -82,7 +82,7 @@ std::unique_ptr<TVxPostalTables> postalTables;
 
 TPdgListSetup::TPdgListSetup(QWidget* parent) : TPVxDialog(parent)
 {
-    setObjectName("dgListSetup");
+    setObjectName("PdgListSetup");
     designCaption_ = "Configure List";
     setWindowTitle(vxui::ToQt(designCaption_));
     MakeSession = [] {

@@ -39,7 +39,7 @@ QPushButton* AddButton(QWidget* owner, QLayout* layout, const char* name, const 
 
 TPdgSchedule::TPdgSchedule(QWidget* parent) : TPVxDialog(parent)
 {
-    setObjectName("dgSchedule");
+    setObjectName("PdgSchedule");
     setWindowTitle("Set Schedule");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 408, 8);
@@ -196,7 +196,7 @@ void TPdgSchedule::actOKExecute()
 
 TPdgNotificationSchedule::TPdgNotificationSchedule(QWidget* parent) : TPVxDialog(parent)
 {
-    setObjectName("dgNotificationSchedule");
+    setObjectName("PdgNotificationSchedule");
     setWindowTitle("Notification and Expiration Schedule");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 408, 8);

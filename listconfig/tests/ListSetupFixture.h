@@ -23,6 +23,10 @@ namespace listconfigtest {
 
 class ListFixture : public ::testing::Test {
 protected:
+    // The program database's lookups; a fixture that starts the program in
+    // another process leaves the embedded file to it.
+    virtual bool UsesProgramDatabase() const { return true; }
+
     shelltest::TempHome home;
     shelltest::TestConfig config;
     TPdmProgram program;
@@ -34,7 +38,7 @@ protected:
     void SetUp() override
     {
         program.SetProgramFolder(VX_PROGRAM_DIR);
-        program.DataModuleCreate();
+        if (UsesProgramDatabase()) program.DataModuleCreate();
         user.SetDataDir(home / "lists");
         std::filesystem::create_directories(home / "lists");
         const std::string path = home / "lists/Weekly.zcl";

@@ -31,7 +31,7 @@ TPdgListEditor::TPdgListEditor(const std::string& caption, QWidget* parent) : TP
 {
     setWindowTitle(vxui::ToQt(caption));
     auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(8, 8, 408, 8);
+    layout->setContentsMargins(9, 9, 9, 32);  // the quick-help switch sits below
     grid_ = new QTableWidget(this);
     grid_->setObjectName("grid");
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -76,7 +76,7 @@ TPdgListEditor::TPdgListEditor(const std::string& caption, QWidget* parent) : TP
         Locate(key);
     });
     events_.OnChange = [this](TVxDataEvents&) { ChangeEvent(); };
-    SetDesignSize(560, 360);
+    SetDesignSize(760, 420);
 }
 
 TPdgListEditor::~TPdgListEditor() = default;
@@ -343,7 +343,7 @@ TPdgEditRow::TPdgEditRow(const std::string& caption, TVxFBDataSet& rows, const s
     : TPVxDialog(parent), designCaption_(caption), rows_(rows), fields_(fields)
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 408, 8);
+    layout->setContentsMargins(9, 9, 9, 32);  // the quick-help switch sits below
     auto* form = new QFormLayout;
     for (const auto& f : fields_) {
         auto* edit = new QLineEdit(this);
@@ -360,7 +360,7 @@ TPdgEditRow::TPdgEditRow(const std::string& caption, TVxFBDataSet& rows, const s
     layout->addWidget(cancel);
     QObject::connect(ok, &QPushButton::clicked, this, [this] { actOKExecute(); });
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { actCancelExecute(); });
-    SetDesignSize(360, 80 + 30 * static_cast<int>(fields_.size()));
+    SetDesignSize(560, 120 + 32 * static_cast<int>(fields_.size()));
 }
 
 QLineEdit* TPdgEditRow::Edit(const std::string& field) const

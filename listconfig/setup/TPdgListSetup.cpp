@@ -91,7 +91,7 @@ TPdgListSetup::TPdgListSetup(QWidget* parent) : TPVxDialog(parent)
     };
     BuildPages();
     BuildButtons();
-    SetDesignSize(620, 560);
+    SetDesignSize(960, 660);
     VxDataEvents1.OnChange = [this](TVxDataEvents&) { StateChange(); };
     // The page control would take these keys itself while it has the focus.
     for (int key : {Qt::Key_PageUp, Qt::Key_PageDown}) {
@@ -148,7 +148,7 @@ void TPdgListSetup::BuildPages()
     tsListSetup_ = Make<QTabWidget>("tsListSetup", this);
     tsListSetup_->setUsesScrollButtons(false);
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 408, 8);
+    layout->setContentsMargins(9, 9, 9, 32);  // the quick-help switch sits below
     layout->addWidget(tsListSetup_);
     BuildGeneralPage();
     BuildMailPage("ts2C", "Periodical Mail", PeriodicalMailBindings());
@@ -308,7 +308,9 @@ void TPdgListSetup::BuildMailPage(const char* sheet, const char* caption, const 
             if (std::string(b.control) == "te2cPublicationNumber")
                 QObject::connect(edit, &QLineEdit::editingFinished, this, [this] { te2cPublicationNumberExit(); });
             row += row % 2;
-            layout->addWidget(new QLabel(b.caption, page), row / 2, 0);
+            auto* label = new QLabel(b.caption, page);
+            label->setBuddy(edit);
+            layout->addWidget(label, row / 2, 0);
             layout->addWidget(edit, row / 2, 1);
             row += 2;
             break;
@@ -319,7 +321,9 @@ void TPdgListSetup::BuildMailPage(const char* sheet, const char* caption, const 
             if (std::string(b.control) == "lcb3cSortType")
                 QObject::connect(box, &QComboBox::activated, this, [this] { UpdateStates(); });
             row += row % 2;
-            layout->addWidget(new QLabel(b.caption, page), row / 2, 0);
+            auto* label = new QLabel(b.caption, page);
+            label->setBuddy(box);
+            layout->addWidget(label, row / 2, 0);
             layout->addWidget(box, row / 2, 1);
             row += 2;
             break;

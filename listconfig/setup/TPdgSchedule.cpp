@@ -42,7 +42,7 @@ TPdgSchedule::TPdgSchedule(QWidget* parent) : TPVxDialog(parent)
     setObjectName("PdgSchedule");
     setWindowTitle("Set Schedule");
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 408, 8);
+    layout->setContentsMargins(9, 9, 9, 32);  // the quick-help switch sits below
 
     grpScheduleNP_ = new QGroupBox("&Newspaper Schedule", this);
     grpScheduleNP_->setObjectName("grpScheduleNP");
@@ -105,7 +105,7 @@ TPdgSchedule::TPdgSchedule(QWidget* parent) : TPVxDialog(parent)
         rbMinus_->setChecked(false);
         UpdateMailingOffset();
     });
-    SetDesignSize(380, 260);
+    SetDesignSize(600, 340);
 }
 
 void TPdgSchedule::showEvent(QShowEvent* event)
@@ -199,7 +199,7 @@ TPdgNotificationSchedule::TPdgNotificationSchedule(QWidget* parent) : TPVxDialog
     setObjectName("PdgNotificationSchedule");
     setWindowTitle("Notification and Expiration Schedule");
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 408, 8);
+    layout->setContentsMargins(9, 9, 9, 32);  // the quick-help switch sits below
 
     auto* frequency = new QGroupBox("Notification Frequency", this);
     auto* frequencyLayout = new QVBoxLayout(frequency);
@@ -257,7 +257,7 @@ TPdgNotificationSchedule::TPdgNotificationSchedule(QWidget* parent) : TPVxDialog
     });
     for (auto* box : {cbAutoExpire_, cbMonthlyExpire_})
         QObject::connect(box, &QCheckBox::toggled, this, [this] { EnableDisableControls(); });
-    SetDesignSize(380, 300);
+    SetDesignSize(620, 400);
 }
 
 void TPdgNotificationSchedule::showEvent(QShowEvent* event)

@@ -17,6 +17,7 @@
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
 #include "shell/TPfmPythonReport.h"
+#include "subscribers/address/TPdgConfigAddress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -369,7 +370,8 @@ void TPdgListSetup::BuildSubscriptionsPage()
     };
     QObject::connect(button("btnNotificationSchedule", "&Renewal and Expiration Schedules...", 0), &QPushButton::clicked,
                      this, [this] { btnNotificationScheduleClick(); });
-    button("btnRenewalReturnAddress", "&Return Address...", 1);
+    QObject::connect(button("btnRenewalReturnAddress", "&Return Address...", 1), &QPushButton::clicked, this,
+                     [this] { btnRenewalReturnAddressClick(); });
     ++row;
     cbPrintReturnAddress_ = Make<QCheckBox>("cbPrintReturnAddress", page);
     cbPrintReturnAddress_->setText("Print the Return Address:");
@@ -536,7 +538,7 @@ void TPdgListSetup::BuildButtons()
     QObject::connect(btnApply_, &QPushButton::clicked, this, [this] { Apply(); });
 
     // Sub-dialogs whose editors are not part of this build stay disabled.
-    for (const char* name : {"btnShopperCoverage", "btnRenewalReturnAddress", "btnEditMessage", "btnDeliveryType", "btnStartReasons",
+    for (const char* name : {"btnShopperCoverage", "btnEditMessage", "btnDeliveryType", "btnStartReasons",
                              "btnStopReasons", "btnSubscriptionRates", "btnPromoRates", "btnAutopayRates",
                              "btnPayType", "btnPaymentCodes", "btnAddSet", "btnEditSet", "btnRemoveSet", "btnAddSL",
                              "btnEditSL", "btnRemoveSL", "btnAddSD", "btnEditSD", "btnRemoveSD",
@@ -1042,12 +1044,27 @@ void TPdgListSetup::CheckRenewalReturnAddress()
     if (NotifySchedule.notifyReport != 1 || !Config()) return;
     for (const char* part : {"Firm", "Line1", "City", "State", "ZIP"})
         if (Trimmed(ReadString(std::string("List.Renewal.Return.Address.") + part)).empty()) {
-            // The return address dialog belongs to the subscriber screens;
-            // until it is part of this build the question only reminds.
-            vxui::MessageDlg("Your Print to Mail return address must be filled in.\r\n\nWould you like to fill it in now?",
-                             vxui::MsgDlgType::mtWarning, vxui::mbYes | vxui::mbNo, this);
+            if (vxui::MessageDlg("Your Print to Mail return address must be filled in.\r\n\nWould you like to fill it in now?",
+                                 vxui::MsgDlgType::mtWarning, vxui::mbYes | vxui::mbNo, this) == vxui::mrYes)
+                ShowReturnAddress();
             return;
         }
+}
+
+// The return address is written through the program's main configuration
+// when its dialog closes with OK, not by Apply.
+void TPdgListSetup::ShowReturnAddress()
+{
+    TPdgConfigAddress dialog(this);
+    dialog.SetKeyPrefix("List.Renewal.Return");
+    dialog.SetUseConfig(true);
+    dialog.exec();
+}
+
+void TPdgListSetup::btnRenewalReturnAddressClick()
+{
+    ShowReturnAddress();
+    CheckRenewalReturnAddress();
 }
 
 void TPdgListSetup::teDealerDecimalsChange()

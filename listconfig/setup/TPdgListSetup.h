@@ -66,6 +66,7 @@ public:
     void UpdateStates();
     bool SavePendingChanges();
     void CheckRenewalReturnAddress();
+    void btnRenewalReturnAddressClick();
     void Button5Click();
     void teDealerDecimalsChange();
     void NumberEditExit(const TKeyBinding& binding);
@@ -134,6 +135,7 @@ private:
     void SaveBindings(const std::vector<TKeyBinding>& bindings);
     void UpdateMailPageStates();
     void SetChoice(QRadioButton* a, QRadioButton* b, QRadioButton* chosen);
+    void ShowReturnAddress();
     void LoadSchedules();
     void SaveSchedules();
 

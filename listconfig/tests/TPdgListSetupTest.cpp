@@ -242,3 +242,22 @@ TEST_F(ListSetupTest, LookupFillsTheDropSiteKeyOfAFiveDigitZip)
     EXPECT_EQ(Key("List.PostalSort.POE.LocaleKey").AsString(), "C" + zip);
     TPdgListSetup::SetPostalTablesFolder({});
 }
+
+TEST_F(ListSetupTest, PrintToMailNoticesNeedTheReturnAddressLineTwoMayStayEmpty)
+{
+    SetKey("List.Renewal.NotifyReport", 1);
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrNo); };
+    Open();
+    EXPECT_TRUE(Box("cbPrintReturnAddress")->isChecked());
+    EXPECT_FALSE(Box("cbPrintReturnAddress")->isEnabled());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              "Your Print to Mail return address must be filled in.\r\n\nWould you like to fill it in now?");
+    dialog->Apply();
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+
+    for (const char* part : {"Firm", "Line1", "City", "State", "ZIP"})
+        SetKey(std::string("List.Renewal.Return.Address.") + part, "x");
+    dialog->Apply();
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+}

@@ -9,6 +9,7 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/config/utConfig.h"
+#include "listconfig/setup/TListConfigService.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/fb/VxFBEngine.h"
 #include "platform/os/Signals.h"
@@ -146,6 +147,7 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     hooks.registerForms = RegisterForms;
     hooks.configure = Configure;
     hooks.afterLoop = AfterLoop;
+    RegisterListConfigService();
     const int status = RunProgramEntry(arguments, hooks);
     ShutdownEmbeddedEngine();
     return status;

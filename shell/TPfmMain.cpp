@@ -218,6 +218,7 @@ void TPfmMain::BuildActions()
     bind("actClose", &TPfmMain::actCloseExecute);
     bind("actListConnect", &TPfmMain::actListConnectExecute);
     bind("actAutoOpenLast", &TPfmMain::actAutoOpenLastExecute);
+    bind("actListSetup", &TPfmMain::actListSetupExecute);
     for (int level = 0; level < 5; ++level)
         QObject::connect(Action(kLogLevelActions[level]), &QAction::triggered, this,
                          [this, level] { SetLogLevel(level); });

@@ -117,6 +117,7 @@ public:
     void actRestoreListExecute();
     void actCloseExecute();
     void actAutoOpenLastExecute();
+    void actListSetupExecute();
     void actListConnectExecute();
     // The multi-user connect dialog; true when it closed with OK, the list
     // named in User.ConnectToList.

@@ -298,6 +298,24 @@ void TPfmMain::actAutoOpenLastExecute()
     if (ConfigTree) SetConfigBool("User.AutoOpenLast", Action("actAutoOpenLast")->isChecked());
 }
 
+// Configure List: the list set-up dialog, then the window follows what it
+// changed (mail authorization, enabled commands, issue dates).
+void TPfmMain::actListSetupExecute()
+{
+    THeartbeatPause<TPfmMain> pause(*this);
+    Log(llInfo, "User " + UserName() + " chose File > Configure List");
+    auto* listConfig = NeighbourServices().listConfig;
+    if (!listConfig) {
+        vxui::MessageDlg("The list configuration is not part of this build of Roriravidev.",
+                         vxui::MsgDlgType::mtInformation, vxui::mbOK, this);
+        return;
+    }
+    listConfig->ShowListSetup(this);
+    SyncMailXMLAuthorization();
+    SetListOpenState(PdmListIsOpen());
+    if (auto* closeIssue = NeighbourServices().closeIssue) closeIssue->LoadIssueDates();
+}
+
 // ---------------------------------------------------------------- closing
 
 void TPfmMain::OfferBackup(const std::string& title, const std::string& folderKey, const std::string& fileName)

@@ -24,14 +24,15 @@ public:
     virtual void LoadIssueDates() = 0;
 };
 
-// List configuration: the carrier and insert frames of the tabs and the
-// drop-shipment key lookup.
+// List configuration: the carrier and insert frames of the tabs, the
+// drop-shipment key lookup and the Configure List dialog.
 class IListConfigService {
 public:
     virtual ~IListConfigService() = default;
     virtual void ResetFrames() = 0;  // actReset of racks, dealers, contractors, routes, inserts
     virtual void DoneFrames() = 0;   // actDone of inserts, racks, dealers, contractors, routes
     virtual std::string LookupLocaleCode(const std::string& zip) = 0;
+    virtual void ShowListSetup(QWidget* owner) = 0;  // modal, centred on its owner
 };
 
 // Report execution and printing.

@@ -1,0 +1,28 @@
+// The steps every list table editor shares, on plain datasets: the first free
+// small key a user sees, the order value of a new child row, and the moving
+// of a row up or down with the order column renumbered 1..n.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class TVxFBDataSet;
+
+// The first number of [first, last] not in `used`; 0 when all are taken.
+int FirstFreeNumber(const std::vector<int>& used, int first, int last);
+
+// The used numbers of an integer column of an open dataset.
+std::vector<int> ColumnNumbers(TVxFBDataSet& rows, const std::string& field);
+
+// The order value a child row appended now gets: the last row's plus 1
+// (1 on an empty list).
+int NextOrderValue(TVxFBDataSet& rows, const std::string& orderField);
+
+// Moves the row with key `currentKey` one place up or down among the rows of
+// `resequence` (open, ordered by the order column then the key; only the key
+// and the order column are needed) and writes order values 1, 2, 3 ... to
+// every row, so gaps close even when the row stays where it is (first row
+// up, last row down). Nothing happens on an empty dataset or an unknown key.
+// The new order is pending in the dataset's transaction.
+void ResequenceRows(TVxFBDataSet& resequence, const std::string& keyField, const std::string& orderField,
+                    int currentKey, bool up);

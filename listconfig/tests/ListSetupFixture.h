@@ -1,0 +1,68 @@
+// A real list for the list configuration tests: a new list from the build's
+// template, opened by the list data module with the program's configuration
+// tree over it, and the Configure List dialog's own configuration session
+// bound to the same list.
+#pragma once
+
+#include "foundation/config/TvxConfig.h"
+#include "foundation/config/utListConfig.h"
+#include "shell/TPdmBackup.h"
+#include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
+#include "shell/TPdmUser.h"
+#include "shell/tests/ShellConfigSupport.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace listconfigtest {
+
+class ListFixture : public ::testing::Test {
+protected:
+    // The program database's lookups; a fixture that starts the program in
+    // another process leaves the embedded file to it.
+    virtual bool UsesProgramDatabase() const { return true; }
+
+    shelltest::TempHome home;
+    shelltest::TestConfig config;
+    TPdmProgram program;
+    TPdmUser user;
+    TPdmBackup backup;
+    TPdmList list;
+    shelltest::AnsweredBoxes boxes;
+
+    void SetUp() override
+    {
+        program.SetProgramFolder(VX_PROGRAM_DIR);
+        if (UsesProgramDatabase()) program.DataModuleCreate();
+        user.SetDataDir(home / "lists");
+        std::filesystem::create_directories(home / "lists");
+        const std::string path = home / "lists/Weekly.zcl";
+        ASSERT_EQ(list.CreateListFromTemplate(path, true), path);
+        list.OpenList(path);
+        ASSERT_TRUE(list.IsListOpen());
+    }
+
+    void TearDown() override
+    {
+        if (list.IsListOpen()) list.CloseList();
+    }
+
+    // The dialog's own session over the open list, as the program makes it.
+    std::unique_ptr<TListConfigSession> MakeSession()
+    {
+        return std::make_unique<TListConfigSession>(shelltest::PythonEngine(), shelltest::PythonExchange(),
+                                                    std::string(VX_PROGRAM_DIR) + "/vxConfig.xml",
+                                                    list.dbcList.DatabaseName);
+    }
+
+    // A key through the program's own configuration (the main tree).
+    void SetKey(const std::string& key, const TVxVariant& value) { config.Service().SetConfigValue(key, value); }
+    TVxVariant Key(const std::string& key) { return config.Service().GetConfigValue(key); }
+};
+
+}  // namespace listconfigtest

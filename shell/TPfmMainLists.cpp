@@ -16,6 +16,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "foundation/forms/VxMruUnit.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
 #include "shell/TPdmUser.h"
@@ -664,4 +665,25 @@ void TPfmMain::RepairFullServiceBarcodes()
     Log(llInfo, text);
     if (automationCode_ == acNone) vxui::MessageDlg(text, vxui::MsgDlgType::mtInformation, vxui::mbOK, this);
     AppendToAutomationLog(lines);
+}
+
+// ---------------------------------------------------------------- backup to a file
+
+void TPfmMain::actBackupListExecute()
+{
+    THeartbeatPause<TPfmMain> pause(*this);
+    std::string folder = GetConfigString("User.Locations.LastRestoreDir");
+    if (folder.empty()) folder = dmUser->GetBackupDir();
+    const std::string listFile = dmList->GetListFileName();
+    const std::string proposed = listFile.substr(0, listFile.size() >= 4 ? listFile.size() - 4 : 0) + ".zcb";
+    std::string file = AskFile({"Backup List " + listFile + " as", folder, proposed, "Roriravidev Backup (*.zcb)",
+                                true, false});
+    if (file.empty()) return;
+    SetConfigString("User.Locations.LastRestoreDir", std::filesystem::path(file).parent_path().string());
+    const std::string path = dmList->GetListPath();
+    Log(llInfo, "User " + UserName() + " chose to back up list " + path + " to " + file);
+    if (dmList->BackupListTo(file) == bsBackupOK)
+        Log(llInfo, "Backing up list " + path + " to " + file + " completed.");
+    else
+        Log(llInfo, "Backing up list " + path + " to " + file + " failed or was cancelled.");
 }

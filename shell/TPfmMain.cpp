@@ -207,7 +207,6 @@ TPfmMain::TPfmMain(QWidget* parent) : QMainWindow(parent), heartbeat_(WorkingNow
     BuildMenus();
     BuildPanels();
     BindCommands();
-    qApp->installEventFilter(this);
     Action("actForceDate")->setChecked(false);
     RefreshWarningPanel();
     statusDialog_ = std::make_unique<TPVxStatusDialog>(this);
@@ -414,6 +413,10 @@ void TPfmMain::Initialize(const std::vector<std::string>& arguments)
 void TPfmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // Key preview: first in the application's filters, ahead of the menu
+    // bar's Alt handling that the showing installs.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
     if (!event->spontaneous() && !heartbeatStarted_) FormShow();
 }
 

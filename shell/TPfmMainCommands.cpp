@@ -96,9 +96,11 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actHelpAbout", "The about dialog"},
 };
 
-std::string WithoutAccelerators(std::string text)
+// The command as the user reads it: "Configure &List..." is Configure List.
+std::string CommandName(std::string text)
 {
     text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
+    if (text.size() > 3 && text.compare(text.size() - 3, 3, "...") == 0) text.resize(text.size() - 3);
     return text;
 }
 
@@ -128,7 +130,7 @@ void TPfmMain::BindCommands()
         QAction* action = Action(command.action);
         std::string subsystem = command.subsystem;
         QObject::connect(action, &QAction::triggered, this, [this, action, subsystem] {
-            ReportNotAvailable(WithoutAccelerators(action->text().toStdString()), subsystem);
+            ReportNotAvailable(CommandName(action->text().toStdString()), subsystem);
         });
     }
     // The run-once Test items have no operation.

@@ -130,6 +130,10 @@ public:
     std::function<std::string(const TFileDialogRequest&)> ChooseFile;
 
     void actBackupListExecute();
+    void actRollbackExecute();
+    // "mm/dd/yyyy  at  hh:nn:ss": the date and time with "at" between,
+    // a blank each side on top of the one between them.
+    static std::string RollbackStamp(TDateTime made);
     void actTaskCloseIssueExecute();
     void actPostalOneExecute();
     void actAutoSearchExecute();

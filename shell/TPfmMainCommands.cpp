@@ -40,7 +40,6 @@ struct TUnbuiltCommand {
 
 constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actCompactList", "Compacting lists"},
-    {"actRollback", "Rolling back lists"},
     {"actVxRestoreList", "The online service"},
     {"actImportQP2", "The import from QPv2"},
     {"actExportAsCSV", "The list export"},
@@ -118,6 +117,7 @@ void TPfmMain::BindCommands()
         QObject::connect(Action(name), &QAction::triggered, this, [this, command] { (this->*command)(); });
     };
     bind("actBackupList", &TPfmMain::actBackupListExecute);
+    bind("actRollback", &TPfmMain::actRollbackExecute);
     bind("actTaskCloseIssue", &TPfmMain::actTaskCloseIssueExecute);
     bind("actAutoSearch", &TPfmMain::actAutoSearchExecute);
     bind("actFullListPath", &TPfmMain::actFullListPathExecute);

@@ -590,6 +590,38 @@ TEST_F(ProgramRun, BackupListProposesTheListNameInTheLastFolderAndAThrowResumesT
     EXPECT_GT(fs::file_size(chosen / "Copy.zcb"), 0u);
 }
 
+TEST_F(ProgramRun, RollBackRefusesANeverClosedListAndNamesTheBackupTime)
+{
+    EXPECT_EQ(TPfmMain::RollbackStamp(EncodeDateTime(2025, 3, 3, 14, 5, 9, 0)), "03/03/2025  at  14:05:09");
+    std::string list = MakeList("Gazette.zcl");
+    Run({list}, [&] {
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        SetConfigString("List.LastCloseIssueDate", "");
+        PfmMain->Action("actRollback")->trigger();
+        EXPECT_TRUE(BoxSaid("Close issue has never been run on this list."));
+        SetConfigString("List.LastCloseIssueDate", "03/01/2025");
+        PfmMain->Action("actRollback")->trigger();
+        EXPECT_TRUE(BoxSaid("There are no close issue autobackups for this list."));
+        EXPECT_TRUE(dmList->IsListOpen());
+
+        // Two close-issue backups: the roll-back uses the newer, marks it
+        // used, and the next one offers the older.
+        ASSERT_EQ(dmList->BackupList(lbkCloseIssue, "", true), bsBackupOK);
+        const std::string older = dmList->GetLastBackupFile();
+        ASSERT_EQ(dmList->BackupList(lbkCloseIssue, "", true), bsBackupOK);
+        const std::string newer = dmList->GetLastBackupFile();
+        ASSERT_EQ(dmList->FindLatestBackup(lbkCloseIssue), newer);
+        boxes_.clear();
+        PfmMain->Action("actRollback")->trigger();
+        EXPECT_TRUE(BoxSaid("The most recent close issue date for this list is 03/01/2025."));
+        EXPECT_TRUE(dmList->IsListOpen());
+        EXPECT_FALSE(fs::exists(newer));
+        EXPECT_TRUE(fs::exists(fs::path(newer).replace_extension(".zcr")));
+        EXPECT_EQ(dmList->FindLatestBackup(lbkCloseIssue), older);
+    });
+}
+
 TEST(MainWindow, SupportedPrinterListKeepsTheModelLinesItSupports)
 {
     const std::vector<std::string> lines = TPfmMain::SupportedPrinterLines({

@@ -73,65 +73,96 @@ constexpr ActionEntry kActions[] = {
     {"actNewList", "&New List...", "File", false},
     {"actOpenList", "&Open List...", "File", false},
     {"actClose", "&Close List", "File", false},
-    {"actListConnect", "Co&nnect to List...", "File", false},
+    {"actListConnect", "Connect to List...", "File", false},
     {"-", "", "File", false},
     {"actBackupList", "&Backup List...", "File", false},
-    {"actCompactList", "Co&mpact List", "File", false},
+    {"actCompactList", "Co&mpact List...", "File", false},
     {"actRestoreList", "&Restore List...", "File", false},
-    {"actVxRestoreList", "Restore List from &Vextorial...", "File", false},
-    {"actRollback", "Ro&ll back list...", "File", false},
+    {"actVxRestoreList", "Restore List &from Vextorial...", "File", false},
+    {"actRollback", "Roll back list...", "File", false},
     {"actImportQP2", "&Import List from QPv2...", "File", false},
     {"actExportAsCSV", "Export List to CSV &File...", "File", false},
-    {"actExportList", "Export List to &Excel...", "File", false},
+    {"actExportList", "&Export List to Excel...", "File", false},
     {"-", "", "File", false},
     {"actPrinterSetup", "Configure &Printers...", "File", false},
-    {"actListSetup", "Confi&gure List...", "File", false},
+    {"actListSetup", "Configure &List...", "File", false},
     {"-", "", "File", false},
     {"actListService", "&Service List...", "File", false},
     {"-", "", "File", false},
-    {"actAutoOpenLast", "&Auto Open Last", "File", true},
+    {"actAutoOpenLast", "Auto Open &Last", "File", true},
     {"actExit", "E&xit", "File", false},
     {"actTaskCloseIssue", "Close &Issue...", "Task", false},
-    {"actSmartSampling", "&Smart Sampling...", "Task", false},
+    {"actSmartSampling", "Zovuz Edudozer\u2122", "Task", false},
     {"actTaskBillContractors", "&Bill Contractors...", "Task", false},
-    {"actRecreateContractorBills", "Recreate Contractor Bi&lls...", "Task", false},
-    {"actTaskEarnedIncome", "Calculate I&ncome...", "Task", false},
+    {"actRecreateContractorBills", "Recreate &Contractor Bills...", "Task", false},
+    {"actTaskEarnedIncome", "Calculate &Income...", "Task", false},
     {"actTaskPrintReports", "Re&ports...", "Task", false},
-    {"actSubmitPTM", "Submit Print &to Mail...", "Task", false},
+    {"actSubmitPTM", "Submit Print to &Mail...", "Task", false},
     {"actTaskPruneRecords", "Pr&une Records...", "Task", false},
     {"actTaskBatchPay", "&Receive Payments...", "Task", false},
-    {"actTaskCheckWebUpdates", "&Check for Web Updates", "Task", false},
-    {"actTaskProcessWebUpdates", "Process &Web Updates", "Task", false},
-    {"actTaskRecalculateRenewalDates", "Recalculate E&xpiration Dates", "Task", false},
+    {"actTaskCheckWebUpdates", "Check for &Web Updates", "Task", false},
+    {"actTaskProcessWebUpdates", "Process Web &Updates", "Task", false},
+    {"actTaskRecalculateRenewalDates", "Recalculate &Expiration Dates", "Task", false},
     {"actPostalOneWebsite", "PostalOne! &Website", "PostalOne!", false},
     {"actPostalOneConfig", "&Configure PostalOne! Account...", "PostalOne!", false},
-    {"actFullServiceSetupWizard", "Full-Service &Periodical Mail Setup Wizard...", "PostalOne!", false},
-    {"actFullServiceStandardMailSetupWizard", "Full-Service &Marketing Mail Setup Wizard...", "PostalOne!", false},
+    {"actFullServiceSetupWizard", "&Full-Service Periodical Mail Setup Wizard...", "PostalOne!", false},
+    {"actFullServiceStandardMailSetupWizard", "Full-Service &Marketing Mail Setup Wizard", "PostalOne!", false},
     {"actPostalOneTest", "&Test Connection to PostalOne!", "PostalOne!", false},
     {"actPostalOneViewLog", "&View PostalOne! Log", "PostalOne!", false},
-    {"actFullListPath", "&Full List Path", "View", true},
-    {"actBandedRows", "&Banded Rows", "View", true},
-    {"actAutoSearch", "&Auto Search", "View", true},
-    {"actReset", "&Reset", "View", false},
-    {"actForceDate", "Force a Specific &Date...", "Tools", true},
-    {"actDefaultReportValues", "&Default Report Values...", "Tools", false},
-    {"actClaimWebUpdates", "&Claim List for Web Updates", "Tools", false},
-    {"actSendList", "Send &List...", "Tools", false},
-    {"actSendLastAutoBackup", "Send Last &AutoBackup...", "Tools", false},
-    {"actDownloadUpdate", "Download Program &Update...", "Tools", false},
-    {"actPropertiesEditor", "&Properties Editor...", "Tools", false},
-    {"-", "", "Tools", false},
-    {"actVextorialMode", "&Vextorial Mode", "Tools", true},
-    {"actBurnTestMode", "&Burn Test Mode", "Tools", true},
-    {"actDebugMode", "&Debug Mode", "Tools", true},
-    {"actEstimateIncome", "&Estimate Income...", "Tools", false},
-    {"actLogDebug", "&Debug", "Log Level", true},
-    {"actLogInfo", "&Info", "Log Level", true},
-    {"actLogWarning", "&Warning", "Log Level", true},
-    {"actLogError", "&Error", "Log Level", true},
-    {"actLogCritical", "&Critical", "Log Level", true},
     {"actChooseTestPrinters", "Choose &Printers", "Test", false},
-    {"actTestThrowException", "Throw Exception", "Test", false},
+    {"actPrintTestXML", "Print test.&xml", "Test", false},
+    {"actPrintTestLabel", "Print &Labels", "Test", false},
+    {"actPrintTestReport", "Print &Report", "Test", false},
+    {"actTestTerminateSecureComm", "Terminate Secure Communications", "Test", false},
+    {"actTestThrowException", "Throw &Exception", "Test", false},
+    {"actTestPythonReport", "Test Python Reporting", "Test", false},
+    {"actTestUnitTests", "Run &Unit Tests", "Test", false},
+    {"actViewChangeLog", "&View Change Log", "Test", false},
+    {"actTestPostPayment", "Post a Payment", "Test", false},
+    {"actTestFakeShutdown", "Simulate Receiving a Shutdown Notice", "Test", false},
+    {"actTestJava", "Test ability to run Java eDoc program", "Test", false},
+    {"actTestGetCDS", "Get CDS", "Test", false},
+    {"actTestJavaPath", "Test &Java Path", "Test", false},
+    {"actSendList", "Send List to Vextorial...", "Tools", false},
+    {"actSendLastAutoBackup", "Send Last AutoBackup to Vextorial", "Tools", false},
+    {"actClaimForWebUpdates", "&Claim List for Web Updates", "Tools", false},
+    {"-", "", "Tools", false},
+    {"actDownloadUpdate", "Download Program Update...", "Tools", false},
+    {"actPreReleaseDownload", "Download Pre-release Version...", "Tools", false},
+    {"-", "", "Tools", false},
+    {"actExploreMyCirc", "Explore &My Roriravidev...", "Tools", false},
+    {"actExploreTemp", "Explore &Temporary Files...", "Tools", false},
+    {"actLogDebug", "Debug", "Log Level", true},
+    {"actLogInfo", "Info", "Log Level", true},
+    {"actLogWarn", "Warning", "Log Level", true},
+    {"actLogError", "Error", "Log Level", true},
+    {"actLogCrit", "Critical", "Log Level", true},
+    {"actFullJavaPath", "Show Full &Java Path", "Tools", false},
+    {"-", "", "Tools", false},
+    {"actSmartSampling", "", "Tools", false},
+    {"-", "", "Tools", false},
+    {"actReportDefaults", "Default &Report Values...", "Tools", false},
+    {"actEditConfig", "&Properties Editor...", "Tools", false},
+    {"actEstimateIncome", "Estimate &Income", "Tools", false},
+    {"-", "", "Tools", false},
+    {"actVextorialMode", "Vextorial Mode", "Tools", true},
+    {"actBurnTestMode", "Burn Test Mode", "Tools", true},
+    {"actDebugMode", "Debug Mode", "Tools", true},
+    {"actForceDate", "Force a Specific Date...", "Tools", true},
+    {"actAutoSearch", "Auto Search", "View", true},
+    {"actFullListPath", "Full List Path", "View", true},
+    {"-", "", "View", false},
+    {"actViewBanded", "&Banded Rows", "View", true},
+    {"actViewReset", "&Reset Subscriber Grid Layout", "View", false},
+    {"actContactVextorial", "&Contact Vextorial...", "Help", false},
+    {"actSendLogFiles", "Send &Log Files to Vextorial", "Help", false},
+    {"actKnowledgeBase", "&Knowledge Base", "Help", false},
+    {"actSupportedPrinterList", "Supported &Printer List", "Help", false},
+    {"actHelpViewReleaseNotes", "View &Release Notes", "Help", false},
+    {"-", "", "Help", false},
+    {"actRemoteSupport", "Remote &Support", "Help", false},
+    {"-", "", "Help", false},
+    {"actHelpAbout", "&About...", "Help", false},
 };
 
 // Enabled only while a list is open.
@@ -139,14 +170,13 @@ constexpr const char* kListActions[] = {
     "actCompactList", "actClose", "actListSetup", "actBackupList", "actListService", "actExportAsCSV",
     "actExportList", "actRollback", "actTaskCloseIssue", "actTaskPrintReports", "actTaskPruneRecords",
     "actTaskBillContractors", "actRecreateContractorBills", "actTaskBatchPay", "actSendList",
-    "actDefaultReportValues", "actSendLastAutoBackup", "actEstimateIncome", "actBandedRows", "actReset",
-    "actSmartSampling", "actTaskCheckWebUpdates", "actClaimWebUpdates", "actTaskProcessWebUpdates"};
+    "actReportDefaults", "actSendLastAutoBackup", "actEstimateIncome", "actViewBanded", "actViewReset",
+    "actSmartSampling", "actTaskCheckWebUpdates", "actClaimForWebUpdates", "actTaskProcessWebUpdates"};
 
 constexpr const char* kTabs[] = {"Subscribers", "Inserts", "Racks", "Dealers", "Contractors",
                                  "Home Delivery Routes"};
 
-const char* const kLogLevelActions[] = {"actLogDebug", "actLogInfo", "actLogWarning", "actLogError",
-                                        "actLogCritical"};
+const char* const kLogLevelActions[] = {"actLogDebug", "actLogInfo", "actLogWarn", "actLogError", "actLogCrit"};
 const char* const kLogLevelNames[] = {"debug", "info", "warning", "error", "critical"};
 
 bool SupportMode(int mode)
@@ -176,6 +206,7 @@ TPfmMain::TPfmMain(QWidget* parent) : QMainWindow(parent), heartbeat_(WorkingNow
     BuildActions();
     BuildMenus();
     BuildPanels();
+    BindCommands();
     Action("actForceDate")->setChecked(false);
     RefreshWarningPanel();
     statusDialog_ = std::make_unique<TPVxStatusDialog>(this);
@@ -202,8 +233,8 @@ QAction* TPfmMain::Action(const std::string& name) const
 void TPfmMain::BuildActions()
 {
     for (const auto& entry : kActions) {
-        if (std::string(entry.name) == "-") continue;
-        auto* action = new QAction(QString::fromLatin1(entry.caption), this);
+        if (std::string(entry.name) == "-" || Action(entry.name)) continue;
+        auto* action = new QAction(QString::fromUtf8(entry.caption), this);
         action->setObjectName(entry.name);
         action->setCheckable(entry.checkable);
         actions_[entry.name] = action;
@@ -279,6 +310,7 @@ void TPfmMain::BuildPanels()
     pc_ = new QTabWidget(central);
     pc_->setObjectName("pc");
     for (const char* caption : kTabs) pc_->addTab(new QWidget(pc_), caption);
+    QObject::connect(pc_, &QTabWidget::currentChanged, this, [this](int index) { pcChange(index); });
     row->addWidget(pc_, 1);
     setCentralWidget(central);
 
@@ -382,6 +414,10 @@ void TPfmMain::Initialize(const std::vector<std::string>& arguments)
 void TPfmMain::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
+    // Key preview: first in the application's filters, ahead of the menu
+    // bar's Alt handling that the showing installs.
+    qApp->removeEventFilter(this);
+    qApp->installEventFilter(this);
     if (!event->spontaneous() && !heartbeatStarted_) FormShow();
 }
 
@@ -415,8 +451,8 @@ void TPfmMain::resizeEvent(QResizeEvent* event)
 void TPfmMain::FormResize()
 {
     if (!noListPanel_) return;
-    int left = (width() - noListPanel_->width() - 16) / 2;
-    int top = (height() - noListPanel_->height() - 52) / 2;
+    int left = (frameGeometry().width() - noListPanel_->width() - 16) / 2;
+    int top = (frameGeometry().height() - noListPanel_->height() - 52) / 2;
     noListPanel_->move(left, top);
 }
 
@@ -602,6 +638,7 @@ void TPfmMain::SetListOpenState(bool open)
     toDoList_->setVisible(open);
     noListPanel_->setVisible(!open);
     for (const char* name : kListActions) Action(name)->setEnabled(open);
+    SetToDoButtonsEnabled(open);
     Action("actTaskEarnedIncome")->setEnabled(false);
     Action("actTaskRecalculateRenewalDates")->setVisible(false);
     postalOneMenu_->menuAction()->setVisible(true);
@@ -634,7 +671,7 @@ void TPfmMain::RefreshMenus()
         Action("actAutoOpenLast")->setChecked(GetConfigBool("User.AutoOpenLast"));
         Action("actAutoSearch")->setChecked(GetConfigBool("User.AutoSearch"));
         Action("actFullListPath")->setChecked(GetConfigBool("User.FullListPath"));
-        Action("actBandedRows")->setChecked(GetConfigBool("User.View.AddressGrid.Banded"));
+        Action("actViewBanded")->setChecked(GetConfigBool("User.View.AddressGrid.Banded"));
     }
     Action("actDownloadUpdate")->setEnabled(true);
     for (const char* name : {"actNewList", "actImportQP2", "actCompactList", "actForceDate"})
@@ -655,8 +692,8 @@ void TPfmMain::RefreshMenus()
     Action("actVextorialMode")->setChecked(support);
     Action("actBurnTestMode")->setChecked(mode == TPVxUserData::rmBurnTest);
     Action("actDebugMode")->setChecked(user.IsDebugOrTest());
-    Action("actPropertiesEditor")->setVisible(true);
-    Action("actPropertiesEditor")->setEnabled(true);
+    Action("actEditConfig")->setVisible(true);
+    Action("actEditConfig")->setEnabled(true);
     testMenu_->menuAction()->setVisible(mode == TPVxUserData::rmBurnTest || user.IsDebugOrTest());
 
     std::string text = "There is currently no list open. To begin, please click below to {method} a list.";

@@ -14,6 +14,7 @@
 #include "shell/VxNeighbourServices.h"
 
 #include <QMainWindow>
+#include <Qt>
 
 #include <functional>
 #include <map>
@@ -129,6 +130,46 @@ public:
     };
     std::function<std::string(const TFileDialogRequest&)> ChooseFile;
 
+    void actBackupListExecute();
+    void actRollbackExecute();
+    // "mm/dd/yyyy  at  hh:nn:ss": the date and time with "at" between,
+    // a blank each side on top of the one between them.
+    static std::string RollbackStamp(TDateTime made);
+    void actTaskCloseIssueExecute();
+    void actPostalOneExecute();
+    void actAutoSearchExecute();
+    void actFullListPathExecute();
+    void actViewBandedExecute();
+    void actExploreMyCircExecute();
+    void actExploreTempExecute();
+    void actHelpViewReleaseNotesExecute();
+    void actSupportedPrinterListExecute();
+    // A command whose dialog belongs to a subsystem this build lacks: logged
+    // and said, nothing run.
+    void ReportNotAvailable(const std::string& command, const std::string& subsystem);
+    void DisableTaskCommands();
+    void EnableTaskCommands();
+    void SetToDoButtonsEnabled(bool enabled);
+    // The label engine's printer class list, one class a line; the models
+    // the engine drives stand on lines of a tab and "*". Set by the program
+    // entry; empty: the label engine is not part of the build.
+    std::function<std::vector<std::string>()> PrinterClassList;
+    // The lines the Supported Printer List shows for a class list.
+    static std::vector<std::string> SupportedPrinterLines(const std::vector<std::string>& classList);
+    // Opens a folder or document with the desktop's program for it; tests
+    // replace it.
+    std::function<bool(const std::string&)> OpenDocument;
+
+    // ---- tabs and keys ----
+    // The user's change of tab.
+    void pcChange(int index);
+    // Key preview: true when the key was used (Ctrl+PgUp, Ctrl+PgDn).
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void FormKeyUp(Qt::KeyboardModifiers remaining);
+    // Ctrl and Alt held without Shift: Restore List restores into the
+    // program's temporary folder.
+    bool RestoreFromTempDir() const { return restoreFromTempDir_; }
+
     // The pieces of start-up that other parts of the program fill: who gets
     // the program's logger, and the crash reporter's hooks.
     std::function<void(TvxLogger*)> HandOutLogger;
@@ -138,11 +179,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildActions();
     void BuildMenus();
     void BuildPanels();
+    void BindCommands();
+    bool OpenOnDesktop(const std::string& path);
+    void FocusFinderQuery();
+    void ShowNeighbourTab(int step);
     void FormShow();
     void FormActivate();
     void FormResize();

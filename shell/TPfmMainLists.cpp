@@ -16,6 +16,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "foundation/forms/VxMruUnit.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
 #include "shell/TPdmUser.h"
@@ -38,6 +39,9 @@
 #include <QThread>
 
 #include <filesystem>
+
+#include <sys/stat.h>
+#include <ctime>
 
 namespace fs = std::filesystem;
 
@@ -686,4 +690,111 @@ void TPfmMain::RepairFullServiceBarcodes()
     Log(llInfo, text);
     if (automationCode_ == acNone) vxui::MessageDlg(text, vxui::MsgDlgType::mtInformation, vxui::mbOK, this);
     AppendToAutomationLog(lines);
+}
+
+// ---------------------------------------------------------------- backup to a file
+
+void TPfmMain::actBackupListExecute()
+{
+    THeartbeatPause<TPfmMain> pause(*this);
+    std::string folder = GetConfigString("User.Locations.LastRestoreDir");
+    if (folder.empty()) folder = dmUser->GetBackupDir();
+    const std::string listFile = dmList->GetListFileName();
+    const std::string proposed = listFile.substr(0, listFile.size() >= 4 ? listFile.size() - 4 : 0) + ".zcb";
+    std::string file = AskFile({"Backup List " + listFile + " as", folder, proposed, "Roriravidev Backup (*.zcb)",
+                                true, false});
+    if (file.empty()) return;
+    SetConfigString("User.Locations.LastRestoreDir", std::filesystem::path(file).parent_path().string());
+    const std::string path = dmList->GetListPath();
+    Log(llInfo, "User " + UserName() + " chose to back up list " + path + " to " + file);
+    if (dmList->BackupListTo(file) == bsBackupOK)
+        Log(llInfo, "Backing up list " + path + " to " + file + " completed.");
+    else
+        Log(llInfo, "Backing up list " + path + " to " + file + " failed or was cancelled.");
+}
+
+// ---------------------------------------------------------------- roll back to the last close
+
+std::string TPfmMain::RollbackStamp(TDateTime made)
+{
+    const std::string text = DateTimeToStrUS(made);  // mm/dd/yyyy hh:nn:ss
+    return text.substr(0, 11) + " at " + text.substr(10);
+}
+
+namespace {
+
+// The local time of a file's last change.
+TDateTime FileTimeOf(const std::string& file)
+{
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return 0;
+    struct tm local {};
+    localtime_r(&info.st_mtime, &local);
+    return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                          local.tm_sec, 0);
+}
+
+}  // namespace
+
+void TPfmMain::actRollbackExecute()
+{
+    const std::string lastClose = GetConfigString("List.LastCloseIssueDate");
+    if (lastClose.empty()) {
+        vxui::MessageDlg("Close issue has never been run on this list.", vxui::MsgDlgType::mtWarning, vxui::mbCancel,
+                         this);
+        return;
+    }
+    const std::string backup = dmList->FindLatestBackup(lbkCloseIssue);
+    if (backup.empty()) {
+        vxui::MessageDlg("There are no close issue autobackups for this list.", vxui::MsgDlgType::mtWarning,
+                         vxui::mbCancel, this);
+        return;
+    }
+    const std::string question =
+        "The most recent close issue date for this list is " + DateToStrUS(StrToDateLenient(lastClose)) +
+        ".\r\n\r\nThe most recent close issue autobackup available to roll your list back to was created on " +
+        RollbackStamp(FileTimeOf(backup)) +
+        ".\r\n\r\nWARNING: Any and all changes made to your list since the time that this close issue autobackup "
+        "was created will be lost.\r\n\r\nAre you sure that you want to restore your list from this close issue "
+        "autobackup now?";
+    if (vxui::MessageDlg(question, vxui::MsgDlgType::mtInformation, vxui::mbYes | vxui::mbNo, this) != vxui::mrYes)
+        return;
+    std::vector<std::string> lines;
+    Log(llInfo, "Backing up list " + dmList->GetListPath() + " prior to a rollback");
+    const int status = dmList->BackupList(lbkRollback, "", false);
+    if (status == bsBackupOK) {
+        const std::string path = dmList->GetListPath();
+        Log(llInfo, "Rolling list " + path + " back to " + backup);
+        CloseList(false);
+        TVxStatusDialogProgress progress(*statusDialog_);
+        statusDialog_->SetTask("Restoring from " + backup + "...");
+        statusDialog_->show();
+        std::string intermediate;
+        bool restored = false;
+        try {
+            restored = dmBackup->RestoreListFrom(backup, path, intermediate, &progress);
+        } catch (...) {
+            statusDialog_->hide();
+            throw;
+        }
+        statusDialog_->hide();
+        if (restored) {
+            OpenList(path, false, this, false, false, false);
+            std::error_code ignored;
+            fs::rename(backup, fs::path(backup).replace_extension(".zcr"), ignored);
+        } else {
+            lines.push_back("Your list has not been rolled back, because an error occurred while restoring the backup.");
+        }
+    } else {
+        lines.push_back("Your list has not been rolled back, because an error occurred while creating a backup.");
+        lines.push_back("The reason was: " + TPdmBackup::StatusText(status) + ".");
+    }
+    if (lines.empty()) return;
+    std::string logLine, boxText;
+    for (const std::string& line : lines) {
+        logLine += (logLine.empty() ? "" : " ") + line;
+        boxText += (boxText.empty() ? "" : "\r\n") + line;
+    }
+    Log(llError, logLine);
+    vxui::MessageDlg(boxText, vxui::MsgDlgType::mtWarning, vxui::mbCancel, this);
 }

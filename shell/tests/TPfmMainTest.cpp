@@ -24,6 +24,12 @@
 #include "shell/VxProgramEntry.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabWidget>
 #include <QProcess>
 #include <QTimer>
 
@@ -453,6 +459,188 @@ TEST_F(ProgramRun, DailyBackupIsOfferedOnceADayAndTheCloseOffersItsOwn)
     int made = 0;
     for (const auto& entry : fs::directory_iterator(backups)) made += entry.path().extension() == ".zcb";
     EXPECT_EQ(made, 1);
+}
+
+std::vector<std::string> MenuTitles(QMainWindow* window)
+{
+    std::vector<std::string> titles;
+    for (QAction* menu : window->menuBar()->actions()) titles.push_back(menu->text().toStdString());
+    return titles;
+}
+
+std::vector<std::string> ActionNames(QMenu* menu)
+{
+    std::vector<std::string> names;
+    for (QAction* action : menu->actions())
+        names.push_back(action->isSeparator() ? "-" : action->objectName().toStdString());
+    return names;
+}
+
+QMenu* MenuNamed(QMainWindow* window, const std::string& title)
+{
+    for (QAction* item : window->menuBar()->actions())
+        if (item->text().toStdString() == title) return item->menu();
+    return nullptr;
+}
+
+void PressKeys(QWidget* target, int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(target, &press);
+}
+
+TEST_F(ProgramRun, MenusKeysAndTheNoListPanelOfTheMainWindow)
+{
+    std::string list = MakeList("Gazette.zcl");
+    Run({list}, [&] {
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        EXPECT_EQ(MenuTitles(PfmMain),
+                  (std::vector<std::string>{"&File", "&Task", "&PostalOne!", "&Test", "&Tools", "&View", "&Help"}));
+        EXPECT_EQ(ActionNames(MenuNamed(PfmMain, "&Help")),
+                  (std::vector<std::string>{"actContactVextorial", "actSendLogFiles", "actKnowledgeBase",
+                                            "actSupportedPrinterList", "actHelpViewReleaseNotes", "-",
+                                            "actRemoteSupport", "-", "actHelpAbout"}));
+        EXPECT_EQ(ActionNames(MenuNamed(PfmMain, "&View")),
+                  (std::vector<std::string>{"actAutoSearch", "actFullListPath", "-", "actViewBanded", "actViewReset"}));
+        for (const char* renamed : {"actViewBanded", "actViewReset", "actReportDefaults", "actEditConfig",
+                                    "actClaimForWebUpdates", "actLogWarn", "actLogCrit"})
+            EXPECT_NE(PfmMain->Action(renamed), nullptr) << renamed;
+
+        // Ctrl+PgUp and Ctrl+PgDn walk the tabs round, seen before the
+        // focused control; with Shift they do nothing.
+        auto* tabs = PfmMain->findChild<QTabWidget*>("pc");
+        auto* query = new QLineEdit(tabs->widget(0));
+        query->setObjectName("teQuery");
+        auto* other = new QLineEdit(tabs->widget(5));
+        query->show();
+        other->show();
+        tabs->setCurrentIndex(5);
+        other->setFocus();
+        PressKeys(other, Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        EXPECT_EQ(PfmMain->focusWidget(), query);
+        PressKeys(query, Qt::Key_PageUp, Qt::ControlModifier);
+        EXPECT_EQ(tabs->currentIndex(), 5);
+        PressKeys(other, Qt::Key_PageDown, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(tabs->currentIndex(), 5);
+        tabs->setTabVisible(0, false);
+        PressKeys(other, Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(tabs->currentIndex(), 1);  // past the hidden first tab
+        tabs->setTabVisible(0, true);
+
+        // Ctrl and Alt held (without Shift) restore into the temporary folder.
+        EXPECT_FALSE(PfmMain->FormKeyDown(Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier));
+        EXPECT_TRUE(PfmMain->RestoreFromTempDir());
+        PfmMain->FormKeyDown(Qt::Key_Shift, Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_FALSE(PfmMain->RestoreFromTempDir());
+        PfmMain->FormKeyUp(Qt::ControlModifier | Qt::AltModifier);
+        EXPECT_TRUE(PfmMain->RestoreFromTempDir());
+        PfmMain->FormKeyUp(Qt::ControlModifier);
+        EXPECT_FALSE(PfmMain->RestoreFromTempDir());
+
+        // A command of a subsystem this build lacks says so.
+        boxes_.clear();
+        PfmMain->Action("actExportAsCSV")->trigger();
+        EXPECT_TRUE(BoxSaid("Export List to CSV File is not available: The list export is not part of this build"));
+        EXPECT_EQ(PfmMain->HeartbeatTag(), 0);
+
+        // The no-list panel stays in the middle of the window.
+        auto* panel = PfmMain->findChild<QFrame*>("Panel1");
+        panel->resize(400, 200);
+        PfmMain->resize(800, 600);
+        QCoreApplication::processEvents();
+        const int frameWidth = PfmMain->frameGeometry().width() - PfmMain->width();
+        const int frameHeight = PfmMain->frameGeometry().height() - PfmMain->height();
+        EXPECT_EQ(panel->pos(), QPoint(192 + frameWidth / 2, 174 + frameHeight / 2));
+    });
+}
+
+TEST_F(ProgramRun, BackupListProposesTheListNameInTheLastFolderAndAThrowResumesTheHeartbeat)
+{
+    std::string list = MakeList("Gazette.zcl");
+    const fs::path last = home_ / "last";
+    const fs::path chosen = home_ / "chosen";
+    fs::create_directories(last);
+    fs::create_directories(chosen);
+    TPfmMain::TFileDialogRequest asked;
+    Run({list}, [&] {
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        SetConfigString("User.Locations.LastRestoreDir", last.string());
+        PfmMain->ChooseFile = [&](const TPfmMain::TFileDialogRequest& request) {
+            asked = request;
+            return (chosen / "Copy.zcb").string();
+        };
+        PfmMain->Action("actBackupList")->trigger();
+        EXPECT_EQ(GetConfigString("User.Locations.LastRestoreDir"), chosen.string());
+        EXPECT_EQ(PfmMain->HeartbeatTag(), 0);
+
+        // A dialog that fails leaves the heartbeat running.
+        PfmMain->ChooseFile = [](const TPfmMain::TFileDialogRequest&) -> std::string {
+            throw std::runtime_error("dialog failed");
+        };
+        EXPECT_THROW(PfmMain->actBackupListExecute(), std::runtime_error);
+        EXPECT_EQ(PfmMain->HeartbeatTag(), 0);
+    });
+    EXPECT_EQ(asked.title, "Backup List Gazette.zcl as");
+    EXPECT_EQ(asked.folder, last.string());
+    EXPECT_EQ(asked.fileName, "Gazette.zcb");
+    EXPECT_TRUE(asked.save);
+    EXPECT_GT(fs::file_size(chosen / "Copy.zcb"), 0u);
+}
+
+TEST_F(ProgramRun, RollBackRefusesANeverClosedListAndNamesTheBackupTime)
+{
+    EXPECT_EQ(TPfmMain::RollbackStamp(EncodeDateTime(2025, 3, 3, 14, 5, 9, 0)), "03/03/2025  at  14:05:09");
+    std::string list = MakeList("Gazette.zcl");
+    Run({list}, [&] {
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        SetConfigString("List.LastCloseIssueDate", "");
+        PfmMain->Action("actRollback")->trigger();
+        EXPECT_TRUE(BoxSaid("Close issue has never been run on this list."));
+        SetConfigString("List.LastCloseIssueDate", "03/01/2025");
+        PfmMain->Action("actRollback")->trigger();
+        EXPECT_TRUE(BoxSaid("There are no close issue autobackups for this list."));
+        EXPECT_TRUE(dmList->IsListOpen());
+
+        // Two close-issue backups: the roll-back uses the newer, marks it
+        // used, and the next one offers the older.
+        ASSERT_EQ(dmList->BackupList(lbkCloseIssue, "", true), bsBackupOK);
+        const std::string older = dmList->GetLastBackupFile();
+        ASSERT_EQ(dmList->BackupList(lbkCloseIssue, "", true), bsBackupOK);
+        const std::string newer = dmList->GetLastBackupFile();
+        ASSERT_EQ(dmList->FindLatestBackup(lbkCloseIssue), newer);
+        boxes_.clear();
+        PfmMain->Action("actRollback")->trigger();
+        EXPECT_TRUE(BoxSaid("The most recent close issue date for this list is 03/01/2025."));
+        EXPECT_TRUE(dmList->IsListOpen());
+        EXPECT_FALSE(fs::exists(newer));
+        EXPECT_TRUE(fs::exists(fs::path(newer).replace_extension(".zcr")));
+        EXPECT_EQ(dmList->FindLatestBackup(lbkCloseIssue), older);
+    });
+}
+
+TEST(MainWindow, SupportedPrinterListKeepsTheModelLinesItSupports)
+{
+    const std::vector<std::string> lines = TPfmMain::SupportedPrinterLines({
+        "Bar Code:",
+        "\t* Zebra 105SL ",
+        "\t*Datamax imb font",
+        "\t*Printer IMB FONT",
+        "\t*Okidata 7202e",
+        "\tZebra 2844",
+        "",
+        "\t*",
+        "\t*LQ-590",
+    });
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0].rfind("Vextorial Roriravidev supports printing bar-coded mailing labels", 0), 0u);
+    EXPECT_EQ(lines[1], "");
+    EXPECT_EQ(lines[2], "Zebra 105SL");
+    EXPECT_EQ(lines[3], "");  // a bare tab and "*" is a line of its own
+    EXPECT_EQ(lines[4], "LQ-590");
 }
 
 TEST(MainWindow, DatabaseErrorsOfTheOpeningAndMultiUserNames)

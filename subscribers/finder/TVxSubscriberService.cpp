@@ -30,9 +30,9 @@ void TVxSubscriberService::Embed(QWidget* tab)
     finder_->AddSubscriber = [] { return dgEditAddress ? dgEditAddress->AddSubscriber() : 0; };
     if (PfmMain) {
         finder_->SetLogger(PfmMain->Logger());
-        if (QAction* reset = PfmMain->Action("actReset"))
+        if (QAction* reset = PfmMain->Action("actViewReset"))
             QObject::connect(reset, &QAction::triggered, finder_, [this] { ResetLayout(); });
-        if (QAction* banded = PfmMain->Action("actBandedRows"))
+        if (QAction* banded = PfmMain->Action("actViewBanded"))
             QObject::connect(banded, &QAction::toggled, finder_, [this](bool on) {
                 SetBanded(on);
                 if (ConfigTree) SetConfigBool("User.View.AddressGrid.Banded", on);

@@ -24,7 +24,7 @@ std::string CityName(int prefix) {
 }
 
 std::string Zip5(int value) {
-    char buf[8];
+    char buf[16];
     std::snprintf(buf, sizeof buf, "%05d", value);
     return buf;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <numeric>
 
+#include "presort/core/VxParallel.h"
 #include "presort/core/VxPostalSortTable.h"
 
 namespace {
@@ -21,15 +22,33 @@ void StoreKey(TVxPostalSortTableRec& r, const TVxOrderKey& key) {
     }
 }
 
+// Empties a key and keeps its texts' room.
+void ClearKey(TVxOrderKey& key) {
+    key.Pre.clear();
+    key.Key.clear();
+    for (std::string& tie : key.Ties) tie.clear();
+    key.Numbers = {};
+    key.Stores = TVxOrderKey::Store::Key;
+    key.Text.clear();
+}
+
 template <class List, class Deref>
 void SortList(const TVxPresortContext& ctx, List& records, const TVxSortOrder& order, Deref deref) {
     const std::size_t n = records.size();
     if (n < 2) return;
-    std::vector<TVxOrderKey> keys(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        order.Build(ctx, deref(records[i]), keys[i]);
-        StoreKey(deref(records[i]), keys[i]);
-    }
+    // Each record's key depends on that record alone: built on several
+    // threads for a large table. The keys' room is kept from one sort to the
+    // next (a sort runs per package level), so only the texts are rewritten.
+    static thread_local std::vector<TVxOrderKey> keyRoom;
+    std::vector<TVxOrderKey>& keys = keyRoom;  // the workers fill the caller's room
+    if (keys.size() < n) keys.resize(n);
+    ForEachBlockInParallel(n, ParallelBlockCount(n, 20000), [&](std::size_t, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+            ClearKey(keys[i]);
+            order.Build(ctx, deref(records[i]), keys[i]);
+            StoreKey(deref(records[i]), keys[i]);
+        }
+    });
     std::vector<std::size_t> position(n);
     std::iota(position.begin(), position.end(), 0);
     std::stable_sort(position.begin(), position.end(),

@@ -18,6 +18,22 @@
 
 namespace {
 
+// Packages in their order into sacks of at most `limit` (a package larger
+// than the limit gets a sack of its own): each sack's total and package count.
+void PackInOrder(const std::vector<std::int64_t>& packages, std::int64_t limit, std::vector<std::int64_t>& sacks,
+                 std::vector<std::size_t>& counts) {
+    sacks.assign(1, 0);
+    counts.assign(1, 0);
+    for (std::int64_t package : packages) {
+        if (counts.back() > 0 && sacks.back() + package > limit) {
+            sacks.push_back(0);
+            counts.push_back(0);
+        }
+        sacks.back() += package;
+        ++counts.back();
+    }
+}
+
 using Rec = TVxPostalSortTableRec;
 
 class SackMaker {
@@ -248,16 +264,9 @@ private:
     // Whole packages into sacks of at most `capacity` copies.
     void DistributePackages(std::size_t first, std::size_t end, const std::vector<std::int64_t>& packages,
                             std::int64_t capacity, std::int64_t minimum, bool tubMode) {
-        std::vector<std::int64_t> sacks{0};
-        std::vector<std::size_t> counts{0};
-        for (std::int64_t package : packages) {
-            if (counts.back() > 0 && sacks.back() + package > capacity) {
-                sacks.push_back(0);
-                counts.push_back(0);
-            }
-            sacks.back() += package;
-            ++counts.back();
-        }
+        std::vector<std::int64_t> sacks;
+        std::vector<std::size_t> counts;
+        PackInOrder(packages, capacity, sacks, counts);
         std::size_t n = sacks.size();
         if (flags_.IsPeriodicals && n > 1 && sacks[n - 1] < flags_.MinLastSackCopies) {
             sacks[n - 2] += sacks[n - 1];
@@ -466,16 +475,9 @@ private:
 
     void DistributeByWeight(std::size_t first, std::size_t end, const std::vector<std::int64_t>& packages,
                             std::int64_t maximum, std::int64_t minimum, bool waived) {
-        std::vector<std::int64_t> sacks{0};
-        std::vector<std::size_t> counts{0};
-        for (std::int64_t package : packages) {
-            if (counts.back() > 0 && sacks.back() + package > maximum) {
-                sacks.push_back(0);
-                counts.push_back(0);
-            }
-            sacks.back() += package;
-            ++counts.back();
-        }
+        std::vector<std::int64_t> sacks;
+        std::vector<std::size_t> counts;
+        PackInOrder(packages, maximum, sacks, counts);
         const std::size_t n = sacks.size();
         if (n > 1 && sacks[n - 1] < minimum && sacks[n - 2] < maximum && counts[n - 2] > 2 &&
             static_cast<double>(sacks[n - 1] + sacks[n - 2]) / 2.0 > static_cast<double>(minimum)) {

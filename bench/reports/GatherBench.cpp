@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/reports/BenchClock.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,16 +30,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-long PeakKilobytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+using benchclock::Clock;
+using benchclock::PeakKilobytes;
+using benchclock::Seconds;
 
 void Define(const fs::path& folder, const std::string& sort)
 {

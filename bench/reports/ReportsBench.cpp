@@ -19,6 +19,8 @@
 
 #include <sys/resource.h>
 
+#include "bench/reports/BenchClock.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,16 +31,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-long PeakKilobytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+using benchclock::Clock;
+using benchclock::PeakKilobytes;
+using benchclock::Seconds;
 
 // A definition with 30 questions, 150 template lines, 40 fields and 200
 // statements, like the larger reports.

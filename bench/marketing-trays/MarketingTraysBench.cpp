@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     }
     table.push_back(std::make_unique<TVxPostalSortTableRec>(TVxPostalSortTable::EndMarker()));
 
+    const long peakBefore = benchclock::PeakKilobytes();
     const auto start = benchclock::Clock::now();
     std::int32_t number = 1;
     MakeAutomationTrays(ctx, 0, 1, number);
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
             trayed += r->Pieces;
         }
     std::printf("letters %ld, trayed %ld in %zu trays, records %zu\n", letters, trayed, trays.size(), table.size() - 1);
-    std::printf("traying %.3f s, peak %.1f MB\n", seconds, benchclock::PeakKilobytes() / 1024.0);
+    std::printf("traying %.3f s, peak %.1f MB (%.1f MB before the traying)\n", seconds, benchclock::PeakKilobytes() / 1024.0,
+                peakBefore / 1024.0);
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -96,9 +96,10 @@ private:
         return [this, on] { ctx_.SortTable->AltSortMode = on; };
     }
 
+    // ASF pallets; the 250-pound pass walks on past other lists when lists are combined.
     void AsfStep(std::int32_t minimum = -1) {
         Step("ASF Pallets  SF", [](Rec& r) { return r.AsfNumber != 0 && r.PackageLevel < 10; }, CompareListAsfEntry,
-             Pallets(15, minimum), false,
+             Pallets(15, minimum), minimum >= 0,
              [this](Rec& r) { r.AsfNumber = vxrt::StrToIntSafe(ctx_.PostalTables->LookupZip3A(r.Zip.View())); });
     }
 
@@ -171,7 +172,7 @@ private:
         while (k < table.size() && inWalk(*table[k]) && table[k]->ContainerLevel != 15 && table[k]->ContainerLevel != 16) ++k;
         const bool found = k < table.size() && inWalk(*table[k]) && table[k]->ListNumber == section_;
         if (!found) {
-            Step("SCF Pallets  SF", [](Rec& r) { return r.PackageLevel < 9; }, CompareListScf, Pallets(13, minimum));
+            Step("SCF Pallets  SF", [](Rec& r) { return r.PackageLevel < 9; }, CompareListScf, Pallets(13, minimum), true);
             return;
         }
         if (rules_.PriceVersion >= 37) return;

@@ -8,9 +8,12 @@
 #include "presort/bundles/VxRecordSplits.h"
 #include "presort/bundles/VxSortOrder.h"
 #include "presort/bundles/VxTableSortOrders.h"
+#include "presort/containers/VxAutomationTrays.h"
 #include "presort/containers/VxCombinedLists.h"
 #include "presort/containers/VxContainerNumbering.h"
 #include "presort/containers/VxContainerOrders.h"
+#include "presort/containers/VxMarketingContainers.h"
+#include "presort/containers/VxPalletsOfContainers.h"
 #include "presort/containers/VxPrintOrder.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortOptionsList.h"
@@ -116,13 +119,13 @@ TVxContainerMaker ContainerMakerFor(std::uint8_t mailClass, std::uint8_t shape) 
     static const std::array<std::array<TVxContainerMaker, 2>, 3> makers = {{
         {nullptr, nullptr},  // First-Class sacks (flats), trays (letters)
         {nullptr, nullptr},  // Periodicals (either shape)
-        {nullptr, nullptr},  // Marketing Mail containers (flats), automation trays (letters)
+        {MakeMarketingContainers, MakeAutomationTrays},  // Marketing Mail containers (flats), automation trays (letters)
     }};
     if (mailClass > 2 || shape > 1) return nullptr;
     return makers[mailClass][shape];
 }
 
-TVxPalletMaker PalletsOfContainersMaker() { return nullptr; }
+TVxPalletMaker PalletsOfContainersMaker() { return MakePalletsOfContainers; }
 
 void MakeContainers(TVxPresortContext& ctx) {
     TVxPostalSortTable& sortTable = *ctx.SortTable;

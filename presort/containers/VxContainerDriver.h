@@ -20,7 +20,7 @@ using TVxPalletMaker = void (*)(TVxPresortContext& ctx, std::uint8_t level, std:
 // The maker of a mail class (0 First-Class, 1 Periodicals, 2 Marketing
 // Mail) and shape (0 flats, 1 letters); null where none is made.
 TVxContainerMaker ContainerMakerFor(std::uint8_t mailClass, std::uint8_t shape);
-// The maker of pallets of trays and tubs; null while there is none.
+// The maker of pallets of trays and tubs.
 TVxPalletMaker PalletsOfContainersMaker();
 
 void MakeContainers(TVxPresortContext& ctx);

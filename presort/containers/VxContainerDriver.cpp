@@ -11,6 +11,7 @@
 #include "presort/containers/VxCombinedLists.h"
 #include "presort/containers/VxContainerNumbering.h"
 #include "presort/containers/VxContainerOrders.h"
+#include "presort/containers/VxPeriodicalsContainers.h"
 #include "presort/containers/VxPrintOrder.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortOptionsList.h"
@@ -109,13 +110,18 @@ void MakeTrayPallets(TVxPresortContext& ctx, TVxPalletMaker maker) {
     common.SecondWorkList.clear();
 }
 
+// Periodicals sections number their pallets of sacks with the common pallet counter.
+void MakePeriodicalsSection(TVxPresortContext& ctx, std::size_t first, std::int32_t section, std::int32_t& counter) {
+    MakePeriodicalsContainers(ctx, first, section, counter, ctx.PSCommon->PalletCounter);
+}
+
 }  // namespace
 
 TVxContainerMaker ContainerMakerFor(std::uint8_t mailClass, std::uint8_t shape) {
     // The makers of each class join this table as they are built.
     static const std::array<std::array<TVxContainerMaker, 2>, 3> makers = {{
         {nullptr, nullptr},  // First-Class sacks (flats), trays (letters)
-        {nullptr, nullptr},  // Periodicals (either shape)
+        {MakePeriodicalsSection, MakePeriodicalsSection},  // Periodicals (either shape)
         {nullptr, nullptr},  // Marketing Mail containers (flats), automation trays (letters)
     }};
     if (mailClass > 2 || shape > 1) return nullptr;

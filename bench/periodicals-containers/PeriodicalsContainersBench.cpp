@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,6 +86,31 @@ std::string PalletOptions(const SyntheticPostalTables& tables) {
     return text;
 }
 
+// Containers, pieces in them, pieces in none and pallets of sacks, from presort-run's containers.txt.
+void PrintContainers(const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);  // the heading
+    long containers = 0, pieces = 0, none = 0;
+    std::set<long> pallets;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string first, label, level, type, zip;
+        long count = 0, packages = 0, pallet = 0;
+        fields >> first;
+        if (first == "none") {
+            fields >> none;
+            continue;
+        }
+        fields >> label >> level >> type >> zip >> count >> packages >> pallet;
+        ++containers;
+        pieces += count;
+        if (pallet != 0) pallets.insert(pallet);
+    }
+    std::printf("last round: %ld containers holding %ld pieces, %zu pallets of sacks, %ld pieces in no container\n",
+                containers, pieces, pallets.size(), none);
+}
+
 int Usage(const char* program) {
     std::fprintf(stderr, "usage: %s [--addresses N] [--zips N] [--rounds N] [--presort-run <path>]\n", program);
     return 2;
@@ -137,6 +163,7 @@ int main(int argc, char** argv) {
         peakKb = std::max(peakKb, run.PeakKb);
         std::printf("round %d: %.2f s, peak %.0f MB\n", round, run.Seconds, run.PeakKb / 1024.0);
     }
+    PrintContainers(out + "/containers.txt");
     std::sort(times.begin(), times.end());
     std::printf("presort-run, Periodicals flats on pallets: median %.2f s over %d rounds, peak %.0f MB (%.0f bytes per piece)\n",
                 times[times.size() / 2], rounds, peakKb / 1024.0, peakKb * 1024.0 / addresses);

@@ -200,19 +200,27 @@ TEST(PeriodicalsContainers, SpecialPalletsTakeOnlyOverridesTaggedForPallets) {
     }
 }
 
-TEST(PeriodicalsContainers, TheQuarterTonPassMakesScfPalletsWithoutAnAdcPallet) {
-    PeriodicalsTable t;
-    t.Flags().UsePallets = true;
-    t.Flags().Pallet500LbMinimum = true;
-    t.Package(3, 150, 6);
-    t.Package(4, 150, 6);
-    t.End();
-    t.Make();
-    // 300 pieces reach no 500-pound pallet; at 250 pounds they make one SCF pallet.
-    EXPECT_EQ(t[0].ContainerLevel, 13);
-    EXPECT_EQ(t[0].ContainerType, 5);
-    EXPECT_EQ(t[1].ContainerNumber, t[0].ContainerNumber);
-    EXPECT_EQ(t.Flags().MinPiecesPerPallet, 250);  // left in force for the section
+TEST(PeriodicalsContainers, TheQuarterTonPassMakesAdcPalletsBesideAnAdcPalletElseScfPallets) {
+    for (const bool adcPallet : {false, true}) {
+        PeriodicalsTable t;
+        t.Flags().UsePallets = true;
+        t.Flags().Pallet500LbMinimum = true;
+        t.Package(3, 150, 6);
+        t.Package(4, 150, 6);
+        if (adcPallet) {
+            Rec& made = t.Package(5, 600, 9);  // an ADC pallet the section already has
+            made.ContainerNumber = 99;
+            made.ContainerLevel = 15;
+            made.ContainerType = 5;
+        }
+        t.End();
+        t.Make();
+        // 300 pieces reach no 500-pound pallet; at 250 pounds they make one.
+        EXPECT_EQ(t[0].ContainerLevel, adcPallet ? 15 : 13) << adcPallet;
+        EXPECT_EQ(t[0].ContainerType, 5);
+        EXPECT_EQ(t[1].ContainerNumber, t[0].ContainerNumber);
+        EXPECT_EQ(t.Flags().MinPiecesPerPallet, 250);  // left in force for the section
+    }
 }
 
 TEST(PeriodicalsContainers, PalletsOfSacksOnlyWithPlacards) {

@@ -14,6 +14,7 @@
 #include "presort/containers/VxContainerOrders.h"
 #include "presort/containers/VxMarketingContainers.h"
 #include "presort/containers/VxPalletsOfContainers.h"
+#include "presort/containers/VxPeriodicalsContainers.h"
 #include "presort/containers/VxPrintOrder.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortOptionsList.h"
@@ -112,13 +113,18 @@ void MakeTrayPallets(TVxPresortContext& ctx, TVxPalletMaker maker) {
     common.SecondWorkList.clear();
 }
 
+// Periodicals sections number their pallets of sacks with the common pallet counter.
+void MakePeriodicalsSection(TVxPresortContext& ctx, std::size_t first, std::int32_t section, std::int32_t& counter) {
+    MakePeriodicalsContainers(ctx, first, section, counter, ctx.PSCommon->PalletCounter);
+}
+
 }  // namespace
 
 TVxContainerMaker ContainerMakerFor(std::uint8_t mailClass, std::uint8_t shape) {
     // The makers of each class join this table as they are built.
     static const std::array<std::array<TVxContainerMaker, 2>, 3> makers = {{
         {nullptr, nullptr},  // First-Class sacks (flats), trays (letters)
-        {nullptr, nullptr},  // Periodicals (either shape)
+        {MakePeriodicalsSection, MakePeriodicalsSection},  // Periodicals (either shape)
         {MakeMarketingContainers, MakeAutomationTrays},  // Marketing Mail containers (flats), automation trays (letters)
     }};
     if (mailClass > 2 || shape > 1) return nullptr;

@@ -36,6 +36,11 @@ void OrderListByContainers(TVxPresortContext& ctx, std::vector<Rec*>& list) {
     SortRecords(ctx, list, CompareSortKey);
 }
 
+void OrderTableByContainers(TVxPresortContext& ctx) {
+    for (auto& r : ctx.SortTable->Records) KeyByContainers(*r);
+    SortTable(ctx, CompareSortKey);
+}
+
 void OrderListByPalletContainers(TVxPresortContext& ctx, std::vector<Rec*>& list) {
     for (Rec* r : list) KeyByPalletContainers(*r);
     SortRecords(ctx, list, CompareSortKey);

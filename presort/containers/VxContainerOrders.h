@@ -12,6 +12,8 @@
 void OrderByListAndPackage(TVxPresortContext& ctx);
 // A list by CombinedListNumber, ContainerNumber, PackageNumber, RecordNumber.
 void OrderListByContainers(TVxPresortContext& ctx, std::vector<TVxPostalSortTableRec*>& list);
+// The sort table by CombinedListNumber, ContainerNumber, PackageNumber, RecordNumber.
+void OrderTableByContainers(TVxPresortContext& ctx);
 // A list by PalletNumber, ContainerNumber, PackageNumber, RecordNumber.
 void OrderListByPalletContainers(TVxPresortContext& ctx, std::vector<TVxPostalSortTableRec*>& list);
 // The sort table by PalletNumber, ContainerNumber, PackageNumber, RecordNumber.

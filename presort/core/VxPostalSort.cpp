@@ -214,6 +214,9 @@ int TVxPostalSort::Sort() {
         } else if (ok) {
             RunPresortedSteps(*ctx_);
         }
+    } catch (const EVxSortFailure& e) {
+        SetResult(e.what());
+        ok = false;
     } catch (const std::exception& e) {
         SetResult(std::string("301 ") + e.what());
         ok = false;

@@ -19,10 +19,18 @@
 #include <string>
 
 #include "base/VxCalendar.h"
+#include "base/VxException.h"
 #include "presort/core/VxOptionTables.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPresortContext.h"
 #include "presort/core/VxSortFlags.h"
+
+// A sort step's failure that carries its own coded result text ("201 ..."):
+// the sort ends with that text as it stands.
+class EVxSortFailure : public EVxException {
+public:
+    using EVxException::EVxException;
+};
 
 class TVxPostalSort {
 public:

@@ -160,6 +160,16 @@ public:
     void GetDestinationParts(std::int32_t n, std::string& name, std::string& code, std::string& tag) const;
     std::string GetDestinationPart1(std::int32_t n) const;
     std::string GetDestinationPart2(std::int32_t n) const;
+
+    // Content line and content identifier (CIN) of a container label, or
+    // with `pallet` the content line of a pallet placard (its code 0): by
+    // mail class ("P", "S", "F"), publication ("P", "N"), shape ("F", "L"),
+    // processing kind ("A", "M", "N", "P"), rate family ("N", "A", "M", "C",
+    // other) and container level. Leaves `code` and `text` as they are when
+    // no table applies.
+    void GetRateLevel(std::string_view cls, std::string_view publication, std::string_view shape,
+                      std::string_view kind, std::string_view family, std::int32_t level, std::int32_t& code,
+                      std::string& text, bool irregular, bool pallet) const;
     std::string GetDestinationPart3(std::int32_t n) const;
     std::size_t DestinationCount() const;
 

@@ -988,3 +988,31 @@ TEST_F(ProgramRun, ListAuditClosesAuditsAndReopensTheList)
         EXPECT_FALSE(AuditListWithRetries(log));
     });
 }
+
+TEST_F(ProgramRun, PruneRecordsFromTheTaskMenuShowsThePlanAndPrunesOnPrune)
+{
+    std::string list = MakeList("Gazette.zcl");
+    Run({list}, [&] {
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        ExecOnList("insert into TBL_LCI_ADDRESS (CLOSE_ISSUE_DATE) values ('1990-01-01')");
+        std::string caption, plan;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = dynamic_cast<TPdgPruneRecords*>(widget);
+                if (!dialog || !dialog->isVisible() || !caption.empty()) continue;
+                caption = dialog->GroupBox1->title().toStdString();
+                plan = dialog->Memo1->toPlainText().toStdString();
+                dialog->btnYes->click();
+            }
+        });
+        press.start(20);
+        PfmMain->Action("actTaskPruneRecords")->trigger();
+        EXPECT_EQ(caption, "Records have never been pruned");
+        EXPECT_NE(plan.find("Close Issue Address History older than "), std::string::npos) << plan;
+        EXPECT_EQ(CountOnList("select count(*) from TBL_LCI_ADDRESS"), 0);
+        EXPECT_FALSE(GetConfigString("List.Prune.Last").empty());
+        EXPECT_EQ(PfmMain->HeartbeatTag(), 0);
+    });
+}

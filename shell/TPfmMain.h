@@ -136,6 +136,15 @@ public:
     // a blank each side on top of the one between them.
     static std::string RollbackStamp(TDateTime made);
     void actTaskCloseIssueExecute();
+    void actTaskPruneRecordsExecute();
+    void actCompactListExecute();
+    // Record pruning behind the pruning dialog, shown unless automatic;
+    // false when it failed or was cancelled.
+    bool PruneRecords(bool automatic);
+    // Called on the pruning worker after each rule (watchers of a run).
+    std::function<void(int, TPVxStatusDialog&)> AfterPruneRule;
+    void HideNoListPanel();
+    void ShowNoListPanel();
     void actPostalOneExecute();
     void actAutoSearchExecute();
     void actFullListPathExecute();

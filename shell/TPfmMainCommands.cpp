@@ -39,7 +39,6 @@ struct TUnbuiltCommand {
 };
 
 constexpr TUnbuiltCommand kUnbuilt[] = {
-    {"actCompactList", "Compacting lists"},
     {"actVxRestoreList", "The online service"},
     {"actImportQP2", "The import from QPv2"},
     {"actExportAsCSV", "The list export"},
@@ -52,7 +51,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actTaskEarnedIncome", "The income bookkeeping"},
     {"actTaskPrintReports", "Report printing"},
     {"actSubmitPTM", "Electronic documentation"},
-    {"actTaskPruneRecords", "Record pruning"},
     {"actTaskBatchPay", "The payment screen"},
     {"actTaskCheckWebUpdates", "The online service"},
     {"actTaskProcessWebUpdates", "The online service"},
@@ -117,6 +115,8 @@ void TPfmMain::BindCommands()
     bind("actBackupList", &TPfmMain::actBackupListExecute);
     bind("actRollback", &TPfmMain::actRollbackExecute);
     bind("actTaskCloseIssue", &TPfmMain::actTaskCloseIssueExecute);
+    bind("actTaskPruneRecords", &TPfmMain::actTaskPruneRecordsExecute);
+    bind("actCompactList", &TPfmMain::actCompactListExecute);
     bind("actAutoSearch", &TPfmMain::actAutoSearchExecute);
     bind("actFullListPath", &TPfmMain::actFullListPathExecute);
     bind("actViewBanded", &TPfmMain::actViewBandedExecute);

@@ -18,6 +18,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
+#include "shell/VxListAudit.h"
 #include "shell/TPdmProgram.h"
 #include "shell/TPdmUser.h"
 #include "shell/VxCommandLine.h"
@@ -449,8 +450,12 @@ bool TPfmMain::RunListOpening(const std::string& normal, const std::string& give
         schema = CheckSchema(!serviceOpen, updateWithoutAsking);
     }
 
-    // 10. The version history.
-    if (PdmListIsOpen() && schema.equal && !quiet) CheckVersionHistory();
+    // 10. The list audit, then the version history. A failed audit raises.
+    if (PdmListIsOpen() && schema.equal && !quiet) {
+        std::string auditLog;
+        if (IsSupport()) auditLog = GetProgramTempDir() + "/" + fs::path(normal).stem().string() + "-list-audit.zsl";
+        if (AuditListOnOpen(auditLog)) CheckVersionHistory();
+    }
 
     // 11. A schema that does not fit closes the list.
     if (PdmListIsOpen() && !schema.declined && !schema.equal) {

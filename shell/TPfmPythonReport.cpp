@@ -1,6 +1,8 @@
 // The Python task window: the engine's start with the program's module path.
 #include "shell/TPfmPythonReport.h"
 
+#include <filesystem>
+
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/system/VxProgramData.h"
@@ -35,7 +37,11 @@ TPfmPythonReport::TPfmPythonReport(const std::string& programFolder, QWidget* pa
 {
     setObjectName("PfmPythonReport");
     setWindowTitle("Python Reporting");
-    auto folders = ModuleFolders(programFolder.empty() ? GetProgramDir() : programFolder, &pluginsFound_);
+    const std::string folder = programFolder.empty() ? GetProgramDir() : programFolder;
+    auto folders = ModuleFolders(folder, &pluginsFound_);
+    // The list audit's module, beside the others.
+    const std::string audit = folder + "/lib/auditlist";
+    if (std::filesystem::exists(audit + "/auditlist.py")) folders.push_back(audit);
     engine_ = &TVxPythonEngine::Start(folders);
     pdv_ = std::make_unique<TVxPythonVar>(*engine_, "varname1", "__main__");
 }

@@ -9,66 +9,22 @@
 // Each side runs `rounds` times, taking turns; the medians are compared.
 // Prints times, sizes, peak memory and the two ratios; exits 1 when a ratio
 // is above 1.1 or a run fails. The work folder is removed unless given.
-#include "base/VxException.h"
+#include "bench/backup/BenchPipe.h"
 #include "foundation/system/VxProgramData.h"
 #include "shell/TPdmBackup.h"
 #include "tools/make-sample-list/SampleList.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <string>
-#include <vector>
-
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace fs = std::filesystem;
+using namespace benchpipe;
 
 namespace {
 
 constexpr double kLimit = 1.1;
 
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
 double MiB(const std::string& file) { return static_cast<double>(fs::file_size(file)) / (1024.0 * 1024.0); }
-
-// One shell pipe with the files as its positional arguments (no quoting).
-void RunPipe(const std::string& script, const std::string& first, const std::string& second)
-{
-    std::vector<std::string> args {"/bin/sh", "-c", script, "sh", first, second};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, "/bin/sh", nullptr, nullptr, argv.data(), environ) != 0)
-        throw EVxException("cannot start /bin/sh");
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw EVxException("the pipe failed: " + script);
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-long PeakKiB(int who)
-{
-    rusage usage {};
-    ::getrusage(who, &usage);
-    return usage.ru_maxrss;
-}
 
 }  // namespace
 

@@ -108,12 +108,18 @@ int DefaultResultOf(MsgDlgButtons buttons)
 int MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons buttons,
                QWidget* owner, const std::string& caption)
 {
+    return MessageDlgWithDefault(text, type, buttons, DefaultResultOf(buttons), owner, caption);
+}
+
+int MessageDlgWithDefault(const std::string& text, MsgDlgType type, MsgDlgButtons buttons, int defaultResult,
+                          QWidget* owner, const std::string& caption)
+{
     MessageBoxRequest request;
     request.type = type;
     request.caption = caption.empty() ? StandardCaption(type) : caption;
     request.text = text;
     request.buttons = buttons;
-    request.defaultResult = DefaultResultOf(buttons);
+    request.defaultResult = defaultResult;
 
     MessageBoxAnswer answer;
     std::function<bool()> suppressed;

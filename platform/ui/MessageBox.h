@@ -64,6 +64,10 @@ using MessageBoxAnswer = std::function<int(const MessageBoxRequest&)>;
 // main thread while the caller waits.
 int MessageDlg(const std::string& text, MsgDlgType type, MsgDlgButtons buttons,
                QWidget* owner = nullptr, const std::string& caption = {});
+// The same with another default button (a modal result) than the usual one,
+// for questions whose safe answer is No.
+int MessageDlgWithDefault(const std::string& text, MsgDlgType type, MsgDlgButtons buttons, int defaultResult,
+                          QWidget* owner = nullptr, const std::string& caption = {});
 
 // Installs the answer every later box gets instead of a window; an empty
 // answer shows boxes again. Returns the answer it replaces.

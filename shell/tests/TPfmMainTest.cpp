@@ -12,6 +12,10 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/fb/EVxFBError.h"
+#include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
+#include "shell/TPdgPruneRecords.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
@@ -21,6 +25,7 @@
 #include "shell/TPfmPythonReport.h"
 #include "shell/VxMainConfig.h"
 #include "shell/VxNeighbourServices.h"
+#include "shell/VxListAudit.h"
 #include "shell/VxProgramEntry.h"
 
 #include <QApplication>
@@ -31,6 +36,9 @@
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QProcess>
+#include <QPushButton>
+#include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -687,3 +695,324 @@ TEST(ProgramEntry, ScreenBelow1024By720IsWarnedAbout)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- pruning, compaction, audit
+
+namespace {
+
+// A statement on the open list, committed at once.
+void ExecOnList(const std::string& sql)
+{
+    TVxFBQuery query(dmList->dbcList, dmList->ibtList);
+    query.SetSQL(sql);
+    query.ExecQuery();
+    query.Close();
+    dmList->ibtList.Commit();
+}
+
+int CountOnList(const std::string& sql)
+{
+    TVxFBQuery query(dmList->dbcList, dmList->ibtList);
+    query.SetSQL(sql);
+    query.ExecQuery();
+    const int count = query.Fields(0).AsInteger();
+    query.Close();
+    dmList->ibtList.Commit();
+    return count;
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+// Holds a row of the list locked from a second attachment until released.
+class RowLock {
+public:
+    RowLock(const std::string& list, const std::string& update) : transaction_(database_)
+    {
+        database_.DatabaseName = list;
+        database_.Connect();
+        TVxFBQuery query(database_, transaction_);
+        query.SetSQL(update);
+        query.ExecQuery();
+        query.Close();
+    }
+    void Release()
+    {
+        if (transaction_.InTransaction()) transaction_.Rollback();
+    }
+    ~RowLock() { Release(); }
+
+private:
+    TVxFBDatabase database_;
+    TVxFBTransaction transaction_;
+};
+
+// Presses Done on any progress dialog left waiting for the user.
+class DoneWatcher {
+public:
+    DoneWatcher()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = dynamic_cast<TPVxStatusDialog*>(widget);
+                if (!dialog || !dialog->isVisible()) continue;
+                auto* button = dialog->findChild<QPushButton*>("btnCancel");
+                if (button && button->text() == "&Done") {
+                    waited = true;
+                    dialog->actCancelExecute();
+                }
+            }
+        });
+        timer_.start(20);
+    }
+    bool waited = false;
+
+private:
+    QTimer timer_;
+};
+
+}  // namespace
+
+TEST(RecordPruning, CutoffsAndTheLastRunCaption)
+{
+    struct Case {
+        int months;
+        TDateTime now, cutoff;
+    } cases[] = {
+        {24, EncodeDate(2025, 3, 31), EncodeDate(2023, 3, 31)},
+        {12, EncodeDate(2024, 2, 29), EncodeDate(2023, 2, 28)},
+        {1, EncodeDateTime(2025, 3, 31, 10, 0, 0, 0), EncodeDateTime(2025, 2, 28, 10, 0, 0, 0)},
+        {0, EncodeDate(2025, 3, 31), 0},
+        {-3, EncodeDate(2025, 3, 31), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TPdgPruneRecords::PruneCutoff(c.months, c.now), c.cutoff) << c.months;
+    const std::string designed = "Record Pruning was last done on";
+    EXPECT_EQ(TPdgPruneRecords::LastPrunedCaption(designed, ""), "Records have never been pruned");
+    EXPECT_EQ(TPdgPruneRecords::LastPrunedCaption(designed, "2025-03-31T14:05:09.120"),
+              "Record Pruning was last done on 03/31/2025 at 14:05:09.120");
+}
+
+TEST_F(ProgramRun, PruningPlansEachRuleAndPrunesInOneCommittedRun)
+{
+    std::string list = MakeList("Gazette.zcl");
+    Run({list}, [&] {
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        SetConfigInt("List.Prune.Memos", 24);
+        SetWorkingDate(true, EncodeDate(2025, 3, 31));
+        {
+            TPdgPruneRecords dialog(PfmMain);
+            dialog.Prepare();
+            const std::string plan = dialog.Memo1->toPlainText().toStdString();
+            EXPECT_NE(plan.find("Memos older than 03/31/2023 will be pruned."), std::string::npos) << plan;
+            EXPECT_NE(plan.find("Change Log of Deleted Subscribers will be cleaned up."), std::string::npos);
+            EXPECT_EQ(dialog.GroupBox1->title().toStdString(), "Records have never been pruned");
+        }
+        SetWorkingDate(false, 0);
+
+        // Memos kept for ever this time; old income goes, new income stays.
+        SetConfigInt("List.Prune.Memos", 0);
+        ExecOnList("insert into TBL_MEMO (MEMO_DATE, LINE1) values ('1990-01-01', 'old')");
+        ExecOnList("insert into TBL_INCOME_TRANSACTION (TRANSACTION_DATE, NOTES) values ('1990-01-01', 'old')");
+        ExecOnList("insert into TBL_INCOME_TRANSACTION (TRANSACTION_DATE, NOTES) values (current_date, 'new')");
+        std::vector<std::string> lines;
+        PfmMain->AfterPruneRule = [&](int, TPVxStatusDialog& dialog) { lines = dialog.GetLines(); };
+        EXPECT_TRUE(PfmMain->PruneRecords(true));
+        EXPECT_EQ(PfmMain->HeartbeatTag(), 0);
+        EXPECT_EQ(CountOnList("select count(*) from TBL_MEMO where LINE1 = 'old'"), 1);
+        EXPECT_EQ(CountOnList("select count(*) from TBL_INCOME_TRANSACTION where NOTES = 'old'"), 0);
+        EXPECT_EQ(CountOnList("select count(*) from TBL_INCOME_TRANSACTION where NOTES = 'new'"), 1);
+        EXPECT_TRUE(HasLine(lines, "Skipped Memos"));
+        EXPECT_TRUE(HasLine(lines, "Pruned Income Transactions"));
+        const std::string last = GetConfigString("List.Prune.Last");
+        EXPECT_EQ(last.size(), 23u) << last;  // yyyy-mm-ddThh:nn:ss.zzz
+
+        // A clean-up-only rule runs only its clean-up, with the cutoff 1.0
+        // (31 December 1899).
+        ExecOnList("insert into TBL_MEMO (MEMO_DATE, LINE1) values ('1899-12-31', 'first')");
+        TPdgPruneRecords dialog(PfmMain);
+        dialog.Automatic = true;
+        dialog.LoadRules = [] {
+            return std::vector<TPruneRule>{
+                {std::nullopt, "Memos", "DELETE FROM TBL_MEMO", "DELETE FROM TBL_MEMO WHERE MEMO_DATE <= :Prune"}};
+        };
+        EXPECT_TRUE(dialog.Execute());
+        EXPECT_EQ(CountOnList("select count(*) from TBL_MEMO where LINE1 = 'first'"), 0);
+        EXPECT_EQ(CountOnList("select count(*) from TBL_MEMO where LINE1 = 'old'"), 1);
+        PfmMain->AfterPruneRule = {};
+    });
+}
+
+TEST_F(ProgramRun, PruningCancelledOrFailedKeepsEveryRowAndTheLastRun)
+{
+    std::string list = MakeList("Gazette.zcl");
+    Run({list}, [&] {
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        SetConfigString("List.Prune.Last", "");
+        ExecOnList("insert into TBL_INCOME_TRANSACTION (TRANSACTION_DATE, NOTES) values ('1990-01-01', 'old')");
+        ExecOnList("insert into TBL_PAYMENT (TRANSACTION_DATE, DESCRIPTION) values ('1990-01-01', 'old')");
+        ExecOnList("insert into TBL_MEMO (MEMO_DATE, LINE1) values ('1990-01-01', 'old')");
+
+        // Cancelled right after the income rule: the income comes back,
+        // the payments were never reached.
+        std::vector<std::string> lines;
+        PfmMain->AfterPruneRule = [&](int, TPVxStatusDialog& dialog) {
+            lines = dialog.GetLines();
+            if (HasLine(lines, "Pruned Income Transactions")) dialog.SetIsCancelled(true);
+        };
+        EXPECT_FALSE(PfmMain->PruneRecords(true));
+        EXPECT_EQ(CountOnList("select count(*) from TBL_INCOME_TRANSACTION where NOTES = 'old'"), 1);
+        EXPECT_EQ(CountOnList("select count(*) from TBL_PAYMENT where DESCRIPTION = 'old'"), 1);
+        EXPECT_FALSE(HasLine(lines, "Pruned Payments"));
+        EXPECT_EQ(GetConfigString("List.Prune.Last"), "");
+        PfmMain->AfterPruneRule = {};
+
+        // A memo another user holds makes the memo rule fail: all rolled
+        // back, the error said with the statement.
+        RowLock held(dmList->dbcList.DatabaseName, "update TBL_MEMO set LINE1 = 'held' where LINE1 = 'old'");
+        EXPECT_FALSE(PfmMain->PruneRecords(true));
+        EXPECT_TRUE(BoxSaid("An error occurred while pruning records. Please call Vextorial at"));
+        EXPECT_TRUE(BoxSaid("DELETE FROM TBL_MEMO WHERE MEMO_DATE < :Prune"));
+        EXPECT_EQ(CountOnList("select count(*) from TBL_INCOME_TRANSACTION where NOTES = 'old'"), 1);
+        EXPECT_EQ(GetConfigString("List.Prune.Last"), "");
+        EXPECT_EQ(PfmMain->HeartbeatTag(), 0);
+    });
+}
+
+TEST_F(ProgramRun, CompactListPrunesRebuildsAndReopensAndAFailedPruningKeepsTheListOpen)
+{
+    std::string list = MakeList("Gazette.zcl");
+    Run({list}, [&] {
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        const std::string path = dmList->dbcList.DatabaseName;
+        ExecOnList("insert into TBL_MEMO (MEMO_DATE, LINE1) values ('1990-01-01', 'old')");
+
+        // No closes nothing.
+        {
+            vxui::ScopedMessageBoxAnswer no([](const vxui::MessageBoxRequest& box) {
+                EXPECT_EQ(box.defaultResult, int(vxui::mrNo));
+                return int(vxui::mrNo);
+            });
+            PfmMain->Action("actCompactList")->trigger();
+        }
+        EXPECT_TRUE(dmList->IsListOpen());
+        EXPECT_EQ(PfmMain->HeartbeatTag(), 0);
+        EXPECT_EQ(CountOnList("select count(*) from TBL_MEMO where LINE1 = 'old'"), 1);
+
+        // A pruning that fails stops before the close; the dialog waits.
+        {
+            DoneWatcher watcher;
+            RowLock held(path, "update TBL_MEMO set LINE1 = 'held' where LINE1 = 'old'");
+            PfmMain->Action("actCompactList")->trigger();
+            EXPECT_TRUE(watcher.waited);
+        }
+        EXPECT_TRUE(dmList->IsListOpen());
+        EXPECT_EQ(CountOnList("select count(*) from TBL_MEMO where LINE1 = 'old'"), 1);
+
+        // Otherwise the list is pruned, rebuilt and open again.
+        PfmMain->Action("actCompactList")->trigger();
+        EXPECT_TRUE(dmList->IsListOpen());
+        EXPECT_EQ(dmList->dbcList.DatabaseName, path);
+        EXPECT_EQ(CountOnList("select count(*) from TBL_MEMO where LINE1 = 'old'"), 0);
+        EXPECT_EQ(PfmMain->HeartbeatTag(), 0);
+    });
+}
+
+TEST(ListAudit, FailureMessageCarriesTheHintItsCauseCallsFor)
+{
+    App();
+    struct Case {
+        const char* message;
+        const char* hint;
+    } cases[] = {
+        {"lock conflict on no wait transaction", "a conflict with changes made by another user."},
+        {"the file is in use", "trying to open the list in single user mode."},
+        {"lock conflict: the file is in use", "a conflict with changes made by another user."},
+        {"table missing", nullptr},
+    };
+    for (const Case& c : cases) {
+        TPVxStatusDialog dialog;
+        try {
+            ReportAuditFailure(dialog, c.message);
+            ADD_FAILURE() << "no exception";
+        } catch (const EVxException& e) {
+            std::string text = e.what();
+            std::string expected = std::string("List audit failed.\r\n\r\n") + c.message + "\r\n";
+            if (c.hint) expected += std::string("\r\nThis error could be the result of ") + c.hint + "\r\n";
+            EXPECT_EQ(text, expected);
+        }
+        EXPECT_TRUE(HasLine(dialog.GetLines(), "List audit failed."));
+    }
+}
+
+TEST_F(ProgramRun, ListAuditClosesAuditsAndReopensTheList)
+{
+    std::string list = MakeList("Gazette.zcl");
+    const std::string log = (home_ / "audit.zsl").string();
+    Run({list}, [&] {
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        // Switched off: passes without touching the list.
+        EXPECT_TRUE(AuditListWithRetries(log));
+        EXPECT_FALSE(fs::exists(log));
+
+        SetConfigBool("List.Audit.Run", true);
+        EXPECT_TRUE(AuditListWithRetries(log));
+        EXPECT_TRUE(dmList->IsListOpen());
+        EXPECT_NE(ReadText(log).find("List audit passed."), std::string::npos);
+
+        // A payment without its subscriber fails every run; the list is
+        // open again afterwards.
+        ExecOnList("insert into TBL_PAYMENT (ADDRESS_ID, DESCRIPTION) values (999999, 'lost')");
+        try {
+            AuditListWithRetries(log);
+            ADD_FAILURE() << "no exception";
+        } catch (const EVxException& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("List audit failed.", 0), 0u) << e.what();
+        }
+        EXPECT_TRUE(dmList->IsListOpen());
+        EXPECT_NE(ReadText(log).find("belong to no subscriber"), std::string::npos);
+
+        // The opening road reports the failure and leaves the list closed.
+        PfmMain->actCloseExecute();
+        boxes_.clear();
+        EXPECT_FALSE(PfmMain->OpenList(list, false, PfmMain, false, false, false));
+        EXPECT_TRUE(BoxSaid("List audit failed."));
+
+        // No list: false, without a dialog.
+        PfmMain->CloseList(false);
+        EXPECT_FALSE(AuditListWithRetries(log));
+    });
+}
+
+TEST_F(ProgramRun, PruneRecordsFromTheTaskMenuShowsThePlanAndPrunesOnPrune)
+{
+    std::string list = MakeList("Gazette.zcl");
+    Run({list}, [&] {
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        ExecOnList("insert into TBL_LCI_ADDRESS (CLOSE_ISSUE_DATE) values ('1990-01-01')");
+        std::string caption, plan;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* dialog = dynamic_cast<TPdgPruneRecords*>(widget);
+                if (!dialog || !dialog->isVisible() || !caption.empty()) continue;
+                caption = dialog->GroupBox1->title().toStdString();
+                plan = dialog->Memo1->toPlainText().toStdString();
+                dialog->btnYes->click();
+            }
+        });
+        press.start(20);
+        PfmMain->Action("actTaskPruneRecords")->trigger();
+        EXPECT_EQ(caption, "Records have never been pruned");
+        EXPECT_NE(plan.find("Close Issue Address History older than "), std::string::npos) << plan;
+        EXPECT_EQ(CountOnList("select count(*) from TBL_LCI_ADDRESS"), 0);
+        EXPECT_FALSE(GetConfigString("List.Prune.Last").empty());
+        EXPECT_EQ(PfmMain->HeartbeatTag(), 0);
+    });
+}

@@ -125,6 +125,86 @@ TEST_F(ServiceBalanceTest, PromoRateFixGivesTheIncomeReadSoFar)
     EXPECT_EQ(result, C("95.00"));
 }
 
+// One month's walk, July 2024 unless said otherwise, each worked by hand.
+// The default subscriber paid 36.50 for 365 days on 01/01/2024: 0.10 a day.
+struct TMonthCase {
+    const char* Name;
+    std::vector<std::string> Rows;  // code, transaction date, income, term, income date, ctime
+    int PaidDays;
+    const char* Opening;
+    const char* ServiceDays;
+    const char* Expiration;
+    const char* Expected;
+    const char* ServiceDaysAfter = "0";
+    const char* CutDate = nullptr;
+    const char* MonthStart = "2024-07-01";
+    const char* Subscriber = "";     // extra TBL_ADDRESS columns
+    const char* StartDate = nullptr;  // the context's start date of the subscriber
+    bool PartialStart = false;
+};
+
+const char* const kYearPaid = "2, '2024-01-01', 36.50, 365, '2024-01-01', null";
+
+TEST_F(ServiceBalanceTest, MonthWalkCases)
+{
+    const std::vector<TMonthCase> cases = {
+        // The year's payment straddles the month: 31 days at 0.10 come off.
+        {"straddling payment", {kYearPaid}, 183, "18.30", "0", "2024-12-31", "15.20"},
+        // Cut on 07/11: 10 days earned.
+        {"cut date", {kYearPaid}, 183, "18.30", "0", "2024-12-31", "17.30", "0", "2024-07-11"},
+        // Stopped on 07/21: 20 days earned.
+        {"stop", {kYearPaid}, 183, "18.30", "0", "2024-12-31", "16.30", "0", nullptr, "2024-07-01",
+         "STOP_DATE='2024-07-21'"},
+        // Service from the subscriber's own start on 07/16: 16 days.
+        {"own start date", {kYearPaid}, 183, "18.30", "0", "2024-12-31", "16.70", "0", nullptr, "2024-07-01", "",
+         "2024-07-16"},
+        // A partial first month from 07/15: 17 days.
+        {"partial start", {"2, '2024-07-01', 36.50, 365, '2024-07-01', null"}, 351, "35.00", "0", "2025-07-01",
+         "33.30", "0", nullptr, "2024-07-15", "", nullptr, true},
+        // Expiring 07/20: 19 days earned, the rest stays until the run of its month.
+        {"expiring in the month", {kYearPaid}, 19, "18.30", "0", "2024-07-20", "16.40"},
+        // The month's own payment (9.00 for 90 days) is used up: 31 days at 0.10 off 9.00.
+        {"payments run out", {"2, '2024-07-01', 9.00, 90, '2024-07-01', null"}, 200, "0", "0", "2024-12-31",
+         "5.90"},
+        // A restart on 08/05 takes the expiration of that day's close (10/30): 121 days from
+        // the month start; the month's payment (9.00) and the opening 10.00 less 31 days.
+        {"restart",
+         {"37, '2024-08-05', null, null, null, '2024-08-05 10:00'", "2, '2024-07-01', 9.00, 90, '2024-07-01', null",
+          kYearPaid},
+         1000, "10.00", "0", "2025-03-31", "15.90"},
+        // A refund of the month (5.00, −50 days) is earned away at once.
+        {"refund", {"35, '2024-07-10', 5.00, -50, '2024-07-01', null", kYearPaid}, 133, "18.30", "0", "2024-11-11",
+         "10.20"},
+        // 15 credit days (codes 34 and 98) with 15 service days: 31 days less 15 credit at 0.10.
+        {"credit days",
+         {"34, '2024-06-15', null, 10, null, null", "98, '2024-06-10', null, 5, null, null", kYearPaid}, 150,
+         "18.30", "15", "2024-12-13", "16.70", "0"},
+    };
+    Exec({"insert into TBL_LCI_ADDRESS (LCI_ADDRESS_ID, ADDRESS_ID, CTIME, LCI_RENEWAL_DATE) values "
+          "(1, 100, '2024-08-05 09:00', '2024-10-30')"});
+    int id = 100;
+    for (const TMonthCase& m : cases) {
+        SCOPED_TRACE(m.Name);
+        Subscriber(id, 1, m.Expiration, m.Subscriber);
+        for (const std::string& row : m.Rows)
+            Exec({"insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, INCOME, PAYMENT_TERM, "
+                  "INCOME_DATE, CTIME) values (" + std::to_string(id) + ", " + row + ")"});
+        ResetIncomeContext(context);
+        context.StartDate = m.StartDate ? StrToDateLenient(m.StartDate) : context.StartOfRecords;
+        context.PartialStartSet = m.PartialStart;
+        Currency rate, serviceDays = C(m.ServiceDays);
+        const Currency result = CalculateMonthUnearned(
+            context, id, m.PaidDays, C(m.Opening), rate, Currency(), StrToDateLenient(m.MonthStart),
+            m.CutDate ? StrToDateLenient(m.CutDate) : 0, StrToDateLenient(m.Expiration), serviceDays, income->jgQ2,
+            income->jgQ3);
+        EXPECT_EQ(result, C(m.Expected));
+        EXPECT_EQ(serviceDays, C(m.ServiceDaysAfter));
+        ++id;
+    }
+    // Nothing was posted by the walk.
+    EXPECT_EQ(Column("select count(*) from TBL_PAYMENT where PAYMENT_CODE_ID = 97"), std::vector<std::string> {"0"});
+}
+
 TEST_F(ServiceBalanceTest, RateChangeRepricesTheBalanceAsDays)
 {
     Rate12Months();

@@ -15,10 +15,13 @@
 #include "shell/TPdmProgram.h"
 #include "shell/VxMainConfig.h"
 #include "subscribers/address/TPfrSubscriber.h"
+#include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/record/TVxIncountyCheck.h"
 #include "subscribers/record/TVxSubscriber.h"
 #include "subscribers/record/VxSubscriberValidation.h"
+#include "subscribers/subscription/TPfrSubDetails.h"
+#include "subscribers/subscription/TPfrSubStatus.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -71,7 +74,19 @@ void TPdgEditAddress::BuildControls()
     auto* delivery = new QVBoxLayout(gbDelivery_);
     frSubscriber1_ = new TPfrSubscriber(gbDelivery_);
     delivery->addWidget(frSubscriber1_);
-    body->addWidget(gbDelivery_);
+    auto* left = new QVBoxLayout;
+    left->addWidget(gbDelivery_);
+    frSubStatus1_ = new TPfrSubStatus(this);
+    left->addWidget(frSubStatus1_);
+    left->addStretch();
+    body->addLayout(left);
+    frSubDetails1_ = new TPfrSubDetails(this);
+    frSubDetails1_->setObjectName("frSubDetails1");
+    frSubDetails1_->OnAutopayClick = [this](bool checked) { frSubscriber1CheckBox1Click(checked); };
+    frSubDetails1_->ApplyPendingChanges = [this] {
+        if (events.Modified()) actApplyExecute();
+    };
+    body->addWidget(frSubDetails1_);
     pcEditAddress_ = new QTabWidget(this);
     pcEditAddress_->setObjectName("pcEditAddress");
     for (const char* caption : kTabs) {
@@ -219,6 +234,7 @@ void TPdgEditAddress::FormShow()
     }
     actDelete_->setEnabled(true);
     pcEditAddress_->setTabVisible(tabWeb, GetConfigBool("List.Web.Tab.Show"));
+    frSubDetails1_->setEnabled(GetConfigInt("List.Newspaper.Type") > 0);
     LoadFrames();
     TVxFBDataSet& record = PdmEditAddress->dataset();
     shownAddr1_ = record.FieldByName("ADDR1").AsString();
@@ -247,9 +263,13 @@ void TPdgEditAddress::LoadFrames()
     }
     frSubscriber1_->SetIncountyCheck(incounty_.get());
     frSubscriber1_->Load(logger_);
+    if (!PdmUEIncm && dmList && dmList->IsListOpen()) income_ = std::make_unique<TPdmUEIncm>(*dmList);
+    frSubDetails1_->Load(addressId_, adding_, GetConfigBool("List.Accounting.AllowDirectSubscriberStatusChange"),
+                         logger_);
     Log("dgEditAddress: Change event");
     pcEditAddressChange();
     Log("dgEditAddress: Subscription status");
+    frSubStatus1_->ShowStatus(logger_);
 }
 
 void TPdgEditAddress::UnloadFrames()
@@ -257,6 +277,8 @@ void TPdgEditAddress::UnloadFrames()
     if (framesUnloaded_) return;
     framesUnloaded_ = true;
     frSubscriber1_->ClearDisplay();
+    frSubStatus1_->ClearStatus();
+    frSubDetails1_->Unload();
     frBillTo1_->Unload();
     billToLoaded_ = false;
     frSubscriber1_->SetIncountyCheck(nullptr);
@@ -279,6 +301,36 @@ void TPdgEditAddress::pcEditAddressChange()
 int TPdgEditAddress::LastVisibleTab() const
 {
     return pcEditAddress_->count() - (pcEditAddress_->isTabVisible(tabWeb) ? 1 : 2);
+}
+
+void TPdgEditAddress::frSubscriber1CheckBox1Click(bool checked)
+{
+    TVxFBDataSet& r = PdmEditAddress->dataset();
+    const bool autopay = r.FieldByName("AUTOPAY").AsFlag();
+    if (checked == autopay) return;
+    TVxFBDataSet& rates = PdmEditAddress->Lookup("fdsAutoPayRateCount");
+    rates.Close();
+    rates.Open();
+    if (rates.IsEmpty() && !autopay) {
+        frSubDetails1_->SetAutopayBox(false);
+        vxui::MessageDlg("You don't have any Autopay rates.", vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        return;
+    }
+    if (r.State() == TVxDataSetState::dsBrowse) r.Edit();
+    r.FieldByName("AUTOPAY").SetAsFlag(checked);
+    if (checked && GetConfigBool("List.Autopay.Autopost")) {
+        if (r.FieldByName("AUTOPAY_FREQUENCY_ID").IsNull()) r.FieldByName("AUTOPAY_FREQUENCY_ID").SetAsInteger(1);
+        if (r.FieldByName("AUTOPAY_PAYMENT_DATE").IsNull())
+            r.FieldByName("AUTOPAY_PAYMENT_DATE").SetValue(r.FieldByName("RENEWAL_DATE").Value());
+        TVxFBDataSet& codes = PdmEditAddress->Lookup("fdsPaymentCodes");
+        codes.Close();
+        codes.Open();
+        if (r.FieldByName("AUTOPAY_PAYMENT_CODE_ID").IsNull() && !codes.IsEmpty())
+            r.FieldByName("AUTOPAY_PAYMENT_CODE_ID").SetValue(codes.FieldByName("PAYMENT_CODE_ID").Value());
+    }
+    frSubDetails1_->SetAutopay(checked);
+    r.Post();
+    VxDataSetChanged(r);
 }
 
 // ---------------------------------------------------------------- saving

@@ -17,6 +17,9 @@ class QGroupBox;
 class QPushButton;
 class QTabWidget;
 class TPfrBillTo;
+class TPdmUEIncm;
+class TPfrSubDetails;
+class TPfrSubStatus;
 class TPfrSubscriber;
 class TVxIncountyCheck;
 class TvxLogger;
@@ -58,10 +61,14 @@ public:
     bool SnapshotUnchanged() const;
     void LoadFrames();
     void UnloadFrames();
+    // The subscription-details frame's "Use Autopay:" box was clicked.
+    void frSubscriber1CheckBox1Click(bool checked);
 
     QTabWidget* Pages() const { return pcEditAddress_; }
     TPfrSubscriber* DeliveryFrame() const { return frSubscriber1_; }
     TPfrBillTo* BillToFrame() const { return frBillTo1_; }
+    TPfrSubDetails* SubDetailsFrame() const { return frSubDetails1_; }
+    TPfrSubStatus* StatusPanel() const { return frSubStatus1_; }
 
     // The change-log dialog for a subscriber; unset: not in this build.
     std::function<void(int addressId)> ShowChangeLog;
@@ -99,6 +106,10 @@ private:
     QGroupBox* gbDelivery_ = nullptr;
     TPfrSubscriber* frSubscriber1_ = nullptr;
     TPfrBillTo* frBillTo1_ = nullptr;
+    TPfrSubDetails* frSubDetails1_ = nullptr;
+    TPfrSubStatus* frSubStatus1_ = nullptr;
+    // The income routines' data module, while the screen needs one of its own.
+    std::unique_ptr<TPdmUEIncm> income_;
     QAction* actApply_ = nullptr;
     QAction* actDelete_ = nullptr;
 };

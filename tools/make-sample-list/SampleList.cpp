@@ -65,12 +65,12 @@ void WriteRates(TVxFBDatabase& db, TVxFBTransaction& tr)
 {
     TVxFBQuery q(db, tr);
     for (const char* sql :
-         {"insert into TBL_RATE (RATE_ID, RATE_NAME, TERM_UNIT_ID, PAID, DELIVERY_TYPE_ID, TERM_NAME_1, "
-          "TERM_LENGTH_1, TERM_RATE_1, TERM_TAX_1, TERM_NAME_2, TERM_LENGTH_2, TERM_RATE_2, TERM_TAX_2, TERM_NAME_3, "
-          "TERM_LENGTH_3, TERM_RATE_3, TERM_TAX_3) values (1, 'Standard', 1, 'T', 1, '6 Months', 6, 30, 0, "
+         {"insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID, TERM_UNIT_ID, PAID, DELIVERY_TYPE_ID, "
+          "TERM_NAME_1, TERM_LENGTH_1, TERM_RATE_1, TERM_TAX_1, TERM_NAME_2, TERM_LENGTH_2, TERM_RATE_2, TERM_TAX_2, TERM_NAME_3, "
+          "TERM_LENGTH_3, TERM_RATE_3, TERM_TAX_3) values (1, 'Standard', 1, 1, 'T', 1, '6 Months', 6, 30, 0, "
           "'1 Year', 12, 54, 0, '2 Years', 24, 100, 0)",
-          "insert into TBL_RATE (RATE_ID, RATE_NAME, TERM_UNIT_ID, PAID, DELIVERY_TYPE_ID, TERM_NAME_1, "
-          "TERM_LENGTH_1, TERM_RATE_1, TERM_TAX_1) values (100, 'Autopay', 1, 'T', 1, '1 Month', 1, 4.75, 0)",
+          "insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID, TERM_UNIT_ID, PAID, DELIVERY_TYPE_ID, TERM_NAME_1, "
+          "TERM_LENGTH_1, TERM_RATE_1, TERM_TAX_1) values (100, 'Autopay', 2, 1, 'T', 1, '1 Month', 1, 4.75, 0)",
           "update or insert into TBL_PAYMENT_CODE (PAYMENT_CODE_ID, PAYMENT_CODE) values (2, 'Check') "
           "matching (PAYMENT_CODE_ID)"}) {
         q.SetSQL(sql);

@@ -20,6 +20,11 @@
 #include "subscribers/record/TVxIncountyCheck.h"
 #include "subscribers/record/TVxSubscriber.h"
 #include "subscribers/record/VxSubscriberValidation.h"
+#include "subscribers/subscription/TPFrWeb.h"
+#include "subscribers/subscription/TPfrGiftRecipients.h"
+#include "subscribers/subscription/TPfrNotes.h"
+#include "subscribers/subscription/TPfrStatusSS.h"
+#include "subscribers/subscription/TPfrStatusShopper.h"
 #include "subscribers/subscription/TPfrSubDetails.h"
 #include "subscribers/subscription/TPfrSubStatus.h"
 
@@ -39,7 +44,16 @@ namespace {
 
 const char* const kTabs[] = {"Newspaper", "Shopper", "Vacation", "Bill To", "User Defined", "Payments",
                              "Memos",     "Notes",   "Sales Tax", "Gift To", "Web"};
-enum { tabNewspaper = 0, tabShopper = 1, tabBillTo = 3, tabWeb = 10 };
+enum { tabNewspaper = 0, tabShopper = 1, tabVacation = 2, tabBillTo = 3, tabNotes = 7, tabGiftTo = 9, tabWeb = 10 };
+
+// A frame filling its tab page.
+template <class Frame>
+Frame* PutOnPage(QTabWidget* pages, int tab)
+{
+    auto* frame = new Frame(pages->widget(tab));
+    (new QVBoxLayout(pages->widget(tab)))->addWidget(frame);
+    return frame;
+}
 
 std::string DateText(const TVxFBField& field)
 {
@@ -95,8 +109,12 @@ void TPdgEditAddress::BuildControls()
         pcEditAddress_->addTab(page, caption);
     }
     pcEditAddress_->setTabVisible(tabNewspaper, false);
-    frBillTo1_ = new TPfrBillTo(pcEditAddress_->widget(tabBillTo));
-    (new QVBoxLayout(pcEditAddress_->widget(tabBillTo)))->addWidget(frBillTo1_);
+    frBillTo1_ = PutOnPage<TPfrBillTo>(pcEditAddress_, tabBillTo);
+    frStatusShopper1_ = PutOnPage<TPfrStatusShopper>(pcEditAddress_, tabShopper);
+    frStatusSS1_ = PutOnPage<TPfrStatusSS>(pcEditAddress_, tabVacation);
+    frNotes1_ = PutOnPage<TPfrNotes>(pcEditAddress_, tabNotes);
+    frGiftRecipients1_ = PutOnPage<TPfrGiftRecipients>(pcEditAddress_, tabGiftTo);
+    frWeb1_ = PutOnPage<TPFrWeb>(pcEditAddress_, tabWeb);
     QObject::connect(pcEditAddress_, &QTabWidget::currentChanged, this, [this](int) { pcEditAddressChange(); });
     body->addWidget(pcEditAddress_, 1);
 
@@ -235,6 +253,7 @@ void TPdgEditAddress::FormShow()
     actDelete_->setEnabled(true);
     pcEditAddress_->setTabVisible(tabWeb, GetConfigBool("List.Web.Tab.Show"));
     frSubDetails1_->setEnabled(GetConfigInt("List.Newspaper.Type") > 0);
+    frStatusShopper1_->setEnabled(GetConfigBool("List.Shopper.Enabled"));
     LoadFrames();
     TVxFBDataSet& record = PdmEditAddress->dataset();
     shownAddr1_ = record.FieldByName("ADDR1").AsString();
@@ -279,7 +298,12 @@ void TPdgEditAddress::UnloadFrames()
     frSubscriber1_->ClearDisplay();
     frSubStatus1_->ClearStatus();
     frSubDetails1_->Unload();
+    frStatusShopper1_->Unload();
+    frStatusSS1_->Unload();
     frBillTo1_->Unload();
+    frNotes1_->ClearDataSource();
+    if (frGiftRecipients1_->Loaded()) frGiftRecipients1_->Unload();
+    frWeb1_->Unload();
     billToLoaded_ = false;
     frSubscriber1_->SetIncountyCheck(nullptr);
     frBillTo1_->SetIncountyCheck(nullptr);
@@ -291,7 +315,17 @@ void TPdgEditAddress::pcEditAddressChange()
 {
     if (framesUnloaded_) return;
     const std::string caption = Trim(pcEditAddress_->tabText(pcEditAddress_->currentIndex()).toStdString());
-    if (caption == "Bill To" && !billToLoaded_) {
+    if (caption == "Shopper" && !frStatusShopper1_->Loaded()) {
+        frStatusShopper1_->Load();
+    } else if (caption == "Vacation" && !frStatusSS1_->Loaded()) {
+        frStatusSS1_->Load(logger_);
+    } else if (caption == "Notes" && !frNotes1_->HasDataSource()) {
+        frNotes1_->SetDataSource(&PdmEditAddress->dataset());
+    } else if (caption == "Gift To" && !frGiftRecipients1_->Loaded()) {
+        frGiftRecipients1_->Load(addressId_);
+    } else if (caption == "Web") {
+        frWeb1_->Load();
+    } else if (caption == "Bill To" && !billToLoaded_) {
         frBillTo1_->SetIncountyCheck(incounty_.get());
         frBillTo1_->Load();
         billToLoaded_ = true;

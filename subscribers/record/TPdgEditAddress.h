@@ -17,7 +17,12 @@ class QGroupBox;
 class QPushButton;
 class QTabWidget;
 class TPfrBillTo;
+class TPFrWeb;
 class TPdmUEIncm;
+class TPfrGiftRecipients;
+class TPfrNotes;
+class TPfrStatusSS;
+class TPfrStatusShopper;
 class TPfrSubDetails;
 class TPfrSubStatus;
 class TPfrSubscriber;
@@ -69,6 +74,11 @@ public:
     TPfrBillTo* BillToFrame() const { return frBillTo1_; }
     TPfrSubDetails* SubDetailsFrame() const { return frSubDetails1_; }
     TPfrSubStatus* StatusPanel() const { return frSubStatus1_; }
+    TPfrStatusSS* VacationFrame() const { return frStatusSS1_; }
+    TPfrStatusShopper* ShopperFrame() const { return frStatusShopper1_; }
+    TPfrNotes* NotesFrame() const { return frNotes1_; }
+    TPfrGiftRecipients* GiftRecipientsFrame() const { return frGiftRecipients1_; }
+    TPFrWeb* WebFrame() const { return frWeb1_; }
 
     // The change-log dialog for a subscriber; unset: not in this build.
     std::function<void(int addressId)> ShowChangeLog;
@@ -108,6 +118,11 @@ private:
     TPfrBillTo* frBillTo1_ = nullptr;
     TPfrSubDetails* frSubDetails1_ = nullptr;
     TPfrSubStatus* frSubStatus1_ = nullptr;
+    TPfrStatusSS* frStatusSS1_ = nullptr;
+    TPfrStatusShopper* frStatusShopper1_ = nullptr;
+    TPfrNotes* frNotes1_ = nullptr;
+    TPfrGiftRecipients* frGiftRecipients1_ = nullptr;
+    TPFrWeb* frWeb1_ = nullptr;
     // The income routines' data module, while the screen needs one of its own.
     std::unique_ptr<TPdmUEIncm> income_;
     QAction* actApply_ = nullptr;

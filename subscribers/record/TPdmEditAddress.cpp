@@ -53,6 +53,11 @@ const TVxDataSetDef kDataSets[] = {
      "select ADDRESS_ID, trim(coalesce(NAME_LAST, '') || ' ' || coalesce(NAME_FIRST, '') || ' ' || "
      "coalesce(NAME_COMPANY, '')) NAME from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID",
      nullptr, nullptr, 0},
+    {"fdsGiftRecipients",
+     "select ADDRESS_ID, ADDR1, CITY, STATE, ZIP, RENEWAL_DATE, trim(case when coalesce(NAME_LAST, '') <> '' then "
+     "NAME_LAST || ', ' else '' end || case when coalesce(NAME_FIRST, '') <> '' then NAME_FIRST || ' ' else '' end "
+     "|| coalesce(NAME_COMPANY, '')) NAME from TBL_ADDRESS where GIFT_FROM = :ADDRESS_ID order by ADDRESS_ID",
+     nullptr, nullptr, 0},
     {"fdsPaymentCount", "select count(*) from TBL_PAYMENT where ADDRESS_ID = :ADDRESS_ID", nullptr, nullptr, 0},
 };
 

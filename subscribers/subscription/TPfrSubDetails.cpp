@@ -12,6 +12,7 @@
 #include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/income/VxServiceBalance.h"
 #include "subscribers/record/TPdmEditAddress.h"
+#include "subscribers/subscription/VxRecordControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,21 +26,9 @@
 
 namespace {
 
-TVxFBDataSet& Record() { return PdmEditAddress->dataset(); }
-TVxFBField Field(const char* name) { return Record().FieldByName(name); }
-
-std::string DateText(const TVxFBField& field)
-{
-    return field.IsNull() ? std::string() : FormatDateTimeUS("mm/dd/yyyy", field.AsDateTime());
-}
-
-// Sets a field of the record and posts it into the open transaction.
-void PostField(const char* name, const TVxFBValue& value)
-{
-    SetDataSetField(Record(), name, value);
-    Record().Post();
-    VxDataSetChanged(Record());
-}
+TVxFBDataSet& Record() { return SubscriberRow(); }
+TVxFBField Field(const char* name) { return SubscriberField(name); }
+void PostField(const char* name, const TVxFBValue& value) { PostSubscriberField(name, value); }
 
 QComboBox* Combo(QWidget* parent, const char* name)
 {
@@ -177,29 +166,9 @@ void TPfrSubDetails::BuildControls()
 
 // ---- combos over the lookups of the record module and the program database
 
-void TPfrSubDetails::FillCombo(QComboBox* combo, const char* dataSet, const char* idField, const char* textField)
-{
-    combo->clear();
-    TVxFBDataSet* ds = nullptr;
-    if (std::string(dataSet).rfind("fds", 0) == 0) ds = &PdmEditAddress->Lookup(dataSet);
-    else if (dmProgram) ds = &dmProgram->DataSet(dataSet);
-    if (!ds) return;
-    if (!ds->Active()) ds->Open();
-    for (ds->First(); !ds->Eof(); ds->Next())
-        combo->addItem(vxui::ToQt(ds->FieldByName(textField).AsString()), ds->FieldByName(idField).AsInteger());
-}
-
-void TPfrSubDetails::ShowCombo(QComboBox* combo, const char* field)
-{
-    const TVxFBField f = Field(field);
-    combo->setCurrentIndex(f.IsNull() ? -1 : combo->findData(f.AsInteger()));
-}
-
 void TPfrSubDetails::AssignFromCombo(QComboBox* combo, const char* field)
 {
-    if (!loaded_ || loading_ || !combo->currentData().isValid()) return;
-    SetDataSetField(Record(), field, TVxFBValue::FromInt(combo->currentData().toInt()));
-    VxDataSetChanged(Record());
+    if (loaded_ && !loading_) AssignFieldFromCombo(combo, field);
 }
 
 void TPfrSubDetails::ShowRecord()
@@ -214,11 +183,11 @@ void TPfrSubDetails::ShowRecord()
                                        {lcbNotice_, "NOTICE_TYPE_ID"},
                                        {lcbPayType_, "NP_PAY_TYPE_ID"},
                                        {lcbNoticeDelivery_, "NOTICE_DELIVERY_TYPE_ID"}})
-        ShowCombo(combo, field);
+        ShowFieldInCombo(combo, field);
     teSequence_->setText(vxui::ToQt(Field("NP_CARRIER_SEQ").IsNull() ? "0" : Field("NP_CARRIER_SEQ").AsString()));
     teCopies_->setText(vxui::ToQt(Field("FIRM_COUNT").IsNull() ? "1" : Field("FIRM_COUNT").AsString()));
-    teBeginDate_->setText(vxui::ToQt(DateText(Field("INITIAL_START_DATE"))));
-    teExpireDate_->setText(vxui::ToQt(DateText(Field("RENEWAL_DATE"))));
+    teBeginDate_->setText(vxui::ToQt(FieldDateText("INITIAL_START_DATE")));
+    teExpireDate_->setText(vxui::ToQt(FieldDateText("RENEWAL_DATE")));
     loading_ = wasLoading;
 }
 
@@ -230,7 +199,7 @@ void TPfrSubDetails::ReopenRates()
         ds.ParamByName("RATE_TYPE_ID").SetAsInteger(rateType_);
         ds.Open();
     }
-    FillCombo(lcbRate_, "fdsRateLookup", "RATE_ID", "RATE_NAME");
+    FillLookupCombo(lcbRate_, "fdsRateLookup", "RATE_ID", "RATE_NAME");
 }
 
 // ---- loading
@@ -241,7 +210,7 @@ void TPfrSubDetails::Load(int addressId, bool inserting, bool allowStatusChange,
     loading_ = true;
     TVxFBDataSet& record = Record();
     if (!record.Active()) record.Open();
-    beginTextAtLoad_ = DateText(Field("INITIAL_START_DATE"));
+    beginTextAtLoad_ = FieldDateText("INITIAL_START_DATE");
     statusAtLoad_ = Field("NP_STATUS_ID").AsInteger();
     beginEdited_ = false;
     reactivationHandled_ = false;
@@ -249,7 +218,7 @@ void TPfrSubDetails::Load(int addressId, bool inserting, bool allowStatusChange,
     loaded_ = true;
     TVxFBDataSet& routes = PdmEditAddress->Lookup("fdsDeliveryRoute");
     routes.Close();
-    FillCombo(lcbRoute_, "fdsDeliveryRoute", "DELIVERY_ROUTE_ID", "NAME");
+    FillLookupCombo(lcbRoute_, "fdsDeliveryRoute", "DELIVERY_ROUTE_ID", "NAME");
 
     const bool autopay = Field("AUTOPAY").AsFlag();
     lcbPayType_->setEnabled(!autopay);
@@ -271,11 +240,11 @@ void TPfrSubDetails::Load(int addressId, bool inserting, bool allowStatusChange,
 
     hasServiceBalance_ = !inserting && PdmUEIncm && GetServiceBalance(TheIncomeContext(), addressId) > Currency();
 
-    FillCombo(lcbDeliveredBy_, "fdsDeliveryType", "DELIVERY_TYPE_ID", "DESCRIPTION");
-    FillCombo(lcbNPStatus_, "ibtNPStatus", "NP_STATUS_ID", "NP_STATUS");
-    FillCombo(lcbNotice_, "ibtNoticeType", "NOTICE_TYPE_ID", "NOTICE_TYPE");
-    FillCombo(lcbPayType_, "fdsPayType", "PAY_TYPE_ID", "DESCRIPTION");
-    FillCombo(lcbNoticeDelivery_, "ibtNoticeDeliveryType", "NOTICE_DELIVERY_TYPE_ID", "NOTICE_DELIVERY_TYPE");
+    FillLookupCombo(lcbDeliveredBy_, "fdsDeliveryType", "DELIVERY_TYPE_ID", "DESCRIPTION");
+    FillLookupCombo(lcbNPStatus_, "ibtNPStatus", "NP_STATUS_ID", "NP_STATUS");
+    FillLookupCombo(lcbNotice_, "ibtNoticeType", "NOTICE_TYPE_ID", "NOTICE_TYPE");
+    FillLookupCombo(lcbPayType_, "fdsPayType", "PAY_TYPE_ID", "DESCRIPTION");
+    FillLookupCombo(lcbNoticeDelivery_, "ibtNoticeDeliveryType", "NOTICE_DELIVERY_TYPE_ID", "NOTICE_DELIVERY_TYPE");
     autopayShown_ = autopay;
     cbAutopay_->setChecked(autopay);
     DigitalDeliveryRule();
@@ -310,14 +279,14 @@ void TPfrSubDetails::DigitalDeliveryRule()
 {
     const TVxFBField by = Field("NP_DELIVERED_BY_ID");
     if (by.IsNull()) {
-        FillCombo(lcbEDelivery_, "fdsElectronicDeliveryTypeWithNone", "DELIVERY_TYPE_ID", "DESCRIPTION");
+        FillLookupCombo(lcbEDelivery_, "fdsElectronicDeliveryTypeWithNone", "DELIVERY_TYPE_ID", "DESCRIPTION");
         return;
     }
     if (by.AsInteger() != 4) {
-        FillCombo(lcbEDelivery_, "fdsElectronicDeliveryTypeWithNone", "DELIVERY_TYPE_ID", "DESCRIPTION");
+        FillLookupCombo(lcbEDelivery_, "fdsElectronicDeliveryTypeWithNone", "DELIVERY_TYPE_ID", "DESCRIPTION");
         return;
     }
-    FillCombo(lcbEDelivery_, "fdsElectronicDeliveryType", "DELIVERY_TYPE_ID", "DESCRIPTION");
+    FillLookupCombo(lcbEDelivery_, "fdsElectronicDeliveryType", "DELIVERY_TYPE_ID", "DESCRIPTION");
     const TVxFBField digital = Field("E_DELIVERY_TYPE_ID");
     if (digital.IsNull() || digital.AsInteger() == 5) {
         TVxFBDataSet& all = PdmEditAddress->Lookup("fdsElectronicDeliveryTypeAll");
@@ -345,7 +314,7 @@ void TPfrSubDetails::ValidateNoticeType()
     if (payType > 2 && Field("NOTICE_TYPE_ID").AsInteger() == 2) {
         Record().Edit();
         PostField("NOTICE_TYPE_ID", TVxFBValue::FromInt(1));
-        ShowCombo(lcbNotice_, "NOTICE_TYPE_ID");
+        ShowFieldInCombo(lcbNotice_, "NOTICE_TYPE_ID");
     }
     const bool requester = payType == 5;
     btnPayment_->setText(requester ? "Extend &Request..." : "Accept &Payment...");
@@ -374,7 +343,7 @@ void TPfrSubDetails::lcbDeliveredByClick()
 {
     RouteRule();
     DigitalDeliveryRule();
-    ShowCombo(lcbEDelivery_, "E_DELIVERY_TYPE_ID");
+    ShowFieldInCombo(lcbEDelivery_, "E_DELIVERY_TYPE_ID");
 }
 
 void TPfrSubDetails::lcbRouteKeyDown(int key)

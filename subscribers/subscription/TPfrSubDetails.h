@@ -74,8 +74,6 @@ public:
 
 private:
     void BuildControls();
-    void FillCombo(QComboBox* combo, const char* dataSet, const char* idField, const char* textField);
-    void ShowCombo(QComboBox* combo, const char* field);
     void AssignFromCombo(QComboBox* combo, const char* field);
     void ShowRecord();
     void ReopenRates();

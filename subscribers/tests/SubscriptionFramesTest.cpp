@@ -6,11 +6,20 @@
 #include "foundation/text/VxDateTime.h"
 #include "subscribers/record/TPdgEditAddress.h"
 #include "subscribers/record/TPdmEditAddress.h"
+#include "subscribers/subscription/TPFrWeb.h"
+#include "subscribers/subscription/TPfrGiftRecipients.h"
+#include "subscribers/subscription/TPfrNotes.h"
+#include "subscribers/subscription/TPfrStatusSS.h"
+#include "subscribers/subscription/TPfrStatusShopper.h"
 #include "subscribers/subscription/TPfrSubDetails.h"
 #include "subscribers/subscription/TPfrSubStatus.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTableWidget>
 
 namespace {
 
@@ -236,6 +245,51 @@ TEST_F(SubscriptionFramesTest, StatusPanelOnTheScreen)
     EXPECT_FALSE(panel.isHidden());
     screen->actCancelExecute();
     EXPECT_TRUE(panel.isHidden());
+}
+
+TEST_F(SubscriptionFramesTest, TabFramesLoadOnFirstNeedAndWriteTheRecord)
+{
+    SetConfigInt("List.Shopper.Type", 2);
+    Subscriber(7, "NP_STATUS_ID, RENEWAL_DATE, STOP_FLAG, STOP_DATE, EXTEND, SHOPPER_DELIVERED_BY_ID, "
+                  "SHOPPER_STATUS_ID, WEB_PASSWORD",
+               "1, '2030-01-01', 'T', '2024-07-01', 'F', 1, 1, 'secret'");
+    Subscriber(8, "NP_STATUS_ID, RENEWAL_DATE, GIFT_FROM", "1, '2025-03-01', 7");
+    Open(7);
+    auto show = [this](const char* caption) {
+        QTabWidget* pages = screen->Pages();
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->tabText(i) == caption) pages->setCurrentIndex(i);
+    };
+    // Vacation: a stop in effect keeps its date; the missed issues go elsewhere unless extended.
+    show("Vacation");
+    TPfrStatusSS& vacation = *screen->VacationFrame();
+    EXPECT_FALSE(vacation.StopDateEnabled());
+    EXPECT_TRUE(vacation.RestartDateEnabled());
+    EXPECT_TRUE(vacation.ExtendTypeEnabled());
+    vacation.findChild<QCheckBox*>("cbExtend")->click();
+    EXPECT_FALSE(vacation.ExtendTypeEnabled());
+    // Shopper: never delivered makes it inactive.
+    show("Shopper");
+    TPfrStatusShopper& shopper = *screen->ShopperFrame();
+    EXPECT_TRUE(shopper.ShopperActive());
+    shopper.findChild<QCheckBox*>("CheckBox1")->click();
+    EXPECT_FALSE(shopper.StatusGroupEnabled());
+    EXPECT_FALSE(shopper.ShopperActive());
+    // Notes, gift recipients, web.
+    show("Notes");
+    screen->NotesFrame()->Memo()->setPlainText("Leave at the side door");
+    show("Gift To");
+    QTableWidget* gifts = screen->GiftRecipientsFrame()->Grid();
+    ASSERT_EQ(gifts->rowCount(), 1);
+    EXPECT_EQ(gifts->item(0, 0)->text(), "8");
+    EXPECT_EQ(gifts->item(0, 6)->text(), "03/01/2025");
+    SetConfigBool("List.Web.Tab.Show", true);
+    show("Web");
+    EXPECT_EQ(screen->WebFrame()->findChild<QLineEdit*>("teWebPassword")->echoMode(), QLineEdit::Password);
+    screen->actOKExecute();
+    EXPECT_EQ(Stored("EXTEND || ' ' || SHOPPER_DELIVERED_BY_ID || ' ' || SHOPPER_STATUS_ID || ' ' || NOTE", 7),
+              "T 3 2 Leave at the side door");
+    EXPECT_FALSE(screen->GiftRecipientsFrame()->Loaded());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "shell/TPdmProgram.h"
 #include "shell/VxMainConfig.h"
 #include "subscribers/address/TPfrSubscriber.h"
+#include "subscribers/finder/TPdgAddressFinder.h"
 #include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/record/TVxIncountyCheck.h"
@@ -99,6 +100,18 @@ void TPdgEditAddress::BuildControls()
     frSubDetails1_->OnAutopayClick = [this](bool checked) { frSubscriber1CheckBox1Click(checked); };
     frSubDetails1_->ApplyPendingChanges = [this] {
         if (events.Modified()) actApplyExecute();
+    };
+    frSubDetails1_->PickGiftGiver = [this](int current) {
+        std::unique_ptr<TPdgAddressFinder> own;
+        TPdgAddressFinder* picker = dgAddressFinder;
+        if (!picker) {
+            own = std::make_unique<TPdgAddressFinder>(this);
+            picker = own.get();
+        }
+        picker->SetCaptionSuffix("Gift Giver");
+        picker->SetAddressId(current);
+        vxui::CenterOn(picker, this);
+        return picker->exec() == vxui::mrOk ? picker->AddressId() : 0;
     };
     body->addWidget(frSubDetails1_);
     pcEditAddress_ = new QTabWidget(this);

@@ -19,6 +19,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -120,6 +121,7 @@ void TPfrSubDetails::BuildControls()
     };
     onPick(lcbDeliveredBy_, "NP_DELIVERED_BY_ID", [this] { lcbDeliveredByClick(); });
     onPick(lcbRoute_, "NP_CARRIER_ID", nullptr);
+    lcbRoute_->installEventFilter(this);
     onPick(lcbEDelivery_, "E_DELIVERY_TYPE_ID", nullptr);
     onPick(lcbNPStatus_, "NP_STATUS_ID", [this] { lcbNPStatusClick(); });
     onPick(lcbRate_, "RATE_ID", nullptr);
@@ -350,6 +352,13 @@ void TPfrSubDetails::lcbRouteKeyDown(int key)
 {
     if (key != Qt::Key_Delete || !loaded_) return;
     PostField("CARRT", TVxFBValue::Null());
+}
+
+bool TPfrSubDetails::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == lcbRoute_ && event->type() == QEvent::KeyPress)
+        lcbRouteKeyDown(static_cast<QKeyEvent*>(event)->key());
+    return QFrame::eventFilter(watched, event);
 }
 
 void TPfrSubDetails::lcbNPStatusClick()

@@ -72,6 +72,10 @@ public:
     // The lowest expiration date allowed (the begin date), 0 when none.
     TDateTime LowestExpiration() const { return lowestExpiration_; }
 
+protected:
+    // Delete on the route combo.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BuildControls();
     void AssignFromCombo(QComboBox* combo, const char* field);

@@ -15,10 +15,19 @@
 #include "shell/TPdmProgram.h"
 #include "shell/VxMainConfig.h"
 #include "subscribers/address/TPfrSubscriber.h"
+#include "subscribers/finder/TPdgAddressFinder.h"
+#include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/record/TVxIncountyCheck.h"
 #include "subscribers/record/TVxSubscriber.h"
 #include "subscribers/record/VxSubscriberValidation.h"
+#include "subscribers/subscription/TPFrWeb.h"
+#include "subscribers/subscription/TPfrGiftRecipients.h"
+#include "subscribers/subscription/TPfrNotes.h"
+#include "subscribers/subscription/TPfrStatusSS.h"
+#include "subscribers/subscription/TPfrStatusShopper.h"
+#include "subscribers/subscription/TPfrSubDetails.h"
+#include "subscribers/subscription/TPfrSubStatus.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -36,7 +45,16 @@ namespace {
 
 const char* const kTabs[] = {"Newspaper", "Shopper", "Vacation", "Bill To", "User Defined", "Payments",
                              "Memos",     "Notes",   "Sales Tax", "Gift To", "Web"};
-enum { tabNewspaper = 0, tabShopper = 1, tabBillTo = 3, tabWeb = 10 };
+enum { tabNewspaper = 0, tabShopper = 1, tabVacation = 2, tabBillTo = 3, tabNotes = 7, tabGiftTo = 9, tabWeb = 10 };
+
+// A frame filling its tab page.
+template <class Frame>
+Frame* PutOnPage(QTabWidget* pages, int tab)
+{
+    auto* frame = new Frame(pages->widget(tab));
+    (new QVBoxLayout(pages->widget(tab)))->addWidget(frame);
+    return frame;
+}
 
 std::string DateText(const TVxFBField& field)
 {
@@ -71,7 +89,31 @@ void TPdgEditAddress::BuildControls()
     auto* delivery = new QVBoxLayout(gbDelivery_);
     frSubscriber1_ = new TPfrSubscriber(gbDelivery_);
     delivery->addWidget(frSubscriber1_);
-    body->addWidget(gbDelivery_);
+    auto* left = new QVBoxLayout;
+    left->addWidget(gbDelivery_);
+    frSubStatus1_ = new TPfrSubStatus(this);
+    left->addWidget(frSubStatus1_);
+    left->addStretch();
+    body->addLayout(left);
+    frSubDetails1_ = new TPfrSubDetails(this);
+    frSubDetails1_->setObjectName("frSubDetails1");
+    frSubDetails1_->OnAutopayClick = [this](bool checked) { frSubscriber1CheckBox1Click(checked); };
+    frSubDetails1_->ApplyPendingChanges = [this] {
+        if (events.Modified()) actApplyExecute();
+    };
+    frSubDetails1_->PickGiftGiver = [this](int current) {
+        std::unique_ptr<TPdgAddressFinder> own;
+        TPdgAddressFinder* picker = dgAddressFinder;
+        if (!picker) {
+            own = std::make_unique<TPdgAddressFinder>(this);
+            picker = own.get();
+        }
+        picker->SetCaptionSuffix("Gift Giver");
+        picker->SetAddressId(current);
+        vxui::CenterOn(picker, this);
+        return picker->exec() == vxui::mrOk ? picker->AddressId() : 0;
+    };
+    body->addWidget(frSubDetails1_);
     pcEditAddress_ = new QTabWidget(this);
     pcEditAddress_->setObjectName("pcEditAddress");
     for (const char* caption : kTabs) {
@@ -80,8 +122,12 @@ void TPdgEditAddress::BuildControls()
         pcEditAddress_->addTab(page, caption);
     }
     pcEditAddress_->setTabVisible(tabNewspaper, false);
-    frBillTo1_ = new TPfrBillTo(pcEditAddress_->widget(tabBillTo));
-    (new QVBoxLayout(pcEditAddress_->widget(tabBillTo)))->addWidget(frBillTo1_);
+    frBillTo1_ = PutOnPage<TPfrBillTo>(pcEditAddress_, tabBillTo);
+    frStatusShopper1_ = PutOnPage<TPfrStatusShopper>(pcEditAddress_, tabShopper);
+    frStatusSS1_ = PutOnPage<TPfrStatusSS>(pcEditAddress_, tabVacation);
+    frNotes1_ = PutOnPage<TPfrNotes>(pcEditAddress_, tabNotes);
+    frGiftRecipients1_ = PutOnPage<TPfrGiftRecipients>(pcEditAddress_, tabGiftTo);
+    frWeb1_ = PutOnPage<TPFrWeb>(pcEditAddress_, tabWeb);
     QObject::connect(pcEditAddress_, &QTabWidget::currentChanged, this, [this](int) { pcEditAddressChange(); });
     body->addWidget(pcEditAddress_, 1);
 
@@ -219,6 +265,8 @@ void TPdgEditAddress::FormShow()
     }
     actDelete_->setEnabled(true);
     pcEditAddress_->setTabVisible(tabWeb, GetConfigBool("List.Web.Tab.Show"));
+    frSubDetails1_->setEnabled(GetConfigInt("List.Newspaper.Type") > 0);
+    frStatusShopper1_->setEnabled(GetConfigBool("List.Shopper.Enabled"));
     LoadFrames();
     TVxFBDataSet& record = PdmEditAddress->dataset();
     shownAddr1_ = record.FieldByName("ADDR1").AsString();
@@ -247,9 +295,13 @@ void TPdgEditAddress::LoadFrames()
     }
     frSubscriber1_->SetIncountyCheck(incounty_.get());
     frSubscriber1_->Load(logger_);
+    if (!PdmUEIncm && dmList && dmList->IsListOpen()) income_ = std::make_unique<TPdmUEIncm>(*dmList);
+    frSubDetails1_->Load(addressId_, adding_, GetConfigBool("List.Accounting.AllowDirectSubscriberStatusChange"),
+                         logger_);
     Log("dgEditAddress: Change event");
     pcEditAddressChange();
     Log("dgEditAddress: Subscription status");
+    frSubStatus1_->ShowStatus(logger_);
 }
 
 void TPdgEditAddress::UnloadFrames()
@@ -257,7 +309,14 @@ void TPdgEditAddress::UnloadFrames()
     if (framesUnloaded_) return;
     framesUnloaded_ = true;
     frSubscriber1_->ClearDisplay();
+    frSubStatus1_->ClearStatus();
+    frSubDetails1_->Unload();
+    frStatusShopper1_->Unload();
+    frStatusSS1_->Unload();
     frBillTo1_->Unload();
+    frNotes1_->ClearDataSource();
+    if (frGiftRecipients1_->Loaded()) frGiftRecipients1_->Unload();
+    frWeb1_->Unload();
     billToLoaded_ = false;
     frSubscriber1_->SetIncountyCheck(nullptr);
     frBillTo1_->SetIncountyCheck(nullptr);
@@ -269,7 +328,17 @@ void TPdgEditAddress::pcEditAddressChange()
 {
     if (framesUnloaded_) return;
     const std::string caption = Trim(pcEditAddress_->tabText(pcEditAddress_->currentIndex()).toStdString());
-    if (caption == "Bill To" && !billToLoaded_) {
+    if (caption == "Shopper" && !frStatusShopper1_->Loaded()) {
+        frStatusShopper1_->Load();
+    } else if (caption == "Vacation" && !frStatusSS1_->Loaded()) {
+        frStatusSS1_->Load(logger_);
+    } else if (caption == "Notes" && !frNotes1_->HasDataSource()) {
+        frNotes1_->SetDataSource(&PdmEditAddress->dataset());
+    } else if (caption == "Gift To" && !frGiftRecipients1_->Loaded()) {
+        frGiftRecipients1_->Load(addressId_);
+    } else if (caption == "Web") {
+        frWeb1_->Load();
+    } else if (caption == "Bill To" && !billToLoaded_) {
         frBillTo1_->SetIncountyCheck(incounty_.get());
         frBillTo1_->Load();
         billToLoaded_ = true;
@@ -279,6 +348,36 @@ void TPdgEditAddress::pcEditAddressChange()
 int TPdgEditAddress::LastVisibleTab() const
 {
     return pcEditAddress_->count() - (pcEditAddress_->isTabVisible(tabWeb) ? 1 : 2);
+}
+
+void TPdgEditAddress::frSubscriber1CheckBox1Click(bool checked)
+{
+    TVxFBDataSet& r = PdmEditAddress->dataset();
+    const bool autopay = r.FieldByName("AUTOPAY").AsFlag();
+    if (checked == autopay) return;
+    TVxFBDataSet& rates = PdmEditAddress->Lookup("fdsAutoPayRateCount");
+    rates.Close();
+    rates.Open();
+    if (rates.IsEmpty() && !autopay) {
+        frSubDetails1_->SetAutopayBox(false);
+        vxui::MessageDlg("You don't have any Autopay rates.", vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        return;
+    }
+    if (r.State() == TVxDataSetState::dsBrowse) r.Edit();
+    r.FieldByName("AUTOPAY").SetAsFlag(checked);
+    if (checked && GetConfigBool("List.Autopay.Autopost")) {
+        if (r.FieldByName("AUTOPAY_FREQUENCY_ID").IsNull()) r.FieldByName("AUTOPAY_FREQUENCY_ID").SetAsInteger(1);
+        if (r.FieldByName("AUTOPAY_PAYMENT_DATE").IsNull())
+            r.FieldByName("AUTOPAY_PAYMENT_DATE").SetValue(r.FieldByName("RENEWAL_DATE").Value());
+        TVxFBDataSet& codes = PdmEditAddress->Lookup("fdsPaymentCodes");
+        codes.Close();
+        codes.Open();
+        if (r.FieldByName("AUTOPAY_PAYMENT_CODE_ID").IsNull() && !codes.IsEmpty())
+            r.FieldByName("AUTOPAY_PAYMENT_CODE_ID").SetValue(codes.FieldByName("PAYMENT_CODE_ID").Value());
+    }
+    frSubDetails1_->SetAutopay(checked);
+    r.Post();
+    VxDataSetChanged(r);
 }
 
 // ---------------------------------------------------------------- saving

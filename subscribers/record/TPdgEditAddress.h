@@ -17,6 +17,14 @@ class QGroupBox;
 class QPushButton;
 class QTabWidget;
 class TPfrBillTo;
+class TPFrWeb;
+class TPdmUEIncm;
+class TPfrGiftRecipients;
+class TPfrNotes;
+class TPfrStatusSS;
+class TPfrStatusShopper;
+class TPfrSubDetails;
+class TPfrSubStatus;
 class TPfrSubscriber;
 class TVxIncountyCheck;
 class TvxLogger;
@@ -58,10 +66,19 @@ public:
     bool SnapshotUnchanged() const;
     void LoadFrames();
     void UnloadFrames();
+    // The subscription-details frame's "Use Autopay:" box was clicked.
+    void frSubscriber1CheckBox1Click(bool checked);
 
     QTabWidget* Pages() const { return pcEditAddress_; }
     TPfrSubscriber* DeliveryFrame() const { return frSubscriber1_; }
     TPfrBillTo* BillToFrame() const { return frBillTo1_; }
+    TPfrSubDetails* SubDetailsFrame() const { return frSubDetails1_; }
+    TPfrSubStatus* StatusPanel() const { return frSubStatus1_; }
+    TPfrStatusSS* VacationFrame() const { return frStatusSS1_; }
+    TPfrStatusShopper* ShopperFrame() const { return frStatusShopper1_; }
+    TPfrNotes* NotesFrame() const { return frNotes1_; }
+    TPfrGiftRecipients* GiftRecipientsFrame() const { return frGiftRecipients1_; }
+    TPFrWeb* WebFrame() const { return frWeb1_; }
 
     // The change-log dialog for a subscriber; unset: not in this build.
     std::function<void(int addressId)> ShowChangeLog;
@@ -99,6 +116,15 @@ private:
     QGroupBox* gbDelivery_ = nullptr;
     TPfrSubscriber* frSubscriber1_ = nullptr;
     TPfrBillTo* frBillTo1_ = nullptr;
+    TPfrSubDetails* frSubDetails1_ = nullptr;
+    TPfrSubStatus* frSubStatus1_ = nullptr;
+    TPfrStatusSS* frStatusSS1_ = nullptr;
+    TPfrStatusShopper* frStatusShopper1_ = nullptr;
+    TPfrNotes* frNotes1_ = nullptr;
+    TPfrGiftRecipients* frGiftRecipients1_ = nullptr;
+    TPFrWeb* frWeb1_ = nullptr;
+    // The income routines' data module, while the screen needs one of its own.
+    std::unique_ptr<TPdmUEIncm> income_;
     QAction* actApply_ = nullptr;
     QAction* actDelete_ = nullptr;
 };

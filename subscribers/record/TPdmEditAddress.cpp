@@ -38,6 +38,27 @@ const TVxDataSetDef kDataSets[] = {
      "order by PAYMENT_CODE",
      nullptr, nullptr, 0},
     {"fdsAutoPayRateCount", "select RATE_ID from TBL_RATE where RATE_TYPE_ID = 2", nullptr, nullptr, 0},
+    {"fdsDeliveryRoute", "select DELIVERY_ROUTE_ID, NAME from TBL_DELIVERY_ROUTE order by NAME", nullptr, nullptr, 0},
+    {"fdsElectronicDeliveryTypeWithNone",
+     "select DELIVERY_TYPE_ID, DESCRIPTION from TBL_DELIVERY_TYPE where ELECTRONIC = 'T' and "
+     "coalesce(HIDDEN, 'F') = 'F' order by DELIVERY_TYPE_ID",
+     nullptr, nullptr, 0},
+    {"fdsElectronicDeliveryType",
+     "select DELIVERY_TYPE_ID, DESCRIPTION from TBL_DELIVERY_TYPE where ELECTRONIC = 'T' and "
+     "coalesce(HIDDEN, 'F') = 'F' and DELIVERY_TYPE_ID <> 5 order by DELIVERY_TYPE_ID",
+     nullptr, nullptr, 0},
+    {"fdsElectronicDeliveryTypeAll", "select DELIVERY_TYPE_ID, DESCRIPTION from TBL_DELIVERY_TYPE where "
+     "DELIVERY_TYPE_ID = 6", nullptr, nullptr, 0},
+    {"fdsGiftLookup",
+     "select ADDRESS_ID, trim(coalesce(NAME_LAST, '') || ' ' || coalesce(NAME_FIRST, '') || ' ' || "
+     "coalesce(NAME_COMPANY, '')) NAME from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID",
+     nullptr, nullptr, 0},
+    {"fdsGiftRecipients",
+     "select ADDRESS_ID, ADDR1, CITY, STATE, ZIP, RENEWAL_DATE, trim(case when coalesce(NAME_LAST, '') <> '' then "
+     "NAME_LAST || ', ' else '' end || case when coalesce(NAME_FIRST, '') <> '' then NAME_FIRST || ' ' else '' end "
+     "|| coalesce(NAME_COMPANY, '')) NAME from TBL_ADDRESS where GIFT_FROM = :ADDRESS_ID order by ADDRESS_ID",
+     nullptr, nullptr, 0},
+    {"fdsPaymentCount", "select count(*) from TBL_PAYMENT where ADDRESS_ID = :ADDRESS_ID", nullptr, nullptr, 0},
 };
 
 }  // namespace

@@ -1,7 +1,9 @@
 // MakeSampleList: a new list restored from the template listmeta.zcb with
 // `count` subscribers of made-up names and addresses, the same for the same
-// seed, living at the ZIPs of the postal tables. Used by make-sample-list
-// and the backup timing.
+// seed, living at the ZIPs of the postal tables. Each pays by the list's
+// subscription rate 1 ("Standard": 6, 12 and 24 months) and has paid one
+// year (54.00, 365 days) on its start date; rate 100 is the list's Autopay
+// rate. Used by make-sample-list and the backup timing.
 #pragma once
 
 #include <cstdint>

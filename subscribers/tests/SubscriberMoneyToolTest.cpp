@@ -1,0 +1,81 @@
+// subscriber-money on a sample list, as a user runs it.
+#include "testsupport/VxTempFolder.h"
+#include "testsupport/VxTestDatabase.h"
+#include "tools/make-sample-list/SampleList.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct TToolRun {
+    int Status;
+    std::string Out;
+};
+
+class SubscriberMoneyToolTest : public ::testing::Test {
+protected:
+    VxTempFolder folder;
+    std::string listFile;
+
+    void SetUp() override
+    {
+        TSampleListOptions options;
+        options.ListFile = listFile = folder.File("Sample.zcl");
+        options.TemplateFile = TestProgramDir() + "/listmeta.zcb";
+        options.Count = 3;
+        MakeSampleList(options);
+    }
+
+    TToolRun Run(const std::string& arguments)
+    {
+        const std::string out = folder.File("stdout");
+        const std::string command = "HOME='" + folder.Path() + "' XDG_CONFIG_HOME='" + folder.Path() + "/config' '" +
+                                    std::string(VX_PROGRAM_DIR) + "/subscriber-money' '" + listFile + "' " +
+                                    arguments + " >'" + out + "' 2>/dev/null";
+        const int status = std::system(command.c_str());
+        std::ifstream in(out);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+    }
+};
+
+TEST_F(SubscriberMoneyToolTest, FitsAndBalances)
+{
+    struct TCase {
+        const char* Arguments;
+        int Status;
+        const char* Out;
+    };
+    for (const TCase& c : std::vector<TCase> {
+             {"fit 1 54.00 01/15/2024", 0,
+              "expires=01/15/2025 days=366 term=2 income=54.0000 tax=0.0000 discount=0.0000\n"},
+             {"fit 1 42.00 01/15/2024 discount", 0,
+              "expires=01/15/2025 days=366 term=2 income=42.0000 tax=0.0000 discount=12.0000\n"},
+             {"fit 1 42.00 01/15/2024 prorate", 0,
+              "expires=09/27/2024 days=256 term=1 income=42.0000 tax=0.0000 discount=0.0000\n"},
+             {"fit 1 42.00 01/15/2024", 0,
+              "expires=09/27/2024 days=256 term=1 income=42.0000 tax=0.0000 discount=0.0000\n"},
+             {"fit 1 5000.00 01/15/2024", 1,
+              "refused: The Subscription Amount exceeds the payment term limit of 32,000 days.\n"},
+             // 54.00 ÷ 365 = 0.1479 a day for the 365 days from the start.
+             {"balance 1", 0, "balance=53.98\n"},
+             {"fit 1 42.00", 2, ""},
+             {"fit 1 42.00 01/15/2024 maybe", 2, ""},
+             {"balance 77", 0, "balance=0.00\n"},
+         }) {
+        const TToolRun run = Run(c.Arguments);
+        EXPECT_EQ(run.Status, c.Status) << c.Arguments;
+        EXPECT_EQ(run.Out, c.Out) << c.Arguments;
+    }
+    // Nothing was posted.
+    EXPECT_EQ(Run("balance 1").Out, "balance=53.98\n");
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// subscriber-money: what a payment would buy and what a subscriber has
+// unearned, on a list, without posting anything.
+//
+//   subscriber-money LIST fit ID AMOUNT MM/DD/YYYY [prorate|discount]
+//       fits AMOUNT to subscriber ID's rate as the payment dialog would on that
+//       calculation date with that choice (none: as a headless posting) and
+//       prints "expires=MM/DD/YYYY days=N term=T income=X tax=X discount=X",
+//       or "refused: " and the reason (exit 1)
+//   subscriber-money LIST balance ID
+//       prints "balance=X.XX", the subscriber's unearned balance
+#include "base/VxException.h"
+#include "foundation/config/TvxConfig.h"
+#include "foundation/config/utConfig.h"
+#include "foundation/system/VxOsUtil.h"
+#include "foundation/text/VxDateTime.h"
+#include "platform/python/VxPython.h"
+#include "shell/TPdmList.h"
+#include "subscribers/income/TPdmUEIncm.h"
+#include "subscribers/income/VxServiceBalance.h"
+#include "subscribers/rates/TRateGroup.h"
+#include "subscribers/rates/VxPaymentFit.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: subscriber-money LIST fit ID AMOUNT MM/DD/YYYY [prorate|discount]\n"
+                 "       subscriber-money LIST balance ID\n");
+    return 2;
+}
+
+// The program's configuration service over the list, as the program has it.
+class ToolConfig {
+public:
+    explicit ToolConfig(const std::string& programDir)
+        : engine_(TVxPythonEngine::Start(programDir + "/lib/vxConfig/Python;" + programDir + "/lib/vxLogging/Python")),
+          exchange_(engine_),
+          config_(engine_, exchange_)
+    {
+        config_.SetSchema(programDir + "/vxConfig.xml");
+        config_.AddEngine("winreg", "User", "HKCU", "SOFTWARE\\Vextorial\\Roriravidev\\");
+        config_.AddEngine("winreg", "Machine", "HKLM", "SOFTWARE\\Vextorial\\Roriravidev\\");
+        config_.AddEngine("fdbreg", "List", "", "");
+        root_ = std::make_unique<TutConfigRootNode>(&config_);
+        ConfigTree = root_.get();
+    }
+    ~ToolConfig()
+    {
+        ConfigTree = nullptr;
+        try {
+            config_.ChangeDatabase("List", "", "", "");
+        } catch (...) {
+        }
+    }
+
+private:
+    TVxPythonEngine& engine_;
+    TVxPythonVar exchange_;
+    TvxConfig config_;
+    std::unique_ptr<TutConfigRootNode> root_;
+};
+
+int ParseId(const std::string& text)
+{
+    try {
+        std::size_t used = 0;
+        const int id = std::stoi(text, &used);
+        if (used == text.size() && id > 0) return id;
+    } catch (const std::exception&) {
+    }
+    throw EVxException("Not a subscriber number: " + text);
+}
+
+// The subscriber's rate, count and tax rate, fitted as the payment dialog would.
+int Fit(TPdmList& list, int id, const std::string& amountText, const std::string& dateText, const std::string& choice)
+{
+    TPaymentFitInput in;
+    in.Amount = Currency::FromString(amountText);
+    in.CalcDate = StrToDateTimeUS(dateText);
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("select RATE_ID, FIRM_COUNT, TAX_AMOUNT from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID");
+    q.ParamByName("ADDRESS_ID").SetAsInteger(id);
+    q.ExecQuery();
+    if (q.Eof()) throw EVxException("No subscriber " + std::to_string(id));
+    const int rateId = q.FieldByName("RATE_ID").AsInteger();
+    in.FirmCount = q.FieldByName("FIRM_COUNT").AsInteger();
+    const Currency taxRate = q.FieldByName("TAX_AMOUNT").AsCurrency();
+    q.Close();
+    TVxFBDataSet& rates = list.DataSet("ridsRates");
+    rates.Open();
+    in.Group = LoadRateGroup(false, rateId, ReadIncomeSettings().UseDistricts, taxRate, rates);
+
+    TFitChoice remembered = TFitChoice::None;
+    if (!choice.empty()) {
+        remembered = choice == "discount" ? TFitChoice::Discount : TFitChoice::Prorate;
+        in.Ask = [](Currency, Currency) { return TProrateOrDiscountChoice::CancelButton; };
+    }
+    const TPaymentFit fit = FitPaymentToRate(in, remembered);
+    if (!fit.CanApply) {
+        std::printf("refused: %s\n",
+                    fit.Warning.empty() ? "the payment fits no term of the subscriber's rate." : fit.Warning.c_str());
+        return 1;
+    }
+    std::printf("expires=%s days=%d term=%d income=%s tax=%s discount=%s\n", DateToStrUS(fit.Expires).c_str(),
+                fit.Days, fit.Term.TermNumber, fit.Income.ToFixed(4).c_str(), fit.Tax.ToFixed(4).c_str(),
+                fit.Discount.ToFixed(4).c_str());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const bool fit = args.size() >= 5 && args.size() <= 6 && args[1] == "fit";
+    const bool balance = args.size() == 3 && args[1] == "balance";
+    if (!fit && !balance) return Usage();
+    if (fit && args.size() == 6 && args[5] != "prorate" && args[5] != "discount") return Usage();
+    try {
+        ToolConfig config(GetProgramDir());
+        TPdmList list;
+        list.OpenList(args[0]);
+        const int id = ParseId(args[2]);
+        int status = 0;
+        if (fit) {
+            status = Fit(list, id, args[3], args[4], args.size() == 6 ? args[5] : std::string());
+        } else {
+            TPdmUEIncm income(list);
+            std::printf("balance=%s\n", GetServiceBalance(TheIncomeContext(), id).ToFixed(2).c_str());
+        }
+        if (list.ibtList.InTransaction()) list.ibtList.Rollback();
+        list.CloseList();
+        return status;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "subscriber-money: %s\n", e.what());
+        return 2;
+    }
+}

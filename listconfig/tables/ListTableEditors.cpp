@@ -1,0 +1,155 @@
+#include "listconfig/tables/ListTableEditors.h"
+
+#include "listconfig/setup/TPdgListSetup.h"
+#include "listconfig/tables/TPdgPalletExceptions.h"
+#include "listconfig/tables/TPdgSublist.h"
+#include "listconfig/tables/TPdmSublist.h"
+#include "platform/ui/QtText.h"
+#include "shell/TPdmList.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+
+namespace {
+
+QTableWidgetItem* FlagItem(bool on, int key)
+{
+    auto* item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    item->setData(Qt::UserRole, key);
+    return item;
+}
+
+}  // namespace
+
+TListTableEditors::TListTableEditors(TPdgListSetup& setup) : QObject(&setup), setup_(setup)
+{
+    setObjectName("ListTableEditors");
+    mdbSublist_ = static_cast<QTableWidget*>(setup_.Control("mdbSublist"));
+    Connect("btnPalletsPM", &TListTableEditors::btnPalletsPMClick);
+    Connect("btnAddSL", &TListTableEditors::btnAddSLClick);
+    Connect("btnEditSL", &TListTableEditors::btnEditSLClick);
+    Connect("btnRemoveSL", &TListTableEditors::btnRemoveSLClick);
+    QObject::connect(mdbSublist_, &QTableWidget::cellClicked, this,
+                     [this](int row, int column) { SublistGridClick(row, column); });
+    QObject::connect(mdbSublist_, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
+        if (column == 2) btnEditSLClick();
+    });
+    QObject::connect(setup_.Pages(), &QTabWidget::currentChanged, this, [this] {
+        if (setup_.Pages()->currentWidget()->objectName() == "tsSublists") FillSublistGrid();
+    });
+    FillSublistGrid();
+}
+
+TListTableEditors::~TListTableEditors() = default;
+
+const std::vector<const char*>& TListTableEditors::WiredButtons()
+{
+    static const std::vector<const char*> names {"btnPalletsPM", "btnAddSL", "btnEditSL", "btnRemoveSL"};
+    return names;
+}
+
+void TListTableEditors::Connect(const char* button, void (TListTableEditors::*handler)())
+{
+    QObject::connect(static_cast<QPushButton*>(setup_.Control(button)), &QPushButton::clicked, this,
+                     [this, handler] { (this->*handler)(); });
+}
+
+TPdmSublist* TListTableEditors::Sublists()
+{
+    if (!dmList || !dmList->IsListOpen()) return nullptr;
+    if (!sublists_) sublists_ = std::make_unique<TPdmSublist>(dmList->dbcList);
+    return sublists_.get();
+}
+
+// ---------------------------------------------------------------- pallets
+
+void TListTableEditors::btnPalletsPMClick()
+{
+    if (!setup_.Config()) return;
+    TPdgPalletExceptions dialog(*setup_.Config(), &setup_);
+    dialog.exec();
+}
+
+// ---------------------------------------------------------------- sublists
+
+void TListTableEditors::FillSublistGrid()
+{
+    TPdmSublist* data = Sublists();
+    if (!data || !mdbSublist_) return;
+    const int current = CurrentSublist();
+    TVxFBDataSet& rows = data->fdsGridSublist;
+    rows.Active() ? rows.CloseOpen() : rows.Open();
+    mdbSublist_->setRowCount(0);
+    int select = 0;
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const int key = rows.FieldByName("SUBLIST_ID").AsInteger();
+        const int row = mdbSublist_->rowCount();
+        if (key == current) select = row;
+        mdbSublist_->insertRow(row);
+        mdbSublist_->setItem(row, 0, FlagItem(rows.FieldByName("ACTIVE_FLAG").AsFlag(), key));
+        mdbSublist_->setItem(row, 1, FlagItem(rows.FieldByName("SHOPPER_FLAG").AsFlag(), key));
+        auto* name = new QTableWidgetItem(vxui::ToQt(rows.FieldByName("NAME").AsString()));
+        name->setData(Qt::UserRole, key);
+        mdbSublist_->setItem(row, 2, name);
+        mdbSublist_->setItem(row, 3, FlagItem(rows.FieldByName("SAMPLING_FLAG").AsFlag(), key));
+    }
+    // The grid only reads: nothing of it stays pending in the editor's transaction.
+    data->ibtSublist.Commit();
+    if (mdbSublist_->rowCount() > 0) mdbSublist_->setCurrentCell(select, 2);
+    setup_.Control("btnEditSL")->setEnabled(mdbSublist_->rowCount() > 0);
+    setup_.Control("btnRemoveSL")->setEnabled(mdbSublist_->rowCount() > 0);
+}
+
+int TListTableEditors::CurrentSublist() const
+{
+    if (!mdbSublist_ || mdbSublist_->currentRow() < 0) return 0;
+    const QTableWidgetItem* item = mdbSublist_->item(mdbSublist_->currentRow(), 2);
+    return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+void TListTableEditors::btnAddSLClick()
+{
+    TPdmSublist* data = Sublists();
+    if (!data || !setup_.SavePendingChanges()) return;
+    TPdgSublist dialog(*data, &setup_);
+    const int added = dialog.AddSublist();
+    FillSublistGrid();
+    for (int row = 0; added > 0 && row < mdbSublist_->rowCount(); ++row)
+        if (mdbSublist_->item(row, 2)->data(Qt::UserRole).toInt() == added) mdbSublist_->setCurrentCell(row, 2);
+}
+
+void TListTableEditors::btnEditSLClick()
+{
+    TPdmSublist* data = Sublists();
+    const int current = CurrentSublist();
+    if (!data || current == 0 || !setup_.SavePendingChanges()) return;
+    TPdgSublist dialog(*data, &setup_);
+    dialog.EditSublist(current);
+    FillSublistGrid();
+}
+
+void TListTableEditors::btnRemoveSLClick()
+{
+    TPdmSublist* data = Sublists();
+    const int current = CurrentSublist();
+    if (!data || current == 0 || !setup_.SavePendingChanges()) return;
+    TPdgSublist dialog(*data, &setup_);
+    dialog.RemoveSublist(current);
+    FillSublistGrid();
+}
+
+void TListTableEditors::SublistGridClick(int row, int column)
+{
+    TPdmSublist* data = Sublists();
+    const QTableWidgetItem* item = mdbSublist_->item(row, 2);
+    if (!data || !item || column == 2) return;
+    TPdgSublist dialog(*data, &setup_);
+    const int key = item->data(Qt::UserRole).toInt();
+    if (column == 0) dialog.ToggleSublistActive(key);
+    if (column == 1) dialog.ToggleSublistShopper(key);
+    if (column == 3) dialog.ToggleSublistSampling(key);
+    FillSublistGrid();
+}

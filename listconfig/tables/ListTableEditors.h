@@ -1,0 +1,39 @@
+// The hand-off from the Configure List dialog to the list table editors:
+// its buttons open them, and the grids of its pages show the tables they
+// edit. Made once by the dialog, as a child of it.
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+#include <vector>
+
+class QTableWidget;
+class TPdgListSetup;
+class TPdmSublist;
+
+class TListTableEditors : public QObject {
+public:
+    explicit TListTableEditors(TPdgListSetup& setup);
+    ~TListTableEditors() override;
+
+    // The buttons this build has an editor for; the dialog enables them.
+    static const std::vector<const char*>& WiredButtons();
+
+    void btnPalletsPMClick();
+    void btnAddSLClick();
+    void btnEditSLClick();
+    void btnRemoveSLClick();
+    // A click in the sublist grid's flag columns switches that flag.
+    void SublistGridClick(int row, int column);
+    void FillSublistGrid();
+
+private:
+    TPdmSublist* Sublists();
+    int CurrentSublist() const;
+    void Connect(const char* button, void (TListTableEditors::*handler)());
+
+    TPdgListSetup& setup_;
+    QTableWidget* mdbSublist_ = nullptr;
+    std::unique_ptr<TPdmSublist> sublists_;
+};

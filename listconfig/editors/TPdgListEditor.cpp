@@ -112,9 +112,14 @@ void TPdgListEditor::RefreshGrid()
             if (rowKey == key) current = row;
             grid_->insertRow(row);
             for (std::size_t c = 0; c < Columns.size(); ++c) {
-                auto field = Rows->FieldByName(Columns[c].field);
                 auto* item = new QTableWidgetItem;
                 item->setData(Qt::UserRole, rowKey);
+                if (CellText) {
+                    item->setText(vxui::ToQt(CellText(*this, Columns[c])));
+                    grid_->setItem(row, static_cast<int>(c), item);
+                    continue;
+                }
+                auto field = Rows->FieldByName(Columns[c].field);
                 if (Columns[c].checkBox) {
                     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
                     item->setCheckState(field.AsFlag() ? Qt::Checked : Qt::Unchecked);

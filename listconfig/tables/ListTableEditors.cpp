@@ -1,12 +1,15 @@
 #include "listconfig/tables/ListTableEditors.h"
 
 #include "listconfig/setup/TPdgListSetup.h"
+#include "listconfig/tables/TPdgExceptionTable.h"
 #include "listconfig/tables/TPdgPalletExceptions.h"
 #include "listconfig/tables/TPdgSublist.h"
 #include "listconfig/tables/TPdmSublist.h"
 #include "platform/ui/QtText.h"
 #include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -29,6 +32,8 @@ TListTableEditors::TListTableEditors(TPdgListSetup& setup) : QObject(&setup), se
     setObjectName("ListTableEditors");
     mdbSublist_ = static_cast<QTableWidget*>(setup_.Control("mdbSublist"));
     Connect("btnPalletsPM", &TListTableEditors::btnPalletsPMClick);
+    Connect("btnPET", &TListTableEditors::btnPETClick);
+    Connect("btnSMET", &TListTableEditors::btnSMETClick);
     Connect("btnAddSL", &TListTableEditors::btnAddSLClick);
     Connect("btnEditSL", &TListTableEditors::btnEditSLClick);
     Connect("btnRemoveSL", &TListTableEditors::btnRemoveSLClick);
@@ -47,7 +52,7 @@ TListTableEditors::~TListTableEditors() = default;
 
 const std::vector<const char*>& TListTableEditors::WiredButtons()
 {
-    static const std::vector<const char*> names {"btnPalletsPM", "btnAddSL", "btnEditSL", "btnRemoveSL"};
+    static const std::vector<const char*> names {"btnPalletsPM", "btnPET", "btnSMET", "btnAddSL", "btnEditSL", "btnRemoveSL"};
     return names;
 }
 
@@ -62,6 +67,38 @@ TPdmSublist* TListTableEditors::Sublists()
     if (!dmList || !dmList->IsListOpen()) return nullptr;
     if (!sublists_) sublists_ = std::make_unique<TPdmSublist>(dmList->dbcList);
     return sublists_.get();
+}
+
+TPdmExceptionTables* TListTableEditors::ExceptionTables()
+{
+    if (!dmList || !dmList->IsListOpen() || !dmProgram) return nullptr;
+    if (!exceptionTables_)
+        exceptionTables_ =
+            std::make_unique<TPdmExceptionTables>(dmList->dbcList, dmProgram->DataSet("fdsLookupPostalException"));
+    return exceptionTables_.get();
+}
+
+// ---------------------------------------------------------------- exception tables
+
+void TListTableEditors::ShowExceptionTables(const char* title, std::initializer_list<int> types)
+{
+    TPdmExceptionTables* data = ExceptionTables();
+    if (!data || !setup_.SavePendingChanges()) return;
+    TPdgExceptionTable dialog(*data, &setup_);
+    dialog.Title = title;
+    dialog.TypeSet = types;
+    dialog.exec();
+}
+
+void TListTableEditors::btnPETClick() { ShowExceptionTables("Periodical Mail Sack Control", {1, 4}); }
+
+void TListTableEditors::btnSMETClick()
+{
+    const bool shopper = static_cast<QCheckBox*>(setup_.Control("cbEnableShopper"))->isChecked();
+    if (shopper)
+        ShowExceptionTables("Marketing Mail Sack Control", {2, 5});
+    else
+        ShowExceptionTables("Marketing Mail Sack Control", {2, 4});
 }
 
 // ---------------------------------------------------------------- pallets

@@ -10,6 +10,7 @@
 
 class QTableWidget;
 class TPdgListSetup;
+class TPdmExceptionTables;
 class TPdmSublist;
 
 class TListTableEditors : public QObject {
@@ -21,6 +22,9 @@ public:
     static const std::vector<const char*>& WiredButtons();
 
     void btnPalletsPMClick();
+    // The sack control tables of the Periodicals and Marketing Mail pages.
+    void btnPETClick();
+    void btnSMETClick();
     void btnAddSLClick();
     void btnEditSLClick();
     void btnRemoveSLClick();
@@ -30,10 +34,13 @@ public:
 
 private:
     TPdmSublist* Sublists();
+    TPdmExceptionTables* ExceptionTables();
+    void ShowExceptionTables(const char* title, std::initializer_list<int> types);
     int CurrentSublist() const;
     void Connect(const char* button, void (TListTableEditors::*handler)());
 
     TPdgListSetup& setup_;
     QTableWidget* mdbSublist_ = nullptr;
     std::unique_ptr<TPdmSublist> sublists_;
+    std::unique_ptr<TPdmExceptionTables> exceptionTables_;
 };

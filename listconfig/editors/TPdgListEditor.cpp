@@ -319,10 +319,14 @@ void TPdgListEditor::ChangeEvent()
     buttons_["actRemove"]->setEnabled(hasRows);
     buttons_["actUp"]->setEnabled(hasRows);
     buttons_["actDown"]->setEnabled(hasRows);
-    bool full = false;
-    if (LastKey > 0 && Rows && Rows->Active())
-        full = FirstFreeNumber(ColumnNumbers(*Rows, KeyField), FirstKey, LastKey) == 0;
-    buttons_["actAdd"]->setEnabled(!full);
+    // Walking the rows would post a row being added or edited: Add keeps its
+    // state until the row is posted or cancelled.
+    if (!(Rows && Rows->Active() && Editing(*Rows))) {
+        bool full = false;
+        if (LastKey > 0 && Rows && Rows->Active())
+            full = FirstFreeNumber(ColumnNumbers(*Rows, KeyField), FirstKey, LastKey) == 0;
+        buttons_["actAdd"]->setEnabled(!full);
+    }
     if (hasRows && grid_->currentRow() >= 0) SyncDataSetToGrid();
 }
 

@@ -3,7 +3,9 @@
 #include "listconfig/setup/TPdgListSetup.h"
 #include "listconfig/tables/TPdgExceptionTable.h"
 #include "listconfig/tables/TPdgPalletExceptions.h"
+#include "listconfig/tables/TPdgStartStopReasons.h"
 #include "listconfig/tables/TPdgSublist.h"
+#include "listconfig/tables/TPdmStartStop.h"
 #include "listconfig/tables/TPdmSublist.h"
 #include "platform/ui/QtText.h"
 #include "shell/TPdmList.h"
@@ -34,6 +36,10 @@ TListTableEditors::TListTableEditors(TPdgListSetup& setup) : QObject(&setup), se
     Connect("btnPalletsPM", &TListTableEditors::btnPalletsPMClick);
     Connect("btnPET", &TListTableEditors::btnPETClick);
     Connect("btnSMET", &TListTableEditors::btnSMETClick);
+    QObject::connect(static_cast<QPushButton*>(setup_.Control("btnStartReasons")), &QPushButton::clicked, this,
+                     [this] { ShowReasons(1); });
+    QObject::connect(static_cast<QPushButton*>(setup_.Control("btnStopReasons")), &QPushButton::clicked, this,
+                     [this] { ShowReasons(2); });
     Connect("btnAddSL", &TListTableEditors::btnAddSLClick);
     Connect("btnEditSL", &TListTableEditors::btnEditSLClick);
     Connect("btnRemoveSL", &TListTableEditors::btnRemoveSLClick);
@@ -52,7 +58,7 @@ TListTableEditors::~TListTableEditors() = default;
 
 const std::vector<const char*>& TListTableEditors::WiredButtons()
 {
-    static const std::vector<const char*> names {"btnPalletsPM", "btnPET", "btnSMET", "btnAddSL", "btnEditSL", "btnRemoveSL"};
+    static const std::vector<const char*> names {"btnPalletsPM", "btnPET", "btnSMET", "btnStartReasons", "btnStopReasons", "btnAddSL", "btnEditSL", "btnRemoveSL"};
     return names;
 }
 
@@ -99,6 +105,16 @@ void TListTableEditors::btnSMETClick()
         ShowExceptionTables("Marketing Mail Sack Control", {2, 5});
     else
         ShowExceptionTables("Marketing Mail Sack Control", {2, 4});
+}
+
+// ---------------------------------------------------------------- reasons
+
+void TListTableEditors::ShowReasons(int reasonType)
+{
+    if (!dmList || !dmList->IsListOpen() || !setup_.SavePendingChanges()) return;
+    if (!reasons_) reasons_ = std::make_unique<TPdmStartStop>(dmList->dbcList);
+    TPdgStartStopReasons dialog(*reasons_, reasonType, &setup_);
+    dialog.exec();
 }
 
 // ---------------------------------------------------------------- pallets

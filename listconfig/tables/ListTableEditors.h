@@ -11,6 +11,7 @@
 class QTableWidget;
 class TPdgListSetup;
 class TPdmExceptionTables;
+class TPdmStartStop;
 class TPdmSublist;
 
 class TListTableEditors : public QObject {
@@ -25,6 +26,7 @@ public:
     // The sack control tables of the Periodicals and Marketing Mail pages.
     void btnPETClick();
     void btnSMETClick();
+    void ShowReasons(int reasonType);
     void btnAddSLClick();
     void btnEditSLClick();
     void btnRemoveSLClick();
@@ -43,4 +45,5 @@ private:
     QTableWidget* mdbSublist_ = nullptr;
     std::unique_ptr<TPdmSublist> sublists_;
     std::unique_ptr<TPdmExceptionTables> exceptionTables_;
+    std::unique_ptr<TPdmStartStop> reasons_;
 };

@@ -3,8 +3,10 @@
 #include "listconfig/setup/TPdgListSetup.h"
 #include "listconfig/tables/TPdgExceptionTable.h"
 #include "listconfig/tables/TPdgPalletExceptions.h"
+#include "listconfig/tables/TPdgSD.h"
 #include "listconfig/tables/TPdgStartStopReasons.h"
 #include "listconfig/tables/TPdgSublist.h"
+#include "listconfig/tables/TPdmSD.h"
 #include "listconfig/tables/TPdmStartStop.h"
 #include "listconfig/tables/TPdmSublist.h"
 #include "platform/ui/QtText.h"
@@ -27,6 +29,20 @@ QTableWidgetItem* FlagItem(bool on, int key)
     return item;
 }
 
+// The key a grid row carries in the given column; 0 without a current row.
+int CurrentGridKey(const QTableWidget* grid, int column)
+{
+    if (!grid || grid->currentRow() < 0) return 0;
+    const QTableWidgetItem* item = grid->item(grid->currentRow(), column);
+    return item ? item->data(Qt::UserRole).toInt() : 0;
+}
+
+void SelectGridKey(QTableWidget* grid, int column, int key)
+{
+    for (int row = 0; key > 0 && row < grid->rowCount(); ++row)
+        if (grid->item(row, column)->data(Qt::UserRole).toInt() == key) grid->setCurrentCell(row, column);
+}
+
 }  // namespace
 
 TListTableEditors::TListTableEditors(TPdgListSetup& setup) : QObject(&setup), setup_(setup)
@@ -43,22 +59,30 @@ TListTableEditors::TListTableEditors(TPdgListSetup& setup) : QObject(&setup), se
     Connect("btnAddSL", &TListTableEditors::btnAddSLClick);
     Connect("btnEditSL", &TListTableEditors::btnEditSLClick);
     Connect("btnRemoveSL", &TListTableEditors::btnRemoveSLClick);
+    mdbSD_ = static_cast<QTableWidget*>(setup_.Control("mdbSD"));
+    Connect("btnAddSD", &TListTableEditors::btnAddSDClick);
+    Connect("btnEditSD", &TListTableEditors::btnEditSDClick);
+    Connect("btnRemoveSD", &TListTableEditors::btnRemoveSDClick);
+    QObject::connect(mdbSD_, &QTableWidget::cellDoubleClicked, this, [this] { btnEditSDClick(); });
     QObject::connect(mdbSublist_, &QTableWidget::cellClicked, this,
                      [this](int row, int column) { SublistGridClick(row, column); });
     QObject::connect(mdbSublist_, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
         if (column == 2) btnEditSLClick();
     });
     QObject::connect(setup_.Pages(), &QTabWidget::currentChanged, this, [this] {
-        if (setup_.Pages()->currentWidget()->objectName() == "tsSublists") FillSublistGrid();
+        const QString page = setup_.Pages()->currentWidget()->objectName();
+        if (page == "tsSublists") FillSublistGrid();
+        if (page == "tsBundles") FillDistrictGrid();
     });
     FillSublistGrid();
+    FillDistrictGrid();
 }
 
 TListTableEditors::~TListTableEditors() = default;
 
 const std::vector<const char*>& TListTableEditors::WiredButtons()
 {
-    static const std::vector<const char*> names {"btnPalletsPM", "btnPET", "btnSMET", "btnStartReasons", "btnStopReasons", "btnAddSL", "btnEditSL", "btnRemoveSL"};
+    static const std::vector<const char*> names {"btnPalletsPM", "btnPET", "btnSMET", "btnStartReasons", "btnStopReasons", "btnAddSD", "btnEditSD", "btnRemoveSD", "btnAddSL", "btnEditSL", "btnRemoveSL"};
     return names;
 }
 
@@ -105,6 +129,72 @@ void TListTableEditors::btnSMETClick()
         ShowExceptionTables("Marketing Mail Sack Control", {2, 5});
     else
         ShowExceptionTables("Marketing Mail Sack Control", {2, 4});
+}
+
+// ---------------------------------------------------------------- districts
+
+TPdmSD* TListTableEditors::Districts()
+{
+    if (!dmList || !dmList->IsListOpen()) return nullptr;
+    if (!districts_) districts_ = std::make_unique<TPdmSD>(dmList->dbcList);
+    return districts_.get();
+}
+
+void TListTableEditors::FillDistrictGrid()
+{
+    TPdmSD* data = Districts();
+    if (!data || !mdbSD_) return;
+    const int current = CurrentGridKey(mdbSD_, 0);
+    TVxFBDataSet& rows = data->fdsGridSD;
+    rows.Active() ? rows.CloseOpen() : rows.Open();
+    mdbSD_->setRowCount(0);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const int key = rows.FieldByName("SD_ROUTE_ID").AsInteger();
+        const int row = mdbSD_->rowCount();
+        mdbSD_->insertRow(row);
+        auto* number = new QTableWidgetItem(QString::number(key));
+        number->setData(Qt::UserRole, key);
+        mdbSD_->setItem(row, 0, number);
+        auto name = rows.FieldByName("DISTRICT_NAME");
+        mdbSD_->setItem(row, 1, new QTableWidgetItem(vxui::ToQt(name.IsNull() ? std::string() : name.AsString())));
+    }
+    rows.Close();
+    // The grid only reads: nothing of it stays pending in the editor's transaction.
+    data->ibtSD.Commit();
+    if (mdbSD_->rowCount() > 0) mdbSD_->setCurrentCell(0, 0);
+    SelectGridKey(mdbSD_, 0, current);
+    setup_.Control("btnEditSD")->setEnabled(mdbSD_->rowCount() > 0);
+    setup_.Control("btnRemoveSD")->setEnabled(mdbSD_->rowCount() > 0);
+}
+
+void TListTableEditors::btnAddSDClick()
+{
+    TPdmSD* data = Districts();
+    if (!data || !setup_.SavePendingChanges()) return;
+    TPdgSD dialog(*data, &setup_);
+    const int added = dialog.AddDistrict();
+    FillDistrictGrid();
+    SelectGridKey(mdbSD_, 0, added);
+}
+
+void TListTableEditors::btnEditSDClick()
+{
+    TPdmSD* data = Districts();
+    const int current = CurrentGridKey(mdbSD_, 0);
+    if (!data || current == 0 || !setup_.SavePendingChanges()) return;
+    TPdgSD dialog(*data, &setup_);
+    dialog.EditDistrict(current);
+    FillDistrictGrid();
+}
+
+void TListTableEditors::btnRemoveSDClick()
+{
+    TPdmSD* data = Districts();
+    const int current = CurrentGridKey(mdbSD_, 0);
+    if (!data || current == 0 || !setup_.SavePendingChanges()) return;
+    TPdgSD dialog(*data, &setup_);
+    dialog.RemoveDistrict(current);
+    FillDistrictGrid();
 }
 
 // ---------------------------------------------------------------- reasons
@@ -156,12 +246,7 @@ void TListTableEditors::FillSublistGrid()
     setup_.Control("btnRemoveSL")->setEnabled(mdbSublist_->rowCount() > 0);
 }
 
-int TListTableEditors::CurrentSublist() const
-{
-    if (!mdbSublist_ || mdbSublist_->currentRow() < 0) return 0;
-    const QTableWidgetItem* item = mdbSublist_->item(mdbSublist_->currentRow(), 2);
-    return item ? item->data(Qt::UserRole).toInt() : 0;
-}
+int TListTableEditors::CurrentSublist() const { return CurrentGridKey(mdbSublist_, 2); }
 
 void TListTableEditors::btnAddSLClick()
 {
@@ -170,8 +255,7 @@ void TListTableEditors::btnAddSLClick()
     TPdgSublist dialog(*data, &setup_);
     const int added = dialog.AddSublist();
     FillSublistGrid();
-    for (int row = 0; added > 0 && row < mdbSublist_->rowCount(); ++row)
-        if (mdbSublist_->item(row, 2)->data(Qt::UserRole).toInt() == added) mdbSublist_->setCurrentCell(row, 2);
+    SelectGridKey(mdbSublist_, 2, added);
 }
 
 void TListTableEditors::btnEditSLClick()

@@ -11,6 +11,7 @@
 class QTableWidget;
 class TPdgListSetup;
 class TPdmExceptionTables;
+class TPdmSD;
 class TPdmStartStop;
 class TPdmSublist;
 
@@ -33,17 +34,25 @@ public:
     // A click in the sublist grid's flag columns switches that flag.
     void SublistGridClick(int row, int column);
     void FillSublistGrid();
+    // The Districts page.
+    void FillDistrictGrid();
+    void btnAddSDClick();
+    void btnEditSDClick();
+    void btnRemoveSDClick();
 
 private:
     TPdmSublist* Sublists();
     TPdmExceptionTables* ExceptionTables();
     void ShowExceptionTables(const char* title, std::initializer_list<int> types);
     int CurrentSublist() const;
+    TPdmSD* Districts();
     void Connect(const char* button, void (TListTableEditors::*handler)());
 
     TPdgListSetup& setup_;
     QTableWidget* mdbSublist_ = nullptr;
+    QTableWidget* mdbSD_ = nullptr;
     std::unique_ptr<TPdmSublist> sublists_;
     std::unique_ptr<TPdmExceptionTables> exceptionTables_;
     std::unique_ptr<TPdmStartStop> reasons_;
+    std::unique_ptr<TPdmSD> districts_;
 };

@@ -88,6 +88,7 @@ TPdgSublist::TPdgSublist(TPdmSublist& data, QWidget* parent) : TPVxDialog(parent
     conditionLabel->setBuddy(mmCondition_);
     auto* mailEntryLabel = new QLabel("Optional Mail Entry Point:", this);
     mailEntryLabel->setBuddy(lcbMailEntry_);
+    mailEntryLabel->setMinimumWidth(mailEntryLabel->sizeHint().width());
     layout->addWidget(nameLabel, 0, 0);
     layout->addWidget(edName_, 0, 1, 1, 3);
     layout->addWidget(cbActive_, 1, 1);

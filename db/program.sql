@@ -340,8 +340,13 @@ CREATE TABLE TLKP_POSTAL_EXCEPTION_TYPE (
     NAME                         VARCHAR(10),
     CONSTRAINT PK_TLKP_POSTAL_EXCEPTION_TYPE PRIMARY KEY (POSTAL_EXCEPTION_TYPE_ID)
 );
-INSERT INTO TLKP_POSTAL_EXCEPTION_TYPE VALUES (1, 'Include');
-INSERT INTO TLKP_POSTAL_EXCEPTION_TYPE VALUES (2, 'Exclude');
+-- The groups the Configure List pages show: 1 and 4 on the Periodicals page,
+-- 2 with 4 or 5 on the Marketing Mail page; 3 is shown by no page.
+INSERT INTO TLKP_POSTAL_EXCEPTION_TYPE VALUES (1, 'Periodical');
+INSERT INTO TLKP_POSTAL_EXCEPTION_TYPE VALUES (2, 'Marketing');
+INSERT INTO TLKP_POSTAL_EXCEPTION_TYPE VALUES (3, 'Other');
+INSERT INTO TLKP_POSTAL_EXCEPTION_TYPE VALUES (4, 'Sack Order');
+INSERT INTO TLKP_POSTAL_EXCEPTION_TYPE VALUES (5, 'Shopper');
 
 CREATE TABLE TLKP_POSTAL_EXCEPTION (
     POSTAL_EXCEPTION_ID          SMALLINT NOT NULL,
@@ -356,10 +361,28 @@ CREATE TABLE TLKP_POSTAL_EXCEPTION (
     USES_ZIP5                    VARCHAR(1),
     USES_OTHER                   VARCHAR(1),
     USES_MAIL_ENTRY              VARCHAR(1),
+    USES_ZIP5_ROUTE_TYPE         VARCHAR(1),
     CONSTRAINT PK_TLKP_POSTAL_EXCEPTION PRIMARY KEY (POSTAL_EXCEPTION_ID)
 );
--- Kind 11 lists the additional post offices of entry of the presort.
-INSERT INTO TLKP_POSTAL_EXCEPTION VALUES (11, 'Additional Post Offices', 1, 'T', 'F', 'ZIP Code', NULL, 'F', 'F', 'T', 'F', 'F');
+-- The list's exception tables: what the close's sort input makes of each id
+-- (1/2 exceptions, 3 commingle, 4/5 the ordered sack order tables with group
+-- breaks and mail entry points, 6/7 skipped sack labels, 8 SCF ZIPs, 10/11
+-- additional post offices of entry, 12/13 B001 exceptions) and the entries
+-- each accepts. Columns after the name and type: USES_DATUM, USES_DATUM2,
+-- DATUM_NAME, DATUM2_NAME, USES_A_PREFIX, USES_ZIP3, USES_ZIP5, USES_OTHER,
+-- USES_MAIL_ENTRY, USES_ZIP5_ROUTE_TYPE.
+INSERT INTO TLKP_POSTAL_EXCEPTION VALUES (1, 'Periodical Exceptions', 1, 'T', 'F', 'ZIP Code', NULL, 'F', 'T', 'T', 'T', 'F', 'T');
+INSERT INTO TLKP_POSTAL_EXCEPTION VALUES (2, 'Marketing Mail Exceptions', 2, 'T', 'F', 'ZIP Code', NULL, 'F', 'T', 'T', 'T', 'F', 'T');
+INSERT INTO TLKP_POSTAL_EXCEPTION VALUES (3, 'Commingle', 1, 'T', 'F', 'ZIP Code', NULL, 'F', 'T', 'T', 'F', 'F', 'F');
+INSERT INTO TLKP_POSTAL_EXCEPTION VALUES (4, 'Sack Order', 4, 'T', 'T', 'Destination', NULL, 'T', 'T', 'T', 'T', 'T', 'T');
+INSERT INTO TLKP_POSTAL_EXCEPTION VALUES (5, 'Shopper Sack Order', 5, 'T', 'T', 'Destination', NULL, 'T', 'T', 'T', 'T', 'T', 'T');
+INSERT INTO TLKP_POSTAL_EXCEPTION VALUES (6, 'Skip Sack Labels', 1, 'T', 'F', 'ZIP Code', NULL, 'F', 'T', 'T', 'F', 'F', 'F');
+INSERT INTO TLKP_POSTAL_EXCEPTION VALUES (7, 'Skip Sack Labels', 2, 'T', 'F', 'ZIP Code', NULL, 'F', 'T', 'T', 'F', 'F', 'F');
+INSERT INTO TLKP_POSTAL_EXCEPTION VALUES (8, 'SCF ZIP Codes', 1, 'T', 'F', '3-Digit ZIP', NULL, 'F', 'T', 'F', 'F', 'F', 'F');
+INSERT INTO TLKP_POSTAL_EXCEPTION VALUES (10, 'Post Offices of Entry', 1, 'T', 'F', 'ZIP Code', NULL, 'F', 'F', 'T', 'F', 'F', 'F');
+INSERT INTO TLKP_POSTAL_EXCEPTION VALUES (11, 'Additional Post Offices', 1, 'T', 'F', 'ZIP Code', NULL, 'F', 'F', 'T', 'F', 'F', 'F');
+INSERT INTO TLKP_POSTAL_EXCEPTION VALUES (12, 'B001 Exceptions', 1, 'T', 'F', 'ZIP Code', NULL, 'F', 'F', 'T', 'F', 'F', 'F');
+INSERT INTO TLKP_POSTAL_EXCEPTION VALUES (13, 'B001 Exceptions', 2, 'T', 'F', 'ZIP Code', NULL, 'F', 'F', 'T', 'F', 'F', 'F');
 
 CREATE TABLE TLKP_PRUNE (
     PRUNE_ID                     SMALLINT NOT NULL,

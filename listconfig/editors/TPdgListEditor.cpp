@@ -112,9 +112,14 @@ void TPdgListEditor::RefreshGrid()
             if (rowKey == key) current = row;
             grid_->insertRow(row);
             for (std::size_t c = 0; c < Columns.size(); ++c) {
-                auto field = Rows->FieldByName(Columns[c].field);
                 auto* item = new QTableWidgetItem;
                 item->setData(Qt::UserRole, rowKey);
+                if (CellText) {
+                    item->setText(vxui::ToQt(CellText(*this, Columns[c])));
+                    grid_->setItem(row, static_cast<int>(c), item);
+                    continue;
+                }
+                auto field = Rows->FieldByName(Columns[c].field);
                 if (Columns[c].checkBox) {
                     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
                     item->setCheckState(field.AsFlag() ? Qt::Checked : Qt::Unchecked);
@@ -314,10 +319,14 @@ void TPdgListEditor::ChangeEvent()
     buttons_["actRemove"]->setEnabled(hasRows);
     buttons_["actUp"]->setEnabled(hasRows);
     buttons_["actDown"]->setEnabled(hasRows);
-    bool full = false;
-    if (LastKey > 0 && Rows && Rows->Active())
-        full = FirstFreeNumber(ColumnNumbers(*Rows, KeyField), FirstKey, LastKey) == 0;
-    buttons_["actAdd"]->setEnabled(!full);
+    // Walking the rows would post a row being added or edited: Add keeps its
+    // state until the row is posted or cancelled.
+    if (!(Rows && Rows->Active() && Editing(*Rows))) {
+        bool full = false;
+        if (LastKey > 0 && Rows && Rows->Active())
+            full = FirstFreeNumber(ColumnNumbers(*Rows, KeyField), FirstKey, LastKey) == 0;
+        buttons_["actAdd"]->setEnabled(!full);
+    }
     if (hasRows && grid_->currentRow() >= 0) SyncDataSetToGrid();
 }
 

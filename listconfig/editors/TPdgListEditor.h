@@ -48,6 +48,9 @@ public:
     bool Ordered() const { return Resequence != nullptr && !OrderField.empty(); }
     // The edit dialog on the current row; true when it closed with OK.
     std::function<bool(TPdgListEditor&)> ShowEditDialog;
+    // The text a column shows for the current row, when it is not the
+    // field's own text (a position, a mark shown as words).
+    std::function<std::string(TPdgListEditor&, const TListColumn&)> CellText;
     // A check-box column clicked on the current row.
     std::function<void(TPdgListEditor&, const std::string& field)> ToggleCheck;
 

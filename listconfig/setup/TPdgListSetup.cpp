@@ -2,6 +2,7 @@
 
 #include "listconfig/setup/LookupBox.h"
 #include "listconfig/setup/TPdgSchedule.h"
+#include "listconfig/tables/ListTableEditors.h"
 
 #include "foundation/config/TvxConfig.h"
 #include "foundation/data/TVxDataSource.h"
@@ -545,6 +546,9 @@ void TPdgListSetup::BuildButtons()
                              "btnContactInformation2c", "btnPerMailEntry", "btnPET", "btnPalletsPM",
                              "btnContactInformation3c", "btnStdMailEntry", "btnSMET", "btnRoutesSM"})
         Control(name)->setProperty("vxNotBuilt", true);
+    // The list table editors take over the buttons they have an editor for.
+    new TListTableEditors(*this);
+    for (const char* name : TListTableEditors::WiredButtons()) Control(name)->setProperty("vxNotBuilt", false);
 }
 
 // ---------------------------------------------------------------- life cycle

@@ -6,6 +6,8 @@
 
 #include "foundation/config/TvxConfig.h"
 #include "foundation/config/utListConfig.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
@@ -63,6 +65,35 @@ protected:
     // A key through the program's own configuration (the main tree).
     void SetKey(const std::string& key, const TVxVariant& value) { config.Service().SetConfigValue(key, value); }
     TVxVariant Key(const std::string& key) { return config.Service().GetConfigValue(key); }
+
+    // Runs a statement on the list in a transaction of its own, committed.
+    void Exec(const std::string& sql)
+    {
+        TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadWrite);
+        TVxFBQuery q(list.dbcList, t);
+        q.SetSQL(sql);
+        q.ExecQuery();
+        t.Commit();
+    }
+
+    // The committed rows of a select, one line each, columns joined by "|".
+    std::string Rows(const std::string& sql)
+    {
+        TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(list.dbcList, t);
+        q.SetSQL(sql);
+        std::string rows;
+        for (q.ExecQuery(); !q.Eof(); q.Next()) {
+            for (int c = 0; c < q.FieldCount(); ++c) {
+                auto field = q.Fields(c);
+                rows += (c > 0 ? "|" : "") + (field.IsNull() ? std::string("null") : field.AsString());
+            }
+            rows += "\n";
+        }
+        q.Close();
+        t.Commit();
+        return rows;
+    }
 };
 
 }  // namespace listconfigtest

@@ -65,15 +65,6 @@ protected:
         return ds;
     }
 
-    void Exec(const std::string& sql)
-    {
-        TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadWrite);
-        TVxFBQuery q(list.dbcList, t);
-        q.SetSQL(sql);
-        q.ExecQuery();
-        t.Commit();
-    }
-
     // Committed rows as "code:order" in order, read on a connection's own transaction.
     std::string Committed()
     {

@@ -20,6 +20,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
@@ -287,10 +288,13 @@ void TUiScript::RunStep(const std::string& step)
             Fail(name + " cannot be checked");
         }
     } else if (verb == "type") {
-        auto* edit = qobject_cast<QLineEdit*>(found());
-        if (!edit) Fail(name + " is no edit");
+        QObject* object = found();
+        auto* line = qobject_cast<QLineEdit*>(object);
+        auto* memo = qobject_cast<QPlainTextEdit*>(object);
+        if (!line && !memo) Fail(name + " is no edit");
+        QWidget* edit = line ? static_cast<QWidget*>(line) : memo;
         vxui::FocusControl(edit);
-        edit->selectAll();
+        line ? line->selectAll() : memo->selectAll();
         if (text.empty())
             vxui::PressKey(edit, Qt::Key_Delete);
         else

@@ -8,7 +8,7 @@
 //   menu ACTION            trigger a main-window action
 //   click NAME             an action or button (a link label follows its link)
 //   check NAME on|off      a check box or checkable action
-//   type NAME TEXT         replace an edit's text, typed as keys
+//   type NAME TEXT         replace an edit's (or a memo's) text, typed as keys
 //   key NAME KEYS          keys such as Enter, Ctrl+S, PgDown, Esc
 //   choose NAME TEXT       a combo box item or a tab by its text
 //   answer BUTTON          the answer of the next message box (Yes, No, OK, ...)

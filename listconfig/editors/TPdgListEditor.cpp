@@ -8,6 +8,7 @@
 #include "platform/ui/QtText.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -64,7 +65,11 @@ TPdgListEditor::TPdgListEditor(const std::string& caption, QWidget* parent) : TP
     QObject::connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int c) { CellClick(r, c); });
     QObject::connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { TitleClick(); });
     QObject::connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { DblClick(); });
-    QObject::connect(grid_, &QTableWidget::currentCellChanged, this, [this] { SyncDataSetToGrid(); });
+    QObject::connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
+        SyncDataSetToGrid();
+        if (!filling_) ChangeEvent();
+    });
+    grid_->installEventFilter(this);
     QObject::connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_ || !ToggleCheck || item->column() >= static_cast<int>(Columns.size())) return;
         const TListColumn& column = Columns[static_cast<std::size_t>(item->column())];
@@ -162,18 +167,10 @@ bool TPdgListEditor::Locate(int key)
 int TPdgListEditor::AddMaster()
 {
     events_.Open();
-    if (LastKey > 0) {
-        const int key = FirstFreeNumber(ColumnNumbers(*Rows, KeyField), FirstKey, LastKey);
-        if (key == 0) {
-            vxui::MessageDlg(LimitMessage, vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
-            events_.Cancel();
-            FormCloseQuery();
-            return 0;
-        }
-        Rows->Append();
-        Rows->FieldByName(KeyField).SetAsInteger(key);
-    } else {
-        Rows->Append();
+    if (!AppendNumbered()) {
+        events_.Cancel();
+        FormCloseQuery();
+        return 0;
     }
     VxDataSetChanged(*Rows);
     RefreshGrid();
@@ -210,26 +207,46 @@ int TPdgListEditor::RemoveMaster(int key)
 
 // ---------------------------------------------------------------- actions
 
+bool TPdgListEditor::AppendNumbered()
+{
+    if (LastKey <= 0) {
+        Rows->Append();
+        return true;
+    }
+    const int key = FirstFreeNumber(ColumnNumbers(*Rows, KeyField), FirstKey, LastKey);
+    if (key == 0) {
+        vxui::MessageDlg(LimitMessage, vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        return false;
+    }
+    Rows->Append();
+    Rows->FieldByName(KeyField).SetAsInteger(key);
+    return true;
+}
+
 void TPdgListEditor::actAddExecute()
 {
+    if (!buttons_["actAdd"]->isEnabled()) return;
     if (Ordered()) {
         const int order = NextOrderValue(*Rows, OrderField);
         Rows->Append();
         Rows->FieldByName(OrderField).SetAsInteger(order);
         if (!MasterField.empty()) Rows->FieldByName(MasterField).SetAsInteger(MasterKey);
-    } else {
-        Rows->Append();
+    } else if (!AppendNumbered()) {
+        return;
     }
     VxDataSetChanged(*Rows);
     if (ShowEditDialog) ShowEditDialog(*this);
     VxDataSetChanged(*Rows);
-    if (Editing(*Rows)) Rows->Cancel();
+    const bool added = !Editing(*Rows);
+    const int key = added ? CurrentKey() : 0;
+    if (!added) Rows->Cancel();
     RefreshGrid();
+    if (added) Locate(key);
 }
 
 void TPdgListEditor::actEditExecute()
 {
-    if (!Rows || Rows->IsEmpty()) return;
+    if (!Rows || Rows->IsEmpty() || !buttons_["actEdit"]->isEnabled()) return;
     const int key = CurrentKey();
     if (ShowEditDialog) ShowEditDialog(*this);
     VxDataSetChanged(*Rows);
@@ -240,7 +257,8 @@ void TPdgListEditor::actEditExecute()
 
 void TPdgListEditor::actRemoveExecute()
 {
-    if (!Rows || Rows->IsEmpty()) return;
+    if (!Rows || Rows->IsEmpty() || !buttons_["actRemove"]->isEnabled()) return;
+    if (ConfirmRemove && !ConfirmRemove(*this)) return;
     Rows->Delete();
     RefreshGrid();
 }
@@ -310,20 +328,30 @@ void TPdgListEditor::ChangeEvent()
     const bool ok = RequiredFilled();
     buttons_["actOK"]->setEnabled(ok);
     buttons_["actApply"]->setEnabled(ok && events_.Modified());
-    buttons_["actEdit"]->setEnabled(hasRows);
-    buttons_["actRemove"]->setEnabled(hasRows);
+    if (hasRows && grid_->currentRow() >= 0) SyncDataSetToGrid();
+    const bool editable = hasRows && (!RowEditable || RowEditable(*this));
+    buttons_["actEdit"]->setEnabled(editable);
+    buttons_["actRemove"]->setEnabled(editable);
     buttons_["actUp"]->setEnabled(hasRows);
     buttons_["actDown"]->setEnabled(hasRows);
     bool full = false;
     if (LastKey > 0 && Rows && Rows->Active())
         full = FirstFreeNumber(ColumnNumbers(*Rows, KeyField), FirstKey, LastKey) == 0;
     buttons_["actAdd"]->setEnabled(!full);
-    if (hasRows && grid_->currentRow() >= 0) SyncDataSetToGrid();
 }
 
 bool TPdgListEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) MouseDown();
+    if (watched == grid_ && GridKeys && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: actEditExecute(); return true;
+        case Qt::Key_Insert: actAddExecute(); return true;
+        case Qt::Key_Delete: actRemoveExecute(); return true;
+        default: break;
+        }
+    }
     return TPVxDialog::eventFilter(watched, event);
 }
 

@@ -48,6 +48,13 @@ public:
     bool Ordered() const { return Resequence != nullptr && !OrderField.empty(); }
     // The edit dialog on the current row; true when it closed with OK.
     std::function<bool(TPdgListEditor&)> ShowEditDialog;
+    // Whether the current row may be edited and removed (every row when unset).
+    std::function<bool(TPdgListEditor&)> RowEditable;
+    // Asked before the current row is removed; removes nothing when false
+    // (removes without asking when unset).
+    std::function<bool(TPdgListEditor&)> ConfirmRemove;
+    // Enter edits, Insert adds and Delete removes in the grid.
+    bool GridKeys = false;
     // A check-box column clicked on the current row.
     std::function<void(TPdgListEditor&, const std::string& field)> ToggleCheck;
 
@@ -92,6 +99,9 @@ protected:
 
 private:
     bool RequiredFilled();
+    // Appends a row with the first free small key; false (after the limit
+    // message) when every key is taken.
+    bool AppendNumbered();
     void SyncDataSetToGrid();
 
     TVxDataEvents events_;

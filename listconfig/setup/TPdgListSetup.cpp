@@ -1,6 +1,11 @@
 #include "listconfig/setup/TPdgListSetup.h"
 
+#include "listconfig/contacts/TPdgContactInfo2cn.h"
+#include "listconfig/contacts/TPdgContactInfo3C.h"
 #include "listconfig/setup/LookupBox.h"
+#include "listconfig/tables/TPdgCoverageSHOPPER.h"
+#include "listconfig/tables/TPdgPaymentCodes.h"
+#include "listconfig/setup/PageKeys.h"
 #include "listconfig/setup/TPdgSchedule.h"
 
 #include "foundation/config/TvxConfig.h"
@@ -31,7 +36,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -94,14 +98,7 @@ TPdgListSetup::TPdgListSetup(QWidget* parent) : TPVxDialog(parent)
     BuildButtons();
     SetDesignSize(960, 660);
     VxDataEvents1.OnChange = [this](TVxDataEvents&) { StateChange(); };
-    // The page control would take these keys itself while it has the focus.
-    for (int key : {Qt::Key_PageUp, Qt::Key_PageDown}) {
-        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
-        QObject::connect(shortcut, &QShortcut::activated, this, [this, key] {
-            int pressed = key;
-            FormKeyDown(pressed, Qt::ControlModifier);
-        });
-    }
+    CatchPageKeys(this, [this](int key) { FormKeyDown(key, Qt::ControlModifier); });
 }
 
 TPdgListSetup::~TPdgListSetup()
@@ -225,6 +222,7 @@ void TPdgListSetup::BuildGeneralPage()
     autoLayout->addWidget(rbAutomateFullCoverage_, 2, 0);
     autoLayout->addWidget(cbLimitShopperCoverage_, 0, 1);
     autoLayout->addWidget(coverage, 1, 1);
+    QObject::connect(coverage, &QPushButton::clicked, this, [this] { btnShopperCoverageClick(); });
     autoLayout->addWidget(lblAddressQuality_, 3, 0);
     autoLayout->addWidget(dbcbAddressQuality_, 3, 1);
 
@@ -350,6 +348,8 @@ void TPdgListSetup::BuildMailPage(const char* sheet, const char* caption, const 
         layout->addWidget(button, row / 2 + column / 2, column % 2 * 2, 1, 2);
         ++column;
     }
+    QObject::connect(static_cast<QPushButton*>(Control(buttons[0].first)), &QPushButton::clicked, this,
+                     [this, periodical] { periodical ? btnContactInformation2cClick() : btnContactInformation3cClick(); });
     if (!periodical)
         QObject::connect(static_cast<QCheckBox*>(Control("dbc3cBundleRouteTable")), &QCheckBox::clicked, this,
                          [this] { CheckStandardBundleRoutes(); });
@@ -390,7 +390,8 @@ void TPdgListSetup::BuildSubscriptionsPage()
     button("btnAutopayRates", "&Autopay Rates...", 0);
     ++row;
     button("btnPayType", "Pay &Types...", 0);
-    button("btnPaymentCodes", "&Payment Codes...", 1);
+    QObject::connect(button("btnPaymentCodes", "&Payment Codes...", 1), &QPushButton::clicked, this,
+                     [this] { btnPaymentCodesClick(); });
     layout->setRowStretch(row + 1, 1);
 }
 
@@ -538,12 +539,11 @@ void TPdgListSetup::BuildButtons()
     QObject::connect(btnApply_, &QPushButton::clicked, this, [this] { Apply(); });
 
     // Sub-dialogs whose editors are not part of this build stay disabled.
-    for (const char* name : {"btnShopperCoverage", "btnEditMessage", "btnDeliveryType", "btnStartReasons",
-                             "btnStopReasons", "btnSubscriptionRates", "btnPromoRates", "btnAutopayRates",
-                             "btnPayType", "btnPaymentCodes", "btnAddSet", "btnEditSet", "btnRemoveSet", "btnAddSL",
+    for (const char* name : {"btnEditMessage", "btnDeliveryType", "btnPayType", "btnStartReasons", "btnStopReasons", "btnSubscriptionRates", "btnPromoRates",
+                             "btnAutopayRates", "btnAddSet", "btnEditSet", "btnRemoveSet", "btnAddSL",
                              "btnEditSL", "btnRemoveSL", "btnAddSD", "btnEditSD", "btnRemoveSD",
-                             "btnContactInformation2c", "btnPerMailEntry", "btnPET", "btnPalletsPM",
-                             "btnContactInformation3c", "btnStdMailEntry", "btnSMET", "btnRoutesSM"})
+                             "btnPerMailEntry", "btnPET", "btnPalletsPM",
+                             "btnStdMailEntry", "btnSMET", "btnRoutesSM"})
         Control(name)->setProperty("vxNotBuilt", true);
 }
 
@@ -833,7 +833,7 @@ void TPdgListSetup::SaveBindings(const std::vector<TKeyBinding>& bindings)
 
 void TPdgListSetup::LoadSettings()
 {
-    LoadSchedules();
+    LoadSchedules();  // the contacts are read between the schedules
 
     const int newspaper = ReadInteger("List.Newspaper.Type");
     cbEnableNewspaper_->setChecked(newspaper > 0);
@@ -872,7 +872,7 @@ void TPdgListSetup::LoadSettings()
 
 void TPdgListSetup::SaveSettings()
 {
-    SaveSchedules();
+    SaveSchedules();  // the contacts are written between the schedules
     if (cbEnableNewspaper_->isChecked()) {
         if (rbPeriodicalMail_->isChecked() || rbStandardMail_->isChecked())
             Write("List.Newspaper.Type", rbPeriodicalMail_->isChecked() ? 1 : 2);
@@ -916,6 +916,7 @@ void TPdgListSetup::LoadSchedules()
         NewspaperSchedule.days[d] = ReadBoolean(std::string("List.Newspaper.Schedule.Days.") + days[d]);
         ShopperSchedule.days[d] = ReadBoolean(std::string("List.Shopper.Schedule.Days.") + days[d]);
     }
+    LoadContacts(ContactKeys(), PeriodicalContacts);
     NotifySchedule.newspaperFrequency = NewspaperSchedule.frequency;
     NotifySchedule.notifyFrequency = ReadInteger("List.Renewal.NotifyFrequency");
     NotifySchedule.expiresOnLastDayOfMonth = ReadBoolean("List.Renewal.ExpiresOnLastDayOfMonth");
@@ -924,6 +925,7 @@ void TPdgListSetup::LoadSchedules()
     NotifySchedule.useDefaultMonthlySchedule = !ReadBoolean("List.Renewal.ApplyExpireDaysToMonthlyRenewals");
     NotifySchedule.currentSubExpireDays = ReadInteger("List.Renewal.CurrentSubExpireDays");
     NotifySchedule.newSubExpireDays = ReadInteger("List.Renewal.NewSubExpireDays");
+    LoadContacts(ContactKeys(), MarketingContacts);
 }
 
 void TPdgListSetup::SaveSchedules()
@@ -934,6 +936,7 @@ void TPdgListSetup::SaveSchedules()
     for (int d = 0; d < 7; ++d) Write(std::string("List.Newspaper.Schedule.Days.") + days[d], NewspaperSchedule.days[d]);
     Write("List.Shopper.Schedule.MailingOffset", ShopperSchedule.mailingOffset);
     for (int d = 0; d < 7; ++d) Write(std::string("List.Shopper.Schedule.Days.") + days[d], ShopperSchedule.days[d]);
+    SaveContacts(ContactKeys(), PeriodicalContacts);
     Write("List.Renewal.NotifyFrequency", NotifySchedule.notifyFrequency);
     Write("List.Renewal.ExpiresOnLastDayOfMonth", NotifySchedule.expiresOnLastDayOfMonth);
     Write("List.Renewal.NotifyReport", NotifySchedule.notifyReport);
@@ -941,7 +944,91 @@ void TPdgListSetup::SaveSchedules()
     Write("List.Renewal.ApplyExpireDaysToMonthlyRenewals", !NotifySchedule.useDefaultMonthlySchedule);
     Write("List.Renewal.CurrentSubExpireDays", NotifySchedule.currentSubExpireDays);
     Write("List.Renewal.NewSubExpireDays", NotifySchedule.newSubExpireDays);
+    SaveContacts(ContactKeys(), MarketingContacts);
 }
+
+// ---------------------------------------------------------------- contacts
+
+TContactKeyAccess TPdgListSetup::ContactKeys()
+{
+    return {[this](const std::string& key) { return ReadString(key); },
+            [this](const std::string& key) { return ReadInteger(key); },
+            [this](const std::string& key, const std::string& value) { Write(key, value); },
+            [this](const std::string& key, int value) { Write(key, value); }};
+}
+
+// ---------------------------------------------------------------- small tables
+
+void TPdgListSetup::btnShopperCoverageClick()
+{
+    if (!SavePendingChanges()) return;
+    TPdgCoverageSHOPPER dialog(dmList->dbcList, this);
+    dialog.exec();
+}
+
+void TPdgListSetup::btnPaymentCodesClick()
+{
+    if (!SavePendingChanges()) return;
+    TPdgPaymentCodes dialog(dmList->dbcList, this);
+    dialog.exec();
+}
+
+void TPdgListSetup::btnContactInformation2cClick()
+{
+    if (!SavePendingChanges()) return;
+    TPdgContactInfo2cn dialog(this);
+    auto& pending = PeriodicalContacts;
+    dialog.Publisher = pending.publisher;
+    dialog.OwnerOrAgent = pending.ownerOrAgent;
+    dialog.Form3541Contact = pending.form3541;
+    dialog.Publication = pending.publication;
+    dialog.MailingAgent = pending.mailingAgent;
+    dialog.MailingAgentPhone = pending.mailingAgentPhone;
+    dialog.MailingAgentNumber = pending.mailingAgentNumber;
+    dialog.MailingAgentPermitNumber = pending.mailingAgentPermitNumber;
+    if (!(ShowPeriodicalContacts ? ShowPeriodicalContacts(dialog) : dialog.exec() == QDialog::Accepted)) return;
+    bool changed = false;
+    auto take = [&changed](auto& into, const auto& from, bool equal) {
+        if (equal) return;
+        into = from;
+        changed = true;
+    };
+    take(pending.publisher, dialog.Publisher, ContactsEqual(pending.publisher, dialog.Publisher));
+    take(pending.ownerOrAgent, dialog.OwnerOrAgent, ContactsEqual(pending.ownerOrAgent, dialog.OwnerOrAgent));
+    take(pending.form3541, dialog.Form3541Contact, ContactsEqual(pending.form3541, dialog.Form3541Contact));
+    take(pending.publication, dialog.Publication, ContactsEqual(pending.publication, dialog.Publication));
+    take(pending.mailingAgent, dialog.MailingAgent, ContactsEqual(pending.mailingAgent, dialog.MailingAgent));
+    take(pending.mailingAgentPhone, dialog.MailingAgentPhone, pending.mailingAgentPhone == dialog.MailingAgentPhone);
+    take(pending.mailingAgentNumber, dialog.MailingAgentNumber,
+         pending.mailingAgentNumber == dialog.MailingAgentNumber);
+    take(pending.mailingAgentPermitNumber, dialog.MailingAgentPermitNumber,
+         pending.mailingAgentPermitNumber == dialog.MailingAgentPermitNumber);
+    if (changed) MarkChanged();
+}
+
+void TPdgListSetup::btnContactInformation3cClick()
+{
+    if (!SavePendingChanges()) return;
+    TPdgContactInfo3C dialog(this);
+    auto& pending = MarketingContacts;
+    dialog.PermitHolder = pending.permitHolder;
+    dialog.MailingAgent = pending.mailingAgent;
+    dialog.ListOwner = pending.listOwner;
+    dialog.SignedBy = pending.signedBy;
+    if (!(ShowMarketingContacts ? ShowMarketingContacts(dialog) : dialog.exec() == QDialog::Accepted)) return;
+    bool changed = false;
+    for (auto [into, from] : {std::pair {&pending.permitHolder, &dialog.PermitHolder},
+                              std::pair {&pending.mailingAgent, &dialog.MailingAgent},
+                              std::pair {&pending.listOwner, &dialog.ListOwner},
+                              std::pair {&pending.signedBy, &dialog.SignedBy}})
+        if (!AltContactsEqual(*into, *from)) {
+            *into = *from;
+            changed = true;
+        }
+    if (changed) MarkChanged();
+}
+
+// ---------------------------------------------------------------- schedules (hand-offs)
 
 void TPdgListSetup::btnNPScheduleClick()
 {
@@ -1296,11 +1383,7 @@ void TPdgListSetup::Button5Click()
 void TPdgListSetup::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TPVxDialog::FormKeyDown(key, shift);
-    if (shift != Qt::ControlModifier || (key != Qt::Key_PageUp && key != Qt::Key_PageDown)) return;
-    const int count = tsListSetup_->count();
-    const int step = key == Qt::Key_PageDown ? 1 : count - 1;
-    tsListSetup_->setCurrentIndex((tsListSetup_->currentIndex() + step) % count);
-    key = 0;
+    if (TurnPage(tsListSetup_, key, shift)) key = 0;
 }
 
 void TPdgListSetup::keyPressEvent(QKeyEvent* event)

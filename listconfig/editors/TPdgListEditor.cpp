@@ -236,9 +236,10 @@ void TPdgListEditor::actAddExecute()
     }
     VxDataSetChanged(*Rows);
     if (ShowEditDialog) ShowEditDialog(*this);
-    VxDataSetChanged(*Rows);
+    // The new row is current until the grid shows it.
     const bool added = !Editing(*Rows);
     const int key = added ? CurrentKey() : 0;
+    VxDataSetChanged(*Rows);
     if (!added) Rows->Cancel();
     RefreshGrid();
     if (added) Locate(key);
@@ -334,10 +335,16 @@ void TPdgListEditor::ChangeEvent()
     buttons_["actRemove"]->setEnabled(editable);
     buttons_["actUp"]->setEnabled(hasRows);
     buttons_["actDown"]->setEnabled(hasRows);
-    bool full = false;
-    if (LastKey > 0 && Rows && Rows->Active())
-        full = FirstFreeNumber(ColumnNumbers(*Rows, KeyField), FirstKey, LastKey) == 0;
-    buttons_["actAdd"]->setEnabled(!full);
+    // Counting the keys walks the rows: not while a row is being edited,
+    // and the current row is found again afterwards.
+    if (LastKey > 0 && Rows && Rows->Active() && !Editing(*Rows)) {
+        const int key = CurrentKey();
+        const bool full = FirstFreeNumber(ColumnNumbers(*Rows, KeyField), FirstKey, LastKey) == 0;
+        buttons_["actAdd"]->setEnabled(!full);
+        if (key > 0) Rows->Locate(KeyField, TVxFBValue::FromInt(key));
+    } else if (LastKey <= 0) {
+        buttons_["actAdd"]->setEnabled(true);
+    }
 }
 
 bool TPdgListEditor::eventFilter(QObject* watched, QEvent* event)

@@ -126,7 +126,6 @@ bool TPdgEditCoverageSHOPPER::actionOKExecute()
     coverage_.FieldByName("ZIP5").SetAsString(Trim(zip));
     coverage_.FieldByName("CARRT").SetAsString(Trim(route));
     coverage_.Post();
-    VxDataSetChanged(coverage_);
     accept();
     return true;
 }

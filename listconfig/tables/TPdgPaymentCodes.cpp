@@ -123,7 +123,6 @@ void TPdgEditPaymentCode::actOKExecute()
     }
     codes.FieldByName("PAYMENT_CODE").SetAsString(vxui::FromQt(dbePaymentCode_->text()));
     codes.Post();
-    VxDataSetChanged(codes);
     accept();
 }
 

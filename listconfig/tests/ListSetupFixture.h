@@ -6,6 +6,7 @@
 
 #include "foundation/config/TvxConfig.h"
 #include "foundation/config/utListConfig.h"
+#include "listconfig/setup/TPdgListSetup.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
@@ -14,6 +15,10 @@
 #include "shell/tests/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
 
 #include <filesystem>
 #include <memory>
@@ -63,6 +68,29 @@ protected:
     // A key through the program's own configuration (the main tree).
     void SetKey(const std::string& key, const TVxVariant& value) { config.Service().SetConfigValue(key, value); }
     TVxVariant Key(const std::string& key) { return config.Service().GetConfigValue(key); }
+};
+
+// The Configure List dialog shown over the fixture's list.
+class ListSetupDialogFixture : public ListFixture {
+public:
+    std::unique_ptr<TPdgListSetup> dialog;
+
+    void Open()
+    {
+        dialog = std::make_unique<TPdgListSetup>();
+        dialog->MakeSession = [this] { return MakeSession(); };
+        dialog->FormShow();
+    }
+    template <class T = QWidget>
+    T* W(const std::string& name)
+    {
+        auto* control = dialog->Control(name);
+        EXPECT_NE(control, nullptr) << name;
+        return static_cast<T*>(control);
+    }
+    QCheckBox* Box(const std::string& name) { return W<QCheckBox>(name); }
+    QRadioButton* Radio(const std::string& name) { return W<QRadioButton>(name); }
+    QLineEdit* Edit(const std::string& name) { return W<QLineEdit>(name); }
 };
 
 }  // namespace listconfigtest

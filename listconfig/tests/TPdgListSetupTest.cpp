@@ -17,27 +17,7 @@ using namespace listconfigtest;
 
 namespace {
 
-class ListSetupTest : public ListFixture {
-public:
-    std::unique_ptr<TPdgListSetup> dialog;
-
-    void Open()
-    {
-        dialog = std::make_unique<TPdgListSetup>();
-        dialog->MakeSession = [this] { return MakeSession(); };
-        dialog->FormShow();
-    }
-    template <class T = QWidget>
-    T* W(const std::string& name)
-    {
-        auto* control = dialog->Control(name);
-        EXPECT_NE(control, nullptr) << name;
-        return static_cast<T*>(control);
-    }
-    QCheckBox* Box(const std::string& name) { return W<QCheckBox>(name); }
-    QRadioButton* Radio(const std::string& name) { return W<QRadioButton>(name); }
-    QLineEdit* Edit(const std::string& name) { return W<QLineEdit>(name); }
-};
+using ListSetupTest = ListSetupDialogFixture;
 
 }  // namespace
 

@@ -1,0 +1,146 @@
+// The small tables of a list on a real list: payment codes (the user's
+// range 2 to 30, codes in use, the first free code) and shopper coverage
+// (the ZIP and route checks, rows committed by Apply).
+#include "ListSetupFixture.h"
+
+#include "listconfig/tables/TPdgCoverageSHOPPER.h"
+#include "listconfig/tables/TPdgPaymentCodes.h"
+#include "platform/fb/TVxFBQuery.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace listconfigtest;
+
+namespace {
+
+class SmallTablesTest : public ListFixture {
+protected:
+    void Exec(const std::string& sql)
+    {
+        TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadWrite);
+        TVxFBQuery q(list.dbcList, t);
+        q.SetSQL(sql);
+        q.ExecQuery();
+        t.Commit();
+    }
+
+    // The committed rows of a two-column select as "a:b " each.
+    std::string Committed(const std::string& select)
+    {
+        TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(list.dbcList, t);
+        q.SetSQL(select);
+        std::string text;
+        for (q.ExecQuery(); !q.Eof(); q.Next()) text += q.Fields(0).AsString() + ":" + q.Fields(1).AsString() + " ";
+        return text;
+    }
+
+    void AddUserCodesExcept(int missing)
+    {
+        for (int code = 2; code <= 30; ++code)
+            if (code != missing)
+                Exec("insert into TBL_PAYMENT_CODE (PAYMENT_CODE_ID, PAYMENT_CODE) values (" + std::to_string(code) +
+                     ", 'Code " + std::to_string(code) + "')");
+    }
+};
+
+bool Enabled(TPdgListEditor& editor, const char* button) { return editor.Button(button)->isEnabled(); }
+
+}  // namespace
+
+TEST_F(SmallTablesTest, TheOneFreeUserCodeIsAddedThenAddIsDisabled)
+{
+    AddUserCodesExcept(7);
+    TPdgPaymentCodes codes(list.dbcList);
+    codes.ShowEdit = [](TPdgEditPaymentCode& d) {
+        d.FormActivate();
+        EXPECT_EQ(d.windowTitle().toStdString(), "Add Payment Code");
+        EXPECT_FALSE(d.OK()->isEnabled());
+        d.PaymentCode()->setText("Comp copy");
+        d.actOKExecute();
+        return true;
+    };
+    codes.FormActivate();
+    ASSERT_TRUE(Enabled(codes, "actAdd"));
+    codes.actAddExecute();
+    EXPECT_EQ(codes.CurrentKey(), 7);
+    EXPECT_FALSE(Enabled(codes, "actAdd"));
+    ASSERT_TRUE(codes.actApplyExecute());
+    EXPECT_EQ(Committed("select PAYMENT_CODE_ID, PAYMENT_CODE from TBL_PAYMENT_CODE where PAYMENT_CODE_ID = 7"),
+              "7:Comp copy ");
+}
+
+TEST_F(SmallTablesTest, SystemCodesAndCodesInUseCannotBeRemoved)
+{
+    Exec("insert into TBL_PAYMENT_CODE (PAYMENT_CODE_ID, PAYMENT_CODE) values (5, 'Gift')");
+    Exec("insert into TBL_PAYMENT_CODE (PAYMENT_CODE_ID, PAYMENT_CODE) values (6, 'Unused')");
+    Exec("insert into TBL_PAYMENT (PAYMENT_ID, PAYMENT_CODE_ID) values (1, 5)");
+    TPdgPaymentCodes codes(list.dbcList);
+    codes.FormActivate();
+    ASSERT_TRUE(codes.Locate(1));
+    codes.ChangeEvent();
+    EXPECT_FALSE(Enabled(codes, "actEdit"));
+    EXPECT_FALSE(Enabled(codes, "actRemove"));
+
+    ASSERT_TRUE(codes.Locate(5));
+    codes.ChangeEvent();
+    ASSERT_TRUE(Enabled(codes, "actRemove"));
+    codes.actRemoveExecute();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "This payment code is referenced by 1 payment records.\r\n\r\n"
+                                     "You are not allowed to remove this payment code.");
+
+    ASSERT_TRUE(codes.Locate(6));
+    codes.ChangeEvent();
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrYes); };
+    codes.actRemoveExecute();
+    ASSERT_TRUE(codes.actApplyExecute());
+    EXPECT_EQ(Committed("select PAYMENT_CODE_ID, PAYMENT_CODE from TBL_PAYMENT_CODE "
+                        "where PAYMENT_CODE_ID between 2 and 30 order by 1"),
+              "5:Gift ");
+}
+
+TEST(CoverageProblemsTest, ZipAndRouteAreCheckedTogether)
+{
+    const std::string head = "Unable to save this shopper coverage.\r\n\r\n";
+    const std::string zip = "You did not provide a 5-digit ZIP.";
+    const std::string route = "You provided an invalid PO route\r\n(must be B, C, G, H, or R plus 3 digits).";
+    const std::tuple<const char*, const char*, std::string> cases[] = {
+        {"1234", "X001", head + zip + "\r\n\r\n" + route},
+        {"12345", "r001", head + route},
+        {"1234a", "", head + zip},
+        {" 12345 ", "", ""},
+        {"12345", "C001", ""},
+        {"12345", "H12", head + route},
+    };
+    for (const auto& [z, r, expected] : cases) EXPECT_EQ(CoverageProblems(z, r), expected) << z << "/" << r;
+}
+
+TEST_F(SmallTablesTest, CoverageRowsAreSavedOnlyWhenValidAndCommittedByApply)
+{
+    TPdgCoverageSHOPPER coverage(list.dbcList);
+    bool refused = false;
+    coverage.ShowEdit = [&](TPdgEditCoverageSHOPPER& d) {
+        d.FormActivate();
+        d.ZIP()->setText("1234");
+        d.Route()->setText("X001");
+        refused = !d.actionOKExecute();
+        d.ZIP()->setText("12345");
+        d.Route()->setText("C001");
+        return d.actionOKExecute();
+    };
+    coverage.FormActivate();
+    coverage.actAddExecute();
+    EXPECT_TRUE(refused);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(Committed("select ZIP5, CARRT from TBL_SHOPPER_COVERAGE"), "");
+    ASSERT_TRUE(coverage.actApplyExecute());
+    EXPECT_EQ(Committed("select ZIP5, CARRT from TBL_SHOPPER_COVERAGE"), "12345:C001 ");
+
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrYes); };
+    coverage.actRemoveExecute();
+    EXPECT_EQ(boxes.Shown().back().text, "Are you sure you want to remove shopper coverage route 12345 C001?");
+    ASSERT_TRUE(coverage.actApplyExecute());
+    EXPECT_EQ(Committed("select ZIP5, CARRT from TBL_SHOPPER_COVERAGE"), "");
+}

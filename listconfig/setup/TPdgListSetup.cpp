@@ -5,6 +5,7 @@
 #include "listconfig/setup/LookupBox.h"
 #include "listconfig/tables/TPdgCoverageSHOPPER.h"
 #include "listconfig/tables/TPdgPaymentCodes.h"
+#include "listconfig/tables/TPdgTypeList.h"
 #include "listconfig/setup/PageKeys.h"
 #include "listconfig/setup/TPdgSchedule.h"
 
@@ -379,7 +380,8 @@ void TPdgListSetup::BuildSubscriptionsPage()
     layout->addWidget(cbPrintReturnAddress_, row, 0);
     button("btnEditMessage", "&Edit Renewal Messages...", 1);
     ++row;
-    button("btnDeliveryType", "&Delivery Types...", 0);
+    QObject::connect(button("btnDeliveryType", "&Delivery Types...", 0), &QPushButton::clicked, this,
+                     [this] { actDeliveryTypeExecute(); });
     ++row;
     button("btnStartReasons", "&Start Reasons...", 0);
     button("btnStopReasons", "Sto&p Reasons...", 1);
@@ -389,7 +391,8 @@ void TPdgListSetup::BuildSubscriptionsPage()
     ++row;
     button("btnAutopayRates", "&Autopay Rates...", 0);
     ++row;
-    button("btnPayType", "Pay &Types...", 0);
+    QObject::connect(button("btnPayType", "Pay &Types...", 0), &QPushButton::clicked, this,
+                     [this] { actPayTypeExecute(); });
     QObject::connect(button("btnPaymentCodes", "&Payment Codes...", 1), &QPushButton::clicked, this,
                      [this] { btnPaymentCodesClick(); });
     layout->setRowStretch(row + 1, 1);
@@ -539,7 +542,7 @@ void TPdgListSetup::BuildButtons()
     QObject::connect(btnApply_, &QPushButton::clicked, this, [this] { Apply(); });
 
     // Sub-dialogs whose editors are not part of this build stay disabled.
-    for (const char* name : {"btnEditMessage", "btnDeliveryType", "btnPayType", "btnStartReasons", "btnStopReasons", "btnSubscriptionRates", "btnPromoRates",
+    for (const char* name : {"btnEditMessage", "btnStartReasons", "btnStopReasons", "btnSubscriptionRates", "btnPromoRates",
                              "btnAutopayRates", "btnAddSet", "btnEditSet", "btnRemoveSet", "btnAddSL",
                              "btnEditSL", "btnRemoveSL", "btnAddSD", "btnEditSD", "btnRemoveSD",
                              "btnPerMailEntry", "btnPET", "btnPalletsPM",
@@ -589,7 +592,8 @@ void TPdgListSetup::OpenSettings()
 void TPdgListSetup::OpenSetupData()
 {
     if (!dmList || !dmList->IsListOpen()) return;
-    for (const char* name : {"fdsZone", "fdsCategory", "fdsAuditDetail", "fdsAuditOther", "fdsDefCDRA"})
+    for (const char* name : {"fdsZone", "fdsCategory", "fdsAuditDetail", "fdsAuditOther", "fdsDefCDRA",
+                             "fdsDeliveryType", "fdsPayType"})
         dmList->DataSet(name);
     VxDataEvents1.SetTransaction(&dmList->ibtListSetup);
     VxDataEvents1.Open();
@@ -970,6 +974,20 @@ void TPdgListSetup::btnPaymentCodesClick()
 {
     if (!SavePendingChanges()) return;
     TPdgPaymentCodes dialog(dmList->dbcList, this);
+    dialog.exec();
+}
+
+// Delivery and pay types are rows of the set-up transaction: pending here
+// until Apply, so no question first.
+void TPdgListSetup::actDeliveryTypeExecute()
+{
+    TPdgDeliveryTypes dialog(dmList->DataSet("fdsDeliveryType"), this);
+    dialog.exec();
+}
+
+void TPdgListSetup::actPayTypeExecute()
+{
+    TPdgPayTypes dialog(dmList->DataSet("fdsPayType"), this);
     dialog.exec();
 }
 

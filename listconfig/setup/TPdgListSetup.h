@@ -99,6 +99,8 @@ public:
     // The small tables of the list.
     void btnShopperCoverageClick();
     void btnPaymentCodesClick();
+    void actDeliveryTypeExecute();
+    void actPayTypeExecute();
 
     // Audit codes.
     int CategoryUseCount();

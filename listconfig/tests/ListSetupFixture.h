@@ -7,6 +7,7 @@
 #include "foundation/config/TvxConfig.h"
 #include "foundation/config/utListConfig.h"
 #include "listconfig/setup/TPdgListSetup.h"
+#include "platform/fb/TVxFBQuery.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
@@ -63,6 +64,27 @@ protected:
         return std::make_unique<TListConfigSession>(shelltest::PythonEngine(), shelltest::PythonExchange(),
                                                     std::string(VX_PROGRAM_DIR) + "/vxConfig.xml",
                                                     list.dbcList.DatabaseName);
+    }
+
+    // One committed statement on the list.
+    void Exec(const std::string& sql)
+    {
+        TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadWrite);
+        TVxFBQuery q(list.dbcList, t);
+        q.SetSQL(sql);
+        q.ExecQuery();
+        t.Commit();
+    }
+
+    // The committed rows of a two-column select, as "a:b " each.
+    std::string Committed(const std::string& select)
+    {
+        TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(list.dbcList, t);
+        q.SetSQL(select);
+        std::string text;
+        for (q.ExecQuery(); !q.Eof(); q.Next()) text += q.Fields(0).AsString() + ":" + q.Fields(1).AsString() + " ";
+        return text;
     }
 
     // A key through the program's own configuration (the main tree).

@@ -1,14 +1,17 @@
 // The small tables of a list on a real list: payment codes (the user's
-// range 2 to 30, codes in use, the first free code) and shopper coverage
-// (the ZIP and route checks, rows committed by Apply).
+// range 2 to 30, codes in use, the first free code), shopper coverage (the
+// ZIP and route checks, rows committed by Apply), and the delivery and pay
+// types pending in the Configure List dialog until it applies.
 #include "ListSetupFixture.h"
 
 #include "listconfig/tables/TPdgCoverageSHOPPER.h"
 #include "listconfig/tables/TPdgPaymentCodes.h"
-#include "platform/fb/TVxFBQuery.h"
+#include "listconfig/tables/TPdgTypeList.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 
 using namespace listconfigtest;
 
@@ -16,26 +19,6 @@ namespace {
 
 class SmallTablesTest : public ListFixture {
 protected:
-    void Exec(const std::string& sql)
-    {
-        TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadWrite);
-        TVxFBQuery q(list.dbcList, t);
-        q.SetSQL(sql);
-        q.ExecQuery();
-        t.Commit();
-    }
-
-    // The committed rows of a two-column select as "a:b " each.
-    std::string Committed(const std::string& select)
-    {
-        TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
-        TVxFBQuery q(list.dbcList, t);
-        q.SetSQL(select);
-        std::string text;
-        for (q.ExecQuery(); !q.Eof(); q.Next()) text += q.Fields(0).AsString() + ":" + q.Fields(1).AsString() + " ";
-        return text;
-    }
-
     void AddUserCodesExcept(int missing)
     {
         for (int code = 2; code <= 30; ++code)
@@ -143,4 +126,46 @@ TEST_F(SmallTablesTest, CoverageRowsAreSavedOnlyWhenValidAndCommittedByApply)
     EXPECT_EQ(boxes.Shown().back().text, "Are you sure you want to remove shopper coverage route 12345 C001?");
     ASSERT_TRUE(coverage.actApplyExecute());
     EXPECT_EQ(Committed("select ZIP5, CARRT from TBL_SHOPPER_COVERAGE"), "");
+}
+
+using TypesTest = ListSetupDialogFixture;
+
+TEST_F(TypesTest, SystemRowsKeepTheirNamesAndAnEditWaitsForConfigureListApply)
+{
+    Exec("insert into TBL_PAY_TYPE (PAY_TYPE_ID, DESCRIPTION, VEXTORIAL_DEFINED, VEXTORIAL_HIDDEN, HIDDEN, CALCULATE_EI, "
+         "PAID) values (4, 'Barter', 'F', 'F', 'F', 'F', 'F')");
+    Open();
+    TPdgDeliveryTypes deliveryTypes(dmList->DataSet("fdsDeliveryType"));
+    deliveryTypes.ShowEdit = [](TPdgEditType& d) {
+        d.FormShow();
+        EXPECT_FALSE(d.Description()->isEnabled());
+        EXPECT_TRUE(d.OK()->isEnabled());
+        EXPECT_FALSE(d.Box("ELECTRONIC")->isEnabled());
+        d.Box("HIDDEN")->setChecked(true);
+        d.actOKExecute();
+        return true;
+    };
+    deliveryTypes.FormShow();
+    EXPECT_FALSE(deliveryTypes.Button("actAdd")->isVisible());
+    deliveryTypes.Grid()->setCurrentCell(2, 0);  // id 3
+    deliveryTypes.actEditExecute();
+    EXPECT_TRUE(dialog->Events().Modified());
+    EXPECT_EQ(Committed("select DELIVERY_TYPE_ID, HIDDEN from TBL_DELIVERY_TYPE where DELIVERY_TYPE_ID = 3"), "3:F ");
+
+    TPdgPayTypes payTypes(dmList->DataSet("fdsPayType"));
+    payTypes.ShowEdit = [](TPdgEditType& d) {
+        d.FormShow();
+        EXPECT_TRUE(d.Description()->isEnabled());
+        d.Description()->clear();
+        EXPECT_FALSE(d.OK()->isEnabled());
+        d.Description()->setText("Trade");
+        d.actOKExecute();
+        return true;
+    };
+    payTypes.FormShow();
+    payTypes.Grid()->setCurrentCell(3, 0);  // id 4
+    payTypes.actEditExecute();
+    dialog->Apply();
+    EXPECT_EQ(Committed("select DELIVERY_TYPE_ID, HIDDEN from TBL_DELIVERY_TYPE where DELIVERY_TYPE_ID = 3"), "3:T ");
+    EXPECT_EQ(Committed("select PAY_TYPE_ID, DESCRIPTION from TBL_PAY_TYPE where PAY_TYPE_ID = 4"), "4:Trade ");
 }

@@ -4,6 +4,7 @@
 #include "listconfig/contacts/TPdgContactInfo3C.h"
 #include "listconfig/setup/LookupBox.h"
 #include "listconfig/tables/TPdgCoverageSHOPPER.h"
+#include "listconfig/tables/TPdgEditMessage.h"
 #include "listconfig/tables/TPdgPaymentCodes.h"
 #include "listconfig/tables/TPdgTypeList.h"
 #include "listconfig/setup/PageKeys.h"
@@ -378,7 +379,8 @@ void TPdgListSetup::BuildSubscriptionsPage()
     cbPrintReturnAddress_->setText("Print the Return Address:");
     Bind(cbPrintReturnAddress_, TChangeMark::Mark);
     layout->addWidget(cbPrintReturnAddress_, row, 0);
-    button("btnEditMessage", "&Edit Renewal Messages...", 1);
+    QObject::connect(button("btnEditMessage", "&Edit Renewal Messages...", 1), &QPushButton::clicked, this,
+                     [this] { btnEditMessageClick(); });
     ++row;
     QObject::connect(button("btnDeliveryType", "&Delivery Types...", 0), &QPushButton::clicked, this,
                      [this] { actDeliveryTypeExecute(); });
@@ -542,7 +544,7 @@ void TPdgListSetup::BuildButtons()
     QObject::connect(btnApply_, &QPushButton::clicked, this, [this] { Apply(); });
 
     // Sub-dialogs whose editors are not part of this build stay disabled.
-    for (const char* name : {"btnEditMessage", "btnStartReasons", "btnStopReasons", "btnSubscriptionRates", "btnPromoRates",
+    for (const char* name : {"btnStartReasons", "btnStopReasons", "btnSubscriptionRates", "btnPromoRates",
                              "btnAutopayRates", "btnAddSet", "btnEditSet", "btnRemoveSet", "btnAddSL",
                              "btnEditSL", "btnRemoveSL", "btnAddSD", "btnEditSD", "btnRemoveSD",
                              "btnPerMailEntry", "btnPET", "btnPalletsPM",
@@ -974,6 +976,13 @@ void TPdgListSetup::btnPaymentCodesClick()
 {
     if (!SavePendingChanges()) return;
     TPdgPaymentCodes dialog(dmList->dbcList, this);
+    dialog.exec();
+}
+
+void TPdgListSetup::btnEditMessageClick()
+{
+    if (!SavePendingChanges()) return;
+    TPdgRenewalMessages dialog(dmList->DataSet("fdsMessages"), NotifySchedule.notifyReport, this);
     dialog.exec();
 }
 

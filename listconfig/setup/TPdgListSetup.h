@@ -101,6 +101,7 @@ public:
     void btnPaymentCodesClick();
     void actDeliveryTypeExecute();
     void actPayTypeExecute();
+    void btnEditMessageClick();
 
     // Audit codes.
     int CategoryUseCount();

@@ -1,10 +1,12 @@
 // The small tables of a list on a real list: payment codes (the user's
 // range 2 to 30, codes in use, the first free code), shopper coverage (the
-// ZIP and route checks, rows committed by Apply), and the delivery and pay
-// types pending in the Configure List dialog until it applies.
+// ZIP and route checks, rows committed by Apply), renewal message lines,
+// and the delivery and pay types pending in the Configure List dialog
+// until it applies.
 #include "ListSetupFixture.h"
 
 #include "listconfig/tables/TPdgCoverageSHOPPER.h"
+#include "listconfig/tables/TPdgEditMessage.h"
 #include "listconfig/tables/TPdgPaymentCodes.h"
 #include "listconfig/tables/TPdgTypeList.h"
 
@@ -168,4 +170,39 @@ TEST_F(TypesTest, SystemRowsKeepTheirNamesAndAnEditWaitsForConfigureListApply)
     dialog->Apply();
     EXPECT_EQ(Committed("select DELIVERY_TYPE_ID, HIDDEN from TBL_DELIVERY_TYPE where DELIVERY_TYPE_ID = 3"), "3:T ");
     EXPECT_EQ(Committed("select PAY_TYPE_ID, DESCRIPTION from TBL_PAY_TYPE where PAY_TYPE_ID = 4"), "4:Trade ");
+}
+
+TEST_F(SmallTablesTest, MessageLinesAreReplacedOrAddedAndLaterLinesKept)
+{
+    std::string twelve;
+    for (int i = 1; i <= 12; ++i) twelve += "L" + std::to_string(i) + "\r\n";
+    Exec("insert into TBL_MSG (MSG_ID, MSG_TYPE_ID, MSG_NO, MSG) values (1, 1, 1, 'One\r\nTwo\r\nThree\r\n')");
+    Exec("insert into TBL_MSG (MSG_ID, MSG_TYPE_ID, MSG_NO, MSG) values (2, 1, 2, '" + twelve + "')");
+    const std::string select = "select MSG_ID, MSG from TBL_MSG where MSG_ID = ";
+
+    TPdgEditMessage three(list.dbcList, 1, 1);
+    three.FormActivate();
+    EXPECT_EQ(three.Line(3)->text().toStdString(), "Three");
+    EXPECT_EQ(three.Line(4)->maxLength(), 79);
+    three.Line(4)->setText("Four");
+    EXPECT_TRUE(three.Button("actApply")->isEnabled());
+    ASSERT_TRUE(three.actApplyExecute());
+    EXPECT_EQ(Committed(select + "1"), "1:One\r\nTwo\r\nThree\r\nFour\r\n\r\n\r\n\r\n\r\n\r\n\r\n ");
+
+    TPdgEditMessage many(list.dbcList, 2, 1);
+    many.FormActivate();
+    many.Line(1)->setText("First");
+    ASSERT_TRUE(many.actApplyExecute());
+    EXPECT_EQ(Committed(select + "2"), "2:" + std::string("First\r\n") + twelve.substr(twelve.find("L2")) + " ");
+}
+
+TEST_F(SmallTablesTest, PostCardNoticesTakeFortyOneCharactersPerLineButKeepLongerStoredLines)
+{
+    const std::string longLine(60, 'x');
+    Exec("insert into TBL_MSG (MSG_ID, MSG_TYPE_ID, MSG_NO, MSG) values (1, 1, 1, 'Short\r\n" + longLine + "\r\n')");
+    TPdgEditMessage message(list.dbcList, 1, kPostCardNotices);
+    message.FormActivate();
+    EXPECT_EQ(message.Line(1)->maxLength(), 41);
+    EXPECT_EQ(message.Line(2)->text().toStdString(), longLine);
+    EXPECT_EQ(message.Line(3)->maxLength(), 41);
 }

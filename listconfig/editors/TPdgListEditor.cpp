@@ -17,15 +17,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-bool Editing(TVxFBDataSet& rows)
-{
-    return rows.State() == TVxDataSetState::dsEdit || rows.State() == TVxDataSetState::dsInsert;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- list dialog
 
 TPdgListEditor::TPdgListEditor(const std::string& caption, QWidget* parent) : TPVxDialog(parent)
@@ -139,7 +130,7 @@ void TPdgListEditor::RefreshGrid()
 void TPdgListEditor::SyncDataSetToGrid()
 {
     // A row being added or edited stays where it is until it is posted.
-    if (filling_ || !Rows || !Rows->Active() || Editing(*Rows) || grid_->currentRow() < 0) return;
+    if (filling_ || !Rows || !Rows->Active() || RowBeingEdited(*Rows) || grid_->currentRow() < 0) return;
     auto* item = grid_->item(grid_->currentRow(), 0);
     if (item) Rows->Locate(KeyField, TVxFBValue::FromInt(item->data(Qt::UserRole).toInt()));
 }
@@ -237,7 +228,7 @@ void TPdgListEditor::actAddExecute()
     VxDataSetChanged(*Rows);
     if (ShowEditDialog) ShowEditDialog(*this);
     // The new row is current until the grid shows it.
-    const bool added = !Editing(*Rows);
+    const bool added = !RowBeingEdited(*Rows);
     const int key = added ? CurrentKey() : 0;
     VxDataSetChanged(*Rows);
     if (!added) Rows->Cancel();
@@ -251,7 +242,7 @@ void TPdgListEditor::actEditExecute()
     const int key = CurrentKey();
     if (ShowEditDialog) ShowEditDialog(*this);
     VxDataSetChanged(*Rows);
-    if (Editing(*Rows)) Rows->Cancel();
+    if (RowBeingEdited(*Rows)) Rows->Cancel();
     RefreshGrid();
     Locate(key);
 }
@@ -337,7 +328,7 @@ void TPdgListEditor::ChangeEvent()
     buttons_["actDown"]->setEnabled(hasRows);
     // Counting the keys walks the rows: not while a row is being edited,
     // and the current row is found again afterwards.
-    if (LastKey > 0 && Rows && Rows->Active() && !Editing(*Rows)) {
+    if (LastKey > 0 && Rows && Rows->Active() && !RowBeingEdited(*Rows)) {
         const int key = CurrentKey();
         const bool full = FirstFreeNumber(ColumnNumbers(*Rows, KeyField), FirstKey, LastKey) == 0;
         buttons_["actAdd"]->setEnabled(!full);
@@ -442,5 +433,5 @@ void TPdgEditRow::actCancelExecute() { reject(); }
 void TPdgEditRow::FormClose()
 {
     TPVxDialog::FormClose();
-    if (Editing(rows_)) rows_.Cancel();
+    if (RowBeingEdited(rows_)) rows_.Cancel();
 }

@@ -1,6 +1,7 @@
 #include "listconfig/tables/TPdgCoverageSHOPPER.h"
 
 #include "foundation/data/TVxDataSource.h"
+#include "listconfig/editors/ListEditorShape.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
@@ -29,10 +30,6 @@ bool IsPostOfficeRoute(const std::string& route)
            AllDigits(route.substr(1));
 }
 
-bool Editing(TVxFBDataSet& rows)
-{
-    return rows.State() == TVxDataSetState::dsEdit || rows.State() == TVxDataSetState::dsInsert;
-}
 
 }  // namespace
 
@@ -134,7 +131,7 @@ void TPdgEditCoverageSHOPPER::actionCancelExecute() { reject(); }
 
 void TPdgEditCoverageSHOPPER::done(int result)
 {
-    if (result != Accepted && Editing(coverage_)) coverage_.Cancel();
+    if (result != Accepted && RowBeingEdited(coverage_)) coverage_.Cancel();
     shown_ = false;
     TPVxDialog::done(result);
 }

@@ -1,6 +1,7 @@
 #include "listconfig/tables/TPdgPaymentCodes.h"
 
 #include "foundation/data/TVxDataSource.h"
+#include "listconfig/editors/ListEditorShape.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
@@ -132,8 +133,7 @@ void TPdgEditPaymentCode::done(int result)
 {
     // Leaving without OK drops a pending edit of the row.
     auto& codes = data_.fdsPayCodes;
-    if (result != Accepted && (codes.State() == TVxDataSetState::dsEdit || codes.State() == TVxDataSetState::dsInsert))
-        codes.Cancel();
+    if (result != Accepted && RowBeingEdited(codes)) codes.Cancel();
     shown_ = false;
     TPVxDialog::done(result);
 }

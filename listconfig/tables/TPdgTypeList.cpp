@@ -1,6 +1,7 @@
 #include "listconfig/tables/TPdgTypeList.h"
 
 #include "foundation/data/TVxDataSource.h"
+#include "listconfig/editors/ListEditorShape.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/ui/QtText.h"
@@ -28,10 +29,6 @@ bool IsTrue(TVxFBDataSet& rows, const char* field)
     return rows.FieldIndex(field) >= 0 && rows.FieldByName(field).AsString() == "T";
 }
 
-bool Editing(TVxFBDataSet& rows)
-{
-    return rows.State() == TVxDataSetState::dsEdit || rows.State() == TVxDataSetState::dsInsert;
-}
 
 }  // namespace
 
@@ -133,7 +130,7 @@ void TPdgEditType::DescriptionChange()
 
 void TPdgEditType::actOKExecute()
 {
-    if (!Editing(rows_)) {
+    if (!RowBeingEdited(rows_)) {
         rows_.Edit();
         VxDataSetChanged(rows_);
     }
@@ -148,7 +145,7 @@ void TPdgEditType::actCancelExecute() { reject(); }
 
 void TPdgEditType::done(int result)
 {
-    if (result != Accepted && Editing(rows_)) rows_.Cancel();
+    if (result != Accepted && RowBeingEdited(rows_)) rows_.Cancel();
     TPVxDialog::done(result);
 }
 
@@ -265,7 +262,7 @@ void TPdgTypeList::actEditExecute()
         ShowEdit(dialog);
     else
         dialog.exec();
-    if (Editing(rows_)) rows_.Cancel();
+    if (RowBeingEdited(rows_)) rows_.Cancel();
     VxDataSetChanged(rows_);
     RefreshGrid();
     EnableButtons();

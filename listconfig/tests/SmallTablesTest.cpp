@@ -7,6 +7,7 @@
 
 #include "listconfig/tables/TPdgCoverageSHOPPER.h"
 #include "listconfig/tables/TPdgEditMessage.h"
+#include "listconfig/tables/TPdgEditStartStopReason.h"
 #include "listconfig/tables/TPdgPaymentCodes.h"
 #include "listconfig/tables/TPdgTypeList.h"
 
@@ -205,4 +206,31 @@ TEST_F(SmallTablesTest, PostCardNoticesTakeFortyOneCharactersPerLineButKeepLonge
     EXPECT_EQ(message.Line(1)->maxLength(), 41);
     EXPECT_EQ(message.Line(2)->text().toStdString(), longLine);
     EXPECT_EQ(message.Line(3)->maxLength(), 41);
+}
+
+TEST_F(SmallTablesTest, AReasonNeedsTextAndIsPostedToItsOwnKind)
+{
+    Exec("insert into TBL_STOP_REASON (STOP_REASON_ID, STOP_REASON) values (3, 'Moved')");
+    TVxFBTransaction tr(list.dbcList, TVxFBTransaction::Mode::ReadWrite);
+    auto reasons = [&](const std::string& kind) {
+        auto ds = std::make_unique<TVxFBDataSet>(list.dbcList, tr);
+        ds->SelectSQL = "select * from TBL_" + kind + "_REASON";
+        ds->UpdateSQL = "update TBL_" + kind + "_REASON set " + kind + "_REASON = :" + kind + "_REASON where " + kind +
+                        "_REASON_ID = :OLD_" + kind + "_REASON_ID";
+        ds->Open();
+        return ds;
+    };
+    auto start = reasons("START"), stop = reasons("STOP");
+    TPdgEditStartStopReason dialog(*start, *stop);
+    dialog.ReasonType = 2;
+    dialog.FormActivate();
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Edit Stop Reason");
+    EXPECT_EQ(dialog.Reason()->objectName().toStdString(), "dbeStopReason");
+    EXPECT_TRUE(dialog.OK()->isEnabled());
+    dialog.Reason()->setText("   ");
+    EXPECT_FALSE(dialog.OK()->isEnabled());
+    dialog.Reason()->setText("Deceased");
+    dialog.actOKExecute();
+    tr.Commit();
+    EXPECT_EQ(Committed("select STOP_REASON_ID, STOP_REASON from TBL_STOP_REASON"), "3:Deceased ");
 }

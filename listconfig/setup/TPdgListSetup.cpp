@@ -42,6 +42,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -623,9 +624,80 @@ void TPdgListSetup::FillAuditGrids()
     busy_ = true;
     FillGrid(tlZone_, dmList->DataSet("fdsZone"), {"ZONE_ID", "DESCRIPTION"});
     FillGrid(tlCategory_, dmList->DataSet("fdsCategory"), {"CATEGORY_ID", "DESCRIPTION"});
-    FillGrid(tlCounters_, dmList->DataSet("fdsAuditDetail"), {"DELIVERY_TYPE_ID", "PAY_TYPE_ID", "CATEGORY_ID"});
-    FillGrid(tlOther_, dmList->DataSet("fdsAuditOther"), {"DESCRIPTION", "CATEGORY_ID"});
+    FillCounterGrids();
     busy_ = wasBusy;
+}
+
+namespace {
+
+// Descriptions of an id column's rows.
+std::map<int, std::string> Descriptions(TVxFBDataSet& rows, const char* key)
+{
+    std::map<int, std::string> names;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        names[rows.FieldByName(key).AsInteger()] = rows.FieldByName("DESCRIPTION").AsString();
+    return names;
+}
+
+}  // namespace
+
+// The counters by delivery type and pay type, and the other counters: each
+// with its category chosen from the categories, pending until Apply.
+void TPdgListSetup::FillCounterGrids()
+{
+    const auto deliveryTypes = Descriptions(dmList->DataSet("fdsDeliveryType"), "DELIVERY_TYPE_ID");
+    const auto payTypes = Descriptions(dmList->DataSet("fdsPayType"), "PAY_TYPE_ID");
+    const auto categories = Descriptions(dmList->DataSet("fdsCategory"), "CATEGORY_ID");
+    auto nameOf = [](const std::map<int, std::string>& names, int id) {
+        auto found = names.find(id);
+        return found == names.end() ? std::string() : found->second;
+    };
+    struct TCounter {
+        int key;
+        std::vector<std::string> texts;
+        int category;
+        std::pair<int, int> order;  // delivery type, pay type
+    };
+    auto fill = [&](QTableWidget* grid, const char* dataSet, const char* key, std::vector<TCounter> counters) {
+        grid->setRowCount(0);
+        grid->setRowCount(static_cast<int>(counters.size()));
+        for (int row = 0; row < static_cast<int>(counters.size()); ++row) {
+            const TCounter& counter = counters[static_cast<std::size_t>(row)];
+            int column = 0;
+            for (const auto& text : counter.texts) grid->setItem(row, column++, new QTableWidgetItem(vxui::ToQt(text)));
+            auto* choice = new QComboBox(grid);
+            for (const auto& [id, name] : categories) choice->addItem(vxui::ToQt(name), id);
+            choice->setCurrentIndex(choice->findData(counter.category));
+            grid->setCellWidget(row, column, choice);
+            QObject::connect(choice, &QComboBox::currentIndexChanged, this, [this, choice, dataSet, key, id = counter.key] {
+                if (busy_ || choice->currentIndex() < 0) return;
+                auto& rows = dmList->DataSet(dataSet);
+                if (!rows.Locate(key, TVxFBValue::FromInt(id))) return;
+                rows.Edit();
+                VxDataSetChanged(rows);
+                rows.FieldByName("CATEGORY_ID").SetAsInteger(choice->currentData().toInt());
+                rows.Post();
+            });
+        }
+    };
+    std::vector<TCounter> details;
+    auto& detail = dmList->DataSet("fdsAuditDetail");
+    for (detail.First(); !detail.Eof(); detail.Next()) {
+        const int deliveryType = detail.FieldByName("DELIVERY_TYPE_ID").AsInteger();
+        const int payType = detail.FieldByName("PAY_TYPE_ID").AsInteger();
+        details.push_back({detail.FieldByName("AUDIT_DETAIL_ID").AsInteger(),
+                           {nameOf(deliveryTypes, deliveryType), nameOf(payTypes, payType)},
+                           detail.FieldByName("CATEGORY_ID").AsInteger(),
+                           {deliveryType, payType}});
+    }
+    std::sort(details.begin(), details.end(), [](const TCounter& a, const TCounter& b) { return a.order < b.order; });
+    fill(tlCounters_, "fdsAuditDetail", "AUDIT_DETAIL_ID", details);
+    std::vector<TCounter> others;
+    auto& other = dmList->DataSet("fdsAuditOther");
+    for (other.First(); !other.Eof(); other.Next())
+        others.push_back({other.FieldByName("AUDIT_OTHER_ID").AsInteger(), {other.FieldByName("DESCRIPTION").AsString()},
+                          other.FieldByName("CATEGORY_ID").AsInteger(), {}});
+    fill(tlOther_, "fdsAuditOther", "AUDIT_OTHER_ID", others);
 }
 
 void TPdgListSetup::FillLookup(QComboBox* box, const char* lookup)

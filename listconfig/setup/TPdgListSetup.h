@@ -148,6 +148,7 @@ private:
     void FillLookup(QComboBox* box, const char* lookup);
     void OpenSetupData();
     void FillAuditGrids();
+    void FillCounterGrids();
     void PostCarrierDefaults();
     void FillGrid(QTableWidget* grid, TVxFBDataSet& data, std::initializer_list<const char*> fields);
     void LoadBindings(const std::vector<TKeyBinding>& bindings);

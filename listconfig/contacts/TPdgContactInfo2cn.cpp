@@ -55,7 +55,7 @@ TPdgContactInfo2cn::TPdgContactInfo2cn(QWidget* parent) : TPVxDialog(parent)
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { actCancelExecute(); });
     dvMailerID.SetCustomCheck(MailerIDCheck);
     ColourByValidation(Edit("teMailerID"), dvMailerID);
-    SetDesignSize(620, 520);
+    SetDesignSize(720, 520);
 }
 
 QLineEdit* TPdgContactInfo2cn::Add(QFormLayout* form, const char* name, const char* caption, int maxLength)

@@ -179,7 +179,7 @@ TPdgTypeList::TPdgTypeList(TVxFBDataSet& rows, const TTypeTable& table, QWidget*
     QObject::connect(buttons_["actCancel"], &QPushButton::clicked, this, [this] { actCancelExecute(); });
     QObject::connect(grid_, &QTableWidget::cellClicked, this, [this] { EnableButtons(); });
     QObject::connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { actEditExecute(); });
-    SetDesignSize(520, 360);
+    SetDesignSize(640, 360);
 }
 
 QPushButton* TPdgTypeList::Button(const std::string& name) const
@@ -240,6 +240,7 @@ void TPdgTypeList::RefreshGrid()
         grid_->setItem(r, 2, flag(row.hidden));
         if (table_.delivery) grid_->setItem(r, 3, flag(row.digital));
     }
+    grid_->resizeColumnsToContents();
     if (!rows.empty()) grid_->setCurrentCell(currentRow, 0);
 }
 

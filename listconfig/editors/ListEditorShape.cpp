@@ -45,3 +45,8 @@ void ResequenceRows(TVxFBDataSet& resequence, const std::string& keyField, const
         resequence.Post();
     }
 }
+
+bool RowBeingEdited(TVxFBDataSet& rows)
+{
+    return rows.State() == TVxDataSetState::dsEdit || rows.State() == TVxDataSetState::dsInsert;
+}

@@ -8,6 +8,9 @@
 
 class TVxFBDataSet;
 
+// True while the current row is being edited or added.
+bool RowBeingEdited(TVxFBDataSet& rows);
+
 // The first number of [first, last] not in `used`; 0 when all are taken.
 int FirstFreeNumber(const std::vector<int>& used, int first, int last);
 

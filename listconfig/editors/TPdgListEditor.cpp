@@ -8,6 +8,7 @@
 #include "platform/ui/QtText.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -15,15 +16,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-bool Editing(TVxFBDataSet& rows)
-{
-    return rows.State() == TVxDataSetState::dsEdit || rows.State() == TVxDataSetState::dsInsert;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- list dialog
 
@@ -64,7 +56,11 @@ TPdgListEditor::TPdgListEditor(const std::string& caption, QWidget* parent) : TP
     QObject::connect(grid_, &QTableWidget::cellClicked, this, [this](int r, int c) { CellClick(r, c); });
     QObject::connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this] { TitleClick(); });
     QObject::connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { DblClick(); });
-    QObject::connect(grid_, &QTableWidget::currentCellChanged, this, [this] { SyncDataSetToGrid(); });
+    QObject::connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
+        SyncDataSetToGrid();
+        if (!filling_) ChangeEvent();
+    });
+    grid_->installEventFilter(this);
     QObject::connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
         if (filling_ || !ToggleCheck || item->column() >= static_cast<int>(Columns.size())) return;
         const TListColumn& column = Columns[static_cast<std::size_t>(item->column())];
@@ -139,7 +135,7 @@ void TPdgListEditor::RefreshGrid()
 void TPdgListEditor::SyncDataSetToGrid()
 {
     // A row being added or edited stays where it is until it is posted.
-    if (filling_ || !Rows || !Rows->Active() || Editing(*Rows) || grid_->currentRow() < 0) return;
+    if (filling_ || !Rows || !Rows->Active() || RowBeingEdited(*Rows) || grid_->currentRow() < 0) return;
     auto* item = grid_->item(grid_->currentRow(), 0);
     if (item) Rows->Locate(KeyField, TVxFBValue::FromInt(item->data(Qt::UserRole).toInt()));
 }
@@ -167,18 +163,10 @@ bool TPdgListEditor::Locate(int key)
 int TPdgListEditor::AddMaster()
 {
     events_.Open();
-    if (LastKey > 0) {
-        const int key = FirstFreeNumber(ColumnNumbers(*Rows, KeyField), FirstKey, LastKey);
-        if (key == 0) {
-            vxui::MessageDlg(LimitMessage, vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
-            events_.Cancel();
-            FormCloseQuery();
-            return 0;
-        }
-        Rows->Append();
-        Rows->FieldByName(KeyField).SetAsInteger(key);
-    } else {
-        Rows->Append();
+    if (!AppendNumbered()) {
+        events_.Cancel();
+        FormCloseQuery();
+        return 0;
     }
     VxDataSetChanged(*Rows);
     RefreshGrid();
@@ -215,37 +203,59 @@ int TPdgListEditor::RemoveMaster(int key)
 
 // ---------------------------------------------------------------- actions
 
+bool TPdgListEditor::AppendNumbered()
+{
+    if (LastKey <= 0) {
+        Rows->Append();
+        return true;
+    }
+    const int key = FirstFreeNumber(ColumnNumbers(*Rows, KeyField), FirstKey, LastKey);
+    if (key == 0) {
+        vxui::MessageDlg(LimitMessage, vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        return false;
+    }
+    Rows->Append();
+    Rows->FieldByName(KeyField).SetAsInteger(key);
+    return true;
+}
+
 void TPdgListEditor::actAddExecute()
 {
+    if (!buttons_["actAdd"]->isEnabled()) return;
     if (Ordered()) {
         const int order = NextOrderValue(*Rows, OrderField);
         Rows->Append();
         Rows->FieldByName(OrderField).SetAsInteger(order);
         if (!MasterField.empty()) Rows->FieldByName(MasterField).SetAsInteger(MasterKey);
-    } else {
-        Rows->Append();
+    } else if (!AppendNumbered()) {
+        return;
     }
     VxDataSetChanged(*Rows);
     if (ShowEditDialog) ShowEditDialog(*this);
+    // The new row is current until the grid shows it.
+    const bool added = !RowBeingEdited(*Rows);
+    const int key = added ? CurrentKey() : 0;
     VxDataSetChanged(*Rows);
-    if (Editing(*Rows)) Rows->Cancel();
+    if (!added) Rows->Cancel();
     RefreshGrid();
+    if (added) Locate(key);
 }
 
 void TPdgListEditor::actEditExecute()
 {
-    if (!Rows || Rows->IsEmpty()) return;
+    if (!Rows || Rows->IsEmpty() || !buttons_["actEdit"]->isEnabled()) return;
     const int key = CurrentKey();
     if (ShowEditDialog) ShowEditDialog(*this);
     VxDataSetChanged(*Rows);
-    if (Editing(*Rows)) Rows->Cancel();
+    if (RowBeingEdited(*Rows)) Rows->Cancel();
     RefreshGrid();
     Locate(key);
 }
 
 void TPdgListEditor::actRemoveExecute()
 {
-    if (!Rows || Rows->IsEmpty()) return;
+    if (!Rows || Rows->IsEmpty() || !buttons_["actRemove"]->isEnabled()) return;
+    if (ConfirmRemove && !ConfirmRemove(*this)) return;
     Rows->Delete();
     RefreshGrid();
 }
@@ -315,24 +325,36 @@ void TPdgListEditor::ChangeEvent()
     const bool ok = RequiredFilled();
     buttons_["actOK"]->setEnabled(ok);
     buttons_["actApply"]->setEnabled(ok && events_.Modified());
-    buttons_["actEdit"]->setEnabled(hasRows);
-    buttons_["actRemove"]->setEnabled(hasRows);
+    if (hasRows && grid_->currentRow() >= 0) SyncDataSetToGrid();
+    const bool editable = hasRows && (!RowEditable || RowEditable(*this));
+    buttons_["actEdit"]->setEnabled(editable);
+    buttons_["actRemove"]->setEnabled(editable);
     buttons_["actUp"]->setEnabled(hasRows);
     buttons_["actDown"]->setEnabled(hasRows);
-    // Walking the rows would post a row being added or edited: Add keeps its
-    // state until the row is posted or cancelled.
-    if (!(Rows && Rows->Active() && Editing(*Rows))) {
-        bool full = false;
-        if (LastKey > 0 && Rows && Rows->Active())
-            full = FirstFreeNumber(ColumnNumbers(*Rows, KeyField), FirstKey, LastKey) == 0;
+    // Counting the keys walks the rows: not while a row is being edited,
+    // and the current row is found again afterwards.
+    if (LastKey > 0 && Rows && Rows->Active() && !RowBeingEdited(*Rows)) {
+        const int key = CurrentKey();
+        const bool full = FirstFreeNumber(ColumnNumbers(*Rows, KeyField), FirstKey, LastKey) == 0;
         buttons_["actAdd"]->setEnabled(!full);
+        if (key > 0) Rows->Locate(KeyField, TVxFBValue::FromInt(key));
+    } else if (LastKey <= 0) {
+        buttons_["actAdd"]->setEnabled(true);
     }
-    if (hasRows && grid_->currentRow() >= 0) SyncDataSetToGrid();
 }
 
 bool TPdgListEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress) MouseDown();
+    if (watched == grid_ && GridKeys && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: actEditExecute(); return true;
+        case Qt::Key_Insert: actAddExecute(); return true;
+        case Qt::Key_Delete: actRemoveExecute(); return true;
+        default: break;
+        }
+    }
     return TPVxDialog::eventFilter(watched, event);
 }
 
@@ -416,5 +438,5 @@ void TPdgEditRow::actCancelExecute() { reject(); }
 void TPdgEditRow::FormClose()
 {
     TPVxDialog::FormClose();
-    if (Editing(rows_)) rows_.Cancel();
+    if (RowBeingEdited(rows_)) rows_.Cancel();
 }

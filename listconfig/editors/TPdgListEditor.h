@@ -51,6 +51,13 @@ public:
     // The text a column shows for the current row, when it is not the
     // field's own text (a position, a mark shown as words).
     std::function<std::string(TPdgListEditor&, const TListColumn&)> CellText;
+    // Whether the current row may be edited and removed (every row when unset).
+    std::function<bool(TPdgListEditor&)> RowEditable;
+    // Asked before the current row is removed; removes nothing when false
+    // (removes without asking when unset).
+    std::function<bool(TPdgListEditor&)> ConfirmRemove;
+    // Enter edits, Insert adds and Delete removes in the grid.
+    bool GridKeys = false;
     // A check-box column clicked on the current row.
     std::function<void(TPdgListEditor&, const std::string& field)> ToggleCheck;
 
@@ -95,6 +102,9 @@ protected:
 
 private:
     bool RequiredFilled();
+    // Appends a row with the first free small key; false (after the limit
+    // message) when every key is taken.
+    bool AppendNumbered();
     void SyncDataSetToGrid();
 
     TVxDataEvents events_;

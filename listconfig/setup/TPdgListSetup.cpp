@@ -1,6 +1,13 @@
 #include "listconfig/setup/TPdgListSetup.h"
 
+#include "listconfig/contacts/TPdgContactInfo2cn.h"
+#include "listconfig/contacts/TPdgContactInfo3C.h"
 #include "listconfig/setup/LookupBox.h"
+#include "listconfig/tables/TPdgCoverageSHOPPER.h"
+#include "listconfig/tables/TPdgEditMessage.h"
+#include "listconfig/tables/TPdgPaymentCodes.h"
+#include "listconfig/tables/TPdgTypeList.h"
+#include "listconfig/setup/PageKeys.h"
 #include "listconfig/setup/TPdgSchedule.h"
 #include "listconfig/tables/ListTableEditors.h"
 
@@ -32,11 +39,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -95,14 +102,7 @@ TPdgListSetup::TPdgListSetup(QWidget* parent) : TPVxDialog(parent)
     BuildButtons();
     SetDesignSize(960, 660);
     VxDataEvents1.OnChange = [this](TVxDataEvents&) { StateChange(); };
-    // The page control would take these keys itself while it has the focus.
-    for (int key : {Qt::Key_PageUp, Qt::Key_PageDown}) {
-        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);
-        QObject::connect(shortcut, &QShortcut::activated, this, [this, key] {
-            int pressed = key;
-            FormKeyDown(pressed, Qt::ControlModifier);
-        });
-    }
+    CatchPageKeys(this, [this](int key) { FormKeyDown(key, Qt::ControlModifier); });
 }
 
 TPdgListSetup::~TPdgListSetup()
@@ -226,6 +226,7 @@ void TPdgListSetup::BuildGeneralPage()
     autoLayout->addWidget(rbAutomateFullCoverage_, 2, 0);
     autoLayout->addWidget(cbLimitShopperCoverage_, 0, 1);
     autoLayout->addWidget(coverage, 1, 1);
+    QObject::connect(coverage, &QPushButton::clicked, this, [this] { btnShopperCoverageClick(); });
     autoLayout->addWidget(lblAddressQuality_, 3, 0);
     autoLayout->addWidget(dbcbAddressQuality_, 3, 1);
 
@@ -351,6 +352,8 @@ void TPdgListSetup::BuildMailPage(const char* sheet, const char* caption, const 
         layout->addWidget(button, row / 2 + column / 2, column % 2 * 2, 1, 2);
         ++column;
     }
+    QObject::connect(static_cast<QPushButton*>(Control(buttons[0].first)), &QPushButton::clicked, this,
+                     [this, periodical] { periodical ? btnContactInformation2cClick() : btnContactInformation3cClick(); });
     if (!periodical)
         QObject::connect(static_cast<QCheckBox*>(Control("dbc3cBundleRouteTable")), &QCheckBox::clicked, this,
                          [this] { CheckStandardBundleRoutes(); });
@@ -378,9 +381,11 @@ void TPdgListSetup::BuildSubscriptionsPage()
     cbPrintReturnAddress_->setText("Print the Return Address:");
     Bind(cbPrintReturnAddress_, TChangeMark::Mark);
     layout->addWidget(cbPrintReturnAddress_, row, 0);
-    button("btnEditMessage", "&Edit Renewal Messages...", 1);
+    QObject::connect(button("btnEditMessage", "&Edit Renewal Messages...", 1), &QPushButton::clicked, this,
+                     [this] { btnEditMessageClick(); });
     ++row;
-    button("btnDeliveryType", "&Delivery Types...", 0);
+    QObject::connect(button("btnDeliveryType", "&Delivery Types...", 0), &QPushButton::clicked, this,
+                     [this] { actDeliveryTypeExecute(); });
     ++row;
     button("btnStartReasons", "&Start Reasons...", 0);
     button("btnStopReasons", "Sto&p Reasons...", 1);
@@ -390,8 +395,10 @@ void TPdgListSetup::BuildSubscriptionsPage()
     ++row;
     button("btnAutopayRates", "&Autopay Rates...", 0);
     ++row;
-    button("btnPayType", "Pay &Types...", 0);
-    button("btnPaymentCodes", "&Payment Codes...", 1);
+    QObject::connect(button("btnPayType", "Pay &Types...", 0), &QPushButton::clicked, this,
+                     [this] { actPayTypeExecute(); });
+    QObject::connect(button("btnPaymentCodes", "&Payment Codes...", 1), &QPushButton::clicked, this,
+                     [this] { btnPaymentCodesClick(); });
     layout->setRowStretch(row + 1, 1);
 }
 
@@ -539,12 +546,11 @@ void TPdgListSetup::BuildButtons()
     QObject::connect(btnApply_, &QPushButton::clicked, this, [this] { Apply(); });
 
     // Sub-dialogs whose editors are not part of this build stay disabled.
-    for (const char* name : {"btnShopperCoverage", "btnEditMessage", "btnDeliveryType", "btnStartReasons",
-                             "btnStopReasons", "btnSubscriptionRates", "btnPromoRates", "btnAutopayRates",
-                             "btnPayType", "btnPaymentCodes", "btnAddSet", "btnEditSet", "btnRemoveSet", "btnAddSL",
+    for (const char* name : {"btnStartReasons", "btnStopReasons", "btnSubscriptionRates", "btnPromoRates",
+                             "btnAutopayRates", "btnAddSet", "btnEditSet", "btnRemoveSet", "btnAddSL",
                              "btnEditSL", "btnRemoveSL", "btnAddSD", "btnEditSD", "btnRemoveSD",
-                             "btnContactInformation2c", "btnPerMailEntry", "btnPET", "btnPalletsPM",
-                             "btnContactInformation3c", "btnStdMailEntry", "btnSMET", "btnRoutesSM"})
+                             "btnPerMailEntry", "btnPET", "btnPalletsPM",
+                             "btnStdMailEntry", "btnSMET", "btnRoutesSM"})
         Control(name)->setProperty("vxNotBuilt", true);
     // The list table editors take over the buttons they have an editor for.
     new TListTableEditors(*this);
@@ -593,7 +599,8 @@ void TPdgListSetup::OpenSettings()
 void TPdgListSetup::OpenSetupData()
 {
     if (!dmList || !dmList->IsListOpen()) return;
-    for (const char* name : {"fdsZone", "fdsCategory", "fdsAuditDetail", "fdsAuditOther", "fdsDefCDRA"})
+    for (const char* name : {"fdsZone", "fdsCategory", "fdsAuditDetail", "fdsAuditOther", "fdsDefCDRA",
+                             "fdsDeliveryType", "fdsPayType"})
         dmList->DataSet(name);
     VxDataEvents1.SetTransaction(&dmList->ibtListSetup);
     VxDataEvents1.Open();
@@ -621,9 +628,80 @@ void TPdgListSetup::FillAuditGrids()
     busy_ = true;
     FillGrid(tlZone_, dmList->DataSet("fdsZone"), {"ZONE_ID", "DESCRIPTION"});
     FillGrid(tlCategory_, dmList->DataSet("fdsCategory"), {"CATEGORY_ID", "DESCRIPTION"});
-    FillGrid(tlCounters_, dmList->DataSet("fdsAuditDetail"), {"DELIVERY_TYPE_ID", "PAY_TYPE_ID", "CATEGORY_ID"});
-    FillGrid(tlOther_, dmList->DataSet("fdsAuditOther"), {"DESCRIPTION", "CATEGORY_ID"});
+    FillCounterGrids();
     busy_ = wasBusy;
+}
+
+namespace {
+
+// Descriptions of an id column's rows.
+std::map<int, std::string> Descriptions(TVxFBDataSet& rows, const char* key)
+{
+    std::map<int, std::string> names;
+    for (rows.First(); !rows.Eof(); rows.Next())
+        names[rows.FieldByName(key).AsInteger()] = rows.FieldByName("DESCRIPTION").AsString();
+    return names;
+}
+
+}  // namespace
+
+// The counters by delivery type and pay type, and the other counters: each
+// with its category chosen from the categories, pending until Apply.
+void TPdgListSetup::FillCounterGrids()
+{
+    const auto deliveryTypes = Descriptions(dmList->DataSet("fdsDeliveryType"), "DELIVERY_TYPE_ID");
+    const auto payTypes = Descriptions(dmList->DataSet("fdsPayType"), "PAY_TYPE_ID");
+    const auto categories = Descriptions(dmList->DataSet("fdsCategory"), "CATEGORY_ID");
+    auto nameOf = [](const std::map<int, std::string>& names, int id) {
+        auto found = names.find(id);
+        return found == names.end() ? std::string() : found->second;
+    };
+    struct TCounter {
+        int key;
+        std::vector<std::string> texts;
+        int category;
+        std::pair<int, int> order;  // delivery type, pay type
+    };
+    auto fill = [&](QTableWidget* grid, const char* dataSet, const char* key, std::vector<TCounter> counters) {
+        grid->setRowCount(0);
+        grid->setRowCount(static_cast<int>(counters.size()));
+        for (int row = 0; row < static_cast<int>(counters.size()); ++row) {
+            const TCounter& counter = counters[static_cast<std::size_t>(row)];
+            int column = 0;
+            for (const auto& text : counter.texts) grid->setItem(row, column++, new QTableWidgetItem(vxui::ToQt(text)));
+            auto* choice = new QComboBox(grid);
+            for (const auto& [id, name] : categories) choice->addItem(vxui::ToQt(name), id);
+            choice->setCurrentIndex(choice->findData(counter.category));
+            grid->setCellWidget(row, column, choice);
+            QObject::connect(choice, &QComboBox::currentIndexChanged, this, [this, choice, dataSet, key, id = counter.key] {
+                if (busy_ || choice->currentIndex() < 0) return;
+                auto& rows = dmList->DataSet(dataSet);
+                if (!rows.Locate(key, TVxFBValue::FromInt(id))) return;
+                rows.Edit();
+                VxDataSetChanged(rows);
+                rows.FieldByName("CATEGORY_ID").SetAsInteger(choice->currentData().toInt());
+                rows.Post();
+            });
+        }
+    };
+    std::vector<TCounter> details;
+    auto& detail = dmList->DataSet("fdsAuditDetail");
+    for (detail.First(); !detail.Eof(); detail.Next()) {
+        const int deliveryType = detail.FieldByName("DELIVERY_TYPE_ID").AsInteger();
+        const int payType = detail.FieldByName("PAY_TYPE_ID").AsInteger();
+        details.push_back({detail.FieldByName("AUDIT_DETAIL_ID").AsInteger(),
+                           {nameOf(deliveryTypes, deliveryType), nameOf(payTypes, payType)},
+                           detail.FieldByName("CATEGORY_ID").AsInteger(),
+                           {deliveryType, payType}});
+    }
+    std::sort(details.begin(), details.end(), [](const TCounter& a, const TCounter& b) { return a.order < b.order; });
+    fill(tlCounters_, "fdsAuditDetail", "AUDIT_DETAIL_ID", details);
+    std::vector<TCounter> others;
+    auto& other = dmList->DataSet("fdsAuditOther");
+    for (other.First(); !other.Eof(); other.Next())
+        others.push_back({other.FieldByName("AUDIT_OTHER_ID").AsInteger(), {other.FieldByName("DESCRIPTION").AsString()},
+                          other.FieldByName("CATEGORY_ID").AsInteger(), {}});
+    fill(tlOther_, "fdsAuditOther", "AUDIT_OTHER_ID", others);
 }
 
 void TPdgListSetup::FillLookup(QComboBox* box, const char* lookup)
@@ -837,7 +915,7 @@ void TPdgListSetup::SaveBindings(const std::vector<TKeyBinding>& bindings)
 
 void TPdgListSetup::LoadSettings()
 {
-    LoadSchedules();
+    LoadSchedules();  // the contacts are read between the schedules
 
     const int newspaper = ReadInteger("List.Newspaper.Type");
     cbEnableNewspaper_->setChecked(newspaper > 0);
@@ -876,7 +954,7 @@ void TPdgListSetup::LoadSettings()
 
 void TPdgListSetup::SaveSettings()
 {
-    SaveSchedules();
+    SaveSchedules();  // the contacts are written between the schedules
     if (cbEnableNewspaper_->isChecked()) {
         if (rbPeriodicalMail_->isChecked() || rbStandardMail_->isChecked())
             Write("List.Newspaper.Type", rbPeriodicalMail_->isChecked() ? 1 : 2);
@@ -920,6 +998,7 @@ void TPdgListSetup::LoadSchedules()
         NewspaperSchedule.days[d] = ReadBoolean(std::string("List.Newspaper.Schedule.Days.") + days[d]);
         ShopperSchedule.days[d] = ReadBoolean(std::string("List.Shopper.Schedule.Days.") + days[d]);
     }
+    LoadContacts(ContactKeys(), PeriodicalContacts);
     NotifySchedule.newspaperFrequency = NewspaperSchedule.frequency;
     NotifySchedule.notifyFrequency = ReadInteger("List.Renewal.NotifyFrequency");
     NotifySchedule.expiresOnLastDayOfMonth = ReadBoolean("List.Renewal.ExpiresOnLastDayOfMonth");
@@ -928,6 +1007,7 @@ void TPdgListSetup::LoadSchedules()
     NotifySchedule.useDefaultMonthlySchedule = !ReadBoolean("List.Renewal.ApplyExpireDaysToMonthlyRenewals");
     NotifySchedule.currentSubExpireDays = ReadInteger("List.Renewal.CurrentSubExpireDays");
     NotifySchedule.newSubExpireDays = ReadInteger("List.Renewal.NewSubExpireDays");
+    LoadContacts(ContactKeys(), MarketingContacts);
 }
 
 void TPdgListSetup::SaveSchedules()
@@ -938,6 +1018,7 @@ void TPdgListSetup::SaveSchedules()
     for (int d = 0; d < 7; ++d) Write(std::string("List.Newspaper.Schedule.Days.") + days[d], NewspaperSchedule.days[d]);
     Write("List.Shopper.Schedule.MailingOffset", ShopperSchedule.mailingOffset);
     for (int d = 0; d < 7; ++d) Write(std::string("List.Shopper.Schedule.Days.") + days[d], ShopperSchedule.days[d]);
+    SaveContacts(ContactKeys(), PeriodicalContacts);
     Write("List.Renewal.NotifyFrequency", NotifySchedule.notifyFrequency);
     Write("List.Renewal.ExpiresOnLastDayOfMonth", NotifySchedule.expiresOnLastDayOfMonth);
     Write("List.Renewal.NotifyReport", NotifySchedule.notifyReport);
@@ -945,7 +1026,112 @@ void TPdgListSetup::SaveSchedules()
     Write("List.Renewal.ApplyExpireDaysToMonthlyRenewals", !NotifySchedule.useDefaultMonthlySchedule);
     Write("List.Renewal.CurrentSubExpireDays", NotifySchedule.currentSubExpireDays);
     Write("List.Renewal.NewSubExpireDays", NotifySchedule.newSubExpireDays);
+    SaveContacts(ContactKeys(), MarketingContacts);
 }
+
+// ---------------------------------------------------------------- contacts
+
+TContactKeyAccess TPdgListSetup::ContactKeys()
+{
+    return {[this](const std::string& key) { return ReadString(key); },
+            [this](const std::string& key) { return ReadInteger(key); },
+            [this](const std::string& key, const std::string& value) { Write(key, value); },
+            [this](const std::string& key, int value) { Write(key, value); }};
+}
+
+// ---------------------------------------------------------------- small tables
+
+void TPdgListSetup::btnShopperCoverageClick()
+{
+    if (!SavePendingChanges()) return;
+    TPdgCoverageSHOPPER dialog(dmList->dbcList, this);
+    dialog.exec();
+}
+
+void TPdgListSetup::btnPaymentCodesClick()
+{
+    if (!SavePendingChanges()) return;
+    TPdgPaymentCodes dialog(dmList->dbcList, this);
+    dialog.exec();
+}
+
+void TPdgListSetup::btnEditMessageClick()
+{
+    if (!SavePendingChanges()) return;
+    TPdgRenewalMessages dialog(dmList->DataSet("fdsMessages"), NotifySchedule.notifyReport, this);
+    dialog.exec();
+}
+
+// Delivery and pay types are rows of the set-up transaction: pending here
+// until Apply, so no question first.
+void TPdgListSetup::actDeliveryTypeExecute()
+{
+    TPdgDeliveryTypes dialog(dmList->DataSet("fdsDeliveryType"), this);
+    dialog.exec();
+}
+
+void TPdgListSetup::actPayTypeExecute()
+{
+    TPdgPayTypes dialog(dmList->DataSet("fdsPayType"), this);
+    dialog.exec();
+}
+
+void TPdgListSetup::btnContactInformation2cClick()
+{
+    if (!SavePendingChanges()) return;
+    TPdgContactInfo2cn dialog(this);
+    auto& pending = PeriodicalContacts;
+    dialog.Publisher = pending.publisher;
+    dialog.OwnerOrAgent = pending.ownerOrAgent;
+    dialog.Form3541Contact = pending.form3541;
+    dialog.Publication = pending.publication;
+    dialog.MailingAgent = pending.mailingAgent;
+    dialog.MailingAgentPhone = pending.mailingAgentPhone;
+    dialog.MailingAgentNumber = pending.mailingAgentNumber;
+    dialog.MailingAgentPermitNumber = pending.mailingAgentPermitNumber;
+    if (!(ShowPeriodicalContacts ? ShowPeriodicalContacts(dialog) : dialog.exec() == QDialog::Accepted)) return;
+    bool changed = false;
+    auto take = [&changed](auto& into, const auto& from, bool equal) {
+        if (equal) return;
+        into = from;
+        changed = true;
+    };
+    take(pending.publisher, dialog.Publisher, ContactsEqual(pending.publisher, dialog.Publisher));
+    take(pending.ownerOrAgent, dialog.OwnerOrAgent, ContactsEqual(pending.ownerOrAgent, dialog.OwnerOrAgent));
+    take(pending.form3541, dialog.Form3541Contact, ContactsEqual(pending.form3541, dialog.Form3541Contact));
+    take(pending.publication, dialog.Publication, ContactsEqual(pending.publication, dialog.Publication));
+    take(pending.mailingAgent, dialog.MailingAgent, ContactsEqual(pending.mailingAgent, dialog.MailingAgent));
+    take(pending.mailingAgentPhone, dialog.MailingAgentPhone, pending.mailingAgentPhone == dialog.MailingAgentPhone);
+    take(pending.mailingAgentNumber, dialog.MailingAgentNumber,
+         pending.mailingAgentNumber == dialog.MailingAgentNumber);
+    take(pending.mailingAgentPermitNumber, dialog.MailingAgentPermitNumber,
+         pending.mailingAgentPermitNumber == dialog.MailingAgentPermitNumber);
+    if (changed) MarkChanged();
+}
+
+void TPdgListSetup::btnContactInformation3cClick()
+{
+    if (!SavePendingChanges()) return;
+    TPdgContactInfo3C dialog(this);
+    auto& pending = MarketingContacts;
+    dialog.PermitHolder = pending.permitHolder;
+    dialog.MailingAgent = pending.mailingAgent;
+    dialog.ListOwner = pending.listOwner;
+    dialog.SignedBy = pending.signedBy;
+    if (!(ShowMarketingContacts ? ShowMarketingContacts(dialog) : dialog.exec() == QDialog::Accepted)) return;
+    bool changed = false;
+    for (auto [into, from] : {std::pair {&pending.permitHolder, &dialog.PermitHolder},
+                              std::pair {&pending.mailingAgent, &dialog.MailingAgent},
+                              std::pair {&pending.listOwner, &dialog.ListOwner},
+                              std::pair {&pending.signedBy, &dialog.SignedBy}})
+        if (!AltContactsEqual(*into, *from)) {
+            *into = *from;
+            changed = true;
+        }
+    if (changed) MarkChanged();
+}
+
+// ---------------------------------------------------------------- schedules (hand-offs)
 
 void TPdgListSetup::btnNPScheduleClick()
 {
@@ -1300,11 +1486,7 @@ void TPdgListSetup::Button5Click()
 void TPdgListSetup::FormKeyDown(int& key, Qt::KeyboardModifiers shift)
 {
     TPVxDialog::FormKeyDown(key, shift);
-    if (shift != Qt::ControlModifier || (key != Qt::Key_PageUp && key != Qt::Key_PageDown)) return;
-    const int count = tsListSetup_->count();
-    const int step = key == Qt::Key_PageDown ? 1 : count - 1;
-    tsListSetup_->setCurrentIndex((tsListSetup_->currentIndex() + step) % count);
-    key = 0;
+    if (TurnPage(tsListSetup_, key, shift)) key = 0;
 }
 
 void TPdgListSetup::keyPressEvent(QKeyEvent* event)

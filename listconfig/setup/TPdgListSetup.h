@@ -12,6 +12,7 @@
 
 #include "foundation/data/VxDataEvents.h"
 #include "foundation/forms/VxDialog.h"
+#include "listconfig/contacts/TVxContact.h"
 #include "listconfig/setup/ListSetupKeys.h"
 #include "listconfig/setup/TPdgSchedule.h"
 
@@ -32,6 +33,8 @@ class QSpinBox;
 class QTableWidget;
 class QTabWidget;
 class TListConfigSession;
+class TPdgContactInfo2cn;
+class TPdgContactInfo3C;
 class TvxConfig;
 class TVxFBDataSet;
 class TVxPostalTables;
@@ -84,6 +87,22 @@ public:
     std::function<bool(TPdgNotificationSchedule&)> ShowNotificationSchedule =
         [](TPdgNotificationSchedule& d) { return d.exec() == QDialog::Accepted; };
 
+    // The pending contacts, written by SaveSettings.
+    TPeriodicalContacts PeriodicalContacts;
+    TMarketingContacts MarketingContacts;
+    void btnContactInformation2cClick();
+    void btnContactInformation3cClick();
+    // The contact dialogs: shown modally unless a test answers them.
+    std::function<bool(TPdgContactInfo2cn&)> ShowPeriodicalContacts;
+    std::function<bool(TPdgContactInfo3C&)> ShowMarketingContacts;
+
+    // The small tables of the list.
+    void btnShopperCoverageClick();
+    void btnPaymentCodesClick();
+    void actDeliveryTypeExecute();
+    void actPayTypeExecute();
+    void btnEditMessageClick();
+
     // Audit codes.
     int CategoryUseCount();
     void EnableCategoryActions();
@@ -129,6 +148,7 @@ private:
     void FillLookup(QComboBox* box, const char* lookup);
     void OpenSetupData();
     void FillAuditGrids();
+    void FillCounterGrids();
     void PostCarrierDefaults();
     void FillGrid(QTableWidget* grid, TVxFBDataSet& data, std::initializer_list<const char*> fields);
     void LoadBindings(const std::vector<TKeyBinding>& bindings);
@@ -136,6 +156,7 @@ private:
     void UpdateMailPageStates();
     void SetChoice(QRadioButton* a, QRadioButton* b, QRadioButton* chosen);
     void ShowReturnAddress();
+    TContactKeyAccess ContactKeys();
     void LoadSchedules();
     void SaveSchedules();
 

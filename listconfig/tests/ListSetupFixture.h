@@ -6,6 +6,7 @@
 
 #include "foundation/config/TvxConfig.h"
 #include "foundation/config/utListConfig.h"
+#include "listconfig/setup/TPdgListSetup.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "shell/TPdmBackup.h"
@@ -16,6 +17,10 @@
 #include "shell/tests/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QRadioButton>
 
 #include <filesystem>
 #include <memory>
@@ -62,6 +67,27 @@ protected:
                                                     list.dbcList.DatabaseName);
     }
 
+    // One committed statement on the list.
+    void Exec(const std::string& sql)
+    {
+        TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadWrite);
+        TVxFBQuery q(list.dbcList, t);
+        q.SetSQL(sql);
+        q.ExecQuery();
+        t.Commit();
+    }
+
+    // The committed rows of a two-column select, as "a:b " each.
+    std::string Committed(const std::string& select)
+    {
+        TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(list.dbcList, t);
+        q.SetSQL(select);
+        std::string text;
+        for (q.ExecQuery(); !q.Eof(); q.Next()) text += q.Fields(0).AsString() + ":" + q.Fields(1).AsString() + " ";
+        return text;
+    }
+
     // A key through the program's own configuration (the main tree).
     void SetKey(const std::string& key, const TVxVariant& value) { config.Service().SetConfigValue(key, value); }
     TVxVariant Key(const std::string& key) { return config.Service().GetConfigValue(key); }
@@ -94,6 +120,29 @@ protected:
         t.Commit();
         return rows;
     }
+};
+
+// The Configure List dialog shown over the fixture's list.
+class ListSetupDialogFixture : public ListFixture {
+public:
+    std::unique_ptr<TPdgListSetup> dialog;
+
+    void Open()
+    {
+        dialog = std::make_unique<TPdgListSetup>();
+        dialog->MakeSession = [this] { return MakeSession(); };
+        dialog->FormShow();
+    }
+    template <class T = QWidget>
+    T* W(const std::string& name)
+    {
+        auto* control = dialog->Control(name);
+        EXPECT_NE(control, nullptr) << name;
+        return static_cast<T*>(control);
+    }
+    QCheckBox* Box(const std::string& name) { return W<QCheckBox>(name); }
+    QRadioButton* Radio(const std::string& name) { return W<QRadioButton>(name); }
+    QLineEdit* Edit(const std::string& name) { return W<QLineEdit>(name); }
 };
 
 }  // namespace listconfigtest

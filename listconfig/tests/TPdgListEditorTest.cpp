@@ -66,7 +66,7 @@ protected:
     }
 
     // Committed rows as "code:order" in order, read on a connection's own transaction.
-    std::string Committed()
+    std::string Drops()
     {
         TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
         TVxFBQuery q(list.dbcList, t);
@@ -88,12 +88,12 @@ protected:
 TEST_F(ListEditorTest, AddOnAnEmptyListGivesOrderOneAndApplyCommits)
 {
     AddDrops(1);
-    EXPECT_EQ(Committed(), "");
+    EXPECT_EQ(Drops(), "");
     ASSERT_TRUE(editor->actApplyExecute());
-    EXPECT_EQ(Committed(), "D1:1 ");
+    EXPECT_EQ(Drops(), "D1:1 ");
     AddDrops(2);
     ASSERT_TRUE(editor->actApplyExecute());
-    EXPECT_EQ(Committed(), "D1:1 D2:2 D3:3 ");
+    EXPECT_EQ(Drops(), "D1:1 D2:2 D3:3 ");
 }
 
 TEST_F(ListEditorTest, UpOnTheFirstAndDownOnTheLastStillRenumberOneToN)
@@ -115,7 +115,7 @@ TEST_F(ListEditorTest, UpOnTheFirstAndDownOnTheLastStillRenumberOneToN)
         editor->MoveUpOrDown(s.up);
         EXPECT_EQ(editor->CurrentKey(), s.key);
         ASSERT_TRUE(editor->actApplyExecute());
-        EXPECT_EQ(Committed(), s.after) << s.key << (s.up ? " up" : " down");
+        EXPECT_EQ(Drops(), s.after) << s.key << (s.up ? " up" : " down");
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(ListEditorTest, CancelAfterAChangeAsksAndCancelKeepsTheDialog)
 
     boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrYes); };
     EXPECT_TRUE(editor->FormCloseQuery());
-    EXPECT_EQ(Committed(), "D1:1 ");
+    EXPECT_EQ(Drops(), "D1:1 ");
 }
 
 TEST_F(ListEditorTest, ApplyKeepsTheCurrentRow)

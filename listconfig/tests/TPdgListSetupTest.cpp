@@ -11,33 +11,15 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QComboBox>
 #include <QTabWidget>
+#include <QTableWidget>
 
 using namespace listconfigtest;
 
 namespace {
 
-class ListSetupTest : public ListFixture {
-public:
-    std::unique_ptr<TPdgListSetup> dialog;
-
-    void Open()
-    {
-        dialog = std::make_unique<TPdgListSetup>();
-        dialog->MakeSession = [this] { return MakeSession(); };
-        dialog->FormShow();
-    }
-    template <class T = QWidget>
-    T* W(const std::string& name)
-    {
-        auto* control = dialog->Control(name);
-        EXPECT_NE(control, nullptr) << name;
-        return static_cast<T*>(control);
-    }
-    QCheckBox* Box(const std::string& name) { return W<QCheckBox>(name); }
-    QRadioButton* Radio(const std::string& name) { return W<QRadioButton>(name); }
-    QLineEdit* Edit(const std::string& name) { return W<QLineEdit>(name); }
-};
+using ListSetupTest = ListSetupDialogFixture;
 
 }  // namespace
 
@@ -260,4 +242,28 @@ TEST_F(ListSetupTest, PrintToMailNoticesNeedTheReturnAddressLineTwoMayStayEmpty)
         SetKey(std::string("List.Renewal.Return.Address.") + part, "x");
     dialog->Apply();
     EXPECT_EQ(boxes.Shown().size(), 2u);
+}
+
+TEST_F(ListSetupTest, CountersShowTheirTypesAndTakeTheChosenCategoryOnApply)
+{
+    Exec("insert into TBL_CATEGORY (CATEGORY_ID, DESCRIPTION) values (1, 'Paid Circulation')");
+    Exec("insert into TBL_CATEGORY (CATEGORY_ID, DESCRIPTION) values (2, 'Requested')");
+    Exec("insert into TBL_AUDIT_DETAIL (AUDIT_DETAIL_ID, DELIVERY_TYPE_ID, PAY_TYPE_ID, CATEGORY_ID) values (1, 2, 1, 1)");
+    Exec("insert into TBL_AUDIT_OTHER (AUDIT_OTHER_ID, DESCRIPTION, CATEGORY_ID) values (1, 'Samples', 1)");
+    Open();
+    auto* counters = W<QTableWidget>("tlCounters");
+    ASSERT_EQ(counters->rowCount(), 1);
+    EXPECT_EQ(counters->item(0, 0)->text().toStdString(), "Carrier");
+    EXPECT_EQ(counters->item(0, 1)->text().toStdString(), "Paid");
+    auto* category = static_cast<QComboBox*>(counters->cellWidget(0, 2));
+    ASSERT_NE(category, nullptr);
+    EXPECT_EQ(category->currentText().toStdString(), "Paid Circulation");
+    EXPECT_EQ(static_cast<QComboBox*>(W<QTableWidget>("tlOther")->cellWidget(0, 1))->currentText().toStdString(),
+              "Paid Circulation");
+
+    category->setCurrentIndex(category->findData(2));
+    EXPECT_TRUE(dialog->Events().Modified());
+    EXPECT_EQ(Committed("select AUDIT_DETAIL_ID, CATEGORY_ID from TBL_AUDIT_DETAIL"), "1:1 ");
+    dialog->Apply();
+    EXPECT_EQ(Committed("select AUDIT_DETAIL_ID, CATEGORY_ID from TBL_AUDIT_DETAIL"), "1:2 ");
 }

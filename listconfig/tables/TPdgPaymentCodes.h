@@ -1,0 +1,72 @@
+// The payment codes of a list: codes 2 to 30 are the user's to name, the
+// others come with the system and can be neither edited nor removed. A code
+// that payments use cannot be removed. The list dialog works on its own
+// transaction and commits on OK or Apply.
+#pragma once
+
+#include "foundation/forms/VxDialog.h"
+#include "listconfig/editors/TPdgListEditor.h"
+#include "platform/fb/TVxFBDataSet.h"
+#include "platform/fb/TVxFBTransaction.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TVxFBDatabase;
+
+// The codes with their usage counts, on a transaction of their own.
+class TPdmPaymentCodes {
+public:
+    explicit TPdmPaymentCodes(TVxFBDatabase& list);
+
+    TVxFBTransaction ibtPayCodes;
+    TVxFBDataSet fdsPayCodes;
+
+    // Codes of the user's range (2 to 30) in the transaction.
+    int UserCount();
+    // Payments that use the current code.
+    int UsageCount();
+    static bool IsUserCode(int code) { return code >= 2 && code <= 30; }
+};
+
+class TPdgEditPaymentCode : public TPVxDialog {
+public:
+    TPdgEditPaymentCode(TPdmPaymentCodes& data, QWidget* parent = nullptr);
+
+    void FormActivate() override;
+    void dbePaymentCodeChange();
+    void actOKExecute();
+    void actCancelExecute();
+    QLineEdit* PaymentCode() const { return dbePaymentCode_; }
+    QPushButton* OK() const { return ok_; }
+
+protected:
+    void done(int result) override;
+
+private:
+    TPdmPaymentCodes& data_;
+    QGroupBox* group_ = nullptr;
+    QLabel* usage_ = nullptr;
+    QLineEdit* dbePaymentCode_ = nullptr;
+    QPushButton* ok_ = nullptr;
+    bool shown_ = false;
+};
+
+class TPdgPaymentCodes : public TPdgListEditor {
+public:
+    TPdgPaymentCodes(TVxFBDatabase& list, QWidget* parent = nullptr);
+
+    // Opens the codes on the dialog's own transaction, once.
+    void FormActivate() override;
+    // The edit dialog: shown modally unless a test answers it.
+    std::function<bool(TPdgEditPaymentCode&)> ShowEdit;
+
+    static constexpr const char* LimitText = "There is a limit of 29 user defined payment codes.";
+
+private:
+    bool ConfirmRemoval();
+
+    TPdmPaymentCodes data_;
+    bool opened_ = false;
+};

@@ -92,16 +92,6 @@ protected:
     void SetKey(const std::string& key, const TVxVariant& value) { config.Service().SetConfigValue(key, value); }
     TVxVariant Key(const std::string& key) { return config.Service().GetConfigValue(key); }
 
-    // Runs a statement on the list in a transaction of its own, committed.
-    void Exec(const std::string& sql)
-    {
-        TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadWrite);
-        TVxFBQuery q(list.dbcList, t);
-        q.SetSQL(sql);
-        q.ExecQuery();
-        t.Commit();
-    }
-
     // The committed rows of a select, one line each, columns joined by "|".
     std::string Rows(const std::string& sql)
     {

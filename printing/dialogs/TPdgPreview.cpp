@@ -408,7 +408,8 @@ bool TPdgPreview::event(QEvent* event)
     if (event->type() == QEvent::Show)
         FormShow();
     const bool handled = QDialog::event(event);
-    if (event->type() == QEvent::WindowActivate && engine_)
+    // Shown and activated alike: a window manager may not activate it.
+    if ((event->type() == QEvent::WindowActivate || event->type() == QEvent::Show) && engine_)
         FormActivate();
     return handled;
 }

@@ -163,7 +163,7 @@ const std::vector<std::string>& RenewalFileFormats()
 
 TPdgChoosePrinters::TPdgChoosePrinters(QWidget* owner) : TPVxDialog(owner)
 {
-    setObjectName("dgChoosePrinters");
+    setObjectName("PdgChoosePrinters");
     setWindowTitle(QStringLiteral("Configure Printers"));
     pcChoosePrinters = new QTabWidget(this);
     pcChoosePrinters->setObjectName("pcChoosePrinters");
@@ -191,8 +191,8 @@ void TPdgChoosePrinters::BuildLabelTab()
     QWidget* g = gbLabelSpool;
     lbLabelPrinterName = Make<QLabel>(g, "lbLabelPrinterName", "Printer Name:", 8, 12, 90);
     cbLabelPrinter = MakeCombo(g, "cbLabelPrinter", 100, 10, 255);
-    chkLabelAdvanced = Make<QCheckBox>(g, "chkLabelAdvanced", "&Advanced Driver", 8, 38, 110);
-    cbLabelDriver = MakeCombo(g, "cbLabelDriver", 120, 36, 235);
+    chkLabelAdvanced = Make<QCheckBox>(g, "chkLabelAdvanced", "&Advanced Driver", 8, 38, 125);
+    cbLabelDriver = MakeCombo(g, "cbLabelDriver", 135, 36, 220);
     lbLabelPageLayoutName = Make<QLabel>(g, "lbLabelPageLayoutName", "Page Layout:", 8, 64, 90);
     cbLabelLayout = MakeCombo(g, "cbLabelLayout", 100, 62, 255);
     chkLabelPreview = Make<QCheckBox>(g, "chkLabelPreview", "Pre&view before printing", 8, 88, 170);
@@ -235,8 +235,8 @@ void TPdgChoosePrinters::BuildRenewalTab()
     QWidget* g = gbRenewalSpool;
     lbRenewalPrinterName = Make<QLabel>(g, "lbRenewalPrinterName", "Printer Name:", 8, 12, 90);
     cbRenewalPrinter = MakeCombo(g, "cbRenewalPrinter", 100, 10, 255);
-    chkRenewalAdvanced = Make<QCheckBox>(g, "chkRenewalAdvanced", "Advanced &Driver", 8, 38, 110);
-    cbRenewalDriver = MakeCombo(g, "cbRenewalDriver", 120, 36, 235);
+    chkRenewalAdvanced = Make<QCheckBox>(g, "chkRenewalAdvanced", "Advanced &Driver", 8, 38, 125);
+    cbRenewalDriver = MakeCombo(g, "cbRenewalDriver", 135, 36, 220);
     lbRenewalPageLayoutName = Make<QLabel>(g, "lbRenewalPageLayoutName", "Page Layout:", 8, 64, 90);
     cbRenewalLayout = MakeCombo(g, "cbRenewalLayout", 100, 62, 255);
     chkRenewalPreview = Make<QCheckBox>(g, "chkRenewalPreview", "Previe&w before printing", 8, 92, 170);

@@ -64,7 +64,7 @@ private:
 
 TPdgPreview::TPdgPreview(QWidget* owner) : QDialog(owner)
 {
-    setObjectName("dgPreview");
+    setObjectName("PdgPreview");
     setWindowTitle(QStringLiteral("Print Preview"));
     BaseCaption = "Print Preview";
     resize(kDesignWidth, kDesignHeight);

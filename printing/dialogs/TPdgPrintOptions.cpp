@@ -64,7 +64,7 @@ private:
 
 TPdgPrintOptions::TPdgPrintOptions(QWidget* owner) : TPVxDialog(owner)
 {
-    setObjectName("dgPrintOptions");
+    setObjectName("PdgPrintOptions");
     setWindowTitle(QStringLiteral("Single Report Print Options"));
     auto* group = Make<QGroupBox>(this, "gbPrintOptions", "Print Options", 8, 8, 385, 250);
     rbOne = Make<QRadioButton>(group, "rbOne", "&One", 8, 20, 80);
@@ -236,7 +236,7 @@ void TPdgPrintOptions::actCancelExecute()
 
 TPdgSelectPages::TPdgSelectPages(QWidget* owner) : QDialog(owner)
 {
-    setObjectName("dgSelectPages");
+    setObjectName("PdgSelectPages");
     setWindowTitle(QStringLiteral("Choose Pages"));
     setFixedSize(420, 200);
     auto* group = Make<QGroupBox>(this, "gbChoosePages", "Choose which Pages to Print", 8, 8, 404, 150);

@@ -128,7 +128,13 @@ void TPrintEngine::SelectDriver(const std::string& driver, const std::string& ou
     if (printerNames_.empty())
         GetPrinterClassList();  // the library finds its drivers while listing them
     library.setFontDirectory(libraryHandle_, FontPath.c_str());
-    LastError = library.selectPrinter(libraryHandle_, driver.c_str(), output.c_str());
+    try {
+        LastError = library.selectPrinter(libraryHandle_, driver.c_str(), output.c_str());
+    } catch (const std::exception& e) {
+        // A driver or output the library refuses outright.
+        ReportError(e.what());
+        return;
+    }
     if (LastError == 0 && driver == "gdi") {
         printFile_ = "gdi";
         isTempFile_ = false;
@@ -169,7 +175,8 @@ bool TPrintEngine::ReplaceOutputFile()
 bool TPrintEngine::OpenPrinter()
 {
     if (PrinterDriver == "gdi") {
-        SelectDriver("gdi", RawPrinter ? RawPrinter->PrinterName : std::string());
+        const std::string printer = RawPrinter ? RawPrinter->PrinterName : std::string();
+        SelectDriver("gdi", printer.empty() ? GetDefaultPrinterName() : printer);
         return true;
     }
     if (printFile_.empty()) {

@@ -209,3 +209,23 @@ TEST(PrintEngineJob, ParserOperationsAndHelpers)
     for (const auto& [line, encoded] : lines)
         EXPECT_EQ(TvxParser::EncodeElementData(line), encoded) << line;
 }
+
+TEST(PrintEngineJob, ADriverTheLibraryRefusesIsReportedAndLeavesNoTemporaryFile)
+{
+    TempHome home;
+    Job job;
+    job.engine.PrinterDriver = "No such driver";
+    EXPECT_THROW(job.engine.OpenPrinter(), EvxPrintEngineException);
+    EXPECT_TRUE(home.LeftPrintFiles().empty());
+    EXPECT_FALSE(job.engine.isTempFile());
+
+    job.engine.PopUpErrors = true;
+    AnsweredBoxes boxes;
+    EXPECT_TRUE(job.engine.OpenPrinter());
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_NE(boxes.texts[0].find("No such driver"), std::string::npos) << boxes.texts[0];
+    EXPECT_EQ(job.engine.LastError, -1);
+    job.engine.EndDocument();
+    EXPECT_EQ(job.engine.LastError, 0);
+    EXPECT_TRUE(home.LeftPrintFiles().empty());
+}

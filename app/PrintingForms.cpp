@@ -19,9 +19,10 @@ TPdgSelectPages* dgSelectPages = nullptr;
 
 // What the report service holds of printing while the report dialogs are
 // not part of the build: the engines' error mode and the list's copy of the
-// printer choices. The report runs say they did not run.
+// printer choices. The main window reports the report runs as not built.
 class TPrintingReportService : public IReportService {
 public:
+    bool RunsReports() const override { return false; }
     void SetNoMessageBoxes(bool) override {}
     void SetPopUpErrors(bool value) override
     {

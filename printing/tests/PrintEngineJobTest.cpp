@@ -65,10 +65,12 @@ std::string FirstDriverOf(TPrintEngine& engine, const std::string& header)
 TEST(PrintEngineJob, ACsvLabelJobWritesTheGoldenLabelFile)
 {
     TempHome home;
+    AnsweredBoxes boxes;
     Job job;
     job.engine.PrinterDriver = "CSV";
-    job.engine.SetPrintFile(home.File("labels.csv"));
+    job.engine.SetPrintFile(home.Write("labels.csv", "an older label file"));
     job.Run(kData + "labels.xml");
+    EXPECT_TRUE(boxes.texts.empty()) << "an old file is replaced without a question";
     EXPECT_EQ(ReadBytes(home.File("labels.csv")), ReadBytes(kData + "labels.csv"));
     EXPECT_EQ(job.parser.ParseError(), "");
     EXPECT_EQ(job.engine.PrintFile(), home.File("labels.csv")) << "a user's file stays named after the job";
@@ -159,6 +161,27 @@ TEST(PrintEngineJob, RawOutputReachesAPrivateQueueByteForByte)
     EXPECT_TRUE(home.LeftPrintFiles().empty());
 }
 
+TEST(PrintEngineJob, AnOutputFileThatCannotBeReplacedAsksAndNoEndsTheOpen)
+{
+    TempHome home;
+    Job job;
+    TPrintEngine::RewriteWaitMilliseconds = 1;
+    job.engine.PrinterDriver = "CSV";
+    home.Write("held.csv/inside", "a folder in the file's place");
+    job.engine.SetPrintFile(home.File("held.csv"));
+    std::vector<std::string> asked;
+    vxui::ScopedMessageBoxAnswer no([&](const vxui::MessageBoxRequest& box) {
+        asked.push_back(box.text);
+        return asked.size() < 2 ? int(vxui::mrYes) : int(vxui::mrNo);
+    });
+    EXPECT_FALSE(job.engine.OpenPrinter());
+    ASSERT_EQ(asked.size(), 2u) << "Yes tries again";
+    EXPECT_EQ(asked[0], RewriteFileQuestion(home.File("held.csv")));
+    EXPECT_EQ(asked[0].rfind("Unable to rewrite file " + home.File("held.csv") + "\r\n\nPausing", 0), 0u);
+    EXPECT_EQ(job.engine.LastError, 0) << "no driver selected";
+    TPrintEngine::RewriteWaitMilliseconds = 250;
+}
+
 TEST(PrintEngineJob, PrinterListsKeepOrDropTheClassLines)
 {
     TempHome home;
@@ -196,6 +219,11 @@ TEST(PrintEngineJob, ParserOperationsAndHelpers)
     EXPECT_TRUE(job.parser.SetTestMode(true));
     job.parser.SetTestMode(false);
     EXPECT_EQ(job.parser.GetProgressText(7, 12), "Printed page 12");
+
+    TXMLParser unattached;
+    unattached.SetPrintEngine(&job.engine);
+    EXPECT_EQ(unattached.PrintEngine(), &job.engine);
+    EXPECT_EQ(unattached.Handle(), nullptr) << "before Establish only the engine is kept";
 
     TFoParser fo;
     EXPECT_THROW(fo.GetPageLayouts(1), EAbstractError);

@@ -76,3 +76,18 @@ TEST(TPdmPrinting, CreationFindsTheProgramFoldersAndServesTheDeviceQuestions)
     printing.SetPopUpErrors(false);
     EXPECT_FALSE(printing.RenewalPrintEngine1.PopUpErrors);
 }
+
+TEST(TPdmPrinting, TheRawPrinterWritesOnlyWithAnOpenPage)
+{
+    TempHome home;
+    TRAWPrinter raw;
+    EXPECT_FALSE(raw.WriteString("bytes"));
+    EXPECT_TRUE(raw.WriteString(""));
+    raw.PrinterName = "file:" + home.File("raw.bin");
+    ASSERT_TRUE(raw.BeginDoc());
+    EXPECT_EQ(raw.State(), 3);
+    EXPECT_TRUE(raw.WriteString(std::string("\x1b@bytes\0", 9)));
+    EXPECT_TRUE(raw.EndDoc());
+    EXPECT_EQ(raw.State(), 0);
+    EXPECT_EQ(ReadBytes(home.File("raw.bin")), std::string("\x1b@bytes\0", 9));
+}

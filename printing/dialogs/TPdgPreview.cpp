@@ -417,9 +417,9 @@ bool TPdgPreview::event(QEvent* event)
 void TPdgPreview::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    const QWidget* panel = findChild<QWidget*>("Panel1");
+    if (auto* panel = findChild<QWidget*>("Panel1"))
+        panel->resize(width(), kPanelHeight);
     ScrollBox1->setGeometry(0, kPanelHeight, width(), height() - kPanelHeight);
-    (void)panel;
     if (engine_)
         LayoutPaintBox();
 }

@@ -24,6 +24,7 @@
 #include "shell/TPfmPythonReport.h"
 #include "shell/VxCommandLine.h"
 #include "shell/VxProgramEntry.h"
+#include "app/PrintingForms.h"
 #include "app/SubscriberForms.h"
 
 #include <QApplication>
@@ -98,6 +99,7 @@ void RegisterForms(TVxApplication& app)
     });
     app.Register("TPdmList", [] { return MakeSingleton(dmList); });
     RegisterSubscriberForms(app);
+    RegisterPrintingForms(app);
 }
 
 // The configuration service on the Python task window's engine, its three

@@ -153,6 +153,7 @@ public:
     void actExploreTempExecute();
     void actHelpViewReleaseNotesExecute();
     void actSupportedPrinterListExecute();
+    void actPrinterSetupExecute();
     // A command whose dialog belongs to a subsystem this build lacks: logged
     // and said, nothing run.
     void ReportNotAvailable(const std::string& command, const std::string& subsystem);
@@ -163,6 +164,10 @@ public:
     // the engine drives stand on lines of a tab and "*". Set by the program
     // entry; empty: the label engine is not part of the build.
     std::function<std::vector<std::string>()> PrinterClassList;
+    // The Configure Printers dialog, told whether a list is open and whether
+    // the run mode is a developer one. Set by the program entry; empty: the
+    // printing front end is not part of the build.
+    std::function<bool(bool listOpen, bool developerRunMode)> ChoosePrinters;
     // The lines the Supported Printer List shows for a class list.
     static std::vector<std::string> SupportedPrinterLines(const std::vector<std::string>& classList);
     // Opens a folder or document with the desktop's program for it; tests

@@ -249,7 +249,7 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
     case acPrintReport:
         AppendToAutomationLog({Stamp() + " Running print-report on " + list + " for " + plan.reportName + " to " +
                                plan.printerName + " file " + plan.outputFile});
-        if (auto* reports = services.reports)
+        if (auto* reports = services.reports; reports && reports->RunsReports())
             reports->PrintArchivedReports(plan.advancedDriver, automationLogFile_, plan.outputFile, plan.printerName,
                                           plan.reportName);
         else
@@ -264,7 +264,7 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
         break;
     case acEDocCancel:
     case acEDocSubmit:
-        if (auto* reports = services.reports)
+        if (auto* reports = services.reports; reports && reports->RunsReports())
             reports->RunEDocReports(plan.code == acEDocSubmit ? 1 : 2);
         else
             AutomationFailed(NotAvailableLine(AutomationVerbOf(plan.code), "Electronic documentation"));

@@ -43,7 +43,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actImportQP2", "The import from QPv2"},
     {"actExportAsCSV", "The list export"},
     {"actExportList", "The list export"},
-    {"actPrinterSetup", "The printing front end"},
     {"actListService", "The online service"},
     {"actSmartSampling", "The list configuration"},
     {"actTaskBillContractors", "The list configuration"},
@@ -123,6 +122,7 @@ void TPfmMain::BindCommands()
     bind("actExploreMyCirc", &TPfmMain::actExploreMyCircExecute);
     bind("actExploreTemp", &TPfmMain::actExploreTempExecute);
     bind("actSupportedPrinterList", &TPfmMain::actSupportedPrinterListExecute);
+    bind("actPrinterSetup", &TPfmMain::actPrinterSetupExecute);
     bind("actHelpViewReleaseNotes", &TPfmMain::actHelpViewReleaseNotesExecute);
     for (const auto& command : kUnbuilt) {
         QAction* action = Action(command.action);
@@ -263,6 +263,15 @@ std::vector<std::string> TPfmMain::SupportedPrinterLines(const std::vector<std::
         lines.push_back(Trim(line.substr(2)));
     }
     return lines;
+}
+
+void TPfmMain::actPrinterSetupExecute()
+{
+    if (!ChoosePrinters) {
+        ReportNotAvailable("Configure Printers", "The printing front end");
+        return;
+    }
+    ChoosePrinters(PdmListIsOpen(), TPVxUserData().IsSupportMode());
 }
 
 void TPfmMain::actSupportedPrinterListExecute()

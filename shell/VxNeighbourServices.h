@@ -47,6 +47,9 @@ public:
     // The report printing dialog in eDoc mode (1 submit, 2 cancel).
     virtual bool RunEDocReports(int eDocMode) = 0;
     virtual void SavePrinterDefaultsToList() = 0;
+    // False while only the printing front end serves this: the report runs
+    // above are then not part of the build.
+    virtual bool RunsReports() const { return true; }
 };
 
 // USPS electronic documentation.

@@ -149,4 +149,24 @@ int printRawFile(const std::string& queue, const std::string& path, const std::s
     return printer.jobId();
 }
 
+std::vector<std::string> printerNames()
+{
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i)
+        if (!dests[i].instance)
+            names.emplace_back(dests[i].name);
+    cupsFreeDests(count, dests);
+    return names;
+}
+
+std::string defaultPrinterName()
+{
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    std::string name = dest ? dest->name : "";
+    cupsFreeDests(dest ? 1 : 0, dest);
+    return name;
+}
+
 }  // namespace vxspool

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vxspool {
 
@@ -64,5 +65,10 @@ private:
 // Sends one file to a queue (or "file:<path>") as one raw job; the job
 // number. Raises SpoolError naming the queue or file when it cannot.
 int printRawFile(const std::string& queue, const std::string& path, const std::string& title);
+
+// The spooler's printers (CUPS destinations), in its order, and its default
+// one (empty when none is set).
+std::vector<std::string> printerNames();
+std::string defaultPrinterName();
 
 }  // namespace vxspool

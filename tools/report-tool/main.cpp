@@ -10,6 +10,9 @@
 //                                                the report's program run into a print job (no OUT on failure)
 //   report-tool [--reports DIR] gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY]
 //                                                one gathering run: result, source, key<TAB>id per row
+//   report-tool print JOB --engine report|label|renewal --printer NAME [--driver D] [--output FILE] [--fo]
+//                                                one print job through the printing data module:
+//                                                "SUCCESS." or the error text (exit 0 only on success)
 //
 // --reports replaces the program folder's reports/. A failure prints its
 // text and exits 1; wrong arguments exit 2.
@@ -24,6 +27,7 @@
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
 #include "tools/report-tool/GatherCommand.h"
+#include "tools/report-tool/PrintCommand.h"
 
 #include <cstdio>
 #include <exception>
@@ -38,7 +42,9 @@ int Usage()
 {
     std::fprintf(stderr, "usage: report-tool [--reports DIR] symbols | code WORD... | image FILE OUT | catalog | "
                          "save LIST ID | load LIST ID OUT | run ID --list LIST --out JOB.xml [--answer N=TEXT]... | "
-                         "gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY]\n");
+                         "gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY] | "
+                         "print JOB --engine report|label|renewal --printer NAME [--driver D] [--output FILE] "
+                         "[--fo]\n");
     return 2;
 }
 
@@ -220,6 +226,9 @@ int main(int argc, char** argv)
             if (!ParseRun(args, run))
                 return Usage();
             RunReport(run);
+        } else if (command == "print") {
+            const int status = RunPrintCommand(args);
+            return status == 2 ? Usage() : status;
         } else if (command == "gather") {
             if (!RunGatherCommand(args))
                 return Usage();

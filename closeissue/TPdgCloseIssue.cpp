@@ -84,6 +84,7 @@ TPdgCloseIssue::~TPdgCloseIssue()
 
 void TPdgCloseIssue::BuildControls()
 {
+    resize(640, 600);
     auto* layout = new QVBoxLayout(this);
 
     auto* issue = new QGroupBox("Issue", this);

@@ -26,6 +26,10 @@ namespace closeissuetest {
 
 class CloseIssueFixture : public ::testing::Test {
 protected:
+    // The program database's lookups; a fixture that starts the program in
+    // another process leaves the embedded file to it.
+    virtual bool UsesProgramDatabase() const { return true; }
+
     shelltest::TempHome home;
     shelltest::TestConfig config;
     TPdmProgram program;
@@ -40,7 +44,7 @@ protected:
     void SetUp() override
     {
         program.SetProgramFolder(VX_PROGRAM_DIR);
-        program.DataModuleCreate();
+        if (UsesProgramDatabase()) program.DataModuleCreate();
         user.SetDataDir(home / "lists");
         std::filesystem::create_directories(home / "lists");
         path = home / "lists/Weekly.zcl";

@@ -84,8 +84,9 @@ TPdgCloseIssue::~TPdgCloseIssue()
 
 void TPdgCloseIssue::BuildControls()
 {
-    resize(640, 600);
+    SetDesignSize(800 + kVxExplanationWidth, 640);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(9, 9, 9, 40);  // the quick-help switch sits below
 
     auto* issue = new QGroupBox("Issue", this);
     auto* issueGrid = new QGridLayout(issue);

@@ -5,20 +5,21 @@
 #include "shell/TPfmMain.h"
 #include "shell/VxLogSink.h"
 
-#include <memory>
+#include <QPointer>
 
 namespace {
 
-std::unique_ptr<TPdgCloseIssue> g_dialog;
+// The main window owns the dialog and frees it with its other children.
+QPointer<TPdgCloseIssue> g_dialog;
 
 }  // namespace
 
-// Made on first use, under the main window once it exists; it lives until the program ends.
+// Made on first use, under the main window; it lives as long as the window.
 TPdgCloseIssue& TCloseIssueService::Dialog() const
 {
     if (!g_dialog) {
-        g_dialog = std::make_unique<TPdgCloseIssue>(PfmMain);
-        dgCloseIssue = g_dialog.get();
+        g_dialog = new TPdgCloseIssue(PfmMain);
+        dgCloseIssue = g_dialog.data();
     }
     TPdgCloseIssue& dialog = *g_dialog;
     if (PfmMain) {

@@ -129,6 +129,11 @@ public:
     bool ShopperIssueIsNewer() const { return shopperIsNewer_; }
     std::int64_t NextSerialNumbers[6] = {-1, -1, -1, -1, -1, -1};
     const std::string& LastClosingMessage() const { return lastClosingMessage_; }
+    // The month the earned-income step calculates ("mm/dd/yyyy"), from the
+    // last income date to a month later; read by the CloseIssueIncome slot.
+    std::string IncomeFromText;
+    std::string IncomeThroughText;
+    bool IncomeNewMonth = false;
 
     // ---- controls (the system's names) ----
     QAction* actCloseIssue = nullptr;

@@ -237,7 +237,8 @@ void TPdgCloseIssue::EarnedIncomeStep(int& stepCount)
     if (!calculatedEnd.empty())
         keys.WriteString(prefix + "CalcualteEIBeginDate", UsDate(StrToDateLenient(calculatedEnd) + 1));
     keys.WriteString(prefix + "CalcualteEIEndDate", UsDate(through - 1));
-    (void)through;
+    IncomeFromText = UsDate(last);
+    IncomeThroughText = UsDate(through);
     const int count = steps.CloseIssueIncome(*this);
     if (count >= 1) {
         if (StepFilled("Earned Income Reports", bool(steps.DoEarnedIncomeReports))) steps.DoEarnedIncomeReports(*this);
@@ -279,7 +280,7 @@ bool TPdgCloseIssue::CloseIssueRun()
     try {
         for (TDateTime previous : previousIssueDates_)
             if (closeDate_ > previous) cache_.issueBaseDate = CurrentIssueDate = closeDate_;
-        const bool newMonth = IsNewIncomeMonth();
+        const bool newMonth = IncomeNewMonth = IsNewIncomeMonth();
 
         // A newspaper list with earned income and no income rows yet is set up first.
         if (newspaper && cache_.earnedIncomeEnabled) {
@@ -312,7 +313,7 @@ bool TPdgCloseIssue::CloseIssueRun()
         }
         if (!cancelled() && newspaper) countStep("Doing Auto Pay Payments", "Auto Pay count: ", steps.PostAutopayPayments);
         if (!cancelled()) RunListTaskPlugin("List.TaskPlugin.RunBefore.CloseIssueRenewals");
-        if ((!cancelled() || stepCount < 0) && newspaper && !cancelled())
+        if (!cancelled() && newspaper)
             countStep("Doing Sub Renewals", "Sub Renewal count: ", steps.DoRenewals);
         if (!cancelled()) RunListTaskPlugin("List.TaskPlugin.RunAfter.CloseIssueExpiration");
         if (!cancelled() && cache_.earnedIncomeEnabled) {

@@ -324,8 +324,19 @@ void TPdgCloseIssue::FormShow()
     imgServiceList->clear();
     imgServiceList->setToolTip({});
     DBLookupComboBox1->clear();
-    for (int method = 0; method <= 3; ++method) DBLookupComboBox1->addItem(QString::number(method), method);
-    DBLookupComboBox1->setCurrentIndex(std::clamp(cache_.moveUpdateMethod, 0, 3));
+    try {
+        if (dmProgram) {
+            TVxFBDataSet& methods = dmProgram->DataSet("fdsLookupMUM");
+            if (!methods.Active()) methods.Open();
+            for (methods.First(); !methods.Eof(); methods.Next())
+                DBLookupComboBox1->addItem(ToQt(methods.FieldByName("MOVE_UPDATE_METHOD").AsString()),
+                                           methods.FieldByName("MOVE_UPDATE_METHOD_ID").AsInteger());
+        }
+    } catch (const std::exception& e) {
+        // Without the program database the box stays empty and the stored method is kept.
+        LogWarning(std::string("The move update methods could not be read: ") + e.what());
+    }
+    DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(cache_.moveUpdateMethod));
     issueClosed_ = false;
     const bool support = TPVxUserData().IsSupportMode();
     actServiceList->setEnabled(true);

@@ -9,6 +9,7 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/config/utConfig.h"
+#include "closeissue/TCloseIssueService.h"
 #include "listconfig/setup/TListConfigService.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/fb/VxFBEngine.h"
@@ -150,6 +151,7 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     hooks.configure = Configure;
     hooks.afterLoop = AfterLoop;
     RegisterListConfigService();
+    RegisterCloseIssueService();
     const int status = RunProgramEntry(arguments, hooks);
     ShutdownEmbeddedEngine();
     return status;

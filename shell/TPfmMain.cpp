@@ -481,6 +481,32 @@ void TPfmMain::FormActivate()
     sounds_->PlayAsterisk();
 }
 
+namespace {
+
+QAction* FindTaskPlugin(QMenu* menu, int first, const std::string& name)
+{
+    if (!menu) return nullptr;
+    const QList<QAction*> items = menu->actions();
+    for (int i = first; i > 0 && i < items.size(); ++i) {
+        QString caption = items[i]->text();
+        caption.remove('&');
+        if (items[i]->isVisible() && caption.toStdString() == name) return items[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+bool TPfmMain::HasTaskPlugin(const std::string& name) const
+{
+    return FindTaskPlugin(taskMenu_, firstPluginIndex_, name) != nullptr;
+}
+
+void TPfmMain::RunTaskPlugin(const std::string& name)
+{
+    if (QAction* item = FindTaskPlugin(taskMenu_, firstPluginIndex_, name)) item->trigger();
+}
+
 void TPfmMain::ForgetStaleUpdate()
 {
     TPVxUserData user;

@@ -66,6 +66,9 @@ public:
     void RefreshWarningPanel();
     void SetLogLevel(int level);
     QAction* Action(const std::string& name) const;
+    // A visible Task-menu plug-in item with that caption ("&" removed), and its click.
+    bool HasTaskPlugin(const std::string& name) const;
+    void RunTaskPlugin(const std::string& name);
 
     // ---- lists ----
     bool OpenList(const std::string& name, bool serviceOpen, QWidget* owner, bool quiet, bool dailyBackup,

@@ -1,0 +1,42 @@
+// TCloseRunSteps: the close run's steps that later parts of the close of
+// issue provide (payments, renewals, samples, carriers, addresses, sorts,
+// reports, earned income). Each is a slot; the run calls a filled slot in
+// its fixed place and, at an empty one, stops, names the step and rolls
+// back, so that a close is never reported done with a step left out.
+//
+// A step returns its record count, or -1 when it failed or was cancelled.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class TPdgCloseIssue;
+
+struct TCloseRunSteps {
+    using TCountStep = std::function<int(TPdgCloseIssue&)>;
+    using TPlainStep = std::function<void(TPdgCloseIssue&)>;
+
+    TCountStep PostAutopayPayments;
+    TCountStep DoRenewals;
+    TCountStep SetSmartSamples;
+    TCountStep SetShopperStatus;
+    TPlainStep LoadRateDeliveryDays;
+    TCountStep WriteAgentStats;
+    TCountStep WriteRackStats;
+    TCountStep WriteRouteStats;
+    TPlainStep WriteSpecialRouteStats;
+    TCountStep CloseAddresses;
+    TCountStep RunNewspaperSort;
+    TCountStep RunShopperSort;
+    TPlainStep DoOtherReports;
+    // The earned income of the income bookkeeping: the set-up of a list
+    // without income rows, and the month's run (count as CloseIssueIncome).
+    TPlainStep SetUpEarnedIncome;
+    TCountStep CloseIssueIncome;
+    TPlainStep DoEarnedIncomeReports;
+    // The smart-sampling document that follows a newspaper close's history.
+    std::function<std::string(TPdgCloseIssue&)> BuildSamplingXml;
+};
+
+// The process-wide table the later parts fill at start-up.
+TCloseRunSteps& CloseRunSteps();

@@ -1,0 +1,99 @@
+// The close of issue driven as a user and a calling tool drive it: the
+// close-issue verb of the program in a support run mode, and the dialog of
+// Task > Close Issue... through ui-script.
+#include "closeissue/tests/CloseIssueFixture.h"
+
+#include "foundation/system/VxUserData.h"
+
+#include <QProcess>
+
+#include <cstdlib>
+
+using closeissuetest::CloseIssueFixture;
+
+namespace {
+
+class CloseIssueDemo : public CloseIssueFixture {
+protected:
+    bool UsesProgramDatabase() const override { return false; }
+
+    std::string RunProgram(const std::string& program, const QStringList& arguments, bool ownScreen)
+    {
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (ownScreen) environment.remove("QT_QPA_PLATFORM");  // ui-script sets up its own screen
+        run.setProcessEnvironment(environment);
+        run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/" + program), arguments);
+        if (!run.waitForFinished(120000)) {
+            run.kill();
+            run.waitForFinished();
+            ADD_FAILURE() << program << " did not end: " << run.readAll().toStdString();
+        }
+        return run.readAll().toStdString();
+    }
+
+    // Every line of the program's logs in the temporary folder.
+    std::string ProgramLogs() const
+    {
+        std::string text;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "tmp"))
+            if (entry.is_regular_file() && entry.path().extension() != ".zcb" && entry.path().extension() != ".fdb" &&
+                entry.path().extension() != ".zcl")
+                text += shelltest::ReadFile(entry.path().string());
+        return text;
+    }
+};
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(CloseIssueDemo, CloseIssueVerbBacksUpAndFindsTheNextIssue)
+{
+    list.CloseList();
+    // Burn Test: a support run mode in which no box waits for an answer.
+    TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+    const std::string automationLog = home / "lists/Weekly.log";
+
+    std::string output = RunProgram("Roriravidev", {"close-issue", QString::fromStdString(path)}, false);
+    EXPECT_EQ(Backups().size(), 1u) << output;
+    EXPECT_NE(ProgramLogs().find("Newspaper date is \"07/08/2026\""), std::string::npos) << ProgramLogs();
+    // The later steps of the close are not in this build: the run says so and keeps nothing.
+    EXPECT_NE(shelltest::ReadFile(automationLog).find("Failed to close-issue"), std::string::npos);
+}
+
+TEST_F(CloseIssueDemo, CloseIssueVerbWithAnUnreadyListMakesNoBackup)
+{
+    SetKey("List.PostalSort.POE.ZIP", std::string("abc"));
+    list.CloseList();
+    // Burn Test: a support run mode in which no box waits for an answer.
+    TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+    const std::string output = RunProgram("Roriravidev", {"close-issue", QString::fromStdString(path)}, false);
+    EXPECT_TRUE(Backups().empty()) << output;
+    EXPECT_NE(ProgramLogs().find("You have not specified a 5-digit Post Office of Entry"), std::string::npos);
+    EXPECT_NE(shelltest::ReadFile(home / "lists/Weekly.log").find("Failed to close-issue"), std::string::npos);
+}
+
+TEST_F(CloseIssueDemo, TaskCloseIssueShowsTheNextIssueDate)
+{
+    list.CloseList();
+    // VX_DEMO_SHOTS keeps the screenshot in a folder of one's own.
+    const char* keep = std::getenv("VX_DEMO_SHOTS");
+    const std::string shots = keep && *keep ? std::string(keep) : home / "shots";
+    std::filesystem::create_directories(shots);
+    const std::string script = home.Write(
+        "demo.uiscript",
+        Replaced(shelltest::ReadFile(std::string(VX_SOURCE_DIR) + "/closeissue/tests/data/close-issue-dialog.uiscript"),
+                 "@SHOTS@", shots));
+    const std::string output =
+        RunProgram("ui-script", {QString::fromStdString(path), QString::fromStdString(script)}, true);
+    EXPECT_TRUE(shelltest::Exists(shots + "/close-issue.png")) << output;
+    // Cancelled: nothing closed, nothing backed up.
+    EXPECT_TRUE(Backups().empty());
+}

@@ -1,0 +1,147 @@
+// A real list for the close-of-issue tests: a new list from the build's
+// template, opened by the list data module with the program's configuration
+// over it, published weekly on Wednesday with its last close on
+// 2026-07-01, three subscribers, and the close-issue dialog bound to it
+// with its log lines kept.
+#pragma once
+
+#include "closeissue/TCloseRunSteps.h"
+#include "closeissue/TPdgCloseIssue.h"
+#include "foundation/config/TvxConfig.h"
+#include "shell/TPdmBackup.h"
+#include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
+#include "shell/TPdmUser.h"
+#include "shell/tests/ShellConfigSupport.h"
+#include "shell/tests/ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace closeissuetest {
+
+class CloseIssueFixture : public ::testing::Test {
+protected:
+    // The program database's lookups; a fixture that starts the program in
+    // another process leaves the embedded file to it.
+    virtual bool UsesProgramDatabase() const { return true; }
+
+    shelltest::TempHome home;
+    shelltest::TestConfig config;
+    TPdmProgram program;
+    TPdmUser user;
+    TPdmBackup backup;
+    TPdmList list;
+    shelltest::AnsweredBoxes boxes;
+    std::string path;
+    std::unique_ptr<TPdgCloseIssue> dialog;
+    std::vector<std::string> log;
+
+    void SetUp() override
+    {
+        program.SetProgramFolder(VX_PROGRAM_DIR);
+        if (UsesProgramDatabase()) program.DataModuleCreate();
+        user.SetDataDir(home / "lists");
+        std::filesystem::create_directories(home / "lists");
+        path = home / "lists/Weekly.zcl";
+        ASSERT_EQ(list.CreateListFromTemplate(path, true), path);
+        list.OpenList(path);
+        ASSERT_TRUE(list.IsListOpen());
+        SetKey("List.Newspaper.Type", 1);
+        SetKey("List.Newspaper.Schedule.Frequency", std::string("W"));
+        SetKey("List.Newspaper.Schedule.Days.Wednesday", true);
+        SetKey("List.LastCloseIssueDate", std::string("2026-07-01"));
+        SetKey("List.PostalSort.POE.ZIP", std::string("12345"));
+        Sql({"insert into TBL_ADDRESS (NAME_LAST) values ('Able')", "insert into TBL_ADDRESS (NAME_LAST) values ('Baker')",
+             "insert into TBL_ADDRESS (NAME_LAST) values ('Cole')"});
+        dialog = std::make_unique<TPdgCloseIssue>();
+        dialog->List = &list;
+        dialog->Logger = [this](TVxLogLevel, const std::string& line) { log.push_back(line); };
+        CloseRunSteps() = {};
+    }
+
+    void TearDown() override
+    {
+        CloseRunSteps() = {};
+        dialog.reset();
+        if (list.IsListOpen()) list.CloseList();
+    }
+
+    void SetKey(const std::string& key, const TVxVariant& value) { config.Service().SetConfigValue(key, value); }
+    std::string Key(const std::string& key) { return config.Service().GetConfigValue(key).AsString(); }
+
+    // Statements on the open list, committed.
+    void Sql(const std::vector<std::string>& statements)
+    {
+        TVxFBTransaction tr(list.dbcList);
+        TVxFBQuery q(list.dbcList, tr);
+        for (const auto& sql : statements) {
+            q.SetSQL(sql);
+            q.ExecQuery();
+            q.Close();
+        }
+        tr.Commit();
+    }
+
+    // The first column of a select, as committed.
+    std::vector<std::string> Rows(const std::string& select)
+    {
+        TVxFBTransaction tr(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(list.dbcList, tr);
+        q.SetSQL(select);
+        q.ExecQuery();
+        std::vector<std::string> values;
+        for (; !q.Eof(); q.Next()) values.push_back(q.Fields(0).IsNull() ? "<null>" : q.Fields(0).AsString());
+        q.Close();
+        tr.Commit();
+        return values;
+    }
+
+    bool Logged(const std::string& text) const
+    {
+        for (const auto& line : log)
+            if (line.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::vector<std::string> Backups() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "tmp"))
+            if (entry.path().extension() == ".zcb") names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    // Every later step of the run filled with a test double that does its
+    // work in the run's transaction: an audit count and a sort result.
+    void FillSteps(int sortResult)
+    {
+        auto& steps = CloseRunSteps();
+        auto zero = [](TPdgCloseIssue&) { return 0; };
+        auto nothing = [](TPdgCloseIssue&) {};
+        steps.PostAutopayPayments = zero;
+        steps.DoRenewals = zero;
+        steps.SetSmartSamples = zero;
+        steps.SetShopperStatus = zero;
+        steps.LoadRateDeliveryDays = nothing;
+        steps.WriteAgentStats = zero;
+        steps.WriteRackStats = zero;
+        steps.WriteRouteStats = zero;
+        steps.WriteSpecialRouteStats = nothing;
+        steps.CloseAddresses = [](TPdgCloseIssue& d) {
+            const int line = d.FindAuditLine("001 00002 T");
+            d.AuditLines()[static_cast<std::size_t>(line)] = "001 00002 T 0000003";
+            return 3;
+        };
+        steps.RunNewspaperSort = [sortResult](TPdgCloseIssue&) { return sortResult; };
+        steps.RunShopperSort = zero;
+        steps.DoOtherReports = nothing;
+        steps.BuildSamplingXml = [](TPdgCloseIssue&) { return std::string("<Sampling/>"); };
+    }
+};
+
+}  // namespace closeissuetest

@@ -1,0 +1,167 @@
+// The close run on a real list: the history, the rows and List. keys that a
+// run commits together or not at all, the headless close of the automation
+// verb, and the row builders of the address close.
+#include "closeissue/tests/CloseIssueFixture.h"
+
+#include "closeissue/TPdgCloseEarly.h"
+#include "foundation/text/VxDateTime.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+using closeissuetest::CloseIssueFixture;
+
+namespace {
+
+int Count(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(CloseIssueFixture, ASecondCloseOfADateAppendsASecondDocument)
+{
+    dialog->LoadCloseSettings(false);
+    dialog->WriteCloseHistory(true, true, false, EncodeDate(2026, 7, 8));
+    dialog->WriteCloseHistory(true, true, false, EncodeDate(2026, 7, 8));
+    list.ibtList.Commit();
+    const auto rows = Rows("select HISTORY from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE = '2026-07-08'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(Count(rows[0], "<CloseIssue>"), 2) << rows[0];
+    EXPECT_EQ(Count(rows[0], "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"), 2);
+    EXPECT_NE(rows[0].find("<Newspaper>Periodical Mail</Newspaper>"), std::string::npos);
+    EXPECT_NE(rows[0].find("<LastCloseIssueDate>07/01/2026</LastCloseIssueDate>"), std::string::npos);
+    EXPECT_EQ(rows[0].find("<EarnedIncome>"), std::string::npos);
+}
+
+TEST_F(CloseIssueFixture, HeadlessCloseFindsTheNextIssueBacksUpAndStopsAtTheFirstMissingStep)
+{
+    dialog->SkipPrompts = true;
+    EXPECT_TRUE(dialog->RunCloseIssue());
+    EXPECT_FALSE(dialog->IssueClosed());
+    EXPECT_TRUE(Logged("Newspaper date is \"07/08/2026\"")) << ::testing::PrintToString(log);
+    EXPECT_TRUE(Logged("is not part of this build of Roriravidev. Close Issue will be canceled."));
+    EXPECT_TRUE(Logged("No data or reports generated from this run."));
+    ASSERT_EQ(Backups().size(), 1u);
+    EXPECT_NE(Backups()[0].find("close-issue"), std::string::npos);
+    // Nothing of the run is kept: no history row, the keys as before.
+    EXPECT_TRUE(Rows("select CLOSE_ISSUE_HISTORY_ID from TBL_CLOSE_ISSUE_HISTORY").empty());
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-01");
+    EXPECT_EQ(Key("List.Rollback.LastCloseIssueDate"), "");
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(CloseIssueFixture, ReadinessFailureMakesNoBackup)
+{
+    SetKey("List.PostalSort.POE.ZIP", std::string("abc"));
+    dialog->SkipPrompts = true;
+    dialog->RunCloseIssue();
+    EXPECT_FALSE(dialog->IssueClosed());
+    EXPECT_TRUE(Logged("dgCloseIssue: You have not specified a 5-digit Post Office of Entry"));
+    EXPECT_TRUE(Backups().empty());
+}
+
+TEST_F(CloseIssueFixture, ACompleteRunCommitsItsRowsAndItsKeysTogether)
+{
+    FillSteps(0);
+    dialog->SkipPrompts = true;
+    dialog->RunCloseIssue();
+    EXPECT_TRUE(dialog->IssueClosed()) << ::testing::PrintToString(log);
+    EXPECT_EQ(Rows("select count(*) from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE = '2026-07-08'"),
+              std::vector<std::string> {"1"});
+    EXPECT_EQ(Rows("select AUDIT_COUNT || ' ' || ZONE_ID || ' ' || CATEGORY_ID || ' ' || DOW || ' ' || PRESS_RUN "
+                   "from TBL_AUDIT_STATS where CLOSE_ISSUE_DATE = '2026-07-08'"),
+              std::vector<std::string> {"3 1 2 4 T"});  // Wednesday is day 4 counted from Sunday
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-08");
+    EXPECT_EQ(Key("List.LastNPCloseIssueDate"), "2026-07-08");
+    EXPECT_EQ(Key("List.Rollback.LastCloseIssueDate"), "");
+    EXPECT_EQ(Key("List.MailXML.Periodical.LastCloseIssueDate"), "2026-07-08");
+}
+
+TEST_F(CloseIssueFixture, AFailingStepLeavesRowsAndKeysAsBefore)
+{
+    FillSteps(-1);
+    dialog->SkipPrompts = true;
+    dialog->RunCloseIssue();
+    EXPECT_FALSE(dialog->IssueClosed());
+    EXPECT_TRUE(Rows("select CLOSE_ISSUE_HISTORY_ID from TBL_CLOSE_ISSUE_HISTORY").empty());
+    EXPECT_TRUE(Rows("select AUDIT_STATS_ID from TBL_AUDIT_STATS").empty());
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-01");
+    EXPECT_EQ(Key("List.LastNPCloseIssueDate"), "");
+    EXPECT_EQ(Key("List.Rollback.LastCloseIssueDate"), "");
+}
+
+TEST_F(CloseIssueFixture, AMissingTaskPluginCancelsTheRun)
+{
+    FillSteps(0);
+    SetKey("List.TaskPlugin.RunBefore.PostalSort", std::string("Nightly Export"));
+    dialog->HasTaskPlugin = [](const std::string&) { return false; };
+    dialog->SkipPrompts = true;
+    dialog->RunCloseIssue();
+    EXPECT_FALSE(dialog->IssueClosed());
+    EXPECT_TRUE(Logged("Unable to find a Task Plugin named Nightly Export for List.TaskPlugin.RunBefore.PostalSort. "
+                       "Close Issue will be canceled."));
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-01");
+}
+
+TEST_F(CloseIssueFixture, ATaskPluginSeesTheWorkSoFarAndAFailureAfterItSaysWhatWasKept)
+{
+    FillSteps(-1);
+    SetKey("List.TaskPlugin.RunBefore.PostalSort", std::string("Nightly Export"));
+    std::vector<std::string> seen;
+    dialog->HasTaskPlugin = [](const std::string& name) { return name == "Nightly Export"; };
+    dialog->RunTaskPlugin = [&](const std::string&) {
+        seen = Rows("select CLOSE_ISSUE_DATE from TBL_CLOSE_ISSUE_HISTORY");
+    };
+    dialog->SkipPrompts = true;
+    dialog->RunCloseIssue();
+    EXPECT_FALSE(dialog->IssueClosed());
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(Logged("was kept. The close-issue backup ")) << ::testing::PrintToString(log);
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-01");
+}
+
+TEST_F(CloseIssueFixture, StoppedAndRestartedSubscriberWithExtendMovesTheRenewalDate)
+{
+    Sql({"update TBL_ADDRESS set START_DATE = '2012-05-21', STOP_DATE = '2012-05-11', RENEWAL_DATE = '2012-06-01', "
+         "EXTEND = 'T' where NAME_LAST = 'Able'"});
+    dialog->LoadCloseSettings(false);
+    auto& address = list.DataSet("ridsAddress");
+    ASSERT_TRUE(address.Locate("NAME_LAST", TVxFBValue::FromString("Able")));
+    dialog->PostStopRestartPayment();
+    address.Post();
+    list.ibtList.Commit();
+    EXPECT_EQ(Rows("select cast(RENEWAL_DATE as varchar(10)) from TBL_ADDRESS where NAME_LAST = 'Able'"), std::vector<std::string> {"2012-06-11"});
+    EXPECT_EQ(Rows("select DESCRIPTION || ' ' || PAYMENT_TERM || ' ' || INITIALS || ' ' || coalesce(EXTEND_TYPE, 'none') "
+                   "from TBL_PAYMENT"),
+              std::vector<std::string> {"Extend Expiration 0 @@ none"});
+}
+
+TEST_F(CloseIssueFixture, CloseEarlyOverrideRecordsTheUserAsAValue)
+{
+    TPdgCloseEarly early;
+    early.List = &list;
+    early.UserName = "O'Brien";
+    early.CheckBox1->setChecked(true);
+    early.actCloseAnywayExecute();
+    list.ibtList.Commit();
+    EXPECT_EQ(Rows("select USER_NAME || '|' || BATCH_NAME || '|' || NEW_VALUE from TBL_CHANGE_LOG "
+                   "where BATCH_NAME = 'Close Issue Override'"),
+              std::vector<std::string> {"O'Brien|Close Issue Override|Override"});
+}
+
+TEST_F(CloseIssueFixture, DrawAdjustmentEditsKeepToTheirRange)
+{
+    struct Case {
+        const char* typed;
+        const char* kept;
+    } cases[] = {{"150", "100"}, {"", "0"}, {"ab", "0"}, {"42", "42"}};
+    for (const auto& c : cases) {
+        dialog->PVxDBTextEdit1->setText(c.typed);
+        dialog->PVxDBTextEdit1Exit();
+        EXPECT_EQ(dialog->PVxDBTextEdit1->text().toStdString(), c.kept) << c.typed;
+    }
+}

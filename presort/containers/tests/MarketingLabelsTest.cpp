@@ -307,6 +307,29 @@ TEST(MarketingFlatsLabels, PalletBarcodesTakeConsecutiveSerialsOfTheMailerIdsLen
     }
 }
 
+TEST(MarketingFlatsLabels, PalletPlacardsTakeTheMarketingMailSpecialDestinations) {
+    MarketingLabels t;
+    t.Flags().MakePalletPlacards = true;
+    const std::string zip = SharedTables::Zip(3);
+    t.Ctx.PostalTables->AddOverride("S", "99901", zip, "SPECIAL", "SCF", "S");
+    t.Ctx.PostalTables->AddOverride("S", "99902", zip, "SPECIAL", "ADC", "A");
+    t.Ctx.PostalTables->AddOverride("S", "99903", zip, "SPECIAL", "OMX", "O");
+    int pallet = 0;
+    for (int level : {13, 15, 16}) {
+        Rec& r = t.Group(11, 6);
+        r.PalletNumber = ++pallet;
+        r.PalletLevel = static_cast<std::uint8_t>(level);
+    }
+    t.End();
+    LabelMarketingFlats(t.Ctx);
+    EXPECT_EQ(t[0].PalletZip.View(), "99901");
+    EXPECT_EQ(t[0].PalletDestination.View(), "SPECIAL SCF");
+    EXPECT_EQ(t[0].PalletRateLevel.View(), "SCF");
+    EXPECT_EQ(t[1].PalletZip.View(), "99902");
+    EXPECT_EQ(t[2].PalletZip.View(), "99903");
+    EXPECT_EQ(t[2].PalletRateLevel.View(), "OMX");
+}
+
 TEST(MarketingFlatsLabels, ARebuiltSortKeepsItsTextsAndRecomputesItsRates) {
     MarketingLabels t;
     t.Flags().Machinable = t.Flags().Automation = true;

@@ -93,7 +93,10 @@ private:
 
     static std::string MachinableRate(const Rec& r) {
         switch (r.ContainerLevel) {
-            case 4: case 5: case 6: case 7: case 8: return RoutePackageRate(r, "AD").empty() ? "" : "AD";
+            case 4: case 5: case 6: case 7: case 8: {
+                const int package = r.PackageLevel;
+                return package <= 3 || package == 6 ? "AD" : "";
+            }
             case 11: case 12: case 14: case 17: return "MD";
             case 15: return "AD";
             case 13: case 19: return "BAD";

@@ -47,8 +47,11 @@ struct MarketingLabels : BundleTestTable {
             if (options.At(i).RecordType == otWeightRecord) options.WeightFirstIndex = static_cast<std::int32_t>(i);
     }
     // An additional entry facility of number 1.
-    void Facility(int kind, const std::string& zip) {
+    void Facility(int kind, const std::string& zip, const std::string& originZip = "") {
         auto e = std::make_unique<TVxEPOSWeights>();
+        e->UseDefaultPoe = !originZip.empty();
+        e->CreateDropShipmentForm = !originZip.empty();
+        e->DropShipmentZip = originZip;
         e->RecordType = otApoeRecord;
         e->ListNumber = Flags().ListNumber;
         e->EntryNumber = 1;
@@ -392,6 +395,20 @@ TEST(MarketingLabelSteps, EntryLevelsOfFacilitiesAndTheMailing) {
     LabelMarketingLetters(t.Ctx);
     EXPECT_EQ(t[0].EntryCode, 1);
     EXPECT_EQ(t[0].EntryZip.View(), SharedTables::Zip(0));
+}
+
+TEST(MarketingLabelSteps, AnOriginOfficeOfAnNdcFacilityGivesNdcEntryWithinItsNdc) {
+    // The origin asks for a shared NDC, as the facility's own entry does; a ZIP that is no number shares none.
+    for (const std::string& origin : {SharedTables::Zip(3), std::string("ABCDE")}) {
+        MarketingLabels t;
+        t.Facility(4, SharedTables::Zip(0), origin);
+        Rec& r = t.Group(12, 8);
+        r.EntryRecordNumber = 1;
+        t.End();
+        LabelMarketingFlats(t.Ctx);
+        EXPECT_EQ(t[0].EntryCode, origin == "ABCDE" ? 0 : 3) << origin;
+        EXPECT_EQ(t[0].EntryZip.View(), origin);
+    }
 }
 
 TEST(MarketingLettersLabels, RateCategoriesAndCodes) {

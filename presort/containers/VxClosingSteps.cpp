@@ -6,9 +6,11 @@
 #include <cmath>
 #include <string>
 
+#include "base/VxException.h"
 #include "presort/bundles/VxDestinations.h"
 #include "presort/bundles/VxRecordSplits.h"
 #include "presort/bundles/VxSortOrder.h"
+#include "presort/containers/VxMarketingLabels.h"
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortOptionsList.h"
@@ -72,32 +74,12 @@ bool Matches(const TVxSackOrder& s, const SackOrderKeys& k) {
     }
 }
 
-// The SCF or ADC number a lookup gives as text; 0 when it is no number.
-std::int32_t NumberOf(const std::string& text) { return vxrt::StrToIntSafe(vxrt::Trim(text)); }
-
 // Home SCF and home ADC of a record entered at `entryZip`; `scfFallbackZip`
 // is compared by its first three characters when the entry ZIP has no SCF.
 void CompareEntry(const TVxPresortContext& ctx, Rec& r, std::string_view entryZip, std::string_view scfFallbackZip,
                   bool withScf, char classLetter, char shapeLetter) {
-    const TVxPostalTables& tables = *ctx.PostalTables;
-    const TVxSortFlags& flags = *ctx.OptionsList->CurrentSortFlags();
-    const bool flats = ctx.SortRules->Shape == 0;
-    if (withScf) {
-        std::string e, d;
-        tables.LookupZip3Pair(entryZip, e, flats);
-        tables.LookupZip3Pair(r.Zip.View(), d, flats);
-        const std::int32_t entryScf = NumberOf(e), zipScf = NumberOf(d);
-        if (zipScf == entryScf) r.HomeScfFlag = flags.AllowHomeScf;
-        else if (entryScf != 0) r.HomeScfFlag = false;
-        else r.HomeScfFlag = flags.AllowHomeScf && vxrt::Copy(scfFallbackZip, 1, 3) == vxrt::Copy(r.Zip.View(), 1, 3);
-    }
-    std::string kind = r.AutomationFlag || flags.Machinable ? "A" : "N";
-    if (!flags.Automation && !flags.Machinable) kind = "M";
-    const std::int32_t a = NumberOf(tables.GetAdcIndex(entryZip, shapeLetter, classLetter, kind));
-    const char first = r.Zip.At(1);
-    const std::int32_t b =
-        first >= '0' && first <= '9' ? NumberOf(tables.GetAdcIndex(r.Zip.View(), shapeLetter, classLetter, kind)) : a + 1;
-    r.HomeAdcFlag = a == b;
+    if (withScf) CompareHomeScf(ctx, r, entryZip, scfFallbackZip);
+    CompareHomeAdc(ctx, r, entryZip, classLetter, shapeLetter);
 }
 
 // Entry codes that an additional entry facility earns a Periodicals container.
@@ -143,6 +125,52 @@ const std::array<std::array<const char*, 2>, 7> InCountyPasses = {{
 }};
 
 }  // namespace
+
+namespace {
+
+// The number a lookup of the postal tables gives as text; 0 when it is no
+// number or the ZIP it was asked for is none.
+template <class Lookup>
+std::int32_t NumberOf(Lookup lookup) {
+    try {
+        return vxrt::StrToIntSafe(vxrt::Trim(lookup()));
+    } catch (const EConvertError&) {
+        return 0;
+    }
+}
+
+}  // namespace
+
+void CompareHomeScf(const TVxPresortContext& ctx, Rec& r, std::string_view entryZip, std::string_view scfFallbackZip) {
+    const TVxPostalTables& tables = *ctx.PostalTables;
+    const TVxSortFlags& flags = *ctx.OptionsList->CurrentSortFlags();
+    const bool flats = ctx.SortRules->Shape == 0;
+    auto scfOf = [&](std::string_view zip) {
+        return NumberOf([&] {
+            std::string text;
+            tables.LookupZip3Pair(zip, text, flats);
+            return text;
+        });
+    };
+    const std::int32_t entryScf = scfOf(entryZip), zipScf = scfOf(r.Zip.View());
+    if (zipScf == entryScf) r.HomeScfFlag = flags.AllowHomeScf;
+    else if (entryScf != 0) r.HomeScfFlag = false;
+    else r.HomeScfFlag = flags.AllowHomeScf && vxrt::Copy(scfFallbackZip, 1, 3) == vxrt::Copy(r.Zip.View(), 1, 3);
+}
+
+void CompareHomeAdc(const TVxPresortContext& ctx, Rec& r, std::string_view entryZip, char classLetter, char shapeLetter) {
+    const TVxPostalTables& tables = *ctx.PostalTables;
+    const TVxSortFlags& flags = *ctx.OptionsList->CurrentSortFlags();
+    std::string kind = r.AutomationFlag || flags.Machinable ? "A" : "N";
+    if (!flags.Automation && !flags.Machinable) kind = "M";
+    auto adcOf = [&](std::string_view zip) {
+        return NumberOf([&] { return tables.GetAdcIndex(zip, shapeLetter, classLetter, kind); });
+    };
+    const std::int32_t a = adcOf(entryZip);
+    const char first = r.Zip.At(1);
+    const std::int32_t b = first >= '0' && first <= '9' ? adcOf(r.Zip.View()) : a + 1;
+    r.HomeAdcFlag = a == b;
+}
 
 void SumGroupPieces(TVxPresortContext& ctx) {
     auto& table = ctx.SortTable->Records;
@@ -205,7 +233,7 @@ TVxLabelRun LabelRunFor(std::uint8_t mailClass, std::uint8_t shape) {
     static const std::array<std::array<TVxLabelRun, 2>, 3> runs = {{
         {nullptr, nullptr},  // First-Class flats, letters
         {nullptr, nullptr},  // Periodicals (either shape)
-        {nullptr, nullptr},  // Marketing Mail flats, letters
+        {LabelMarketingFlats, LabelMarketingLetters},  // Marketing Mail flats, letters
     }};
     if (mailClass > 2 || shape > 1) return nullptr;
     return runs[mailClass][shape];

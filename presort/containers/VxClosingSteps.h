@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "presort/core/VxPostalSortTableRec.h"
 #include "presort/core/VxPresortContext.h"
@@ -25,6 +26,16 @@ void AssignContainerIds(TVxPresortContext& ctx);
 // Moves in-county non-subscriber copies outside the county while they are
 // more than half the subscriber copies (Periodicals).
 void LimitInCountyNonSubscriberCopies(TVxPresortContext& ctx);
+
+// Home SCF of a record entered at `entryZip`: the SCF numbers agree, or,
+// where the entry ZIP has none, the first three characters of
+// `scfFallbackZip` and the record's ZIP do (each only with home SCFs allowed).
+void CompareHomeScf(const TVxPresortContext& ctx, TVxPostalSortTableRec& record, std::string_view entryZip,
+                    std::string_view scfFallbackZip);
+// Home ADC of a record entered at `entryZip`: the ADC numbers of the class
+// and shape letters agree ('S'/'P', 'F'/'L'). A ZIP that is no number has ADC 0.
+void CompareHomeAdc(const TVxPresortContext& ctx, TVxPostalSortTableRec& record, std::string_view entryZip,
+                    char classLetter, char shapeLetter);
 
 // A label run: fills the label texts and rate fields of every record.
 using TVxLabelRun = void (*)(TVxPresortContext& ctx);

@@ -9,6 +9,7 @@
 #include "presort/bundles/VxDestinations.h"
 #include "presort/bundles/VxRecordSplits.h"
 #include "presort/bundles/VxSortOrder.h"
+#include "presort/containers/VxFirstClassLabels.h"
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortOptionsList.h"
@@ -203,7 +204,7 @@ void AssignSackOrderAndEntry(TVxPresortContext& ctx) {
 TVxLabelRun LabelRunFor(std::uint8_t mailClass, std::uint8_t shape) {
     // The label runs of each class join this table as they are built.
     static const std::array<std::array<TVxLabelRun, 2>, 3> runs = {{
-        {nullptr, nullptr},  // First-Class flats, letters
+        {nullptr, LabelFirstClassLetters},  // First-Class flats, letters
         {nullptr, nullptr},  // Periodicals (either shape)
         {nullptr, nullptr},  // Marketing Mail flats, letters
     }};

@@ -204,7 +204,7 @@ void AssignSackOrderAndEntry(TVxPresortContext& ctx) {
 TVxLabelRun LabelRunFor(std::uint8_t mailClass, std::uint8_t shape) {
     // The label runs of each class join this table as they are built.
     static const std::array<std::array<TVxLabelRun, 2>, 3> runs = {{
-        {nullptr, LabelFirstClassLetters},  // First-Class flats, letters
+        {LabelFirstClassFlats, LabelFirstClassLetters},  // First-Class flats, letters
         {nullptr, nullptr},  // Periodicals (either shape)
         {nullptr, nullptr},  // Marketing Mail flats, letters
     }};

@@ -1,4 +1,4 @@
-// Label run of First-Class Mail letters.
+// Label runs of First-Class Mail letters and flats.
 #include "presort/containers/VxFirstClassLabels.h"
 
 #include <cctype>
@@ -47,15 +47,16 @@ void MarkMixedGroups(TVxRecordList& table, Key key, Sides sides, Flag flag) {
     }
 }
 
-class LetterLabels {
+// The letter and flat runs share their frame; the rules of a step differ by shape.
+class LabelRun {
 public:
-    explicit LetterLabels(TVxPresortContext& ctx)
+    LabelRun(TVxPresortContext& ctx, bool flats)
         : ctx_(ctx), flags_(*ctx.OptionsList->CurrentSortFlags()), rules_(*ctx.SortRules), tables_(*ctx.PostalTables),
-          table_(ctx.SortTable->Records) {}
+          table_(ctx.SortTable->Records), flats_(flats) {}
 
     void Run() {
         Prepare();
-        ResidualPieces();
+        if (!flats_) ResidualPieces();
         {
             Rec saved;
             for (auto& record : table_) {
@@ -85,22 +86,27 @@ private:
         for (auto& r : table_) {
             r->AutomationFlag = r->SecondAutomationFlag;
             r->Machinable = r->SecondMachinable;
+            if (flats_ && flags_.TubsForAllLevels && r->ContainerType == 0) r->ContainerType = 4;
         }
         const bool postnet = flags_.PostnetOnEcrLetters;
-        MarkMixedGroups(
-            table_, [](const Rec& r) { return r.ContainerNumber; },
-            [postnet](const Rec& r, bool& automation, bool& other) {
-                const bool route = r.PackageLevel < 4;
-                automation |= r.AutomationFlag || (postnet && route);
-                other |= !r.AutomationFlag || (!postnet && route);
-            },
-            [](Rec& r) -> bool& { return r.MixedFlag; });
+        // A carrier-route package counts on the side the option names.
+        const auto routes = [postnet](const Rec& r, bool& automation, bool& other) {
+            const bool route = r.PackageLevel < 4;
+            automation |= r.AutomationFlag || (postnet && route);
+            other |= !r.AutomationFlag || (!postnet && route);
+        };
         const auto plain = [](const Rec& r, bool& automation, bool& other) {
             automation |= r.AutomationFlag;
             other |= !r.AutomationFlag;
         };
-        MarkMixedGroups(table_, [](const Rec& r) { return r.PackageNumber; }, plain, [](Rec& r) -> bool& { return r.SecondMixedFlag; });
+        MarkMixedGroups(table_, [](const Rec& r) { return r.ContainerNumber; }, routes, [](Rec& r) -> bool& { return r.MixedFlag; });
+        const auto packages = [](const Rec& r) { return r.PackageNumber; };
+        const auto second = [](Rec& r) -> bool& { return r.SecondMixedFlag; };
+        if (flats_) MarkMixedGroups(table_, packages, routes, second);
+        else MarkMixedGroups(table_, packages, plain, second);
         MarkMixedGroups(table_, [](const Rec& r) { return r.PalletNumber; }, plain, [](Rec& r) -> bool& { return r.PalletFlag; });
+        mixedSeen_ = false;
+        for (const auto& r : table_) mixedSeen_ |= r->MixedFlag;
     }
 
     // A machinable mailing of 500 automation or non-automation pieces
@@ -135,15 +141,24 @@ private:
     void LabelRecord(Rec& r, Rec& saved) {
         CopySortTableRecord(r, saved);
         section_ = ctx_.SectionList->Ensure(r.ListNumber);
-        EntryCode(r);
-        RateCode(r);
-        RateLevel(r);
-        r.LabelDestination = r.Zip.View() < std::string_view("XXXXX") ? Cut(tables_.GetText32ByIndex(r.Zip.View()), 30) : "";
-        DmmNotes(r);
-        if (r.PalletNumber != 0) r.LabelMarks = "BR";
+        if (!flats_ || r.EntryCode == 0) EntryCode(r);
+        if (flats_) {
+            FlatRateCode(r);
+            flags_.LabelRateAdjust = true;
+            rules_.AdjustFlatsRateLevel(r);
+            FlatRateLevel(r);
+        } else {
+            RateCode(r);
+            RateLevel(r);
+        }
+        LabelDestination(r);
+        if (flats_) FlatDmmNotes(r);
+        else DmmNotes(r);
+        if (r.PalletNumber != 0) r.LabelMarks = flats_ ? "BS" : "BR";
         Endorsement(r);
         ContentLookup(r);
-        ContainerLabel(r);
+        if (flats_) FlatContainerLabel(r);
+        else ContainerLabel(r);
         if (flags_.MakePalletPlacards && r.PalletNumber != 0) PalletPlacard(r);
         if (r.GroupFlag) GroupEndorsement(r);
         if (r.LabelFlagA || r.LabelFlagB) {
@@ -184,6 +199,67 @@ private:
         }
     }
 
+    void FlatRateCode(Rec& r) const {
+        if (r.AutomationFlag && Machinable()) {
+            r.LabelMarks = flags_.UseGroupsInTubs ? "BH" : "AD";
+            switch (r.PackageLevel) {
+            case 4: case 5: r.RateCode = "5B"; break;
+            case 6: r.RateCode = r.BasicRateFlag ? "MB" : "5B"; break;
+            case 7: case 8: r.RateCode = r.BasicRateFlag ? "MB" : "3B"; break;
+            case 9: r.RateCode = "AB"; break;
+            case 11: r.RateCode = "MB"; break;
+            case 12: r.RateCode = "FRN"; break;
+            default: r.RateCode = "BAD"; break;
+            }
+            return;
+        }
+        r.LabelMarks = "AE";
+        switch (r.ContainerLevel) {
+        case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7: case 13: case 22: r.RateCode = "BAD"; break;
+        case 10: case 11: case 12: case 14: case 15: case 17: r.RateCode = "Pre"; break;
+        case 18: r.RateCode = "FRN"; break;
+        case 19: r.RateCode = "Bad"; break;
+        default: break;
+        }
+    }
+
+    void FlatRateLevel(Rec& r) const {
+        const bool groups = flags_.UseGroupsInTubs;
+        switch (r.PackageLevel) {
+        case 5: r.RateLevel = "5DGS"; break;
+        case 6: r.RateLevel = "5DG"; break;
+        case 7: r.RateLevel = "3DGS"; break;
+        case 8: r.RateLevel = "3DG"; break;
+        case 9: r.RateLevel = groups ? "3DG" : "ADC"; break;
+        case 11: r.RateLevel = groups ? "ADC" : "MADC"; break;
+        default: r.RateLevel = "BAD"; break;
+        }
+    }
+
+    void LabelDestination(Rec& r) const {
+        if (!(r.Zip.View() < std::string_view("XXXXX"))) {
+            r.LabelDestination = "";
+            return;
+        }
+        const std::string key = flats_ && r.ContainerLevel == 10 ? DestinationRecord(r.FiveDigitSchemeNumber).Code
+                                                                  : std::string(r.Zip.View());
+        r.LabelDestination = Cut(tables_.GetText32ByIndex(key), 30);
+    }
+
+    void FlatDmmNotes(Rec& r) const {
+        std::string notes;
+        if (section_.AutoSection && section_.MachinableSection) {
+            notes = flags_.UseDmm950 ? "705.9.1 705.11.1 " : "705.9.1 ";
+            r.LabelMarks = "AW";
+        } else if (section_.MachinableSection) {
+            notes = "235.7.5 ";
+        } else if (section_.AutoSection) {
+            notes = flags_.UseGroupsInTubs ? "235.8.6 " : "235.8.5 ";
+        }
+        if (flags_.MakePalletPlacards) notes += "705.8.10.1 ";
+        r.DmmNotes = Cut(notes, 30);
+    }
+
     void RateLevel(Rec& r) const {
         switch (r.PackageLevel) {
         case 6: r.RateLevel = "5DG"; break;
@@ -216,20 +292,46 @@ private:
         case 1: line = "ECRWSS**" + routeText; sequenced = false; break;
         case 2: line = "ECRWSH**" + routeText; sequenced = false; break;
         case 3: line = "ECRLOT**" + routeText; sequenced = false; break;
+        case 4:
+            if (!flats_) {
+                sequenced = false;
+                break;
+            }
+            destination_ = DestinationRecord(r.FssSchemeNumber).Code;
+            line = "SCH 5-DIGIT " + destination_ + " FSS";
+            break;
+        case 5:
+            if (!flats_) {
+                sequenced = false;
+                break;
+            }
+            destination_ = DestinationRecord(r.FiveDigitSchemeNumber).Code;
+            line = "SCH 5-DIGIT " + destination_;
+            break;
         case 6: line = "5-DIGIT " + zip; destination_ = zip; break;
         case 7:
-            destination_ = tables_.GetDestinationPart2(r.ThreeDigitDestinationNumber);
-            line = "3-DIGIT " + destination_;
+            if (flats_) {
+                destination_ = DestinationRecord(r.ThreeDigitSchemeNumber).Code;
+                line = "SCH 3-DIGIT " + destination_;
+            } else {
+                destination_ = tables_.GetDestinationPart2(r.ThreeDigitDestinationNumber);
+                line = "3-DIGIT " + destination_;
+            }
             break;
         case 8: destination_ = Zip3(r); line = "3-DIGIT " + destination_; break;
         case 9:
             destination_ = GetAdcDestination(ctx_, r.Zip.View(), r.AdcNumber);
-            line = (AA(r) ? "ALL FOR AADC " : "ALL FOR ADC ") + destination_;
+            line = (!flats_ && AA(r) ? "ALL FOR AADC " : "ALL FOR ADC ") + destination_;
             break;
         case 11: {
             std::string name;
-            GetMixedAdcDestination(ctx_, flags_.EntryZip.View(), AA(r), 0, name, destination_);
-            line = (AA(r) ? "MIXED AADC " : "MIXED ADC ") + destination_;
+            if (flats_) {
+                GetMixedAdcDestination(ctx_, r.EntryZip.View(), r.AutomationFlag, 0, name, destination_);
+                line = (r.RateCode.View() != "MBMC" && Machinable() ? "MIXED ADC " : "MIXED NDC ") + destination_;
+            } else {
+                GetMixedAdcDestination(ctx_, flags_.EntryZip.View(), AA(r), 0, name, destination_);
+                line = (AA(r) ? "MIXED AADC " : "MIXED ADC ") + destination_;
+            }
             break;
         }
         case 12: line = destination_ = "FRN"; break;
@@ -241,11 +343,22 @@ private:
         r.LabelZip5 = Cut(destination_, 5);
     }
 
+    // A flats lookup of Kind "P" finds nothing: its content line stays one blank, its identifier 0.
     void ContentLookup(const Rec& r) {
-        const char* kind = r.AutomationFlag && Machinable() ? "A" : Machinable() ? "M" : "P";
         cin_ = 0;
         content_ = " ";
-        tables_.GetRateLevel("F", " ", "L", kind, "N", r.ContainerLevel, cin_, content_, false, false);
+        if (!flats_) {
+            const char* kind = r.AutomationFlag && Machinable() ? "A" : Machinable() ? "M" : "P";
+            tables_.GetRateLevel("F", " ", "L", kind, "N", r.ContainerLevel, cin_, content_, false, false);
+            return;
+        }
+        const char* kind = !flags_.Automation && !Machinable() ? "P" : " ";
+        const char* family = "N";
+        if (r.ContainerLevel > 7 && r.AutomationFlag && !mixedSeen_) family = "A";
+        if (r.ContainerLevel > 7 && mixedSeen_) family = "M";
+        if (!Machinable()) family = "P";
+        tables_.GetRateLevel("F", " ", "F", kind, family, r.ContainerLevel, cin_, content_,
+                             flags_.PieceWeight < rules_.SixOunceBreak, false);
     }
 
     // "01" when the condition holds, else "07".
@@ -315,6 +428,103 @@ private:
         }
     }
 
+    // The mixed-ADC destination of a flats record: its own entry ZIP.
+    void FlatMixedAdc(const Rec& r, int mode, std::string& name, std::string& zipLine) const {
+        GetMixedAdcDestination(ctx_, r.EntryZip.View(), r.AutomationFlag || r.MixedFlag, mode, name, zipLine);
+    }
+    std::string FlatMixedAdcLevel(const Rec& r) const { return r.RateCode.View() != "MBMC" && Machinable() ? "MADC" : "MNDC"; }
+
+    void FlatContainerLabel(Rec& r) const {
+        const std::string zip(r.Zip.View()), zip3 = Zip3(r), cin = ContentIdText(cin_);
+        const std::uint8_t package = r.PackageLevel;
+        const bool groups = flags_.UseGroupsInTubs;
+        switch (r.ContainerLevel) {
+        case 0:
+            r.ContainerRateLevel = "BAD";
+            r.LabelZip = " ";
+            r.LabelDestination = r.LabelText = "N/A";
+            break;
+        case 10: {
+            const Destination d = DestinationRecord(r.FiveDigitSchemeNumber);
+            std::string text = d.Code + "     ";
+            if (package == 6 || groups) text = zip + "     ";
+            if (package >= 1 && package <= 3) text = zip + " " + std::string(r.CarrierRoute.View());
+            r.ContainerRateLevel = "5DGS";
+            r.LabelZip = d.Code;
+            r.LabelDestination = d.Name;
+            r.LabelText = Cut(text, 10);
+            r.LabelCode = d.Code + cin + "  ";
+            r.LabelContent = content_;
+            break;
+        }
+        case 11:
+            r.ContainerRateLevel = "5DG";
+            if (package == 5) {
+                const Destination d = DestinationRecord(r.FiveDigitSchemeNumber);
+                r.LabelZip = d.Code;
+                r.LabelDestination = d.Name;
+            } else {
+                r.LabelZip = zip;
+            }
+            r.LabelText = Pad(zip);
+            r.LabelCode = std::string(r.LabelZip.View()) + cin + "  ";
+            r.LabelContent = content_;
+            break;
+        case 12: {
+            std::string text = zip3;
+            if (package == 5 || package == 6) text = zip;
+            if (package == 7) text = destination_;
+            r.ContainerRateLevel = "3DG";
+            r.LabelZip = package == 7 ? Cut(destination_, 3) : zip3;
+            r.LabelDestination = tables_.GetZip3DestinationName(Zip3Number(std::string(r.LabelZip.View())));
+            r.LabelText = Pad(text);
+            r.LabelCode = Cut(std::string(r.LabelZip.View()), 3) + "00" + cin + "  ";
+            r.LabelContent = content_;
+            break;
+        }
+        case 15: {
+            const Destination d = DestinationRecord(r.AdcNumber);
+            std::string text = destination_;
+            if (package == 5) text = zip;
+            if (package == 8 || groups) text = zip3;
+            if (package == 9) text = "A" + GetAdcDestination(ctx_, r.Zip.View(), r.AdcNumber);
+            r.ContainerRateLevel = Machinable() ? "ADC" : "NDC";
+            r.LabelZip = d.Code;
+            r.LabelDestination = d.Name;
+            r.LabelText = Pad(text);
+            r.LabelCode = CodeForm(d.Code, cin_) + "  ";
+            r.LabelContent = content_;
+            break;
+        }
+        case 17: {
+            std::string name, zipLine;
+            FlatMixedAdc(r, 0, name, zipLine);
+            std::string text = destination_;
+            if (package == 5 || package == 6) text = zip;
+            if (package == 8) text = zip3;
+            if (package == 9 || groups) text = "A" + GetAdcDestination(ctx_, r.Zip.View(), r.AdcNumber);
+            r.ContainerRateLevel = FlatMixedAdcLevel(r);
+            r.LabelZip = zipLine;
+            r.LabelDestination = ContainerMxdName(name);
+            r.LabelText = Pad(text);
+            r.LabelCode = CodeForm(std::string(r.LabelZip.View()), cin_) + "  ";
+            r.LabelContent = content_;
+            break;
+        }
+        case 18:
+            r.ContainerRateLevel = r.LabelZip = "FRGN";
+            r.LabelDestination = "N/A";
+            r.LabelText = Pad("FRGN");
+            break;
+        case 19:
+            r.ContainerRateLevel = "BAd";
+            r.LabelZip = zip;
+            r.LabelDestination = r.LabelText = "N/A";
+            break;
+        default: break;
+        }
+    }
+
     void AdcLabel(Rec& r) const {
         const Destination d = DestinationRecord(r.AdcNumber);
         const std::string adc = GetAdcDestination(ctx_, r.Zip.View(), r.AdcNumber);
@@ -367,7 +577,41 @@ private:
         }
         std::int32_t unused = 0;
         std::string content = " ";
-        tables_.GetRateLevel("F", " ", "L", family, family, level, unused, content, false, true);
+        const bool noContent = flats_ && !flags_.Automation && !Machinable();
+        if (!noContent) tables_.GetRateLevel("F", " ", flats_ ? "F" : "L", family, family, level, unused, content, false, true);
+        if (flats_) FlatPlacard(r, content);
+        else LetterPlacard(r, content);
+    }
+
+    void FlatPlacard(Rec& r, const std::string& content) const {
+        Destination d;
+        switch (r.PalletLevel) {
+        case 0: Placard(r, "BAD", " ", "N/A", std::string(r.PalletContent.View())); break;
+        case 10:
+            d = DestinationRecord(r.FiveDigitSchemeNumber);
+            Placard(r, "5DGS", d.Code, std::string(r.LabelDestination.View()), content);
+            break;
+        case 11: Placard(r, "5DG", std::string(r.Zip.View()), std::string(r.LabelDestination.View()), content); break;
+        case 12: Placard(r, "SCF", Zip3(r), tables_.GetZip3DestinationName(Zip3Number(Zip3(r))), content); break;
+        case 13: d = DestinationRecord(r.ScfNumber); Placard(r, "SCF", d.Code, d.Name, content); break;
+        case 15:
+            d = DestinationRecord(r.AdcNumber);
+            Placard(r, Machinable() ? "ADC" : "NDC", d.Code, d.Name, content);
+            break;
+        case 16: d = DestinationRecord(r.OmxNumber); Placard(r, "OMX", d.Code, d.Name, content); break;
+        case 17: {
+            std::string name, zipLine;
+            FlatMixedAdc(r, 1, name, zipLine);
+            Placard(r, FlatMixedAdcLevel(r), zipLine, PalletMxdName(name), content);
+            break;
+        }
+        case 18: Placard(r, "FRGN", "FRGN", "N/A", std::string(r.PalletContent.View())); break;
+        case 19: Placard(r, "BAd", std::string(r.Zip.View()), "N/A", std::string(r.PalletContent.View())); break;
+        default: break;
+        }
+    }
+
+    void LetterPlacard(Rec& r, const std::string& content) const {
         Destination d;
         switch (r.PalletLevel) {
         case 10: d = DestinationRecord(r.FiveDigitSchemeNumber); Placard(r, "5DG", d.Code, d.Name, content); break;
@@ -398,8 +642,18 @@ private:
         r.PalletContent = content;
     }
 
-    static void GroupEndorsement(Rec& r) {
+    void GroupEndorsement(Rec& r) const {
         const std::string zip(r.LabelZip.View());
+        if (flats_) {
+            switch (r.ContainerLevel) {
+            case 10: r.EndorsementLine = Cut("SCH 5-DIGIT " + zip, 18); break;
+            case 11: r.EndorsementLine = Cut("5-DIGIT " + zip, 14); break;
+            case 12: r.EndorsementLine = Cut("3-DIGIT " + zip, 14); break;
+            case 15: r.EndorsementLine = Cut(Cut(std::string(r.ContainerRateLevel.View()) + " ", 6) + zip, 12); break;
+            default: break;
+            }
+            return;
+        }
         switch (r.ContainerLevel) {
         case 11: r.EndorsementLine = Cut("5-DIGIT " + zip, 14); break;
         case 12: case 14: r.EndorsementLine = Cut("3-DIGIT " + zip, 14); break;
@@ -430,9 +684,11 @@ private:
 
     TVxPresortContext& ctx_;
     TVxSortFlags& flags_;
-    const TVxPostalSortRules& rules_;
+    TVxPostalSortRules& rules_;
     const TVxPostalTables& tables_;
     TVxRecordList& table_;
+    bool flats_;
+    bool mixedSeen_ = false;  // some container holds automation and other pieces
     TVxPostalSectionRecord section_;
     std::string destination_;  // the endorsement destination of the record
     std::int32_t cin_ = 0;
@@ -486,4 +742,6 @@ void AssignPalletBarcodes(TVxPresortContext& ctx) {
     }
 }
 
-void LabelFirstClassLetters(TVxPresortContext& ctx) { LetterLabels(ctx).Run(); }
+void LabelFirstClassLetters(TVxPresortContext& ctx) { LabelRun(ctx, false).Run(); }
+
+void LabelFirstClassFlats(TVxPresortContext& ctx) { LabelRun(ctx, true).Run(); }

@@ -1,5 +1,5 @@
-// Label run of First-Class Mail letters: mixed containers, the residual
-// pieces of a machinable mailing, rate codes, label marks, rate levels,
+// Label runs of First-Class Mail letters and flats: mixed containers, the
+// residual pieces of a machinable letter mailing, rate codes, label marks, rate levels,
 // DMM notes, package endorsement lines, the container labels and pallet
 // placards, then the label helpers and the pallet barcodes.
 #pragma once
@@ -10,6 +10,8 @@
 #include "presort/core/VxPresortContext.h"
 
 void LabelFirstClassLetters(TVxPresortContext& ctx);
+// Flat tubs for every sack under TubsForAllLevels, the rate level adjusted per record.
+void LabelFirstClassFlats(TVxPresortContext& ctx);
 
 // Pallet barcodes: each pallet whose PalletZip begins with a digit takes
 // the next pallet serial; "99M", the Mailer ID and the serial (12 digits

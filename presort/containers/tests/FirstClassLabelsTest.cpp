@@ -5,9 +5,11 @@
 
 #include <string>
 
+#include "presort/bundles/VxDestinations.h"
 #include "presort/bundles/VxListSections.h"
 #include "presort/bundles/tests/BundleTestTable.h"
 #include "presort/containers/VxFirstClassLabels.h"
+#include "presort/core/VxOptionTables.h"
 
 namespace {
 
@@ -152,6 +154,90 @@ TEST(FirstClassLetterLabels, PalletBarcodesTakeTheNextPalletSerial) {
     EXPECT_EQ(t[0].PalletBarcode.Str(), "99M123456789000000042");
     EXPECT_EQ(t.Flags().PalletSerial, 42);
     EXPECT_EQ(t[0].PalletRateLevel.Str(), "5DG");
+}
+
+struct FlatLabelTable : BundleTestTable {
+    FlatLabelTable() : BundleTestTable('F', 'F') {
+        // The rate-level adjustment reads the mailing date and the weight record.
+        Engine.AddOptionLine("[3602 Postage Statement Information]");
+        Engine.AddOptionLine(FixedLine(700).Put(81, "10/03/2010").c_str());
+        Ctx.OptionsList->PrepareSackOrder();
+        auto w = std::make_unique<TVxWeightRecord>();
+        w->RecordType = otWeightRecord;
+        w->WeightGroup = 1;
+        w->MeetsDeflectionStandards = true;  // no adjustment: the run's own rate codes stand
+        Ctx.OptionsList->FillRecord(otWeightRecord, std::move(w));
+        Ctx.OptionsList->WeightFirstIndex = static_cast<std::int32_t>(Ctx.OptionsList->Count()) - 1;
+        Rules().MailClass = 0;
+        Rules().SequenceSplitFromSort = true;
+        Flags().Machinable = Flags().Automation = true;
+        Flags().MailerId = "123456";
+        Ctx.PSCommon->ReportFamily = 2;
+    }
+    TVxPostalSectionRecord& Kinds() { return Ctx.SectionList->Ensure(1); }
+    Rec& Flats(bool automation, std::uint8_t packageLevel, std::uint8_t containerLevel) {
+        Rec& r = Add(SharedTables::Zip(3), "", 10);
+        r.SecondAutomationFlag = automation;
+        r.SecondMachinable = true;
+        r.PackageLevel = packageLevel;
+        r.ContainerLevel = containerLevel;
+        r.ContainerNumber = r.PackageNumber = r.RecordNumber;
+        return r;
+    }
+    void Label() {
+        End();
+        LabelFirstClassFlats(Ctx);
+    }
+};
+
+TEST(FirstClassFlatLabels, RateCodesByPackageOrContainerLevel) {
+    FlatLabelTable t;
+    t.Flats(true, 6, 11).BasicRateFlag = true;
+    t.Flats(true, 6, 11);
+    t.Flats(true, 10, 11);
+    t.Flats(false, 6, 13);
+    t.Flats(false, 6, 12);
+    t.Label();
+    const char* expected[] = {"MB", "5B", "BAD", "BAD", "Pre"};
+    for (int k = 0; k < 5; ++k) EXPECT_EQ(t[k].RateCode.Str(), expected[k]) << k;
+    EXPECT_EQ(t[0].LabelMarks.Str(), "AD");
+    EXPECT_EQ(t[3].LabelMarks.Str(), "AE");
+}
+
+TEST(FirstClassFlatLabels, SacksBecomeTubsAndAGivenEntryCodeStays) {
+    FlatLabelTable t;
+    t.Flags().TubsForAllLevels = true;
+    t.Flags().EntryLevel = "D";
+    t.Flats(true, 6, 11).EntryCode = 2;
+    t.Flats(true, 6, 11).ContainerType = 1;
+    t.Flats(true, 6, 11);
+    t.Label();
+    EXPECT_EQ(t[0].ContainerType, 4);
+    EXPECT_EQ(t[0].EntryCode, 2);
+    EXPECT_EQ(t[1].ContainerType, 1);  // a tray stays a tray
+    EXPECT_EQ(t[2].EntryCode, 10);
+}
+
+TEST(FirstClassFlatLabels, NotesEndorsementsAndContainerLabels) {
+    FlatLabelTable t;
+    t.Flags().UseDmm950 = true;
+    t.Flags().UseGroupsInTubs = true;
+    t.Kinds().AutoSection = t.Kinds().MachinableSection = true;
+    Rec& mixed = t.Flats(false, 11, 9);  // no rate rule at container level 9: the code set here stays
+    mixed.RateCode = "MBMC";
+    t.Flats(false, 12, 18);
+    Rec& adc = t.Flats(false, 9, 15);
+    adc.AdcNumber = 1;
+    t.Label();
+    std::string name, zipLine;
+    GetMixedAdcDestination(t.Ctx, t[0].EntryZip.View(), false, 0, name, zipLine);
+    EXPECT_EQ(t[0].EndorsementLine.Str(), ("MIXED NDC " + zipLine).substr(0, 25));
+    EXPECT_EQ(t[0].DmmNotes.Str(), "705.9.1 705.11.1 ");
+    EXPECT_EQ(t[0].LabelMarks.Str(), "AW");
+    EXPECT_EQ(t[1].LabelText.Str(), "FRGN      ");
+    const std::string expected = ("A" + GetAdcDestination(t.Ctx, t[2].Zip.View(), 1) + std::string(10, ' ')).substr(0, 10);
+    EXPECT_EQ(t[2].LabelText.Str(), expected);
+    EXPECT_EQ(t[2].ContainerRateLevel.Str(), "ADC");
 }
 
 TEST(FirstClassLabelTexts, ContentIdsCodesAndMixedAdcNames) {

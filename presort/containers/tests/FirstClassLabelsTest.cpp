@@ -134,6 +134,23 @@ TEST(FirstClassLetterLabels, FiveDigitAndForeignContainerLabels) {
     EXPECT_EQ(t[2].LabelZip.Str(), "FRGN");
 }
 
+TEST(FirstClassLetterLabels, ThreeDigitSchemeCodesTakeZerosUnlessTheyHaveFiveCharacters) {
+    LetterLabelTable t;
+    t.Kinds().MachinableSection = true;
+    t.Letters(10, true, 14).ThreeDigitDestinationNumber = 1;  // an SCF record: a three-digit code
+    t.Letters(10, true, 14).ThreeDigitDestinationNumber = SharedTables::Get().Tables.AdcRecordBase;  // a ZIP code
+    t.Label();
+    std::string name, code, tag;
+    t.Ctx.PostalTables->GetDestinationParts(1, name, code, tag);
+    ASSERT_EQ(code.size(), 3u);
+    EXPECT_EQ(t[0].LabelCode.Str().substr(0, 5), code + "00");
+    EXPECT_EQ(t[0].LabelCode.Str().size(), 10u);
+    EXPECT_EQ(t[0].LabelDestination.Str(), name);
+    EXPECT_NE(t[0].LabelContent.Str().find(" " + tag.substr(0, 3)), std::string::npos);
+    EXPECT_EQ(t[1].LabelCode.Str().size(), 10u);  // five characters, the identifier and the suffix
+    EXPECT_EQ(t[1].LabelCode.Str().substr(8), "01");
+}
+
 TEST(FirstClassLetterLabels, WithoutTheSequenceSplitTheLabelTextsStayAsTheyCame) {
     LetterLabelTable t;
     t.Rules().SequenceSplitFromSort = false;

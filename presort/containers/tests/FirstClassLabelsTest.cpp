@@ -151,6 +151,28 @@ TEST(FirstClassLetterLabels, ThreeDigitSchemeCodesTakeZerosUnlessTheyHaveFiveCha
     EXPECT_EQ(t[1].LabelCode.Str().substr(8), "01");
 }
 
+TEST(FirstClassLetterLabels, PalletContentLinesOfThreeDigitAndHomeScfPallets) {
+    LetterLabelTable t;
+    t.Flags().MakePalletPlacards = true;
+    t.Letters(10, true, 11).PalletLevel = 12;  // no placard level of its own: looked up as mixed ADC
+    Rec& home = t.Letters(10, true, 11);
+    home.PalletLevel = 13;
+    home.HomeScfFlag = true;
+    home.ScfNumber = 1;
+    t.Label();
+    auto content = [&](std::int32_t level) {
+        std::int32_t id = 0;
+        std::string text = " ";
+        t.Ctx.PostalTables->GetRateLevel("F", " ", "L", "A", "A", level, id, text, false, true);
+        return text.substr(0, 25);
+    };
+    EXPECT_EQ(t[0].PalletContent.Str(), content(17));
+    EXPECT_EQ(t[0].PalletRateLevel.Str(), "3DG");
+    EXPECT_EQ(t[1].PalletContent.Str(), content(12));
+    EXPECT_EQ(t[1].PalletRateLevel.Str(), "SCF");
+    EXPECT_NE(content(17), content(12));
+}
+
 TEST(FirstClassLetterLabels, WithoutTheSequenceSplitTheLabelTextsStayAsTheyCame) {
     LetterLabelTable t;
     t.Rules().SequenceSplitFromSort = false;

@@ -9,6 +9,7 @@
 #include "presort/bundles/VxListSections.h"
 #include "presort/bundles/VxRecordSplits.h"
 #include "presort/bundles/VxTableSortOrders.h"
+#include "presort/containers/VxFirstClassPallets.h"
 #include "presort/containers/VxLevelTrays.h"
 #include "presort/containers/VxTrayMakers.h"
 #include "presort/core/VxPSCommon.h"
@@ -39,17 +40,20 @@ void ForEachRecord(TVxPresortContext& ctx, const TVxSectionRange& range, F f) {
         f(*table[k]);
 }
 
-class AutomationTrayMaker {
+// Marketing Mail and First-Class Mail letters share the traying steps;
+// First-Class Mail has no postal-route trays, takes fewer 5-digit scheme
+// packages, no 3-digit machinable trays, and palletizes its own trays.
+class LetterTrayMaker {
 public:
-    AutomationTrayMaker(TVxPresortContext& ctx, std::size_t start, std::int32_t list, std::int32_t& number)
+    LetterTrayMaker(TVxPresortContext& ctx, std::size_t start, std::int32_t list, std::int32_t& number, bool firstClass)
         : ctx_(ctx), flags_(*ctx.OptionsList->CurrentSortFlags()), rules_(*ctx.SortRules), start_(start), list_(list),
-          number_(number) {
+          number_(number), firstClass_(firstClass) {
         if (ctx.SectionList && ctx.SectionList->Current) kinds_ = *ctx.SectionList->Current;
     }
 
     void Run() {
         ctx_.PSCommon->PackageCounter = 1;
-        if (kinds_.PostalRouteSection && !RouteTrays()) return;
+        if (!firstClass_ && kinds_.PostalRouteSection && !RouteTrays()) return;
         if (kinds_.AutoSection && !AutomationTrays()) return;
         ForEachRecord(ctx_, Range(), [](Rec& r) {
             if (Free(r)) r.AutomationFlag = false;
@@ -58,8 +62,12 @@ public:
         if (kinds_.NonMachinableSection) {
             if (!PackageTrays()) return;
             SortTable(ctx_, CompareListRecord);
+            start_ = SectionStart(ctx_, list_);
         }
-        if (!kinds_.PostalRouteSection && !kinds_.AutoSection && !kinds_.MachinableSection && !kinds_.NonMachinableSection &&
+        if (firstClass_ && flags_.MakePalletPlacards &&
+            !MakeFirstClassPallets(ctx_, start_, list_, number_, TVxFirstClassPallets::AfterTrays))
+            return;
+        if ((firstClass_ || !kinds_.PostalRouteSection) && !kinds_.AutoSection && !kinds_.MachinableSection && !kinds_.NonMachinableSection &&
             Go())
             Step("Straight Zip Traying  AMSL", Free, CompareZip, 19, tmPackageTrays);
     }
@@ -112,8 +120,11 @@ private:
         Step("5 Digit Traying  AMSL", [](Rec& r) { return Free(r) && r.AutomationFlag && r.FiveDigitSchemeNumber == 0; },
              CompareListZipOrScheme, 11, tmAutomation);
         if (!Go()) return false;
+        const std::uint8_t schemeBelow = firstClass_ ? 7 : 9;
         Step("5 Digit Scheme Traying  AMSL",
-             [](Rec& r) { return Free(r) && r.AutomationFlag && r.FiveDigitSchemeNumber != 0 && r.PackageLevel < 9; },
+             [schemeBelow](Rec& r) {
+                 return Free(r) && r.AutomationFlag && r.FiveDigitSchemeNumber != 0 && r.PackageLevel < schemeBelow;
+             },
              CompareListSchemeDest, 10, tmAutomation);
         if (!Go()) return false;
         Step("AADC Traying  AMSL", [](Rec& r) { return Free(r) && r.AutomationFlag && r.PackageLevel < 11; },
@@ -125,9 +136,11 @@ private:
     }
 
     bool MachinableTrays() {
-        if (!Go()) return false;
-        Step("3 Digit Traying  NASL", [](Rec& r) { return Free(r) && !r.AutomationFlag && r.HomeScfFlag; },
-             CompareListZip3OrDest3, 12, tmMachinable);
+        if (!firstClass_) {
+            if (!Go()) return false;
+            Step("3 Digit Traying  NASL", [](Rec& r) { return Free(r) && !r.AutomationFlag && r.HomeScfFlag; },
+                 CompareListZip3OrDest3, 12, tmMachinable);
+        }
         if (!Go()) return false;
         Step("ADC Traying  NASL", [](Rec& r) { return Free(r) && !r.AutomationFlag; }, CompareListAdcEntry, 15, tmMachinable);
         if (!Go()) return false;
@@ -175,6 +188,7 @@ private:
     std::size_t start_;
     std::int32_t list_;
     std::int32_t& number_;
+    bool firstClass_;
     TVxPostalSectionRecord kinds_;
 };
 
@@ -234,5 +248,9 @@ void RunTrayingStep(TVxPresortContext& ctx, const TVxSectionRange& range, const 
 }
 
 void MakeAutomationTrays(TVxPresortContext& ctx, std::size_t startIndex, std::int32_t listNumber, std::int32_t& number) {
-    AutomationTrayMaker(ctx, startIndex, listNumber, number).Run();
+    LetterTrayMaker(ctx, startIndex, listNumber, number, false).Run();
+}
+
+void MakeFirstClassTrays(TVxPresortContext& ctx, std::size_t startIndex, std::int32_t listNumber, std::int32_t& number) {
+    LetterTrayMaker(ctx, startIndex, listNumber, number, true).Run();
 }

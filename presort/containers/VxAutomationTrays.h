@@ -1,6 +1,7 @@
 // Traying of letters by list section: Marketing Mail postal-route,
-// automation, machinable and non-machinable letters, and the pieces of
-// other sections by straight ZIP. The traying steps, the mixed-ADC
+// automation, machinable and non-machinable letters, First-Class Mail
+// letters and their pallets, and the pieces of other sections by straight
+// ZIP. The traying steps, the mixed-ADC
 // preparation and the table orders between the package tray steps are
 // shared with First-Class traying.
 #pragma once
@@ -37,3 +38,8 @@ void ResequenceRouteTrays(TVxPresortContext& ctx, const TVxSectionRange& range);
 // The Marketing Mail letters of the section starting at `startIndex` with
 // ListNumber `listNumber` into trays numbered from `number`.
 void MakeAutomationTrays(TVxPresortContext& ctx, std::size_t startIndex, std::int32_t listNumber, std::int32_t& number);
+
+// The First-Class Mail letters of the section starting at `startIndex` with
+// ListNumber `listNumber` into trays numbered from `number`; with pallet
+// placards the trays go on pallets.
+void MakeFirstClassTrays(TVxPresortContext& ctx, std::size_t startIndex, std::int32_t listNumber, std::int32_t& number);

@@ -10,6 +10,7 @@
 #include "presort/bundles/VxDestinations.h"
 #include "presort/bundles/VxRecordSplits.h"
 #include "presort/bundles/VxSortOrder.h"
+#include "presort/containers/VxFirstClassLabels.h"
 #include "presort/containers/VxMarketingLabels.h"
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPSCommon.h"
@@ -231,7 +232,7 @@ void AssignSackOrderAndEntry(TVxPresortContext& ctx) {
 TVxLabelRun LabelRunFor(std::uint8_t mailClass, std::uint8_t shape) {
     // The label runs of each class join this table as they are built.
     static const std::array<std::array<TVxLabelRun, 2>, 3> runs = {{
-        {nullptr, nullptr},  // First-Class flats, letters
+        {LabelFirstClassFlats, LabelFirstClassLetters},  // First-Class flats, letters
         {nullptr, nullptr},  // Periodicals (either shape)
         {LabelMarketingFlats, LabelMarketingLetters},  // Marketing Mail flats, letters
     }};

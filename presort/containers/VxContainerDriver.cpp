@@ -12,6 +12,7 @@
 #include "presort/containers/VxCombinedLists.h"
 #include "presort/containers/VxContainerNumbering.h"
 #include "presort/containers/VxContainerOrders.h"
+#include "presort/containers/VxFirstClassSacks.h"
 #include "presort/containers/VxMarketingContainers.h"
 #include "presort/containers/VxPalletsOfContainers.h"
 #include "presort/containers/VxPeriodicalsContainers.h"
@@ -123,7 +124,7 @@ void MakePeriodicalsSection(TVxPresortContext& ctx, std::size_t first, std::int3
 TVxContainerMaker ContainerMakerFor(std::uint8_t mailClass, std::uint8_t shape) {
     // The makers of each class join this table as they are built.
     static const std::array<std::array<TVxContainerMaker, 2>, 3> makers = {{
-        {nullptr, nullptr},  // First-Class sacks (flats), trays (letters)
+        {MakeFirstClassSacks, MakeFirstClassTrays},  // First-Class sacks (flats), trays (letters)
         {MakePeriodicalsSection, MakePeriodicalsSection},  // Periodicals (either shape)
         {MakeMarketingContainers, MakeAutomationTrays},  // Marketing Mail containers (flats), automation trays (letters)
     }};

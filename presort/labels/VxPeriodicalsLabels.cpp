@@ -90,7 +90,8 @@ void LabelRecord(TVxPeriodicalsRun& run, Rec& r, Rec& saved) {
     SetInCountyRateCode(run, r);
     SetOutCountyRateCode(run, r);
     flags.LabelRateAdjust = true;
-    ctx.SortRules->AdjustPeriodicalRateLevel(r);
+    // A pre-sorted input makes no weight records: there is nothing to adjust by.
+    if (ctx.OptionsList->FindWeightRecord(r.ListNumber)) ctx.SortRules->AdjustPeriodicalRateLevel(r);
     SetEntryTexts(run, r);
     SetFirmCodeAndLevelTexts(run, r);
     SetDmmNotesAndMarks(run, r);

@@ -29,13 +29,14 @@ int ZoneModeOf(const TVxPresortContext& ctx) {
     return vxrt::StrToDateLenient(statement.MailingDate.View()) > vxrt::StrToDateLenient("07/09/2022") ? 1 : 0;
 }
 
-// Calls `close` with [first, end) for each run of records with an equal key, the end marker included.
+// Calls `close` with [first, end) for each run of records with an equal key.
+// The end marker only closes the last group: it is no group of its own.
 template <class Key>
 void ForEachGroup(TVxRecordList& table, Key key, const std::function<void(std::size_t, std::size_t)>& close) {
     std::size_t first = 0;
     for (std::size_t i = 1; i <= table.size(); ++i)
         if (i == table.size() || key(*table[i]) != key(*table[first])) {
-            close(first, i);
+            if (!IsEndMarker(*table[first])) close(first, i);
             first = i;
         }
 }

@@ -2,6 +2,7 @@
 // pass with the restore of printed fields, and finishing steps.
 #include "presort/labels/VxPeriodicalsLabels.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "presort/bundles/VxListSections.h"
@@ -91,8 +92,10 @@ void LabelRecord(TVxPeriodicalsRun& run, Rec& r, Rec& saved) {
     SetInCountyRateCode(run, r);
     SetOutCountyRateCode(run, r);
     flags.LabelRateAdjust = true;
-    // A pre-sorted input makes no weight records: there is nothing to adjust by.
-    if (ctx.OptionsList->FindWeightRecord(r.ListNumber)) ctx.SortRules->AdjustPeriodicalRateLevel(r);
+    // Without a 3541 statement or a weight record (a pre-sorted input makes none)
+    // there is nothing to adjust by, and the sort keeps the codes of the tables.
+    if (ctx.OptionsList->FirstIndex(otUsps3541) >= 0 && ctx.OptionsList->FindWeightRecord(r.ListNumber))
+        ctx.SortRules->AdjustPeriodicalRateLevel(r);
     SetEntryTexts(run, r);
     SetFirmCodeAndLevelTexts(run, r);
     SetDmmNotesAndMarks(run, r);

@@ -18,6 +18,7 @@
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
 #include "presort/core/VxPostalTables.h"
+#include "presort/labels/VxPeriodicalsLabels.h"
 
 namespace {
 
@@ -233,7 +234,7 @@ TVxLabelRun LabelRunFor(std::uint8_t mailClass, std::uint8_t shape) {
     // The label runs of each class join this table as they are built.
     static const std::array<std::array<TVxLabelRun, 2>, 3> runs = {{
         {LabelFirstClassFlats, LabelFirstClassLetters},  // First-Class flats, letters
-        {nullptr, nullptr},  // Periodicals (either shape)
+        {LabelPeriodicals, LabelPeriodicals},  // Periodicals (either shape)
         {LabelMarketingFlats, LabelMarketingLetters},  // Marketing Mail flats, letters
     }};
     if (mailClass > 2 || shape > 1) return nullptr;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 
 #include "presort/bundles/VxRecordSplits.h"
 #include "presort/core/VxPostalSort.h"
@@ -103,6 +104,26 @@ void WriteContainersFile(TVxPostalSort& engine, std::ostream& out) {
     if (loose > 0) out << "none " << loose << '\n';
 }
 
+void WriteLabelsFile(TVxPostalSort& engine, std::ostream& out) {
+    const TVxRecordList& table = engine.Context().SortTable->Records;
+    auto field = [](std::string_view text) { return vxrt::TrimRight(text); };
+    for (std::size_t i = 0; i < table.size() && !IsEndMarker(*table[i]); ++i) {
+        const TVxPostalSortTableRec& r = *table[i];
+        if (r.ContainerLabelNumber <= 0 || (i > 0 && table[i - 1]->ContainerNumber == r.ContainerNumber)) continue;
+        out << r.ContainerLabelNumber << '\t' << LevelText(ContainerLevelTexts, r.ContainerLevel) << '\t'
+            << field(r.LabelZip.View()) << '\t' << field(r.LabelCode.View()) << '\t' << field(r.TrayBarcode.View()) << '\t'
+            << field(r.LabelDestination.View()) << '\t' << field(r.LabelContent.View()) << '\n';
+    }
+    std::set<std::int32_t> pallets;
+    for (std::size_t i = 0; i < table.size() && !IsEndMarker(*table[i]); ++i) {
+        const TVxPostalSortTableRec& r = *table[i];
+        if (r.PalletNumber == 0 || !pallets.insert(r.PalletNumber).second) continue;
+        out << 'P' << r.PalletNumber << '\t' << LevelText(ContainerLevelTexts, r.PalletLevel) << '\t'
+            << field(r.PalletZip.View()) << '\t' << field(r.PalletBarcode.View()) << '\t'
+            << field(r.PalletDestination.View()) << '\t' << field(r.PalletContent.View()) << '\n';
+    }
+}
+
 bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string& folder, std::string& error) {
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);
@@ -113,5 +134,6 @@ bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string
     const std::filesystem::path dir(folder);
     return WriteFile(dir / "sorttable.txt", [&](std::ostream& out) { WriteSortTableFile(engine, result, out); }, error) &&
            WriteFile(dir / "bundles.txt", [&](std::ostream& out) { WriteBundlesFile(engine, out); }, error) &&
-           WriteFile(dir / "containers.txt", [&](std::ostream& out) { WriteContainersFile(engine, out); }, error);
+           WriteFile(dir / "containers.txt", [&](std::ostream& out) { WriteContainersFile(engine, out); }, error) &&
+           WriteFile(dir / "labels.txt", [&](std::ostream& out) { WriteLabelsFile(engine, out); }, error);
 }

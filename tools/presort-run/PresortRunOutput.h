@@ -6,6 +6,12 @@
 //   containers.txt one line per container in table order (number, label
 //                  number, level, type, first ZIP, pieces, packages,
 //                  pallet), then "none <pieces>" for pieces in no container
+//   labels.txt     the printed label of every labelled container, one
+//                  tab-separated line each (label number, level, ZIP,
+//                  barcode digits, tray barcode, destination, contents),
+//                  then every pallet's placard ("P" and the pallet number,
+//                  level, ZIP, barcode, destination, contents); every mail
+//                  class alike
 // Every file is written beside its final name and renamed into place, so a
 // failed run leaves no half-written file.
 #pragma once
@@ -18,5 +24,6 @@ class TVxPostalSort;
 void WriteSortTableFile(TVxPostalSort& engine, int result, std::ostream& out);
 void WriteBundlesFile(TVxPostalSort& engine, std::ostream& out);
 void WriteContainersFile(TVxPostalSort& engine, std::ostream& out);
+void WriteLabelsFile(TVxPostalSort& engine, std::ostream& out);
 // Writes every file into `folder` (created when missing); false with `error` set when one cannot be written.
 bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string& folder, std::string& error);

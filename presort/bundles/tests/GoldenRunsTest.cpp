@@ -63,7 +63,7 @@ std::vector<std::string> RunArgs(const std::string& fixture, const std::string& 
 }
 
 TEST(GoldenRuns, EveryFixtureReproducesItsGoldens) {
-    for (const char* fixture : {"periodicals-flats", "periodicals-letters", "marketing-flats", "marketing-letters",
+    for (const char* fixture : {"periodicals-flats", "periodicals-letters", "periodicals-pallets", "marketing-flats", "marketing-letters",
                                 "firstclass-flats", "firstclass-letters", "presorted-flats"}) {
         VxTempFolder temp;
         const fs::path out = fs::path(temp.Path()) / "out";

@@ -699,11 +699,6 @@ bool BeginsWithDigit(std::string_view text) { return !text.empty() && std::isdig
 
 }  // namespace
 
-std::string ContentIdText(std::int32_t cin) {
-    const std::string digits = std::to_string(cin);
-    return digits.size() > 3 ? "***" : std::string(3 - digits.size(), '0') + digits;
-}
-
 std::string CodeForm(const std::string& code, std::int32_t cin) {
     return code.size() == 5 ? code + ContentIdText(cin) : code + "00" + ContentIdText(cin);
 }

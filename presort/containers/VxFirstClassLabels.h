@@ -18,9 +18,6 @@ void LabelFirstClassFlats(TVxPresortContext& ctx);
 // for a 6-digit Mailer ID, 9 for a 9-digit one).
 void AssignPalletBarcodes(TVxPresortContext& ctx);
 
-// A content identifier as it stands in a label code: three digits,
-// zero-filled; three asterisks when it has more.
-std::string ContentIdText(std::int32_t cin);
 // A destination code with its content identifier: a 5-character code as
 // it is, any other with "00" between.
 std::string CodeForm(const std::string& code, std::int32_t cin);

@@ -260,3 +260,9 @@ void NumberLabelGroups(TVxPresortContext& ctx) {
         r.LabelGroupNumber = number;
     }
 }
+
+std::string ContentIdText(std::int32_t number)
+{
+    const std::string digits = std::to_string(number);
+    return number >= 0 && digits.size() <= 3 ? std::string(3 - digits.size(), '0') + digits : "***";
+}

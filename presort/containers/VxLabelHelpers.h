@@ -21,3 +21,7 @@ void NumberLabelGroups(TVxPresortContext& ctx);
 bool HasCarrierRouteRate(const TVxPresortContext& ctx, const TVxPostalSortTableRec& record);
 // Is a name, trimmed and in capitals, one that addresses the occupant?
 bool IsOccupantName(std::string_view name);
+
+// A content identifier as it stands in a label code: three digits,
+// zero-filled; "***" when it has more (or is negative).
+std::string ContentIdText(std::int32_t number);

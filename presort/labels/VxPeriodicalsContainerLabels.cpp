@@ -4,6 +4,7 @@
 
 #include "presort/bundles/VxDestinations.h"
 #include "presort/bundles/VxRecordSplits.h"
+#include "presort/containers/VxLabelHelpers.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortTable.h"
@@ -61,11 +62,6 @@ void ContentOf(const TVxPeriodicalsRun& run, const Rec& r, std::string& line, st
 }
 
 }  // namespace
-
-std::string ContentIdText(std::int32_t number) {
-    const std::string digits = std::to_string(number);
-    return number >= 0 && digits.size() <= 3 ? vxrt::PadLeft(digits, 3, '0') : "***";
-}
 
 std::string MixedAdcLabelName(const std::string& name) {
     const std::string text = name.starts_with("ADC ")   ? "MXD " + name.substr(4)

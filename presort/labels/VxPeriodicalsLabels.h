@@ -65,8 +65,6 @@ void SetDmmNotesAndMarks(TVxPeriodicalsRun& run, TVxPostalSortTableRec& r);
 void SetPackageLine(TVxPeriodicalsRun& run, TVxPostalSortTableRec& r);
 // The line of a record that travels as a group, from its container label.
 void SetGroupLine(TVxPostalSortTableRec& r);
-// A content identifier in three digits, "***" when it has more.
-std::string ContentIdText(std::int32_t number);
 // A mixed ADC destination name as a container label shows it ("MXD ...").
 std::string MixedAdcLabelName(const std::string& name);
 void SetContainerLabel(TVxPeriodicalsRun& run, TVxPostalSortTableRec& r);

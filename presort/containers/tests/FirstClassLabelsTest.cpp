@@ -9,6 +9,7 @@
 #include "presort/bundles/VxListSections.h"
 #include "presort/bundles/tests/BundleTestTable.h"
 #include "presort/containers/VxFirstClassLabels.h"
+#include "presort/containers/VxLabelHelpers.h"
 #include "presort/core/VxOptionTables.h"
 
 namespace {

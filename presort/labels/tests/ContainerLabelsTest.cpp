@@ -1,6 +1,7 @@
 // Container labels, pallet placards and pallet barcodes.
 #include <gtest/gtest.h>
 
+#include "presort/containers/VxLabelHelpers.h"
 #include "presort/core/VxPostalTables.h"
 #include "presort/labels/tests/LabelTable.h"
 

@@ -21,7 +21,9 @@ template <class F> void Bind(void* handle, const char* name, F& function)
 
 TVxPrintLibrary Load()
 {
-    void* handle = dlopen(PrintLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Never unmapped: the libraries it draws with start worker threads of
+    // their own that may still run its code at exit.
+    void* handle = dlopen(PrintLibraryPath().c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         const char* why = dlerror();
         throw EvxPrintLibraryMissing("The print library " + PrintLibraryPath() + " cannot be loaded (" +

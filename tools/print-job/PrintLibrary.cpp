@@ -15,7 +15,9 @@ template <class F> bool bind(void* handle, const char* name, F& function, std::s
 
 bool PrintLibrary::load(const std::string& path, std::string& error)
 {
-    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Never unmapped: the libraries it draws with start worker threads of
+    // their own that may still run its code when the tool ends.
+    handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     if (!handle) {
         error = dlerror();
         return false;
@@ -46,5 +48,5 @@ bool PrintLibrary::load(const std::string& path, std::string& error)
 PrintLibrary::~PrintLibrary()
 {
     if (handle)
-        dlclose(handle);
+        dlclose(handle);  // drops the reference only (RTLD_NODELETE)
 }

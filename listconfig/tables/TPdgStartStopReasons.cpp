@@ -2,6 +2,7 @@
 
 #include "foundation/data/TVxDataSource.h"
 #include "listconfig/editors/ListEditorShape.h"
+#include "listconfig/tables/TPdgEditStartStopReason.h"
 #include "listconfig/tables/TPdmStartStop.h"
 #include "platform/ui/MessageBox.h"
 
@@ -23,8 +24,9 @@ TPdgStartStopReasons::TPdgStartStopReasons(TPdmStartStop& data, int reasonType, 
     LimitMessage = LimitText(reasonType_);
     const std::string caption = reasonType_ == 2 ? "Stop Reason" : "Start Reason";
     Columns = {{KeyField, "No."}, {TPdmStartStop::TextField(reasonType_), caption}};
-    ShowEditDialog = [caption](TPdgListEditor& editor) {
-        TPdgEditRow dialog(caption, *editor.Rows, {editor.Columns[1]}, &editor);
+    ShowEditDialog = [this](TPdgListEditor& editor) {
+        TPdgEditStartStopReason dialog(data_.Reasons(1), data_.Reasons(2), &editor);
+        dialog.ReasonType = reasonType_;
         return dialog.exec() == QDialog::Accepted;
     };
     SetTransaction(&data_.Transaction(reasonType_));

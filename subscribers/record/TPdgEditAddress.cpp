@@ -17,6 +17,7 @@
 #include "subscribers/address/TPfrSubscriber.h"
 #include "subscribers/finder/TPdgAddressFinder.h"
 #include "subscribers/income/TPdmUEIncm.h"
+#include "subscribers/payments/TPdgAddPayment.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/record/TVxIncountyCheck.h"
 #include "subscribers/record/TVxSubscriber.h"
@@ -101,6 +102,7 @@ void TPdgEditAddress::BuildControls()
     frSubDetails1_->ApplyPendingChanges = [this] {
         if (events.Modified()) actApplyExecute();
     };
+    frSubDetails1_->AcceptPayment = [this] { ShowPaymentDialog(TTransactionTypes::PaymentTransaction); };
     frSubDetails1_->PickGiftGiver = [this](int current) {
         std::unique_ptr<TPdgAddressFinder> own;
         TPdgAddressFinder* picker = dgAddressFinder;
@@ -428,6 +430,32 @@ void TPdgEditAddress::eventsBeforeApply()
 void TPdgEditAddress::eventsChange()
 {
     actApply_->setEnabled(events.Modified() && !closing_);
+}
+
+void TPdgEditAddress::ShowPaymentDialog(TTransactionTypes type)
+{
+    // The payment is taken against the saved record only.
+    if (events.Modified()) actApplyExecute();
+    if (events.Modified()) return;
+    std::unique_ptr<TPdgAddPayment> own;
+    TPdgAddPayment* dialog = dgAddPayment;
+    if (!dialog) {
+        own = std::make_unique<TPdgAddPayment>(this);
+        dialog = own.get();
+    }
+    dialog->SetLogger(logger_);
+    dialog->TransactionType = type;
+    vxui::CenterOn(dialog, this);
+    dialog->ShowFor(addressId_);
+    AfterPaymentTransaction();
+}
+
+void TPdgEditAddress::AfterPaymentTransaction()
+{
+    UnloadFrames();
+    ReopenRecord();
+    LoadFrames();
+    eventsChange();
 }
 
 void TPdgEditAddress::ReopenRecord()

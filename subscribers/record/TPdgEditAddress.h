@@ -6,6 +6,7 @@
 
 #include "foundation/data/VxDataEvents.h"
 #include "foundation/forms/VxDialog.h"
+#include "subscribers/payments/VxPaymentEntry.h"
 #include "platform/fb/TVxFBValue.h"
 
 #include <memory>
@@ -66,6 +67,11 @@ public:
     bool SnapshotUnchanged() const;
     void LoadFrames();
     void UnloadFrames();
+    // Saves pending changes, shows the payment dialog for this subscriber
+    // with `type`, then shows the record as the dialog left it.
+    void ShowPaymentDialog(TTransactionTypes type);
+    // Rereads the record and refills the frames after a posting.
+    void AfterPaymentTransaction();
     // The subscription-details frame's "Use Autopay:" box was clicked.
     void frSubscriber1CheckBox1Click(bool checked);
 

@@ -18,6 +18,7 @@
 #include "subscribers/finder/TPdgAddressFinder.h"
 #include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/payments/TPdgAddPayment.h"
+#include "subscribers/payments/TPfrPayments.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/record/TVxIncountyCheck.h"
 #include "subscribers/record/TVxSubscriber.h"
@@ -46,7 +47,16 @@ namespace {
 
 const char* const kTabs[] = {"Newspaper", "Shopper", "Vacation", "Bill To", "User Defined", "Payments",
                              "Memos",     "Notes",   "Sales Tax", "Gift To", "Web"};
-enum { tabNewspaper = 0, tabShopper = 1, tabVacation = 2, tabBillTo = 3, tabNotes = 7, tabGiftTo = 9, tabWeb = 10 };
+enum {
+    tabNewspaper = 0,
+    tabShopper = 1,
+    tabVacation = 2,
+    tabBillTo = 3,
+    tabPayments = 5,
+    tabNotes = 7,
+    tabGiftTo = 9,
+    tabWeb = 10
+};
 
 // A frame filling its tab page.
 template <class Frame>
@@ -128,6 +138,14 @@ void TPdgEditAddress::BuildControls()
     frStatusShopper1_ = PutOnPage<TPfrStatusShopper>(pcEditAddress_, tabShopper);
     frStatusSS1_ = PutOnPage<TPfrStatusSS>(pcEditAddress_, tabVacation);
     frNotes1_ = PutOnPage<TPfrNotes>(pcEditAddress_, tabNotes);
+    frPayments1_ = PutOnPage<TPfrPayments>(pcEditAddress_, tabPayments);
+    frPayments1_->setObjectName("frPayments1");
+    frPayments1_->ApplyPendingChanges = [this] {
+        if (events.Modified()) actApplyExecute();
+        return !events.Modified();
+    };
+    frPayments1_->ShowPaymentDialog = [this](TTransactionTypes type) { ShowPaymentDialog(type); };
+    frPayments1_->AfterTransaction = [this] { AfterPaymentTransaction(); };
     frGiftRecipients1_ = PutOnPage<TPfrGiftRecipients>(pcEditAddress_, tabGiftTo);
     frWeb1_ = PutOnPage<TPFrWeb>(pcEditAddress_, tabWeb);
     QObject::connect(pcEditAddress_, &QTabWidget::currentChanged, this, [this](int) { pcEditAddressChange(); });
@@ -338,6 +356,9 @@ void TPdgEditAddress::pcEditAddressChange()
         frNotes1_->SetDataSource(&PdmEditAddress->dataset());
     } else if (caption == "Gift To" && !frGiftRecipients1_->Loaded()) {
         frGiftRecipients1_->Load(addressId_);
+    } else if (caption == "Payments" && !paymentsLoaded_) {
+        paymentsLoaded_ = true;
+        frPayments1_->Refresh(addressId_, PdmEditAddress->dataset().FieldByName("AUTOPAY").AsString() == "T");
     } else if (caption == "Web") {
         frWeb1_->Load();
     } else if (caption == "Bill To" && !billToLoaded_) {

@@ -19,6 +19,7 @@ class QPushButton;
 class QTabWidget;
 class TPfrBillTo;
 class TPFrWeb;
+class TPfrPayments;
 class TPdmUEIncm;
 class TPfrGiftRecipients;
 class TPfrNotes;
@@ -85,6 +86,7 @@ public:
     TPfrNotes* NotesFrame() const { return frNotes1_; }
     TPfrGiftRecipients* GiftRecipientsFrame() const { return frGiftRecipients1_; }
     TPFrWeb* WebFrame() const { return frWeb1_; }
+    TPfrPayments* PaymentsFrame() const { return frPayments1_; }
 
     // The change-log dialog for a subscriber; unset: not in this build.
     std::function<void(int addressId)> ShowChangeLog;
@@ -129,6 +131,8 @@ private:
     TPfrNotes* frNotes1_ = nullptr;
     TPfrGiftRecipients* frGiftRecipients1_ = nullptr;
     TPFrWeb* frWeb1_ = nullptr;
+    TPfrPayments* frPayments1_ = nullptr;
+    bool paymentsLoaded_ = false;
     // The income routines' data module, while the screen needs one of its own.
     std::unique_ptr<TPdmUEIncm> income_;
     QAction* actApply_ = nullptr;

@@ -56,6 +56,7 @@ TPdgAddPayment::TPdgAddPayment(QWidget* parent) : TPVxDialog(parent)
     entry_->Error = [this](const std::string& line) { Log(line, true); };
     setWindowTitle("Add Payment");
     BuildControls();
+    SetDesignSize(640, 600);
 }
 
 TPdgAddPayment::~TPdgAddPayment()
@@ -136,7 +137,7 @@ void TPdgAddPayment::BuildControls()
     dbeInitials_ = new QLineEdit(gbPayment_);
     dbeInitials_->setObjectName("dbeInitials");
     dbeInitials_->setMaxLength(2);
-    dbeInitials_->setValidator(new QRegularExpressionValidator(QRegularExpression("[A-Za-z0-9@<>]*"), dbeInitials_));
+    dbeInitials_->setValidator(new QRegularExpressionValidator(QRegularExpression("[A-Za-z0-9]*"), dbeInitials_));
     pay->addRow("Initials", dbeInitials_);
     outer->addWidget(gbPayment_);
 

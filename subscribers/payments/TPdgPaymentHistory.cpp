@@ -35,6 +35,7 @@ bool ParseTerm(const std::string& text, int& value)
 TPdgPaymentHistory::TPdgPaymentHistory(TPdmPayments& dm, QWidget* parent) : TPVxDialog(parent), dm_(dm)
 {
     setWindowTitle("Payment History");
+    SetDesignSize(1000, 420);
     auto* layout = new QVBoxLayout(this);
     lblGroup_ = new QLabel(this);
     layout->addWidget(lblGroup_);

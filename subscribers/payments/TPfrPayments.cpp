@@ -69,6 +69,9 @@ TPfrPayments::TPfrPayments(QWidget* parent) : QWidget(parent)
     auto* autopay = new QVBoxLayout(gbAutopay_);
     btnMethod_ = new QPushButton("Payment &Method...", gbAutopay_);
     autopay->addWidget(btnMethod_);
+    QObject::connect(btnMethod_, &QPushButton::clicked, this, [this] {
+        if (ShowPaymentMethod) ShowPaymentMethod();
+    });
     layout->addWidget(gbAutopay_);
     layout->addStretch();
 }

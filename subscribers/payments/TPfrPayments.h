@@ -47,6 +47,8 @@ public:
     std::function<bool()> ApplyPendingChanges;
     std::function<void(TTransactionTypes)> ShowPaymentDialog;
     std::function<void()> AfterTransaction;
+    // "Payment &Method...": the Autopay payment method dialog.
+    std::function<void()> ShowPaymentMethod;
     // The subscriber's unearned balance; GetServiceBalance by default.
     std::function<Currency(int addressId)> ServiceBalance;
 

@@ -17,8 +17,11 @@
 #include "subscribers/address/TPfrSubscriber.h"
 #include "subscribers/finder/TPdgAddressFinder.h"
 #include "subscribers/income/TPdmUEIncm.h"
+#include "subscribers/income/VxServiceBalance.h"
 #include "subscribers/payments/TPdgAddPayment.h"
+#include "subscribers/payments/TPdgExtendRequester.h"
 #include "subscribers/payments/TPfrPayments.h"
+#include "subscribers/payments/TPfrSalesTax.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/record/TVxIncountyCheck.h"
 #include "subscribers/record/TVxSubscriber.h"
@@ -54,6 +57,7 @@ enum {
     tabBillTo = 3,
     tabPayments = 5,
     tabNotes = 7,
+    tabSalesTax = 8,
     tabGiftTo = 9,
     tabWeb = 10
 };
@@ -113,6 +117,7 @@ void TPdgEditAddress::BuildControls()
         if (events.Modified()) actApplyExecute();
     };
     frSubDetails1_->AcceptPayment = [this] { ShowPaymentDialog(TTransactionTypes::PaymentTransaction); };
+    frSubDetails1_->ExtendRequest = [this] { ShowExtendRequester(); };
     frSubDetails1_->PickGiftGiver = [this](int current) {
         std::unique_ptr<TPdgAddressFinder> own;
         TPdgAddressFinder* picker = dgAddressFinder;
@@ -146,6 +151,14 @@ void TPdgEditAddress::BuildControls()
     };
     frPayments1_->ShowPaymentDialog = [this](TTransactionTypes type) { ShowPaymentDialog(type); };
     frPayments1_->AfterTransaction = [this] { AfterPaymentTransaction(); };
+    frPayments1_->ShowPaymentMethod = [this] {
+        TPdgAutoPaymentMethod method(PdmEditAddress->dataset(), this);
+        method.Prepare();
+        vxui::CenterOn(&method, this);
+        method.exec();
+    };
+    frSalesTax1_ = PutOnPage<TPfrSalesTax>(pcEditAddress_, tabSalesTax);
+    frSalesTax1_->setObjectName("frSalesTax1");
     frGiftRecipients1_ = PutOnPage<TPfrGiftRecipients>(pcEditAddress_, tabGiftTo);
     frWeb1_ = PutOnPage<TPFrWeb>(pcEditAddress_, tabWeb);
     QObject::connect(pcEditAddress_, &QTabWidget::currentChanged, this, [this](int) { pcEditAddressChange(); });
@@ -359,6 +372,10 @@ void TPdgEditAddress::pcEditAddressChange()
     } else if (caption == "Payments" && !paymentsLoaded_) {
         paymentsLoaded_ = true;
         frPayments1_->Refresh(addressId_, PdmEditAddress->dataset().FieldByName("AUTOPAY").AsString() == "T");
+        if (PdmUEIncm) frPayments1_->SetUnearned(WorkingToday(), GetServiceBalance(TheIncomeContext(), addressId_));
+    } else if (caption == "Sales Tax") {
+        frSalesTax1_->SetRecord(&PdmEditAddress->dataset());
+        frSalesTax1_->ShowState();
     } else if (caption == "Web") {
         frWeb1_->Load();
     } else if (caption == "Bill To" && !billToLoaded_) {
@@ -469,6 +486,23 @@ void TPdgEditAddress::ShowPaymentDialog(TTransactionTypes type)
     vxui::CenterOn(dialog, this);
     dialog->ShowFor(addressId_);
     AfterPaymentTransaction();
+}
+
+void TPdgEditAddress::ShowExtendRequester()
+{
+    if (events.Modified()) actApplyExecute();
+    if (events.Modified()) return;
+    TVxFBDataSet& r = PdmEditAddress->dataset();
+    TRequesterRecord record;
+    record.AddressID = addressId_;
+    for (const char* part : {"NAME_PREFIX", "NAME_FIRST", "NAME_LAST", "NAME_SUFFIX"}) {
+        const std::string text = Trim(r.FieldByName(part).AsString());
+        if (!text.empty()) record.Name += (record.Name.empty() ? "" : " ") + text;
+    }
+    if (!r.FieldByName("RENEWAL_DATE").IsNull()) record.RenewalDate = r.FieldByName("RENEWAL_DATE").AsDateTime();
+    TPdgExtendRequester dialog(this);
+    vxui::CenterOn(&dialog, this);
+    if (dialog.ShowFor(record) == vxui::mrOk) AfterPaymentTransaction();
 }
 
 void TPdgEditAddress::AfterPaymentTransaction()

@@ -20,6 +20,7 @@ class QTabWidget;
 class TPfrBillTo;
 class TPFrWeb;
 class TPfrPayments;
+class TPfrSalesTax;
 class TPdmUEIncm;
 class TPfrGiftRecipients;
 class TPfrNotes;
@@ -71,6 +72,8 @@ public:
     // Saves pending changes, shows the payment dialog for this subscriber
     // with `type`, then shows the record as the dialog left it.
     void ShowPaymentDialog(TTransactionTypes type);
+    // "Extend Request..." of a requester: the extension dialog, then the record reread.
+    void ShowExtendRequester();
     // Rereads the record and refills the frames after a posting.
     void AfterPaymentTransaction();
     // The subscription-details frame's "Use Autopay:" box was clicked.
@@ -87,6 +90,7 @@ public:
     TPfrGiftRecipients* GiftRecipientsFrame() const { return frGiftRecipients1_; }
     TPFrWeb* WebFrame() const { return frWeb1_; }
     TPfrPayments* PaymentsFrame() const { return frPayments1_; }
+    TPfrSalesTax* SalesTaxFrame() const { return frSalesTax1_; }
 
     // The change-log dialog for a subscriber; unset: not in this build.
     std::function<void(int addressId)> ShowChangeLog;
@@ -132,6 +136,7 @@ private:
     TPfrGiftRecipients* frGiftRecipients1_ = nullptr;
     TPFrWeb* frWeb1_ = nullptr;
     TPfrPayments* frPayments1_ = nullptr;
+    TPfrSalesTax* frSalesTax1_ = nullptr;
     bool paymentsLoaded_ = false;
     // The income routines' data module, while the screen needs one of its own.
     std::unique_ptr<TPdmUEIncm> income_;

@@ -50,7 +50,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actTaskEarnedIncome", "The income bookkeeping"},
     {"actTaskPrintReports", "Report printing"},
     {"actSubmitPTM", "Electronic documentation"},
-    {"actTaskBatchPay", "The payment screen"},
     {"actTaskCheckWebUpdates", "The online service"},
     {"actTaskProcessWebUpdates", "The online service"},
     {"actTaskRecalculateRenewalDates", "The income bookkeeping"},

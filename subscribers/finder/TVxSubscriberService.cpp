@@ -1,12 +1,14 @@
 // The subscribers' part of the main window (see TVxSubscriberService.h).
 #include "subscribers/finder/TVxSubscriberService.h"
 
+#include "platform/ui/Forms.h"
 #include "shell/TPdmList.h"
 #include "shell/TPfmMain.h"
 #include "foundation/config/utConfig.h"
 #include "shell/VxMainConfig.h"
 #include "subscribers/finder/TPdmFindAddress.h"
 #include "subscribers/finder/TPfrFindAddress.h"
+#include "subscribers/payments/TPdgAddPayment.h"
 #include "subscribers/record/TPdgEditAddress.h"
 #include "subscribers/record/TPdmEditAddress.h"
 
@@ -30,6 +32,9 @@ void TVxSubscriberService::Embed(QWidget* tab)
     finder_->AddSubscriber = [] { return dgEditAddress ? dgEditAddress->AddSubscriber() : 0; };
     if (PfmMain) {
         finder_->SetLogger(PfmMain->Logger());
+        // Task > Receive Payments: the payment dialog for a run of subscribers.
+        if (QAction* batch = PfmMain->Action("actTaskBatchPay"))
+            QObject::connect(batch, &QAction::triggered, finder_, [] { ReceivePayments(); });
         if (QAction* reset = PfmMain->Action("actViewReset"))
             QObject::connect(reset, &QAction::triggered, finder_, [this] { ResetLayout(); });
         if (QAction* banded = PfmMain->Action("actViewBanded"))
@@ -38,6 +43,22 @@ void TVxSubscriberService::Embed(QWidget* tab)
                 if (ConfigTree) SetConfigBool("User.View.AddressGrid.Banded", on);
             });
     }
+}
+
+void TVxSubscriberService::ReceivePayments()
+{
+    std::unique_ptr<TPdgAddPayment> own;
+    TPdgAddPayment* dialog = dgAddPayment;
+    if (!dialog) {
+        own = std::make_unique<TPdgAddPayment>(PfmMain);
+        dialog = own.get();
+    }
+    if (PfmMain) {
+        dialog->SetLogger(PfmMain->Logger());
+        vxui::CenterOn(dialog, PfmMain);
+    }
+    dialog->TransactionType = TTransactionTypes::BatchPaymentTransaction;
+    dialog->ShowFor(0);
 }
 
 void TVxSubscriberService::ResetFinder(QWidget* tab)

@@ -27,6 +27,8 @@ public:
 
 private:
     void Embed(QWidget* tab);
+    // Task > Receive Payments: the payment dialog in batch mode.
+    static void ReceivePayments();
 
     TPfrFindAddress* finder_ = nullptr;
 };

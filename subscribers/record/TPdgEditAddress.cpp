@@ -17,6 +17,11 @@
 #include "subscribers/address/TPfrSubscriber.h"
 #include "subscribers/finder/TPdgAddressFinder.h"
 #include "subscribers/income/TPdmUEIncm.h"
+#include "subscribers/income/VxServiceBalance.h"
+#include "subscribers/payments/TPdgAddPayment.h"
+#include "subscribers/payments/TPdgExtendRequester.h"
+#include "subscribers/payments/TPfrPayments.h"
+#include "subscribers/payments/TPfrSalesTax.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/record/TVxIncountyCheck.h"
 #include "subscribers/record/TVxSubscriber.h"
@@ -45,7 +50,17 @@ namespace {
 
 const char* const kTabs[] = {"Newspaper", "Shopper", "Vacation", "Bill To", "User Defined", "Payments",
                              "Memos",     "Notes",   "Sales Tax", "Gift To", "Web"};
-enum { tabNewspaper = 0, tabShopper = 1, tabVacation = 2, tabBillTo = 3, tabNotes = 7, tabGiftTo = 9, tabWeb = 10 };
+enum {
+    tabNewspaper = 0,
+    tabShopper = 1,
+    tabVacation = 2,
+    tabBillTo = 3,
+    tabPayments = 5,
+    tabNotes = 7,
+    tabSalesTax = 8,
+    tabGiftTo = 9,
+    tabWeb = 10
+};
 
 // A frame filling its tab page.
 template <class Frame>
@@ -101,6 +116,8 @@ void TPdgEditAddress::BuildControls()
     frSubDetails1_->ApplyPendingChanges = [this] {
         if (events.Modified()) actApplyExecute();
     };
+    frSubDetails1_->AcceptPayment = [this] { ShowPaymentDialog(TTransactionTypes::PaymentTransaction); };
+    frSubDetails1_->ExtendRequest = [this] { ShowExtendRequester(); };
     frSubDetails1_->PickGiftGiver = [this](int current) {
         std::unique_ptr<TPdgAddressFinder> own;
         TPdgAddressFinder* picker = dgAddressFinder;
@@ -126,6 +143,22 @@ void TPdgEditAddress::BuildControls()
     frStatusShopper1_ = PutOnPage<TPfrStatusShopper>(pcEditAddress_, tabShopper);
     frStatusSS1_ = PutOnPage<TPfrStatusSS>(pcEditAddress_, tabVacation);
     frNotes1_ = PutOnPage<TPfrNotes>(pcEditAddress_, tabNotes);
+    frPayments1_ = PutOnPage<TPfrPayments>(pcEditAddress_, tabPayments);
+    frPayments1_->setObjectName("frPayments1");
+    frPayments1_->ApplyPendingChanges = [this] {
+        if (events.Modified()) actApplyExecute();
+        return !events.Modified();
+    };
+    frPayments1_->ShowPaymentDialog = [this](TTransactionTypes type) { ShowPaymentDialog(type); };
+    frPayments1_->AfterTransaction = [this] { AfterPaymentTransaction(); };
+    frPayments1_->ShowPaymentMethod = [this] {
+        TPdgAutoPaymentMethod method(PdmEditAddress->dataset(), this);
+        method.Prepare();
+        vxui::CenterOn(&method, this);
+        method.exec();
+    };
+    frSalesTax1_ = PutOnPage<TPfrSalesTax>(pcEditAddress_, tabSalesTax);
+    frSalesTax1_->setObjectName("frSalesTax1");
     frGiftRecipients1_ = PutOnPage<TPfrGiftRecipients>(pcEditAddress_, tabGiftTo);
     frWeb1_ = PutOnPage<TPFrWeb>(pcEditAddress_, tabWeb);
     QObject::connect(pcEditAddress_, &QTabWidget::currentChanged, this, [this](int) { pcEditAddressChange(); });
@@ -336,6 +369,13 @@ void TPdgEditAddress::pcEditAddressChange()
         frNotes1_->SetDataSource(&PdmEditAddress->dataset());
     } else if (caption == "Gift To" && !frGiftRecipients1_->Loaded()) {
         frGiftRecipients1_->Load(addressId_);
+    } else if (caption == "Payments" && !paymentsLoaded_) {
+        paymentsLoaded_ = true;
+        frPayments1_->Refresh(addressId_, PdmEditAddress->dataset().FieldByName("AUTOPAY").AsString() == "T");
+        if (PdmUEIncm) frPayments1_->SetUnearned(WorkingToday(), GetServiceBalance(TheIncomeContext(), addressId_));
+    } else if (caption == "Sales Tax") {
+        frSalesTax1_->SetRecord(&PdmEditAddress->dataset());
+        frSalesTax1_->ShowState();
     } else if (caption == "Web") {
         frWeb1_->Load();
     } else if (caption == "Bill To" && !billToLoaded_) {
@@ -428,6 +468,49 @@ void TPdgEditAddress::eventsBeforeApply()
 void TPdgEditAddress::eventsChange()
 {
     actApply_->setEnabled(events.Modified() && !closing_);
+}
+
+void TPdgEditAddress::ShowPaymentDialog(TTransactionTypes type)
+{
+    // The payment is taken against the saved record only.
+    if (events.Modified()) actApplyExecute();
+    if (events.Modified()) return;
+    std::unique_ptr<TPdgAddPayment> own;
+    TPdgAddPayment* dialog = dgAddPayment;
+    if (!dialog) {
+        own = std::make_unique<TPdgAddPayment>(this);
+        dialog = own.get();
+    }
+    dialog->SetLogger(logger_);
+    dialog->TransactionType = type;
+    vxui::CenterOn(dialog, this);
+    dialog->ShowFor(addressId_);
+    AfterPaymentTransaction();
+}
+
+void TPdgEditAddress::ShowExtendRequester()
+{
+    if (events.Modified()) actApplyExecute();
+    if (events.Modified()) return;
+    TVxFBDataSet& r = PdmEditAddress->dataset();
+    TRequesterRecord record;
+    record.AddressID = addressId_;
+    for (const char* part : {"NAME_PREFIX", "NAME_FIRST", "NAME_LAST", "NAME_SUFFIX"}) {
+        const std::string text = Trim(r.FieldByName(part).AsString());
+        if (!text.empty()) record.Name += (record.Name.empty() ? "" : " ") + text;
+    }
+    if (!r.FieldByName("RENEWAL_DATE").IsNull()) record.RenewalDate = r.FieldByName("RENEWAL_DATE").AsDateTime();
+    TPdgExtendRequester dialog(this);
+    vxui::CenterOn(&dialog, this);
+    if (dialog.ShowFor(record) == vxui::mrOk) AfterPaymentTransaction();
+}
+
+void TPdgEditAddress::AfterPaymentTransaction()
+{
+    UnloadFrames();
+    ReopenRecord();
+    LoadFrames();
+    eventsChange();
 }
 
 void TPdgEditAddress::ReopenRecord()

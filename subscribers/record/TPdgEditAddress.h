@@ -6,6 +6,7 @@
 
 #include "foundation/data/VxDataEvents.h"
 #include "foundation/forms/VxDialog.h"
+#include "subscribers/payments/VxPaymentEntry.h"
 #include "platform/fb/TVxFBValue.h"
 
 #include <memory>
@@ -18,6 +19,8 @@ class QPushButton;
 class QTabWidget;
 class TPfrBillTo;
 class TPFrWeb;
+class TPfrPayments;
+class TPfrSalesTax;
 class TPdmUEIncm;
 class TPfrGiftRecipients;
 class TPfrNotes;
@@ -66,6 +69,13 @@ public:
     bool SnapshotUnchanged() const;
     void LoadFrames();
     void UnloadFrames();
+    // Saves pending changes, shows the payment dialog for this subscriber
+    // with `type`, then shows the record as the dialog left it.
+    void ShowPaymentDialog(TTransactionTypes type);
+    // "Extend Request..." of a requester: the extension dialog, then the record reread.
+    void ShowExtendRequester();
+    // Rereads the record and refills the frames after a posting.
+    void AfterPaymentTransaction();
     // The subscription-details frame's "Use Autopay:" box was clicked.
     void frSubscriber1CheckBox1Click(bool checked);
 
@@ -79,6 +89,8 @@ public:
     TPfrNotes* NotesFrame() const { return frNotes1_; }
     TPfrGiftRecipients* GiftRecipientsFrame() const { return frGiftRecipients1_; }
     TPFrWeb* WebFrame() const { return frWeb1_; }
+    TPfrPayments* PaymentsFrame() const { return frPayments1_; }
+    TPfrSalesTax* SalesTaxFrame() const { return frSalesTax1_; }
 
     // The change-log dialog for a subscriber; unset: not in this build.
     std::function<void(int addressId)> ShowChangeLog;
@@ -123,6 +135,9 @@ private:
     TPfrNotes* frNotes1_ = nullptr;
     TPfrGiftRecipients* frGiftRecipients1_ = nullptr;
     TPFrWeb* frWeb1_ = nullptr;
+    TPfrPayments* frPayments1_ = nullptr;
+    TPfrSalesTax* frSalesTax1_ = nullptr;
+    bool paymentsLoaded_ = false;
     // The income routines' data module, while the screen needs one of its own.
     std::unique_ptr<TPdmUEIncm> income_;
     QAction* actApply_ = nullptr;

@@ -79,3 +79,18 @@ TEST_F(SubscriberMoneyToolTest, FitsAndBalances)
 }
 
 }  // namespace
+
+TEST_F(SubscriberMoneyToolTest, PostsCommittedOrRefusesWithTheReason)
+{
+    const TToolRun refused = Run("post 1 2 9000.00 AB 01/15/2024");
+    EXPECT_EQ(refused.Status, 1);
+    EXPECT_EQ(refused.Out, "posted=0 The Subscription Amount exceeds the payment term limit of 32,000 days.\n");
+    const TToolRun posted = Run("post 1 2 54.00 AB 01/15/2024");
+    EXPECT_EQ(posted.Status, 0);
+    EXPECT_EQ(posted.Out.rfind("posted=1 payment=", 0), 0u) << posted.Out;
+    EXPECT_NE(posted.Out.find(" income=54.00 days=36"), std::string::npos) << posted.Out;
+    // The posting was committed: a second one gets the next key.
+    const TToolRun again = Run("post 1 2 54.00 AB 01/15/2024");
+    EXPECT_NE(again.Out, posted.Out);
+    EXPECT_EQ(Run("post 1 2 54.00 AB").Status, 2);
+}

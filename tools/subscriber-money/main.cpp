@@ -1,5 +1,5 @@
-// subscriber-money: what a payment would buy and what a subscriber has
-// unearned, on a list, without posting anything.
+// subscriber-money: what a payment would buy, what a subscriber has
+// unearned, and a payment posted without the dialog, on a list.
 //
 //   subscriber-money LIST fit ID AMOUNT MM/DD/YYYY [prorate|discount]
 //       fits AMOUNT to subscriber ID's rate as the payment dialog would on that
@@ -8,6 +8,10 @@
 //       or "refused: " and the reason (exit 1)
 //   subscriber-money LIST balance ID
 //       prints "balance=X.XX", the subscriber's unearned balance
+//   subscriber-money LIST post ID CODE AMOUNT INITIALS MM/DD/YYYY
+//       posts the payment as the headless posting does (no promotional
+//       rate), committed, and prints "posted=1 payment=N income=X days=N",
+//       or "posted=0" and the reason (exit 1)
 #include "base/VxException.h"
 #include "foundation/config/TvxConfig.h"
 #include "foundation/config/utConfig.h"
@@ -17,6 +21,8 @@
 #include "shell/TPdmList.h"
 #include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/income/VxServiceBalance.h"
+#include "subscribers/payments/TPdmAddPayment.h"
+#include "subscribers/payments/VxPaymentEntry.h"
 #include "subscribers/rates/TRateGroup.h"
 #include "subscribers/rates/VxPaymentFit.h"
 
@@ -31,7 +37,8 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: subscriber-money LIST fit ID AMOUNT MM/DD/YYYY [prorate|discount]\n"
-                 "       subscriber-money LIST balance ID\n");
+                 "       subscriber-money LIST balance ID\n"
+                 "       subscriber-money LIST post ID CODE AMOUNT INITIALS MM/DD/YYYY\n");
     return 2;
 }
 
@@ -113,6 +120,23 @@ int Fit(TPdmList& list, int id, const std::string& amountText, const std::string
     return 0;
 }
 
+// One headless posting, committed.
+int Post(TPdmList& list, int id, const std::vector<std::string>& args)
+{
+    TPdmAddPayment dm(&list);
+    TPaymentEntry entry(dm);
+    const int code = std::stoi(args[3]);
+    const TPostPaymentResult r = entry.PostPayment(id, code, Currency::FromString(args[4]), args[5],
+                                                   StrToDateTimeUS(args[6]), false, 0);
+    if (list.ibtList.InTransaction()) list.ibtList.Commit();
+    if (!r.Posted) {
+        std::printf("posted=0 %s\n", r.Reason.c_str());
+        return 1;
+    }
+    std::printf("posted=1 payment=%d income=%s days=%d\n", r.PaymentID, r.Income.ToFixed(2).c_str(), r.TermDays);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -120,7 +144,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> args(argv + 1, argv + argc);
     const bool fit = args.size() >= 5 && args.size() <= 6 && args[1] == "fit";
     const bool balance = args.size() == 3 && args[1] == "balance";
-    if (!fit && !balance) return Usage();
+    const bool post = args.size() == 7 && args[1] == "post";
+    if (!fit && !balance && !post) return Usage();
     if (fit && args.size() == 6 && args[5] != "prorate" && args[5] != "discount") return Usage();
     try {
         ToolConfig config(GetProgramDir());
@@ -130,6 +155,9 @@ int main(int argc, char** argv)
         int status = 0;
         if (fit) {
             status = Fit(list, id, args[3], args[4], args.size() == 6 ? args[5] : std::string());
+        } else if (post) {
+            TPdmUEIncm income(list);
+            status = Post(list, id, args);
         } else {
             TPdmUEIncm income(list);
             std::printf("balance=%s\n", GetServiceBalance(TheIncomeContext(), id).ToFixed(2).c_str());

@@ -1,0 +1,150 @@
+// The payments of one subscriber (see TPdmPayments.h).
+#include "subscribers/payments/TPdmPayments.h"
+
+#include "foundation/text/VxDateTime.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
+#include "shell/TPdmList.h"
+
+#include <cstdio>
+
+TPdmPayments::TPdmPayments(TPdmList* list) : list_(list) {}
+
+TPdmPayments::~TPdmPayments()
+{
+    if (transaction_ && transaction_->InTransaction()) transaction_->Rollback();
+}
+
+TPdmList& TPdmPayments::List() const { return list_ ? *list_ : *dmList; }
+
+TVxFBTransaction& TPdmPayments::ibtPayments()
+{
+    if (!transaction_) transaction_ = std::make_unique<TVxFBTransaction>(List().dbcList);
+    if (!reader_) {
+        reader_ = std::make_unique<TPdmAddPayment>(&List());
+        reader_->UseTransaction(transaction_.get());
+    }
+    return *transaction_;
+}
+
+std::vector<TPaymentRow> TPdmPayments::Payments(int addressId)
+{
+    TVxFBQuery q(List().dbcList, ibtPayments());
+    q.SetSQL("select PAYMENT_ID from TBL_PAYMENT where ADDRESS_ID = :ADDRESS_ID and coalesce(DELETED, 'F') = 'F' and "
+             "(PAYMENT_CODE_ID < 41 or PAYMENT_CODE_ID > 95) order by DATE_FILED desc, PAYMENT_ID desc");
+    q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
+    q.ExecQuery();
+    std::vector<int> ids;
+    for (; !q.Eof(); q.Next()) ids.push_back(q.Fields(0).AsInteger());
+    q.Close();
+    std::vector<TPaymentRow> rows;
+    for (int id : ids) rows.push_back(*reader_->ReadPayment(id));
+    return rows;
+}
+
+std::optional<TPaymentRow> TPdmPayments::LastPayment(int addressId)
+{
+    TVxFBQuery q(List().dbcList, ibtPayments());
+    q.SetSQL("select first 1 PAYMENT_ID from TBL_PAYMENT where ADDRESS_ID = :ADDRESS_ID and "
+             "coalesce(DELETED, 'F') <> 'T' and (PAYMENT_CODE_ID between 2 and 31 or PAYMENT_CODE_ID in (34, 35)) "
+             "order by TRANSACTION_DATE desc, PAYMENT_ID desc");
+    q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
+    q.ExecQuery();
+    const int id = q.Eof() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    if (id == 0) return std::nullopt;
+    return reader_->ReadPayment(id);
+}
+
+TDateTime TPdmPayments::RenewalDate(int addressId)
+{
+    ibtPayments();
+    return reader_->ReadSubscriber(addressId).RenewalDate;
+}
+
+void TPdmPayments::DeletePayment(int paymentId, int addressId, TDateTime newRenewal)
+{
+    TVxFBTransaction& tr = ibtPayments();
+    if (!tr.InTransaction()) tr.StartTransaction();
+    try {
+        TVxFBQuery q(List().dbcList, tr);
+        q.SetSQL("update TBL_PAYMENT set DELETED = 'T' where PAYMENT_ID = :PAYMENT_ID");
+        q.ParamByName("PAYMENT_ID").SetAsInteger(paymentId);
+        q.ExecQuery();
+        q.SetSQL("update TBL_ADDRESS set RENEWAL_DATE = :RENEWAL_DATE where ADDRESS_ID = :ADDRESS_ID");
+        q.ParamByName("RENEWAL_DATE").SetValue(TVxFBValue::FromDate(newRenewal));
+        q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
+        q.ExecQuery();
+        q.Close();
+        tr.Commit();
+    } catch (...) {
+        if (tr.InTransaction()) tr.Rollback();
+        throw;
+    }
+}
+
+void TPdmPayments::ChangeTerm(int paymentId, int term, int addressId, int shift)
+{
+    TVxFBTransaction& tr = ibtPayments();
+    if (!tr.InTransaction()) tr.StartTransaction();
+    try {
+        TVxFBQuery q(List().dbcList, tr);
+        q.SetSQL("update TBL_PAYMENT set PAYMENT_TERM = :PAYMENT_TERM where PAYMENT_ID = :PAYMENT_ID");
+        q.ParamByName("PAYMENT_TERM").SetAsInteger(term);
+        q.ParamByName("PAYMENT_ID").SetAsInteger(paymentId);
+        q.ExecQuery();
+        if (shift != 0) {
+            q.SetSQL("update TBL_ADDRESS set RENEWAL_DATE = dateadd(:SHIFT day to RENEWAL_DATE) "
+                     "where ADDRESS_ID = :ADDRESS_ID and RENEWAL_DATE is not null");
+            q.ParamByName("SHIFT").SetAsInteger(shift);
+            q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
+            q.ExecQuery();
+        }
+        q.Close();
+        tr.Commit();
+    } catch (...) {
+        if (tr.InTransaction()) tr.Rollback();
+        throw;
+    }
+}
+
+bool CanDeletePayment(int codeId, bool supportMode)
+{
+    if (codeId >= 1 && codeId <= 30) return true;
+    if (codeId == 34 || codeId == 35) return true;
+    return codeId == 97 && supportMode;
+}
+
+std::string DeletePaymentQuestion(const TPaymentRow& row)
+{
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%8.2f", row.Amount.ToDouble());
+    std::string text = amount;
+    text.erase(0, text.find_first_not_of(' '));
+    return "Are you sure you want to delete this payment in the amount of $" + text + " dated " +
+           DateToStrUS(row.TransactionDate) + " for a " + std::to_string(row.PaymentTerm.value_or(0)) +
+           " day term filed on " + DateToStrUS(row.DateFiled) + "?";
+}
+
+TPaymentActions PaymentActionsFor(int userCodes, int invalidPayments, bool incomeEnabled, bool hasRates,
+                                  bool autopayLocked)
+{
+    TPaymentActions actions;
+    if (userCodes == 0) {
+        actions.Error = "You have not defined any payment codes in the range 2-30.\r\n\nYou will not be able to make "
+                        "payments, adjustments, or refunds.";
+    } else if (invalidPayments > 0) {
+        actions.Error = "This subscriber has an invalid payment record.\r\n\nYou will not be able to make payments, "
+                        "adjustments, or refunds.";
+    } else if (!autopayLocked) {
+        actions.Payment = actions.Adjustment = true;
+        actions.Refund = incomeEnabled && hasRates;
+    }
+    return actions;
+}
+
+bool RefundAllowed(const std::optional<TPaymentRow>& last, TDateTime newestIncomeDate, Currency balance)
+{
+    const bool recent = last && last->IncomeDate != 0 && newestIncomeDate != 0 && newestIncomeDate <= last->IncomeDate;
+    return balance > Currency() || recent;
+}

@@ -1,0 +1,64 @@
+// TPdmPayments: the subscriber's payments as the payments frame and the
+// payment history show them, and the two changes the history makes: a
+// payment deleted (logically) and a payment's term changed, each moving the
+// subscriber's expiration date in the same transaction (ibtPayments).
+#pragma once
+
+#include "subscribers/payments/TPdmAddPayment.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class TPdmList;
+class TVxFBTransaction;
+
+class TPdmPayments {
+public:
+    explicit TPdmPayments(TPdmList* list = nullptr);
+    ~TPdmPayments();
+    TPdmPayments(const TPdmPayments&) = delete;
+    TPdmPayments& operator=(const TPdmPayments&) = delete;
+
+    TVxFBTransaction& ibtPayments();
+
+    // fdsPayments: not deleted, codes below 41 or above 95, newest filed first.
+    std::vector<TPaymentRow> Payments(int addressId);
+    // fdsLastPayment: not deleted, codes 2 to 31, 34 or 35, newest transaction first.
+    std::optional<TPaymentRow> LastPayment(int addressId);
+    // The subscriber's RENEWAL_DATE; 0 when none.
+    TDateTime RenewalDate(int addressId);
+
+    // Marks the payment DELETED "T" and sets the subscriber's expiration to
+    // `newRenewal`, committed together.
+    void DeletePayment(int paymentId, int addressId, TDateTime newRenewal);
+    // Sets the payment's term and moves the expiration by `shift` days
+    // (when it has one), committed together.
+    void ChangeTerm(int paymentId, int term, int addressId, int shift);
+
+private:
+    TPdmList& List() const;
+    TPdmList* list_;
+    std::unique_ptr<TVxFBTransaction> transaction_;
+    std::unique_ptr<TPdmAddPayment> reader_;
+};
+
+// Delete is offered for codes 1 to 30, 34 and 35, and for code 97 in the
+// support run modes only.
+bool CanDeletePayment(int codeId, bool supportMode);
+// The question before a deletion.
+std::string DeletePaymentQuestion(const TPaymentRow& row);
+
+// What the payments frame allows for one subscriber.
+struct TPaymentActions {
+    bool Payment = false, Refund = false, Adjustment = false;
+    std::string Error;  // the box shown when all three are refused
+};
+// hasRates: TBL_RATE holds a rate; incomeEnabled: the earned-income
+// bookkeeping; autopayLocked: List.Autopay.Autopost with the subscriber's AUTOPAY.
+TPaymentActions PaymentActionsFor(int userCodes, int invalidPayments, bool incomeEnabled, bool hasRates,
+                                  bool autopayLocked);
+// A refund is allowed with unearned income left or a recent payment (its
+// INCOME_DATE not before the newest income transaction date).
+bool RefundAllowed(const std::optional<TPaymentRow>& last, TDateTime newestIncomeDate, Currency balance);

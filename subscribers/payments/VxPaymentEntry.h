@@ -1,0 +1,152 @@
+// TPaymentEntry: one payment, refund or adjustment of one subscriber, from
+// set-up to the stored row: the code list of the transaction type, the
+// payment date rule, the fit of the amount to the subscriber's rate, the
+// refund split and the adjustment's date, and the finalisation that moves
+// the subscriber's expiration date. The payment dialog drives it from its
+// boxes; PostPayment and PostRequesterExtension drive it headless, inside
+// the list's main transaction. No Qt: the dialog gives the questions.
+//
+//   TPdmAddPayment dm(&list);
+//   TPaymentEntry entry(dm);
+//   TPostPaymentResult r = entry.PostPayment(id, 2, Currency::FromString("25.00"), "@@", WorkingNow(), false, 0);
+//   if (!r.Posted) Log(r.Reason);
+#pragma once
+
+#include "base/Currency.h"
+#include "base/VxCalendar.h"
+#include "subscribers/payments/TPdmAddPayment.h"
+#include "subscribers/rates/VxPaymentFit.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+enum class TTransactionTypes { AdjustmentTransaction, PaymentTransaction, RefundTransaction, BatchPaymentTransaction };
+
+// The User.LastPaymentType code of a transaction type (1 to 4).
+int TransactionTypeCode(TTransactionTypes type);
+
+struct TPostPaymentResult {
+    bool Posted = false;
+    int PaymentID = 0;
+    Currency Income;
+    int TermDays = 0;
+    std::string Reason;  // why it was not posted
+};
+
+// The payment codes of this system.
+enum : int {
+    kSetExpireDateCode = 1,
+    kFirstUserCode = 2,
+    kLastUserCode = 30,
+    kExtensionCode = 31,
+    kCreditDaysCode = 34,
+    kRefundCode = 35,
+};
+
+class TPaymentEntry {
+public:
+    explicit TPaymentEntry(TPdmAddPayment& dm);
+
+    TTransactionTypes TransactionType = TTransactionTypes::PaymentTransaction;
+    // Debug and error lines (refund trace, headless refusals); may be unset.
+    std::function<void(const std::string&)> Debug, Error;
+    // The prorate-or-discount question of an interactive fit; unset headless.
+    std::function<TProrateOrDiscountChoice(Currency over, Currency under)> Ask;
+    // The refundable balance of a subscriber; GetServiceBalance by default.
+    std::function<Currency(int addressId)> ServiceBalance;
+
+    // ---- set-up ----
+    // Forgets what one showing of the dialog keeps: the prorate-or-discount
+    // choice, the rate's delivery types and the refundable balance.
+    void Restart();
+    // Prepares a new row for `addressId` (Amount: a refund's typed amount, else 0).
+    void SetupTransaction(int addressId, Currency amount);
+    int AddressID() const { return subscriber_.AddressID; }
+    const TPaySubscriber& Subscriber() const { return subscriber_; }
+    const std::vector<std::pair<int, std::string>>& CodeList() const { return codes_; }
+    bool PromoEnabled() const { return promoEnabled_; }
+    const std::string& LastCloseDateText() const { return lastCloseText_; }
+
+    // ---- the boxes ----
+    TPaymentRow Row;
+    TDateTime CalcDate = 0;          // "Calculation Date:"
+    TDateTime ChangeExpireDate = 0;  // "Change Expire Date:"
+    TDateTime Calculated = 0;        // "Calculated Expire Date:"
+    std::string DaysToCredit = "0";  // "Days to Credit:"
+    int PromoRateID = 0;             // 0: none
+    bool UsePromoRate = false;
+
+    // The payment date rule: a date within one calendar month of today is
+    // taken; any other is refused (false) and TRANSACTION_DATE kept.
+    bool SetTransactionDate(TDateTime date);
+    static std::string PaymentDateText();
+    // A new code: the adjustment boxes follow it.
+    void SetCode(int codeId);
+    bool ChangeExpireEnabled() const { return IsAdjustment() && Row.PaymentCodeID == kSetExpireDateCode; }
+    bool DaysToCreditEnabled() const { return IsAdjustment() && Row.PaymentCodeID == kCreditDaysCode; }
+
+    // Fits the amount (payments), recomputes the split (refunds) or the
+    // date (adjustments). Warning() holds a refusal to show.
+    void FitPayment();
+    bool CanApply() const { return canApply_; }
+    const std::string& Warning() const { return warning_; }
+    // Clears the remembered prorate-or-discount choice (a new amount).
+    void ForgetChoice() { choice_ = TFitChoice::None; }
+    bool FitCancelled() const { return fitCancelled_; }
+    int TermDays() const { return termDays_; }
+
+    // Moves the subscriber's date, status and types; false with Warning()
+    // when the term passes the limit.
+    bool FinalizePayment();
+    // Stores the row and the subscriber's changes in the module's current
+    // transaction (not committed).
+    void Store();
+    // The User.* memory of a posted transaction.
+    void Remember() const;
+    // The refund check on the stored row: trace lines, true when the saved
+    // amount is the income plus the tax.
+    bool CheckSavedRefund();
+
+    // Posts one payment without a dialog in the list's main transaction and
+    // commits it retaining; a refusal leaves nothing behind.
+    TPostPaymentResult PostPayment(int addressId, int paymentCodeId, Currency amount, const std::string& initials,
+                                   TDateTime transactionDate, bool usePromoRate, int promoRateId);
+    // The requester extension (code 31); gives the term days.
+    int PostRequesterExtension(int addressId, const std::string& initials, TDateTime newExpireDate, TDateTime baseDate);
+
+private:
+    bool IsAdjustment() const { return TransactionType == TTransactionTypes::AdjustmentTransaction; }
+    bool IsRefund() const { return TransactionType == TTransactionTypes::RefundTransaction; }
+    bool IsPayment() const;
+    void LoadCodes();
+    void SetupRefund(Currency amount);
+    void FitPaymentAmount();
+    void FitAdjustment();
+    bool FinalizeRefund();
+    bool MoveExpiration();
+    void Trace(const std::string& line) const;
+    static std::string Money(Currency value);
+    TPostPaymentResult PostInListTransaction(int paymentCodeId, Currency amount, const std::string& initials,
+                                             TDateTime transactionDate);
+
+    TPdmAddPayment& dm_;
+    TPaySubscriber subscriber_;
+    TPaySubscriber original_;
+    std::vector<std::pair<int, std::string>> codes_;
+    bool promoEnabled_ = false;
+    bool useDistricts_ = false;
+    TDateTime lastCloseDate_ = 0;
+    std::string lastCloseText_;
+    bool canApply_ = false;
+    bool fitCancelled_ = false;
+    std::string warning_;
+    TFitChoice choice_ = TFitChoice::None;
+    int deliveryTypeID_ = 0, eDeliveryTypeID_ = 0;
+    int termDays_ = 0;
+    Currency balance_;
+    bool balanceTaken_ = false;
+    Currency ratio_;
+    TPaymentRow lastPayment_;
+};

@@ -1,0 +1,113 @@
+// The payment dialog under the offscreen platform: the Autopay lock, the
+// batch number box, Apply with the amount box still focused, and the
+// refused payment date.
+#include "SubscriberTestSupport.h"
+
+#include "foundation/text/VxDateTime.h"
+#include "platform/ui/MessageBox.h"
+#include "subscribers/payments/TPdgAddPayment.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+class AddPaymentDialogTest : public subscribertest::ListFixture {
+protected:
+    std::unique_ptr<TPdgAddPayment> dlg;
+
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        SetWorkingDate(true, StrToDateTimeUS("01/15/2024"));
+        SetConfigString("User.LastPaymentDate", "");
+        SetConfigString("User.Initials", "AB");
+        SetConfigInt("User.LastPaymentType", 0);
+        Exec({"update or insert into TBL_PAYMENT_CODE (PAYMENT_CODE_ID, PAYMENT_CODE) values (2, 'Check')",
+              "insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID, TERM_LENGTH_1, TERM_RATE_1, TERM_LENGTH_2, "
+              "TERM_RATE_2) values (1, 'Standard', 1, 3, 25, 12, 54)",
+              "insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, NP_STATUS_ID, RATE_ID, FIRM_COUNT, RENEWAL_DATE, AUTOPAY) "
+              "values (1, 'Reader', 1, 1, 1, '2024-06-01', 'F')",
+              "insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, NP_STATUS_ID, RATE_ID, FIRM_COUNT, RENEWAL_DATE, AUTOPAY) "
+              "values (2, 'Autopayer', 1, 1, 1, '2024-06-01', 'T')"});
+        dlg = std::make_unique<TPdgAddPayment>();
+    }
+    void TearDown() override
+    {
+        dlg.reset();
+        SetWorkingDate(false, 0);
+    }
+    template <class T> T* Child(const char* name) { return dlg->findChild<T*>(name); }
+    void Type(const char* name, const char* text)
+    {
+        auto* edit = Child<QLineEdit>(name);
+        edit->setText(text);
+        emit edit->textEdited(text);
+    }
+    std::string One(const std::string& select) { return Column(select).at(0); }
+};
+
+TEST_F(AddPaymentDialogTest, AutopaySubscriberIsLocked)
+{
+    dlg->TransactionType = TTransactionTypes::PaymentTransaction;
+    dlg->Prepare(2);
+    EXPECT_TRUE(dlg->AutopayLocked());
+    EXPECT_FALSE(dlg->PaymentGroupEnabled());
+    EXPECT_FALSE(dlg->Ready());
+    dlg->Prepare(1);
+    EXPECT_TRUE(dlg->PaymentGroupEnabled());
+}
+
+TEST_F(AddPaymentDialogTest, ApplyFitsTheAmountStillBeingTyped)
+{
+    dlg->TransactionType = TTransactionTypes::PaymentTransaction;
+    dlg->Prepare(1);
+    Type("dbePayment", "54.00");  // never left
+    dlg->actApplyExecute();
+    EXPECT_EQ(One("select AMOUNT || '|' || PAYMENT_TERM || '|' || INITIALS from TBL_PAYMENT"), "54.0000|365|AB");
+    EXPECT_EQ(One("select RENEWAL_DATE from TBL_ADDRESS where ADDRESS_ID = 1"), "06/01/2025");
+    EXPECT_EQ(GetConfigInt("User.LastPaymentType"), 2);
+    EXPECT_EQ(GetConfigString("User.LastPaymentDate"), "01/15/2024");
+}
+
+TEST_F(AddPaymentDialogTest, PaymentDateTwoMonthsAheadIsRefused)
+{
+    dlg->TransactionType = TTransactionTypes::PaymentTransaction;
+    dlg->Prepare(1);
+    auto* date = Child<QDateEdit>("dtpTransaction");
+    date->setDate(QDate(2024, 3, 15));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "The payment date is limited to the current, previous, or next month.");
+    EXPECT_EQ(date->date(), QDate(2024, 1, 15));
+}
+
+TEST_F(AddPaymentDialogTest, BatchNumberBox)
+{
+    dlg->TransactionType = TTransactionTypes::BatchPaymentTransaction;
+    dlg->Prepare(0);
+    auto* id = Child<QLineEdit>("teID");
+    EXPECT_TRUE(id->isEnabled());
+    EXPECT_FALSE(dlg->PaymentGroupEnabled());
+    id->setText("1");
+    dlg->teIDExit();
+    EXPECT_TRUE(dlg->PaymentGroupEnabled());
+    Type("dbePayment", "25.00");
+    dlg->dbePaymentExit();
+    // Leaving the unchanged number does nothing: the typed amount stays.
+    dlg->teIDExit();
+    EXPECT_EQ(Child<QLineEdit>("dbePayment")->text(), "25.00");
+    dlg->actApplyExecute();
+    EXPECT_EQ(One("select count(*) from TBL_PAYMENT"), "1");
+    // A subscriber with a payment of a code missing from the table is refused.
+    Exec({"insert into TBL_PAYMENT (PAYMENT_ID, ADDRESS_ID, PAYMENT_CODE_ID, DELETED) values (99, 2, 99, 'F')"});
+    id->setText("2");
+    dlg->teIDExit();
+    EXPECT_FALSE(dlg->PaymentGroupEnabled());
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().text, "That subscriber has an invalid payment record.\r\n\nYou will not be able to "
+                                         "make payments for this subscriber.");
+}
+
+}  // namespace

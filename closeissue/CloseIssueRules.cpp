@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -241,6 +242,14 @@ bool IsLaterMonth(TDateTime lastIncome, TDateTime today)
     const VxDateParts last = DecodeDate(lastIncome);
     const VxDateParts now = DecodeDate(today);
     return now.year > last.year || (now.year == last.year && now.month > last.month);
+}
+
+std::int64_t FirstSerialNumber(const std::string& result, bool used)
+{
+    if (!used || result.empty()) return -1;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(result.data(), result.data() + result.size(), value);
+    return error == std::errc() && end == result.data() + result.size() && value >= 0 ? value : -1;
 }
 
 }  // namespace closeissue

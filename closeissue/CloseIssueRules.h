@@ -105,6 +105,10 @@ std::vector<std::string> ReadinessLines(const TReadinessFacts& facts);
 // True when `today` is in a later month than `lastIncome`.
 bool IsLaterMonth(TDateTime lastIncome, TDateTime today);
 
+// A first Intelligent Mail serial as the run keeps it: -1 when the class
+// does not use it or the serial routine gave no number ("_BAD_").
+std::int64_t FirstSerialNumber(const std::string& result, bool used);
+
 // "mm/dd/yyyy", whatever the machine's locale; empty for the date 0.
 std::string UsDate(TDateTime date);
 

@@ -13,10 +13,12 @@
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/ui/MessageBox.h"
+#include "presort/serials/VxIntelligentMailSerials.h"
 #include "platform/ui/QtText.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
 #include "shell/TPdmUser.h"
+#include "shell/TPfmMain.h"
 #include "shell/VxMainConfig.h"
 #include "shell/VxNeighbourServices.h"
 #include "foundation/config/TConfigType.h"
@@ -246,6 +248,31 @@ void TPdgCloseIssue::BuildControls()
 
 // ---- logging ---------------------------------------------------------------
 
+// The first serial of each kind and class, in the order of NextSerialNumbers:
+// Periodicals pallet placard, tray tag, mail piece; Marketing Mail mail
+// piece, pallet placard, tray tag. A class that is not mailed keeps -1 when
+// its Mailer ID gives no serial; the Mailer ID check stops a class that is.
+void TPdgCloseIssue::LoadFirstSerials()
+{
+    struct Slot {
+        TVxSerialKind kind;
+        TVxPostalSortKind family;
+    };
+    static constexpr Slot kSlots[6] = {{vxPalletPlacard, vxPeriodicalPostalSort}, {vxTrayTag, vxPeriodicalPostalSort},
+                                       {vxMailPiece, vxPeriodicalPostalSort},     {vxMailPiece, vxStandardPostalSort},
+                                       {vxPalletPlacard, vxStandardPostalSort},   {vxTrayTag, vxStandardPostalSort}};
+    TvxLogger* logger = PfmMain ? PfmMain->Logger() : nullptr;
+    for (int index = 0; index < 6; ++index) {
+        const Slot& slot = kSlots[index];
+        const std::string result = GetFirstSerial(slot.kind, slot.family, closeDate_, logger);
+        const bool bad = result == "_BAD_";
+        const bool used = slot.family == vxPeriodicalPostalSort ? !bad || cache_.newspaperType == 1
+                                                                : !bad || cache_.newspaperType == 2 || cache_.shopperType != 0;
+        NextSerialNumbers[index] = closeissue::FirstSerialNumber(result, used);
+        if (bad && used) LogWarning("No first " + SerialKindText(slot.kind) + " serial for " + SerialFamilyText(slot.family) + ": check its Mailer ID");
+    }
+}
+
 void TPdgCloseIssue::LogDebug(const std::string& text)
 {
     if (Logger) Logger(TVxLogLevel::Debug, "dgCloseIssue: " + text);
@@ -455,9 +482,7 @@ bool TPdgCloseIssue::RunCloseIssue()
     CloseRunDatasets();
     EnableControlTree(gbDrawAmounts, !NewspaperCloseDate.empty());
     userCancelled_ = runCancelled_ = false;
-    // The Intelligent Mail serial numbers come from the serial counters; none
-    // are handed out in this build, so every class starts without one.
-    std::fill(std::begin(NextSerialNumbers), std::end(NextSerialNumbers), -1);
+    LoadFirstSerials();
 
     bool result = true;
     if (SkipPrompts) {

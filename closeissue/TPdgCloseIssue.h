@@ -187,6 +187,7 @@ protected:
 
 private:
     void BuildControls();
+    void LoadFirstSerials();
     void ShowServiceAge();
     std::string UserName() const;
     std::string MachineID() const;

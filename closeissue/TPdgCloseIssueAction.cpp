@@ -281,10 +281,16 @@ bool TPdgCloseIssue::CheckSaturation()
     if (!marketingCloses || !cache_.shopperEnabled || !cache_.useBundleRouteTable) return true;
     std::vector<std::string> lines;
     try {
+        if (IListConfigService* listConfig = NeighbourServices().listConfig) {
+            const bool cancel = listConfig->CheckBundleRoutes(
+                "You have the option to cancel closing issue to correct your Shopper Bundle Routes.",
+                [this](const std::string& text) { LogWarning(text); }, this);
+            if (cancel) {
+                actCancelExecute();
+                return false;
+            }
+        }
         TVxPostalSort tables;
-        // The routes' check against the postal tables' route list
-        // (CheckRoutesAgainstPostalTables) joins here once the route table
-        // dialog offers it; a true result cancels the close.
         TVxFBQuery q(List->dbcList, List->ibtList);
         q.SetSQL("select ZIP_5DIGIT, CARRT, SATURATION_COUNT from TBL_SAT_SAMP_BUNDLE where BUNDLE_FLAG = 'T'");
         q.ExecQuery();

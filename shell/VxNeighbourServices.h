@@ -7,6 +7,7 @@
 // instead of pretending it ran.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ public:
     virtual void DoneFrames() = 0;   // actDone of inserts, racks, dealers, contractors, routes
     virtual std::string LookupLocaleCode(const std::string& zip) = 0;
     virtual void ShowListSetup(QWidget* owner) = 0;  // modal, centred on its owner
+    // The shopper bundle routes of the open list against the postal tables'
+    // carrier routes, differences reported with `prompt`; true only when the
+    // user chose Cancel.
+    virtual bool CheckBundleRoutes(const std::string& prompt, const std::function<void(const std::string&)>& logWarning,
+                                   QWidget* owner) = 0;
 };
 
 // Report execution and printing.

@@ -5,6 +5,7 @@
 
 #include "closeissue/TPdgCloseEarly.h"
 #include "foundation/text/VxDateTime.h"
+#include "shell/VxNeighbourServices.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -164,4 +165,62 @@ TEST_F(CloseIssueFixture, DrawAdjustmentEditsKeepToTheirRange)
         dialog->PVxDBTextEdit1Exit();
         EXPECT_EQ(dialog->PVxDBTextEdit1->text().toStdString(), c.kept) << c.typed;
     }
+}
+
+namespace {
+
+// The list configuration's bundle-route check as the close reaches it; the
+// check itself is tested with the route table.
+class BundleRouteCheck : public IListConfigService {
+public:
+    bool cancel = false;
+    std::vector<std::string> prompts;
+
+    void ResetFrames() override {}
+    void DoneFrames() override {}
+    std::string LookupLocaleCode(const std::string&) override { return {}; }
+    void ShowListSetup(QWidget*) override {}
+    bool CheckBundleRoutes(const std::string& prompt, const std::function<void(const std::string&)>&, QWidget*) override
+    {
+        prompts.push_back(prompt);
+        return cancel;
+    }
+};
+
+}  // namespace
+
+TEST_F(CloseIssueFixture, CancellingTheBundleRouteCheckStopsTheCloseBeforeTheBackup)
+{
+    SetKey("List.Newspaper.Type", 2);
+    SetKey("List.Shopper.Type", 2);  // a shopper makes the list shopper-enabled
+    SetKey("List.PostalSort.Standard.UseBundleRouteTable", true);
+    BundleRouteCheck check;
+    check.cancel = true;
+    IListConfigService* before = NeighbourServices().listConfig;
+    NeighbourServices().listConfig = &check;
+    dialog->SkipPrompts = true;
+    dialog->RunCloseIssue();
+    NeighbourServices().listConfig = before;
+    EXPECT_EQ(check.prompts, std::vector<std::string> {
+                                 "You have the option to cancel closing issue to correct your Shopper Bundle Routes."})
+        << ::testing::PrintToString(log);
+    EXPECT_FALSE(dialog->IssueClosed());
+    EXPECT_TRUE(Backups().empty());
+}
+
+TEST_F(CloseIssueFixture, TheRunStoresTheSerialsOfAClassWithAMailerID)
+{
+    // Periodicals with a 6-digit Mailer ID start after the stored serials;
+    // Marketing Mail, not mailed and without one, keeps its keys.
+    SetKey("List.PostalSort.Periodical.IntelligentMail.MailerID", std::string("123456"));
+    SetKey("List.MailXML.Periodical.SerialNumber.MailPiece", std::string("000000041"));
+    SetKey("List.MailXML.Standard.SerialNumber.MailPiece", std::string("777"));
+    FillSteps(0);
+    dialog->SkipPrompts = true;
+    dialog->RunCloseIssue();
+    ASSERT_TRUE(dialog->IssueClosed()) << ::testing::PrintToString(log);
+    EXPECT_EQ(Key("List.MailXML.Periodical.SerialNumber.MailPiece"), "000000042");
+    EXPECT_EQ(Key("List.MailXML.Periodical.SerialNumber.SackTray"), "00000001");
+    EXPECT_EQ(Key("List.MailXML.Periodical.SerialNumber.Pallet"), "000000000001");
+    EXPECT_EQ(Key("List.MailXML.Standard.SerialNumber.MailPiece"), "777");
 }

@@ -1,5 +1,6 @@
 // The list configuration as the main window reaches it: the Configure List
-// dialog and the Non-DDU drop site key lookup of the list opening.
+// dialog, the Non-DDU drop site key lookup of the list opening and the
+// bundle-route check before a close of issue.
 #pragma once
 
 #include "shell/VxNeighbourServices.h"
@@ -12,6 +13,8 @@ public:
     void DoneFrames() override {}
     std::string LookupLocaleCode(const std::string& zip) override;
     void ShowListSetup(QWidget* owner) override;
+    bool CheckBundleRoutes(const std::string& prompt, const std::function<void(const std::string&)>& logWarning,
+                           QWidget* owner) override;
 };
 
 // Registers the one service as NeighbourServices().listConfig.

@@ -62,21 +62,28 @@ std::string Lines(const std::vector<std::string>& lines) {
     return text;
 }
 
-// The list transaction for one routine's queries: started here (raising
-// when it is already active), committed by Commit, rolled back when a
-// query raised, so no call leaves it active for the next one.
+// The list transaction for one routine's queries. A caller that holds it
+// open (the close of issue reads its serials inside its own run) keeps it:
+// the queries join it and it is left as found. Otherwise it is started here,
+// committed by Commit and rolled back when a query raised, so no call leaves
+// it active for the next one.
 class ListTransaction {
 public:
-    ListTransaction() : transaction_(dmList->ibtList) { transaction_.StartTransaction(); }
+    ListTransaction() : transaction_(dmList->ibtList), owned_(!transaction_.InTransaction()) {
+        if (owned_) transaction_.StartTransaction();
+    }
     ~ListTransaction() {
-        if (transaction_.InTransaction()) transaction_.Rollback();
+        if (owned_ && transaction_.InTransaction()) transaction_.Rollback();
     }
     ListTransaction(const ListTransaction&) = delete;
     ListTransaction& operator=(const ListTransaction&) = delete;
-    void Commit() { transaction_.Commit(); }
+    void Commit() {
+        if (owned_) transaction_.Commit();
+    }
 
 private:
     TVxFBTransaction& transaction_;
+    bool owned_;
 };
 
 // The first column of the query's first row; none when it is NULL.

@@ -4,8 +4,8 @@
 // an issue needs, and the newspaper schedule questions behind both.
 //
 // They read the List. keys through ConfigTree and count on the open list
-// (dmList); each runs its queries in the list transaction ibtList, which it
-// starts (raising when it is already active) and ends before it returns.
+// (dmList); each runs its queries in the list transaction ibtList: inside
+// the caller's when it is open (left open), else in one it starts and ends.
 // Given a logger, each writes its debug lines through it.
 //
 // Typical use by the close of issue:

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/text/VxDateTime.h"
+#include "platform/fb/TVxFBQuery.h"
 #include "presort/serials/VxIntelligentMailSerials.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
@@ -122,6 +123,20 @@ TEST_F(SerialsTest, EachRoutineEndsItsListTransaction) {
     EXPECT_NO_THROW(EstimatedSerialNumberNeed(vxMailPiece, vxPeriodicalPostalSort, false, false, nullptr));
     EXPECT_FALSE(isNewspaperScheduleReduced(nullptr));
     EXPECT_FALSE(list.ibtList.InTransaction());
+}
+
+TEST_F(SerialsTest, AnOpenListTransactionIsJoinedAndLeftOpen) {
+    // The close of issue reads serials inside its own run: its uncommitted
+    // addresses count and its transaction stays open.
+    list.ibtList.StartTransaction();
+    TVxFBQuery insert(list.dbcList, list.ibtList);
+    insert.SetSQL("insert into tbl_address (np_status_id) values (1)");
+    insert.ExecQuery();
+    EXPECT_EQ(EstimatedSerialNumberNeed(vxMailPiece, vxPeriodicalPostalSort, false, false, nullptr), 1152);
+    EXPECT_FALSE(isNewspaperScheduleReduced(nullptr));
+    EXPECT_TRUE(list.ibtList.InTransaction());
+    list.ibtList.Rollback();
+    EXPECT_EQ(EstimatedSerialNumberNeed(vxMailPiece, vxPeriodicalPostalSort, false, false, nullptr), 1151);
 }
 
 TEST_F(SerialsTest, ADroppedPublishingDayReducesTheSchedule) {

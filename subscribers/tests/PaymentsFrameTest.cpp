@@ -5,6 +5,7 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
 #include "subscribers/payments/TPdgPaymentHistory.h"
+#include "subscribers/payments/TPdmPaymentCodes.h"
 #include "subscribers/payments/TPfrPayments.h"
 
 namespace {
@@ -102,3 +103,30 @@ TEST_F(PaymentsFrameTest, TermChangeMovesTheExpiration)
 }
 
 }  // namespace
+
+TEST_F(PaymentsFrameTest, PaymentCodesCountTheirPayments)
+{
+    Exec({"update or insert into TBL_PAYMENT_CODE (PAYMENT_CODE_ID, PAYMENT_CODE) values (30, 'Card')"});
+    TPdmPaymentCodes codes(list.dbcList);
+    EXPECT_EQ(codes.UserCount(), 2);
+    codes.fdsUserCodes.Open();
+    std::vector<std::string> user;
+    for (codes.fdsUserCodes.First(); !codes.fdsUserCodes.Eof(); codes.fdsUserCodes.Next())
+        user.push_back(codes.fdsUserCodes.FieldByName("PAYMENT_CODE_ID").AsString() + ":" +
+                       codes.fdsUserCodes.FieldByName("USAGE_COUNT").AsString());
+    EXPECT_EQ(user, (std::vector<std::string>{"2:1", "30:0"}));
+    codes.fdsPayCodes.Open();
+    ASSERT_TRUE(codes.fdsPayCodes.Locate("PAYMENT_CODE_ID", TVxFBValue::FromInt(2)));
+    EXPECT_EQ(codes.UsageCount(), 1);
+    // A code added in the editor's transaction counts before it is committed.
+    codes.fdsPayCodes.Append();
+    codes.fdsPayCodes.FieldByName("PAYMENT_CODE_ID").SetAsInteger(3);
+    codes.fdsPayCodes.FieldByName("PAYMENT_CODE").SetAsString("Cash");
+    codes.fdsPayCodes.Post();
+    EXPECT_EQ(codes.fdsPayCodes.FieldByName("USAGE_COUNT").AsInteger(), 0);
+    EXPECT_EQ(codes.UserCount(), 3);
+    // A payment filed meanwhile by someone else is counted afresh.
+    Exec({"insert into TBL_PAYMENT (PAYMENT_ID, ADDRESS_ID, PAYMENT_CODE_ID, DELETED) values (5, 1, 97, 'F')"});
+    EXPECT_EQ(codes.UsageCountOf(97), 2);
+    codes.ibtPayCodes.Rollback();
+}

@@ -3,6 +3,7 @@
 #include "SubscriberTestSupport.h"
 
 #include "foundation/text/VxDateTime.h"
+#include "platform/ui/FormAccess.h"
 #include "subscribers/payments/TPdgExtendRequester.h"
 #include "subscribers/payments/TPfrSalesTax.h"
 #include "subscribers/record/TPdmEditAddress.h"
@@ -10,8 +11,6 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QApplication>
-#include <QKeyEvent>
 
 namespace {
 
@@ -125,10 +124,7 @@ TEST_F(MoneyDialogsTest, RequesterExtensionNeedsInitials)
     dialog.actOKExecute();
     EXPECT_EQ(posts, 0);
     // Typed: only letters and digits stay.
-    for (const char c : {'a', '-'}) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
-        QApplication::sendEvent(box, &press);
-    }
+    vxui::TypeText(box, "a-");
     EXPECT_EQ(box->text(), "a");
     EXPECT_TRUE(ok->isEnabled());
     EXPECT_EQ(box->palette().color(QPalette::Base), QColor(Qt::white));

@@ -7,6 +7,12 @@
 #include "subscribers/payments/TPdgPaymentHistory.h"
 #include "subscribers/payments/TPdmPaymentCodes.h"
 #include "subscribers/payments/TPfrPayments.h"
+#include "subscribers/record/TPdmEditAddress.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -96,10 +102,56 @@ TEST_F(PaymentsFrameTest, TermChangeMovesTheExpiration)
     EXPECT_EQ(editor.Shift(), 30);
     EXPECT_EQ(editor.NewExpireText(), "07/01/2025");
     editor.actOKExecute();
+    // Pending in the frame's controller until the history's OK.
+    EXPECT_TRUE(dm.Events().Modified());
+    EXPECT_EQ(One("select RENEWAL_DATE from TBL_ADDRESS"), "06/01/2025");
+    TPdgPaymentHistory history(dm);
+    history.Load(1);
+    history.actOKExecute();
     EXPECT_EQ(One("select RENEWAL_DATE from TBL_ADDRESS"), "07/01/2025");
     EXPECT_EQ(One("select PAYMENT_TERM from TBL_PAYMENT where PAYMENT_ID = 1"), "120");
+    // The history's Cancel drops a term change.
+    editor.Load(dm.Payments(1).at(1), StrToDateTimeUS("07/01/2025"));
+    editor.SetTermText("30");
+    editor.actOKExecute();
+    history.actCancelExecute();
+    EXPECT_FALSE(dm.Events().Modified());
+    EXPECT_EQ(One("select RENEWAL_DATE || '|' || PAYMENT_TERM from TBL_ADDRESS, TBL_PAYMENT where PAYMENT_ID = 1"),
+              "2025-07-01|120");
     editor.Load(dm.Payments(1).at(1), 0);
     EXPECT_EQ(editor.NewExpireText(), "n/a");
+}
+
+TEST_F(PaymentsFrameTest, ShowsTheLastPaymentAndTheAutopayFields)
+{
+    SetConfigBool("List.Autopay.Autopost", true);
+    Exec({"update TBL_PAYMENT set CHECK_RECEIPT = '1001', INITIALS = 'KJ', TIP = 2 where PAYMENT_ID = 1",
+          "update TBL_ADDRESS set AUTOPAY = 'T', AUTOPAY_PAYMENT_DATE = '2025-06-01', AUTOPAY_PAYMENT_CODE_ID = 2, "
+          "AUTOPAY_FREQUENCY_ID = 2 where ADDRESS_ID = 1"});
+    TPdmEditAddress record(&list);
+    record.dataset().ParamByName("ADDRESS_ID").SetAsInteger(1);
+    record.dataset().Open();
+    TPfrPayments frame;
+    frame.ServiceBalance = [](int) { return Currency(); };
+    frame.Refresh(1, true);
+    std::vector<std::string> last;
+    for (const char* name : {"lblLastDate", "lblLastDescription", "lblLastCheck", "lblLastAmount", "lblLastTip",
+                             "lblLastTerm", "lblLastInitials"})
+        last.push_back(frame.findChild<QLabel*>(name)->text().toStdString());
+    EXPECT_EQ(last, (std::vector<std::string>{"06/01/2024", "", "1001", "54.00", "2.00", "365", "KJ"}));
+    auto* next = frame.findChild<QLineEdit*>("dbeAutopayNext");
+    auto* code = frame.findChild<QComboBox*>("lcbAutopayCode");
+    auto* frequency = frame.findChild<QComboBox*>("lcbAutopayFrequency");
+    EXPECT_EQ(next->text().toStdString(), "06/01/2025");
+    EXPECT_EQ(code->currentText().toStdString(), "Check");
+    EXPECT_EQ(frequency->currentText().toStdString(), "Quarterly");
+    // Autopay with autopost: the group is open and the transactions closed.
+    EXPECT_TRUE(frame.findChild<QGroupBox*>("gbAutopay")->isEnabled());
+    EXPECT_FALSE(frame.actPayment()->isEnabled());
+    // A new next date goes into the record.
+    next->setText("07/01/2025");
+    frame.dbeAutopayNextExit();
+    EXPECT_EQ(DateToStrUS(record.dataset().FieldByName("AUTOPAY_PAYMENT_DATE").AsDateTime()), "07/01/2025");
 }
 
 }  // namespace

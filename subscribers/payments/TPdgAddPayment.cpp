@@ -58,6 +58,7 @@ TPdgAddPayment::TPdgAddPayment(QWidget* parent) : TPVxDialog(parent)
     entry_ = std::make_unique<TPaymentEntry>(*dm_);
     entry_->Debug = [this](const std::string& line) { Log(line, false); };
     entry_->Error = [this](const std::string& line) { Log(line, true); };
+    setObjectName("PdgAddPayment");
     setWindowTitle("Add Payment");
     BuildControls();
     SetDesignSize(640, 600);
@@ -285,7 +286,9 @@ void TPdgAddPayment::SetupTransaction(Currency amount)
     lastSetUp_ = std::to_string(entry_->AddressID());
     teID_->setText(QString::fromStdString(lastSetUp_));
     open_ = true;
-    modified_ = false;
+    // The new transaction is itself the change to post: Apply and OK post
+    // it once the dialog is ready (a refund of the whole balance as offered).
+    modified_ = true;
     gbPayment_->setEnabled(true);
     lblAmount_->setText(TransactionType == TTransactionTypes::RefundTransaction ? "Refund Amount:"
                                                                                 : "Subscription Amount:");

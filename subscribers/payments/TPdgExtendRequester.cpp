@@ -34,6 +34,7 @@ TDateTime FromQDate(const QDate& date) { return EncodeDate(date.year(), date.mon
 
 TPdgExtendRequester::TPdgExtendRequester(QWidget* parent) : TPVxDialog(parent)
 {
+    setObjectName("PdgExtendRequester");
     setWindowTitle("Extend Request");
     SetDesignSize(600, 520);
     auto* layout = new QVBoxLayout(this);
@@ -209,6 +210,7 @@ int TPdgExtendRequester::actOKExecute()
 
 TPdgPickDate::TPdgPickDate(QWidget* parent) : TPVxDialog(parent)
 {
+    setObjectName("PdgPickDate");
     setWindowTitle("Pick a Date");
     auto* layout = new QVBoxLayout(this);
     group_ = new QGroupBox(this);

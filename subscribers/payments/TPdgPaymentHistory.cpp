@@ -34,9 +34,11 @@ bool ParseTerm(const std::string& text, int& value)
 
 TPdgPaymentHistory::TPdgPaymentHistory(TPdmPayments& dm, QWidget* parent) : TPVxDialog(parent), dm_(dm)
 {
+    setObjectName("PdgPaymentHistory");
     setWindowTitle("Payment History");
     SetDesignSize(1000, 420);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(9, 9, 9, 32);  // the quick-help switch sits below
     lblGroup_ = new QLabel(this);
     layout->addWidget(lblGroup_);
     layout->addWidget(new QLabel("Records with @C represent money and/or time remaining on account at time of Earned "
@@ -56,7 +58,9 @@ TPdgPaymentHistory::TPdgPaymentHistory(TPdmPayments& dm, QWidget* parent) : TPVx
     btnEdit_ = new QPushButton("&Edit...", this);
     btnEdit_->setObjectName("btnEdit");
     auto* ok = new QPushButton("&OK", this);
+    ok->setObjectName("btnOK");
     auto* cancel = new QPushButton("&Cancel", this);
+    cancel->setObjectName("btnCancel");
     buttons->addWidget(btnDelete_);
     buttons->addWidget(btnEdit_);
     buttons->addStretch();
@@ -157,6 +161,7 @@ void TPdgPaymentHistory::actEditExecute()
 
 TPdgEditPaymentRecord::TPdgEditPaymentRecord(TPdmPayments& dm, QWidget* parent) : TPVxDialog(parent), dm_(dm)
 {
+    setObjectName("PdgEditPaymentRecord");
     setWindowTitle("Edit Payment Record");
     auto* layout = new QFormLayout(this);
     lblDetails_ = new QLabel(this);

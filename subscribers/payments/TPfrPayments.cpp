@@ -23,7 +23,6 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -52,21 +51,22 @@ TPfrPayments::TPfrPayments(QWidget* parent) : QWidget(parent)
     counts_ = std::make_unique<TPdmAddPayment>();
     ServiceBalance = [](int addressId) { return GetServiceBalance(TheIncomeContext(), addressId); };
     auto* layout = new QVBoxLayout(this);
-    auto* last = new QGridLayout;
+    auto* last = new QFormLayout;
     const char* captions[] = {"Last Payment", "Description", "Check #", "Amount", "Tip", "Term", "Initials"};
     const char* names[] = {"lblLastDate", "lblLastDescription", "lblLastCheck", "lblLastAmount",
                            "lblLastTip",  "lblLastTerm",        "lblLastInitials"};
     for (int i = 0; i < 7; ++i) {
-        last->addWidget(new QLabel(captions[i], this), 0, i);
         lblLast_[i] = new QLabel(this);
         lblLast_[i]->setObjectName(names[i]);
-        last->addWidget(lblLast_[i], 1, i);
+        last->addRow(captions[i], lblLast_[i]);
     }
     layout->addLayout(last);
     lblUnearned_ = new QLabel(this);
     lblUnearned_->setObjectName("lblUnearned");
+    lblUnearned_->setWordWrap(true);
     layout->addWidget(lblUnearned_);
-    auto* buttons = new QHBoxLayout;
+    // Two rows of two buttons: the tab is narrow.
+    auto* buttons = new QGridLayout;
     auto makeAction = [&](const char* name, const char* text, void (TPfrPayments::*handler)()) {
         auto* action = new QAction(text, this);
         action->setObjectName(name);
@@ -74,7 +74,7 @@ TPfrPayments::TPfrPayments(QWidget* parent) : QWidget(parent)
         auto* button = new QPushButton(text, this);
         QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
         QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
-        buttons->addWidget(button);
+        buttons->addWidget(button, buttons->count() / 2, buttons->count() % 2);
         return action;
     };
     actPayment_ = makeAction("actPayment", "Accept &Payment...", &TPfrPayments::actPaymentExecute);

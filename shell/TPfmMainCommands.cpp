@@ -64,7 +64,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actTestTerminateSecureComm", "The support and test commands"},
     {"actTestThrowException", "The support and test commands"},
     {"actTestPythonReport", "The support and test commands"},
-    {"actTestPostPayment", "The support and test commands"},
     {"actTestFakeShutdown", "The support and test commands"},
     {"actTestJava", "The support and test commands"},
     {"actTestGetCDS", "The support and test commands"},

@@ -3,7 +3,6 @@
 #include "foundation/data/TVxDataSource.h"
 #include "listconfig/editors/ListEditorShape.h"
 #include "foundation/text/VxStrUtil.h"
-#include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 
@@ -14,53 +13,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-int Count(TVxFBDatabase& db, TVxFBTransaction& tr, const std::string& sql, int code = 0)
-{
-    TVxFBQuery q(db, tr);
-    q.SetSQL(sql);
-    if (code != 0) q.ParamByName("PAYMENT_CODE_ID").SetAsInteger(code);
-    q.ExecQuery();
-    return q.Eof() ? 0 : q.FieldByName("COUNTER").AsInteger();
-}
-
-}  // namespace
-
-// ---------------------------------------------------------------- data module
-
-TPdmPaymentCodes::TPdmPaymentCodes(TVxFBDatabase& list)
-    : ibtPayCodes(list, TVxFBTransaction::Mode::ReadWrite), fdsPayCodes(list, ibtPayCodes)
-{
-    fdsPayCodes.Name = "fdsPayCodes";
-    fdsPayCodes.SelectSQL =
-        "select C.PAYMENT_CODE_ID, C.PAYMENT_CODE, count(P.PAYMENT_CODE_ID) as USAGE_COUNT "
-        "from TBL_PAYMENT_CODE C left outer join TBL_PAYMENT P on P.PAYMENT_CODE_ID = C.PAYMENT_CODE_ID "
-        "group by C.PAYMENT_CODE_ID, C.PAYMENT_CODE order by C.PAYMENT_CODE_ID";
-    fdsPayCodes.InsertSQL =
-        "insert into TBL_PAYMENT_CODE (PAYMENT_CODE_ID, PAYMENT_CODE) values (:PAYMENT_CODE_ID, :PAYMENT_CODE)";
-    fdsPayCodes.UpdateSQL =
-        "update TBL_PAYMENT_CODE set PAYMENT_CODE = :PAYMENT_CODE where PAYMENT_CODE_ID = :OLD_PAYMENT_CODE_ID";
-    fdsPayCodes.DeleteSQL = "delete from TBL_PAYMENT_CODE where PAYMENT_CODE_ID = :OLD_PAYMENT_CODE_ID";
-    // A new code is used by no payment yet.
-    fdsPayCodes.OnNewRecord = [](TVxFBDataSet& ds) { ds.FieldByName("USAGE_COUNT").SetAsInteger(0); };
-}
-
-int TPdmPaymentCodes::UserCount()
-{
-    return Count(fdsPayCodes.Database(), ibtPayCodes,
-                 "select count(*) as COUNTER from TBL_PAYMENT_CODE where PAYMENT_CODE_ID > 1 and PAYMENT_CODE_ID < 31");
-}
-
-int TPdmPaymentCodes::UsageCount()
-{
-    if (!fdsPayCodes.Active() || fdsPayCodes.IsEmpty() || fdsPayCodes.FieldByName("PAYMENT_CODE_ID").IsNull())
-        return 0;
-    return Count(fdsPayCodes.Database(), ibtPayCodes,
-                 "select count(*) as COUNTER from TBL_PAYMENT where PAYMENT_CODE_ID = :PAYMENT_CODE_ID",
-                 fdsPayCodes.FieldByName("PAYMENT_CODE_ID").AsInteger());
-}
 
 // ---------------------------------------------------------------- edit dialog
 

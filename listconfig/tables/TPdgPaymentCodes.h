@@ -6,29 +6,13 @@
 
 #include "foundation/forms/VxDialog.h"
 #include "listconfig/editors/TPdgListEditor.h"
-#include "platform/fb/TVxFBDataSet.h"
-#include "platform/fb/TVxFBTransaction.h"
+#include "subscribers/payments/TPdmPaymentCodes.h"
 
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class TVxFBDatabase;
-
-// The codes with their usage counts, on a transaction of their own.
-class TPdmPaymentCodes {
-public:
-    explicit TPdmPaymentCodes(TVxFBDatabase& list);
-
-    TVxFBTransaction ibtPayCodes;
-    TVxFBDataSet fdsPayCodes;
-
-    // Codes of the user's range (2 to 30) in the transaction.
-    int UserCount();
-    // Payments that use the current code.
-    int UsageCount();
-    static bool IsUserCode(int code) { return code >= 2 && code <= 30; }
-};
 
 class TPdgEditPaymentCode : public TPVxDialog {
 public:

@@ -1,7 +1,9 @@
 // The subscribers' part of the main window (see TVxSubscriberService.h).
 #include "subscribers/finder/TVxSubscriberService.h"
 
+#include "foundation/text/VxDateTime.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/MessageBox.h"
 #include "shell/TPdmList.h"
 #include "shell/TPfmMain.h"
 #include "foundation/config/utConfig.h"
@@ -35,6 +37,8 @@ void TVxSubscriberService::Embed(QWidget* tab)
         // Task > Receive Payments: the payment dialog for a run of subscribers.
         if (QAction* batch = PfmMain->Action("actTaskBatchPay"))
             QObject::connect(batch, &QAction::triggered, finder_, [] { ReceivePayments(); });
+        if (QAction* post = PfmMain->Action("actTestPostPayment"))
+            QObject::connect(post, &QAction::triggered, finder_, [this] { TestPostPayment(); });
         if (QAction* reset = PfmMain->Action("actViewReset"))
             QObject::connect(reset, &QAction::triggered, finder_, [this] { ResetLayout(); });
         if (QAction* banded = PfmMain->Action("actViewBanded"))
@@ -59,6 +63,18 @@ void TVxSubscriberService::ReceivePayments()
     }
     dialog->TransactionType = TTransactionTypes::BatchPaymentTransaction;
     dialog->ShowFor(0);
+}
+
+TPostPaymentResult TVxSubscriberService::TestPostPayment()
+{
+    if (!dmList || !dmList->dbcList.Connected()) return {};
+    TPdmAddPayment dm(dmList);
+    const TPostPaymentResult result =
+        TPaymentEntry(dm).PostPayment(1, 2, Currency::FromString("25.00"), "@@", WorkingNow(), false, 0);
+    if (dmList->ibtList.InTransaction()) dmList->ibtList.Commit();
+    if (finder_) finder_->Search();
+    if (!result.Posted) vxui::MessageDlg(result.Reason, vxui::MsgDlgType::mtError, vxui::mbOK, PfmMain);
+    return result;
 }
 
 void TVxSubscriberService::ResetFinder(QWidget* tab)

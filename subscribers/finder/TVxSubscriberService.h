@@ -5,6 +5,7 @@
 #pragma once
 
 #include "shell/VxNeighbourServices.h"
+#include "subscribers/payments/VxPaymentEntry.h"
 
 #include <memory>
 
@@ -24,6 +25,11 @@ public:
     void SetBanded(bool on) override;
 
     TPfrFindAddress* Finder() const { return finder_; }
+
+    // Test > Post a Payment: 25.00 with code 2 for subscriber 1, posted as
+    // the unattended postings do ("@@", now, no promotional rate) and
+    // committed; the finder searches again. A refusal is shown with its reason.
+    TPostPaymentResult TestPostPayment();
 
 private:
     void Embed(QWidget* tab);

@@ -8,7 +8,10 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "shell/VxMainConfig.h"
+#include "subscribers/payments/VxInitialsEdit.h"
 #include "subscribers/rates/TPdgProrateOrDiscount.h"
+#include "subscribers/subscription/TPfrSubStatus.h"
+#include "subscribers/subscription/VxRecordControls.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -17,6 +20,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -54,6 +58,7 @@ TPdgAddPayment::TPdgAddPayment(QWidget* parent) : TPVxDialog(parent)
     entry_ = std::make_unique<TPaymentEntry>(*dm_);
     entry_->Debug = [this](const std::string& line) { Log(line, false); };
     entry_->Error = [this](const std::string& line) { Log(line, true); };
+    setObjectName("PdgAddPayment");
     setWindowTitle("Add Payment");
     BuildControls();
     SetDesignSize(640, 600);
@@ -76,17 +81,32 @@ void TPdgAddPayment::BuildControls()
     lblName_ = new QLabel(gbSubscriber_);
     sub->addRow(lblName_);
     lblStatus_ = new QLabel(gbSubscriber_);
+    lblStatus_->setObjectName("lblSubscriberStatus");
     sub->addRow("Status:", lblStatus_);
     lblExpires_ = new QLabel(gbSubscriber_);
     lblExpires_->setObjectName("lblExpires");
     sub->addRow("Expires:", lblExpires_);
     lblRate_ = new QLabel(gbSubscriber_);
+    lblRate_->setObjectName("lblRate");
     sub->addRow("Rate:", lblRate_);
+    lblDeliveryType_ = new QLabel(gbSubscriber_);
+    lblDeliveryType_->setObjectName("lblDeliveryType");
+    sub->addRow("Delivery Type:", lblDeliveryType_);
+    lblPayType_ = new QLabel(gbSubscriber_);
+    lblPayType_->setObjectName("lblPayType");
+    sub->addRow("Pay Type:", lblPayType_);
+    lblTaxDistrict_ = new QLabel(gbSubscriber_);
+    lblTaxDistrictCaption_ = new QLabel("State Sales Tax District:", gbSubscriber_);
+    sub->addRow(lblTaxDistrictCaption_, lblTaxDistrict_);
     lblDistrict_ = new QLabel(gbSubscriber_);
-    sub->addRow("District Sales Tax:", lblDistrict_);
+    lblDistrictCaption_ = new QLabel("District Sales Tax:", gbSubscriber_);
+    sub->addRow(lblDistrictCaption_, lblDistrict_);
     lblCount_ = new QLabel(gbSubscriber_);
     sub->addRow("Paid Subscription Count:", lblCount_);
     outer->addWidget(gbSubscriber_);
+    frStatus_ = new TPfrSubStatus(this);
+    frStatus_->ClearStatus();
+    outer->addWidget(frStatus_);
 
     gbPayment_ = new QGroupBox("Payment Information", this);
     auto* pay = new QFormLayout(gbPayment_);
@@ -134,10 +154,8 @@ void TPdgAddPayment::BuildControls()
     dbeDays_ = new QLineEdit(gbPayment_);
     dbeDays_->setObjectName("dbeDays");
     pay->addRow("Days to Credit:", dbeDays_);
-    dbeInitials_ = new QLineEdit(gbPayment_);
+    dbeInitials_ = new TVxInitialsEdit(gbPayment_);
     dbeInitials_->setObjectName("dbeInitials");
-    dbeInitials_->setMaxLength(2);
-    dbeInitials_->setValidator(new QRegularExpressionValidator(QRegularExpression("[A-Za-z0-9]*"), dbeInitials_));
     pay->addRow("Initials", dbeInitials_);
     outer->addWidget(gbPayment_);
 
@@ -173,6 +191,10 @@ void TPdgAddPayment::BuildControls()
     QObject::connect(actOK_, &QAction::changed, btnOK_, [this] { btnOK_->setEnabled(actOK_->isEnabled()); });
     QObject::connect(actApply_, &QAction::changed, btnApply_, [this] { btnApply_->setEnabled(actApply_->isEnabled()); });
 
+    for (QWidget* box : std::initializer_list<QWidget*>{teID_, dtpTransaction_, dtpCalc_, cbCode_, dbeCheck_,
+                                                         dbePayment_, dbeTip_, cbPromo_, dtpChangeExpire_, dbeDays_,
+                                                         dbeInitials_})
+        box->installEventFilter(this);
     QObject::connect(teID_, &QLineEdit::editingFinished, this, [this] { teIDExit(); });
     QObject::connect(dbePayment_, &QLineEdit::textEdited, this, [this] { dbePaymentChange(); });
     QObject::connect(dbePayment_, &QLineEdit::editingFinished, this, [this] { dbePaymentExit(); });
@@ -195,6 +217,21 @@ void TPdgAddPayment::BuildControls()
     });
 }
 
+// Enter in a box moves to the next box, Shift+Enter to the previous one.
+bool TPdgAddPayment::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const bool back = key->modifiers() & Qt::ShiftModifier;
+            if (back) focusPreviousChild();
+            else focusNextChild();
+            return true;
+        }
+    }
+    return TPVxDialog::eventFilter(watched, event);
+}
+
 void TPdgAddPayment::Log(const std::string& line, bool error)
 {
     if (!logger_) return;
@@ -211,6 +248,7 @@ int TPdgAddPayment::ShowFor(int addressId)
 void TPdgAddPayment::Prepare(int addressId)
 {
     gbPayment_->setEnabled(false);
+    frStatus_->ClearStatus();
     entry_->Restart();
     entry_->Ask = [this](Currency over, Currency under) {
         TPdgProrateOrDiscount question(this);
@@ -248,7 +286,9 @@ void TPdgAddPayment::SetupTransaction(Currency amount)
     lastSetUp_ = std::to_string(entry_->AddressID());
     teID_->setText(QString::fromStdString(lastSetUp_));
     open_ = true;
-    modified_ = false;
+    // The new transaction is itself the change to post: Apply and OK post
+    // it once the dialog is ready (a refund of the whole balance as offered).
+    modified_ = true;
     gbPayment_->setEnabled(true);
     lblAmount_->setText(TransactionType == TTransactionTypes::RefundTransaction ? "Refund Amount:"
                                                                                 : "Subscription Amount:");
@@ -268,11 +308,19 @@ void TPdgAddPayment::ShowSubscriber()
 {
     const TPaySubscriber& s = entry_->Subscriber();
     lblName_->setText(vxui::ToQt(s.Name));
-    lblStatus_->setText(QString::number(s.StatusID));
+    lblStatus_->setText(vxui::ToQt(ProgramLookupText("ibtNPStatus", "NP_STATUS_ID", "NP_STATUS", s.StatusID)));
     lblExpires_->setText(vxui::ToQt(DateText(s.RenewalDate)));
-    lblRate_->setText(QString::number(s.RateID));
+    lblRate_->setText(vxui::ToQt(s.RateName));
+    lblDeliveryType_->setText(vxui::ToQt(s.DeliveryTypeText));
+    lblPayType_->setText(vxui::ToQt(s.PayTypeText));
     lblCount_->setText(QString::number(s.FirmCount < 0 ? -s.FirmCount : s.FirmCount));
-    lblDistrict_->setText(vxui::ToQt(s.TaxDistrict + " " + s.TaxAmount.ToFixed(4)));
+    lblTaxDistrict_->setText(vxui::ToQt(s.TaxDistrict));
+    lblDistrict_->setText(vxui::ToQt(s.TaxAmount.ToFixed(5)));
+    // The tax lines count only while districts are in use.
+    const bool districts = ConfigTree && GetConfigBool("List.Tax.UseDistricts");
+    for (QLabel* label : {lblTaxDistrictCaption_, lblTaxDistrict_, lblDistrictCaption_, lblDistrict_})
+        label->setEnabled(districts);
+    frStatus_->ShowStatusOf(s.AddressID, logger_);
 }
 
 // The boxes from the entry, without running their change handlers.
@@ -372,6 +420,7 @@ void TPdgAddPayment::teIDExit()
         AutopayLock();
     } catch (const std::exception& e) {
         Log(std::string("TPdgAddPayment.teIDExit: ") + e.what(), true);
+        frStatus_->ClearStatus();
         open_ = false;
         gbPayment_->setEnabled(false);
         teID_->setFocus();
@@ -512,6 +561,7 @@ void TPdgAddPayment::actApplyExecute()
     if (AfterPost) AfterPost();
     if (Batch()) {
         gbPayment_->setEnabled(false);
+        frStatus_->ClearStatus();
         lastSetUp_.clear();
         teID_->setFocus();
         teID_->selectAll();

@@ -24,6 +24,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TPfrSubStatus;
+class TVxInitialsEdit;
 class TvxLogger;
 
 class TPdgAddPayment : public TPVxDialog {
@@ -74,6 +76,7 @@ public:
     std::function<void()> AfterPost;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
     void hideEvent(QHideEvent* event) override;
@@ -110,7 +113,13 @@ private:
     QLabel* lblExpires_ = nullptr;
     QLabel* lblRate_ = nullptr;
     QLabel* lblCount_ = nullptr;
+    QLabel* lblDeliveryType_ = nullptr;
+    QLabel* lblPayType_ = nullptr;
+    QLabel* lblTaxDistrictCaption_ = nullptr;
+    QLabel* lblTaxDistrict_ = nullptr;
+    QLabel* lblDistrictCaption_ = nullptr;
     QLabel* lblDistrict_ = nullptr;
+    TPfrSubStatus* frStatus_ = nullptr;
     QDateEdit* dtpTransaction_ = nullptr;
     QLabel* imgDateWarning_ = nullptr;
     QDateEdit* dtpCalc_ = nullptr;
@@ -123,7 +132,7 @@ private:
     QLabel* lblCalculated_ = nullptr;
     QDateEdit* dtpChangeExpire_ = nullptr;
     QLineEdit* dbeDays_ = nullptr;
-    QLineEdit* dbeInitials_ = nullptr;
+    TVxInitialsEdit* dbeInitials_ = nullptr;
     QLabel* pnlAutopay_ = nullptr;
     QAction* actOK_ = nullptr;
     QAction* actApply_ = nullptr;

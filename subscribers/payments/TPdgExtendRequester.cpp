@@ -7,6 +7,7 @@
 #include "platform/ui/QtText.h"
 #include "shell/VxMainConfig.h"
 #include "subscribers/payments/TPdgAddPayment.h"
+#include "subscribers/payments/VxInitialsEdit.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -33,6 +34,7 @@ TDateTime FromQDate(const QDate& date) { return EncodeDate(date.year(), date.mon
 
 TPdgExtendRequester::TPdgExtendRequester(QWidget* parent) : TPVxDialog(parent)
 {
+    setObjectName("PdgExtendRequester");
     setWindowTitle("Extend Request");
     SetDesignSize(600, 520);
     auto* layout = new QVBoxLayout(this);
@@ -71,12 +73,14 @@ TPdgExtendRequester::TPdgExtendRequester(QWidget* parent) : TPVxDialog(parent)
     fromLayout->addLayout(other);
     layout->addWidget(from);
     auto* initials = new QFormLayout;
-    edInitials_ = new QLineEdit(this);
-    edInitials_->setMaxLength(2);
+    edInitials_ = new TVxInitialsEdit(this);
+    edInitials_->setObjectName("dbeInitials");
     initials->addRow("Initials:", edInitials_);
     layout->addLayout(initials);
     auto* buttons = new QHBoxLayout;
-    auto* ok = new QPushButton("&OK", this);
+    ok_ = new QPushButton("&OK", this);
+    ok_->setObjectName("btnOK");
+    auto* ok = ok_;
     auto* cancel = new QPushButton("&Cancel", this);
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -93,9 +97,9 @@ TPdgExtendRequester::TPdgExtendRequester(QWidget* parent) : TPVxDialog(parent)
     QObject::connect(dtpOther_, &QDateEdit::dateChanged, this, [this] {
         if (!filling_) SetOtherStart(FromQDate(dtpOther_->date()));
     });
-    QObject::connect(edInitials_, &QLineEdit::textEdited, this, [this] { SetInitials(vxui::FromQt(edInitials_->text())); });
+    edInitials_->OnChange = [this] { SetInitials(edInitials_->GetText()); };
     QObject::connect(ok, &QPushButton::clicked, this, [this] {
-        if (!initials_.empty()) actOKExecute();
+        if (InitialsValid()) actOKExecute();
     });
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { done(vxui::mrCancel); });
     Post = [this](int id, const std::string& initials, TDateTime expires, TDateTime base) {
@@ -119,8 +123,8 @@ void TPdgExtendRequester::Prepare(const TRequesterRecord& record)
     rbYears_[2]->setChecked(true);
     ChooseBase(last == "Expire" ? TRequesterBase::Expire : last == "Choose" ? TRequesterBase::Choose
                                                                             : TRequesterBase::Today);
-    SetInitials(ConfigTree ? GetConfigString("User.Initials") : std::string());
-    edInitials_->setText(vxui::ToQt(initials_));
+    edInitials_->SetText(ConfigTree ? GetConfigString("User.Initials") : std::string());
+    SetInitials(edInitials_->GetText());
     edInitials_->setFocus();
 }
 
@@ -172,7 +176,14 @@ void TPdgExtendRequester::SetUntil(TDateTime date)
     newExpiration_ = DateOf(date);
 }
 
-void TPdgExtendRequester::SetInitials(const std::string& initials) { initials_ = initials; }
+void TPdgExtendRequester::SetInitials(const std::string& initials)
+{
+    initials_ = initials;
+    if (edInitials_->GetText() != initials) edInitials_->SetText(initials);
+    ok_->setEnabled(InitialsValid());
+}
+
+bool TPdgExtendRequester::InitialsValid() const { return edInitials_->GetValid(); }
 
 void TPdgExtendRequester::Recompute()
 {
@@ -185,6 +196,7 @@ void TPdgExtendRequester::Recompute()
 
 int TPdgExtendRequester::actOKExecute()
 {
+    if (!InitialsValid()) return 0;
     if (ConfigTree) {
         SetConfigString("User.Initials", initials_);
         const char* kinds[] = {"Today", "Expire", "Choose"};
@@ -198,6 +210,7 @@ int TPdgExtendRequester::actOKExecute()
 
 TPdgPickDate::TPdgPickDate(QWidget* parent) : TPVxDialog(parent)
 {
+    setObjectName("PdgPickDate");
     setWindowTitle("Pick a Date");
     auto* layout = new QVBoxLayout(this);
     group_ = new QGroupBox(this);

@@ -16,6 +16,8 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
+class TVxInitialsEdit;
 class QRadioButton;
 
 // The record group of the dialog.
@@ -41,7 +43,9 @@ public:
     // 1, 2 or 3 years; 0: until the "Extend Until" date.
     void ChooseYears(int years);
     void SetUntil(TDateTime date);
+    // The initials box's text; OK is enabled only for valid initials.
     void SetInitials(const std::string& initials);
+    bool InitialsValid() const;
 
     TDateTime Start() const { return start_; }
     TDateTime NewExpiration() const { return newExpiration_; }
@@ -69,7 +73,8 @@ private:
     QRadioButton* rbToday_ = nullptr;
     QRadioButton* rbOther_ = nullptr;
     QDateEdit* dtpOther_ = nullptr;
-    QLineEdit* edInitials_ = nullptr;
+    TVxInitialsEdit* edInitials_ = nullptr;
+    QPushButton* ok_ = nullptr;
     bool filling_ = false;
 };
 

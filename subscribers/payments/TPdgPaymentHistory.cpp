@@ -34,9 +34,11 @@ bool ParseTerm(const std::string& text, int& value)
 
 TPdgPaymentHistory::TPdgPaymentHistory(TPdmPayments& dm, QWidget* parent) : TPVxDialog(parent), dm_(dm)
 {
+    setObjectName("PdgPaymentHistory");
     setWindowTitle("Payment History");
     SetDesignSize(1000, 420);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(9, 9, 9, 32);  // the quick-help switch sits below
     lblGroup_ = new QLabel(this);
     layout->addWidget(lblGroup_);
     layout->addWidget(new QLabel("Records with @C represent money and/or time remaining on account at time of Earned "
@@ -56,7 +58,9 @@ TPdgPaymentHistory::TPdgPaymentHistory(TPdmPayments& dm, QWidget* parent) : TPVx
     btnEdit_ = new QPushButton("&Edit...", this);
     btnEdit_->setObjectName("btnEdit");
     auto* ok = new QPushButton("&OK", this);
+    ok->setObjectName("btnOK");
     auto* cancel = new QPushButton("&Cancel", this);
+    cancel->setObjectName("btnCancel");
     buttons->addWidget(btnDelete_);
     buttons->addWidget(btnEdit_);
     buttons->addStretch();
@@ -65,14 +69,15 @@ TPdgPaymentHistory::TPdgPaymentHistory(TPdmPayments& dm, QWidget* parent) : TPVx
     layout->addLayout(buttons);
     QObject::connect(btnDelete_, &QPushButton::clicked, this, [this] { actDeleteExecute(); });
     QObject::connect(btnEdit_, &QPushButton::clicked, this, [this] { actEditExecute(); });
-    QObject::connect(ok, &QPushButton::clicked, this, [this] { done(vxui::mrOk); });
-    QObject::connect(cancel, &QPushButton::clicked, this, [this] { done(vxui::mrCancel); });
+    QObject::connect(ok, &QPushButton::clicked, this, [this] { actOKExecute(); });
+    QObject::connect(cancel, &QPushButton::clicked, this, [this] { actCancelExecute(); });
     QObject::connect(grid_, &QTableWidget::currentCellChanged, this, [this] { SetButtons(); });
 }
 
 void TPdgPaymentHistory::Load(int addressId)
 {
     addressId_ = addressId;
+    dm_.OpenFor(addressId);
     lblGroup_->setText(vxui::ToQt("Subscriber " + std::to_string(addressId)));
     rows_ = dm_.Payments(addressId);
     grid_->setRowCount(static_cast<int>(rows_.size()));
@@ -124,9 +129,25 @@ void TPdgPaymentHistory::actDeleteExecute()
                                     vxui::mrNo, this) != vxui::mrYes)
         return;
     dm_.DeletePayment(row->PaymentID, addressId_, renewal - row->PaymentTerm.value_or(0));
+    // A deletion is saved at once, with any term changed before it.
+    dm_.Events().Apply();
     const int at = grid_->currentRow();
     Load(addressId_);
     if (!rows_.empty()) SelectRow(std::min(at, static_cast<int>(rows_.size()) - 1));
+}
+
+void TPdgPaymentHistory::actOKExecute()
+{
+    TVxDataEvents& events = dm_.Events();
+    if (events.Modified() && !events.Apply()) return;
+    done(vxui::mrOk);
+}
+
+void TPdgPaymentHistory::actCancelExecute()
+{
+    TVxDataEvents& events = dm_.Events();
+    if (events.Modified()) events.Cancel();
+    done(vxui::mrCancel);
 }
 
 void TPdgPaymentHistory::actEditExecute()
@@ -140,6 +161,7 @@ void TPdgPaymentHistory::actEditExecute()
 
 TPdgEditPaymentRecord::TPdgEditPaymentRecord(TPdmPayments& dm, QWidget* parent) : TPVxDialog(parent), dm_(dm)
 {
+    setObjectName("PdgEditPaymentRecord");
     setWindowTitle("Edit Payment Record");
     auto* layout = new QFormLayout(this);
     lblDetails_ = new QLabel(this);

@@ -26,6 +26,13 @@ public:
     bool EditEnabled() const;
     void actDeleteExecute();
     void actEditExecute();
+    // OK saves the term changes (Events().Apply), Cancel drops them.
+    void actOKExecute();
+    void actCancelExecute();
+
+protected:
+    // Escape and the window's close button cancel.
+    void reject() override { actCancelExecute(); }
 
 private:
     void SetButtons();

@@ -131,7 +131,11 @@ TPaySubscriber TPdmAddPayment::ReadSubscriber(int addressId)
              "case when coalesce(NAME_FIRST, '') <> '' then NAME_FIRST || ' ' else '' end || "
              "coalesce(NAME_COMPANY, '')) NAME, RENEWAL_DATE, INITIAL_START_DATE, NP_STATUS_ID, NOTICE_TYPE_ID, "
              "NP_PAY_TYPE_ID, NP_DELIVERED_BY_ID, E_DELIVERY_TYPE_ID, AUTOPAY, RATE_ID, FIRM_COUNT, STATE, "
-             "TAX_DISTRICT, TAX_AMOUNT from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID");
+             "TAX_DISTRICT, TAX_AMOUNT, "
+             "(select RATE_NAME from TBL_RATE R where R.RATE_ID = A.RATE_ID) RATE_NAME, "
+             "(select DESCRIPTION from TBL_DELIVERY_TYPE D where D.DELIVERY_TYPE_ID = A.NP_DELIVERED_BY_ID) "
+             "DELIVERY_TYPE, (select DESCRIPTION from TBL_PAY_TYPE P where P.PAY_TYPE_ID = A.NP_PAY_TYPE_ID) PAY_TYPE "
+             "from TBL_ADDRESS A where ADDRESS_ID = :ADDRESS_ID");
     q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
     q.ExecQuery();
     if (q.Eof()) throw EVxException("Subscriber " + std::to_string(addressId) + " does not exist.");
@@ -151,6 +155,9 @@ TPaySubscriber TPdmAddPayment::ReadSubscriber(int addressId)
     s.State = q.FieldByName("STATE").AsString();
     s.TaxDistrict = q.FieldByName("TAX_DISTRICT").AsString();
     s.TaxAmount = q.FieldByName("TAX_AMOUNT").AsCurrency();
+    s.RateName = q.FieldByName("RATE_NAME").AsString();
+    s.DeliveryTypeText = q.FieldByName("DELIVERY_TYPE").AsString();
+    s.PayTypeText = q.FieldByName("PAY_TYPE").AsString();
     q.Close();
     return s;
 }

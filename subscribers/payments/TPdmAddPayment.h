@@ -37,6 +37,9 @@ struct TPaySubscriber {
     std::string State;
     std::string TaxDistrict;
     Currency TaxAmount;
+    // Shown beside the numbers: the rate's name and the descriptions of
+    // the delivery and pay types.
+    std::string RateName, DeliveryTypeText, PayTypeText;
 };
 
 // One TBL_PAYMENT row as the dialog fills it; 0 dates are NULL.

@@ -1,6 +1,8 @@
 // The payments of one subscriber (see TPdmPayments.h).
 #include "subscribers/payments/TPdmPayments.h"
 
+#include "base/VxException.h"
+#include "foundation/data/TVxDataSource.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
@@ -12,6 +14,9 @@ TPdmPayments::TPdmPayments(TPdmList* list) : list_(list) {}
 
 TPdmPayments::~TPdmPayments()
 {
+    // The controller and the dataset go before their transaction.
+    events_.reset();
+    payments_.reset();
     if (transaction_ && transaction_->InTransaction()) transaction_->Rollback();
 }
 
@@ -62,50 +67,77 @@ TDateTime TPdmPayments::RenewalDate(int addressId)
     return reader_->ReadSubscriber(addressId).RenewalDate;
 }
 
+TVxFBDataSet& TPdmPayments::fdsPayments()
+{
+    if (!payments_) {
+        payments_ = std::make_unique<TVxFBDataSet>(List().dbcList, ibtPayments());
+        payments_->Name = "fdsPayments";
+        payments_->SelectSQL =
+            "select PAYMENT_ID, ADDRESS_ID, PAYMENT_CODE_ID, PAYMENT_TERM, DELETED from TBL_PAYMENT "
+            "where ADDRESS_ID = :ADDRESS_ID and coalesce(DELETED, 'F') = 'F' and "
+            "(PAYMENT_CODE_ID < 41 or PAYMENT_CODE_ID > 95) order by DATE_FILED desc, PAYMENT_ID desc";
+        payments_->UpdateSQL = "update TBL_PAYMENT set PAYMENT_TERM = :PAYMENT_TERM, DELETED = :DELETED "
+                               "where PAYMENT_ID = :OLD_PAYMENT_ID";
+    }
+    return *payments_;
+}
+
+TVxDataEvents& TPdmPayments::Events()
+{
+    if (!events_) {
+        events_ = std::make_unique<TVxDataEvents>();
+        fdsPayments();
+        events_->SetTransaction(&ibtPayments());
+    }
+    return *events_;
+}
+
+void TPdmPayments::OpenFor(int addressId)
+{
+    TVxFBDataSet& ds = fdsPayments();
+    TVxDataEvents& events = Events();
+    if (ds.Active() && ds.ParamByName("ADDRESS_ID").Value() == TVxFBValue::FromInt(addressId)) return;
+    if (events.Modified()) events.Cancel();
+    ds.Close();
+    ds.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
+    events.Open();
+}
+
+void TPdmPayments::ChangeRow(int paymentId, int addressId, const char* column, const TVxFBValue& value,
+                             const std::string& renewalSql, const TVxFBValue& renewalValue)
+{
+    OpenFor(addressId);
+    TVxFBDataSet& ds = fdsPayments();
+    if (!ds.Locate("PAYMENT_ID", TVxFBValue::FromInt(paymentId)))
+        throw EVxException("Payment " + std::to_string(paymentId) + " is not one of the subscriber's payments.");
+    ds.Edit();
+    VxDataSetChanged(ds);
+    ds.FieldByName(column).SetValue(value);
+    ds.Post();
+    VxDataSetChanged(ds);
+    if (renewalSql.empty()) return;
+    TVxFBQuery q(List().dbcList, ibtPayments());
+    q.SetSQL(renewalSql);
+    q.ParamByName("VALUE").SetValue(renewalValue);
+    q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
+    q.ExecQuery();
+    q.Close();
+}
+
 void TPdmPayments::DeletePayment(int paymentId, int addressId, TDateTime newRenewal)
 {
-    TVxFBTransaction& tr = ibtPayments();
-    if (!tr.InTransaction()) tr.StartTransaction();
-    try {
-        TVxFBQuery q(List().dbcList, tr);
-        q.SetSQL("update TBL_PAYMENT set DELETED = 'T' where PAYMENT_ID = :PAYMENT_ID");
-        q.ParamByName("PAYMENT_ID").SetAsInteger(paymentId);
-        q.ExecQuery();
-        q.SetSQL("update TBL_ADDRESS set RENEWAL_DATE = :RENEWAL_DATE where ADDRESS_ID = :ADDRESS_ID");
-        q.ParamByName("RENEWAL_DATE").SetValue(TVxFBValue::FromDate(newRenewal));
-        q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
-        q.ExecQuery();
-        q.Close();
-        tr.Commit();
-    } catch (...) {
-        if (tr.InTransaction()) tr.Rollback();
-        throw;
-    }
+    ChangeRow(paymentId, addressId, "DELETED", TVxFBValue::FromString("T"),
+              "update TBL_ADDRESS set RENEWAL_DATE = :VALUE where ADDRESS_ID = :ADDRESS_ID",
+              TVxFBValue::FromDate(newRenewal));
 }
 
 void TPdmPayments::ChangeTerm(int paymentId, int term, int addressId, int shift)
 {
-    TVxFBTransaction& tr = ibtPayments();
-    if (!tr.InTransaction()) tr.StartTransaction();
-    try {
-        TVxFBQuery q(List().dbcList, tr);
-        q.SetSQL("update TBL_PAYMENT set PAYMENT_TERM = :PAYMENT_TERM where PAYMENT_ID = :PAYMENT_ID");
-        q.ParamByName("PAYMENT_TERM").SetAsInteger(term);
-        q.ParamByName("PAYMENT_ID").SetAsInteger(paymentId);
-        q.ExecQuery();
-        if (shift != 0) {
-            q.SetSQL("update TBL_ADDRESS set RENEWAL_DATE = dateadd(:SHIFT day to RENEWAL_DATE) "
-                     "where ADDRESS_ID = :ADDRESS_ID and RENEWAL_DATE is not null");
-            q.ParamByName("SHIFT").SetAsInteger(shift);
-            q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
-            q.ExecQuery();
-        }
-        q.Close();
-        tr.Commit();
-    } catch (...) {
-        if (tr.InTransaction()) tr.Rollback();
-        throw;
-    }
+    ChangeRow(paymentId, addressId, "PAYMENT_TERM", TVxFBValue::FromInt(term),
+              shift == 0 ? std::string()
+                         : "update TBL_ADDRESS set RENEWAL_DATE = dateadd(:VALUE day to RENEWAL_DATE) "
+                           "where ADDRESS_ID = :ADDRESS_ID and RENEWAL_DATE is not null",
+              TVxFBValue::FromInt(shift));
 }
 
 bool CanDeletePayment(int codeId, bool supportMode)

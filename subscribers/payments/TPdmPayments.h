@@ -1,9 +1,12 @@
 // TPdmPayments: the subscriber's payments as the payments frame and the
 // payment history show them, and the two changes the history makes: a
 // payment deleted (logically) and a payment's term changed, each moving the
-// subscriber's expiration date in the same transaction (ibtPayments).
+// subscriber's expiration date in the same transaction (ibtPayments). The
+// changes stay pending in that transaction until its edit controller
+// (Events) applies or cancels them.
 #pragma once
 
+#include "foundation/data/VxDataEvents.h"
 #include "subscribers/payments/TPdmAddPayment.h"
 
 #include <memory>
@@ -22,6 +25,12 @@ public:
     TPdmPayments& operator=(const TPdmPayments&) = delete;
 
     TVxFBTransaction& ibtPayments();
+    // fdsPayments: the rows the history changes (parameter ADDRESS_ID).
+    TVxFBDataSet& fdsPayments();
+    // The edit controller over ibtPayments.
+    TVxDataEvents& Events();
+    // Points fdsPayments at the subscriber and opens the controller.
+    void OpenFor(int addressId);
 
     // fdsPayments: not deleted, codes below 41 or above 95, newest filed first.
     std::vector<TPaymentRow> Payments(int addressId);
@@ -31,17 +40,24 @@ public:
     TDateTime RenewalDate(int addressId);
 
     // Marks the payment DELETED "T" and sets the subscriber's expiration to
-    // `newRenewal`, committed together.
+    // `newRenewal`, pending in ibtPayments.
     void DeletePayment(int paymentId, int addressId, TDateTime newRenewal);
     // Sets the payment's term and moves the expiration by `shift` days
-    // (when it has one), committed together.
+    // (when it has one), pending in ibtPayments.
     void ChangeTerm(int paymentId, int term, int addressId, int shift);
 
 private:
     TPdmList& List() const;
     TPdmList* list_;
+    // Writes one column of the payment's row of fdsPayments and the
+    // subscriber's expiration (`renewalSql` with :ADDRESS_ID, :VALUE).
+    void ChangeRow(int paymentId, int addressId, const char* column, const TVxFBValue& value,
+                   const std::string& renewalSql, const TVxFBValue& renewalValue);
+
     std::unique_ptr<TVxFBTransaction> transaction_;
     std::unique_ptr<TPdmAddPayment> reader_;
+    std::unique_ptr<TVxFBDataSet> payments_;
+    std::unique_ptr<TVxDataEvents> events_;
 };
 
 // Delete is offered for codes 1 to 30, 34 and 35, and for code 97 in the

@@ -1,20 +1,28 @@
 // The payments tab of the subscriber screen (see TPfrPayments.h).
 #include "subscribers/payments/TPfrPayments.h"
 
+#include "foundation/system/EAbort.h"
 #include "foundation/config/utConfig.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "platform/ui/Forms.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
 #include "shell/VxMainConfig.h"
 #include "subscribers/income/VxServiceBalance.h"
 #include "subscribers/payments/TPdgPaymentHistory.h"
+#include "subscribers/record/TPdmEditAddress.h"
+#include "subscribers/subscription/VxRecordControls.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLineEdit>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -43,13 +51,22 @@ TPfrPayments::TPfrPayments(QWidget* parent) : QWidget(parent)
     counts_ = std::make_unique<TPdmAddPayment>();
     ServiceBalance = [](int addressId) { return GetServiceBalance(TheIncomeContext(), addressId); };
     auto* layout = new QVBoxLayout(this);
-    lblLastPayment_ = new QLabel(this);
-    lblLastPayment_->setObjectName("lblLastPayment");
-    layout->addWidget(lblLastPayment_);
+    auto* last = new QFormLayout;
+    const char* captions[] = {"Last Payment", "Description", "Check #", "Amount", "Tip", "Term", "Initials"};
+    const char* names[] = {"lblLastDate", "lblLastDescription", "lblLastCheck", "lblLastAmount",
+                           "lblLastTip",  "lblLastTerm",        "lblLastInitials"};
+    for (int i = 0; i < 7; ++i) {
+        lblLast_[i] = new QLabel(this);
+        lblLast_[i]->setObjectName(names[i]);
+        last->addRow(captions[i], lblLast_[i]);
+    }
+    layout->addLayout(last);
     lblUnearned_ = new QLabel(this);
     lblUnearned_->setObjectName("lblUnearned");
+    lblUnearned_->setWordWrap(true);
     layout->addWidget(lblUnearned_);
-    auto* buttons = new QHBoxLayout;
+    // Two rows of two buttons: the tab is narrow.
+    auto* buttons = new QGridLayout;
     auto makeAction = [&](const char* name, const char* text, void (TPfrPayments::*handler)()) {
         auto* action = new QAction(text, this);
         action->setObjectName(name);
@@ -57,7 +74,7 @@ TPfrPayments::TPfrPayments(QWidget* parent) : QWidget(parent)
         auto* button = new QPushButton(text, this);
         QObject::connect(button, &QPushButton::clicked, action, &QAction::trigger);
         QObject::connect(action, &QAction::changed, button, [button, action] { button->setEnabled(action->isEnabled()); });
-        buttons->addWidget(button);
+        buttons->addWidget(button, buttons->count() / 2, buttons->count() % 2);
         return action;
     };
     actPayment_ = makeAction("actPayment", "Accept &Payment...", &TPfrPayments::actPaymentExecute);
@@ -66,9 +83,25 @@ TPfrPayments::TPfrPayments(QWidget* parent) : QWidget(parent)
     actHistory_ = makeAction("actHistory", "&History...", &TPfrPayments::actHistoryExecute);
     layout->addLayout(buttons);
     gbAutopay_ = new QGroupBox("Autopay Payment", this);
-    auto* autopay = new QVBoxLayout(gbAutopay_);
+    gbAutopay_->setObjectName("gbAutopay");
+    auto* autopay = new QFormLayout(gbAutopay_);
+    dbeAutopayNext_ = new QLineEdit(gbAutopay_);
+    dbeAutopayNext_->setObjectName("dbeAutopayNext");
+    autopay->addRow("Next:", dbeAutopayNext_);
+    lcbAutopayCode_ = new QComboBox(gbAutopay_);
+    lcbAutopayCode_->setObjectName("lcbAutopayCode");
+    autopay->addRow("Code:", lcbAutopayCode_);
+    lcbAutopayFrequency_ = new QComboBox(gbAutopay_);
+    lcbAutopayFrequency_->setObjectName("lcbAutopayFrequency");
+    autopay->addRow(lcbAutopayFrequency_);
     btnMethod_ = new QPushButton("Payment &Method...", gbAutopay_);
-    autopay->addWidget(btnMethod_);
+    autopay->addRow(btnMethod_);
+    QObject::connect(dbeAutopayNext_, &QLineEdit::editingFinished, this, [this] { dbeAutopayNextExit(); });
+    for (auto [combo, field] : {std::pair{lcbAutopayCode_, "AUTOPAY_PAYMENT_CODE_ID"},
+                                std::pair{lcbAutopayFrequency_, "AUTOPAY_FREQUENCY_ID"}})
+        QObject::connect(combo, qOverload<int>(&QComboBox::activated), this, [this, combo, field](int) {
+            if (!showingAutopay_ && RecordOpen()) AssignFieldFromCombo(combo, field);
+        });
     QObject::connect(btnMethod_, &QPushButton::clicked, this, [this] {
         if (ShowPaymentMethod) ShowPaymentMethod();
     });
@@ -89,17 +122,71 @@ void TPfrPayments::DisableActions()
     actPayment_->setEnabled(false);
     actRefund_->setEnabled(false);
     actAdjustment_->setEnabled(false);
+    TVxDataEvents& events = dm_->Events();
+    if (!events.IsOpen()) return;
+    try {
+        events.CloseQuery();
+    } catch (const EAbort&) {
+        // The user keeps the unsaved changes for now.
+    }
+}
+
+bool TPfrPayments::GetEditState() { return dm_->Events().IsOpen(); }
+
+bool TPfrPayments::ApplyChanges()
+{
+    TVxDataEvents& events = dm_->Events();
+    if (events.Modified()) events.Apply();
+    return !events.Modified();
+}
+
+void TPfrPayments::ShowLastPayment(const std::optional<TPaymentRow>& last)
+{
+    const std::string texts[] = {
+        last ? DateText(last->TransactionDate) : "",
+        last ? last->Description : "",
+        last ? last->CheckReceipt : "",
+        last ? last->Amount.ToFixed(2) : "",
+        last ? last->Tip.ToFixed(2) : "",
+        last && last->PaymentTerm ? std::to_string(*last->PaymentTerm) : "",
+        last ? last->Initials : "",
+    };
+    for (int i = 0; i < 7; ++i) lblLast_[i]->setText(vxui::ToQt(texts[i]));
+}
+
+bool TPfrPayments::RecordOpen() const
+{
+    return PdmEditAddress && SubscriberRow().Active() && !SubscriberRow().IsEmpty();
+}
+
+void TPfrPayments::ShowAutopay()
+{
+    if (!RecordOpen()) return;
+    showingAutopay_ = true;
+    if (lcbAutopayCode_->count() == 0) FillLookupCombo(lcbAutopayCode_, "fdsPaymentCodes", "PAYMENT_CODE_ID", "PAYMENT_CODE");
+    if (lcbAutopayFrequency_->count() == 0 && dmProgram)
+        FillLookupCombo(lcbAutopayFrequency_, dmProgram->DataSet("fdsLookupAutopayFrequency"), "AUTOPAY_FREQUENCY_ID",
+                        "AUTOPAY_FREQUENCY");
+    dbeAutopayNext_->setText(vxui::ToQt(FieldDateText("AUTOPAY_PAYMENT_DATE")));
+    ShowFieldInCombo(lcbAutopayCode_, "AUTOPAY_PAYMENT_CODE_ID");
+    ShowFieldInCombo(lcbAutopayFrequency_, "AUTOPAY_FREQUENCY_ID");
+    showingAutopay_ = false;
+}
+
+void TPfrPayments::dbeAutopayNextExit()
+{
+    if (showingAutopay_ || !RecordOpen()) return;
+    if (dbeAutopayNext_->text().trimmed() == vxui::ToQt(FieldDateText("AUTOPAY_PAYMENT_DATE"))) return;
+    if (!AssignDateField(dbeAutopayNext_, "AUTOPAY_PAYMENT_DATE"))
+        dbeAutopayNext_->setText(vxui::ToQt(FieldDateText("AUTOPAY_PAYMENT_DATE")));
 }
 
 void TPfrPayments::Refresh(int addressId, bool autopay)
 {
     addressId_ = addressId;
+    dm_->OpenFor(addressId);
     const auto last = dm_->LastPayment(addressId);
-    lblLastPayment_->setText(
-        last ? vxui::ToQt("Last Payment: " + DateText(last->TransactionDate) + "  " + last->Description + "  Check # " +
-                          last->CheckReceipt + "  Amount: " + last->Amount.ToFixed(2) + "  Tip: " + last->Tip.ToFixed(2) +
-                          "  Term: " + std::to_string(last->PaymentTerm.value_or(0)) + "  Initials: " + last->Initials)
-             : QString("Last Payment:"));
+    ShowLastPayment(last);
     refundAllowed_ = RefundAllowed(last, counts_->NewestIncomeDate(), ServiceBalance(addressId));
     if (counts_->Transaction().InTransaction()) counts_->Transaction().Commit();
     const bool autopost = ConfigTree && GetConfigBool("List.Autopay.Autopost");
@@ -109,6 +196,7 @@ void TPfrPayments::Refresh(int addressId, bool autopay)
     actPayment_->setEnabled(actions.Payment);
     actRefund_->setEnabled(actions.Refund);
     actAdjustment_->setEnabled(actions.Adjustment);
+    ShowAutopay();
     gbAutopay_->setEnabled(autopost && autopay);
     btnMethod_->setVisible(autopost && autopay);
     if (!actions.Error.empty()) vxui::MessageDlg(actions.Error, vxui::MsgDlgType::mtError, vxui::mbOK, this);
@@ -141,6 +229,7 @@ void TPfrPayments::actHistoryExecute()
     if (ApplyPendingChanges && !ApplyPendingChanges()) return;
     TPdgPaymentHistory history(*dm_, this);
     history.Load(addressId_);
+    vxui::CenterOn(&history, window());
     history.exec();
     if (AfterTransaction) AfterTransaction();
 }

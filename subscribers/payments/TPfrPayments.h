@@ -13,6 +13,8 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
+class QLineEdit;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -25,7 +27,13 @@ public:
     // Binds the frame to the subscriber and sets the buttons; shows the
     // error box when payments are refused.
     void Refresh(int addressId, bool autopay);
+    // Disables the transactions and closes the edit controller (asking
+    // about unsaved changes).
     void DisableActions();
+    // Whether the frame's edit controller (ibtPayments) is open.
+    bool GetEditState();
+    // Applies the frame's controller; true when nothing is left unsaved.
+    bool ApplyChanges();
     // "Estimated Remaining Unearned Income as of" date and amount.
     void SetUnearned(TDateTime asOf, Currency amount);
 
@@ -52,17 +60,29 @@ public:
     // The subscriber's unearned balance; GetServiceBalance by default.
     std::function<Currency(int addressId)> ServiceBalance;
 
+    // The Autopay fields of the subscriber screen's record: shown in
+    // Refresh, written into the record as they change.
+    void ShowAutopay();
+    void dbeAutopayNextExit();
+
 private:
     void Open(TTransactionTypes type);
+    void ShowLastPayment(const std::optional<TPaymentRow>& last);
+    bool RecordOpen() const;
 
     std::unique_ptr<TPdmPayments> dm_;
     std::unique_ptr<TPdmAddPayment> counts_;
     int addressId_ = 0;
     bool refundAllowed_ = false;
-    QLabel* lblLastPayment_ = nullptr;
+    // Last Payment, Description, Check #, Amount, Tip, Term, Initials.
+    QLabel* lblLast_[7] = {};
     QLabel* lblUnearned_ = nullptr;
     QGroupBox* gbAutopay_ = nullptr;
     QPushButton* btnMethod_ = nullptr;
+    QLineEdit* dbeAutopayNext_ = nullptr;
+    QComboBox* lcbAutopayCode_ = nullptr;
+    QComboBox* lcbAutopayFrequency_ = nullptr;
+    bool showingAutopay_ = false;
     QAction* actPayment_ = nullptr;
     QAction* actRefund_ = nullptr;
     QAction* actAdjustment_ = nullptr;

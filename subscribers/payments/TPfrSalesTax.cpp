@@ -112,6 +112,7 @@ bool TPfrSalesTax::RateEnabled() const { return edRate_->isEnabled(); }
 TPdgAutoPaymentMethod::TPdgAutoPaymentMethod(TVxFBDataSet& record, QWidget* parent)
     : TPVxDialog(parent), record_(record)
 {
+    setObjectName("PdgAutoPaymentMethod");
     setWindowTitle("Choose AutoPay Payment Method");
     auto* layout = new QVBoxLayout(this);
     group_ = new QGroupBox("AutoPay Payment Details", this);

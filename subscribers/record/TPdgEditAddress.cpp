@@ -351,6 +351,9 @@ void TPdgEditAddress::UnloadFrames()
     if (frGiftRecipients1_->Loaded()) frGiftRecipients1_->Unload();
     frWeb1_->Unload();
     billToLoaded_ = false;
+    // The payments tab reads the subscriber again when next shown.
+    frPayments1_->DisableActions();
+    paymentsLoaded_ = false;
     frSubscriber1_->SetIncountyCheck(nullptr);
     frBillTo1_->SetIncountyCheck(nullptr);
     if (incounty_) incounty_->Close();

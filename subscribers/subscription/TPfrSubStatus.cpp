@@ -4,10 +4,13 @@
 #include "foundation/system/TvxLogger.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/ui/QtText.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
 #include "shell/VxMainConfig.h"
 #include "subscribers/record/TPdmEditAddress.h"
+#include "subscribers/subscription/VxRecordControls.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,17 +30,35 @@ const char* ColourName(TStatusColour colour)
     return "white";
 }
 
-// The program database's text of a lookup id; empty when unknown.
+// The program database's text of a lookup field; empty when unknown.
 std::string LookupText(const char* dataSet, const char* idField, const char* textField, const TVxFBField& id)
 {
-    if (!dmProgram || id.IsNull()) return {};
-    TVxFBDataSet& ds = dmProgram->DataSet(dataSet);
-    if (!ds.Active()) ds.Open();
-    return ds.Locate(idField, TVxFBValue::FromInt(id.AsInteger())) ? ds.FieldByName(textField).AsString()
-                                                                     : std::string();
+    return id.IsNull() ? std::string() : ProgramLookupText(dataSet, idField, textField, id.AsInteger());
 }
 
 TDateTime DateOrZero(const TVxFBField& field) { return field.IsNull() ? 0 : DateOf(field.AsDateTime()); }
+
+// The facts of the status line from a subscriber row (a dataset or a query).
+template <class Row> TSubscriptionFacts FactsOf(Row& r)
+{
+    TSubscriptionFacts f;
+    f.NewspaperType = GetConfigInt("List.Newspaper.Type");
+    f.ShopperType = GetConfigInt("List.Shopper.Type");
+    f.LastNPCloseDate = StrToDateLenient(GetConfigString("List.LastNPCloseIssueDate"));
+    f.NpStatusId = r.FieldByName("NP_STATUS_ID").AsInteger();
+    f.NpStatusText = LookupText("ibtNPStatus", "NP_STATUS_ID", "NP_STATUS", r.FieldByName("NP_STATUS_ID"));
+    f.InitialStartDate = DateOrZero(r.FieldByName("INITIAL_START_DATE"));
+    f.StopFlag = r.FieldByName("STOP_FLAG").AsFlag();
+    f.Extend = r.FieldByName("EXTEND").AsFlag();
+    f.ExtendTypeText = LookupText("ibtExtendType", "EXTEND_TYPE_ID", "EXTEND_TYPE", r.FieldByName("EXTEND_TYPE_ID"));
+    f.LciNpStopFlag = r.FieldByName("LCI_NP_STOP_FLAG").AsFlag();
+    f.LciShopperStopFlag = r.FieldByName("LCI_SHOPPER_STOP_FLAG").AsFlag();
+    f.ShopperDeliveredById = r.FieldByName("SHOPPER_DELIVERED_BY_ID").AsInteger();
+    f.ShopperStatusId = r.FieldByName("SHOPPER_STATUS_ID").AsInteger();
+    f.ShopperStatusText =
+        LookupText("ibtSHOPPERStatus", "SHOPPER_STATUS_ID", "SHOPPER_STATUS", r.FieldByName("SHOPPER_STATUS_ID"));
+    return f;
+}
 
 }  // namespace
 
@@ -56,24 +77,31 @@ TPfrSubStatus::TPfrSubStatus(QWidget* parent) : QFrame(parent)
 
 void TPfrSubStatus::ShowStatus(TvxLogger* logger)
 {
-    TVxFBDataSet& r = PdmEditAddress->dataset();
-    TSubscriptionFacts f;
-    f.NewspaperType = GetConfigInt("List.Newspaper.Type");
-    f.ShopperType = GetConfigInt("List.Shopper.Type");
-    f.LastNPCloseDate = StrToDateLenient(GetConfigString("List.LastNPCloseIssueDate"));
-    f.NpStatusId = r.FieldByName("NP_STATUS_ID").AsInteger();
-    f.NpStatusText = LookupText("ibtNPStatus", "NP_STATUS_ID", "NP_STATUS", r.FieldByName("NP_STATUS_ID"));
-    f.InitialStartDate = DateOrZero(r.FieldByName("INITIAL_START_DATE"));
-    f.StopFlag = r.FieldByName("STOP_FLAG").AsFlag();
-    f.Extend = r.FieldByName("EXTEND").AsFlag();
-    f.ExtendTypeText = LookupText("ibtExtendType", "EXTEND_TYPE_ID", "EXTEND_TYPE", r.FieldByName("EXTEND_TYPE_ID"));
-    f.LciNpStopFlag = r.FieldByName("LCI_NP_STOP_FLAG").AsFlag();
-    f.LciShopperStopFlag = r.FieldByName("LCI_SHOPPER_STOP_FLAG").AsFlag();
-    f.ShopperDeliveredById = r.FieldByName("SHOPPER_DELIVERED_BY_ID").AsInteger();
-    f.ShopperStatusId = r.FieldByName("SHOPPER_STATUS_ID").AsInteger();
-    f.ShopperStatusText =
-        LookupText("ibtSHOPPERStatus", "SHOPPER_STATUS_ID", "SHOPPER_STATUS", r.FieldByName("SHOPPER_STATUS_ID"));
-    ShowLine(SubscriptionStatusLine(f));
+    ShowFacts(FactsOf(PdmEditAddress->dataset()), logger);
+}
+
+void TPfrSubStatus::ShowStatusOf(int addressId, TvxLogger* logger)
+{
+    TVxFBTransaction tr(dmList->dbcList, TVxFBTransaction::Mode::ReadOnly);
+    TVxFBQuery q(dmList->dbcList, tr);
+    q.SetSQL("select NP_STATUS_ID, INITIAL_START_DATE, STOP_FLAG, EXTEND, EXTEND_TYPE_ID, LCI_NP_STOP_FLAG, "
+             "LCI_SHOPPER_STOP_FLAG, SHOPPER_DELIVERED_BY_ID, SHOPPER_STATUS_ID from TBL_ADDRESS "
+             "where ADDRESS_ID = :ADDRESS_ID");
+    q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
+    q.ExecQuery();
+    if (q.Eof()) {
+        ClearStatus();
+        return;
+    }
+    const TSubscriptionFacts facts = FactsOf(q);
+    q.Close();
+    tr.Commit();
+    ShowFacts(facts, logger);
+}
+
+void TPfrSubStatus::ShowFacts(const TSubscriptionFacts& facts, TvxLogger* logger)
+{
+    ShowLine(SubscriptionStatusLine(facts));
     if (logger) logger->Info("SubStatus: " + shown_.Text);
 }
 

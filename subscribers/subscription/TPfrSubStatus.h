@@ -16,6 +16,8 @@ public:
 
     // The line of the subscriber screen's record, with the list's settings.
     void ShowStatus(TvxLogger* logger);
+    // The line of a subscriber as the list holds it (the payment dialog).
+    void ShowStatusOf(int addressId, TvxLogger* logger);
     void ClearStatus();
     // Shows a computed line (ShowStatus's last step).
     void ShowLine(const TSubscriptionStatusLine& line);
@@ -23,6 +25,8 @@ public:
     std::string LabelText() const;
 
 private:
+    void ShowFacts(const TSubscriptionFacts& facts, TvxLogger* logger);
+
     QLabel* lblStatus_ = nullptr;
     TSubscriptionStatusLine shown_;
 };

@@ -20,10 +20,23 @@ void FillLookupCombo(QComboBox* combo, const char* dataSet, const char* idField,
     TVxFBDataSet* ds = nullptr;
     if (std::string(dataSet).rfind("fds", 0) == 0) ds = &PdmEditAddress->Lookup(dataSet);
     else if (dmProgram) ds = &dmProgram->DataSet(dataSet);
-    if (!ds) return;
-    if (!ds->Active()) ds->Open();
-    for (ds->First(); !ds->Eof(); ds->Next())
-        combo->addItem(vxui::ToQt(ds->FieldByName(textField).AsString()), ds->FieldByName(idField).AsInteger());
+    if (ds) FillLookupCombo(combo, *ds, idField, textField);
+}
+
+void FillLookupCombo(QComboBox* combo, TVxFBDataSet& ds, const char* idField, const char* textField)
+{
+    combo->clear();
+    if (!ds.Active()) ds.Open();
+    for (ds.First(); !ds.Eof(); ds.Next())
+        combo->addItem(vxui::ToQt(ds.FieldByName(textField).AsString()), ds.FieldByName(idField).AsInteger());
+}
+
+std::string ProgramLookupText(const char* dataSet, const char* idField, const char* textField, int id)
+{
+    if (!dmProgram) return {};
+    TVxFBDataSet& ds = dmProgram->DataSet(dataSet);
+    if (!ds.Active()) ds.Open();
+    return ds.Locate(idField, TVxFBValue::FromInt(id)) ? ds.FieldByName(textField).AsString() : std::string();
 }
 
 void ShowFieldInCombo(QComboBox* combo, const char* field)

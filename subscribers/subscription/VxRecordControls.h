@@ -18,6 +18,9 @@ TVxFBField SubscriberField(const char* name);
 
 // A lookup of the record module ("fds...") or of the program database ("ibt...").
 void FillLookupCombo(QComboBox* combo, const char* dataSet, const char* idField, const char* textField);
+void FillLookupCombo(QComboBox* combo, TVxFBDataSet& ds, const char* idField, const char* textField);
+// The text of a program-database lookup id ("ibt..."); empty when unknown.
+std::string ProgramLookupText(const char* dataSet, const char* idField, const char* textField, int id);
 void ShowFieldInCombo(QComboBox* combo, const char* field);
 // The combo's id into the field (nothing when it shows none).
 void AssignFieldFromCombo(QComboBox* combo, const char* field);

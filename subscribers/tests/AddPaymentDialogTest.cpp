@@ -4,6 +4,7 @@
 #include "SubscriberTestSupport.h"
 
 #include "foundation/text/VxDateTime.h"
+#include "platform/ui/FormAccess.h"
 #include "platform/ui/MessageBox.h"
 #include "subscribers/payments/TPdgAddPayment.h"
 
@@ -48,6 +49,38 @@ protected:
     }
     std::string One(const std::string& select) { return Column(select).at(0); }
 };
+
+TEST_F(AddPaymentDialogTest, ShowsTheSubscriberAndMovesWithEnter)
+{
+    Exec({"update TBL_ADDRESS set NP_DELIVERED_BY_ID = 1, NP_PAY_TYPE_ID = 1 where ADDRESS_ID = 1"});
+    const std::string delivery = One("select DESCRIPTION from TBL_DELIVERY_TYPE where DELIVERY_TYPE_ID = 1");
+    const std::string payType = One("select DESCRIPTION from TBL_PAY_TYPE where PAY_TYPE_ID = 1");
+    SetConfigInt("List.Newspaper.Type", 1);
+    dlg->TransactionType = TTransactionTypes::PaymentTransaction;
+    dlg->show();
+    dlg->Prepare(1);
+    EXPECT_EQ(Child<QLabel>("lblRate")->text().toStdString(), "Standard");
+    EXPECT_EQ(Child<QLabel>("lblDeliveryType")->text().toStdString(), delivery);
+    EXPECT_EQ(Child<QLabel>("lblPayType")->text().toStdString(), payType);
+    EXPECT_FALSE(Child<QLabel>("lblSubscriberStatus")->text().isEmpty());
+    auto* status = Child<QWidget>("frSubStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(Child<QLabel>("lblStatus")->text().left(10), "Newspaper ");
+    // Enter goes on to the next box, Shift+Enter back.
+    auto* check = Child<QLineEdit>("dbeCheck");
+    auto* amount = Child<QLineEdit>("dbePayment");
+    vxui::FocusControl(check);
+    vxui::PressKey(check, Qt::Key_Return);
+    EXPECT_TRUE(amount->hasFocus());
+    vxui::PressKey(amount, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(check->hasFocus());
+    // A batch shows no subscriber until a number is typed.
+    dlg->TransactionType = TTransactionTypes::BatchPaymentTransaction;
+    dlg->Prepare(0);
+    EXPECT_FALSE(status->isVisible());
+    dlg->hide();
+}
 
 TEST_F(AddPaymentDialogTest, AutopaySubscriberIsLocked)
 {

@@ -3,11 +3,14 @@
 #include "SubscriberTestSupport.h"
 
 #include "foundation/text/VxDateTime.h"
+#include "platform/ui/FormAccess.h"
 #include "subscribers/payments/TPdgExtendRequester.h"
 #include "subscribers/payments/TPfrSalesTax.h"
 #include "subscribers/record/TPdmEditAddress.h"
 
 #include <QCalendarWidget>
+#include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -102,6 +105,32 @@ TEST_F(MoneyDialogsTest, RequesterExtensionDates)
     EXPECT_EQ(posted, std::vector<std::string>{"1 AB 02/28/2025 02/29/2024"});
     EXPECT_EQ(GetConfigString("User.LastRequesterBase"), "Choose");
     EXPECT_EQ(GetConfigString("User.LastPaymentDate"), "02/29/2024");
+}
+
+TEST_F(MoneyDialogsTest, RequesterExtensionNeedsInitials)
+{
+    TPdgExtendRequester dialog;
+    int posts = 0;
+    dialog.Post = [&](int, const std::string&, TDateTime, TDateTime) { return ++posts; };
+    SetConfigString("User.Initials", "");
+    dialog.Prepare({1, "Ann Lee", D("06/01/2024")});
+    auto* box = dialog.findChild<QLineEdit*>("dbeInitials");
+    ASSERT_NE(box, nullptr);
+    auto* ok = dialog.findChild<QPushButton*>("btnOK");
+    ASSERT_NE(ok, nullptr);
+    EXPECT_FALSE(dialog.InitialsValid());
+    EXPECT_FALSE(ok->isEnabled());
+    EXPECT_NE(box->palette().color(QPalette::Base), QColor(Qt::white));
+    dialog.actOKExecute();
+    EXPECT_EQ(posts, 0);
+    // Typed: only letters and digits stay.
+    vxui::TypeText(box, "a-");
+    EXPECT_EQ(box->text(), "a");
+    EXPECT_TRUE(ok->isEnabled());
+    EXPECT_EQ(box->palette().color(QPalette::Base), QColor(Qt::white));
+    dialog.actOKExecute();
+    EXPECT_EQ(posts, 1);
+    EXPECT_EQ(GetConfigString("User.Initials"), "a");
 }
 
 TEST_F(MoneyDialogsTest, DatePickerGivesThePickedDate)

@@ -4,6 +4,7 @@
 
 #include "foundation/text/VxDateTime.h"
 #include "subscribers/payments/TPdmAddPayment.h"
+#include "subscribers/finder/TVxSubscriberService.h"
 #include "subscribers/payments/VxPaymentEntry.h"
 
 #include <memory>
@@ -68,6 +69,21 @@ TEST_F(PaymentEntryTest, PostPaymentPostsTheMatchingTerm)
     EXPECT_EQ(One("select DESCRIPTION || '|' || INITIALS || '|' || PAYMENT_TERM || '|' || TERM_NUMBER || '|' || "
                   "TRANSACTION_DATE from TBL_PAYMENT where PAYMENT_ID = " + std::to_string(r.PaymentID)),
               "Check|@@|92|1|2024-01-15");
+}
+
+TEST_F(PaymentEntryTest, TestPostingCommitsOrShowsTheReason)
+{
+    TVxSubscriberService service;
+    const TPostPaymentResult r = service.TestPostPayment();
+    ASSERT_TRUE(r.Posted) << r.Reason;
+    EXPECT_EQ(One("select AMOUNT || '|' || INITIALS || '|' || PAYMENT_CODE_ID from TBL_PAYMENT"), "25.0000|@@|2");
+    EXPECT_EQ(One("select RENEWAL_DATE from TBL_ADDRESS"), "09/01/2024");
+    EXPECT_TRUE(boxes.Shown().empty());
+    Exec({"update TBL_ADDRESS set RATE_ID = 9 where ADDRESS_ID = 1"});
+    EXPECT_FALSE(service.TestPostPayment().Posted);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_FALSE(boxes.Shown()[0].text.empty());
+    EXPECT_EQ(Column("select count(*) from TBL_PAYMENT"), std::vector<std::string>{"1"});
 }
 
 TEST_F(PaymentEntryTest, RefusedPostingLeavesNothingAndAsksNothing)

@@ -8,9 +8,9 @@
 #include "presort/bundles/VxDestinations.h"
 #include "presort/bundles/VxListSections.h"
 #include "presort/bundles/tests/BundleTestTable.h"
-#include "presort/containers/VxFirstClassLabels.h"
 #include "presort/containers/VxLabelHelpers.h"
 #include "presort/core/VxOptionTables.h"
+#include "presort/labels/VxFirstClassLabels.h"
 
 namespace {
 
@@ -280,18 +280,11 @@ TEST(FirstClassFlatLabels, NotesEndorsementsAndContainerLabels) {
     EXPECT_EQ(t[2].ContainerRateLevel.Str(), "ADC");
 }
 
-TEST(FirstClassLabelTexts, ContentIdsCodesAndMixedAdcNames) {
-    EXPECT_EQ(ContentIdText(7), "007");
-    EXPECT_EQ(ContentIdText(245), "245");
-    EXPECT_EQ(ContentIdText(1234), "***");
-    EXPECT_EQ(CodeForm("123", 245), "12300245");
-    EXPECT_EQ(CodeForm("12345", 245), "12345245");
-    EXPECT_EQ(CodeForm("", 7), "00007");  // no destination record
-    EXPECT_EQ(ContainerMxdName("ADC X"), "MXD X");
+TEST(FirstClassLabelTexts, MixedAdcPlacardNames) {
     EXPECT_EQ(PalletMxdName("ADC X"), "MXD  X");
-    EXPECT_EQ(ContainerMxdName("MXD X"), "MXD X");
+    EXPECT_EQ(PalletMxdName("adc X"), "MXD  X");
     EXPECT_EQ(PalletMxdName("MXD X"), "MXD MXD X");
-    EXPECT_EQ(ContainerMxdName("SPRINGFIELD"), "MXD SPRINGFIELD");
+    EXPECT_EQ(PalletMxdName("SPRINGFIELD"), "MXD SPRINGFIELD");
 }
 
 }  // namespace

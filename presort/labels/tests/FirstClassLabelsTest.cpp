@@ -3,6 +3,7 @@
 // and the pallet barcodes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "presort/bundles/VxDestinations.h"
@@ -10,6 +11,7 @@
 #include "presort/bundles/tests/BundleTestTable.h"
 #include "presort/containers/VxLabelHelpers.h"
 #include "presort/core/VxOptionTables.h"
+#include "presort/core/VxPostalTables.h"
 #include "presort/labels/VxFirstClassLabels.h"
 
 namespace {
@@ -150,6 +152,23 @@ TEST(FirstClassLetterLabels, ThreeDigitSchemeCodesTakeZerosUnlessTheyHaveFiveCha
     EXPECT_NE(t[0].LabelContent.Str().find(" " + tag.substr(0, 3)), std::string::npos);
     EXPECT_EQ(t[1].LabelCode.Str().size(), 10u);  // five characters, the identifier and the suffix
     EXPECT_EQ(t[1].LabelCode.Str().substr(8), "01");
+}
+
+TEST(FirstClassLetterLabels, ThreeDigitSchemeTagSCountsAsOneBlank) {
+    LetterLabelTable t;
+    // The tables with SCF record 1 tagged "S".
+    TVxPostalTableData data = *t.Ctx.PostalTables->Data();
+    const std::string tag = data.Destinations[2].Tag;
+    data.Destinations[1].Tag = "S";
+    t.Ctx.PostalTables = std::make_unique<TVxPostalTables>(std::make_shared<const TVxPostalTableData>(std::move(data)));
+    t.Kinds().MachinableSection = true;
+    t.Letters(10, true, 14).ThreeDigitDestinationNumber = 1;
+    t.Letters(10, true, 14).ThreeDigitDestinationNumber = 2;
+    t.Label();
+    const std::string tagged = t[1].LabelContent.Str();
+    ASSERT_TRUE(tagged.ends_with(" " + tag)) << tagged;
+    const std::string content = tagged.substr(0, tagged.size() - tag.size() - 1);
+    EXPECT_EQ(t[0].LabelContent.Str(), content + "  ");
 }
 
 TEST(FirstClassLetterLabels, PalletContentLinesOfThreeDigitAndHomeScfPallets) {

@@ -272,6 +272,18 @@ std::string ContentIdText(std::int32_t number)
     return number >= 0 && digits.size() <= 3 ? std::string(3 - digits.size(), '0') + digits : "***";
 }
 
+std::int32_t PalletLookupLevel(const Rec& record)
+{
+    switch (record.PalletLevel) {
+    case 11: return 11;
+    case 13: return record.HomeScfFlag ? 12 : 13;
+    case 15: return 15;
+    case 16:
+    case 17: return 16;
+    default: return 17;
+    }
+}
+
 std::string CodeWithContentId(std::string_view code, std::string_view contentId)
 {
     return std::string(code) + (code.size() == 5 ? "" : "00") + std::string(contentId);

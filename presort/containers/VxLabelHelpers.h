@@ -33,6 +33,11 @@ bool HasCarrierRouteRate(const TVxPresortContext& ctx, const TVxPostalSortTableR
 // Is a name, trimmed and in capitals, one that addresses the occupant?
 bool IsOccupantName(std::string_view name);
 
+// The container level a pallet's content line is looked up at: 5-digit,
+// 3-digit (a home-SCF SCF pallet as 3-digit), ADC and mixed ADC as they
+// are, an ASF or NDC pallet as the NDC level, any other pallet as mixed ADC.
+std::int32_t PalletLookupLevel(const TVxPostalSortTableRec& record);
+
 // A content identifier as it stands in a label code: three digits,
 // zero-filled; "***" when it has more (or is negative).
 std::string ContentIdText(std::int32_t number);

@@ -565,14 +565,7 @@ private:
                              : r.AutomationFlag && Machinable()          ? "A"
                              : Machinable() && !r.AutomationFlag         ? "N"
                                                                          : "P";
-        std::int32_t level = 17;
-        switch (r.PalletLevel) {
-        case 11: level = 11; break;
-        case 13: level = r.HomeScfFlag ? 12 : 13; break;
-        case 15: level = 15; break;
-        case 16: case 17: level = 16; break;
-        default: break;
-        }
+        const std::int32_t level = PalletLookupLevel(r);
         std::int32_t unused = 0;
         std::string content = " ";
         const bool noContent = flats_ && !flags_.Automation && !Machinable();

@@ -253,14 +253,6 @@ private:
         }
     }
 
-    std::string CityText(std::string_view zip) const {
-        try {
-            return tables_.GetText32ByIndex(zip);
-        } catch (const EConvertError&) {
-            return {};
-        }
-    }
-
     void ContainerDestinationLine(Rec& r) const {
         if (!(r.Zip < "XXXXX")) {
             r.LabelDestination = "";
@@ -268,7 +260,7 @@ private:
         }
         const std::string zip =
             r.ContainerLevel == 10 ? tables_.GetDestinationPart2(r.FiveDigitSchemeNumber) : r.Zip.Str();
-        r.LabelDestination = CityText(zip);
+        r.LabelDestination = CityText(tables_, zip);
     }
 
     void DmmReference(Rec& r, const TVxPostalSectionRecord& section) const {
@@ -526,14 +518,7 @@ private:
 
     void PalletFields(Rec& r) const {
         if (!flags_.MakePalletPlacards || r.PalletNumber == 0 || !sortRunning_) return;
-        int level = 17;
-        switch (r.PalletLevel) {
-            case 11: level = 11; break;
-            case 13: level = r.HomeScfFlag ? 12 : 13; break;
-            case 15: level = 15; break;
-            case 16: case 17: level = 16; break;
-            default: break;
-        }
+        const std::int32_t level = PalletLookupLevel(r);
         std::string kind = "N";
         if (r.AutomationFlag && flags_.Machinable && !r.PalletFlag) kind = "A";
         if (r.PalletFlag) kind = "M";

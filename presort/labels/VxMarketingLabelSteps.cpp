@@ -144,6 +144,14 @@ std::string RouteLetterAndDigits(const Rec& record) {
     return std::string(vxrt::Copy(route, 1, 1)) + " " + std::string(vxrt::Copy(route, 2, 3));
 }
 
+std::string CityText(const TVxPostalTables& tables, std::string_view zip) {
+    try {
+        return tables.GetText32ByIndex(zip);
+    } catch (const EConvertError&) {
+        return {};
+    }
+}
+
 std::string Padded10(std::string_view text) { return vxrt::PadRight(vxrt::Copy(text, 1, 10), 10); }
 
 std::string CarrierRouteEndorsement(const Rec& record) {

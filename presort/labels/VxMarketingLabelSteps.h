@@ -25,6 +25,8 @@ const TVxPostalSectionRecord& ListSectionOf(TVxPresortContext& ctx, const TVxPos
 const char* HighDensityRate(const TVxPostalSortTableRec& record);
 // The route letter, a blank and the route digits: "C 001" of route C001.
 std::string RouteLetterAndDigits(const TVxPostalSortTableRec& record);
+// The city line of a ZIP; empty for a ZIP that is no number.
+std::string CityText(const TVxPostalTables& tables, std::string_view zip);
 // A text filled with blanks to 10 characters and cut to them.
 std::string Padded10(std::string_view text);
 // The package endorsement line of a carrier-route package ("ECRWSS**C 001");

@@ -51,7 +51,7 @@ private:
         AssignMarketingEntryLevel(ctx_, r, 'L');
         RateBlocks(r);
         PackageText(r);
-        if (r.Zip < "XXXXX") r.LabelDestination = CityText(r.Zip.View());
+        if (r.Zip < "XXXXX") r.LabelDestination = CityText(tables_, r.Zip.View());
         else r.LabelDestination = "";
         DmmReference(r, section);
         const std::string w = PackageEndorsement(r);
@@ -164,14 +164,6 @@ private:
             case 9: r.RateLevel = Barcoded(r) ? "AADC" : "ADC"; break;
             case 11: r.RateLevel = Barcoded(r) ? "MAAD" : "MADC"; break;
             default: r.RateLevel = "BAD"; break;
-        }
-    }
-
-    std::string CityText(std::string_view zip) const {
-        try {
-            return tables_.GetText32ByIndex(zip);
-        } catch (const EConvertError&) {
-            return {};
         }
     }
 

@@ -10,14 +10,14 @@
 #include "presort/bundles/VxDestinations.h"
 #include "presort/bundles/VxRecordSplits.h"
 #include "presort/bundles/VxSortOrder.h"
-#include "presort/containers/VxFirstClassLabels.h"
-#include "presort/containers/VxMarketingLabels.h"
 #include "presort/core/VxAddressList.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
 #include "presort/core/VxPostalTables.h"
+#include "presort/labels/VxFirstClassLabels.h"
+#include "presort/labels/VxMarketingLabels.h"
 #include "presort/labels/VxPeriodicalsLabels.h"
 
 namespace {

@@ -44,6 +44,11 @@ bool PassesEntryTest(const TVxPresortContext& ctx, const Rec& r) {
 
 bool BeginsWithDigit(std::string_view text) { return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])); }
 
+// The Intelligent Mail text of a pallet: "99M", the Mailer ID and its serial.
+std::string PalletBarcodeText(const std::string& mailerId, std::int64_t serial) {
+    return "99M" + mailerId + ZeroFilled(serial, mailerId.size() == 6 ? 12 : 9);
+}
+
 // The Mailer ID of the sorting flags, checked: a wrong one would give
 // barcodes that repeat other mailers' digits.
 std::string CheckedMailerId(const TVxSortFlags& flags) {
@@ -81,7 +86,7 @@ private:
         if (r.ContainerLabelNumber <= 0 || !BeginsWithDigit(r.LabelZip.View())) return {};
         if (r.ContainerType == 5) {
             flags_.PalletSerial = Next(flags_.PalletSerial, vxPalletPlacard);
-            return "99M" + mailerId_ + ZeroFilled(flags_.PalletSerial, six_ ? 12 : 9);
+            return PalletBarcodeText(mailerId_, flags_.PalletSerial);
         }
         flags_.TraySerial = static_cast<std::int32_t>(Next(flags_.TraySerial, vxTrayTag));
         const std::string zip = (vxrt::Trim(r.LabelZip.View()) + "00").substr(0, 5);
@@ -265,4 +270,64 @@ std::string ContentIdText(std::int32_t number)
 {
     const std::string digits = std::to_string(number);
     return number >= 0 && digits.size() <= 3 ? std::string(3 - digits.size(), '0') + digits : "***";
+}
+
+std::int32_t PalletLookupLevel(const Rec& record)
+{
+    switch (record.PalletLevel) {
+    case 11: return 11;
+    case 13: return record.HomeScfFlag ? 12 : 13;
+    case 15: return 15;
+    case 16:
+    case 17: return 16;
+    default: return 17;
+    }
+}
+
+std::string CodeWithContentId(std::string_view code, std::string_view contentId)
+{
+    return std::string(code) + (code.size() == 5 ? "" : "00") + std::string(contentId);
+}
+
+std::string MixedAdcLabelName(std::string_view name)
+{
+    const std::string text = name.starts_with("ADC ")   ? "MXD " + std::string(name.substr(4))
+                             : name.starts_with("MXD ") ? std::string(name)
+                                                        : "MXD " + std::string(name);
+    return text.substr(0, 30);
+}
+
+void AssignPalletBarcodes(TVxPresortContext& ctx)
+{
+    TVxSortFlags& flags = *ctx.OptionsList->CurrentSortFlags();
+    const std::string mailerId = vxrt::Trim(flags.MailerId.View());
+    if (mailerId.empty() || !flags.MakePalletPlacards || !ctx.SortRules->SequenceSplitFromSort) return;
+    const auto family = static_cast<TVxPostalSortKind>(ctx.PSCommon->ReportFamily);
+    std::string text;
+    const auto& table = ctx.SortTable->Records;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        Rec& r = *table[i];
+        const bool placard = BeginsWithDigit(r.PalletZip.View());
+        if (i == 0 || r.PalletNumber != table[i - 1]->PalletNumber) {
+            text.clear();
+            const std::int64_t serial = placard ? GetNextSerialWithRank(flags.PalletSerial, vxPalletPlacard, family,
+                                                                        flags.UseSerialRank, flags.SerialRank, mailerId)
+                                                : -1;
+            // A Mailer ID of neither 6 nor 9 digits has no serial: the pallet gets no barcode.
+            if (serial >= 0) {
+                flags.PalletSerial = serial;
+                text = PalletBarcodeText(mailerId, serial);
+            }
+        }
+        if (placard) r.PalletBarcode = text;
+    }
+}
+
+void FinishLabelRun(TVxPresortContext& ctx, bool withPalletBarcodes)
+{
+    SplitAtSequenceBoundary(ctx);
+    MarkBarcodedPieces(ctx);
+    BuildIntelligentMailCodes(ctx);
+    if (withPalletBarcodes) AssignPalletBarcodes(ctx);
+    NumberLabelGroups(ctx);
 }

@@ -222,7 +222,8 @@ void TVxPostalSortOptionsList::CompleteSortingFlags(TVxSortFlags& f) {
     if (f.ShapeCode == 'L') rules.Shape = 1;
     if (f.ShapeCode == 'P') rules.Shape = 2;
     rules.ElotToWalkSequence = f.ElotToWalkSequence;
-    if (rules.Shape == 0 && (rules.MailClass == 2 || (rules.MailClass == 1 && f.PieceWeight > 1.25))) f.Machinable = false;
+    // Flats above 1.25 lb (20 oz) cannot be machined, of either class.
+    if (rules.Shape == 0 && (rules.MailClass == 2 || rules.MailClass == 1) && f.PieceWeight > 1.25) f.Machinable = false;
     if (rules.Shape == 0 && f.Machinable) f.Afsm100Flats = f.Afsm100ThreeDigitScheme = f.Afsm100FiveDigitScheme = true;
     if (f.PieceWeight == 0) f.PieceWeight = 0.1234;
     if (f.PieceWeight > 5.0) f.PieceWeight = 5.0;

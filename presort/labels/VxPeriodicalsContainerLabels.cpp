@@ -63,13 +63,6 @@ void ContentOf(const TVxPeriodicalsRun& run, const Rec& r, std::string& line, st
 
 }  // namespace
 
-std::string MixedAdcLabelName(const std::string& name) {
-    const std::string text = name.starts_with("ADC ")   ? "MXD " + name.substr(4)
-                             : name.starts_with("MXD ") ? name
-                                                        : "MXD " + name;
-    return text.substr(0, 30);
-}
-
 void SetContainerLabel(TVxPeriodicalsRun& run, Rec& r) {
     const TVxPresortContext& ctx = run.Ctx;
     const TVxPostalTables& tables = *ctx.PostalTables;
@@ -289,30 +282,5 @@ void SetPalletPlacard(TVxPeriodicalsRun& run, Rec& r) {
         break;
     }
     default: break;
-    }
-}
-
-void SetPalletBarcodes(TVxPresortContext& ctx) {
-    TVxSortFlags& flags = *ctx.OptionsList->CurrentSortFlags();
-    const std::string mailerId = vxrt::Trim(flags.MailerId.View());
-    if (mailerId.empty()) return;
-    const auto family = static_cast<TVxPostalSortKind>(ctx.PSCommon->ReportFamily);
-    std::string text;
-    const Rec* previous = nullptr;
-    for (auto& rp : ctx.SortTable->Records) {
-        Rec& r = *rp;
-        const bool placard = std::isdigit(static_cast<unsigned char>(r.PalletZip.At(1))) != 0;
-        if (!previous || r.PalletNumber != previous->PalletNumber) {
-            text.clear();
-            if (placard) {
-                flags.PalletSerial = GetNextSerialWithRank(flags.PalletSerial, vxPalletPlacard, family, flags.UseSerialRank,
-                                                           flags.SerialRank, mailerId);
-                // A Mailer ID of neither 6 nor 9 digits has no serial: the pallet gets no barcode.
-                if (flags.PalletSerial >= 0 && (mailerId.size() == 6 || mailerId.size() == 9))
-                    text = "99M" + mailerId + vxrt::PadLeft(std::to_string(flags.PalletSerial), mailerId.size() == 6 ? 12 : 9, '0');
-            }
-        }
-        if (placard) r.PalletBarcode = text;
-        previous = &r;
     }
 }

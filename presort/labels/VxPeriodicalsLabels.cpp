@@ -231,9 +231,5 @@ void LabelPeriodicals(TVxPresortContext& ctx) {
         ctx.PSCommon->Step("Separating out in county and out of county to separate sort records");
         SplitInCountyRecords(ctx);
     }
-    SplitAtSequenceBoundary(ctx);
-    MarkBarcodedPieces(ctx);
-    BuildIntelligentMailCodes(ctx);
-    if (rules.SequenceSplitFromSort && flags.MakePalletPlacards) SetPalletBarcodes(ctx);
-    NumberLabelGroups(ctx);
+    FinishLabelRun(ctx, true);
 }

@@ -65,12 +65,8 @@ void SetDmmNotesAndMarks(TVxPeriodicalsRun& run, TVxPostalSortTableRec& r);
 void SetPackageLine(TVxPeriodicalsRun& run, TVxPostalSortTableRec& r);
 // The line of a record that travels as a group, from its container label.
 void SetGroupLine(TVxPostalSortTableRec& r);
-// A mixed ADC destination name as a container label shows it ("MXD ...").
-std::string MixedAdcLabelName(const std::string& name);
 void SetContainerLabel(TVxPeriodicalsRun& run, TVxPostalSortTableRec& r);
 void SetPalletPlacard(TVxPeriodicalsRun& run, TVxPostalSortTableRec& r);
-// "99M" container barcodes of pallets with a ZIP placard.
-void SetPalletBarcodes(TVxPresortContext& ctx);
 void SetBundleChargeCells(TVxPresortContext& ctx);
 void SetContainerChargeCells(TVxPresortContext& ctx);
 // Splits every record holding in-county and outside-county copies at each

@@ -128,7 +128,6 @@ SyntheticPostalTables WriteSyntheticPostalTables(const std::string& folder, cons
         const int p = t.Prefixes[a * 4];
         dests.push_back({"OMX " + CityName(p) + " " + States[a % 15], Zip5(p * 100 + 4), "OMX" + std::to_string(p)});
     }
-    t.DestinationCount = static_cast<int>(dests.size());
 
     Image img;
     // Per prefix.
@@ -162,8 +161,10 @@ SyntheticPostalTables WriteSyntheticPostalTables(const std::string& folder, cons
                 img.PutInt16(24, static_cast<std::size_t>(t.Prefixes[o]) * vxpt::PrefixCount + t.Prefixes[d],
                              t.OmxRecordBase + t.AdcOfPrefix[d]);
         }
-    // Per ZIP.
-    int group = 0;
+    // Per ZIP. Each 5-digit scheme is a destination record of its own,
+    // after the OMX records, named and coded after its first ZIP.
+    t.SchemeRecordBase = static_cast<int>(dests.size());
+    int scheme = 0;  // destination record of the ZIP's 5-digit scheme
     std::vector<std::string> cityRecords;
     for (int i = 0, done = 0; i < prefixCount; ++i) {
         const int inPrefix = zipCount / prefixCount + (i < zipCount % prefixCount ? 1 : 0);
@@ -172,16 +173,19 @@ SyntheticPostalTables WriteSyntheticPostalTables(const std::string& folder, cons
             const int zip = p * 100 + 1 + (inPrefix > 1 ? j * 98 / (inPrefix - 1) : 0);
             const std::string z = Zip5(zip);
             t.Zips.push_back(z);
-            if (j % 2 == 0) ++group;  // 5-digit scheme groups of two ZIPs
-            img.PutInt16(1, zip, group);
-            img.PutInt16(16, zip, j % 3 == 0 ? group : 0);
-            img.PutInt16(25, zip, j % 4 == 0 ? group : 0);
-            img.PutInt16(26, zip, j % 3 == 1 ? group : 0);
+            const std::string city = CityName(p), state = States[t.AdcOfPrefix[i] % 15];
+            if (j % 2 == 0) {  // 5-digit scheme groups of two ZIPs
+                scheme = static_cast<int>(dests.size());
+                dests.push_back({city + " " + state + " " + z, z, "5DS" + z});
+            }
+            img.PutInt16(1, zip, scheme);
+            img.PutInt16(16, zip, j % 3 == 0 ? scheme : 0);
+            img.PutInt16(25, zip, j % 4 == 0 ? scheme : 0);
+            img.PutInt16(26, zip, j % 3 == 1 ? scheme : 0);
             img.PutInt16(27, zip, zip % 1000);
             img.PutInt16(32, zip, j + 1);
             img.PutFlag(19, zip, j % 7 != 6);
             img.PutFlag(20, zip, j % 5 == 0);
-            const std::string city = CityName(p), state = States[t.AdcOfPrefix[i] % 15];
             img.PutText(22, 32, zip, city + " " + state + " " + z);
             img.PutText(23, 6, zip, SyntheticCountyKey(t, z));
             img.PutText(34, 7, zip, "C" + z);
@@ -203,6 +207,7 @@ SyntheticPostalTables WriteSyntheticPostalTables(const std::string& folder, cons
             }
         }
     }
+    t.DestinationCount = static_cast<int>(dests.size());
     // The name table, sorted by its five-character key: a record per ZIP
     // (unused ones without a name), then the county records ("NY045" and
     // its name), whose letter keys sort after every ZIP. The county records

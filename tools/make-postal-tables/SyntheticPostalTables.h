@@ -27,6 +27,7 @@ struct SyntheticPostalTables {
     int AadcRecordBase = 0;
     int MixedAdcRecordBase = 0;
     int OmxRecordBase = 0;
+    int SchemeRecordBase = 0;            // 5-digit scheme k (two ZIPs from every even ZIP of an area): SchemeRecordBase + k
     int DestinationCount = 0;            // records in PTDATA.FIL, record 0 included
     std::vector<std::string> ZoneExceptionLines;
     std::vector<std::string> DelStatLines;

@@ -1,5 +1,5 @@
 // First-Class Mail containers: the sack limits of a section, which sacking
-// steps run, and traying of letters by section kind.
+// steps run, and traying of letters by section kind and price version.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -145,6 +145,27 @@ TEST(FirstClassTrays, AutomationTraysOfAnAutomationSectionKeepTheFlag) {
     EXPECT_TRUE(t[0].AutomationFlag);
     EXPECT_EQ(t[0].ContainerLevel, 11);
     EXPECT_EQ(t.Steps.front(), "5 Digit Traying  AMSL");
+}
+
+// Two small non-machinable groups of one ADC, in two 3-digit areas: the
+// ADC package tray maker joins them into an ADC package before the AADC
+// step; from price version 37 on it does not run and the mixed ADC maker
+// takes them.
+TEST(FirstClassTrays, PriceVersion37SkipsTheAdcPackageTrays) {
+    struct Case {
+        std::int32_t priceVersion;
+        std::uint8_t packageLevel;
+    } cases[] = {{36, 9}, {37, 11}};
+    for (const Case& c : cases) {
+        FirstClassTable t('L');
+        t.Rules().PriceVersion = c.priceVersion;
+        t.Kinds().NonMachinableSection = true;
+        for (std::size_t zip : {3, 60}) t.Add(SharedTables::Zip(zip), "", 8).AdcNumber = 4;
+        t.Tray();
+        for (int k = 0; k < 2; ++k) EXPECT_EQ(t[k].PackageLevel, c.packageLevel) << c.priceVersion;
+        EXPECT_EQ(t[0].PackageNumber, t[1].PackageNumber) << c.priceVersion;
+        EXPECT_EQ(t[0].ContainerLevel, 17) << c.priceVersion;  // too few pieces for an ADC tray either way
+    }
 }
 
 TEST(FirstClassTrays, AMixedAdcRunAboveThePackageMinimumIsAnAdcRun) {

@@ -1,6 +1,9 @@
 // The label runs' helpers: walk-sequence splits, barcoded pieces,
-// Intelligent Mail piece data and tray barcodes, label groups.
+// Intelligent Mail piece data, tray and pallet barcodes, label groups, and
+// the texts of label codes.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "presort/bundles/tests/BundleTestTable.h"
 #include "presort/containers/VxLabelHelpers.h"
@@ -136,6 +139,77 @@ TEST(LabelHelpers, PalletsGetPlacardTexts) {
     t.End();
     BuildIntelligentMailCodes(t.Ctx);
     EXPECT_EQ(std::string(r.TrayBarcode.View()), "99M123456000000000100");
+}
+
+TEST(LabelHelpers, PalletBarcodesTakeOneSerialPerPallet) {
+    struct Case {
+        const char* mailerId;
+        const char* first;
+    } cases[] = {{"123456", "99M123456000000000042"}, {"123456789", "99M123456789000000042"}};
+    for (const Case& c : cases) {
+        LabelTable t;
+        t.Flags().MailerId = c.mailerId;
+        t.Flags().MakePalletPlacards = true;
+        t.Flags().PalletSerial = 41;
+        for (int pallet : {1, 1, 0, 2, 3}) {
+            Rec& r = t.Labelled(1);
+            r.PalletNumber = pallet;
+            if (pallet != 0) r.PalletZip = pallet == 2 ? "ABC" : "12345";
+        }
+        t.End();
+        AssignPalletBarcodes(t.Ctx);
+        EXPECT_EQ(t[0].PalletBarcode.View(), c.first);
+        EXPECT_EQ(t[0].PalletBarcode.Length(), 21u);
+        EXPECT_EQ(t[1].PalletBarcode.View(), c.first);
+        EXPECT_TRUE(t[2].PalletBarcode.Empty());
+        EXPECT_TRUE(t[3].PalletBarcode.Empty());  // a placard without a ZIP
+        EXPECT_TRUE(t[4].PalletBarcode.Str().ends_with("43")) << t[4].PalletBarcode.Str();
+        EXPECT_EQ(t.Flags().PalletSerial, 43);
+    }
+}
+
+TEST(LabelHelpers, PalletBarcodesNeedPlacardsAMailerIdAndARunningSort) {
+    struct Case {
+        const char* what;
+        const char* mailerId;
+        bool placards, sortRunning;
+    } cases[] = {{"no placards", "123456", false, true},
+                 {"a stored sort rebuilt", "123456", true, false},
+                 {"no Mailer ID", "", true, true},
+                 {"a Mailer ID of 5 digits", "12345", true, true}};
+    for (const Case& c : cases) {
+        LabelTable t;
+        t.Flags().MailerId = c.mailerId;
+        t.Flags().MakePalletPlacards = c.placards;
+        t.Rules().SequenceSplitFromSort = c.sortRunning;
+        t.Flags().PalletSerial = 41;
+        Rec& r = t.Labelled(1);
+        r.PalletNumber = 1;
+        r.PalletZip = "12345";
+        t.End();
+        AssignPalletBarcodes(t.Ctx);
+        EXPECT_TRUE(r.PalletBarcode.Empty()) << c.what;
+        EXPECT_EQ(t.Flags().PalletSerial, 41) << c.what;
+    }
+}
+
+TEST(LabelHelpers, LabelCodeTexts) {
+    struct Case {
+        std::string got, expected;
+    } cases[] = {
+        {ContentIdText(7), "007"},
+        {ContentIdText(999), "999"},
+        {ContentIdText(1000), "***"},
+        {ContentIdText(-1), "***"},
+        {CodeWithContentId("123", "245"), "12300245"},
+        {CodeWithContentId("12345", "245"), "12345245"},
+        {CodeWithContentId("", "007"), "00007"},  // no destination record
+        {MixedAdcLabelName("ADC DENVER CO"), "MXD DENVER CO"},
+        {MixedAdcLabelName("MXD DENVER CO"), "MXD DENVER CO"},
+        {MixedAdcLabelName("DENVER CO"), "MXD DENVER CO"},
+        {MixedAdcLabelName(std::string(40, 'X')), "MXD " + std::string(26, 'X')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected);
 }
 
 TEST(LabelHelpers, BarcodedPiecesNeedFullServiceAndAnAutomationRate) {

@@ -160,6 +160,11 @@ TEST_F(OptionsTest, SortingFlagsCompletion) {
              EXPECT_EQ(f.MaxPiecesPerPackage, 15);
              EXPECT_EQ(r.MailClass, 2);
          }},
+        {"Marketing flats 0.5 lb stay machinable", {{11, "S"}, {30, "0.5000"}, {82, "Y"}}, [](auto& f, auto& r) {
+             EXPECT_TRUE(f.Machinable);
+             EXPECT_TRUE(f.Afsm100Flats);
+             EXPECT_EQ(r.MailClass, 2);
+         }},
         {"machinable flats", {{82, "Y"}}, [](auto& f, auto&) {
              EXPECT_TRUE(f.Afsm100Flats && f.Afsm100ThreeDigitScheme && f.Afsm100FiveDigitScheme);
          }},

@@ -29,9 +29,9 @@ TEST(SortRules, DefaultsKeepFourDecimals) {
 class RateLevelTest : public ::testing::Test {
 protected:
     // Options of one list with a statement of the mailing date and one weight record.
-    void Options(char mailClass, const char* statement, const char* mailingDate, bool deflection) {
+    void Options(char mailClass, const char* statement, const char* mailingDate, bool deflection, bool machinable = true) {
         ASSERT_EQ(engine.AddOptionLine("[Sorting Flags]"), 1);
-        ASSERT_EQ(engine.AddOptionLine(SortingFlagsLine(SharedTables::Zip(0), mailClass).Put(82, "Y").c_str()), 1);
+        ASSERT_EQ(engine.AddOptionLine(SortingFlagsLine(SharedTables::Zip(0), mailClass).Put(82, machinable ? "Y" : "N").c_str()), 1);
         ASSERT_EQ(engine.AddOptionLine(statement), 1);
         const int column = std::string(statement).find("3541") != std::string::npos ? 79 : 81;
         ASSERT_EQ(engine.AddOptionLine(FixedLine(700).Put(column, mailingDate).c_str()), 1);
@@ -90,7 +90,6 @@ TEST_F(RateLevelTest, DeflectionFlagOfNonMachinable5B) {
 }
 
 TEST_F(RateLevelTest, FlatsAfterTheRateChange) {
-    // First-Class flats: Marketing Mail flats are never machinable, so they keep their levels.
     Options('F', "[3602 Postage Statement Information]", "10/03/2010", false);
     struct Case {
         const char* rate;
@@ -110,14 +109,20 @@ TEST_F(RateLevelTest, FlatsAfterTheRateChange) {
     }
 }
 
-TEST_F(RateLevelTest, MarketingFlatsKeepTheirLevels) {
-    Options('S', "[3602 Postage Statement Information]", "10/03/2010", false);
+// Marketing Mail flats are adjusted only when the sorting flags call them machinable.
+class MarketingFlatsRateLevelTest : public RateLevelTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MarketingFlatsRateLevelTest, AdjustedOnlyWhenMachinable) {
+    const bool machinable = GetParam();
+    Options('S', "[3602 Postage Statement Information]", "10/03/2010", false, machinable);
     TVxPostalSortTableRec r = Record("3D");
     r.EntryCode = 1;
     rules.AdjustFlatsRateLevel(r);
-    EXPECT_EQ(r.RateCode.View(), "3D");
-    EXPECT_EQ(r.EntryCode, 1);
+    EXPECT_EQ(r.RateCode.View(), machinable ? "MD" : "3D");
+    EXPECT_EQ(r.EntryCode, machinable ? 0 : 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(MachinableOrNot, MarketingFlatsRateLevelTest, ::testing::Bool());
 
 TEST_F(RateLevelTest, MissingStatementOrBadDateIsAnError) {
     ASSERT_EQ(engine.AddOptionLine("[Sorting Flags]"), 1);

@@ -1,4 +1,4 @@
-// Container labels, pallet placards and pallet barcodes.
+// Container labels and pallet placards.
 #include <gtest/gtest.h>
 
 #include "presort/containers/VxLabelHelpers.h"
@@ -28,15 +28,6 @@ TEST(PeriodicalsContainerLabels, RouteSackWithTubsForAllLevels) {
     EXPECT_EQ(r.LabelCode.View(), "12345" + Cin(t, "C", 3) + "01");
     EXPECT_TRUE(r.LabelContent.Str().ends_with(" C 001")) << r.LabelContent.Str();
     EXPECT_EQ(r.LabelText.View(), "C001      ");
-}
-
-TEST(PeriodicalsContainerLabels, ContentIdsAndMixedAdcNames) {
-    EXPECT_EQ(ContentIdText(23), "023");
-    EXPECT_EQ(ContentIdText(999), "999");
-    EXPECT_EQ(ContentIdText(1000), "***");
-    EXPECT_EQ(MixedAdcLabelName("ADC X"), "MXD X");
-    EXPECT_EQ(MixedAdcLabelName("MXD X"), "MXD X");
-    EXPECT_EQ(MixedAdcLabelName("X"), "MXD X");
 }
 
 TEST(PeriodicalsContainerLabels, LevelsAndBarcodeDigits) {
@@ -110,32 +101,6 @@ TEST(PeriodicalsPlacards, PalletLevelCodes) {
     EXPECT_EQ(threeDigit.PalletRateLevel.View(), "3DG");
     EXPECT_EQ(threeDigit.PalletZip.View(), "123");
     EXPECT_TRUE(scheme.PalletRateLevel.Empty());
-}
-
-TEST(PeriodicalsPlacards, PalletBarcodesTakeOneSerialPerPallet) {
-    struct Case {
-        const char* mailerId;
-        const char* first;
-    } cases[] = {{"123456", "99M123456000000000042"}, {"123456789", "99M123456789000000042"}};
-    for (const Case& c : cases) {
-        LabelTable t;
-        t.Flags().MailerId = c.mailerId;
-        t.Flags().PalletSerial = 41;
-        for (int pallet : {1, 1, 0, 2, 3}) {
-            TVxPostalSortTableRec& r = t.Record("12345", "", 6, 11);
-            r.PalletNumber = pallet;
-            if (pallet != 0) r.PalletZip = pallet == 2 ? "ABC" : "12345";
-        }
-        t.Finish();
-        SetPalletBarcodes(t.Ctx);
-        EXPECT_EQ(t[0].PalletBarcode.View(), c.first);
-        EXPECT_EQ(t[0].PalletBarcode.Length(), 21u);
-        EXPECT_EQ(t[1].PalletBarcode.View(), c.first);
-        EXPECT_TRUE(t[2].PalletBarcode.Empty());
-        EXPECT_TRUE(t[3].PalletBarcode.Empty());
-        EXPECT_TRUE(t[4].PalletBarcode.Str().ends_with("43")) << t[4].PalletBarcode.Str();
-        EXPECT_EQ(t.Flags().PalletSerial, 43);
-    }
 }
 
 }  // namespace

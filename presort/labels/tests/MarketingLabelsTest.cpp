@@ -7,9 +7,9 @@
 
 #include "presort/bundles/VxListSections.h"
 #include "presort/bundles/tests/BundleTestTable.h"
-#include "presort/containers/VxMarketingLabelSteps.h"
-#include "presort/containers/VxMarketingLabels.h"
 #include "presort/core/VxOptionTables.h"
+#include "presort/labels/VxMarketingLabelSteps.h"
+#include "presort/labels/VxMarketingLabels.h"
 
 namespace {
 
@@ -356,14 +356,6 @@ TEST(MarketingFlatsLabels, ARebuiltSortKeepsItsTextsAndRecomputesItsRates) {
     EXPECT_EQ(t[0].RateLevel.View(), "STOR");
     EXPECT_EQ(t[0].RateCode.View(), "5B");
     EXPECT_EQ(t[0].PalletBarcode.View(), "");
-}
-
-TEST(MarketingLabelSteps, ContentNumbersAndMixedAdcLines) {
-    EXPECT_EQ(ContentNumber(42), "042");
-    EXPECT_EQ(ContentNumber(1000), "***");
-    EXPECT_EQ(MixedAdcLine("ADC DENVER CO"), "MXD DENVER CO");
-    EXPECT_EQ(MixedAdcLine("MXD DENVER CO"), "MXD DENVER CO");
-    EXPECT_EQ(MixedAdcLine("DENVER CO"), "MXD DENVER CO");
 }
 
 TEST(MarketingLabelSteps, EntryLevelsOfFacilitiesAndTheMailing) {

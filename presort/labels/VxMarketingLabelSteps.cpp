@@ -1,5 +1,5 @@
 // Steps the Marketing Mail label runs share.
-#include "presort/containers/VxMarketingLabelSteps.h"
+#include "presort/labels/VxMarketingLabelSteps.h"
 
 #include "presort/containers/VxClosingSteps.h"
 #include "presort/containers/VxLabelHelpers.h"
@@ -144,19 +144,15 @@ std::string RouteLetterAndDigits(const Rec& record) {
     return std::string(vxrt::Copy(route, 1, 1)) + " " + std::string(vxrt::Copy(route, 2, 3));
 }
 
+std::string CityText(const TVxPostalTables& tables, std::string_view zip) {
+    try {
+        return tables.GetText32ByIndex(zip);
+    } catch (const EConvertError&) {
+        return {};
+    }
+}
+
 std::string Padded10(std::string_view text) { return vxrt::PadRight(vxrt::Copy(text, 1, 10), 10); }
-
-std::string ContentNumber(std::int32_t number) {
-    const std::string digits = std::to_string(number);
-    return digits.size() > 3 ? std::string("***") : std::string(3 - digits.size(), '0') + digits;
-}
-
-std::string MixedAdcLine(std::string_view name) {
-    const std::string_view head = vxrt::Copy(name, 1, 4);
-    if (head == "ADC ") return "MXD " + std::string(vxrt::Copy(name, 5, name.size()));
-    if (head != "MXD ") return "MXD " + std::string(name);
-    return std::string(name);
-}
 
 std::string CarrierRouteEndorsement(const Rec& record) {
     switch (record.PackageLevel) {
@@ -179,10 +175,4 @@ void RestoreLabelTexts(Rec& record, const Rec& stored, bool withSecondRouteText)
     record.LabelZip = stored.LabelZip;
     record.DmmNotes = stored.DmmNotes;
     record.SequenceType = stored.SequenceType;
-}
-
-void FinishLabelRun(TVxPresortContext& ctx) {
-    SplitAtSequenceBoundary(ctx);
-    MarkBarcodedPieces(ctx);
-    BuildIntelligentMailCodes(ctx);
 }

@@ -5,14 +5,14 @@
 #include "presort/bundles/VxDestinations.h"
 #include "presort/bundles/VxRecordSplits.h"
 #include "presort/containers/VxLabelHelpers.h"
-#include "presort/containers/VxMarketingLabelSteps.h"
-#include "presort/containers/VxMarketingLabels.h"
 #include "presort/core/VxOptionTables.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
 #include "presort/core/VxPostalTables.h"
 #include "presort/core/VxSortFlags.h"
+#include "presort/labels/VxMarketingLabelSteps.h"
+#include "presort/labels/VxMarketingLabels.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ public:
         }
         Rec snapshot;
         for (std::size_t i = 0; i + 1 < table_.size() && !IsEndMarker(*table_[i]); ++i) Label(*table_[i], snapshot);
-        FinishLabelRun(ctx_);
-        NumberLabelGroups(ctx_);
+        FinishLabelRun(ctx_, false);  // letter pallets carry no barcode
     }
 
 private:
@@ -52,13 +51,13 @@ private:
         AssignMarketingEntryLevel(ctx_, r, 'L');
         RateBlocks(r);
         PackageText(r);
-        if (r.Zip < "XXXXX") r.LabelDestination = CityText(r.Zip.View());
+        if (r.Zip < "XXXXX") r.LabelDestination = CityText(tables_, r.Zip.View());
         else r.LabelDestination = "";
         DmmReference(r, section);
         const std::string w = PackageEndorsement(r);
         std::int32_t number = 0;
         const std::string content = Content(r, section, number);
-        ContainerFields(r, section, w, content, ContentNumber(number));
+        ContainerFields(r, section, w, content, ContentIdText(number));
         GroupOverride(r);
         if (!sortRunning_) RestoreLabelTexts(r, snapshot, true);
     }
@@ -168,14 +167,6 @@ private:
         }
     }
 
-    std::string CityText(std::string_view zip) const {
-        try {
-            return tables_.GetText32ByIndex(zip);
-        } catch (const EConvertError&) {
-            return {};
-        }
-    }
-
     void DmmReference(Rec& r, const TVxPostalSectionRecord& section) const {
         const bool above = r.ContainerLevel > 7;
         std::string dmm;
@@ -223,10 +214,6 @@ private:
         std::string text;
         tables_.GetRateLevel("S", " ", "L", kind, route, r.ContainerLevel, number, text, false, false);
         return text;
-    }
-
-    static std::string Barcode(const std::string& zip, const std::string& cin) {
-        return zip.size() == 5 ? zip + cin : zip + "00" + cin;
     }
 
     void ContainerFields(Rec& r, const TVxPostalSectionRecord& section, const std::string& w, const std::string& c,
@@ -291,7 +278,7 @@ private:
                 r.LabelDestination = tables_.GetDestinationPart1(r.ThreeDigitDestinationNumber);
                 r.LabelText = Padded10(pl == 8 ? zip3 : dest());
                 same();
-                r.LabelCode = Barcode(dest(), cin) + ending;
+                r.LabelCode = CodeWithContentId(dest(), cin) + ending;
                 const std::string t = tables_.GetDestinationPart3(r.ThreeDigitDestinationNumber);
                 r.LabelContent = c + " " + (t == "S" ? std::string(" ") : t);
                 return;
@@ -304,7 +291,7 @@ private:
                 r.LabelDestination = name;
                 r.LabelText = Padded10(pl == 6 ? zip : pl == 8 ? zip3 : (r.AutomationFlag ? "AA" : "A") + w);
                 r.LabelTextCopy = Padded10(zip3);
-                r.LabelCode = Barcode(dest(), cin) + (barcoded ? "01" : "07");
+                r.LabelCode = CodeWithContentId(dest(), cin) + (barcoded ? "01" : "07");
                 if (r.AutomationFlag)
                     r.EndorsementLine = "ALL FOR AADC " + GetAdcDestination(ctx_, r.Zip.View(), r.AdcNumber);
                 break;
@@ -312,7 +299,7 @@ private:
             case 17:
                 r.ContainerRateLevel = barcoded ? "MAAD" : "MADC";
                 MixedAdcContainer(r, section, w);
-                r.LabelCode = Barcode(dest(), cin) + ending;
+                r.LabelCode = CodeWithContentId(dest(), cin) + ending;
                 break;
             case 18:
                 r.ContainerRateLevel = "FRGN";
@@ -336,7 +323,7 @@ private:
         std::string name, zip;
         GetMixedAdcDestination(ctx_, flags_.EntryZip.View(), Barcoded(r), 0, name, zip);
         r.LabelZip = zip;
-        r.LabelDestination = MixedAdcLine(name);
+        r.LabelDestination = MixedAdcLabelName(name);
         r.LabelText = "";
         if (!automation && section.NonMachinableSection && vxrt::Trim(r.CarrierRoute.View()).empty() &&
             r.PackageLevel < 9 && !vxrt::Trim(w).empty()) {

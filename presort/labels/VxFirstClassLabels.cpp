@@ -1,5 +1,5 @@
 // Label runs of First-Class Mail letters and flats.
-#include "presort/containers/VxFirstClassLabels.h"
+#include "presort/labels/VxFirstClassLabels.h"
 
 #include <cctype>
 #include <memory>
@@ -64,14 +64,12 @@ public:
                 LabelRecord(*record, saved);
             }
         }
-        SplitAtSequenceBoundary(ctx_);
-        MarkBarcodedPieces(ctx_);
-        BuildIntelligentMailCodes(ctx_);
-        AssignPalletBarcodes(ctx_);
-        NumberLabelGroups(ctx_);
+        FinishLabelRun(ctx_, true);
     }
 
 private:
+    // A destination code with the record's content identifier.
+    std::string CodeWithCin(std::string_view code) const { return CodeWithContentId(code, ContentIdText(cin_)); }
     bool Machinable() const { return flags_.Machinable; }
     // The record is automation or the mailing machinable.
     bool AA(const Rec& r) const { return r.AutomationFlag || Machinable(); }
@@ -408,7 +406,7 @@ private:
             r.LabelZip = d.Code;
             r.LabelDestination = d.Name;
             r.LabelText = r.LabelTextCopy = Pad(r.PackageLevel == 8 ? zip3 : d.Code);
-            r.LabelCode = CodeForm(std::string(r.LabelZip.View()), cin_) + s1;
+            r.LabelCode = CodeWithCin(r.LabelZip.View()) + s1;
             r.LabelContent = WithTag(content_, d.Tag);
             break;
         }
@@ -492,7 +490,7 @@ private:
             r.LabelZip = d.Code;
             r.LabelDestination = d.Name;
             r.LabelText = Pad(text);
-            r.LabelCode = CodeForm(d.Code, cin_) + "  ";
+            r.LabelCode = CodeWithCin(d.Code) + "  ";
             r.LabelContent = content_;
             break;
         }
@@ -505,9 +503,9 @@ private:
             if (package == 9 || groups) text = "A" + GetAdcDestination(ctx_, r.Zip.View(), r.AdcNumber);
             r.ContainerRateLevel = FlatMixedAdcLevel(r);
             r.LabelZip = zipLine;
-            r.LabelDestination = ContainerMxdName(name);
+            r.LabelDestination = MixedAdcLabelName(name);
             r.LabelText = Pad(text);
-            r.LabelCode = CodeForm(std::string(r.LabelZip.View()), cin_) + "  ";
+            r.LabelCode = CodeWithCin(r.LabelZip.View()) + "  ";
             r.LabelContent = content_;
             break;
         }
@@ -536,7 +534,7 @@ private:
         if (r.PackageLevel == 8) text = Pad(Zip3(r));
         r.LabelText = text;
         r.LabelTextCopy = Pad(Zip3(r));
-        r.LabelCode = CodeForm(d.Code, cin_) + Suffix(r.AutomationFlag && Machinable());
+        r.LabelCode = CodeWithCin(d.Code) + Suffix(r.AutomationFlag && Machinable());
         r.LabelContent = content_;
         if (AA(r)) r.EndorsementLine = Cut("ALL FOR AADC " + adc, 25);
     }
@@ -546,7 +544,7 @@ private:
         GetMixedAdcDestination(ctx_, flags_.EntryZip.View(), AA(r), 0, name, zipLine);
         r.ContainerRateLevel = AA(r) ? "MAAD" : "MADC";
         r.LabelZip = zipLine;
-        r.LabelDestination = ContainerMxdName(name);
+        r.LabelDestination = MixedAdcLabelName(name);
         std::string text;
         if (!r.AutomationFlag && section_.NonMachinableSection && vxrt::Trim(r.CarrierRoute.View()).empty() &&
             r.PackageLevel < 9)
@@ -557,7 +555,7 @@ private:
             if (r.PackageLevel == 11) text = Pad((AA(r) ? "MAAD" : "MAD") + zipLine);
         }
         r.LabelText = r.LabelTextCopy = text;
-        r.LabelCode = CodeForm(std::string(r.LabelZip.View()), cin_) + Suffix(r.AutomationFlag && section_.MachinableSection);
+        r.LabelCode = CodeWithCin(r.LabelZip.View()) + Suffix(r.AutomationFlag && section_.MachinableSection);
         r.LabelContent = content_;
         if (AA(r)) r.EndorsementLine = Cut("MIXED AADC " + zipLine, 25);
     }
@@ -567,14 +565,7 @@ private:
                              : r.AutomationFlag && Machinable()          ? "A"
                              : Machinable() && !r.AutomationFlag         ? "N"
                                                                          : "P";
-        std::int32_t level = 17;
-        switch (r.PalletLevel) {
-        case 11: level = 11; break;
-        case 13: level = r.HomeScfFlag ? 12 : 13; break;
-        case 15: level = 15; break;
-        case 16: case 17: level = 16; break;
-        default: break;
-        }
+        const std::int32_t level = PalletLookupLevel(r);
         std::int32_t unused = 0;
         std::string content = " ";
         const bool noContent = flats_ && !flags_.Automation && !Machinable();
@@ -695,46 +686,12 @@ private:
     std::string content_;
 };
 
-bool BeginsWithDigit(std::string_view text) { return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])); }
-
 }  // namespace
-
-std::string CodeForm(const std::string& code, std::int32_t cin) {
-    return code.size() == 5 ? code + ContentIdText(cin) : code + "00" + ContentIdText(cin);
-}
-
-std::string ContainerMxdName(const std::string& name) {
-    if (name.rfind("ADC ", 0) == 0) return Cut("MXD " + name.substr(4), 30);
-    if (name.rfind("MXD ", 0) == 0) return Cut(name, 30);
-    return Cut("MXD " + name, 30);
-}
 
 std::string PalletMxdName(const std::string& name) {
     std::string head = Cut(name, 3);
     for (char& c : head) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return Cut(head == "ADC" ? "MXD " + name.substr(3) : "MXD " + name, 30);
-}
-
-void AssignPalletBarcodes(TVxPresortContext& ctx) {
-    TVxSortFlags& flags = *ctx.OptionsList->CurrentSortFlags();
-    const std::string mailerId = vxrt::Trim(flags.MailerId.View());
-    if (mailerId.empty() || !flags.MakePalletPlacards || !ctx.SortRules->SequenceSplitFromSort) return;
-    const auto family = static_cast<TVxPostalSortKind>(ctx.PSCommon->ReportFamily);
-    std::string text;
-    const auto& table = ctx.SortTable->Records;
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        Rec& r = *table[i];
-        const bool digit = BeginsWithDigit(r.PalletZip.View());
-        if (i == 0 || r.PalletNumber != table[i - 1]->PalletNumber) {
-            text.clear();
-            if (digit) {
-                flags.PalletSerial = GetNextSerialWithRank(flags.PalletSerial, vxPalletPlacard, family, flags.UseSerialRank,
-                                                           flags.SerialRank, mailerId);
-                text = "99M" + mailerId + ZeroFilled(flags.PalletSerial, mailerId.size() == 6 ? 12 : 9);
-            }
-        }
-        if (digit) r.PalletBarcode = text;
-    }
 }
 
 void LabelFirstClassLetters(TVxPresortContext& ctx) { LabelRun(ctx, false).Run(); }

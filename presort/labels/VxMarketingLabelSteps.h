@@ -25,13 +25,10 @@ const TVxPostalSectionRecord& ListSectionOf(TVxPresortContext& ctx, const TVxPos
 const char* HighDensityRate(const TVxPostalSortTableRec& record);
 // The route letter, a blank and the route digits: "C 001" of route C001.
 std::string RouteLetterAndDigits(const TVxPostalSortTableRec& record);
+// The city line of a ZIP; empty for a ZIP that is no number.
+std::string CityText(const TVxPostalTables& tables, std::string_view zip);
 // A text filled with blanks to 10 characters and cut to them.
 std::string Padded10(std::string_view text);
-// A content number in three digits; "***" from 1000 on.
-std::string ContentNumber(std::int32_t number);
-// A mixed-ADC destination line: "ADC " at the front becomes "MXD ", and a
-// line that does not begin "MXD " gets it in front.
-std::string MixedAdcLine(std::string_view name);
 // The package endorsement line of a carrier-route package ("ECRWSS**C 001");
 // empty for other package levels.
 std::string CarrierRouteEndorsement(const TVxPostalSortTableRec& record);
@@ -40,7 +37,3 @@ std::string CarrierRouteEndorsement(const TVxPostalSortTableRec& record);
 // keeps the texts it was printed with. `withSecondRouteText` also restores
 // the second sort text (letters).
 void RestoreLabelTexts(TVxPostalSortTableRec& record, const TVxPostalSortTableRec& stored, bool withSecondRouteText);
-
-// The routines every label run ends with, before its own pallet barcodes
-// and the label groups.
-void FinishLabelRun(TVxPresortContext& ctx);

@@ -3,14 +3,16 @@
 // and the pallet barcodes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "presort/bundles/VxDestinations.h"
 #include "presort/bundles/VxListSections.h"
 #include "presort/bundles/tests/BundleTestTable.h"
-#include "presort/containers/VxFirstClassLabels.h"
 #include "presort/containers/VxLabelHelpers.h"
 #include "presort/core/VxOptionTables.h"
+#include "presort/core/VxPostalTables.h"
+#include "presort/labels/VxFirstClassLabels.h"
 
 namespace {
 
@@ -152,6 +154,23 @@ TEST(FirstClassLetterLabels, ThreeDigitSchemeCodesTakeZerosUnlessTheyHaveFiveCha
     EXPECT_EQ(t[1].LabelCode.Str().substr(8), "01");
 }
 
+TEST(FirstClassLetterLabels, ThreeDigitSchemeTagSCountsAsOneBlank) {
+    LetterLabelTable t;
+    // The tables with SCF record 1 tagged "S".
+    TVxPostalTableData data = *t.Ctx.PostalTables->Data();
+    const std::string tag = data.Destinations[2].Tag;
+    data.Destinations[1].Tag = "S";
+    t.Ctx.PostalTables = std::make_unique<TVxPostalTables>(std::make_shared<const TVxPostalTableData>(std::move(data)));
+    t.Kinds().MachinableSection = true;
+    t.Letters(10, true, 14).ThreeDigitDestinationNumber = 1;
+    t.Letters(10, true, 14).ThreeDigitDestinationNumber = 2;
+    t.Label();
+    const std::string tagged = t[1].LabelContent.Str();
+    ASSERT_TRUE(tagged.ends_with(" " + tag)) << tagged;
+    const std::string content = tagged.substr(0, tagged.size() - tag.size() - 1);
+    EXPECT_EQ(t[0].LabelContent.Str(), content + "  ");
+}
+
 TEST(FirstClassLetterLabels, PalletContentLinesOfThreeDigitAndHomeScfPallets) {
     LetterLabelTable t;
     t.Flags().MakePalletPlacards = true;
@@ -280,18 +299,11 @@ TEST(FirstClassFlatLabels, NotesEndorsementsAndContainerLabels) {
     EXPECT_EQ(t[2].ContainerRateLevel.Str(), "ADC");
 }
 
-TEST(FirstClassLabelTexts, ContentIdsCodesAndMixedAdcNames) {
-    EXPECT_EQ(ContentIdText(7), "007");
-    EXPECT_EQ(ContentIdText(245), "245");
-    EXPECT_EQ(ContentIdText(1234), "***");
-    EXPECT_EQ(CodeForm("123", 245), "12300245");
-    EXPECT_EQ(CodeForm("12345", 245), "12345245");
-    EXPECT_EQ(CodeForm("", 7), "00007");  // no destination record
-    EXPECT_EQ(ContainerMxdName("ADC X"), "MXD X");
+TEST(FirstClassLabelTexts, MixedAdcPlacardNames) {
     EXPECT_EQ(PalletMxdName("ADC X"), "MXD  X");
-    EXPECT_EQ(ContainerMxdName("MXD X"), "MXD X");
+    EXPECT_EQ(PalletMxdName("adc X"), "MXD  X");
     EXPECT_EQ(PalletMxdName("MXD X"), "MXD MXD X");
-    EXPECT_EQ(ContainerMxdName("SPRINGFIELD"), "MXD SPRINGFIELD");
+    EXPECT_EQ(PalletMxdName("SPRINGFIELD"), "MXD SPRINGFIELD");
 }
 
 }  // namespace

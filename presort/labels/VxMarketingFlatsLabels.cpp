@@ -1,6 +1,5 @@
 // The label run of Marketing Mail flats.
 #include <cctype>
-#include <optional>
 #include <string>
 
 #include "base/VxCalendar.h"
@@ -9,8 +8,6 @@
 #include "presort/bundles/VxRecordSplits.h"
 #include "presort/bundles/VxSortOrder.h"
 #include "presort/containers/VxLabelHelpers.h"
-#include "presort/containers/VxMarketingLabelSteps.h"
-#include "presort/containers/VxMarketingLabels.h"
 #include "presort/core/VxOptionTables.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortOptionsList.h"
@@ -19,13 +16,14 @@
 #include "presort/core/VxPostalTables.h"
 #include "presort/core/VxSerialNumbers.h"
 #include "presort/core/VxSortFlags.h"
+#include "presort/labels/VxMarketingLabelSteps.h"
+#include "presort/labels/VxMarketingLabels.h"
 
 namespace {
 
 using Rec = TVxPostalSortTableRec;
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-bool BeginsWithDigit(std::string_view text) { return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])); }
 
 // The mailing date of the statement information; the earliest date when
 // there is none or it is no date.
@@ -86,9 +84,7 @@ public:
             r->ContainerLevel = 17;
             r->EntryCode = 0;
         }
-        FinishLabelRun(ctx_);
-        if (flags_.MakePalletPlacards) PalletBarcodes();
-        NumberLabelGroups(ctx_);
+        FinishLabelRun(ctx_, true);
     }
 
 private:
@@ -105,7 +101,7 @@ private:
         const std::string destination = PackageEndorsement(r);
         std::int32_t number = 0;
         const std::string content = Content(r, number);
-        ContainerFields(r, destination, content, ContentNumber(number));
+        ContainerFields(r, destination, content, ContentIdText(number));
         GroupOverride(r);
         if (!sortRunning_) RestoreLabelTexts(r, snapshot, false);
         PalletFields(r);
@@ -257,14 +253,6 @@ private:
         }
     }
 
-    std::string CityText(std::string_view zip) const {
-        try {
-            return tables_.GetText32ByIndex(zip);
-        } catch (const EConvertError&) {
-            return {};
-        }
-    }
-
     void ContainerDestinationLine(Rec& r) const {
         if (!(r.Zip < "XXXXX")) {
             r.LabelDestination = "";
@@ -272,7 +260,7 @@ private:
         }
         const std::string zip =
             r.ContainerLevel == 10 ? tables_.GetDestinationPart2(r.FiveDigitSchemeNumber) : r.Zip.Str();
-        r.LabelDestination = CityText(zip);
+        r.LabelDestination = CityText(tables_, zip);
     }
 
     void DmmReference(Rec& r, const TVxPostalSectionRecord& section) const {
@@ -370,11 +358,6 @@ private:
         r.LabelZip = zip;
     }
 
-    // B + the content number with "00" between them when B is a ZIP3.
-    static std::string Barcode(const std::string& zip, const std::string& cin) {
-        return zip.size() == 5 ? zip + cin : zip + "00" + cin;
-    }
-
     std::string TubsEnding() const { return flags_.TubsOption || flags_.TubsForAllLevels ? "01" : "  "; }
 
     void ContainerFields(Rec& r, const std::string& d, const std::string& c, const std::string& cin) const {
@@ -450,7 +433,7 @@ private:
                 r.ContainerRateLevel = Pallet(r) ? "ASF" : flags_.Machinable ? "ADC" : "NDC";
                 Parts(r, Pallet(r) ? r.AsfNumber : r.AdcNumber);
                 r.LabelText = Padded10(pl == 8 ? zip3 : d);
-                base = Barcode(dest(), cin);
+                base = CodeWithContentId(dest(), cin);
                 break;
             case 16: {
                 r.ContainerRateLevel = "NDC ";
@@ -459,7 +442,7 @@ private:
                 if (head == "ADC " || head == "MXD ")
                     r.LabelDestination = "NDC " + std::string(vxrt::Copy(r.LabelDestination.View(), 5, 30));
                 r.LabelText = Padded10(pl == 6 ? zip : pl == 8 ? zip3 : routePackage ? zipRoute : d);
-                base = Barcode(dest(), cin) + TubsEnding();
+                base = CodeWithContentId(dest(), cin) + TubsEnding();
                 break;
             }
             case 17: {
@@ -467,10 +450,10 @@ private:
                 const bool automation = r.AutomationFlag || r.MixedFlag || Contains(r.DmmNotes.View(), "705.10");
                 std::string name, labelZip;
                 GetMixedAdcDestination(ctx_, r.EntryZip.View(), automation, 0, name, labelZip);
-                r.LabelDestination = MixedAdcLine(name);
+                r.LabelDestination = MixedAdcLabelName(name);
                 r.LabelZip = labelZip;
                 r.LabelText = Padded10(pl == 6 ? zip : pl == 8 ? zip3 : d);
-                base = Barcode(dest(), cin);
+                base = CodeWithContentId(dest(), cin);
                 break;
             }
             case 18:
@@ -535,14 +518,7 @@ private:
 
     void PalletFields(Rec& r) const {
         if (!flags_.MakePalletPlacards || r.PalletNumber == 0 || !sortRunning_) return;
-        int level = 17;
-        switch (r.PalletLevel) {
-            case 11: level = 11; break;
-            case 13: level = r.HomeScfFlag ? 12 : 13; break;
-            case 15: level = 15; break;
-            case 16: case 17: level = 16; break;
-            default: break;
-        }
+        const std::int32_t level = PalletLookupLevel(r);
         std::string kind = "N";
         if (r.AutomationFlag && flags_.Machinable && !r.PalletFlag) kind = "A";
         if (r.PalletFlag) kind = "M";
@@ -588,31 +564,6 @@ private:
             default: return;
         }
         r.PalletContent = content;
-    }
-
-    // One Intelligent Mail container barcode per pallet, serials running up in table order.
-    void PalletBarcodes() {
-        const std::string mailerId = vxrt::Trim(flags_.MailerId.View());
-        if (mailerId.empty() || !sortRunning_) return;
-        const auto family = static_cast<TVxPostalSortKind>(ctx_.PSCommon->ReportFamily);
-        std::optional<std::int32_t> lastPallet;
-        std::string barcode;
-        for (auto& r : table_) {
-            const bool digit = BeginsWithDigit(r->PalletZip.View());
-            if (!lastPallet || *lastPallet != r->PalletNumber) {
-                lastPallet = r->PalletNumber;
-                barcode.clear();
-                if (digit) {
-                    const std::int64_t serial = GetNextSerialWithRank(flags_.PalletSerial, vxPalletPlacard, family,
-                                                                      flags_.UseSerialRank, flags_.SerialRank, mailerId);
-                    if (serial >= 0) {
-                        flags_.PalletSerial = serial;
-                        barcode = "99M" + mailerId + ZeroFilled(serial, mailerId.size() == 6 ? 12 : 9);
-                    }
-                }
-            }
-            if (digit) r->PalletBarcode = barcode;
-        }
     }
 
     TVxPresortContext& ctx_;

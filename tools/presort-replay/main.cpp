@@ -77,9 +77,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string file = (std::filesystem::path(outFolder) / "stats.txt").string();
-    if (!WriteOutputFile(file, [&](std::ostream& out) { WriteStatsFile(engine, out); }, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
+    try {
+        if (WriteOutputFile(file, [&](std::ostream& out) { WriteStatsFile(engine, out); }, error)) return 0;
+    } catch (const std::exception& e) {
+        error = "cannot write the statistics lines of the restored sort: " + std::string(e.what());
     }
-    return 0;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
 }

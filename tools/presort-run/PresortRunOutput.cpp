@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <set>
 #include <cstring>
 
@@ -42,7 +43,15 @@ bool WriteOutputFile(const std::string& file, const std::function<void(std::ostr
     partial += ".partial";
     {
         std::ofstream out(partial, std::ios::trunc);
-        if (out) body(out);
+        try {
+            if (out) body(out);
+        } catch (...) {
+            // An output that fails while it is written leaves no file behind.
+            out.close();
+            std::error_code ignored;
+            std::filesystem::remove(partial, ignored);
+            throw;
+        }
         out.flush();
         if (!out) {
             error = "cannot write " + path.string();
@@ -184,6 +193,16 @@ bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string
         return false;
     // The outputs of a finished sort only: a failed sort has none to read.
     if (result <= 0) return true;
-    return file("address-labels.txt", [&](std::ostream& out) { WriteAddressLabelsFile(engine, out); }) &&
-           file("stats.txt", [&](std::ostream& out) { WriteStatsFile(engine, out); });
+    // An output that raises ends, as the close of issue ends it, and leaves
+    // no file; the others are still written.
+    auto output = [&](const char* name, const std::function<void(std::ostream&)>& body) {
+        try {
+            return file(name, body);
+        } catch (const std::exception& e) {
+            std::cerr << name << " not written: " << e.what() << '\n';
+            return true;
+        }
+    };
+    return output("address-labels.txt", [&](std::ostream& out) { WriteAddressLabelsFile(engine, out); }) &&
+           output("stats.txt", [&](std::ostream& out) { WriteStatsFile(engine, out); });
 }

@@ -15,6 +15,10 @@
 //   address-labels.txt  every address label line of the sort, in print order
 //   stats.txt      the statistics lines ("Postage Info") of the sort, which
 //                  presort-replay restores and writes again
+//                  (these two only after a successful sort; an output that
+//                  fails, such as the statistics lines of a pre-sorted
+//                  mailing, which has no weight records, is reported and
+//                  left out)
 // Every file is written beside its final name and renamed into place, so a
 // failed run leaves no half-written file.
 #pragma once

@@ -166,6 +166,7 @@ void WriteSortKeysFile(TVxPostalSort& engine, std::ostream& out) {
     std::string chunk;
     for (const TVxAddress& a : engine.Context().AddressList->Items) {
         chunk += a.SortKey.View();
+        chunk.append(a.SortKey.Capacity() - a.SortKey.Length(), ' ');
         chunk += '\n';
         if (chunk.size() >= (1 << 20)) {
             out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));

@@ -36,7 +36,7 @@ void WriteLabelsFile(TVxPostalSort& engine, std::ostream& out);
 // The lines a line iterator of the engine gives before "[Done]".
 void WriteAddressLabelsFile(TVxPostalSort& engine, std::ostream& out);
 void WriteStatsFile(TVxPostalSort& engine, std::ostream& out);
-// Every address's 70-character sort key, one a line, in address-list order.
+// Every piece's sort key, blank-filled to its 70 characters, one a line, in address-list order.
 void WriteSortKeysFile(TVxPostalSort& engine, std::ostream& out);
 // Writes `path` through a file beside it renamed into place; false with `error` set when it cannot.
 bool WriteOutputFile(const std::string& path, const std::function<void(std::ostream&)>& body, std::string& error);

@@ -78,6 +78,21 @@ TEST(Replay, RestoredSortsWriteTheirStatisticsLinesAgainToTheByte) {
     }
 }
 
+TEST(Replay, KeysFileHoldsOneSeventyCharacterKeyPerPiece) {
+    VxTempFolder temp;
+    const fs::path run = fs::path(temp.Path()) / "run", keys = fs::path(temp.Path()) / "keys.txt";
+    ASSERT_EQ(::Run({Programs + "/presort-run", "--tables", SharedTables::Path(), "--options",
+                   (FixtureFolder() / "marketing-flats.options").string(), "--addresses",
+                   (FixtureFolder() / "marketing-flats.addresses").string(), "--out", run.string(), "--keys",
+                   keys.string()}),
+              0);
+    std::ifstream in(keys), labels(run / "address-labels.txt");
+    std::size_t count = 0, pieces = 0;
+    for (std::string line; std::getline(in, line); ++count) ASSERT_EQ(line.size(), 70u) << count;
+    for (std::string line; std::getline(labels, line);) ++pieces;
+    EXPECT_EQ(count, pieces);
+}
+
 TEST(Replay, AnOlderShortSortingFlagsLineComesBackWhole) {
     VxTempFolder temp;
     const fs::path run = fs::path(temp.Path()) / "run", replay = fs::path(temp.Path()) / "replay";

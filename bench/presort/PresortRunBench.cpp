@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<std::string> env = CLocaleEnvironment();
     const std::string presortReplay = (std::filesystem::path(presortRun).parent_path() / "presort-replay").string();
-    bool ok = true;
+    bool ok = true, replayOk = true;
     for (const Mailing& mailing : Mailings) {
         const std::string options = folder + "/" + mailing.Name + ".options", addressFile = folder + "/" + mailing.Name + ".addresses";
         std::printf("%s: writing %ld addresses\n", mailing.Title, addresses);
@@ -161,13 +161,17 @@ int main(int argc, char** argv) {
         for (int round = 1; round <= rounds; ++round) {
             const RunResult presort =
                 Run({presortRun, "--tables", folder, "--options", options, "--addresses", addressFile, "--out", out,
-                     "--keys", out + "/keys.txt"},
+                     "--keys", folder + "/" + mailing.Name + ".keys"},
                     env, folder + "/presort-run.log");
             const RunResult replay = Run({presortReplay, "--tables", folder, "--stats", out + "/stats.txt", "--out",
                                           out + "/replay"},
                                          env, folder + "/presort-replay.log");
             const RunResult sort = Run({"sort", "-o", folder + "/sorted.addresses", addressFile}, env, folder + "/sort.log");
-            if (!presort.Ok || !replay.Ok || !sort.Ok) return 2;
+            if (!presort.Ok || !sort.Ok) return 2;
+            // A mailing whose record numbers pass six digits writes record
+            // lines the fixed-column restore cannot read back.
+            if (!replay.Ok) std::printf("presort-replay could not restore the sort; times of the other runs follow\n");
+            replayOk = replayOk && replay.Ok;
             presortTimes.push_back(presort.Seconds);
             replayTimes.push_back(replay.Seconds);
             sortTimes.push_back(sort.Seconds);
@@ -191,6 +195,6 @@ int main(int argc, char** argv) {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
-    std::printf("%s\n", ok ? "within limits" : "OUT OF LIMITS");
-    return ok ? 0 : 1;
+    std::printf("%s%s\n", ok ? "within limits" : "OUT OF LIMITS", replayOk ? "" : " (a restore failed)");
+    return ok && replayOk ? 0 : 1;
 }

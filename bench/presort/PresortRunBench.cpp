@@ -1,12 +1,15 @@
-// bench-presort-run: the whole presort-run on a generated million-address
-// mailing over national-size synthetic tables, beside `LC_ALL=C sort` of the
-// same address file, in the same run.
+// bench-presort-run: the whole presort-run on generated million-address
+// mailings (Periodicals flats and Marketing Mail letters) over national-size
+// synthetic tables, beside `LC_ALL=C sort` of the same address file, in the
+// same run.
 //   bench-presort-run [--addresses N] [--rounds N] [--presort-run <path>] [--keep <folder>]
-// Each round runs presort-run (read, sort, dump to a file) and then sort
-// (written to a file). Prints every round's times, the medians, their ratio
-// and presort-run's peak resident memory; exit status 0 when the ratio is at
-// most 3 and the peak stays under 1.5 KB per address, 1 when not, 2 when a
-// run fails.
+// Each round runs, for each mailing, presort-run with every output of a
+// finished sort (--out with the address labels and statistics lines, --keys
+// with every sort key), then presort-replay restoring the sort from its
+// statistics lines, then sort (written to a file). Prints every round's
+// times, the medians, their ratio and presort-run's peak resident memory;
+// exit status 0 when the ratio is at most 3 and the peak stays under 1.5 KB
+// per address for every mailing, 1 when not, 2 when a run fails.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -32,6 +35,14 @@ namespace {
 
 constexpr double MaxRatio = 3.0;
 constexpr double MaxBytesPerAddress = 1500.0;
+
+struct Mailing {
+    const char* Name;
+    const char* Title;
+    char MailClass, Shape;
+};
+const Mailing Mailings[] = {{"periodicals-flats", "Periodicals flats", 'P', 'F'},
+                            {"marketing-letters", "Marketing Mail letters", 'S', 'L'}};
 
 struct RunResult {
     bool Ok = false;
@@ -119,50 +130,71 @@ int main(int argc, char** argv) {
         if (!mkdtemp(pattern.data())) return Usage(argv[0]);
         folder = pattern;
     }
-    const std::string options = folder + "/mailing.options", mailing = folder + "/mailing.addresses";
-    std::printf("Writing 42,000-ZIP tables and %ld addresses into %s\n", addresses, folder.c_str());
+    SyntheticPostalTables tables;
     try {
         SyntheticPostalOptions tableOptions;
         tableOptions.ZipCount = 42000;
-        const SyntheticPostalTables tables = WriteSyntheticPostalTables(folder, tableOptions);
-        std::ofstream(options) << SyntheticOptionLines(tables, 'P', 'F');
-        std::ofstream out(mailing);
-        SyntheticAddressLines(tables, addresses, [&](const std::string& line) { out << line << '\n'; });
-        if (!out) throw std::runtime_error("cannot write " + mailing);
+        std::printf("Writing 42,000-ZIP tables into %s\n", folder.c_str());
+        tables = WriteSyntheticPostalTables(folder, tableOptions);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
-
     const std::vector<std::string> env = CLocaleEnvironment();
-    std::vector<double> presortTimes, sortTimes;
-    long peakKb = 0;
-    for (int round = 1; round <= rounds; ++round) {
-        const RunResult presort =
-            Run({presortRun, "--tables", folder, "--options", options, "--addresses", mailing, "--dump",
-                 folder + "/presort.dump"},
-                env, folder + "/presort-run.log");
-        const RunResult sort = Run({"sort", "-o", folder + "/sorted.addresses", mailing}, env, folder + "/sort.log");
-        if (!presort.Ok || !sort.Ok) return 2;
-        presortTimes.push_back(presort.Seconds);
-        sortTimes.push_back(sort.Seconds);
-        peakKb = std::max(peakKb, presort.PeakKb);
-        std::printf("round %d: presort-run %.2f s, LC_ALL=C sort %.2f s, ratio %.2f, presort-run peak %.0f MB\n", round,
-                    presort.Seconds, sort.Seconds, presort.Seconds / sort.Seconds, presort.PeakKb / 1024.0);
+    const std::string presortReplay = (std::filesystem::path(presortRun).parent_path() / "presort-replay").string();
+    bool ok = true, replayOk = true;
+    for (const Mailing& mailing : Mailings) {
+        const std::string options = folder + "/" + mailing.Name + ".options", addressFile = folder + "/" + mailing.Name + ".addresses";
+        std::printf("%s: writing %ld addresses\n", mailing.Title, addresses);
+        try {
+            std::ofstream(options) << SyntheticOptionLines(tables, mailing.MailClass, mailing.Shape);
+            std::ofstream out(addressFile);
+            SyntheticAddressLines(tables, addresses, [&](const std::string& line) { out << line << '\n'; });
+            if (!out) throw std::runtime_error("cannot write " + addressFile);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+        const std::string out = folder + "/" + mailing.Name + ".out";
+        std::vector<double> presortTimes, replayTimes, sortTimes;
+        long peakKb = 0;
+        for (int round = 1; round <= rounds; ++round) {
+            const RunResult presort =
+                Run({presortRun, "--tables", folder, "--options", options, "--addresses", addressFile, "--out", out,
+                     "--keys", folder + "/" + mailing.Name + ".keys"},
+                    env, folder + "/presort-run.log");
+            const RunResult replay = Run({presortReplay, "--tables", folder, "--stats", out + "/stats.txt", "--out",
+                                          out + "/replay"},
+                                         env, folder + "/presort-replay.log");
+            const RunResult sort = Run({"sort", "-o", folder + "/sorted.addresses", addressFile}, env, folder + "/sort.log");
+            if (!presort.Ok || !sort.Ok) return 2;
+            // A mailing whose record numbers pass six digits writes record
+            // lines the fixed-column restore cannot read back.
+            if (!replay.Ok) std::printf("presort-replay could not restore the sort; times of the other runs follow\n");
+            replayOk = replayOk && replay.Ok;
+            presortTimes.push_back(presort.Seconds);
+            replayTimes.push_back(replay.Seconds);
+            sortTimes.push_back(sort.Seconds);
+            peakKb = std::max(peakKb, presort.PeakKb);
+            std::printf("round %d: presort-run %.2f s, presort-replay %.2f s, LC_ALL=C sort %.2f s, ratio %.2f, "
+                        "presort-run peak %.0f MB, replay peak %.0f MB\n",
+                        round, presort.Seconds, replay.Seconds, sort.Seconds, presort.Seconds / sort.Seconds,
+                        presort.PeakKb / 1024.0, replay.PeakKb / 1024.0);
+        }
+        const double presortMedian = Median(presortTimes), sortMedian = Median(sortTimes);
+        const double ratio = presortMedian / sortMedian;
+        const double bytesPerAddress = peakKb * 1024.0 / addresses;
+        std::printf("%s: presort-run (read, sort, every output): %.2f s   presort-replay: %.2f s   LC_ALL=C sort: %.2f s"
+                    "   (medians of %d rounds)\n",
+                    mailing.Title, presortMedian, Median(replayTimes), sortMedian, rounds);
+        std::printf("%s: ratio %.2f (limit %.1f); peak memory of presort-run %.0f MB, %.0f bytes per address (limit %.0f)\n",
+                    mailing.Title, ratio, MaxRatio, peakKb / 1024.0, bytesPerAddress, MaxBytesPerAddress);
+        ok = ok && ratio <= MaxRatio && bytesPerAddress < MaxBytesPerAddress;
     }
-    const double presortMedian = Median(presortTimes), sortMedian = Median(sortTimes);
-    const double ratio = presortMedian / sortMedian;
-    const double bytesPerAddress = peakKb * 1024.0 / addresses;
-    std::printf("presort-run (read, sort, dump): %.2f s   LC_ALL=C sort: %.2f s   (medians of %d rounds)\n",
-                presortMedian, sortMedian, rounds);
-    std::printf("ratio: %.2f (limit %.1f)\n", ratio, MaxRatio);
-    std::printf("peak memory of presort-run: %.0f MB, %.0f bytes per address (limit %.0f)\n", peakKb / 1024.0,
-                bytesPerAddress, MaxBytesPerAddress);
     if (keep.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
-    const bool ok = ratio <= MaxRatio && bytesPerAddress < MaxBytesPerAddress;
-    std::printf("%s\n", ok ? "within limits" : "OUT OF LIMITS");
-    return ok ? 0 : 1;
+    std::printf("%s%s\n", ok ? "within limits" : "OUT OF LIMITS", replayOk ? "" : " (a restore failed)");
+    return ok && replayOk ? 0 : 1;
 }

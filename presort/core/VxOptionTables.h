@@ -107,6 +107,8 @@ struct TVxEPOSWeights : TVxOptionRecord {
 // "[3541 Postage Statement Information]": the Periodicals statement texts.
 struct TVxUSPS3541Data : TVxOptionRecord {
     bool PostageFromProgram = false, UnnamedSwitch = false;
+    // The copy-count answer, and whether it is final (restored from statistics lines).
+    bool CopyCountLimitMet = false, CopyCountLimitGiven = false;
     vxrt::ShortString<1> RateCategory;
     vxrt::ShortString<15> PublicationNumber, IssueDate, UnnamedText30, EditionCode;
     vxrt::ShortString<5> UnnamedText62;
@@ -188,4 +190,5 @@ struct TVxWeightRecord : TVxOptionRecord {
     bool ListLeadFlag = false;
     std::int32_t EntryRecordNumber = 0;
     bool SecondListLeadFlag = false, DropShipmentFlag = false;
+    std::string ListText2;  // empty in a sort; kept as stored statistics lines carry it
 };

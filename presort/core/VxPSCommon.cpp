@@ -11,6 +11,8 @@ void TVxPSCommonDataAndRoutines::Init() {
     PackageCounter = ContainerCounter = PalletCounter = 0;
     QualReportState = LabelIterState = 0;
     LabelIterIndex = -1;
+    LabelCopyNumber = -1;
+    LabelRecordIndex = LabelAddressIndex = 0;
     SackTagLineIndex = PalletPlacardLineIndex = StatsReportLineIndex = 0;
     SackOrderCodes = {253, 254, 255};
     StatsFileState = 17;

@@ -28,6 +28,13 @@ struct TVxPSCommonDataAndRoutines {
     // Records that a work-list split made, until their step moves them into the sort table.
     std::vector<std::unique_ptr<TVxPostalSortTableRec>> SplitRecords;
     std::int32_t QualReportState = 0, LabelIterState = 0, LabelIterIndex = 0;
+    // Address labels: -1 when no pass is under way, else the 1-based label
+    // of the current record; the record and the address of the label.
+    std::int32_t LabelCopyNumber = -1, LabelRecordIndex = 0, LabelAddressIndex = 0;
+    // The next mailroom page header is that of a notes page, the mixed
+    // containers, the container-to-pallet list or the pallet summary.
+    bool NotesPageHeader = false, MixedContainersPageHeader = false;
+    bool ContainerPalletPageHeader = false, SummaryPageHeader = false;
     std::vector<std::string> SackTagLines, PalletPlacardLines, StatsReportLines, QualReportLines, StatementLines;
     std::int32_t SackTagLineIndex = 0, PalletPlacardLineIndex = 0, StatsReportLineIndex = 0;
     std::int32_t QualReportLineIndex = 0, StatementLineIndex = 0;

@@ -14,6 +14,7 @@
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
 #include "presort/core/VxPostalTables.h"
+#include "presort/outputs/VxFinishSort.h"
 
 namespace {
 
@@ -214,6 +215,7 @@ int TVxPostalSort::Sort() {
         } else if (ok) {
             RunPresortedSteps(*ctx_);
         }
+        if (ok) FinishSort(*ctx_);
     } catch (const EVxSortFailure& e) {
         SetResult(e.what());
         ok = false;

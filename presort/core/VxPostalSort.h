@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/VxCalendar.h"
 #include "base/VxException.h"
@@ -53,6 +54,7 @@ public:
     bool PreSorted = false;
     bool ReportSwitches[3] = {true, true, true};
     std::uint8_t PriceVersion = 1;
+    std::uint8_t RulesVersion = 0;
     bool FullService = false;
 
     // The USPS price version of a mailing date (16, 30 .. 37).
@@ -72,6 +74,18 @@ public:
     int Sort();
     // Container ids of a table read back from statistics lines (stored ids are kept).
     void NumberPrintOrder();
+
+    // Line iterators of a finished (or restored) sort, presort/outputs: each
+    // call gives the next line, "[Done]" after the last, and the call after
+    // that starts a fresh pass. A line stays valid until the next call of
+    // any of them.
+    const char* GetAddressLabelLine();
+    const char* GetStatsFileLine();
+    const char* GetStatsReportLine();
+    // Restores a sort from its stored statistics lines, one per call, then
+    // "[Done]". A line that cannot be read raises EConvertError (or
+    // EVxException) and files nothing.
+    void LoadStatsLine(const char* line);
     // Empty after a successful sort, else "<code> <message>".
     const char* ResultText() const { return resultBuffer_.c_str(); }
 
@@ -102,7 +116,10 @@ private:
     void SetResult(const std::string& text);
     bool TablesReady();
     void AddForeignInsertName();
+    const char* Output(std::string_view line);
+    void FinishRestore();
 
     std::unique_ptr<TVxPresortContext> ctx_;
     std::string resultBuffer_;
+    std::string outputBuffer_;  // the iterators' current line, at most 2,003 characters
 };

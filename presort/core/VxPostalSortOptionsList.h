@@ -97,6 +97,11 @@ public:
         firstIndex_[type] = -1;
     }
     bool HasSection(std::uint8_t type) const { return firstIndex_[type] >= 0; }
+    // Makes `record` (or none) the current record of its type, as a restore sets them.
+    void SetCurrent(std::uint8_t type, TVxOptionRecord* record) {
+        if (type < OptionTypeCount) current_[type] = record;
+    }
+    TVxOptionRecord& At(std::size_t index) { return *records_[index]; }
     std::size_t Count() const { return records_.size(); }
     const TVxOptionRecord& At(std::size_t index) const { return *records_[index]; }
 

@@ -36,6 +36,9 @@ struct TVxPostalSortRules {
     bool SackTagOutput = false, NewRateLevels = false, ReloadedFromStats = false;
     bool ForceBarcodeMarking = false, PeriodicalPalletRun = false;
     bool PrintKeyContainerPallet = false, PrintKeyShort = false;
+    // The sort's entry-office records belong in its statistics lines.
+    bool IncludeEntryOfficeRecords = false;
+    std::uint8_t RulesVersion = 0;
     // Report form of the print-order key: no pallet, container and level parts.
     bool ReportSortOrder = false;
 

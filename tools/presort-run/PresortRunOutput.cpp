@@ -5,9 +5,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <set>
+#include <cstring>
 
 #include "presort/bundles/VxRecordSplits.h"
+#include "presort/core/VxAddressList.h"
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
@@ -32,12 +35,23 @@ std::int64_t Copies(TVxPostalSort& engine, const TVxPostalSortTableRec& r) {
     return engine.Context().SortRules->MailClass == 1 ? PieceCount(r) : r.Pieces;
 }
 
-bool WriteFile(const std::filesystem::path& path, const std::function<void(std::ostream&)>& body, std::string& error) {
+}  // namespace
+
+bool WriteOutputFile(const std::string& file, const std::function<void(std::ostream&)>& body, std::string& error) {
+    const std::filesystem::path path(file);
     std::filesystem::path partial = path;
     partial += ".partial";
     {
         std::ofstream out(partial, std::ios::trunc);
-        if (out) body(out);
+        try {
+            if (out) body(out);
+        } catch (...) {
+            // An output that fails while it is written leaves no file behind.
+            out.close();
+            std::error_code ignored;
+            std::filesystem::remove(partial, ignored);
+            throw;
+        }
         out.flush();
         if (!out) {
             error = "cannot write " + path.string();
@@ -50,6 +64,22 @@ bool WriteFile(const std::filesystem::path& path, const std::function<void(std::
     std::filesystem::rename(partial, path, failure);
     if (failure) error = "cannot write " + path.string() + ": " + failure.message();
     return !failure;
+}
+
+namespace {
+
+// The lines of one iterator pass, up to "[Done]".
+void WriteIteratorLines(const std::function<const char*()>& next, std::ostream& out) {
+    std::string chunk;
+    for (const char* line = next(); std::strcmp(line, "[Done]") != 0; line = next()) {
+        chunk += line;
+        chunk += '\n';
+        if (chunk.size() >= (1 << 20)) {
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            chunk.clear();
+        }
+    }
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
 
 }  // namespace
@@ -124,6 +154,28 @@ void WriteLabelsFile(TVxPostalSort& engine, std::ostream& out) {
     }
 }
 
+void WriteAddressLabelsFile(TVxPostalSort& engine, std::ostream& out) {
+    WriteIteratorLines([&] { return engine.GetAddressLabelLine(); }, out);
+}
+
+void WriteStatsFile(TVxPostalSort& engine, std::ostream& out) {
+    WriteIteratorLines([&] { return engine.GetStatsFileLine(); }, out);
+}
+
+void WriteSortKeysFile(TVxPostalSort& engine, std::ostream& out) {
+    std::string chunk;
+    for (const TVxAddress& a : engine.Context().AddressList->Items) {
+        chunk += a.SortKey.View();
+        chunk.append(a.SortKey.Capacity() - a.SortKey.Length(), ' ');
+        chunk += '\n';
+        if (chunk.size() >= (1 << 20)) {
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            chunk.clear();
+        }
+    }
+    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+}
+
 bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string& folder, std::string& error) {
     std::error_code failure;
     std::filesystem::create_directories(folder, failure);
@@ -132,8 +184,26 @@ bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string
         return false;
     }
     const std::filesystem::path dir(folder);
-    return WriteFile(dir / "sorttable.txt", [&](std::ostream& out) { WriteSortTableFile(engine, result, out); }, error) &&
-           WriteFile(dir / "bundles.txt", [&](std::ostream& out) { WriteBundlesFile(engine, out); }, error) &&
-           WriteFile(dir / "containers.txt", [&](std::ostream& out) { WriteContainersFile(engine, out); }, error) &&
-           WriteFile(dir / "labels.txt", [&](std::ostream& out) { WriteLabelsFile(engine, out); }, error);
+    auto file = [&](const char* name, const std::function<void(std::ostream&)>& body) {
+        return WriteOutputFile((dir / name).string(), body, error);
+    };
+    if (!file("sorttable.txt", [&](std::ostream& out) { WriteSortTableFile(engine, result, out); }) ||
+        !file("bundles.txt", [&](std::ostream& out) { WriteBundlesFile(engine, out); }) ||
+        !file("containers.txt", [&](std::ostream& out) { WriteContainersFile(engine, out); }) ||
+        !file("labels.txt", [&](std::ostream& out) { WriteLabelsFile(engine, out); }))
+        return false;
+    // The outputs of a finished sort only: a failed sort has none to read.
+    if (result <= 0) return true;
+    // An output that raises ends, as the close of issue ends it, and leaves
+    // no file; the others are still written.
+    auto output = [&](const char* name, const std::function<void(std::ostream&)>& body) {
+        try {
+            return file(name, body);
+        } catch (const std::exception& e) {
+            std::cerr << name << " not written: " << e.what() << '\n';
+            return true;
+        }
+    };
+    return output("address-labels.txt", [&](std::ostream& out) { WriteAddressLabelsFile(engine, out); }) &&
+           output("stats.txt", [&](std::ostream& out) { WriteStatsFile(engine, out); });
 }

@@ -12,10 +12,18 @@
 //                  then every pallet's placard ("P" and the pallet number,
 //                  level, ZIP, barcode, destination, contents); every mail
 //                  class alike
+//   address-labels.txt  every address label line of the sort, in print order
+//   stats.txt      the statistics lines ("Postage Info") of the sort, which
+//                  presort-replay restores and writes again
+//                  (these two only after a successful sort; an output that
+//                  fails, such as the statistics lines of a pre-sorted
+//                  mailing, which has no weight records, is reported and
+//                  left out)
 // Every file is written beside its final name and renamed into place, so a
 // failed run leaves no half-written file.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -25,5 +33,12 @@ void WriteSortTableFile(TVxPostalSort& engine, int result, std::ostream& out);
 void WriteBundlesFile(TVxPostalSort& engine, std::ostream& out);
 void WriteContainersFile(TVxPostalSort& engine, std::ostream& out);
 void WriteLabelsFile(TVxPostalSort& engine, std::ostream& out);
+// The lines a line iterator of the engine gives before "[Done]".
+void WriteAddressLabelsFile(TVxPostalSort& engine, std::ostream& out);
+void WriteStatsFile(TVxPostalSort& engine, std::ostream& out);
+// Every piece's sort key, blank-filled to its 70 characters, one a line, in address-list order.
+void WriteSortKeysFile(TVxPostalSort& engine, std::ostream& out);
+// Writes `path` through a file beside it renamed into place; false with `error` set when it cannot.
+bool WriteOutputFile(const std::string& path, const std::function<void(std::ostream&)>& body, std::string& error);
 // Writes every file into `folder` (created when missing); false with `error` set when one cannot be written.
 bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string& folder, std::string& error);

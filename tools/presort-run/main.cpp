@@ -1,15 +1,18 @@
 // presort-run: a sort from the command line, made visible as a dump.
 //   presort-run --tables <folder> --options <file> --addresses <file>
 //               [--dump <file>] [--out <folder>] [--now "mm/dd/yyyy hh:nn:ss"]
-//               [--price-version N] [--presorted]
+//               [--price-version N] [--presorted] [--keys <file>]
 // Loads the postal reference files of <folder>, feeds the option file and
 // the address file to an engine, sorts, and writes the result line and the
 // sort-table dump (one record line with its sort key per record, then the
 // piece total) to <file> or standard output. With --out it writes the files
 // of PresortRunOutput.h into the folder instead. --now sets the engine's
-// clock (container ids), so that a run can be repeated to the byte. Exit
+// clock (container ids), so that a run can be repeated to the byte. --keys
+// writes every address's 70-character sort key, one a line. Exit
 // status 0 when the sort succeeded, 1 when it failed, 2 on bad arguments or
-// unreadable input (nothing is written then).
+// unreadable input (nothing is written then). Without --price-version the
+// engine takes the price version of the statement's mailing date, as the
+// close of issue does.
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <string>
 
 #include "presort/core/VxPostalSort.h"
+#include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortTable.h"
 #include "presort/core/VxPresortInput.h"
 #include "presort/core/VxPSCommon.h"
@@ -30,7 +34,8 @@ namespace {
 int Usage(const char* program) {
     std::fprintf(stderr,
                  "usage: %s --tables <folder> --options <file> --addresses <file> [--dump <file>]"
-                 " [--out <folder>] [--now \"mm/dd/yyyy hh:nn:ss\"] [--price-version N] [--presorted]\n",
+                 " [--out <folder>] [--now \"mm/dd/yyyy hh:nn:ss\"] [--price-version N] [--presorted]"
+                 " [--keys <file>]\n",
                  program);
     return 2;
 }
@@ -46,10 +51,22 @@ bool ReadNow(const std::string& text, TDateTime& now) {
     return true;
 }
 
+// The price version the close of issue takes for the mailing date of the
+// statement information (1, the engine's own default, without a date).
+std::uint8_t PriceVersionOfMailing(TVxPostalSort& engine) {
+    const TVxPostalSortOptionsList& options = *engine.Context().OptionsList;
+    std::string date;
+    if (const auto* s = options.CurrentAs<TVxUSPS3541Data>(otUsps3541)) date = s->MailingDate.Str();
+    for (std::uint8_t type : {otUsps3602, otUsps3600})
+        if (const auto* s = options.CurrentAs<TVxUSPS3602Data>(type); s && date.empty()) date = s->MailingDate.Str();
+    const TDateTime mailed = vxrt::StrToDateLenient(date);
+    return mailed > 0 ? TVxPostalSort::PriceVersionForMailingDate(mailed) : engine.PriceVersion;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string tables, options, addresses, dump, outFolder;
+    std::string tables, options, addresses, dump, outFolder, keys;
     TDateTime now = 0;
     bool fixedNow = false;
     int priceVersion = -1;
@@ -62,6 +79,7 @@ int main(int argc, char** argv) {
         else if (arg == "--addresses" && hasValue) addresses = argv[++i];
         else if (arg == "--dump" && hasValue) dump = argv[++i];
         else if (arg == "--out" && hasValue) outFolder = argv[++i];
+        else if (arg == "--keys" && hasValue) keys = argv[++i];
         else if (arg == "--now" && hasValue) {
             if (!ReadNow(argv[++i], now)) {
                 std::fprintf(stderr, "--now needs \"mm/dd/yyyy hh:nn:ss\", not \"%s\"\n", argv[i]);
@@ -97,14 +115,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
+    if (priceVersion < 0) engine.PriceVersion = PriceVersionOfMailing(engine);
     std::fprintf(stderr, "%s  fed\n", elapsed());
     const int result = engine.Sort();
     std::fprintf(stderr, "%s  sorted\n", elapsed());
+    if (!keys.empty() && !WriteOutputFile(keys, [&](std::ostream& out) { WriteSortKeysFile(engine, out); }, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
     if (!outFolder.empty()) {
         if (!WritePresortRunOutputs(engine, result, outFolder, error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
         }
+        std::fprintf(stderr, "%s  written\n", elapsed());
         if (result <= 0) std::fprintf(stderr, "%s\n", engine.ResultText());
         return result > 0 ? 0 : 1;
     }

@@ -1,0 +1,76 @@
+// Print-order renumbering of containers and packages.
+#include "presort/outputs/VxFinishSort.h"
+
+#include <unordered_map>
+
+#include "presort/bundles/VxRecordSplits.h"
+#include "presort/core/VxPostalSortRules.h"
+#include "presort/core/VxPostalSortTable.h"
+#include "presort/outputs/VxPrintOrderKey.h"
+
+namespace {
+
+using Rec = TVxPostalSortTableRec;
+
+// A run of one label number whose records belong to different lists is one
+// combined container: its records share a combined container number.
+void NumberCombinedContainers(std::vector<std::unique_ptr<Rec>>& table) {
+    std::int32_t counter = 0;
+    std::size_t start = 0;
+    while (start < table.size() && !IsEndMarker(*table[start])) {
+        std::size_t end = start;
+        bool mixed = false;
+        while (end < table.size() && !IsEndMarker(*table[end]) &&
+               table[end]->ContainerLabelNumber == table[start]->ContainerLabelNumber) {
+            mixed = mixed || table[end]->ListLetters.View() != table[start]->ListLetters.View();
+            ++end;
+        }
+        if (mixed) {
+            ++counter;
+            for (std::size_t i = start; i < end; ++i) table[i]->CombinedContainerNumber = counter;
+        }
+        start = end;
+    }
+}
+
+}  // namespace
+
+void FinishSort(TVxPresortContext& ctx) {
+    auto& table = ctx.SortTable->Records;
+    NumberCombinedContainers(table);
+    TVxPostalSortRules& rules = *ctx.SortRules;
+    rules.PrintKeyCombinedList = rules.PrintKeyLabelGroup = rules.PrintKeyAepnops = false;
+    SortBySortKey(ctx);
+
+    // The label of each combined container, by its number; it grows with
+    // the mailing, where a fixed table once stopped at 50,000.
+    std::unordered_map<std::int32_t, std::int32_t> combined;
+    std::int32_t positiveLabel = 0, negativeLabel = 0, positivePackage = 0, negativePackage = 0;
+    std::int32_t currentPositiveLabel = 0, currentNegativeLabel = 0;
+    std::int32_t currentPositivePackage = 0, currentNegativePackage = 0;
+    for (std::size_t i = 0; i < table.size() && !IsEndMarker(*table[i]); ++i) {
+        Rec& r = *table[i];
+        const std::int32_t number = r.CombinedContainerNumber;
+        if (i == 0 || r.ContainerNumber != table[i - 1]->ContainerNumber) {
+            const auto entry = number != 0 ? combined.find(number) : combined.end();
+            if (entry != combined.end() && entry->second != 0) {
+                currentPositiveLabel = currentNegativeLabel = entry->second;
+            } else {
+                if (r.ContainerLabelNumber > 0) currentPositiveLabel = ++positiveLabel;
+                else if (r.ContainerLabelNumber < 0) currentNegativeLabel = --negativeLabel;
+                if (number != 0 && r.ContainerLabelNumber != 0)
+                    combined[number] = r.ContainerLabelNumber > 0 ? currentPositiveLabel : currentNegativeLabel;
+            }
+        }
+        if (i == 0 || r.PackageNumber != table[i - 1]->PackageNumber) {
+            if (r.OriginalPackageNumber > 0) currentPositivePackage = ++positivePackage;
+            if (r.ContainerLabelNumber < 0) currentNegativePackage = --negativePackage;
+        }
+        if (r.ContainerLabelNumber != 0) {
+            r.ContainerLabelNumber = r.ContainerLabelNumber > 0 ? currentPositiveLabel : currentNegativeLabel;
+            if (number != 0 && combined[number] == 0) combined[number] = r.ContainerLabelNumber;
+        }
+        if (r.OriginalPackageNumber > 0) r.OriginalPackageNumber = currentPositivePackage;
+        else if (r.OriginalPackageNumber < 0) r.OriginalPackageNumber = currentNegativePackage;
+    }
+}

@@ -1,0 +1,162 @@
+// presort-run writes the statistics lines of a sort and presort-replay
+// restores them and writes them again, byte for byte; its exit statuses for
+// lines of another version and lines it cannot read. The address labels'
+// Intelligent Mail digits against an independent encoder.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "printengine/core/IntelligentMailBarcode.h"
+#include "printengine/core/tests/ZintDump.h"
+#include "presort/outputs/tests/FixtureSort.h"
+#include "testsupport/VxTempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Programs = VX_PROGRAM_DIR;
+
+// Runs a program (no shell), standard output into `output`; its exit status.
+int Run(const std::vector<std::string>& args, const std::string& output = "/dev/null") {
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int PresortRun(const std::string& fixture, const fs::path& out) {
+    return Run({Programs + "/presort-run", "--tables", SharedTables::Path(), "--options",
+                (FixtureFolder() / (fixture + ".options")).string(), "--addresses",
+                (FixtureFolder() / (fixture + ".addresses")).string(), "--out", out.string(), "--now",
+                "07/15/2026 09:30:00"});
+}
+
+int PresortReplay(const fs::path& stats, const fs::path& out, const std::string& log, const char* priceVersion = nullptr) {
+    std::vector<std::string> args = {Programs + "/presort-replay", "--tables", SharedTables::Path(), "--stats",
+                                     stats.string(), "--out", out.string()};
+    if (priceVersion) args.insert(args.end(), {"--price-version", priceVersion});
+    return Run(args, log);
+}
+
+TEST(Replay, RestoredSortsWriteTheirStatisticsLinesAgainToTheByte) {
+    for (const char* fixture : {"periodicals-flats", "periodicals-letters", "periodicals-pallets", "marketing-flats",
+                                "marketing-letters"}) {
+        SCOPED_TRACE(fixture);
+        VxTempFolder temp;
+        const fs::path run = fs::path(temp.Path()) / "run", replay = fs::path(temp.Path()) / "replay";
+        ASSERT_EQ(PresortRun(fixture, run), 0);
+        const std::string log = temp.Path() + "/replay.log";
+        ASSERT_EQ(PresortReplay(run / "stats.txt", replay, log), 0) << Read(log);
+        const std::string stats = Read(run / "stats.txt");
+        EXPECT_GT(stats.size(), 1000u);
+        EXPECT_EQ(Read(replay / "stats.txt"), stats);
+    }
+}
+
+TEST(Replay, KeysFileHoldsOneSeventyCharacterKeyPerPiece) {
+    VxTempFolder temp;
+    const fs::path run = fs::path(temp.Path()) / "run", keys = fs::path(temp.Path()) / "keys.txt";
+    ASSERT_EQ(::Run({Programs + "/presort-run", "--tables", SharedTables::Path(), "--options",
+                   (FixtureFolder() / "marketing-flats.options").string(), "--addresses",
+                   (FixtureFolder() / "marketing-flats.addresses").string(), "--out", run.string(), "--keys",
+                   keys.string()}),
+              0);
+    std::ifstream in(keys), labels(run / "address-labels.txt");
+    std::size_t count = 0, pieces = 0;
+    for (std::string line; std::getline(in, line); ++count) ASSERT_EQ(line.size(), 70u) << count;
+    for (std::string line; std::getline(labels, line);) ++pieces;
+    EXPECT_EQ(count, pieces);
+}
+
+TEST(Replay, AnOlderShortSortingFlagsLineComesBackWhole) {
+    VxTempFolder temp;
+    const fs::path run = fs::path(temp.Path()) / "run", replay = fs::path(temp.Path()) / "replay";
+    ASSERT_EQ(PresortRun("marketing-letters", run), 0);
+    std::vector<std::string> lines;
+    {
+        std::ifstream in(run / "stats.txt");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+    ASSERT_EQ(lines[1].size(), 567u);
+    lines[1].resize(531);
+    const fs::path legacy = fs::path(temp.Path()) / "legacy.txt";
+    {
+        std::ofstream out(legacy);
+        for (const std::string& line : lines) out << line << '\n';
+    }
+    ASSERT_EQ(PresortReplay(legacy, replay, temp.Path() + "/log"), 0) << Read(temp.Path() + "/log");
+    std::ifstream in(replay / "stats.txt");
+    std::string version, flags;
+    std::getline(in, version);
+    std::getline(in, flags);
+    EXPECT_EQ(flags.size(), 567u);
+    EXPECT_EQ(flags[531], '1');   // the tub option an older line lacks
+    EXPECT_EQ(flags[558], 'Y');   // home SCF allowed
+}
+
+TEST(Replay, IncompatibleAndUnreadableLinesWriteNothing) {
+    VxTempFolder temp;
+    const fs::path run = fs::path(temp.Path()) / "run", replay = fs::path(temp.Path()) / "replay";
+    ASSERT_EQ(PresortRun("periodicals-flats", run), 0);
+    const std::string log = temp.Path() + "/log";
+    EXPECT_EQ(PresortReplay(run / "stats.txt", replay, log, "33"), 1);
+    EXPECT_EQ(Read(log), "IncompatibleStats\n");
+    EXPECT_FALSE(fs::exists(replay / "stats.txt"));
+
+    std::string stats = Read(run / "stats.txt");
+    const std::size_t fourth = stats.find('\n', stats.find('\n', stats.find('\n') + 1) + 1) + 1;
+    stats.insert(fourth, "> ------ broken\n");
+    const fs::path broken = fs::path(temp.Path()) / "broken.txt";
+    std::ofstream(broken) << stats;
+    EXPECT_EQ(PresortReplay(broken, replay, log), 2);
+    EXPECT_NE(Read(log).find("line 4"), std::string::npos) << Read(log);
+    EXPECT_FALSE(fs::exists(replay / "stats.txt"));
+}
+
+// Every label line's tracking and routing digits (columns 314-344) draw the
+// bars an independent encoder draws.
+TEST(Replay, LabelIntelligentMailDigitsEncodeAsZintDoes) {
+    FixtureSort sort("periodicals-pallets", [](TVxSortFlags& f) {
+        f.PassFullAddress = true;
+        f.Automation = true;  // every piece gets its tracking code
+    });
+    ASSERT_EQ(sort.Result, 1) << sort.Engine.ResultText();
+    int checked = 0;
+    for (const std::string& line : sort.LabelLines()) {
+        ASSERT_EQ(line.size(), 427u);
+        const std::string digits = vxrt::Trim(line.substr(313, 31));
+        if (digits.empty()) continue;
+        ASSERT_GE(digits.size(), 20u) << line;
+        const std::string tracking = digits.substr(0, 20), routing = digits.substr(20);
+        EXPECT_EQ(encodeIntelligentMail(digits), zintIntelligentMailLetters(tracking, routing)) << digits;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+// presort-replay: restores a sort from its statistics lines, without
+// sorting, and writes its outputs again.
+//   presort-replay --tables <folder> --stats <file> --out <folder> [--price-version N]
+// Loads the postal reference files of <folder>, hands every line of <file>
+// and then "[Done]" to a fresh engine, and writes stats.txt (the statistics
+// lines of the restored sort) into the out folder. Exit status 0 on
+// success; 1 with "IncompatibleStats" when the lines come from another
+// engine version than --price-version expects (nothing is written then);
+// 2 on bad arguments or a line that cannot be read, naming its line number
+// (nothing is written either).
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "presort/core/VxPostalSort.h"
+#include "tools/presort-run/PresortRunOutput.h"
+
+namespace {
+
+int Usage(const char* program) {
+    std::fprintf(stderr, "usage: %s --tables <folder> --stats <file> --out <folder> [--price-version N]\n", program);
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string tables, stats, outFolder;
+    int priceVersion = -1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--tables" && hasValue) tables = argv[++i];
+        else if (arg == "--stats" && hasValue) stats = argv[++i];
+        else if (arg == "--out" && hasValue) outFolder = argv[++i];
+        else if (arg == "--price-version" && hasValue) priceVersion = std::atoi(argv[++i]);
+        else return Usage(argv[0]);
+    }
+    if (tables.empty() || stats.empty() || outFolder.empty() || priceVersion > 255) return Usage(argv[0]);
+    std::ifstream in(stats);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", stats.c_str());
+        return 2;
+    }
+    TVxPostalSort engine(tables);
+    if (*engine.ResultText()) {
+        std::fprintf(stderr, "%s\n", engine.ResultText());
+        return 2;
+    }
+    if (priceVersion >= 0) engine.PriceVersion = static_cast<std::uint8_t>(priceVersion);
+    std::string line;
+    long number = 0;
+    try {
+        while (std::getline(in, line)) {
+            ++number;
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            engine.LoadStatsLine(line.c_str());
+        }
+        ++number;
+        engine.LoadStatsLine("[Done]");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s, line %ld: %s\n", stats.c_str(), number, e.what());
+        return 2;
+    }
+    if (engine.StatsIncompatible) {
+        std::printf("IncompatibleStats\n");
+        return 1;
+    }
+    std::string error;
+    std::error_code failure;
+    std::filesystem::create_directories(outFolder, failure);
+    if (failure) {
+        std::fprintf(stderr, "cannot create %s: %s\n", outFolder.c_str(), failure.message().c_str());
+        return 2;
+    }
+    const std::string file = (std::filesystem::path(outFolder) / "stats.txt").string();
+    try {
+        if (WriteOutputFile(file, [&](std::ostream& out) { WriteStatsFile(engine, out); }, error)) return 0;
+    } catch (const std::exception& e) {
+        error = "cannot write the statistics lines of the restored sort: " + std::string(e.what());
+    }
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
+}

@@ -22,7 +22,7 @@ struct TRun {
     std::string out;
 };
 
-TRun Run(const std::string& tool, const QStringList& args)
+TRun RunTool(const std::string& tool, const QStringList& args)
 {
     QProcess p;
     p.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/" + tool), args);
@@ -53,13 +53,13 @@ TEST(CloseSortInputTool, WritesTheInputSortsItAndLeavesTheListAlone)
     shelltest::TempHome home;
     const std::string list = home / "Fixture.zcl";
     const std::string input = home / "periodicals.txt";
-    ASSERT_EQ(Run("make-close-fixture", {QString::fromStdString(list), "80", "3"}).status, 0);
+    ASSERT_EQ(RunTool("make-close-fixture", {QString::fromStdString(list), "80", "3"}).status, 0);
     ASSERT_EQ(MarkedRows(list), 0);
 
-    const TRun sort = Run("close-sort-input", {QString::fromStdString(list), "periodicals", QString::fromStdString(input)});
+    const TRun sort = RunTool("close-sort-input", {QString::fromStdString(list), "periodicals", QString::fromStdString(input)});
     EXPECT_EQ(sort.status, 0) << sort.out;
     EXPECT_NE(sort.out.find("Sort: 1 "), std::string::npos) << sort.out;
-    EXPECT_EQ(Run("close-sort-input", {QString::fromStdString(list), "weekly", "x"}).status, 2);
+    EXPECT_EQ(RunTool("close-sort-input", {QString::fromStdString(list), "weekly", "x"}).status, 2);
 
     // presort-run sorts the same input.
     std::ifstream in(input);
@@ -77,7 +77,7 @@ TEST(CloseSortInputTool, WritesTheInputSortsItAndLeavesTheListAlone)
     options.close();
     addresses.close();
     EXPECT_GT(count, 2);
-    const TRun presort = Run("presort-run", {"--tables", VX_PROGRAM_DIR, "--options", QString::fromStdString(home / "input.options"),
+    const TRun presort = RunTool("presort-run", {"--tables", VX_PROGRAM_DIR, "--options", QString::fromStdString(home / "input.options"),
                                              "--addresses", QString::fromStdString(home / "input.addresses"), "--dump",
                                              QString::fromStdString(home / "dump.txt")});
     EXPECT_EQ(presort.status, 0) << presort.out;

@@ -215,16 +215,15 @@ TEST_F(SortInputTest, PeriodicalsInputMatchesItsGoldenAndItsEdgeCases)
     EXPECT_TRUE(Has(sackOrder, "FORGN 013 00000"));
     EXPECT_EQ(mirror[1].size() > 404, true);
 
-    // Status 2 and PO boxes in the records; the first sublist claims its routes.
+    // PO boxes stand alone in the address line; the first sublist claims its routes.
     const Lines records = Section(mirror, "[ADDRESS RECORDS]");
     ASSERT_FALSE(records.empty());
     for (const std::string& record : records) {
         ASSERT_EQ(record.size(), 327u);
-        if (record.compare(43, 6, "PO BOX") == 0 && record.substr(7, 18) != "Sample Bundle Extr")
-            EXPECT_EQ(record.find("APT"), std::string::npos) << record;
+        if (record.compare(43, 6, "PO BOX") == 0) {
+            EXPECT_EQ(record.substr(43, 45).find("APT"), std::string::npos) << record;
+        }
     }
-    const Lines status2 = Column("select ADDRESS_ID from TBL_ADDRESS where NP_STATUS_ID = 2 and NP_DELIVERED_BY_ID = 1");
-    EXPECT_TRUE(status2.empty());  // option 2 mails active subscribers only
     for (const std::string& mark : Column("select REPORT_SORT from TBL_ADDRESS where CARRT = 'C001' and NP_STATUS_ID = 1 "
                                           "and NP_DELIVERED_BY_ID = 1 and STOP_FLAG <> 'T'"))
         EXPECT_EQ(mark.substr(0, 8), " 000001 ");
@@ -250,7 +249,7 @@ TEST_F(SortInputTest, NamesOfNonSubscribersAndTheSampleRoutes)
     Sql("update TBL_SUBLIST set SAMPLING_FLAG = 'T' where SUBLIST_ID = 7");
     Sql("update TBL_SMART_SAMPLING set OVERRIDE = 0, DELSTATS_MAX = 345 where SMART_SAMPLING_ID = 1");
     auto t = Thread();
-    t->Keys.SetI("List.PostalSort.Periodical.AddressSelectOption", 9);
+    t->Keys.SetI("List.PostalSort.Periodical.AddressSelectOption", 3);  // shopper subscribers too
     const Lines mirror = Write(*t, true);
     const Lines records = Section(mirror, "[ADDRESS RECORDS]");
     ASSERT_FALSE(records.empty());

@@ -202,7 +202,9 @@ void TPostalSortThread::MarkPass(int sublist, const std::string& condition, char
             const std::size_t first = stored.find_first_not_of(' ');
             if (first == std::string::npos || stored.compare(first, 6, "000000") != 0) continue;
         }
-        update.ParamByName("REPORT_SORT").SetAsString(SortMark(sublist, row[1], row[2]));
+        const std::string mark = SortMark(sublist, row[1], row[2]);
+        if (mark == row[4]) continue;  // the mark of the last close still holds: nothing to post
+        update.ParamByName("REPORT_SORT").SetAsString(mark);
         update.ParamByName("ADDRESS_ID").SetAsInteger(std::stoi(row[0]));
         update.ExecQuery();
     }

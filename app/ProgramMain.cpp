@@ -9,6 +9,7 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/config/utConfig.h"
+#include "closeissue/CloseSortSteps.h"
 #include "closeissue/TCloseIssueService.h"
 #include "listconfig/setup/TListConfigService.h"
 #include "platform/crash/CrashReport.h"
@@ -152,6 +153,7 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     hooks.afterLoop = AfterLoop;
     RegisterListConfigService();
     RegisterCloseIssueService();
+    closeissue::RegisterCloseSortSteps();
     const int status = RunProgramEntry(arguments, hooks);
     ShutdownEmbeddedEngine();
     return status;

@@ -11,6 +11,9 @@
 #include <string>
 
 class TPdgCloseIssue;
+class TPostalSortThread;
+class TVxPostalSort;
+enum class TSortOutput;
 
 struct TCloseRunSteps {
     using TCountStep = std::function<int(TPdgCloseIssue&)>;
@@ -28,6 +31,9 @@ struct TCloseRunSteps {
     TCountStep CloseAddresses;
     TCountStep RunNewspaperSort;
     TCountStep RunShopperSort;
+    // Archives one output of a finished sort into the list's report archive
+    // (on the sort thread); negative when the engine gave no such output.
+    std::function<int(TPostalSortThread&, TVxPostalSort&, TSortOutput)> ArchiveSortOutput;
     TPlainStep DoOtherReports;
     // The earned income of the income bookkeeping: the set-up of a list
     // without income rows, and the month's run (count as CloseIssueIncome).

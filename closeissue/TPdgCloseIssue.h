@@ -102,6 +102,8 @@ public:
     TPVxStatusDialog* RunProgress() const { return progress_.get(); }
     // The List. keys of the run, stored in its transaction.
     TRunKeyWriter& RunKeys();
+    // False, with the run failed and the step named, when a slot is empty.
+    bool StepFilled(const std::string& step, bool filled);
 
     // ---- issue dates ----
     void LoadIssueDates();
@@ -205,8 +207,6 @@ private:
     bool BackUpAndClose();
     void LogAndSend(const std::string& text);
     // Run steps (TPdgCloseIssueRun.cpp).
-    // False, with the run failed and the step named, when a slot is empty.
-    bool StepFilled(const std::string& step, bool filled);
     void ProgressStep(const std::string& text);
     void Information(const std::string& text);
     void WriteAuditRows();

@@ -1,6 +1,7 @@
 #include "shell/VxSublistCondition.h"
 
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
 
 #include <cctype>
 #include <vector>
@@ -18,6 +19,29 @@ std::string Upper(std::string text)
     return text;
 }
 
+// The end of the literal or quoted name that starts at `i` (its closing
+// quote; a doubled quote stands for itself), or npos when it is not closed.
+std::size_t QuotedEnd(const std::string& text, std::size_t i)
+{
+    const char quote = text[i];
+    for (std::size_t end = i + 1; end < text.size(); ++end) {
+        if (text[end] != quote) continue;
+        if (end + 1 < text.size() && text[end + 1] == quote) {
+            ++end;
+            continue;
+        }
+        return end;
+    }
+    return std::string::npos;
+}
+
+void RunPlain(TVxFBDatabase& db, TVxFBTransaction& tr, const std::string& sql)
+{
+    TVxFBQuery q(db, tr);
+    q.SetSQL(sql);
+    q.ExecQuery();
+}
+
 }  // namespace
 
 std::string SublistConditionFault(const std::string& condition)
@@ -28,17 +52,8 @@ std::string SublistConditionFault(const std::string& condition)
     for (std::size_t i = 0; i < condition.size(); ++i) {
         const char c = condition[i];
         if (c == '\'' || c == '"') {
-            // A doubled quote stands for itself inside the literal or name.
-            std::size_t end = i + 1;
-            for (; end < condition.size(); ++end) {
-                if (condition[end] != c) continue;
-                if (end + 1 < condition.size() && condition[end + 1] == c) {
-                    ++end;
-                    continue;
-                }
-                break;
-            }
-            if (end >= condition.size()) return "The sublist condition has a text or name that is not closed.";
+            const std::size_t end = QuotedEnd(condition, i);
+            if (end == std::string::npos) return "The sublist condition has a text or name that is not closed.";
             i = end;
             anything = true;
             continue;
@@ -79,4 +94,62 @@ void VxCheckSublistCondition(TVxFBDatabase& db, TVxFBTransaction& tr, const std:
     query.SetSQL("select ADDRESS_ID from TBL_ADDRESS where (" + condition + ")");
     query.Prepare();
     query.Unprepare();
+}
+
+std::vector<std::vector<std::string>> VxReadSublistRows(TVxFBDatabase& db, TVxFBTransaction& tr,
+                                                         const std::string& columns, const std::string& table,
+                                                         const std::string& filter, const std::string& condition)
+{
+    const std::string fault = SublistConditionFault(condition);
+    if (!fault.empty()) throw EVxSublistCondition(fault);
+    TVxFBQuery query(db, tr);
+    query.ParamCheck = false;  // a ":" of the user's text is no parameter of ours
+    query.SetSQL("select " + columns + " from " + table + " where " + (filter.empty() ? "" : "(" + filter + ") and ") +
+                 "(" + condition + ")");
+    query.Prepare();
+    if (!query.IsPlainSelect()) throw EVxSublistCondition("The sublist condition does not make a plain select.");
+    std::vector<std::vector<std::string>> rows;
+    RunPlain(db, tr, "savepoint VX_SUBLIST_READ");
+    try {
+        for (query.ExecQuery(); !query.Eof(); query.Next()) {
+            std::vector<std::string>& row = rows.emplace_back();
+            for (int i = 0; i < query.FieldCount(); ++i)
+                row.push_back(query.Fields(i).IsNull() ? std::string() : query.Fields(i).AsString());
+        }
+        query.Close();
+    } catch (...) {
+        RunPlain(db, tr, "rollback to savepoint VX_SUBLIST_READ");
+        RunPlain(db, tr, "release savepoint VX_SUBLIST_READ only");
+        throw;
+    }
+    RunPlain(db, tr, "rollback to savepoint VX_SUBLIST_READ");
+    RunPlain(db, tr, "release savepoint VX_SUBLIST_READ only");
+    return rows;
+}
+
+std::string RenameSublistColumn(const std::string& condition, const std::string& from, const std::string& to)
+{
+    const std::string name = Upper(from);
+    std::string result;
+    for (std::size_t i = 0; i < condition.size();) {
+        const char c = condition[i];
+        if (c == '\'' || c == '"') {
+            const std::size_t end = QuotedEnd(condition, i);
+            const std::size_t stop = end == std::string::npos ? condition.size() : end + 1;
+            result += condition.substr(i, stop - i);
+            i = stop;
+            continue;
+        }
+        if (IsWordChar(c)) {
+            std::size_t end = i;
+            while (end < condition.size() && IsWordChar(condition[end])) ++end;
+            const std::string word = condition.substr(i, end - i);
+            result += Upper(word) == name ? to : word;
+            i = end;
+            continue;
+        }
+        result += c;
+        ++i;
+    }
+    return result;
 }

@@ -8,6 +8,7 @@
 #include "base/VxException.h"
 
 #include <string>
+#include <vector>
 
 class TVxFBDatabase;
 class TVxFBTransaction;
@@ -31,3 +32,18 @@ bool IsSimpleSampleCondition(const std::string& condition);
 // prepared in the transaction, so the database names what it cannot read.
 // Raises EVxSublistCondition (text rules) or EVxFBError (the database).
 void VxCheckSublistCondition(TVxFBDatabase& db, TVxFBTransaction& tr, const std::string& condition);
+
+// The close's read of a sublist: "select <columns> from <table> where
+// (<filter>) and (<condition>)" ("where (<condition>)" without a filter).
+// The condition must pass the text rules and the statement must prepare as
+// a plain select; the rows are read between a savepoint and a rollback to
+// it, so nothing the statement might do stays. Each row as its columns'
+// texts (empty for null). `columns`, `table` and `filter` are the caller's
+// own SQL. Raises EVxSublistCondition (rules, not a select) or EVxFBError.
+std::vector<std::vector<std::string>> VxReadSublistRows(TVxFBDatabase& db, TVxFBTransaction& tr,
+                                                         const std::string& columns, const std::string& table,
+                                                         const std::string& filter, const std::string& condition);
+
+// The condition with every whole identifier `from` (any case, outside
+// literals and quoted names) renamed `to`: ZIP becomes ZIP_5, ALT_ZIP stays.
+std::string RenameSublistColumn(const std::string& condition, const std::string& from, const std::string& to);

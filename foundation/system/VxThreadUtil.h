@@ -124,6 +124,9 @@ public:
     // The queue holds a method, waiting or running.
     bool Running() const;
 
+    // The worker thread, to hand it what only one thread may use at a time.
+    std::thread::id ThreadId() const { return thread_.get_id(); }
+
     bool Threaded() const { return threaded_.GetValue(); }
     void SetThreaded(bool value) { threaded_.SetValue(value); }
 

@@ -26,6 +26,12 @@ private:
     std::string sqlState_;
 };
 
+// A connection used from a thread that does not own it (TVxFBDatabase::CheckOwner).
+class EVxConnectionOwner : public EVxException {
+public:
+    using EVxException::EVxException;
+};
+
 // Throws EVxFBError when `status` (an ISC_STATUS vector) reports an error.
 // `context` is put before the engine's message when not empty.
 void VxFBCheckStatus(const long* status, const char* context = nullptr);

@@ -39,6 +39,14 @@ bool IsPlainIdentifier(const std::string& name)
 
 TVxFBDatabase::TVxFBDatabase() = default;
 
+void TVxFBDatabase::CheckOwner() const
+{
+    const std::thread::id owner = owner_.load();
+    if (owner != std::thread::id() && owner != std::this_thread::get_id())
+        throw EVxConnectionOwner("The database connection " + DatabaseName +
+                                 " belongs to another thread until it is handed back.");
+}
+
 TVxFBDatabase::~TVxFBDatabase()
 {
     try {
@@ -129,6 +137,7 @@ void TVxFBDatabase::Disconnect()
 
 std::int64_t TVxFBDatabase::Gen_Id(const std::string& generatorName, std::int64_t step)
 {
+    CheckOwner();
     // Identifiers cannot be bound; only a plain name is accepted (and quoted
     // where the dialect allows), so the text can never change the statement.
     std::string name = generatorName;
@@ -148,6 +157,7 @@ std::int64_t TVxFBDatabase::Gen_Id(const std::string& generatorName, std::int64_
 
 void TVxFBDatabase::SetSessionContext(const std::string& name, const std::string& value)
 {
+    CheckOwner();
     TVxFBTransaction tr(*this, TVxFBTransaction::Mode::ReadOnly);
     TVxFBQuery q(*this, tr);
     q.SetSQL("SELECT RDB$SET_CONTEXT('USER_SESSION', CAST(:NAME AS VARCHAR(80)), CAST(:VAL AS VARCHAR(255))) "
@@ -161,6 +171,7 @@ void TVxFBDatabase::SetSessionContext(const std::string& name, const std::string
 
 int TVxFBDatabase::AttachmentCount()
 {
+    CheckOwner();
     TVxFBTransaction tr(*this, TVxFBTransaction::Mode::ReadOnly);
     TVxFBQuery q(*this, tr);
     q.SetSQL("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0");

@@ -18,8 +18,10 @@
 #include "platform/fb/VxFBLocalName.h"
 
 #include <cstdint>
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class TVxFBTransaction;
@@ -67,6 +69,22 @@ public:
 
     // The native attachment handle (isc_db_handle) for this layer's classes.
     unsigned int* Handle() { return &handle_; }
+
+    // One owner at a time. A connection handed to another thread (a worker
+    // that runs a long step in the caller's transaction) may be used only by
+    // that thread until it is handed back: every call of this attachment, its
+    // transactions and statements from any other thread raises
+    // EVxConnectionOwner instead of racing the owner on the one attachment.
+    // No owner (the default) lets any thread use it.
+    std::thread::id Owner() const { return owner_.load(); }
+    // Raises when a thread other than the owner calls.
+    void CheckOwner() const;
+
+private:
+    friend class TVxFBConnectionHandOff;
+    std::atomic<std::thread::id> owner_ {};
+
+public:
 
 private:
     friend class TVxFBTransaction;

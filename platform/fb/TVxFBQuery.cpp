@@ -125,6 +125,7 @@ void TVxFBQuery::EnsureTransaction()
 
 void TVxFBQuery::Prepare()
 {
+    db_.CheckOwner();
     if (stmt_) return;
     if (sql_.empty()) throw EVxException("Statement text is empty");
     EnsureTransaction();
@@ -144,6 +145,8 @@ void TVxFBQuery::Prepare()
     }
     Describe();
 }
+
+bool TVxFBQuery::IsPlainSelect() const { return stmt_ != 0 && stmtType_ == isc_info_sql_stmt_select; }
 
 void TVxFBQuery::Describe()
 {
@@ -237,6 +240,7 @@ std::uint64_t TVxFBQuery::WriteBlob(const std::string& bytes)
 
 std::string TVxFBQuery::ReadBlob(const TVxFBValue& blobId)
 {
+    db_.CheckOwner();
     if (blobId.GetKind() != TVxFBValue::Kind::BlobId) return blobId.AsString();
     EnsureTransaction();
     ISC_QUAD id{};
@@ -367,6 +371,7 @@ void TVxFBQuery::BindInput(std::vector<std::vector<char>>& buffers, std::vector<
 
 void TVxFBQuery::ExecQuery()
 {
+    db_.CheckOwner();
     EnsureTransaction();
     Prepare();
     Close();
@@ -500,6 +505,7 @@ void TVxFBQuery::ReadRow()
 
 void TVxFBQuery::Next()
 {
+    db_.CheckOwner();
     if (!cursorOpen_) {
         hasRow_ = false;
         return;

@@ -55,6 +55,8 @@ public:
     void Prepare();
     bool Prepared() const { return stmt_ != 0; }
     void Unprepare();
+    // The prepared statement is a select without FOR UPDATE or WITH LOCK.
+    bool IsPlainSelect() const;
 
     void ExecQuery();
     bool Open() const { return cursorOpen_ || hasRow_; }

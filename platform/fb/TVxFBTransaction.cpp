@@ -30,6 +30,7 @@ TVxFBTransaction::~TVxFBTransaction()
 
 void TVxFBTransaction::StartTransaction()
 {
+    db_.CheckOwner();
     if (InTransaction()) throw EVxException("Transaction is already active");
     if (!db_.Connected()) throw EVxException("Database not connected");
     const char tpb[] = {
@@ -52,6 +53,7 @@ void TVxFBTransaction::CloseCursors()
 
 void TVxFBTransaction::Commit()
 {
+    db_.CheckOwner();
     if (!InTransaction()) throw EVxException("Transaction is not active");
     CloseCursors();
     ISC_STATUS_ARRAY status;
@@ -62,6 +64,7 @@ void TVxFBTransaction::Commit()
 
 void TVxFBTransaction::CommitRetaining()
 {
+    db_.CheckOwner();
     if (!InTransaction()) throw EVxException("Transaction is not active");
     ISC_STATUS_ARRAY status;
     isc_commit_retaining(status, &handle_);
@@ -70,6 +73,7 @@ void TVxFBTransaction::CommitRetaining()
 
 void TVxFBTransaction::Rollback()
 {
+    db_.CheckOwner();
     if (!InTransaction()) throw EVxException("Transaction is not active");
     CloseCursors();
     ISC_STATUS_ARRAY status;
@@ -81,6 +85,7 @@ void TVxFBTransaction::Rollback()
 
 void TVxFBTransaction::RollbackRetaining()
 {
+    db_.CheckOwner();
     if (!InTransaction()) throw EVxException("Transaction is not active");
     ISC_STATUS_ARRAY status;
     isc_rollback_retaining(status, &handle_);

@@ -13,11 +13,8 @@
 //       rate), committed, and prints "posted=1 payment=N income=X days=N",
 //       or "posted=0" and the reason (exit 1)
 #include "base/VxException.h"
-#include "foundation/config/TvxConfig.h"
-#include "foundation/config/utConfig.h"
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/text/VxDateTime.h"
-#include "platform/python/VxPython.h"
 #include "shell/TPdmList.h"
 #include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/income/VxServiceBalance.h"
@@ -25,6 +22,7 @@
 #include "subscribers/payments/VxPaymentEntry.h"
 #include "subscribers/rates/TRateGroup.h"
 #include "subscribers/rates/VxPaymentFit.h"
+#include "tools/tool-config/VxToolConfig.h"
 
 #include <cstdio>
 #include <memory>
@@ -41,37 +39,6 @@ int Usage()
                  "       subscriber-money LIST post ID CODE AMOUNT INITIALS MM/DD/YYYY\n");
     return 2;
 }
-
-// The program's configuration service over the list, as the program has it.
-class ToolConfig {
-public:
-    explicit ToolConfig(const std::string& programDir)
-        : engine_(TVxPythonEngine::Start(programDir + "/lib/vxConfig/Python;" + programDir + "/lib/vxLogging/Python")),
-          exchange_(engine_),
-          config_(engine_, exchange_)
-    {
-        config_.SetSchema(programDir + "/vxConfig.xml");
-        config_.AddEngine("winreg", "User", "HKCU", "SOFTWARE\\Vextorial\\Roriravidev\\");
-        config_.AddEngine("winreg", "Machine", "HKLM", "SOFTWARE\\Vextorial\\Roriravidev\\");
-        config_.AddEngine("fdbreg", "List", "", "");
-        root_ = std::make_unique<TutConfigRootNode>(&config_);
-        ConfigTree = root_.get();
-    }
-    ~ToolConfig()
-    {
-        ConfigTree = nullptr;
-        try {
-            config_.ChangeDatabase("List", "", "", "");
-        } catch (...) {
-        }
-    }
-
-private:
-    TVxPythonEngine& engine_;
-    TVxPythonVar exchange_;
-    TvxConfig config_;
-    std::unique_ptr<TutConfigRootNode> root_;
-};
 
 int ParseId(const std::string& text)
 {
@@ -148,7 +115,7 @@ int main(int argc, char** argv)
     if (!fit && !balance && !post) return Usage();
     if (fit && args.size() == 6 && args[5] != "prorate" && args[5] != "discount") return Usage();
     try {
-        ToolConfig config(GetProgramDir());
+        TVxToolConfig config(GetProgramDir());
         TPdmList list;
         list.OpenList(args[0]);
         const int id = ParseId(args[2]);

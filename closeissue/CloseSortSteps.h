@@ -1,0 +1,47 @@
+// The close run's sort steps: the newspaper sort and the shopper sort, each
+// on its own TPostalSortThread, the text that reports a failed sort, and
+// the rate delivery days step. RegisterCloseSortSteps fills their slots of
+// TCloseRunSteps at start-up.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class TPdgCloseIssue;
+class TPostalSortThread;
+class TVxFBDatabase;
+struct TSortFailures;
+
+namespace closeissue {
+
+// Runs the thread's Sort with the connection handed to it, the calling
+// (main) thread waiting in its event loop without spinning; the connection
+// comes back when the sort has ended. Raises EVxException with `exceptionText`
+// followed by the worker's message when the sort raised.
+void RunPostalSortThread(TPostalSortThread& thread, TVxFBDatabase& db, const std::string& exceptionText);
+
+enum class TCloseSort { Periodical, NewspaperMarketing, Shopper };
+
+// The sort thread of one of the close's sorts, with a copy of the dialog's
+// settings (the class's mailing and issue dates moved as the run moves
+// them), its serial numbers, weights, keys and debug files. The caller
+// adds the reports back and the archive.
+std::unique_ptr<TPostalSortThread> PrepareSortThread(TPdgCloseIssue& dialog, TCloseSort kind);
+
+int RunNewspaperSort(TPdgCloseIssue& dialog);
+int RunShopperSort(TPdgCloseIssue& dialog);
+
+// The report of a failed sort (class 0 Periodicals, 1 Marketing Mail) and
+// whether the close may go on; `strict` is the class's UsePostalSort key.
+struct TSortFailureReport {
+    std::string text;
+    bool mayGoOn = false;
+};
+TSortFailureReport SortFailureReport(const TSortFailures& failures, int mailClass, bool strict);
+// Logs the report as a warning and asks the user (headless: go on when it
+// may); 0 to go on, -1 to stop.
+int ReportSortFailure(TPdgCloseIssue& dialog, const TPostalSortThread& thread, int mailClass);
+
+void RegisterCloseSortSteps();
+
+}  // namespace closeissue

@@ -275,14 +275,7 @@ TVxFBQuery& TPdmList::Query(const std::string& name)
 
 void TPdmList::dbcListBeforeConnect()
 {
-    const std::vector<std::string> params =
-        dmUser ? dmUser->GetDBConnectionParams() : TPdmUser::DefaultConnectionParams();
-    for (const auto& line : params) {
-        if (line.rfind("user_name=", 0) == 0)
-            dbcList.Login.UserName = line.substr(10);
-        else if (line.rfind("password=", 0) == 0)
-            dbcList.Login.Password = line.substr(9);
-    }
+    TPdmUser::ApplyConnectionParams(dbcList.Login);
 }
 
 void TPdmList::ConnectList(const std::string& databaseName)

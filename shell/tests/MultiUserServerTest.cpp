@@ -1,0 +1,84 @@
+// A list on a Firebird server that the test starts itself: two clients
+// connected by 127.0.0.1/<port>:<path> see each other's committed changes,
+// collide on a row both edit, and the list module counts both.
+#include "shell/TPdmBackup.h"
+#include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
+#include "shell/TPdmUser.h"
+#include "shell/VxMainConfig.h"
+
+#include "ShellConfigSupport.h"
+#include "ShellTestSupport.h"
+
+#include "testsupport/FirebirdServer.h"
+#include "testsupport/VxTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace shelltest;
+
+TEST(MultiUserServer, TwoClientsShareAListOnTheServer)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    TempHome home;
+    TestConfig config;
+    TPdmProgram program;
+    TPdmUser user;
+    TPdmBackup backup;
+    TPdmList list;
+    program.SetProgramFolder(VX_PROGRAM_DIR);
+    TFirebirdServer server;
+    const std::string file = RestoreTestList(server.File("Shared.zcl"));
+    SetConfigString("User.Multiuser.User", "SYSDBA");
+    SetConfigString("User.Multiuser.Password", server.Password());
+
+    list.OpenList(server.Name(file));
+    ASSERT_TRUE(list.IsListOpen());
+    EXPECT_TRUE(list.dbcList.IsRemote());
+
+    TVxFBDatabase other;
+    other.DatabaseName = server.Name(file);
+    other.Login = {"SYSDBA", server.Password()};
+    other.Connect();
+    EXPECT_EQ(list.GetConnectedUserCount(), 2);
+
+    // A change committed by one client is seen by the other.
+    {
+        TVxFBTransaction tr(list.dbcList);
+        TVxFBQuery q(list.dbcList, tr);
+        q.SetSQL("insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST) values (501, 'Shared')");
+        q.ExecQuery();
+        tr.Commit();
+    }
+    {
+        TVxFBTransaction tr(other, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(other, tr);
+        q.SetSQL("select NAME_LAST from TBL_ADDRESS where ADDRESS_ID = 501");
+        q.ExecQuery();
+        ASSERT_FALSE(q.Eof());
+        EXPECT_EQ(q.Fields(0).AsString(), "Shared");
+        q.Close();
+        tr.Commit();
+    }
+
+    // A row edited by both: the second edit meets the first one's lock.
+    TVxFBTransaction first(list.dbcList);
+    TVxFBQuery edit(list.dbcList, first);
+    edit.SetSQL("update TBL_ADDRESS set NAME_LAST = 'First' where ADDRESS_ID = 501");
+    edit.ExecQuery();
+    TVxFBTransaction second(other);
+    TVxFBQuery collide(other, second);
+    collide.SetSQL("update TBL_ADDRESS set NAME_LAST = 'Second' where ADDRESS_ID = 501");
+    try {
+        collide.ExecQuery();
+        ADD_FAILURE() << "the second edit did not meet the lock";
+    } catch (const EVxException& e) {
+        EXPECT_NE(std::string(e.what()).find("lock conflict"), std::string::npos) << e.what();
+    }
+    second.Rollback();
+    first.Commit();
+
+    other.Disconnect();
+    EXPECT_EQ(list.GetConnectedUserCount(), 1);
+    list.CloseList();
+}

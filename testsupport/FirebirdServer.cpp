@@ -77,8 +77,13 @@ bool TFirebirdServer::Available()
 TFirebirdServer::TFirebirdServer()
 {
     const std::string dir = folder_.Path();
-    for (const char* shared : {"plugins", "intl", "firebird.msg", "plugins.conf", "lib", "UDF"})
+    for (const char* shared : {"plugins", "firebird.msg", "plugins.conf", "lib", "UDF"})
         fs::create_symlink(std::string(kRoot) + "/" + shared, dir + "/" + shared);
+    // The character sets are found only through real files in the root's
+    // intl folder (links to them are not followed): copies of both.
+    fs::create_directories(dir + "/intl");
+    fs::copy_file(std::string(kRoot) + "/intl/fbintl.conf", dir + "/intl/fbintl.conf");
+    fs::copy_file(std::string(kRoot) + "/intl/libfbintl.so", dir + "/intl/libfbintl.so");
     fs::create_directories(dir + "/lock");
     fs::create_directories(dir + "/tmp");
     port_ = FreePort();

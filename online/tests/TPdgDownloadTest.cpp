@@ -5,6 +5,7 @@
 // host is refused, and the pre-release answers and links.
 #include "online/TPdgDownload.h"
 
+#include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxUserData.h"
 #include "shell/VxMainConfig.h"
 
@@ -142,7 +143,7 @@ TEST_F(DownloadTest, AGoodSignatureRunsTheInstallerCommandWithTheFile)
     download->CheckForUpdate();
     Settle();
     ASSERT_EQ(installers.size(), 1u) << ::testing::PrintToString(Texts());
-    const std::vector<std::string>& args = installers[0];
+    const std::vector<std::string> args = installers[0];
     ASSERT_EQ(args.size(), 3u);
     EXPECT_EQ(args[0], "install-update");
     EXPECT_EQ(args[1], "--quiet");
@@ -184,7 +185,7 @@ TEST_F(DownloadTest, AWrongOrMissingSignatureDeletesTheFileAndRunsNothing)
         EXPECT_FALSE(GetConfigBool("User.Update.Downloaded"));
     }
     // Nothing of the downloads is left in the temporary folder.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "tmp"))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(GetProgramTempDir()))
         EXPECT_NE(entry.path().extension(), ".exe") << entry.path();
     EXPECT_FALSE(terminated);
 }

@@ -191,13 +191,14 @@ TEST_F(ListExportTest, ShownRecordsAndDisplayedColumnsFollowTheFinder)
     Progress progress;
     {
         TCsvExportWriter csv(home / "shown.csv");
-        EXPECT_EQ(all.Run(csv, progress), 2);  // the filter's 'adams' keeps its case
+        // Three match the query; the filter's 'adams' keeps its case, so Adams stays.
+        EXPECT_EQ(all.Run(csv, progress), 3);
     }
     auto rows = ParseCsv(ReadFile(home / "shown.csv"));
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(static_cast<int>(rows[0].size()), addressColumns + 3);
-    EXPECT_EQ(rows[1][0], "2");
-    EXPECT_EQ(rows[2][0], "3");
+    EXPECT_EQ(rows[1][0], "1");
+    EXPECT_EQ(rows[3][0], "3");
 
     TListExport displayed(list);
     Prepare(displayed, 2);
@@ -206,10 +207,10 @@ TEST_F(ListExportTest, ShownRecordsAndDisplayedColumnsFollowTheFinder)
         displayed.Run(csv, progress);
     }
     rows = ParseCsv(ReadFile(home / "displayed.csv"));
-    ASSERT_EQ(rows.size(), 3u);
+    ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0], (std::vector<std::string> {"ADDRESS_ID", "NAME", "ZIP", "LAST_PAYMENT_DATE",
                                                   "LAST_PAYMENT_AMOUNT", "LAST_PAYMENT_TERM"}));
-    EXPECT_EQ(rows[1][1], "Baker");
+    EXPECT_EQ(rows[2][1], "Baker");
 
     EXPECT_EQ(TListExport::AllColumnsSql("select a, b from TBL_ADDRESS TBL where x = 'q'"),
               "select * from TBL_ADDRESS TBL where x = 'q'");

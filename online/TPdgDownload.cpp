@@ -112,7 +112,7 @@ TPdgDownload::TPdgDownload(QWidget* parent) : TPVxDialog(parent)
 {
     setObjectName("PdgDownload");
     setWindowTitle(QStringLiteral("Download a Pre-release Version of Roriravidev"));
-    SetDesignSize(400, 270);
+    SetDesignSize(560, 270);
     auto* group = new QGroupBox(QStringLiteral("Pre-release Download Information"), this);
     group->setObjectName("GroupBox1");
     group->setGeometry(8, 8, 384, 216);

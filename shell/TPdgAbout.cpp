@@ -53,7 +53,7 @@ TPdgAbout::TPdgAbout(QWidget* parent) : TPVxDialog(parent)
 {
     setObjectName("PdgAbout");
     setWindowTitle(QStringLiteral("About Vextorial Roriravidev"));
-    SetDesignSize(402, 587);
+    SetDesignSize(562, 587);
     auto* program = new QGroupBox(QStringLiteral("Program"), this);
     program->setGeometry(8, 8, 386, 86);
     Caption(program, "Program Version:", 20);

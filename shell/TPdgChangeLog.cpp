@@ -84,7 +84,7 @@ TPdgChangeLog::TPdgChangeLog(QWidget* parent) : TPVxDialog(parent)
 {
     setObjectName("PdgChangeLog");
     setWindowTitle(QStringLiteral("Change Log"));
-    SetDesignSize(400, 420);
+    SetDesignSize(560, 420);
     Browser = new QTextBrowser(this);
     Browser->setObjectName("wbChangeLog");
     Browser->setOpenLinks(false);

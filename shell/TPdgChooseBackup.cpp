@@ -49,7 +49,7 @@ TPdgChooseBackup::TPdgChooseBackup(QWidget* parent) : TPVxDialog(parent)
 {
     setObjectName("PdgChooseBackup");
     setWindowTitle(QStringLiteral("Choose List Backup to Restore"));
-    SetDesignSize(540, 400);
+    SetDesignSize(700, 400);
     auto* group = new QGroupBox(QStringLiteral("Available List Backups"), this);
     group->setObjectName("GroupBox1");
     group->setGeometry(8, 8, 524, 346);

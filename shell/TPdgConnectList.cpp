@@ -38,7 +38,7 @@ TPdgConnectList::TPdgConnectList(QWidget* parent) : TPVxDialog(parent)
 {
     setObjectName("PdgConnectList");
     setWindowTitle(QStringLiteral("Connect to a List in Multi-User Mode"));
-    SetDesignSize(400, 230);
+    SetDesignSize(560, 230);
     menuConnect_ = new QMenuBar(this);
     menuConnect_->setObjectName("menuConnect");
     menuConnect_->setGeometry(0, 0, 400, 22);

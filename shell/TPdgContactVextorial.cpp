@@ -15,7 +15,7 @@ TPdgContactVextorial::TPdgContactVextorial(QWidget* parent) : TPVxDialog(parent)
 {
     setObjectName("PdgContactVextorial");
     setWindowTitle(QStringLiteral("Contacting Vextorial"));
-    SetDesignSize(400, 420);
+    SetDesignSize(560, 420);
     auto* group = new QGroupBox(QStringLiteral("How to contact Vextorial"), this);
     group->setObjectName("GroupBox1");
     group->setGeometry(8, 8, 384, 370);

@@ -64,7 +64,7 @@ bool ListsColumnsOnError()
 TPdgExport::TPdgExport(QWidget* parent) : TPVxDialog(parent)
 {
     setObjectName("PdgExport");
-    SetDesignSize(400, 200);
+    SetDesignSize(560, 200);
     auto* group = new QGroupBox(QStringLiteral(" Export Choice "), this);
     group->setObjectName("GroupBox1");
     group->setGeometry(8, 8, 384, 150);

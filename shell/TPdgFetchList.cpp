@@ -14,7 +14,7 @@ TPdgFetchList::TPdgFetchList(QWidget* parent) : TPVxDialog(parent)
 {
     setObjectName("PdgFetchList");
     setWindowTitle(QStringLiteral("Locked List Encountered"));
-    SetDesignSize(400, 230);
+    SetDesignSize(560, 230);
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName("GroupBox1");
     GroupBox1->setGeometry(8, 8, 384, 176);

@@ -4,14 +4,9 @@
 // workbook read back by an independent reader, and a stop or a cancelled
 // file dialog that leave no file.
 #include "shell/TPdgExport.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
 #include "shell/VxListExport.h"
 
-#include "ShellConfigSupport.h"
-#include "ShellTestSupport.h"
+#include "ShellListSupport.h"
 
 #include "platform/fb/TVxFBQuery.h"
 
@@ -76,23 +71,14 @@ public:
     }
 };
 
-class ListExportTest : public ::testing::Test {
+class ListExportTest : public ::testing::Test, protected ListModules {
 protected:
-    TempHome home;
-    TestConfig config;
-    TPdmProgram program;
-    TPdmUser user;
-    TPdmBackup backup;
-    TPdmList list;
     AnsweredBoxes boxes;
     std::string path;
     int addressColumns = 0;
 
     void SetUp() override
     {
-        program.SetProgramFolder(VX_PROGRAM_DIR);
-        user.SetDataDir(home / "lists");
-        std::filesystem::create_directories(home / "lists");
         path = home / "lists/Export.zcl";
         ASSERT_EQ(list.CreateListFromTemplate(path, true), path);
         ExecSql(path, {

@@ -2,14 +2,9 @@
 // connected by 127.0.0.1/<port>:<path> see each other's committed changes,
 // collide on a row both edit, and the list module counts the programs
 // connected.
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
 #include "shell/VxMainConfig.h"
 
-#include "ShellConfigSupport.h"
-#include "ShellTestSupport.h"
+#include "ShellListSupport.h"
 
 #include "testsupport/FirebirdServer.h"
 #include "testsupport/VxTestDatabase.h"
@@ -63,13 +58,8 @@ private:
 TEST(MultiUserServer, TwoClientsShareAListOnTheServer)
 {
     ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
-    TempHome home;
-    TestConfig config;
-    TPdmProgram program;
-    TPdmUser user;
-    TPdmBackup backup;
-    TPdmList list;
-    program.SetProgramFolder(VX_PROGRAM_DIR);
+    ListModules modules;
+    TPdmList& list = modules.list;
     TFirebirdServer server;
     const std::string file = RestoreTestList(server.File("Shared.zcl"));
     SetConfigString("User.Multiuser.User", "SYSDBA");

@@ -7,16 +7,11 @@
 #include "shell/TPdgConnectList.h"
 #include "shell/TPdgContactVextorial.h"
 #include "shell/TPdgFetchList.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
 #include "shell/TPdmStatusBar.h"
-#include "shell/TPdmUser.h"
 #include "shell/VxMainConfig.h"
 #include "shell/VxSystemFacts.h"
 
-#include "ShellConfigSupport.h"
-#include "ShellTestSupport.h"
+#include "ShellListSupport.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -31,22 +26,9 @@ using namespace shelltest;
 
 namespace {
 
-class ShellListTest : public ::testing::Test {
+class ShellListTest : public ::testing::Test, protected ListModules {
 protected:
-    TempHome home;
-    TestConfig config;
-    TPdmProgram program;
-    TPdmUser user;
-    TPdmBackup backup;
-    TPdmList list;
     AnsweredBoxes boxes;
-
-    void SetUp() override
-    {
-        program.SetProgramFolder(VX_PROGRAM_DIR);
-        user.SetDataDir(home / "lists");
-        std::filesystem::create_directories(home / "lists");
-    }
 
     std::string OpenNewList(const std::string& name, const std::vector<std::string>& statements = {})
     {

@@ -9,8 +9,9 @@
 //   bench-export [subscribers=100000] [rounds=3]
 //
 // Both run as child processes, taking turns, so each one's time and peak
-// memory are its own. Prints the medians, the output sizes, the peaks and
-// the time ratio; exits 1 when a run fails.
+// memory are their own (the export prints its own peak; the parent's figure
+// is the largest child's so far). Prints the medians, the output sizes, the
+// peaks and the time ratio; exits 1 when a run fails.
 #include "bench/backup/BenchPipe.h"
 #include "foundation/system/VxProgramData.h"
 #include "shell/TPdmList.h"
@@ -55,6 +56,9 @@ int ExportOnly(const std::string& listFile, const std::string& csvFile)
     QuietProgress progress;
     run.Run(csv, progress);
     list.CloseList();
+    // The parent's count of its children's peak is the largest child's so
+    // far; the export's own peak is told here.
+    std::printf("          export process peak memory %ld KiB\n", PeakKiB(RUSAGE_SELF));
     return 0;
 }
 

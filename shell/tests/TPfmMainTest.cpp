@@ -544,7 +544,7 @@ TEST_F(ProgramRun, MenusKeysAndTheNoListPanelOfTheMainWindow)
         // A command of a subsystem this build lacks says so.
         boxes_.clear();
         PfmMain->Action("actExportAsCSV")->trigger();
-        EXPECT_TRUE(BoxSaid("Export List to CSV File is not available: The list export is not part of this build"));
+        EXPECT_TRUE(BoxSaid("Export List to CSV File is not available: The subscriber finder is not part of this build"));
         EXPECT_EQ(PfmMain->HeartbeatTag(), 0);
 
         // The no-list panel stays in the middle of the window.

@@ -27,6 +27,7 @@
 #include "shell/VxCommandLine.h"
 #include "shell/VxProgramEntry.h"
 #include "app/PrintingForms.h"
+#include "app/ShellForms.h"
 #include "app/SubscriberForms.h"
 
 #include <QApplication>
@@ -100,6 +101,7 @@ void RegisterForms(TVxApplication& app)
         return made;
     });
     app.Register("TPdmList", [] { return MakeSingleton(dmList); });
+    RegisterShellForms(app);
     RegisterSubscriberForms(app);
     RegisterPrintingForms(app);
 }

@@ -1,6 +1,7 @@
 // Registration of the subscribers' forms (see SubscriberForms.h).
 #include "app/SubscriberForms.h"
 
+#include "app/ShellForms.h"
 #include "online/TVxHttpThread.h"
 #include "shell/VxNeighbourServices.h"
 #include "shell/VxStartupOrder.h"
@@ -57,5 +58,9 @@ void RegisterSubscriberForms(TVxApplication& app)
     app.Register("TPdgAddressFinder", [] { return MakeSingleton(dgAddressFinder); });
     app.Register("TPdgConfigAddress", [] { return MakeSingleton(dgConfigAddress); });
     app.Register("TPdmEditAddress", [] { return MakeSingleton(PdmEditAddress); });
-    app.Register("TPdgEditAddress", [] { return MakeSingleton(dgEditAddress); });
+    app.Register("TPdgEditAddress", [] {
+        auto made = MakeSingleton(dgEditAddress);
+        dgEditAddress->ShowChangeLog = ShowChangeLog;
+        return made;
+    });
 }

@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   # build
   build-essential cmake ninja-build ccache pkg-config
-  # databases: Firebird 3 client, embedded engine and tools
-  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils
+  # databases: Firebird 3 client, embedded engine and tools; the server of
+  # multi-user lists (the tests start their own on a loopback port)
+  firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   # XML
   libxml2-dev libxslt1-dev libexpat1-dev
   # compression
@@ -30,6 +31,8 @@ packages=(
   libxlsxwriter-dev
   # tests and independent checkers
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils zint xvfb xsltproc
+  # an independent reader of the exported .xlsx workbooks
+  python3-openpyxl
   # the print library's test runs its own CUPS scheduler with a file queue
   cups-daemon cups-client
   # the HTTPS stand-in server of the tests makes its certificate with openssl

@@ -275,14 +275,7 @@ TVxFBQuery& TPdmList::Query(const std::string& name)
 
 void TPdmList::dbcListBeforeConnect()
 {
-    const std::vector<std::string> params =
-        dmUser ? dmUser->GetDBConnectionParams() : TPdmUser::DefaultConnectionParams();
-    for (const auto& line : params) {
-        if (line.rfind("user_name=", 0) == 0)
-            dbcList.Login.UserName = line.substr(10);
-        else if (line.rfind("password=", 0) == 0)
-            dbcList.Login.Password = line.substr(9);
-    }
+    TPdmUser::ApplyConnectionParams(dbcList.Login);
 }
 
 void TPdmList::ConnectList(const std::string& databaseName)
@@ -451,11 +444,16 @@ int TPdmList::GetConnectedUserCount()
     if (!IsListOpen())
         return 0;
     // Programs, not attachments: this program's configuration store holds
-    // an attachment of its own beside dbcList.
+    // an attachment of its own beside dbcList. A server gives each
+    // attachment's address with its own port ("10.0.0.5/41234"), so a
+    // program is its host and process id.
     try {
         TVxFBTransaction tr(dbcList, TVxFBTransaction::Mode::ReadOnly);
         TVxFBQuery q(dbcList, tr);
-        q.SetSQL("select count(*) from (select distinct coalesce(MON$REMOTE_ADDRESS, '') as ADDR, "
+        q.SetSQL("select count(*) from (select distinct "
+                 "case when position('/' in MON$REMOTE_ADDRESS) > 0 "
+                 "then left(MON$REMOTE_ADDRESS, position('/' in MON$REMOTE_ADDRESS) - 1) "
+                 "else coalesce(MON$REMOTE_ADDRESS, '') end as HOST, "
                  "coalesce(MON$REMOTE_PID, MON$SERVER_PID) as PID from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0)");
         q.ExecQuery();
         const int count = q.Fields(0).AsInteger();

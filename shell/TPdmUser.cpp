@@ -122,6 +122,17 @@ std::vector<std::string> TPdmUser::GetDBConnectionParams() const
     return {"user_name=" + user, "password=" + ConfigTree->User.Multiuser.Password.GetAsString()};
 }
 
+void TPdmUser::ApplyConnectionParams(TVxFBLogin& login)
+{
+    const std::vector<std::string> params = dmUser ? dmUser->GetDBConnectionParams() : DefaultConnectionParams();
+    for (const auto& line : params) {
+        if (line.rfind("user_name=", 0) == 0)
+            login.UserName = line.substr(10);
+        else if (line.rfind("password=", 0) == 0)
+            login.Password = line.substr(9);
+    }
+}
+
 std::vector<std::string> TPdmUser::DefaultConnectionParams()
 {
     // Once built into the program; now a setting of the installation with

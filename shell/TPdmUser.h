@@ -9,6 +9,7 @@
 #pragma once
 
 #include "foundation/system/VxUserData.h"
+#include "platform/fb/TVxFBLogin.h"
 
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ public:
     // SOFTWARE\Vextorial\Roriravidev of the machine hive) whose defaults
     // are the database layer's default login.
     static std::vector<std::string> DefaultConnectionParams();
+    // The login of those lines (of dmUser, else the fallback) into `login`.
+    static void ApplyConnectionParams(TVxFBLogin& login);
 
     // The login name of the user running the program.
     std::string GetUserName() const;

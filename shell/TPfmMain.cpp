@@ -17,6 +17,7 @@
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
 #include "shell/TVxStatusDialogProgress.h"
+#include "shell/TPdmStatusBar.h"
 #include "shell/TPdmUser.h"
 #include "foundation/system/VxVersion.h"
 #include "platform/ui/MessageBox.h"
@@ -40,6 +41,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -334,11 +336,16 @@ void TPfmMain::BuildPanels()
     warningPanel_->setStyleSheet("color: red; font-weight: bold;");
     menuBar()->setCornerWidget(warningPanel_, Qt::TopRightCorner);
 
-    for (int width : {250, 150, 150, 50}) {
+    // The message, the time, the renewals and the subscriber count
+    // ("1250 subscribers (40 shown)").
+    const int widths[] = {250, 150, 150, 200};
+    const Qt::Alignment alignments[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignRight};
+    for (int index = 0; index < 4; ++index) {
         auto* panel = new QLabel(this);
-        panel->setMinimumWidth(width);
-        panel->setAlignment(width == 50 ? Qt::AlignRight : width == 150 ? Qt::AlignHCenter : Qt::AlignLeft);
-        statusBar()->addWidget(panel, width == 250 ? 1 : 0);
+        panel->setObjectName(QString("StatusPanel%1").arg(index));
+        panel->setMinimumWidth(widths[index]);
+        panel->setAlignment(alignments[index]);
+        statusBar()->addWidget(panel, index == 0 ? 1 : 0);
         statusPanels_.push_back(panel);
     }
     statusBar()->setSizeGripEnabled(false);
@@ -372,6 +379,14 @@ void TPfmMain::Initialize(const std::vector<std::string>& arguments)
 {
     // 1. The status bar's first panel shows the version.
     statusPanels_[0]->setText(QString::fromStdString(TPdgSplash::GetVersionText()));
+    if (dmStatusBar)
+        dmStatusBar->SetStatusBar([panels = statusPanels_](int panel, const std::string& text) {
+            if (panel < 0 || panel >= static_cast<int>(panels.size())) return;
+            QPointer<QLabel> label = panels[panel];
+            vxui::RunOnMainThread([label, text] {
+                if (label) label->setText(QString::fromStdString(text));
+            });
+        });
 
     // 2. The program's logger.
     if (logger_) {

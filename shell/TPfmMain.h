@@ -173,6 +173,23 @@ public:
     std::function<bool(bool listOpen, bool developerRunMode)> ChoosePrinters;
     // The lines the Supported Printer List shows for a class list.
     static std::vector<std::string> SupportedPrinterLines(const std::vector<std::string>& classList);
+    // The list export, the program download, the contact and about dialogs.
+    void actExportAsCSVExecute();
+    void actExportListExecute();
+    void actDownloadUpdateExecute();
+    void actPreReleaseDownloadExecute();
+    void actContactVextorialExecute();
+    void actKnowledgeBaseExecute();
+    void actRemoteSupportExecute();
+    void actHelpAboutExecute();
+    // The export dialog over the finder's records (CSV mode or not); set by
+    // the program entry, empty: the finder is not part of the build.
+    std::function<void(bool csvMode)> ExportList;
+    // The program download's released-version check and pre-release form;
+    // set by the program entry, empty: the online services are not built.
+    std::function<void()> DownloadUpdate;
+    std::function<void()> PreReleaseDownload;
+    static constexpr const char* kRemoteSupportAddress = "https://remote.vextorial.example/";
     // Opens a folder or document with the desktop's program for it; tests
     // replace it.
     std::function<bool(const std::string&)> OpenDocument;

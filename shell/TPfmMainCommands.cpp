@@ -41,8 +41,6 @@ struct TUnbuiltCommand {
 constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actVxRestoreList", "The online service"},
     {"actImportQP2", "The import from QPv2"},
-    {"actExportAsCSV", "The list export"},
-    {"actExportList", "The list export"},
     {"actListService", "The online service"},
     {"actSmartSampling", "The list configuration"},
     {"actTaskBillContractors", "The list configuration"},
@@ -71,8 +69,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actSendList", "The online service"},
     {"actSendLastAutoBackup", "The online service"},
     {"actClaimForWebUpdates", "The online service"},
-    {"actDownloadUpdate", "The program download"},
-    {"actPreReleaseDownload", "The program download"},
     {"actFullJavaPath", "The support and test commands"},
     {"actReportDefaults", "The list configuration"},
     {"actEditConfig", "The support and test commands"},
@@ -81,11 +77,7 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actBurnTestMode", "The support and test commands"},
     {"actDebugMode", "The support and test commands"},
     {"actForceDate", "The support and test commands"},
-    {"actContactVextorial", "The contact dialog"},
     {"actSendLogFiles", "The online service"},
-    {"actKnowledgeBase", "The contact dialog"},
-    {"actRemoteSupport", "The contact dialog"},
-    {"actHelpAbout", "The about dialog"},
 };
 
 // The command as the user reads it: "Configure &List..." is Configure List.
@@ -122,6 +114,14 @@ void TPfmMain::BindCommands()
     bind("actSupportedPrinterList", &TPfmMain::actSupportedPrinterListExecute);
     bind("actPrinterSetup", &TPfmMain::actPrinterSetupExecute);
     bind("actHelpViewReleaseNotes", &TPfmMain::actHelpViewReleaseNotesExecute);
+    bind("actExportAsCSV", &TPfmMain::actExportAsCSVExecute);
+    bind("actExportList", &TPfmMain::actExportListExecute);
+    bind("actDownloadUpdate", &TPfmMain::actDownloadUpdateExecute);
+    bind("actPreReleaseDownload", &TPfmMain::actPreReleaseDownloadExecute);
+    bind("actContactVextorial", &TPfmMain::actContactVextorialExecute);
+    bind("actKnowledgeBase", &TPfmMain::actKnowledgeBaseExecute);
+    bind("actRemoteSupport", &TPfmMain::actRemoteSupportExecute);
+    bind("actHelpAbout", &TPfmMain::actHelpAboutExecute);
     for (const auto& command : kUnbuilt) {
         QAction* action = Action(command.action);
         std::string subsystem = command.subsystem;

@@ -16,10 +16,13 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "foundation/forms/VxMruUnit.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/TPdgConnectList.h"
+#include "shell/TPdgFetchList.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
 #include "shell/VxListAudit.h"
 #include "shell/TPdmProgram.h"
+#include "shell/TPdmStatusBar.h"
 #include "shell/TPdmUser.h"
 #include "shell/VxCommandLine.h"
 #include "shell/VxMainConfig.h"
@@ -244,6 +247,11 @@ void TPfmMain::actListConnectExecute()
     Log(llInfo, "User " + UserName() + " chose to Connect to a List in Multiuser Mode");
     // The connect dialog names the list in User.ConnectToList; where this
     // build has no connect dialog the list is chosen as a local file.
+    if (!ShowConnectList && dgConnectList)
+        ShowConnectList = [this] {
+            dgConnectList->SetHistoryMenu(connectionHistory_);
+            return dgConnectList->Execute() == QDialog::Accepted;
+        };
     if (!ShowConnectList) {
         actOpenListExecute();
         return;
@@ -344,8 +352,12 @@ void TPfmMain::CloseList(bool offerBackup)
     if (auto* subscribers = NeighbourServices().subscribers) subscribers->ListClosing();
     if (auto* frames = NeighbourServices().listConfig) frames->DoneFrames();
     dmList->CloseList();
-    statusPanels_[2]->clear();
-    statusPanels_[3]->clear();
+    if (dmStatusBar) {
+        dmStatusBar->ClearCounts();
+    } else {
+        statusPanels_[2]->clear();
+        statusPanels_[3]->clear();
+    }
     SetListOpenState(false);
     listOpenMode_ = 0;
     RefreshCaption();
@@ -403,8 +415,10 @@ bool TPfmMain::OpenList(const std::string& name, bool serviceOpen, QWidget* owne
         opened = false;
     }
     dialog->hide();
-    if (opened && PdmListIsOpen())
+    if (opened && PdmListIsOpen()) {
         if (auto* subscribers = NeighbourServices().subscribers) subscribers->ListOpened(dmList->GetListFileName());
+        if (dmStatusBar) dmStatusBar->RefreshOnOpen();
+    }
     return opened;
 }
 
@@ -438,6 +452,14 @@ bool TPfmMain::RunListOpening(const std::string& normal, const std::string& give
         locked = dmList->GetSchemaVersion() >= 64 && GetConfigBool("List.Support.Locked");
         if (locked) {
             Log(llInfo, "The list " + normal + " is locked while it is being serviced by Vextorial.");
+            if (dgFetchList && !IsUnattended()) {
+                dgFetchList->ListName = normal;
+                dgFetchList->Execute();
+                // Fetching and cancelling the request are tasks of the online services.
+                if (dgFetchList->Choice != 0)
+                    ReportNotAvailable(dgFetchList->Choice == 2 ? "Fetch" : "Cancel the support request",
+                                       "The online service");
+            }
             CloseList(true);
             return false;
         }

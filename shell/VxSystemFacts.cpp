@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <fstream>
 
 #include <sys/statvfs.h>
 #include <sys/utsname.h>
@@ -75,4 +76,17 @@ std::string SystemVersionText()
     struct utsname name {};
     if (::uname(&name) != 0) return "Linux";
     return std::string(name.sysname) + " " + name.release;
+}
+
+std::string OperatingSystemText(const std::string& releaseFile)
+{
+    std::ifstream in(releaseFile);
+    std::string line, name;
+    while (std::getline(in, line))
+        if (line.rfind("PRETTY_NAME=", 0) == 0) {
+            name = line.substr(12);
+            if (name.size() >= 2 && (name.front() == '"' || name.front() == '\'')) name = name.substr(1, name.size() - 2);
+        }
+    if (name.empty()) return SystemVersionText();
+    return name + " (" + SystemVersionText() + ")";
 }

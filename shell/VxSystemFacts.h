@@ -17,3 +17,6 @@ std::uint64_t AvailableMemoryBytes();
 std::uint64_t TotalMemoryBytes();
 // The system's name and release, e.g. "Linux 6.1.0-18-amd64".
 std::string SystemVersionText();
+// The system's own name from its release file (PRETTY_NAME of
+// /etc/os-release) and, in brackets, the kernel's SystemVersionText.
+std::string OperatingSystemText(const std::string& releaseFile = "/etc/os-release");

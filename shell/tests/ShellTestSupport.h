@@ -100,6 +100,24 @@ inline std::string ProgramFile(const std::string& name) { return std::string(VX_
 
 }  // namespace shelltest
 
+// ---- the application object of the widget tests ----------------------------
+
+#include <QApplication>
+
+namespace shelltest {
+
+// The one application object of a test process (made on first use).
+inline QApplication& App()
+{
+    static int argc = 1;
+    static char name[] = "vx_shell_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+}  // namespace shelltest
+
 // ---- a list database through the data-access layer ----------------------
 
 #include "platform/fb/TVxFBDatabase.h"

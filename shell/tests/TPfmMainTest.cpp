@@ -28,6 +28,8 @@
 #include "shell/VxListAudit.h"
 #include "shell/VxProgramEntry.h"
 
+#include "ShellTestSupport.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
@@ -49,6 +51,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
+using shelltest::App;
 
 namespace {
 
@@ -58,15 +61,6 @@ std::string ReadText(const std::string& path)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "vx_shell_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
 }
 
 // One run of the program in a temporary home: registry hives, data folder
@@ -550,7 +544,7 @@ TEST_F(ProgramRun, MenusKeysAndTheNoListPanelOfTheMainWindow)
         // A command of a subsystem this build lacks says so.
         boxes_.clear();
         PfmMain->Action("actExportAsCSV")->trigger();
-        EXPECT_TRUE(BoxSaid("Export List to CSV File is not available: The list export is not part of this build"));
+        EXPECT_TRUE(BoxSaid("Export List to CSV File is not available: The subscriber finder is not part of this build"));
         EXPECT_EQ(PfmMain->HeartbeatTag(), 0);
 
         // The no-list panel stays in the middle of the window.

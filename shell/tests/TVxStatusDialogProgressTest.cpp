@@ -17,19 +17,6 @@
 
 using namespace shelltest;
 
-namespace {
-
-QApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "vx_shell_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
-}  // namespace
-
 TEST(TVxStatusDialogProgressTest, CancelOnTheWindowStopsABackupAndLeavesNoFile)
 {
     App();

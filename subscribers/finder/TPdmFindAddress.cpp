@@ -260,11 +260,8 @@ void TPdmFindAddress::Search(const std::string& query, int filterId)
     }
 }
 
-void TPdmFindAddress::Run(const std::string& sql, const std::string& query, const std::string& lastClose)
+void TPdmFindAddress::Bind(TVxFBQuery& q, const std::string& query, const std::string& lastClose)
 {
-    if (ibt().InTransaction()) ibt().Commit();
-    TVxFBQuery q(List().dbcList, ibt());
-    q.SetSQL(sql);
     q.ParamByName("QUERY").SetAsString(query);
     // An issue never closed has no date: the filter then compares with
     // null (no row matches) instead of failing on an empty date text.
@@ -274,6 +271,20 @@ void TPdmFindAddress::Run(const std::string& sql, const std::string& query, cons
         else
             date->SetAsString(lastClose);
     }
+}
+
+void TPdmFindAddress::BindLastSearch(TVxFBQuery& q) const
+{
+    Bind(q, lastSearch_.query, lastSearch_.lastClose);
+}
+
+void TPdmFindAddress::Run(const std::string& sql, const std::string& query, const std::string& lastClose)
+{
+    if (ibt().InTransaction()) ibt().Commit();
+    TVxFBQuery q(List().dbcList, ibt());
+    q.SetSQL(sql);
+    Bind(q, query, lastClose);
+    lastSearch_ = {sql, query, lastClose};
     q.ExecQuery();
     const int columns = static_cast<int>(kColumns.size());
     std::vector<std::string> cells(columns);

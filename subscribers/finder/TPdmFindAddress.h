@@ -21,6 +21,7 @@
 #include <vector>
 
 class TPdmList;
+class TVxFBQuery;
 
 // One result column of the search: its name, its grid caption, the select
 // expression over TBL_ADDRESS TBL, and whether the grid shows it at first.
@@ -81,6 +82,15 @@ public:
     // row of that id.
     std::function<std::string(int filterId)> FilterExpression;
 
+    // The last search as it ran: its select and the values bound to QUERY
+    // and LAST_CLOSE_ISSUE_DATE (empty: null), for the list export.
+    struct TLastSearch {
+        std::string sql, query, lastClose;
+    };
+    const TLastSearch& LastSearch() const { return lastSearch_; }
+    // Binds the last search's values to a statement with its parameters.
+    void BindLastSearch(TVxFBQuery& q) const;
+
     // The search's transaction on the list connection.
     TVxFBTransaction& ibt();
     TFinderResult fds;
@@ -90,6 +100,9 @@ private:
 
     TPdmList& List() const;
 
+    static void Bind(TVxFBQuery& q, const std::string& query, const std::string& lastClose);
+
     TPdmList* list_;
     std::unique_ptr<TVxFBTransaction> ibt_;
+    TLastSearch lastSearch_;
 };

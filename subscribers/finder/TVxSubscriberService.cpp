@@ -5,6 +5,7 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/TPdmList.h"
+#include "shell/TPdmStatusBar.h"
 #include "shell/TPfmMain.h"
 #include "foundation/config/utConfig.h"
 #include "shell/VxMainConfig.h"
@@ -32,6 +33,12 @@ void TVxSubscriberService::Embed(QWidget* tab)
     layout->addWidget(finder_);
     finder_->EditSubscriber = [](int id) { return dgEditAddress ? dgEditAddress->EditSubscriber(id) : 0; };
     finder_->AddSubscriber = [] { return dgEditAddress ? dgEditAddress->AddSubscriber() : 0; };
+    finder_->ShowChangeLog = [](int id) {
+        if (dgEditAddress && dgEditAddress->ShowChangeLog) dgEditAddress->ShowChangeLog(id);
+    };
+    finder_->RefreshStatusBar = [] {
+        if (dmStatusBar) dmStatusBar->Refresh();
+    };
     if (PfmMain) {
         finder_->SetLogger(PfmMain->Logger());
         // Task > Receive Payments: the payment dialog for a run of subscribers.

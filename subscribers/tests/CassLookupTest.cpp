@@ -9,70 +9,24 @@
 #include "subscribers/address/VxCassLookup.h"
 #include "subscribers/record/TPdgEditAddress.h"
 #include "subscribers/record/TPdmEditAddress.h"
-#include "testsupport/VxTempFolder.h"
+#include "testsupport/HttpsStandIn.h"
 
 #include <QApplication>
 #include <QPushButton>
 #include <QThread>
 
-#include <csignal>
 #include <cstdio>
 #include <fstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using subscribertest::ListFixture;
 
 namespace {
 
-// tools/https-stand-in serving a folder; stopped with the object.
-class StandIn {
+// The stand-in answering every CASS lookup with `body`.
+class StandIn : public THttpsStandIn {
 public:
-    VxTempFolder folder;
-    int port = 0;
-    std::string ca;
-
-    StandIn()
-    {
-        std::filesystem::create_directories(folder.File("www"));
-        int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            const std::string script = std::string(VX_SOURCE_DIR) + "/tools/https-stand-in/https-stand-in.py";
-            const std::string www = folder.File("www"), log = folder.File("requests.log");
-            ::execl("/usr/bin/python3", "python3", script.c_str(), www.c_str(), "--log", log.c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        FILE* lines = ::fdopen(out[0], "r");
-        char buffer[4096];
-        while (std::fgets(buffer, sizeof buffer, lines)) {
-            std::string line(buffer);
-            if (!line.empty() && line.back() == '\n') line.pop_back();
-            if (line.rfind("port ", 0) == 0) port = std::stoi(line.substr(5));
-            if (line.rfind("ca ", 0) == 0) {
-                ca = line.substr(3);
-                break;
-            }
-        }
-        std::fclose(lines);
-    }
-    ~StandIn()
-    {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    void Reply(const std::string& body) const { std::ofstream(folder.File("www/cass.py")) << body; }
-    std::string Root() const { return "https://127.0.0.1:" + std::to_string(port); }
-    std::string Requests() const { return shelltest::ReadFile(folder.File("requests.log")); }
-
-private:
-    pid_t pid_ = -1;
+    void Reply(const std::string& body) const { Serve("cass.py", body); }
 };
 
 std::string Reply(const std::string& status, const std::string& retcc)

@@ -11,10 +11,10 @@ lines on stdout, then serves until it is killed:
     ca /path/to/certs/stand-in.pem
 
 A client trusts the server by taking that PEM file as its CA file. The path
-of a request names a file of FOLDER (the query is ignored); a missing file
-gives 404. Every request is logged as one line "GET /path?query" to the log
-file (default stderr), flushed at once, so a test can tell whether a request
-reached the server at all.
+of a request names a file of FOLDER (the query is ignored; "/" is
+index.html); a missing file gives 404. Every request is logged as one line
+"GET /path?query" to the log file (default stderr), flushed at once, so a
+test can tell whether a request reached the server at all.
 """
 import argparse
 import http.server
@@ -46,7 +46,7 @@ def handler_for(folder, log):
         def do_GET(self):
             log.write("GET %s\n" % self.path)
             log.flush()
-            name = urllib.parse.urlsplit(self.path).path.lstrip("/")
+            name = urllib.parse.urlsplit(self.path).path.lstrip("/") or "index.html"
             path = os.path.realpath(os.path.join(root, name))
             if not path.startswith(root + os.sep) or not os.path.isfile(path):
                 self.send_error(404)

@@ -12,6 +12,7 @@
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
 #include "shell/VxMainConfig.h"
+#include "subscribers/address/VxDialogButtons.h"
 #include "subscribers/memos/TPdmMemos.h"
 
 #include <QAction>
@@ -109,22 +110,10 @@ void TPdgEditMemo::BuildControls()
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto button = [this, buttons](const char* name, const char* caption, void (TPdgEditMemo::*handler)()) {
-        auto* act = new QAction(caption, this);
-        act->setObjectName(name);
-        QObject::connect(act, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString("btn") + QString(name).mid(3));
-        b->setAutoDefault(false);
-        QObject::connect(b, &QPushButton::clicked, act, &QAction::trigger);
-        QObject::connect(act, &QAction::changed, b, [b, act] { b->setEnabled(act->isEnabled()); });
-        buttons->addWidget(b);
-        return act;
-    };
-    actOK_ = button("actOK", "OK", &TPdgEditMemo::actOKExecute);
+    actOK_ = AddActionButton(this, buttons, "actOK", "OK", [this] { actOKExecute(); });
     findChild<QPushButton*>("btnOK")->setDefault(true);
-    button("actCancel", "Cancel", &TPdgEditMemo::actCancelExecute);
-    actApply_ = button("actApply", "Apply", &TPdgEditMemo::actApplyExecute);
+    AddActionButton(this, buttons, "actCancel", "Cancel", [this] { actCancelExecute(); });
+    actApply_ = AddActionButton(this, buttons, "actApply", "Apply", [this] { actApplyExecute(); });
     layout->addLayout(buttons);
 }
 

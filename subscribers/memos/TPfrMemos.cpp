@@ -5,6 +5,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
+#include "subscribers/address/VxDialogButtons.h"
 #include "subscribers/memos/TPdgEditMemo.h"
 #include "subscribers/memos/TPdmMemos.h"
 
@@ -47,24 +48,10 @@ TPfrMemos::TPfrMemos(QWidget* parent)
         if (column != old) MDBGrid1ColEnter();
     });
     auto* buttons = new QHBoxLayout;
-    auto action = [this, buttons](const char* name, const char* caption, void (TPfrMemos::*handler)()) {
-        auto* act = new QAction(caption, this);
-        act->setObjectName(name);
-        QObject::connect(act, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString("btn") + QString(name).mid(3));
-        QObject::connect(b, &QPushButton::clicked, act, &QAction::trigger);
-        QObject::connect(act, &QAction::changed, b, [b, act] {
-            b->setEnabled(act->isEnabled());
-            b->setText(act->text());
-        });
-        buttons->addWidget(b);
-        act->setEnabled(false);
-        return act;
-    };
-    actAdd_ = action("actAdd", "&Add...", &TPfrMemos::actAddExecute);
-    actEdit_ = action("actEdit", "&Edit...", &TPfrMemos::actEditExecute);
-    actRemove_ = action("actRemove", "&Remove...", &TPfrMemos::actRemoveExecute);
+    actAdd_ = AddActionButton(this, buttons, "actAdd", "&Add...", [this] { actAddExecute(); });
+    actEdit_ = AddActionButton(this, buttons, "actEdit", "&Edit...", [this] { actEditExecute(); });
+    actRemove_ = AddActionButton(this, buttons, "actRemove", "&Remove...", [this] { actRemoveExecute(); });
+    for (QAction* act : {actAdd_, actEdit_, actRemove_}) act->setEnabled(false);
     buttons->addStretch();
     layout->addLayout(buttons);
     events.OnChange = [this](TVxDataEvents&) { EnableDisableControls(); };

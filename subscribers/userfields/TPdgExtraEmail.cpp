@@ -5,6 +5,7 @@
 #include "foundation/data/VxFBDataSource.h"
 #include "foundation/forms/TPVxDBTextEdit.h"
 #include "platform/ui/Forms.h"
+#include "subscribers/address/VxDialogButtons.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "subscribers/userfields/TPdmUserDefined.h"
@@ -16,31 +17,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// A button that runs its action and follows its enabled state.
-QAction* ActionButton(QWidget* owner, QBoxLayout* row, const char* name, const char* caption,
-                      std::function<void()> handler)
-{
-    auto* act = new QAction(caption, owner);
-    act->setObjectName(name);
-    QObject::connect(act, &QAction::triggered, owner, std::move(handler));
-    auto* b = new QPushButton(caption, owner);
-    b->setObjectName(QString("btn") + QString(name).mid(3));
-    b->setAutoDefault(false);
-    QObject::connect(b, &QPushButton::clicked, act, &QAction::trigger);
-    QObject::connect(act, &QAction::changed, b, [b, act] { b->setEnabled(act->isEnabled()); });
-    row->addWidget(b);
-    return act;
-}
-
-bool Editing(TVxFBDataSet& ds)
-{
-    return ds.State() == TVxDataSetState::dsEdit || ds.State() == TVxDataSetState::dsInsert;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- one address
 
@@ -66,9 +42,9 @@ TPdgExtraEmailAddress::TPdgExtraEmailAddress(TVxFBDataSource& source, QWidget* p
     layout->addWidget(group);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    actOK_ = ActionButton(this, row, "actOK", "&OK", [this] { actOKExecute(); });
+    actOK_ = AddActionButton(this, row, "actOK", "&OK", [this] { actOKExecute(); });
     findChild<QPushButton*>("btnOK")->setDefault(true);
-    ActionButton(this, row, "actCancel", "&Cancel", [this] { actCancelExecute(); });
+    AddActionButton(this, row, "actCancel", "&Cancel", [this] { actCancelExecute(); });
     layout->addLayout(row);
 }
 
@@ -94,16 +70,14 @@ void TPdgExtraEmailAddress::actOKExecute()
     if (!actOK_->isEnabled()) return;
     edit_->UpdateData();
     TVxFBDataSet& ds = source_.DataSet();
-    if (Editing(ds)) ds.Post();
-    VxDataSetChanged(ds);
+    PostRowIfEditing(ds);
     done(vxui::mrOk);
 }
 
 void TPdgExtraEmailAddress::actCancelExecute()
 {
     TVxFBDataSet& ds = source_.DataSet();
-    if (Editing(ds)) ds.Cancel();
-    VxDataSetChanged(ds);
+    CancelRowIfEditing(ds);
     done(vxui::mrCancel);
 }
 
@@ -126,18 +100,18 @@ TPdgExtraEmail::TPdgExtraEmail(TPdmExtraEmail& dm, QWidget* parent) : TPVxDialog
     list_->setObjectName("lbEmail");
     inner->addWidget(list_, 1);
     auto* side = new QVBoxLayout;
-    ActionButton(this, side, "actAdd", "&Add", [this] { actAddExecute(); });
-    ActionButton(this, side, "actEdit", "&Edit", [this] { actEditExecute(); });
-    ActionButton(this, side, "actRemove", "&Remove", [this] { actRemoveExecute(); });
+    AddActionButton(this, side, "actAdd", "&Add", [this] { actAddExecute(); });
+    AddActionButton(this, side, "actEdit", "&Edit", [this] { actEditExecute(); });
+    AddActionButton(this, side, "actRemove", "&Remove", [this] { actRemoveExecute(); });
     side->addStretch();
     inner->addLayout(side);
     layout->addWidget(group);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    ActionButton(this, row, "actOK", "&OK", [this] { actOKExecute(); });
+    AddActionButton(this, row, "actOK", "&OK", [this] { actOKExecute(); });
     findChild<QPushButton*>("btnOK")->setDefault(true);
-    ActionButton(this, row, "actCancel", "&Cancel", [this] { actCancelExecute(); });
-    ActionButton(this, row, "actApply", "Appl&y", [this] { actApplyExecute(); });
+    AddActionButton(this, row, "actCancel", "&Cancel", [this] { actCancelExecute(); });
+    AddActionButton(this, row, "actApply", "Appl&y", [this] { actApplyExecute(); });
     layout->addLayout(row);
     QObject::connect(list_, &QListWidget::currentRowChanged, this, [this](int r) { SelectRow(r); });
     QObject::connect(list_, &QListWidget::itemDoubleClicked, this, [this] { actEditExecute(); });

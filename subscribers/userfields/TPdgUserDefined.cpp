@@ -7,6 +7,7 @@
 #include "foundation/system/EAbort.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/ui/Forms.h"
+#include "subscribers/address/VxDialogButtons.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "subscribers/userfields/TPdmUserDefined.h"
@@ -21,30 +22,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QAction* ActionButton(QWidget* owner, QBoxLayout* row, const char* name, const char* caption,
-                      std::function<void()> handler)
-{
-    auto* act = new QAction(caption, owner);
-    act->setObjectName(name);
-    QObject::connect(act, &QAction::triggered, owner, std::move(handler));
-    auto* b = new QPushButton(caption, owner);
-    b->setObjectName(QString("btn") + QString(name).mid(3));
-    b->setAutoDefault(false);
-    QObject::connect(b, &QPushButton::clicked, act, &QAction::trigger);
-    QObject::connect(act, &QAction::changed, b, [b, act] { b->setEnabled(act->isEnabled()); });
-    row->addWidget(b);
-    return act;
-}
-
-bool Editing(TVxFBDataSet& ds)
-{
-    return ds.State() == TVxDataSetState::dsEdit || ds.State() == TVxDataSetState::dsInsert;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- one definition
 
@@ -72,9 +49,9 @@ TPdgEditUDF::TPdgEditUDF(TVxFBDataSource& source, QWidget* parent) : TPVxDialog(
                      [this](int index) { DBLookupComboBox1Click(cmbType_->itemData(index).toInt()); });
     auto* row = new QHBoxLayout;
     row->addStretch();
-    actOK_ = ActionButton(this, row, "actOK", "&OK", [this] { actOKExecute(); });
+    actOK_ = AddActionButton(this, row, "actOK", "&OK", [this] { actOKExecute(); });
     findChild<QPushButton*>("btnOK")->setDefault(true);
-    ActionButton(this, row, "actCancel", "&Cancel", [this] { actCancelExecute(); });
+    AddActionButton(this, row, "actCancel", "&Cancel", [this] { actCancelExecute(); });
     layout->addLayout(row);
 }
 
@@ -104,7 +81,7 @@ void TPdgEditUDF::DBLookupComboBox1Click(int typeId)
     TVxFBDataSet& ds = source_.DataSet();
     // The name typed so far goes to the row first, or rereading it would lose it.
     edName_->UpdateData();
-    const bool told = Editing(ds);
+    const bool told = ds.State() != TVxDataSetState::dsBrowse;
     if (!told) ds.Edit();
     ds.FieldByName("UDF_TYPE_ID").SetAsInteger(typeId);
     if (!told) VxDataSetChanged(ds);
@@ -122,16 +99,14 @@ void TPdgEditUDF::actOKExecute()
     if (!actOK_->isEnabled()) return;
     edName_->UpdateData();
     TVxFBDataSet& ds = source_.DataSet();
-    if (Editing(ds)) ds.Post();
-    VxDataSetChanged(ds);
+    PostRowIfEditing(ds);
     done(vxui::mrOk);
 }
 
 void TPdgEditUDF::actCancelExecute()
 {
     TVxFBDataSet& ds = source_.DataSet();
-    if (Editing(ds)) ds.Cancel();
-    VxDataSetChanged(ds);
+    CancelRowIfEditing(ds);
     done(vxui::mrCancel);
 }
 
@@ -160,17 +135,17 @@ TPdgUserDefined::TPdgUserDefined(TPdmUserDefined& dm, QWidget* parent) : TPVxDia
     grid_->horizontalHeader()->setStretchLastSection(true);
     inner->addWidget(grid_, 1);
     auto* side = new QVBoxLayout;
-    ActionButton(this, side, "actAdd", "&Add", [this] { actAddExecute(); });
-    ActionButton(this, side, "actEdit", "&Edit", [this] { actEditExecute(); });
-    ActionButton(this, side, "actRemove", "&Remove", [this] { actRemoveExecute(); });
+    AddActionButton(this, side, "actAdd", "&Add", [this] { actAddExecute(); });
+    AddActionButton(this, side, "actEdit", "&Edit", [this] { actEditExecute(); });
+    AddActionButton(this, side, "actRemove", "&Remove", [this] { actRemoveExecute(); });
     side->addStretch();
     inner->addLayout(side);
     layout->addWidget(group);
     auto* row = new QHBoxLayout;
     row->addStretch();
-    ActionButton(this, row, "actOK", "&OK", [this] { actOKExecute(); });
-    ActionButton(this, row, "actCancel", "&Cancel", [this] { actCancelExecute(); });
-    ActionButton(this, row, "actApply", "Appl&y", [this] { actApplyExecute(); });
+    AddActionButton(this, row, "actOK", "&OK", [this] { actOKExecute(); });
+    AddActionButton(this, row, "actCancel", "&Cancel", [this] { actCancelExecute(); });
+    AddActionButton(this, row, "actApply", "Appl&y", [this] { actApplyExecute(); });
     layout->addLayout(row);
     QObject::connect(grid_, &QTableWidget::currentCellChanged, this, [this](int r, int, int, int) { SelectRow(r); });
     QObject::connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { actEditExecute(); });

@@ -1,6 +1,7 @@
 // The extra e-mail and user-defined field modules (see TPdmUserDefined.h).
 #include "subscribers/userfields/TPdmUserDefined.h"
 
+#include "foundation/data/TVxDataSource.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
@@ -17,7 +18,24 @@ void EmptyAsNull(TVxFBDataSet& ds, const char* field)
     };
 }
 
+bool Editing(const TVxFBDataSet& ds)
+{
+    return ds.State() == TVxDataSetState::dsEdit || ds.State() == TVxDataSetState::dsInsert;
+}
+
 }  // namespace
+
+void PostRowIfEditing(TVxFBDataSet& ds)
+{
+    if (Editing(ds)) ds.Post();
+    VxDataSetChanged(ds);
+}
+
+void CancelRowIfEditing(TVxFBDataSet& ds)
+{
+    if (Editing(ds)) ds.Cancel();
+    VxDataSetChanged(ds);
+}
 
 // ---------------------------------------------------------------- e-mail
 

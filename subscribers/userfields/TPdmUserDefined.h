@@ -15,6 +15,11 @@
 
 class TPdmList;
 
+// The row being edited or inserted is posted (or cancelled), and the
+// dataset's followers told; a row in browse state is left alone.
+void PostRowIfEditing(TVxFBDataSet& ds);
+void CancelRowIfEditing(TVxFBDataSet& ds);
+
 class TPdmExtraEmail {
 public:
     explicit TPdmExtraEmail(TPdmList* list = nullptr);

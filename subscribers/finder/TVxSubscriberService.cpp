@@ -87,6 +87,9 @@ void TVxSubscriberService::ListOpened(const std::string& listName)
         dgEditAddress->SetListName(listName);
         dgEditAddress->SetListId(GetConfigInt("List.ID"));
         if (PfmMain) dgEditAddress->SetLogger(PfmMain->Logger());
+        dgEditAddress->UserFieldsConfigured = [this] {
+            if (finder_ && finder_->IsBound()) finder_->NameUserDefinedColumns();
+        };
     }
     if (!finder_) return;
     finder_->Initialize("AddressGrid");

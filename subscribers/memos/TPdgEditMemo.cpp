@@ -181,8 +181,9 @@ void TPdgEditMemo::FinishRun()
 void TPdgEditMemo::SetReadOnly(bool readOnly)
 {
     for (QLineEdit* line : edLines_) line->setReadOnly(readOnly);
-    // Combo boxes have no read-only state: a read-only one takes no choice.
-    for (QComboBox* combo : {cmbType_, cmbRouteType_, cmbRoute_}) combo->setProperty("readOnly", readOnly);
+    // Combo boxes have no read-only state: a memo only shown takes no choice.
+    if (readOnly)
+        for (QComboBox* combo : {cmbType_, cmbRouteType_, cmbRoute_}) combo->setEnabled(false);
 }
 
 void TPdgEditMemo::Prepare()

@@ -185,7 +185,9 @@ void TPdgEditAddress::BuildControls()
         TPdmUserDefined dm;
         TPdgUserDefined dialog(dm, this);
         vxui::CenterOn(&dialog, vxui::MainForm());
-        return dialog.exec();
+        const int result = dialog.exec();
+        if (UserFieldsConfigured) UserFieldsConfigured();
+        return result;
     };
     frSubscriber1_->ShowExtraEmail = [this] { ShowExtraEmail(); };
     QObject::connect(pcEditAddress_, &QTabWidget::currentChanged, this, [this](int) { pcEditAddressChange(); });

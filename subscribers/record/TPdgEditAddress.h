@@ -113,6 +113,8 @@ public:
     // Rereads the subscription details beside the tabs.
     void ReloadSubscriptionDetails();
 
+    // The user-defined field definitions changed (the finder's captions follow).
+    std::function<void()> UserFieldsConfigured;
     // The change-log dialog for a subscriber; unset: not in this build.
     std::function<void(int addressId)> ShowChangeLog;
 

@@ -137,7 +137,7 @@ TDateTime TPdgEditMemo::PickedDate() const
 int TPdgEditMemo::RunModal(TMode mode)
 {
     mode_ = mode;
-    vxui::CenterOn(this, parentWidget());
+    vxui::CenterOn(this, owner_ ? owner_ : parentWidget());
     setWindowTitle(mode == mdAdd ? "Add Memo" : "Edit Memo");
     FormShow();
     const int result = exec();

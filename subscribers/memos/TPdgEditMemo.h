@@ -28,6 +28,8 @@ public:
 
     // The subscriber whose memos these are (the screen's record row).
     void SetSubscriber(TVxFBDataSet* record) { subscriber_ = record; }
+    // The window the dialog centres on.
+    void SetOwner(QWidget* owner) { owner_ = owner; }
 
     int AddMemo();
     // The current memo of the memo list.
@@ -81,6 +83,7 @@ private:
     TPdmMemos& memos_;
     TPdmEditMemo& memo_;
     TVxFBDataSet* subscriber_ = nullptr;
+    QWidget* owner_ = nullptr;
     TVxDataEvents events;
     TMode mode_ = mdNone;
     bool manager_ = false;

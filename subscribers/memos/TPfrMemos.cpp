@@ -27,7 +27,8 @@ TPfrMemos::TPfrMemos(QWidget* parent)
     : QFrame(parent), memos_(std::make_unique<TPdmMemos>()), memo_(std::make_unique<TPdmEditMemo>())
 {
     setObjectName("frMemos1");
-    dialog_ = std::make_unique<TPdgEditMemo>(*memos_, *memo_, this);
+    // No parent: its OK and Cancel must not be found among the screen's own.
+    dialog_ = std::make_unique<TPdgEditMemo>(*memos_, *memo_);
     auto* layout = new QVBoxLayout(this);
     grid_ = new QTableWidget(0, 6, this);
     grid_->setObjectName("MDBGrid1");
@@ -66,6 +67,7 @@ void TPfrMemos::Load(TVxFBDataSet& record)
 {
     actAdd_->setEnabled(true);
     dialog_->SetSubscriber(&record);
+    dialog_->SetOwner(window());
     TVxFBDataSet& memos = memos_->fdsMemos();
     memos.Close();
     memos.ParamByName("ADDRESS_ID").SetValue(record.FieldByName("ADDRESS_ID").Value());

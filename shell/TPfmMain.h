@@ -106,6 +106,8 @@ public:
     // after signal n, else 0.
     int ExitStatus() const;
     bool CloseRequested() const { return closeRequested_; }
+    // A long loop reached its safe point: the user may ask again.
+    void ClearCloseRequest() { closeRequested_ = false; }
     bool ClosingAfterCrash() const { return closingAfterCrash_; }
     void ExitAfterException();
     void ExitAndRestartAfterException();
@@ -140,6 +142,10 @@ public:
     static std::string RollbackStamp(TDateTime made);
     void actTaskCloseIssueExecute();
     void actTaskPruneRecordsExecute();
+    void actTaskProcessWebUpdatesExecute();
+    void actTaskRecalculateRenewalDatesExecute();
+    // The web subscriptions and payments the online service staged, posted.
+    void PostWebPayments();
     void actCompactListExecute();
     // Record pruning behind the pruning dialog, shown unless automatic;
     // false when it failed or was cancelled.

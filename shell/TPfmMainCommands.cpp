@@ -49,8 +49,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actTaskPrintReports", "Report printing"},
     {"actSubmitPTM", "Electronic documentation"},
     {"actTaskCheckWebUpdates", "The online service"},
-    {"actTaskProcessWebUpdates", "The online service"},
-    {"actTaskRecalculateRenewalDates", "The income bookkeeping"},
     {"actPostalOneWebsite", "Electronic documentation"},
     {"actPostalOneConfig", "Electronic documentation"},
     {"actFullServiceSetupWizard", "Electronic documentation"},
@@ -105,6 +103,8 @@ void TPfmMain::BindCommands()
     bind("actRollback", &TPfmMain::actRollbackExecute);
     bind("actTaskCloseIssue", &TPfmMain::actTaskCloseIssueExecute);
     bind("actTaskPruneRecords", &TPfmMain::actTaskPruneRecordsExecute);
+    bind("actTaskProcessWebUpdates", &TPfmMain::actTaskProcessWebUpdatesExecute);
+    bind("actTaskRecalculateRenewalDates", &TPfmMain::actTaskRecalculateRenewalDatesExecute);
     bind("actCompactList", &TPfmMain::actCompactListExecute);
     bind("actAutoSearch", &TPfmMain::actAutoSearchExecute);
     bind("actFullListPath", &TPfmMain::actFullListPathExecute);
@@ -154,6 +154,37 @@ void TPfmMain::actTaskCloseIssueExecute()
     DisableTaskCommands();
     SetListOpenState(false);
     closeIssue->RunCloseIssue();
+    RefreshWindowState();
+    EnableTaskCommands();
+    activateWindow();
+}
+
+void TPfmMain::PostWebPayments()
+{
+    if (ISubscriberService* subscribers = NeighbourServices().subscribers)
+        subscribers->PostWebPayments();
+    else
+        ReportNotAvailable("Process Web Updates", "The subscriber screen");
+}
+
+void TPfmMain::actTaskProcessWebUpdatesExecute()
+{
+    THeartbeatPause<TPfmMain> pause(*this);
+    Log(llInfo, "User " + UserName() + " chose Task > Process Web Updates");
+    PostWebPayments();
+}
+
+void TPfmMain::actTaskRecalculateRenewalDatesExecute()
+{
+    ISubscriberService* subscribers = NeighbourServices().subscribers;
+    if (!subscribers) {
+        ReportNotAvailable("Recalculate Expiration Dates", "The subscriber screen");
+        return;
+    }
+    THeartbeatPause<TPfmMain> pause(*this);
+    Log(llInfo, "User " + UserName() + " chose Task > Recalculate Expiration Dates");
+    if (!subscribers->RecalculateRenewalDates()) return;
+    if (auto* frames = NeighbourServices().listConfig) frames->ResetFrames();
     RefreshWindowState();
     EnableTaskCommands();
     activateWindow();

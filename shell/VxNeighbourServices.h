@@ -112,6 +112,11 @@ public:
     virtual void FocusFinder() = 0;
     virtual void ResetLayout() = 0;  // the View Reset command
     virtual void SetBanded(bool on) = 0;
+    // Task > Process Web Updates: the online service's staging rows posted.
+    virtual void PostWebPayments() = 0;
+    // Task > Recalculate Expiration Dates: the rate choice, then the run;
+    // false when the choice was cancelled.
+    virtual bool RecalculateRenewalDates() = 0;
 };
 
 struct TNeighbourServices {

@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QUrl>
 
 namespace {
@@ -78,6 +79,13 @@ TPfrSubscriber::TPfrSubscriber(QWidget* parent) : TVxAddressFrame("", true, pare
     QObject::connect(emailLabel, &QLabel::linkActivated, this, [this] { actMailToExecute(); });
     grid->addWidget(emailLabel, 11, 0);
     grid->addWidget(teEmail_, 11, 1, 1, 2);
+    auto* extraEmail = new QPushButton("Extra &Email...", this);
+    extraEmail->setObjectName("btnExtraEmail");
+    extraEmail->setAutoDefault(false);
+    grid->addWidget(extraEmail, 11, 3);
+    QObject::connect(extraEmail, &QPushButton::clicked, this, [this] {
+        if (ShowExtraEmail) ShowExtraEmail();
+    });
     cbDoNotCall_ = new QCheckBox("DNC", this);
     cbDoNotCall_->setObjectName("cbDoNotCall");
     grid->addWidget(cbDoNotCall_, 9, 2);

@@ -5,6 +5,7 @@
 
 #include "subscribers/address/TVxAddressFrame.h"
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -24,6 +25,8 @@ public:
     // The primary/alternate handler (on a change of PA_FLAG_ID).
     void PrimaryAlternateChanged();
     void actMailToExecute();
+    // "Extra Email...": the subscriber's further e-mail addresses.
+    std::function<void()> ShowExtraEmail;
 
 private:
     void FillCombo(QComboBox* combo, const char* dataSet, const char* idField, const char* textField);

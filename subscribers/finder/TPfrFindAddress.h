@@ -92,6 +92,9 @@ public:
     // The key-pause interval for a query text of that length.
     static int KeyPauseInterval(std::size_t length);
 
+    // "UDF1" to "UDF8" captioned with the names of their definitions.
+    void NameUserDefinedColumns();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -101,7 +104,6 @@ private:
     void FillFilterCombo();
     void ShowFilterInCombo(int filterId);
     void ChooseFilter(int filterId);
-    void NameUserDefinedColumns();
     void MoveFocusedRow(int delta);
     std::string LayoutPath(const char* kind) const;
     void ReportLayoutError(int operation, const std::string& prefix, const std::string& text);

@@ -1,9 +1,11 @@
 // The subscribers' part of the main window (see TVxSubscriberService.h).
 #include "subscribers/finder/TVxSubscriberService.h"
 
+#include "foundation/forms/VxStatusDialog.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QtText.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmStatusBar.h"
 #include "shell/TPfmMain.h"
@@ -14,9 +16,17 @@
 #include "subscribers/payments/TPdgAddPayment.h"
 #include "subscribers/record/TPdgEditAddress.h"
 #include "subscribers/record/TPdmEditAddress.h"
+#include "subscribers/expiration/TPdgChooseRate.h"
+#include "subscribers/expiration/TVxRenewalRecalculation.h"
+#include "subscribers/web/TVxWebPosting.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
 
 #include <QAction>
 #include <QVBoxLayout>
+
+#include <memory>
 
 TPdmFindAddress* PdmFindAddress = nullptr;
 
@@ -99,6 +109,9 @@ void TVxSubscriberService::ListOpened(const std::string& listName)
         dgEditAddress->SetListName(listName);
         dgEditAddress->SetListId(GetConfigInt("List.ID"));
         if (PfmMain) dgEditAddress->SetLogger(PfmMain->Logger());
+        dgEditAddress->UserFieldsConfigured = [this] {
+            if (finder_ && finder_->IsBound()) finder_->NameUserDefinedColumns();
+        };
     }
     if (!finder_) return;
     finder_->Initialize("AddressGrid");
@@ -133,4 +146,53 @@ void TVxSubscriberService::ResetLayout()
 void TVxSubscriberService::SetBanded(bool on)
 {
     if (finder_) finder_->setBanded(on);
+}
+
+void TVxSubscriberService::PostWebPayments()
+{
+    if (!dmList || !dmList->IsListOpen()) return;
+    std::unique_ptr<TPdgEditAddress> ownScreen;
+    TPdgEditAddress* screen = dgEditAddress;
+    if (!screen) {
+        ownScreen = std::make_unique<TPdgEditAddress>(PfmMain);
+        screen = ownScreen.get();
+    }
+    std::unique_ptr<TPVxStatusDialog> ownProgress;
+    TPVxStatusDialog* progress = TPVxStatusDialog::ProgramWide();
+    if (!progress) {
+        ownProgress = std::make_unique<TPVxStatusDialog>(PfmMain);
+        progress = ownProgress.get();
+    }
+    if (PfmMain) vxui::CenterOn(progress, PfmMain);
+    TVxWebPosting posting(*dmList, *screen);
+    posting.Progress = progress;
+    if (PfmMain) {
+        posting.Logger = PfmMain->Logger();
+        posting.Closing = [] { return PfmMain && PfmMain->CloseRequested(); };
+        posting.ClearCloseRequest = [] { if (PfmMain) PfmMain->ClearCloseRequest(); };
+        posting.HasFixPlugin = [] { return PfmMain && PfmMain->HasTaskPlugin("FixZeroIncomePayments"); };
+        posting.RunFixPlugin = [] { if (PfmMain) PfmMain->RunTaskPlugin("FixZeroIncomePayments"); };
+    }
+    posting.ShowSummary = [](const std::string& text, bool error) {
+        vxui::MessageDlg(text, error ? vxui::MsgDlgType::mtError : vxui::MsgDlgType::mtInformation, vxui::mbOK,
+                         PfmMain);
+    };
+    posting.CopyToClipboard = [](const std::string& text) {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(vxui::ToQt(text));
+    };
+    posting.SearchAgain = [this] {
+        if (finder_ && finder_->IsBound()) finder_->Search();
+    };
+    posting.Run();
+}
+
+bool TVxSubscriberService::RecalculateRenewalDates()
+{
+    if (!dmList || !dmList->IsListOpen()) return false;
+    TPdgChooseRate dialog(PfmMain);
+    dialog.Prepare();
+    if (PfmMain) vxui::CenterOn(&dialog, PfmMain);
+    if (dialog.exec() != vxui::mrOk) return false;
+    ::RecalculateRenewalDates(dialog.Result());
+    return true;
 }

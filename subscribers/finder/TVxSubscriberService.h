@@ -23,6 +23,8 @@ public:
     void FocusFinder() override;
     void ResetLayout() override;
     void SetBanded(bool on) override;
+    void PostWebPayments() override;
+    bool RecalculateRenewalDates() override;
 
     TPfrFindAddress* Finder() const { return finder_; }
 

@@ -18,6 +18,11 @@
 #include "subscribers/finder/TPdgAddressFinder.h"
 #include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/income/VxServiceBalance.h"
+#include "subscribers/memos/TPfrMemos.h"
+#include "subscribers/userfields/TPdgExtraEmail.h"
+#include "subscribers/userfields/TPdgUserDefined.h"
+#include "subscribers/userfields/TPdmUserDefined.h"
+#include "subscribers/userfields/TPfrUserDefined.h"
 #include "subscribers/payments/TPdgAddPayment.h"
 #include "subscribers/payments/TPdgExtendRequester.h"
 #include "subscribers/payments/TPfrPayments.h"
@@ -55,7 +60,9 @@ enum {
     tabShopper = 1,
     tabVacation = 2,
     tabBillTo = 3,
+    tabUserDefined = 4,
     tabPayments = 5,
+    tabMemos = 6,
     tabNotes = 7,
     tabSalesTax = 8,
     tabGiftTo = 9,
@@ -161,6 +168,28 @@ void TPdgEditAddress::BuildControls()
     frSalesTax1_->setObjectName("frSalesTax1");
     frGiftRecipients1_ = PutOnPage<TPfrGiftRecipients>(pcEditAddress_, tabGiftTo);
     frWeb1_ = PutOnPage<TPFrWeb>(pcEditAddress_, tabWeb);
+    frMemos1_ = PutOnPage<TPfrMemos>(pcEditAddress_, tabMemos);
+    frMemos1_->SubscriberModified = [this] { return events.Modified(); };
+    frUserDefined1_ = PutOnPage<TPfrUserDefined>(pcEditAddress_, tabUserDefined);
+    frUserDefined1_->SubscriberModified = [this] { return events.Modified(); };
+    frUserDefined1_->ApplySubscriber = [this] { actApplyExecute(); };
+    frUserDefined1_->CancelSubscriber = [this] { events.Cancel(); };
+    frUserDefined1_->RefreshScreen = [this] {
+        frSubscriber1_->ClearDisplay();
+        frSubscriber1_->Load(nullptr);
+        frSubStatus1_->ClearStatus();
+        frSubStatus1_->ShowStatus(nullptr);
+        ReloadSubscriptionDetails();
+    };
+    frUserDefined1_->ShowDefinitions = [this] {
+        TPdmUserDefined dm;
+        TPdgUserDefined dialog(dm, this);
+        vxui::CenterOn(&dialog, vxui::MainForm());
+        const int result = dialog.exec();
+        if (UserFieldsConfigured) UserFieldsConfigured();
+        return result;
+    };
+    frSubscriber1_->ShowExtraEmail = [this] { ShowExtraEmail(); };
     QObject::connect(pcEditAddress_, &QTabWidget::currentChanged, this, [this](int) { pcEditAddressChange(); });
     body->addWidget(pcEditAddress_, 1);
 
@@ -350,6 +379,8 @@ void TPdgEditAddress::UnloadFrames()
     frNotes1_->ClearDataSource();
     if (frGiftRecipients1_->Loaded()) frGiftRecipients1_->Unload();
     frWeb1_->Unload();
+    if (frMemos1_->IsLoaded()) frMemos1_->Unload();
+    if (frUserDefined1_->IsLoaded()) frUserDefined1_->Unload();
     billToLoaded_ = false;
     // The payments tab reads the subscriber again when next shown.
     frPayments1_->DisableActions();
@@ -379,6 +410,10 @@ void TPdgEditAddress::pcEditAddressChange()
     } else if (caption == "Sales Tax") {
         frSalesTax1_->SetRecord(&PdmEditAddress->dataset());
         frSalesTax1_->ShowState();
+    } else if (caption == "User Defined" && !frUserDefined1_->IsLoaded()) {
+        frUserDefined1_->Load(&PdmEditAddress->datasource());
+    } else if (caption == "Memos" && !frMemos1_->IsLoaded()) {
+        frMemos1_->Load(PdmEditAddress->dataset());
     } else if (caption == "Web") {
         frWeb1_->Load();
     } else if (caption == "Bill To" && !billToLoaded_) {
@@ -489,6 +524,22 @@ void TPdgEditAddress::ShowPaymentDialog(TTransactionTypes type)
     vxui::CenterOn(dialog, this);
     dialog->ShowFor(addressId_);
     AfterPaymentTransaction();
+}
+
+void TPdgEditAddress::ShowExtraEmail()
+{
+    TPdmExtraEmail dm;
+    TPdgExtraEmail dialog(dm, this);
+    dialog.SetAddressID(addressId_);
+    vxui::CenterOn(&dialog, this);
+    dialog.exec();
+}
+
+void TPdgEditAddress::ReloadSubscriptionDetails()
+{
+    frSubDetails1_->Unload();
+    frSubDetails1_->Load(addressId_, adding_, GetConfigBool("List.Accounting.AllowDirectSubscriberStatusChange"),
+                         logger_);
 }
 
 void TPdgEditAddress::ShowExtendRequester()

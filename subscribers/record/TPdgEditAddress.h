@@ -7,6 +7,7 @@
 #include "foundation/data/VxDataEvents.h"
 #include "foundation/forms/VxDialog.h"
 #include "subscribers/payments/VxPaymentEntry.h"
+#include "subscribers/web/VxWebInfo.h"
 #include "platform/fb/TVxFBValue.h"
 
 #include <memory>
@@ -23,6 +24,8 @@ class TPfrPayments;
 class TPfrSalesTax;
 class TPdmUEIncm;
 class TPfrGiftRecipients;
+class TPfrMemos;
+class TPfrUserDefined;
 class TPfrNotes;
 class TPfrStatusSS;
 class TPfrStatusShopper;
@@ -79,6 +82,18 @@ public:
     // The subscription-details frame's "Use Autopay:" box was clicked.
     void frSubscriber1CheckBox1Click(bool checked);
 
+    // ---- the web posting's headless operations (the screen not shown) ----
+    // A web subscription becomes a subscriber once: [0] is set to its
+    // number, a new one or the one already carrying the web id.
+    void ImportWebSubscriber(TVxWebAddressInfo& info);
+    // Fills the payment's ADDRESS_ID from its web id; false when no
+    // subscriber carries it.
+    bool FindByWebID(TVxWebPaymentInfo& info);
+    // The next Autopay date of an Autopay subscriber moves on one month.
+    void ApplyWebAutopay(const TVxWebPaymentInfo& info);
+    // The payment's rate and Autopay choice go to the subscriber.
+    void ApplyWebChanges(const TVxWebPaymentInfo& info);
+
     QTabWidget* Pages() const { return pcEditAddress_; }
     TPfrSubscriber* DeliveryFrame() const { return frSubscriber1_; }
     TPfrBillTo* BillToFrame() const { return frBillTo1_; }
@@ -91,7 +106,15 @@ public:
     TPFrWeb* WebFrame() const { return frWeb1_; }
     TPfrPayments* PaymentsFrame() const { return frPayments1_; }
     TPfrSalesTax* SalesTaxFrame() const { return frSalesTax1_; }
+    TPfrMemos* MemosFrame() const { return frMemos1_; }
+    TPfrUserDefined* UserDefinedFrame() const { return frUserDefined1_; }
+    // "Extra Email..." of the delivery-address frame.
+    void ShowExtraEmail();
+    // Rereads the subscription details beside the tabs.
+    void ReloadSubscriptionDetails();
 
+    // The user-defined field definitions changed (the finder's captions follow).
+    std::function<void()> UserFieldsConfigured;
     // The change-log dialog for a subscriber; unset: not in this build.
     std::function<void(int addressId)> ShowChangeLog;
 
@@ -107,6 +130,12 @@ private:
     void TakeSnapshot();
     int LastVisibleTab() const;
     void Log(const std::string& text);
+    // ADDRESS_ID of the subscriber with that web id; null for none.
+    TVxFBValue WebIDOwner(const TVxFBValue& webId);
+    // Opens the record of `addressId` under the controller (headless).
+    void OpenHeadless(int addressId);
+    // Applies and closes the controller of a headless operation.
+    void FinishHeadless();
 
     TVxDataEvents events;
     int addressId_ = 0;
@@ -137,6 +166,8 @@ private:
     TPFrWeb* frWeb1_ = nullptr;
     TPfrPayments* frPayments1_ = nullptr;
     TPfrSalesTax* frSalesTax1_ = nullptr;
+    TPfrMemos* frMemos1_ = nullptr;
+    TPfrUserDefined* frUserDefined1_ = nullptr;
     bool paymentsLoaded_ = false;
     // The income routines' data module, while the screen needs one of its own.
     std::unique_ptr<TPdmUEIncm> income_;

@@ -58,6 +58,7 @@ const TVxDataSetDef kDataSets[] = {
      "NAME_LAST || ', ' else '' end || case when coalesce(NAME_FIRST, '') <> '' then NAME_FIRST || ' ' else '' end "
      "|| coalesce(NAME_COMPANY, '')) NAME from TBL_ADDRESS where GIFT_FROM = :ADDRESS_ID order by ADDRESS_ID",
      nullptr, nullptr, 0},
+    {"fqWebID", "select ADDRESS_ID from TBL_ADDRESS where WEB_ID = :WEB_ID", nullptr, nullptr, 0},
     {"fdsPaymentCount", "select count(*) from TBL_PAYMENT where ADDRESS_ID = :ADDRESS_ID", nullptr, nullptr, 0},
 };
 

@@ -1,0 +1,359 @@
+// The posting of web subscriptions and payments (see TVxWebPosting.h).
+#include "subscribers/web/TVxWebPosting.h"
+
+#include "foundation/forms/VxStatusDialog.h"
+#include "foundation/system/TvxLogger.h"
+#include "foundation/text/VxDateTime.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "shell/TPdmList.h"
+#include "subscribers/payments/TPdmAddPayment.h"
+#include "subscribers/payments/VxPaymentEntry.h"
+#include "subscribers/rates/TRateGroup.h"
+#include "subscribers/record/TPdgEditAddress.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+using namespace webinfo;
+
+namespace {
+
+// The staging columns in the order of the info records (a subscriber's
+// record has the number of the subscriber made in front).
+constexpr const char* kNewSubscribers =
+    "select NEW_SUBSCRIBER_ID, CUSTOMER_ID, LIST_ID, WEB_ID, NAME_TYPE_ID, NAME_FIRST, NAME_LAST, NAME_PREFIX, "
+    "NAME_SUFFIX, NAME_COMPANY, NAME2, ADDR1, ADDR2, CITY, STATE, ZIP, PHONE, EMAIL, TAX_DISTRICT, TAX_AMOUNT, RATE, "
+    "START_DATE, GIFT_FROM_ID, GIFT_FROM_WEB_ID, ADD_TIMESTAMP, RETRIEVE_TIMESTAMP, WEB_USERNAME, WEB_PASSWORD, "
+    "WEB_RENEWAL_DATE from NEW_SUBSCRIBERS where RETRIEVE_TIMESTAMP is null order by NEW_SUBSCRIBER_ID";
+constexpr const char* kNewPayments =
+    "select NEW_PAYMENT_ID, CUSTOMER_ID, LIST_ID, WEB_ID, ADDRESS_ID, TRANSACTION_DATE, PAYMENT_AMOUNT, "
+    "PAYMENT_CODE_ID, PROMO_RATE, RATE, ADD_TIMESTAMP, RETRIEVE_TIMESTAMP from NEW_PAYMENTS "
+    "where RETRIEVE_TIMESTAMP is null order by NEW_PAYMENT_ID";
+
+bool IsEmptyOrZero(const TVxFBValue& v) { return v.IsNull() || v.AsInteger() == 0; }
+
+std::string IdText(const TVxFBValue& v) { return v.IsNull() ? "NULL" : v.AsString(); }
+
+template <std::size_t N>
+std::vector<std::array<TVxFBValue, N>> ReadRows(TPdmList& list, const char* select, std::size_t first)
+{
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL(select);
+    q.ExecQuery();
+    std::vector<std::array<TVxFBValue, N>> rows;
+    for (; !q.Eof(); q.Next()) {
+        std::array<TVxFBValue, N> row;
+        for (int i = 0; i < q.FieldCount(); ++i) row[first + i] = q.Fields(i).Value();
+        rows.push_back(std::move(row));
+    }
+    q.Close();
+    return rows;
+}
+
+int CountRows(TPdmList& list, const char* table)
+{
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL(std::string("select count(*) from ") + table + " where RETRIEVE_TIMESTAMP is null");
+    q.ExecQuery();
+    const int count = q.Fields(0).AsInteger();
+    q.Close();
+    return count;
+}
+
+}  // namespace
+
+TVxWebPosting::TVxWebPosting(TPdmList& list, TPdgEditAddress& screen) : list_(list), screen_(screen) {}
+
+std::string TVxWebPosting::PaymentDescription(const TVxWebPaymentInfo& info)
+{
+    std::string text = "Payment for subscriber ID " + IdText(info[pAddressID]) + " (Web ID " + IdText(info[pWebID]) +
+                       ") for $" + info[pAmount].AsCurrency().ToString() + " on " +
+                       FormatDateTimeUS("mm/dd/yyyy", info[pTransactionDate].AsDateTime()) + " using payment code " +
+                       info[pPaymentCodeID].AsString();
+    if (!info[pRate].IsNull()) text += ", Rate " + info[pRate].AsString();
+    if (!info[pPromoRate].IsNull()) text += ", Promo Rate " + info[pPromoRate].AsString();
+    return text;
+}
+
+// ---------------------------------------------------------------- lines
+
+void TVxWebPosting::InfoLine(const std::string& line)
+{
+    if (Logger) Logger->Info(line);
+}
+
+void TVxWebPosting::ErrorLine(const std::string& line)
+{
+    if (Logger) Logger->Error(line);
+}
+
+void TVxWebPosting::ProgressLine(const std::string& line)
+{
+    if (Progress) Progress->AddProgress(line);
+}
+
+void TVxWebPosting::Problem(const std::string& line)
+{
+    problems_.push_back(line);
+    ErrorLine(line);
+}
+
+void TVxWebPosting::AddAfterBlank(const std::string& line)
+{
+    if (!problems_.empty()) problems_.emplace_back();
+    problems_.push_back(line);
+}
+
+void TVxWebPosting::Settle() const
+{
+    QElapsedTimer timer;
+    timer.start();
+    do {
+        QCoreApplication::processEvents();
+        if (timer.elapsed() < SettleMilliseconds) QThread::msleep(10);
+    } while (timer.elapsed() < SettleMilliseconds);
+}
+
+// ---------------------------------------------------------------- rows
+
+void TVxWebPosting::CommitRetaining()
+{
+    list_.ibtList.CommitRetaining();
+}
+
+void TVxWebPosting::Stamp(const char* table, const char* key, const TVxFBValue& id)
+{
+    TVxFBQuery q(list_.dbcList, list_.ibtList);
+    q.SetSQL(std::string("update ") + table + " set RETRIEVE_TIMESTAMP = :NOW where " + key + " = :ID");
+    q.ParamByName("NOW").SetAsDateTime(WorkingNow());
+    q.ParamByName("ID").SetValue(id);
+    q.ExecQuery();
+    q.Close();
+}
+
+void TVxWebPosting::Release(const TVxFBValue& newPaymentId)
+{
+    TVxFBQuery q(list_.dbcList, list_.ibtList);
+    q.SetSQL("update new_payments set retrieve_timestamp = NULL where new_payment_id = :new_payment_id");
+    q.ParamByName("new_payment_id").SetValue(newPaymentId);
+    q.ExecQuery();
+    q.Close();
+}
+
+// ---------------------------------------------------------------- run
+
+void TVxWebPosting::Run()
+{
+    counts_ = {};
+    problems_.clear();
+    summary_.clear();
+    if (Progress) {
+        Progress->SetTask("Processing Web Updates...");
+        Progress->SetIsCancelled(false);
+        Progress->show();
+    }
+    if (!list_.ibtList.InTransaction()) list_.ibtList.StartTransaction();
+    if (Progress) Progress->SetMax(CountRows(list_, "NEW_SUBSCRIBERS") + CountRows(list_, "NEW_PAYMENTS"));
+    Settle();
+    PostSubscribers();
+    PostPayments();
+    list_.ibtList.Commit();
+    Settle();
+    if (IsClosing()) {
+        if (ClearCloseRequest) ClearCloseRequest();
+        ErrorLine(kSafePointLine);
+        AddAfterBlank(kSafePointLine);
+        ProgressLine(kSafePointLine);
+    }
+    if (Progress) Progress->hide();
+    const bool fixPlugin = counts_.BadTerms > 0 && HasFixPlugin && HasFixPlugin();
+    BuildSummary(fixPlugin);
+    std::string text;
+    for (const auto& line : summary_) text += line + "\r\n";
+    if (ShowSummary) ShowSummary(text, !problems_.empty());
+    std::string clipboard;
+    for (std::size_t i = 0; i + 2 < summary_.size(); ++i) clipboard += summary_[i] + "\r\n";
+    if (CopyToClipboard) CopyToClipboard(clipboard);
+    if (fixPlugin && RunFixPlugin) RunFixPlugin();
+    if (SearchAgain) SearchAgain();
+}
+
+void TVxWebPosting::PostSubscribers()
+{
+    for (TVxWebAddressInfo& info : ReadRows<30>(list_, kNewSubscribers, 1)) {
+        if (IsClosing()) break;
+        info[aAddressID] = TVxFBValue::FromInt(0);
+        screen_.ImportWebSubscriber(info);
+        TVxFBQuery q(list_.dbcList, list_.ibtList);
+        q.SetSQL("update new_payments set address_id = :address_id where web_id = :web_id "
+                 "and (address_id is null or address_id = 0)");
+        q.ParamByName("address_id").SetValue(info[aAddressID]);
+        q.ParamByName("web_id").SetValue(info[aWebID]);
+        q.ExecQuery();
+        q.Close();
+        Stamp("NEW_SUBSCRIBERS", "NEW_SUBSCRIBER_ID", info[1]);
+        CommitRetaining();
+        const std::string line = "Added Subscriber #" + info[aAddressID].AsString();
+        ProgressLine(line);
+        InfoLine(line);
+        ++counts_.Subscribers;
+    }
+}
+
+void TVxWebPosting::PostPayments()
+{
+    for (TVxWebPaymentInfo& info : ReadRows<12>(list_, kNewPayments, 0)) {
+        if (IsClosing()) break;
+        QCoreApplication::processEvents();
+        if (!PostOnePayment(info)) break;
+    }
+}
+
+bool TVxWebPosting::PlacePayment(TVxWebPaymentInfo& info)
+{
+    if (IsEmptyOrZero(info[pAddressID])) {
+        screen_.FindByWebID(info);
+        return true;
+    }
+    TVxFBQuery q(list_.dbcList, list_.ibtList);
+    q.SetSQL("select address_id from tbl_address where address_id = :address_id");
+    q.ParamByName("address_id").SetValue(info[pAddressID]);
+    q.ExecQuery();
+    const bool found = !q.Eof() && q.Fields(0).AsInteger() != 0;
+    q.Close();
+    return found;
+}
+
+std::string TVxWebPosting::CheckRates(TVxWebPaymentInfo& info, bool usePromo)
+{
+    TVxFBQuery q(list_.dbcList, list_.ibtList);
+    if (usePromo && !RateIDExists(info[pPromoRate].AsInteger(), true, q))
+        return " specifies a promo rate that doesn't exist and is rejected.";
+    if (!info[pRate].IsNull() && info[pRate].AsInteger() > 0) {
+        if (RateIDExists(info[pRate].AsInteger(), false, q))
+            screen_.ApplyWebChanges(info);
+        else if (!usePromo)
+            return " specifies a rate that doesn't exist and is rejected.";
+    }
+    return {};
+}
+
+bool TVxWebPosting::PostOnePayment(TVxWebPaymentInfo& info)
+{
+    const TVxFBValue& id = info[pNewPaymentID];
+    if (!PlacePayment(info)) {
+        Problem(PaymentDescription(info) + " has a non-existent Address ID.");
+        ProgressLine("Non-Existent Address ID for Payment for Subscriber #" + info[pAddressID].AsString());
+        Stamp("NEW_PAYMENTS", "NEW_PAYMENT_ID", id);
+        CommitRetaining();
+        ++counts_.NonExistent;
+        return true;
+    }
+    const std::string subscriber = info[pAddressID].AsString();
+    if (IsEmptyOrZero(info[pAddressID])) {
+        Problem(PaymentDescription(info) + " has a Web ID that couldn't be located. This payment is rejected.");
+        ProgressLine("Unable to locate Subscriber with Web ID #" + info[pWebID].AsString() +
+                     " for a payment - the payment is rejected.");
+        ++counts_.Unmatched;
+        Stamp("NEW_PAYMENTS", "NEW_PAYMENT_ID", id);
+        CommitRetaining();
+        return true;
+    }
+    const bool usePromo = !IsEmptyOrZero(info[pPromoRate]);
+    if (const std::string problem = CheckRates(info, usePromo); !problem.empty()) {
+        Problem(PaymentDescription(info) + problem);
+        Stamp("NEW_PAYMENTS", "NEW_PAYMENT_ID", id);
+        CommitRetaining();
+        ProgressLine("Rejected Payment for Subscriber #" + subscriber);
+        InfoLine("Rejected Payment for Subscriber #" + subscriber);
+        return true;
+    }
+    TPdmAddPayment dm(&list_);
+    TPaymentEntry entry(dm);
+    entry.Error = [this](const std::string& line) { ErrorLine(line); };
+    const TPostPaymentResult result =
+        entry.PostPayment(info[pAddressID].AsInteger(), info[pPaymentCodeID].AsInteger(), info[pAmount].AsCurrency(),
+                          "@W", info[pTransactionDate].AsDateTime(), usePromo,
+                          usePromo ? info[pPromoRate].AsInteger() : 0);
+    if (result.Posted) {
+        screen_.ApplyWebAutopay(info);
+        Stamp("NEW_PAYMENTS", "NEW_PAYMENT_ID", id);
+        CommitRetaining();
+        ProgressLine("Added Payment for Subscriber #" + subscriber);
+        InfoLine("Added Payment for Subscriber #" + subscriber);
+        ++counts_.Payments;
+    } else {
+        // A refused posting left nothing behind; its row is taken as
+        // rejected rather than offered again on every run.
+        Stamp("NEW_PAYMENTS", "NEW_PAYMENT_ID", id);
+        CommitRetaining();
+    }
+    if (result.TermDays != 0) return true;
+    return ZeroTerm(info, result.Posted, result.PaymentID);
+}
+
+bool TVxWebPosting::ZeroTerm(const TVxWebPaymentInfo& info, bool posted, int paymentId)
+{
+    const Currency amount = info[pAmount].AsCurrency();
+    const std::string subscriber = info[pAddressID].AsString();
+    if (amount == Currency()) {
+        Problem(PaymentDescription(info) + " has a zero payment amount.");
+    } else {
+        Problem(PaymentDescription(info) +
+                (posted ? " gave a payment term of zero." : " gave an excessively large payment term."));
+        ++counts_.BadTerms;
+    }
+    ProgressLine("Zero Payment Term for Payment for Subscriber #" + subscriber);
+    if (amount <= Currency()) return true;
+    if (paymentId != 0) {
+        TVxFBQuery q(list_.dbcList, list_.ibtList);
+        q.SetSQL("delete from tbl_payment where payment_id = :payment_id");
+        q.ParamByName("payment_id").SetAsInteger(paymentId);
+        q.ExecQuery();
+        q.Close();
+    }
+    std::string line;
+    if (posted) {
+        Release(info[pNewPaymentID]);
+        --counts_.Payments;
+        line = "This payment was deleted and the web payment was flagged to be re-processed.";
+    } else {
+        line = "This payment was deleted and the web payment was flagged to be rejected.";
+    }
+    CommitRetaining();
+    Problem(line);
+    ProgressLine(line);
+    ErrorLine(kStopLine);
+    ProgressLine(kStopLine);
+    AddAfterBlank(kStopLine);
+    return false;
+}
+
+void TVxWebPosting::BuildSummary(bool fixPlugin)
+{
+    auto both = [this](const std::string& line, bool error) {
+        summary_.push_back(line);
+        if (error) ErrorLine(line);
+        else InfoLine(line);
+    };
+    both("Added " + std::to_string(counts_.Subscribers) + " subscriber(s).", false);
+    both("Added " + std::to_string(counts_.Payments) + " payment(s).", false);
+    summary_.emplace_back();
+    if (counts_.BadTerms >= 1)
+        both(std::to_string(counts_.BadTerms) + " payment(s) gave a bad payment term.", true);
+    if (counts_.Unmatched >= 1)
+        both(std::to_string(counts_.Unmatched) + " payment(s) could not be matched up with a subscriber.", true);
+    if (counts_.NonExistent >= 1)
+        both(std::to_string(counts_.NonExistent) + " payment(s) had a non-existent Address ID.", true);
+    if (!problems_.empty()) {
+        summary_.emplace_back();
+        summary_.insert(summary_.end(), problems_.begin(), problems_.end());
+    }
+    summary_.emplace_back();
+    summary_.push_back(fixPlugin ? "The text above this line will be copied to the clipboard for pasting when the "
+                                   "window closes, after which the FixZeroIncomePayments task plugin will "
+                                   "automatically run."
+                                 : "The text above this line will be copied to the clipboard for pasting when the "
+                                   "window closes.");
+}

@@ -1,0 +1,100 @@
+// TVxWebPosting: Task > Process Web Updates (the main window's
+// PostWebPayments). Every staging row the online service left in
+// NEW_SUBSCRIBERS and NEW_PAYMENTS and nobody took yet becomes a subscriber
+// or a payment posted with the initials "@W": subscribers first, so their
+// payments find them. Each row taken is time-stamped and committed
+// (retaining, on the list's main transaction) before the next; problems
+// are collected and shown in one box whose text also goes to the clipboard.
+//
+//   TVxWebPosting posting(*dmList, *dgEditAddress);
+//   posting.Logger = logger; posting.Progress = &dialog;
+//   posting.ShowSummary = [](const std::string& text, bool error) { ... };
+//   posting.Run();
+#pragma once
+
+#include "subscribers/web/VxWebInfo.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TPdgEditAddress;
+class TPdmList;
+class TPVxStatusDialog;
+class TvxLogger;
+
+struct TWebPostingCounts {
+    int Subscribers = 0;
+    int Payments = 0;
+    int BadTerms = 0;
+    int Unmatched = 0;
+    int NonExistent = 0;
+};
+
+class TVxWebPosting {
+public:
+    TVxWebPosting(TPdmList& list, TPdgEditAddress& screen);
+
+    TvxLogger* Logger = nullptr;
+    TPVxStatusDialog* Progress = nullptr;
+    // The main window was asked to close meanwhile; and clearing that request.
+    std::function<bool()> Closing;
+    std::function<void()> ClearCloseRequest;
+    // The Task menu's visible "FixZeroIncomePayments" plug-in, and its click.
+    std::function<bool()> HasFixPlugin;
+    std::function<void()> RunFixPlugin;
+    // The closing box (an error box when there were problems), the
+    // clipboard, and the finder's new search.
+    std::function<void(const std::string& text, bool error)> ShowSummary;
+    std::function<void(const std::string& text)> CopyToClipboard;
+    std::function<void()> SearchAgain;
+    // The pause before and after the run in which window messages are
+    // processed (28 ticks of 55 ms).
+    int SettleMilliseconds = 28 * 55;
+
+    void Run();
+
+    const TWebPostingCounts& Counts() const { return counts_; }
+    const std::vector<std::string>& Problems() const { return problems_; }
+    // The box's lines; the clipboard takes all but the last two.
+    const std::vector<std::string>& Summary() const { return summary_; }
+
+    // "Payment for subscriber ID ... using payment code 2, Rate 5": the head
+    // of every problem line of a payment.
+    static std::string PaymentDescription(const TVxWebPaymentInfo& info);
+
+    static constexpr const char* kStopLine =
+        "The preceding error is known to prevent subsequent web payments from being processed, so web payment "
+        "processing has been stopped. Please restart Roriravidev to continue processing web payments.";
+    static constexpr const char* kSafePointLine =
+        "Roriravidev was asked to close and has reached a safe point to do so during the processing of web "
+        "updates. You may now ask Roriravidev to close again.";
+
+private:
+    void PostSubscribers();
+    void PostPayments();
+    // One payment; false when processing must stop after it.
+    bool PostOnePayment(TVxWebPaymentInfo& info);
+    // Finds the subscriber of a payment; false when its ADDRESS_ID names none.
+    bool PlacePayment(TVxWebPaymentInfo& info);
+    // Empty when the payment may be posted, else its problem text.
+    std::string CheckRates(TVxWebPaymentInfo& info, bool usePromo);
+    bool ZeroTerm(const TVxWebPaymentInfo& info, bool posted, int paymentId);
+    void Stamp(const char* table, const char* key, const TVxFBValue& id);
+    void Release(const TVxFBValue& newPaymentId);
+    void CommitRetaining();
+    void Problem(const std::string& line);
+    void ProgressLine(const std::string& line);
+    void InfoLine(const std::string& line);
+    void ErrorLine(const std::string& line);
+    void AddAfterBlank(const std::string& line);
+    void Settle() const;
+    bool IsClosing() const { return Closing && Closing(); }
+    void BuildSummary(bool fixPlugin);
+
+    TPdmList& list_;
+    TPdgEditAddress& screen_;
+    TWebPostingCounts counts_;
+    std::vector<std::string> problems_;
+    std::vector<std::string> summary_;
+};

@@ -140,6 +140,8 @@ public:
     static std::string RollbackStamp(TDateTime made);
     void actTaskCloseIssueExecute();
     void actTaskPruneRecordsExecute();
+    void actTaskEarnedIncomeExecute();
+    void actEstimateIncomeExecute();
     void actCompactListExecute();
     // Record pruning behind the pruning dialog, shown unless automatic;
     // false when it failed or was cancelled.

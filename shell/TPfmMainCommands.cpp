@@ -47,7 +47,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actSmartSampling", "The list configuration"},
     {"actTaskBillContractors", "The list configuration"},
     {"actRecreateContractorBills", "The list configuration"},
-    {"actTaskEarnedIncome", "The income bookkeeping"},
     {"actTaskPrintReports", "Report printing"},
     {"actSubmitPTM", "Electronic documentation"},
     {"actTaskCheckWebUpdates", "The online service"},
@@ -77,7 +76,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actFullJavaPath", "The support and test commands"},
     {"actReportDefaults", "The list configuration"},
     {"actEditConfig", "The support and test commands"},
-    {"actEstimateIncome", "The support and test commands"},
     {"actVextorialMode", "The support and test commands"},
     {"actBurnTestMode", "The support and test commands"},
     {"actDebugMode", "The support and test commands"},
@@ -114,6 +112,8 @@ void TPfmMain::BindCommands()
     bind("actRollback", &TPfmMain::actRollbackExecute);
     bind("actTaskCloseIssue", &TPfmMain::actTaskCloseIssueExecute);
     bind("actTaskPruneRecords", &TPfmMain::actTaskPruneRecordsExecute);
+    bind("actTaskEarnedIncome", &TPfmMain::actTaskEarnedIncomeExecute);
+    bind("actEstimateIncome", &TPfmMain::actEstimateIncomeExecute);
     bind("actCompactList", &TPfmMain::actCompactListExecute);
     bind("actAutoSearch", &TPfmMain::actAutoSearchExecute);
     bind("actFullListPath", &TPfmMain::actFullListPathExecute);
@@ -132,6 +132,30 @@ void TPfmMain::BindCommands()
     }
     // The run-once Test items have no operation.
     QObject::connect(postalOneMenu_, &QMenu::aboutToShow, this, [this] { actPostalOneExecute(); });
+}
+
+void TPfmMain::actTaskEarnedIncomeExecute()
+{
+    THeartbeatPause<TPfmMain> pause(*this);
+    Log(llInfo, "User " + UserName() + " chose Task > Calculate Income");
+    IIncomeService* income = NeighbourServices().income;
+    if (!income) {
+        ReportNotAvailable("Calculate Income", "The income bookkeeping");
+        return;
+    }
+    income->CalculateIncome(this, UserName());
+    SetListOpenState(true);
+}
+
+void TPfmMain::actEstimateIncomeExecute()
+{
+    THeartbeatPause<TPfmMain> pause(*this);
+    IIncomeService* income = NeighbourServices().income;
+    if (!income) {
+        ReportNotAvailable("Estimate Income", "The income bookkeeping");
+        return;
+    }
+    if (PdmListIsOpen()) income->EstimateIncome(this);
 }
 
 void TPfmMain::ReportNotAvailable(const std::string& command, const std::string& subsystem)

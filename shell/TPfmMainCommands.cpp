@@ -155,7 +155,9 @@ void TPfmMain::actEstimateIncomeExecute()
         ReportNotAvailable("Estimate Income", "The income bookkeeping");
         return;
     }
-    if (PdmListIsOpen()) income->EstimateIncome(this);
+    if (!PdmListIsOpen()) return;
+    income->EstimateIncome(this);
+    SetListOpenState(true);  // Calculate Income may be due now
 }
 
 void TPfmMain::ReportNotAvailable(const std::string& command, const std::string& subsystem)

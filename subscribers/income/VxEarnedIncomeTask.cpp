@@ -43,6 +43,7 @@ bool PickWithDialog(TDateTime& picked, QWidget* owner)
 {
     if (RunDatePicker()) return RunDatePicker()(picked);
     TPdgPickDate dialog(owner);
+    dialog.setObjectName("PdgPickDate");
     dialog.PickedDate = picked;
     dialog.Prepare();
     if (dialog.exec() != vxui::mrOk) return false;
@@ -111,8 +112,12 @@ void RunEarnedIncomeTask(IncomeContext& context, TDateTime, QWidget* owner)
         TDateTime picked = 0;
         if (!AskRunDate(picked, owner)) return;
         dates.RunDate = DateToStrUS(picked);
-        dates.Period = GetConfigString(kKeys + "LastCalculatedDate");
         dates.Month = DateToStrUS(NewestIncomeDate(list));
+        // Before the first run the period starts with the month itself, as
+        // with automatic dates (no date would price every payment over a
+        // span reaching back to 1899).
+        dates.Period = Trim(GetConfigString(kKeys + "LastCalculatedDate"));
+        if (dates.Period.empty()) dates.Period = dates.Month;
     }
     RecordTimeSpan(dates.RunDate);
 

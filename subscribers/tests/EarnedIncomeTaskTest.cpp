@@ -83,6 +83,15 @@ TEST_F(EarnedIncomeTaskTest, PickedDateMustBeWithinTenDays)
     EXPECT_EQ(GetConfigString("List.Accounting.EarnedIncome.LastCalculatedDate"), "10/22/2024");
     EXPECT_EQ(GetConfigString("List.Accounting.EarnedIncome.LastIncomeDate"), "11/01/2024");
 
+    // Before any run the period is the month itself.
+    Exec({"DELETE FROM TBL_INCOME_TRANSACTION WHERE TRANSACTION_DATE = '2024-11-01'"});
+    SetConfigString("List.Accounting.EarnedIncome.LastCalculatedDate", "");
+    picks = {D("11/01/2024")};
+    RunEarnedIncomeTask(context, 0);
+    EXPECT_EQ(GetConfigString("List.Accounting.EarnedIncome.LastCalculatedDate"), "11/01/2024");
+    EXPECT_EQ(Column("select UNEARNEDNM from TBL_INCOME_TRANSACTION where TRANSACTION_DATE = '2024-10-01'"),
+              std::vector<std::string> {"20.0000"});
+
     // Cancel on the warning ends the command with nothing done.
     picks = {D("12/01/2024")};
     boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrCancel); };

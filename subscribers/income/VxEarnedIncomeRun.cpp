@@ -443,6 +443,30 @@ void TMonthRun::InsertNextMonth(int id, Currency C, Currency rate, std::optional
     inserted_ = true;
 }
 
+// The amounts of a completed month row.
+struct TMonthAmounts {
+    Currency Closing, Earned, Vacation, Extension, Paid, ServiceDays, Refund, Rate;
+};
+
+// The columns of a month row completed by branches C and E.
+TColumnValues MonthRowValues(TDateTime ms, const TMonthAmounts& a, const std::string& notes,
+                             const std::optional<int>& type)
+{
+    return {{"TRANSACTION_DATE", DateValue(ms)},
+            {"UNEARNEDNM", MoneyValue(a.Closing)},
+            {"EARNED", MoneyValue(a.Earned)},
+            {"VACATION_PACK", MoneyValue(a.Vacation)},
+            {"NIE_AMOUNT", MoneyValue(a.Extension)},
+            {"PAY_TM", MoneyValue(a.Paid)},
+            {"SERVICE_USED", MoneyValue(Currency())},
+            {"SERVICE_BALANCE", MoneyValue(a.ServiceDays)},
+            {"REFUND", MoneyValue(a.Refund)},
+            {"NOTES", TextValue(notes)},
+            {"DAILY_RATE", MoneyValue(a.Rate)},
+            {"FROM_OLD_REC", TextValue("F")},
+            {"DELIVERY_TYPE_ID", OptionalInt(type)}};
+}
+
 // A row of a changed delivery type: the same-type values on a new row.
 TColumnValues TransferredRow(int id, Currency U, TDateTime ms, TColumnValues values)
 {
@@ -590,19 +614,8 @@ void TMonthRun::BranchC(TSubscriber& sub, const TIncomeRow& row, TPass& pass)
     E = U + pass.P - C;
     PostSpecialValue(sub, pass, C, E, rate);
 
-    const TColumnValues values = {{"TRANSACTION_DATE", DateValue(d_.Ms)},
-                                  {"UNEARNEDNM", MoneyValue(C)},
-                                  {"EARNED", MoneyValue(E)},
-                                  {"VACATION_PACK", MoneyValue(V1)},
-                                  {"NIE_AMOUNT", MoneyValue(V2)},
-                                  {"PAY_TM", MoneyValue(pass.P)},
-                                  {"SERVICE_USED", MoneyValue(Currency())},
-                                  {"SERVICE_BALANCE", MoneyValue(S)},
-                                  {"REFUND", MoneyValue(pass.RF)},
-                                  {"NOTES", TextValue(pass.Notes)},
-                                  {"DAILY_RATE", MoneyValue(rate)},
-                                  {"FROM_OLD_REC", TextValue("F")},
-                                  {"DELIVERY_TYPE_ID", OptionalInt(sub.DeliveredBy)}};
+    const TColumnValues values =
+        MonthRowValues(d_.Ms, {C, E, V1, V2, pass.P, S, pass.RF, rate}, pass.Notes, sub.DeliveredBy);
     if (SameType(row, sub)) {
         writer_.Update(kIncomeTable, kIncomeKey, row.Key, values);
     } else {
@@ -720,21 +733,10 @@ void TMonthRun::BranchE(const TSubscriber& sub, TPass& pass)
     U = Cents(U);
     const Currency E = U + pass.P - C;
     if (pass.Notes.find('j') == std::string::npos || useNoteJ_) {
-        writer_.Insert(kIncomeTable, {{"ADDRESS_ID", IntValue(sub.Id)},
-                                      {"TRANSACTION_DATE", DateValue(d_.Ms)},
-                                      {"UNEARNED", MoneyValue(U)},
-                                      {"UNEARNEDNM", MoneyValue(C)},
-                                      {"EARNED", MoneyValue(E)},
-                                      {"VACATION_PACK", MoneyValue(Currency())},
-                                      {"NIE_AMOUNT", MoneyValue(Currency())},
-                                      {"PAY_TM", MoneyValue(pass.P)},
-                                      {"SERVICE_USED", MoneyValue(Currency())},
-                                      {"SERVICE_BALANCE", MoneyValue(S)},
-                                      {"REFUND", MoneyValue(pass.RF)},
-                                      {"NOTES", TextValue(pass.Notes)},
-                                      {"DAILY_RATE", MoneyValue(rate)},
-                                      {"FROM_OLD_REC", TextValue("F")},
-                                      {"DELIVERY_TYPE_ID", OptionalInt(sub.DeliveredBy)}});
+        TColumnValues values =
+            MonthRowValues(d_.Ms, {C, E, Currency(), Currency(), pass.P, S, pass.RF, rate}, pass.Notes, sub.DeliveredBy);
+        values.insert(values.begin(), {{"ADDRESS_ID", IntValue(sub.Id)}, {"UNEARNED", MoneyValue(U)}});
+        writer_.Insert(kIncomeTable, values);
         inserted_ = true;
         if (C > Currency()) InsertNextMonth(sub.Id, C, rate, std::nullopt, sub.DeliveredBy);
     }

@@ -10,6 +10,7 @@
 #include "shell/VxStatusProgress.h"
 #include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/income/VxIncomeWriter.h"
+#include "subscribers/income/VxServiceBalance.h"
 #include "subscribers/rates/TRateGroup.h"
 #include "subscribers/rates/VxMoneyRounding.h"
 
@@ -80,16 +81,8 @@ void TIncomeSetUp::Close()
 
 TDateTime TIncomeSetUp::RestartExpiration(int id, TDateTime ctime, TDateTime transactionDate)
 {
-    TDateTime restart = std::trunc(transactionDate);
-    restart_.SetSQL("Select lci_renewal_date from tbl_lci_address where address_id = :param1 and ctime >= :param2 "
-                    "and ctime < :param3 order by lci_address_id");
-    restart_.ParamByName("param1").SetAsInteger(id);
-    restart_.ParamByName("param2").SetAsDate(DateOf(ctime));
-    restart_.ParamByName("param3").SetAsDate(DateOf(ctime) + 1);
-    restart_.ExecQuery();
-    if (!restart_.Eof() && !restart_.Fields(0).IsNull()) restart = std::trunc(restart_.Fields(0).AsDateTime());
-    restart_.Close();
-    return restart;
+    const TDateTime atClose = ::RestartExpiration(restart_, id, ctime);
+    return atClose > 0 ? atClose : std::trunc(transactionDate);
 }
 
 Currency TIncomeSetUp::RateFromTable(int rateId, Currency taxRate, double days)

@@ -185,6 +185,15 @@ int ConversionDays(IncomeContext& context, const TConversionSubscriber& sub, TDa
 
 std::string TermText(const std::optional<int>& term) { return term ? std::to_string(*term) : std::string(); }
 
+// The income rows dated `from` or later, by subscriber.
+void OpenIncomeRowsFrom(TVxFBQuery& income, TDateTime from)
+{
+    income.SetSQL("Select * From TBL_INCOME_TRANSACTION Where (TRANSACTION_DATE >= :DAY) "
+                  "Order by ADDRESS_ID, INCOME_TRANSACTION_ID");
+    income.ParamByName("DAY").SetAsDate(from);
+    income.ExecQuery();
+}
+
 int WholeDaysOf(Currency days) { return static_cast<int>(RoundWholeDaysByPattern(days)); }
 
 }  // namespace
@@ -282,10 +291,7 @@ void AddEarnedIncomePayments(IncomeContext& context)
         TSubscriberCursor subscribers(list);
         TIncomeWriter writer(list.dbcList, list.ibtList);
         TVxFBQuery income(list.dbcList, list.ibtList);
-        income.SetSQL("Select * From TBL_INCOME_TRANSACTION Where (TRANSACTION_DATE >= :DAY) "
-                      "Order by ADDRESS_ID, INCOME_TRANSACTION_ID");
-        income.ParamByName("DAY").SetAsDate(M);
-        income.ExecQuery();
+        OpenIncomeRowsFrom(income, M);
         std::int64_t n = 0;
         for (; !income.Eof(); income.Next()) {
             progress->AddProgress("Record Count: " + std::to_string(++n));
@@ -360,10 +366,7 @@ void CorrectIncomeConversion(IncomeContext& context)
         TSubscriberCursor subscribers(list);
         TIncomeWriter writer(list.dbcList, list.ibtList);
         TVxFBQuery income(list.dbcList, list.ibtList);
-        income.SetSQL("Select * From TBL_INCOME_TRANSACTION Where (TRANSACTION_DATE >= :DAY) "
-                      "Order by address_id, INCOME_TRANSACTION_ID");
-        income.ParamByName("DAY").SetAsDate(x);
-        income.ExecQuery();
+        OpenIncomeRowsFrom(income, x);
         std::int64_t count = 0;
         int previousId = -1;
         for (; !income.Eof(); income.Next()) {

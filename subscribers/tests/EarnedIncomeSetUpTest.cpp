@@ -60,6 +60,25 @@ TEST_F(EarnedIncomeSetUpTest, OpeningBalancesFromPaymentsAndRates)
                                          "3 2024-03-01 20.0000 0.1667 0.0000 0.0000 [          ] 1 F"}));
 }
 
+TEST_F(EarnedIncomeSetUpTest, RestartPricesFromTheExpirationAtTheClose)
+{
+    // Paid 30.00 for 100 days, then restarted; the close of issue of the restart's day
+    // recorded an expiration of 07/09/2024, 130 days from 03/01/2024: g = 130 x 0.3000 - 30.00
+    // = 9.00 over the 30 days beyond the payment's, 0.3000.
+    Subscriber(7, "2025-01-01");
+    Exec({"INSERT INTO TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, PAYMENT_TERM, "
+          "INCOME_DATE) VALUES (7, 2, '2024-03-02', 30.00, 30.00, 100, '2024-03-01')",
+          "INSERT INTO TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, INCOME_DATE) VALUES "
+          "(7, 37, '2024-03-05', '2024-03-01')"});
+    // Both rows are stamped with today's time: the lookup takes the close record of that day.
+    Exec({"UPDATE TBL_PAYMENT SET CTIME = current_timestamp WHERE ADDRESS_ID = 7",
+          "INSERT INTO TBL_LCI_ADDRESS (ADDRESS_ID, CTIME, LCI_RENEWAL_DATE) VALUES (7, current_timestamp, "
+          "'2024-07-09')"});
+    EXPECT_EQ(SetUpEarnedIncome(context, "Weekly.zcl", true, false, StrToDateTimeUS("03/01/2024")), 1);
+    EXPECT_EQ(Column("select UNEARNED || ' ' || DAILY_RATE from TBL_INCOME_TRANSACTION"),
+              std::vector<std::string> {"9.0000 0.3000"});
+}
+
 TEST_F(EarnedIncomeSetUpTest, FailureLeavesNothingCommitted)
 {
     Subscriber(1, "2025-04-05");

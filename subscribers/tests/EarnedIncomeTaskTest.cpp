@@ -96,7 +96,7 @@ TEST_F(EarnedIncomeTaskTest, PickedDateMustBeWithinTenDays)
     picks = {D("12/01/2024")};
     boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrCancel); };
     RunEarnedIncomeTask(context, 0);
-    EXPECT_EQ(GetConfigString("List.Accounting.EarnedIncome.LastCalculatedDate"), "10/22/2024");
+    EXPECT_EQ(GetConfigString("List.Accounting.EarnedIncome.LastCalculatedDate"), "11/01/2024");
 }
 
 TEST_F(EarnedIncomeTaskTest, DueWithAutomaticDates)

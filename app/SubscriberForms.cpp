@@ -2,7 +2,12 @@
 #include "app/SubscriberForms.h"
 
 #include "app/ShellForms.h"
+#include "closeissue/TCloseRunSteps.h"
+#include "closeissue/TPdgCloseIssue.h"
+#include "closeissue/TRunKeyWriter.h"
+#include "foundation/system/TvxLogger.h"
 #include "online/TVxHttpThread.h"
+#include "shell/TPdmList.h"
 #include "shell/VxNeighbourServices.h"
 #include "shell/VxStartupOrder.h"
 #include "subscribers/address/TPdgConfigAddress.h"
@@ -11,6 +16,9 @@
 #include "subscribers/finder/TPdgAddressFinder.h"
 #include "subscribers/finder/TPdmFindAddress.h"
 #include "subscribers/finder/TVxSubscriberService.h"
+#include "subscribers/income/TVxIncomeService.h"
+#include "subscribers/income/VxEarnedIncomeRun.h"
+#include "subscribers/income/VxEarnedIncomeSetUp.h"
 #include "subscribers/record/TPdgEditAddress.h"
 #include "subscribers/record/TPdmEditAddress.h"
 
@@ -40,6 +48,37 @@ void FetchWithHttpThread(const std::string& url, const std::string& caFile, TPVx
     thread->Resume();
 }
 
+// The close of issue's earned income steps: the set-up of a list without
+// income rows and the month's run, both in the close's list transaction.
+void FillIncomeCloseSteps()
+{
+    TCloseRunSteps& steps = CloseRunSteps();
+    steps.SetUpEarnedIncome = [](TPdgCloseIssue& dialog) {
+        SetUpEarnedIncome(TheIncomeContext(), dialog.List->GetListFileName(), false, true, 0);
+    };
+    steps.CloseIssueIncome = [](TPdgCloseIssue& dialog) {
+        IncomeContext& context = TheIncomeContext();
+        std::string period = dialog.IncomeFromText, month = dialog.IncomeFromText;
+        bool corrected = false;
+        int count = -1;
+        try {
+            count = CloseIssueIncome(context, dialog.IncomeThroughText, period, month, corrected);
+        } catch (const EIncomeMonthClosed& e) {
+            if (context.Logger) context.Logger->Error(e.what());
+            return -1;
+        }
+        if (corrected) dialog.RunKeys().WriteBool("List.Accounting.EarnedIncome.Corrections.May2017", true);
+        if (context.InvalidPayments) {
+            if (context.Logger)
+                for (const std::string& line : *context.InvalidPayments) context.Logger->Warning(line);
+            context.InvalidPayments.reset();
+        }
+        return count;
+    };
+}
+
+TVxIncomeService IncomeService;
+
 }  // namespace
 
 void RegisterSubscriberForms(TVxApplication& app)
@@ -48,9 +87,12 @@ void RegisterSubscriberForms(TVxApplication& app)
         auto made = MakeSingleton(PdmFindAddress);
         auto service = MakeSingleton(SubscriberService);
         NeighbourServices().subscribers = SubscriberService;
+        NeighbourServices().income = &IncomeService;
+        FillIncomeCloseSteps();
         SetCassFetcher(FetchWithHttpThread);
         return std::shared_ptr<void>(made.get(), [made, service](void*) {
             NeighbourServices().subscribers = nullptr;
+            NeighbourServices().income = nullptr;
             SetCassFetcher({});
         });
     });

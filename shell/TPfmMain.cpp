@@ -680,7 +680,8 @@ void TPfmMain::SetListOpenState(bool open)
     noListPanel_->setVisible(!open);
     for (const char* name : kListActions) Action(name)->setEnabled(open);
     SetToDoButtonsEnabled(open);
-    Action("actTaskEarnedIncome")->setEnabled(false);
+    IIncomeService* income = NeighbourServices().income;
+    Action("actTaskEarnedIncome")->setEnabled(open && income && income->IsEarnedIncomeDue());
     Action("actTaskRecalculateRenewalDates")->setVisible(false);
     postalOneMenu_->menuAction()->setVisible(true);
     for (QAction* action : postalOneMenu_->actions()) action->setEnabled(false);

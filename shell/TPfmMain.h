@@ -146,6 +146,8 @@ public:
     void actTaskRecalculateRenewalDatesExecute();
     // The web subscriptions and payments the online service staged, posted.
     void PostWebPayments();
+    void actTaskEarnedIncomeExecute();
+    void actEstimateIncomeExecute();
     void actCompactListExecute();
     // Record pruning behind the pruning dialog, shown unless automatic;
     // false when it failed or was cancelled.

@@ -45,7 +45,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actSmartSampling", "The list configuration"},
     {"actTaskBillContractors", "The list configuration"},
     {"actRecreateContractorBills", "The list configuration"},
-    {"actTaskEarnedIncome", "The income bookkeeping"},
     {"actTaskPrintReports", "Report printing"},
     {"actSubmitPTM", "Electronic documentation"},
     {"actTaskCheckWebUpdates", "The online service"},
@@ -70,7 +69,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actFullJavaPath", "The support and test commands"},
     {"actReportDefaults", "The list configuration"},
     {"actEditConfig", "The support and test commands"},
-    {"actEstimateIncome", "The support and test commands"},
     {"actVextorialMode", "The support and test commands"},
     {"actBurnTestMode", "The support and test commands"},
     {"actDebugMode", "The support and test commands"},
@@ -105,6 +103,8 @@ void TPfmMain::BindCommands()
     bind("actTaskPruneRecords", &TPfmMain::actTaskPruneRecordsExecute);
     bind("actTaskProcessWebUpdates", &TPfmMain::actTaskProcessWebUpdatesExecute);
     bind("actTaskRecalculateRenewalDates", &TPfmMain::actTaskRecalculateRenewalDatesExecute);
+    bind("actTaskEarnedIncome", &TPfmMain::actTaskEarnedIncomeExecute);
+    bind("actEstimateIncome", &TPfmMain::actEstimateIncomeExecute);
     bind("actCompactList", &TPfmMain::actCompactListExecute);
     bind("actAutoSearch", &TPfmMain::actAutoSearchExecute);
     bind("actFullListPath", &TPfmMain::actFullListPathExecute);
@@ -131,6 +131,32 @@ void TPfmMain::BindCommands()
     }
     // The run-once Test items have no operation.
     QObject::connect(postalOneMenu_, &QMenu::aboutToShow, this, [this] { actPostalOneExecute(); });
+}
+
+void TPfmMain::actTaskEarnedIncomeExecute()
+{
+    THeartbeatPause<TPfmMain> pause(*this);
+    Log(llInfo, "User " + UserName() + " chose Task > Calculate Income");
+    IIncomeService* income = NeighbourServices().income;
+    if (!income) {
+        ReportNotAvailable("Calculate Income", "The income bookkeeping");
+        return;
+    }
+    income->CalculateIncome(this, UserName());
+    SetListOpenState(true);
+}
+
+void TPfmMain::actEstimateIncomeExecute()
+{
+    THeartbeatPause<TPfmMain> pause(*this);
+    IIncomeService* income = NeighbourServices().income;
+    if (!income) {
+        ReportNotAvailable("Estimate Income", "The income bookkeeping");
+        return;
+    }
+    if (!PdmListIsOpen()) return;
+    income->EstimateIncome(this);
+    SetListOpenState(true);  // Calculate Income may be due now
 }
 
 void TPfmMain::ReportNotAvailable(const std::string& command, const std::string& subsystem)

@@ -509,6 +509,8 @@ bool TPfmMain::RunListOpening(const std::string& normal, const std::string& give
         import->ConvertMemos();
         import->ConvertIncome();
     }
+    if (auto* income = NeighbourServices().income) income->ConvertIncome(Logger());
+    if (dmList->ibtList.InTransaction()) dmList->ibtList.Commit();
 
     // 13. Drop-shipment keys and the PostalOne! configuration.
     RepairDropShipmentKeys();

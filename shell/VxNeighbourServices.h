@@ -12,6 +12,7 @@
 #include <vector>
 
 class QWidget;
+class TvxLogger;
 
 // Close of issue: the close-of-issue dialog.
 class ICloseIssueService {
@@ -56,6 +57,15 @@ public:
     // False while only the printing front end serves this: the report runs
     // above are then not part of the build.
     virtual bool RunsReports() const { return true; }
+    // Runs, in catalog order, the reports of a calling routine and
+    // subdivision dated `date`: -1 when the user cancelled one, else 1;
+    // kReportsNotRun where the catalog runs are not part of the build.
+    static constexpr int kReportsNotRun = 0;
+    virtual int RunReport(const std::string& /*routine*/, const std::string& /*subdivision*/,
+                          const std::string& /*reportCode*/, double /*date*/)
+    {
+        return kReportsNotRun;
+    }
 };
 
 // USPS electronic documentation.
@@ -119,6 +129,19 @@ public:
     virtual bool RecalculateRenewalDates() = 0;
 };
 
+// Subscribers: the income bookkeeping of the list.
+class IIncomeService {
+public:
+    virtual ~IIncomeService() = default;
+    // The one-time income conversions at the end of a list opening.
+    virtual void ConvertIncome(TvxLogger* logger) = 0;
+    // Whether a monthly earned income run is due (Calculate Income enabled).
+    virtual bool IsEarnedIncomeDue() = 0;
+    // Task > Calculate Income and Tools > Estimate Income.
+    virtual void CalculateIncome(QWidget* owner, const std::string& userName) = 0;
+    virtual void EstimateIncome(QWidget* owner) = 0;
+};
+
 struct TNeighbourServices {
     ICloseIssueService* closeIssue = nullptr;
     IListConfigService* listConfig = nullptr;
@@ -127,6 +150,7 @@ struct TNeighbourServices {
     IOnlineService* online = nullptr;
     IImportService* import = nullptr;
     ISubscriberService* subscribers = nullptr;
+    IIncomeService* income = nullptr;
 };
 
 // The process-wide registry the subsystems fill at start-up.

@@ -112,20 +112,6 @@ std::vector<TPaymentRow> ReadPaymentsNewestFirst(TVxFBQuery& q, std::int32_t id)
     return rows;
 }
 
-// The expiration at the close of issue of the restart row's day, or 0.
-TDateTime RestartExpiration(TVxFBQuery& aux, std::int32_t id, TDateTime ctime)
-{
-    if (aux.Open()) aux.Close();
-    aux.SetSQL("Select lci_renewal_date from tbl_lci_address\nwhere address_id = :param1\n"
-               "and ctime >= :param2\nand ctime < :param3\norder by lci_address_id");
-    aux.ParamByName("param1").SetAsInteger(id);
-    aux.ParamByName("param2").SetAsDate(DateOf(ctime));
-    aux.ParamByName("param3").SetAsDate(DateOf(ctime) + 1);
-    aux.ExecQuery();
-    const TDateTime found = aux.Eof() || aux.Fields(0).IsNull() ? 0 : std::trunc(aux.Fields(0).AsDateTime());
-    aux.Close();
-    return found;
-}
 
 // The initial start date the subscriber had before a change made since
 // the month start, or 0.
@@ -326,6 +312,20 @@ struct TMonthWalk {
 };
 
 }  // namespace
+
+TDateTime RestartExpiration(TVxFBQuery& aux, std::int32_t id, TDateTime ctime)
+{
+    if (aux.Open()) aux.Close();
+    aux.SetSQL("Select lci_renewal_date from tbl_lci_address\nwhere address_id = :param1\n"
+               "and ctime >= :param2\nand ctime < :param3\norder by lci_address_id");
+    aux.ParamByName("param1").SetAsInteger(id);
+    aux.ParamByName("param2").SetAsDate(DateOf(ctime));
+    aux.ParamByName("param3").SetAsDate(DateOf(ctime) + 1);
+    aux.ExecQuery();
+    const TDateTime found = aux.Eof() || aux.Fields(0).IsNull() ? 0 : std::trunc(aux.Fields(0).AsDateTime());
+    aux.Close();
+    return found;
+}
 
 Currency CalculateMonthUnearned(IncomeContext& context, std::int32_t addressId, std::int32_t paidDays,
                                 Currency openingUnearned, Currency& dailyRate, Currency fallbackDailyRate,

@@ -32,6 +32,10 @@ Currency CalculateMonthUnearned(IncomeContext& context, std::int32_t addressId, 
                                 TDateTime monthStart, TDateTime cutDate, TDateTime expiration, Currency& serviceDays,
                                 TVxFBQuery& payments, TVxFBQuery& aux);
 
+// The expiration a restarted subscriber had at the close of issue of the
+// day `ctime` of its restart row, or 0 (`aux` is a free query; its text is replaced).
+TDateTime RestartExpiration(TVxFBQuery& aux, std::int32_t id, TDateTime ctime);
+
 // Never negative, in whole cents.
 Currency EstimateUnearnedIncome(IncomeContext& context, std::int32_t addressId);
 

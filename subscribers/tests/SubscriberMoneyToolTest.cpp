@@ -1,4 +1,6 @@
 // subscriber-money on a sample list, as a user runs it.
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
 #include "testsupport/VxTempFolder.h"
 #include "testsupport/VxTestDatabase.h"
 #include "tools/make-sample-list/SampleList.h"
@@ -94,3 +96,33 @@ TEST_F(SubscriberMoneyToolTest, PostsCommittedOrRefusesWithTheReason)
     EXPECT_NE(again.Out, posted.Out);
     EXPECT_EQ(Run("post 1 2 54.00 AB").Status, 2);
 }
+
+namespace {
+
+// The sample list's third subscriber runs to 10/04/2024; the others expired before 2024.
+TEST_F(SubscriberMoneyToolTest, SetsUpAndClosesAMonthOnce)
+{
+    // 277 days from 01/01/2024, priced by the 6-month term: 30.00 / 6 / 30 = 0.1667, 46.18.
+    EXPECT_EQ(Run("setup 01/01/2024").Out, "rows=1\n");
+    // 247 days left from 02/01/2024: 41.17 carried, 5.01 earned.
+    const TToolRun first = Run("close-month 02/01/2024 01/01/2024 01/01/2024");
+    EXPECT_EQ(first.Status, 0);
+    EXPECT_EQ(first.Out, "result=1 period=02/01/2024 month=02/01/2024 corrected=0\n");
+    const TToolRun second = Run("close-month 02/01/2024 01/01/2024 01/01/2024");
+    EXPECT_EQ(second.Status, 1);
+    EXPECT_EQ(second.Out, "refused: The earned income of 01/2024 has already been calculated: the list has income "
+                          "records dated 02/01/2024 or later.\n");
+    TVxFBDatabase db;
+    db.DatabaseName = listFile;
+    db.Connect();
+    TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadOnly);
+    TVxFBQuery q(db, tr);
+    q.SetSQL("select TRANSACTION_DATE || ' ' || UNEARNED || ' ' || coalesce(UNEARNEDNM, '-') || ' ' || "
+             "coalesce(EARNED, '-') from TBL_INCOME_TRANSACTION order by TRANSACTION_DATE");
+    std::vector<std::string> rows;
+    for (q.ExecQuery(); !q.Eof(); q.Next()) rows.push_back(q.Fields(0).AsString());
+    q.Close();
+    EXPECT_EQ(rows, (std::vector<std::string> {"2024-01-01 46.1800 41.1700 5.0100", "2024-02-01 41.1700 - -"}));
+}
+
+}  // namespace

@@ -12,11 +12,21 @@
 //       posts the payment as the headless posting does (no promotional
 //       rate), committed, and prints "posted=1 payment=N income=X days=N",
 //       or "posted=0" and the reason (exit 1)
+//   subscriber-money LIST close-month RUNDATE PERIOD MONTH
+//       closes the month of the income book in the list transaction, as the
+//       earned income task does (no conversions of a list opening), commits,
+//       and prints "result=N period=TEXT month=TEXT corrected=0|1" and each
+//       line of the payments the run could not use; a month closed already
+//       prints "refused: " and the reason (exit 1), nothing written
+//   subscriber-money LIST setup MM/DD/YYYY
+//       sets up the income book for that month, committed, and prints "rows=N"
 #include "base/VxException.h"
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/text/VxDateTime.h"
 #include "shell/TPdmList.h"
 #include "subscribers/income/TPdmUEIncm.h"
+#include "subscribers/income/VxEarnedIncomeRun.h"
+#include "subscribers/income/VxEarnedIncomeSetUp.h"
 #include "subscribers/income/VxServiceBalance.h"
 #include "subscribers/payments/TPdmAddPayment.h"
 #include "subscribers/payments/VxPaymentEntry.h"
@@ -36,7 +46,9 @@ int Usage()
     std::fprintf(stderr,
                  "usage: subscriber-money LIST fit ID AMOUNT MM/DD/YYYY [prorate|discount]\n"
                  "       subscriber-money LIST balance ID\n"
-                 "       subscriber-money LIST post ID CODE AMOUNT INITIALS MM/DD/YYYY\n");
+                 "       subscriber-money LIST post ID CODE AMOUNT INITIALS MM/DD/YYYY\n"
+                 "       subscriber-money LIST close-month RUNDATE PERIOD MONTH\n"
+                 "       subscriber-money LIST setup MM/DD/YYYY\n");
     return 2;
 }
 
@@ -104,6 +116,38 @@ int Post(TPdmList& list, int id, const std::vector<std::string>& args)
     return 0;
 }
 
+// One month of the income book closed and committed.
+int CloseMonth(TPdmList& list, const std::vector<std::string>& args)
+{
+    TPdmUEIncm income(list);
+    IncomeContext& context = TheIncomeContext();
+    std::string period = args[3], month = args[4];
+    bool corrected = false;
+    list.ibtList.StartTransaction();
+    int result = 0;
+    try {
+        result = CloseIssueIncome(context, args[2], period, month, corrected);
+    } catch (const EIncomeMonthClosed& e) {
+        list.ibtList.Rollback();
+        std::printf("refused: %s\n", e.what());
+        return 1;
+    }
+    list.ibtList.Commit();
+    std::printf("result=%d period=%s month=%s corrected=%d\n", result, period.c_str(), month.c_str(), corrected ? 1 : 0);
+    if (context.InvalidPayments)
+        for (const std::string& line : *context.InvalidPayments) std::printf("%s\n", line.c_str());
+    context.InvalidPayments.reset();
+    return 0;
+}
+
+int SetUp(TPdmList& list, const std::string& dateText)
+{
+    TPdmUEIncm income(list);
+    const int rows = SetUpEarnedIncome(TheIncomeContext(), list.GetListFileName(), true, false, StrToDateTimeUS(dateText));
+    std::printf("rows=%d\n", rows);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -112,14 +156,22 @@ int main(int argc, char** argv)
     const bool fit = args.size() >= 5 && args.size() <= 6 && args[1] == "fit";
     const bool balance = args.size() == 3 && args[1] == "balance";
     const bool post = args.size() == 7 && args[1] == "post";
-    if (!fit && !balance && !post) return Usage();
+    const bool closeMonth = args.size() == 5 && args[1] == "close-month";
+    const bool setUp = args.size() == 3 && args[1] == "setup";
+    if (!fit && !balance && !post && !closeMonth && !setUp) return Usage();
     if (fit && args.size() == 6 && args[5] != "prorate" && args[5] != "discount") return Usage();
     try {
         TVxToolConfig config(GetProgramDir());
         TPdmList list;
         list.OpenList(args[0]);
-        const int id = ParseId(args[2]);
         int status = 0;
+        if (closeMonth || setUp) {
+            status = closeMonth ? CloseMonth(list, args) : SetUp(list, args[2]);
+            if (list.ibtList.InTransaction()) list.ibtList.Rollback();
+            list.CloseList();
+            return status;
+        }
+        const int id = ParseId(args[2]);
         if (fit) {
             status = Fit(list, id, args[3], args[4], args.size() == 6 ? args[5] : std::string());
         } else if (post) {

@@ -3,6 +3,7 @@
 // of a row up or down with the order column renumbered 1..n.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ int NextOrderValue(TVxFBDataSet& rows, const std::string& orderField);
 // and the order column are needed) and writes order values 1, 2, 3 ... to
 // every row, so gaps close even when the row stays where it is (first row
 // up, last row down). Nothing happens on an empty dataset or an unknown key.
-// The new order is pending in the dataset's transaction.
+// The new order is pending in the dataset's transaction. `onRow` hears of
+// every row read and written.
 void ResequenceRows(TVxFBDataSet& resequence, const std::string& keyField, const std::string& orderField,
-                    int currentKey, bool up);
+                    int currentKey, bool up, const std::function<void(const std::string&)>& onRow = {});

@@ -207,10 +207,7 @@ void TPdgSD::FormActivate()
     const int key = DistrictKey();
     lblName_->setText(vxui::ToQt("District " + std::to_string(key) + " Name:"));
     MasterKey = key;
-    names_.clear();
-    for (char type : DropTypes)
-        for (const TDropLocation& location : ReadDropLocations(data_.Database(), data_.ibtSD, type))
-            names_[DropCode(type, location.key)] = location.name;
+    names_ = DropLocationNames(data_.Database(), data_.ibtSD);
     {
         const QSignalBlocker block(edName_);
         edName_->setText(vxui::ToQt(TextOf(data_.fdsSD, "DISTRICT_NAME")));

@@ -84,7 +84,7 @@ public:
     void actUpExecute() { MoveUpOrDown(true); }
     void actDownExecute() { MoveUpOrDown(false); }
     void MoveUpOrDown(bool up);
-    void actOKExecute();
+    virtual void actOKExecute();
     virtual void actCancelExecute();
     virtual bool actApplyExecute();
     bool FormCloseQuery();

@@ -5,6 +5,8 @@
 #include "listconfig/tables/TPdgExceptionTable.h"
 #include "listconfig/tables/TPdgMailEntry.h"
 #include "listconfig/tables/TPdgRouteList.h"
+#include "listconfig/tables/TPdgRouteTable.h"
+#include "listconfig/tables/TPdmRouteTable.h"
 #include "listconfig/tables/TPdgSubscriptionRates.h"
 #include "listconfig/tables/TPdmRates.h"
 #include "listconfig/tables/TPdmMailEntry.h"
@@ -78,6 +80,7 @@ TListTableEditors::TListTableEditors(TPdgListSetup& setup) : QObject(&setup), se
                      [this] { ShowMailEntry(0); });
     QObject::connect(static_cast<QPushButton*>(setup_.Control("btnStdMailEntry")), &QPushButton::clicked, this,
                      [this] { ShowMailEntry(1); });
+    Connect("btnRoutesSM", &TListTableEditors::btnRoutesSMClick);
     QObject::connect(static_cast<QPushButton*>(setup_.Control("btnSubscriptionRates")), &QPushButton::clicked, this,
                      [this] { ShowRates(1); });
     QObject::connect(static_cast<QPushButton*>(setup_.Control("btnAutopayRates")), &QPushButton::clicked, this,
@@ -107,7 +110,7 @@ TListTableEditors::~TListTableEditors() = default;
 
 const std::vector<const char*>& TListTableEditors::WiredButtons()
 {
-    static const std::vector<const char*> names {"btnPalletsPM", "btnPET", "btnSMET", "btnStartReasons", "btnStopReasons", "btnAddSD", "btnEditSD", "btnRemoveSD", "btnAddSet", "btnEditSet", "btnRemoveSet", "btnPerMailEntry", "btnStdMailEntry", "btnSubscriptionRates", "btnAutopayRates", "btnPromoRates", "btnAddSL", "btnEditSL", "btnRemoveSL"};
+    static const std::vector<const char*> names {"btnPalletsPM", "btnPET", "btnSMET", "btnStartReasons", "btnStopReasons", "btnAddSD", "btnEditSD", "btnRemoveSD", "btnAddSet", "btnEditSet", "btnRemoveSet", "btnPerMailEntry", "btnStdMailEntry", "btnSubscriptionRates", "btnAutopayRates", "btnPromoRates", "btnRoutesSM", "btnAddSL", "btnEditSL", "btnRemoveSL"};
     return names;
 }
 
@@ -339,6 +342,22 @@ void TListTableEditors::ShowRates(int rateType)
     dialog.AutopayRates = rateType == 2;
     dialog.ConfigValue = [this](const std::string& key) { return setup_.Config()->GetConfigValue(key); };
     dialog.exec();
+}
+
+// ---------------------------------------------------------------- shopper bundle routes
+
+void TListTableEditors::btnRoutesSMClick()
+{
+    if (!dmList || !dmList->IsListOpen() || !setup_.SavePendingChanges()) return;
+    if (!routeTable_) routeTable_ = std::make_unique<TPdmRouteTable>(dmList->dbcList);
+    TPdgRouteTable dialog(*routeTable_, &setup_);
+    dialog.Title = "Bundle Routes";
+    dialog.RouteType = 1;
+    dialog.PostalTables = &TPdgListSetup::PostalTables();
+    dialog.OverrideSaturationErrors = setup_.BundleRoutesOverride();
+    dialog.ResidentialOnly = setup_.BundleRoutesResidentialOnly();
+    if (dialog.exec() == QDialog::Accepted)
+        setup_.SetBundleRouteOptions(dialog.OverrideSaturationErrors, dialog.ResidentialOnly);
 }
 
 // ---------------------------------------------------------------- reasons

@@ -13,6 +13,7 @@ class TPdgListSetup;
 class TPdmBDR;
 class TPdmMailEntry;
 class TPdmRates;
+class TPdmRouteTable;
 class TPdmExceptionTables;
 class TPdmSD;
 class TPdmStartStop;
@@ -52,6 +53,8 @@ public:
     void ShowMailEntry(int mailClass);
     // Regular (1), Autopay (2) or promotional (0) rates.
     void ShowRates(int rateType);
+    // The shopper bundle routes (the saturation table).
+    void btnRoutesSMClick();
 
 private:
     TPdmBDR* RouteSets();
@@ -73,4 +76,5 @@ private:
     std::unique_ptr<TPdmBDR> routeSets_;
     std::unique_ptr<TPdmMailEntry> mailEntry_;
     std::unique_ptr<TPdmRates> rates_;
+    std::unique_ptr<TPdmRouteTable> routeTable_;
 };

@@ -3,6 +3,7 @@
 #include "foundation/data/TVxDataSource.h"
 #include "base/VxException.h"
 #include "listconfig/editors/ListEditorShape.h"
+#include "listconfig/tables/DropDialogControls.h"
 #include "listconfig/tables/TPdmBDR.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
@@ -45,23 +46,11 @@ TPdgEditDropBDR::TPdgEditDropBDR(TPdmBDR& data, const std::string& code, QWidget
     : TPVxDialog(parent), data_(data), ownCode_(code), code_(code)
 {
     setObjectName("PdgEditDropBDR");
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(9, 9, 9, 32);  // the quick-help switch sits below
-    auto* form = new QFormLayout;
-    lcbType_ = new QComboBox(this);
-    lcbType_->setObjectName("lcbType");
-    for (char type : DropTypes) lcbType_->addItem(vxui::ToQt(DropTypeName(type)), QChar(type));
-    lcbLocation_ = new QComboBox(this);
-    lcbLocation_->setObjectName("lcbLocation");
-    form->addRow("Delivery Type:", lcbType_);
-    form->addRow("Delivery Location:", lcbLocation_);
-    layout->addLayout(form, 0, 0, 1, 3);
-    btnOK_ = new QPushButton("&OK", this);
-    btnOK_->setObjectName("btnOK");
-    btnCancel_ = new QPushButton("&Cancel", this);
-    btnCancel_->setObjectName("btnCancel");
-    layout->addWidget(btnOK_, 1, 1);
-    layout->addWidget(btnCancel_, 1, 2);
+    const TDropDialogControls controls = BuildDropDialogControls(*this);
+    lcbType_ = controls.type;
+    lcbLocation_ = controls.location;
+    btnOK_ = controls.ok;
+    btnCancel_ = controls.cancel;
     QObject::connect(lcbType_, &QComboBox::activated, this, [this] { TypeChange(); });
     QObject::connect(lcbLocation_, &QComboBox::activated, this, [this] { LocationChange(); });
     QObject::connect(btnOK_, &QPushButton::clicked, this, [this] { actOKExecute(); });

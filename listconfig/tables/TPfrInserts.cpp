@@ -10,10 +10,26 @@
 
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
 
 #include <tuple>
+
+namespace {
+
+// A check-box cell that sorts by its state.
+class TFlagItem : public QTableWidgetItem {
+public:
+    explicit TFlagItem(bool on)
+    {
+        setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    bool operator<(const QTableWidgetItem& other) const override { return checkState() < other.checkState(); }
+};
+
+}  // namespace
 
 TPfrInserts::TPfrInserts(QWidget* parent) : QWidget(parent)
 {
@@ -54,6 +70,9 @@ TPfrInserts::TPfrInserts(QWidget* parent) : QWidget(parent)
         if (c >= 2) actEditExecute();
     });
     QObject::connect(mdbgInserts_, &QTableWidget::currentCellChanged, this, [this] { EnableButtons(); });
+    QObject::connect(mdbgInserts_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+                     [this](int column) { TitleClick(column); });
+    mdbgInserts_->installEventFilter(this);
     ReadSettings = [] {
         TInsertSettings settings;
         settings.newspaper = GetConfigInt("List.Newspaper.Type") > 0;
@@ -112,14 +131,8 @@ void TPfrInserts::RefreshInserts()
     for (const TInsertRow& insert : Data()->ReadInsertsGrid()) {
         const int row = mdbgInserts_->rowCount();
         mdbgInserts_->insertRow(row);
-        auto flag = [&](bool on) {
-            auto* item = new QTableWidgetItem;
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
-            return item;
-        };
-        mdbgInserts_->setItem(row, 0, flag(insert.newspaper));
-        mdbgInserts_->setItem(row, 1, flag(insert.shopper));
+        mdbgInserts_->setItem(row, 0, new TFlagItem(insert.newspaper));
+        mdbgInserts_->setItem(row, 1, new TFlagItem(insert.shopper));
         auto* name = new QTableWidgetItem(vxui::ToQt(insert.name));
         name->setData(Qt::UserRole, insert.id);
         name->setData(Qt::UserRole + 1, insert.smartSample);
@@ -222,6 +235,29 @@ void TPfrInserts::actSHOPPERDeactivateExecute()
     if (!buttons_["actSHOPPERDeactivate"]->isEnabled()) return;
     MakeDialog()->DeactivateAllShopperInserts();
     RefreshInserts();
+}
+
+bool TPfrInserts::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mdbgInserts_ && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: actEditExecute(); return true;
+        case Qt::Key_Space: actToggleExecute(); return true;
+        case Qt::Key_Insert: actAddExecute(); return true;
+        case Qt::Key_Delete: actRemoveExecute(); return true;
+        default: break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TPfrInserts::TitleClick(int column)
+{
+    if (!open_ || mdbgInserts_->rowCount() == 0) return;
+    // Sorted on the shown text; Reset reads the inserts in key order again.
+    mdbgInserts_->sortItems(column);
+    mdbgInserts_->setCurrentCell(0, 2);
 }
 
 void TPfrInserts::CellClick(int row, int column)

@@ -39,7 +39,12 @@ public:
     void actDeactivateExecute();
     void actSHOPPERDeactivateExecute();
     void CellClick(int row, int column);
+    void TitleClick(int column);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public:
     QTableWidget* Grid() const { return mdbgInserts_; }
     QPushButton* Button(const std::string& name) const;
     int CurrentInsert() const;

@@ -49,6 +49,16 @@ void ResequenceRows(TVxFBDataSet& resequence, const std::string& keyField, const
     }
 }
 
+void StoreText(TVxFBDataSet& rows, const std::string& field, const std::string& text)
+{
+    if (!RowBeingEdited(rows)) rows.Edit();
+    VxDataSetChanged(rows);
+    if (text.empty())
+        rows.FieldByName(field).Clear();
+    else
+        rows.FieldByName(field).SetAsString(text);
+}
+
 bool RowBeingEdited(TVxFBDataSet& rows)
 {
     return rows.State() == TVxDataSetState::dsEdit || rows.State() == TVxDataSetState::dsInsert;

@@ -12,6 +12,11 @@ class TVxFBDataSet;
 // True while the current row is being edited or added.
 bool RowBeingEdited(TVxFBDataSet& rows);
 
+// Writes a text typed by the user into the current row, which goes into
+// edit when it is not already and counts as a change; an empty text is
+// stored as null.
+void StoreText(TVxFBDataSet& rows, const std::string& field, const std::string& text);
+
 // The first number of [first, last] not in `used`; 0 when all are taken.
 int FirstFreeNumber(const std::vector<int>& used, int first, int last);
 

@@ -282,14 +282,7 @@ void TPdgBDR::RouteNoChange()
 
 void TPdgBDR::DriverChange()
 {
-    TVxFBDataSet& route = data_.fdsGridRoute;
-    const std::string driver = vxui::FromQt(edDriver_->text());
-    if (!RowBeingEdited(route)) route.Edit();
-    VxDataSetChanged(route);
-    if (driver.empty())
-        route.FieldByName("DRIVER_NAME").Clear();
-    else
-        route.FieldByName("DRIVER_NAME").SetAsString(driver);
+    StoreText(data_.fdsGridRoute, "DRIVER_NAME", vxui::FromQt(edDriver_->text()));
     EnableRoute();
 }
 

@@ -200,14 +200,7 @@ void TPdgEditInsertRoute::lkIDClick()
 void TPdgEditInsertRoute::Store(const char* field, const std::string& text)
 {
     if (filling_) return;
-    TVxFBDataSet& rows = data_.fdsInsertRoutes;
-    if (TextOf(rows, field) == text) return;
-    if (!RowBeingEdited(rows)) rows.Edit();
-    VxDataSetChanged(rows);
-    if (text.empty())
-        rows.FieldByName(field).Clear();
-    else
-        rows.FieldByName(field).SetAsString(text);
+    if (TextOf(data_.fdsInsertRoutes, field) != text) StoreText(data_.fdsInsertRoutes, field, text);
 }
 
 void TPdgEditInsertRoute::teRouteCodeChange() { Store("ROUTE_CODE", vxui::FromQt(teRouteCode_->text())); }
@@ -674,14 +667,7 @@ void TPdgInsertRoute::EnableDisableControls()
 
 void TPdgInsertRoute::NameChange()
 {
-    TVxFBDataSet& rows = data_.fdsInserts;
-    if (!RowBeingEdited(rows)) rows.Edit();
-    VxDataSetChanged(rows);
-    const std::string name = vxui::FromQt(edName_->text());
-    if (name.empty())
-        rows.FieldByName("NAME").Clear();
-    else
-        rows.FieldByName("NAME").SetAsString(name);
+    StoreText(data_.fdsInserts, "NAME", vxui::FromQt(edName_->text()));
     EnableDisableControls();
 }
 

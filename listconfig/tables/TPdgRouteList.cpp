@@ -151,14 +151,7 @@ void TPdgRouteList::FormActivate()
 
 void TPdgRouteList::NameChange()
 {
-    TVxFBDataSet& set = data_.fdsGridSet;
-    const std::string name = vxui::FromQt(edName_->text());
-    if (!RowBeingEdited(set)) set.Edit();
-    VxDataSetChanged(set);
-    if (name.empty())
-        set.FieldByName("NAME").Clear();
-    else
-        set.FieldByName("NAME").SetAsString(name);
+    StoreText(data_.fdsGridSet, "NAME", vxui::FromQt(edName_->text()));
     EnableSet();
 }
 

@@ -3,6 +3,7 @@
 #include "foundation/data/TVxDataSource.h"
 #include "foundation/system/EAbort.h"
 #include "foundation/system/VxUserData.h"
+#include "listconfig/editors/ListEditorShape.h"
 #include "listconfig/tables/DropDialogControls.h"
 #include "listconfig/tables/TPdmSD.h"
 #include "platform/fb/EVxFBError.h"
@@ -207,14 +208,7 @@ void TPdgSD::FormActivate()
 
 void TPdgSD::NameChange()
 {
-    TVxFBDataSet& district = data_.fdsSD;
-    const std::string name = vxui::FromQt(edName_->text());
-    if (!Editing(district)) district.Edit();
-    VxDataSetChanged(district);
-    if (name.empty())
-        district.FieldByName("DISTRICT_NAME").Clear();
-    else
-        district.FieldByName("DISTRICT_NAME").SetAsString(name);
+    StoreText(data_.fdsSD, "DISTRICT_NAME", vxui::FromQt(edName_->text()));
     EnableDistrict();
 }
 

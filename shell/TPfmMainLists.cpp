@@ -519,7 +519,7 @@ bool TPfmMain::RunListOpening(const std::string& normal, const std::string& give
     OpeningStep("Setting up the user interface...");
     SyncMailXMLAuthorization();
     if (auto* subscribers = NeighbourServices().subscribers) subscribers->ResetFinder(pc_->widget(0));
-    if (auto* frames = NeighbourServices().listConfig) frames->ResetFrames();
+    if (auto* frames = NeighbourServices().listConfig) frames->ResetFrames(pc_);
     pc_->setCurrentIndex(0);
     if (multiUser) {
         listOpenMode_ = 2;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QTabWidget;
 class QWidget;
 class TvxLogger;
 
@@ -31,7 +32,9 @@ public:
 class IListConfigService {
 public:
     virtual ~IListConfigService() = default;
-    virtual void ResetFrames() = 0;  // actReset of racks, dealers, contractors, routes, inserts
+    // actReset of racks, dealers, contractors, routes, inserts; the frames
+    // take their places in the main window's tabs.
+    virtual void ResetFrames(QTabWidget* tabs) = 0;
     virtual void DoneFrames() = 0;   // actDone of inserts, racks, dealers, contractors, routes
     virtual std::string LookupLocaleCode(const std::string& zip) = 0;
     virtual void ShowListSetup(QWidget* owner) = 0;  // modal, centred on its owner

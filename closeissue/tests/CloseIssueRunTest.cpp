@@ -176,7 +176,7 @@ public:
     bool cancel = false;
     std::vector<std::string> prompts;
 
-    void ResetFrames() override {}
+    void ResetFrames(QTabWidget*) override {}
     void DoneFrames() override {}
     std::string LookupLocaleCode(const std::string&) override { return {}; }
     void ShowListSetup(QWidget*) override {}

@@ -28,10 +28,12 @@ int NextOrderValue(TVxFBDataSet& rows, const std::string& orderField)
 }
 
 void ResequenceRows(TVxFBDataSet& resequence, const std::string& keyField, const std::string& orderField,
-                    int currentKey, bool up)
+                    int currentKey, bool up, const std::function<void(const std::string&)>& onRow)
 {
     if (resequence.IsEmpty()) return;
     std::vector<int> keys = ColumnNumbers(resequence, keyField);
+    if (onRow)
+        for (int key : keys) onRow("Read " + std::to_string(key));
     const auto found = std::find(keys.begin(), keys.end(), currentKey);
     if (found == keys.end()) return;
     const std::size_t index = static_cast<std::size_t>(found - keys.begin());
@@ -43,7 +45,18 @@ void ResequenceRows(TVxFBDataSet& resequence, const std::string& keyField, const
         VxDataSetChanged(resequence);  // the edit controller counts the renumbering as a change
         resequence.FieldByName(orderField).SetAsInteger(static_cast<int>(i) + 1);
         resequence.Post();
+        if (onRow) onRow("Wrote " + std::to_string(keys[i]) + " as " + std::to_string(i + 1));
     }
+}
+
+void StoreText(TVxFBDataSet& rows, const std::string& field, const std::string& text)
+{
+    if (!RowBeingEdited(rows)) rows.Edit();
+    VxDataSetChanged(rows);
+    if (text.empty())
+        rows.FieldByName(field).Clear();
+    else
+        rows.FieldByName(field).SetAsString(text);
 }
 
 bool RowBeingEdited(TVxFBDataSet& rows)

@@ -3,6 +3,7 @@
 // of a row up or down with the order column renumbered 1..n.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,11 @@ class TVxFBDataSet;
 
 // True while the current row is being edited or added.
 bool RowBeingEdited(TVxFBDataSet& rows);
+
+// Writes a text typed by the user into the current row, which goes into
+// edit when it is not already and counts as a change; an empty text is
+// stored as null.
+void StoreText(TVxFBDataSet& rows, const std::string& field, const std::string& text);
 
 // The first number of [first, last] not in `used`; 0 when all are taken.
 int FirstFreeNumber(const std::vector<int>& used, int first, int last);
@@ -26,6 +32,7 @@ int NextOrderValue(TVxFBDataSet& rows, const std::string& orderField);
 // and the order column are needed) and writes order values 1, 2, 3 ... to
 // every row, so gaps close even when the row stays where it is (first row
 // up, last row down). Nothing happens on an empty dataset or an unknown key.
-// The new order is pending in the dataset's transaction.
+// The new order is pending in the dataset's transaction. `onRow` hears of
+// every row read and written.
 void ResequenceRows(TVxFBDataSet& resequence, const std::string& keyField, const std::string& orderField,
-                    int currentKey, bool up);
+                    int currentKey, bool up, const std::function<void(const std::string&)>& onRow = {});

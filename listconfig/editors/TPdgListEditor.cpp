@@ -6,6 +6,7 @@
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
+#include "shell/VxStatusProgress.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -58,7 +59,9 @@ TPdgListEditor::TPdgListEditor(const std::string& caption, QWidget* parent) : TP
     QObject::connect(grid_, &QTableWidget::cellDoubleClicked, this, [this] { DblClick(); });
     QObject::connect(grid_, &QTableWidget::currentCellChanged, this, [this] {
         SyncDataSetToGrid();
-        if (!filling_) ChangeEvent();
+        if (filling_) return;
+        ChangeEvent();
+        if (RowChanged) RowChanged();
     });
     grid_->installEventFilter(this);
     QObject::connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
@@ -162,9 +165,9 @@ bool TPdgListEditor::Locate(int key)
 
 int TPdgListEditor::AddMaster()
 {
-    events_.Open();
+    Events().Open();
     if (!AppendNumbered()) {
-        events_.Cancel();
+        Events().Cancel();
         FormCloseQuery();
         return 0;
     }
@@ -178,7 +181,7 @@ int TPdgListEditor::AddMaster()
 
 int TPdgListEditor::EditMaster(int key)
 {
-    events_.Open();
+    Events().Open();
     RefreshGrid();
     Locate(key);
     exec();
@@ -190,13 +193,13 @@ int TPdgListEditor::RemoveMaster(int key)
 {
     if (vxui::MessageDlg(RemoveQuestion, vxui::MsgDlgType::mtWarning, vxui::mbYes | vxui::mbNo, this) != vxui::mrYes)
         return 0;
-    events_.Open();
+    Events().Open();
     int current = 0;
     if (Rows->Locate(KeyField, TVxFBValue::FromInt(key))) {
         Rows->Delete();
         current = CurrentKey();
     }
-    events_.Apply();
+    Events().Apply();
     FormCloseQuery();
     return current;
 }
@@ -265,7 +268,18 @@ void TPdgListEditor::MoveUpOrDown(bool up)
     if (!Rows || Rows->IsEmpty() || !Ordered()) return;
     const int key = CurrentKey();
     Resequence->CloseOpen();
-    ResequenceRows(*Resequence, KeyField, OrderField, key, up);
+    if (ResequenceTask.empty()) {
+        ResequenceRows(*Resequence, KeyField, OrderField, key, up);
+    } else {
+        const auto progress = NewStatusProgress();
+        progress->SetTask(ResequenceTask);
+        progress->SetMax(2 * Resequence->RecordCount() + 1);
+        progress->Show();
+        ResequenceRows(*Resequence, KeyField, OrderField, key, up,
+                       [&progress](const std::string& line) { progress->AddProgress(line); });
+        progress->AddProgress("Done");
+        progress->Hide();
+    }
     Rows->CloseOpen();
     RefreshGrid();
     Locate(key);
@@ -282,7 +296,7 @@ void TPdgListEditor::actCancelExecute() { reject(); }
 bool TPdgListEditor::actApplyExecute()
 {
     const int key = CurrentKey();
-    if (!events_.Apply()) return false;
+    if (!Events().Apply()) return false;
     RefreshGrid();
     if (key > 0) Locate(key);
     return true;
@@ -291,7 +305,7 @@ bool TPdgListEditor::actApplyExecute()
 bool TPdgListEditor::FormCloseQuery()
 {
     try {
-        return events_.CloseQuery();
+        return Events().CloseQuery();
     } catch (const EAbort&) {
         return false;
     }
@@ -305,7 +319,7 @@ void TPdgListEditor::closeEvent(QCloseEvent* event)
 void TPdgListEditor::done(int result)
 {
     // OK has applied already; Cancel lets the controller ask about changes.
-    if (result != QDialog::Accepted && events_.Modified() && !FormCloseQuery()) return;
+    if (result != QDialog::Accepted && Events().Modified() && !FormCloseQuery()) return;
     TPVxDialog::done(result);
 }
 
@@ -324,7 +338,7 @@ void TPdgListEditor::ChangeEvent()
     const bool hasRows = Rows && Rows->Active() && !Rows->IsEmpty();
     const bool ok = RequiredFilled();
     buttons_["actOK"]->setEnabled(ok);
-    buttons_["actApply"]->setEnabled(ok && events_.Modified());
+    buttons_["actApply"]->setEnabled(ok && Events().Modified());
     if (hasRows && grid_->currentRow() >= 0) SyncDataSetToGrid();
     const bool editable = hasRows && (!RowEditable || RowEditable(*this));
     buttons_["actEdit"]->setEnabled(editable);

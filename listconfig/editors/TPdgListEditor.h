@@ -56,13 +56,21 @@ public:
     // Asked before the current row is removed; removes nothing when false
     // (removes without asking when unset).
     std::function<bool(TPdgListEditor&)> ConfirmRemove;
+    // When set, Up and Down show their renumbering in a progress dialog
+    // with this task.
+    std::string ResequenceTask;
+    // Runs after the grid's current row changed (a dialog's own enabling).
+    std::function<void()> RowChanged;
     // Enter edits, Insert adds and Delete removes in the grid.
     bool GridKeys = false;
     // A check-box column clicked on the current row.
     std::function<void(TPdgListEditor&, const std::string& field)> ToggleCheck;
 
     void SetTransaction(TVxFBTransaction* transaction);
-    TVxDataEvents& Events() { return events_; }
+    // A dialog shown on behalf of another one on the same transaction works
+    // through that one's controller (a transaction has one controller).
+    void ShareController(TVxDataEvents* owner) { shared_ = owner; }
+    TVxDataEvents& Events() { return shared_ ? *shared_ : events_; }
 
     // Entry operations over a master table.
     int AddMaster();
@@ -70,15 +78,15 @@ public:
     int RemoveMaster(int key);
 
     // Handlers.
-    void actAddExecute();
-    void actEditExecute();
-    void actRemoveExecute();
+    virtual void actAddExecute();
+    virtual void actEditExecute();
+    virtual void actRemoveExecute();
     void actUpExecute() { MoveUpOrDown(true); }
     void actDownExecute() { MoveUpOrDown(false); }
     void MoveUpOrDown(bool up);
-    void actOKExecute();
-    void actCancelExecute();
-    bool actApplyExecute();
+    virtual void actOKExecute();
+    virtual void actCancelExecute();
+    virtual bool actApplyExecute();
     bool FormCloseQuery();
     void ChangeEvent();
     void CellClick(int row, int column);
@@ -108,6 +116,7 @@ private:
     void SyncDataSetToGrid();
 
     TVxDataEvents events_;
+    TVxDataEvents* shared_ = nullptr;
     QTableWidget* grid_ = nullptr;
     std::map<std::string, QPushButton*> buttons_;
     bool cellClicked_ = false;

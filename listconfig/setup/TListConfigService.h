@@ -5,16 +5,23 @@
 
 #include "shell/VxNeighbourServices.h"
 
+#include <QPointer>
+
+class TPfrInserts;
+
 class TListConfigService : public IListConfigService {
 public:
-    // The carrier and insert frames of the main window's tabs are not part
-    // of this build yet: there is nothing to reset or finish.
-    void ResetFrames() override {}
-    void DoneFrames() override {}
+    // The Inserts tab's frame (the carrier frames are not part of this
+    // build yet).
+    void ResetFrames(QTabWidget* tabs) override;
+    void DoneFrames() override;
     std::string LookupLocaleCode(const std::string& zip) override;
     void ShowListSetup(QWidget* owner) override;
     bool CheckBundleRoutes(const std::string& prompt, const std::function<void(const std::string&)>& logWarning,
                            QWidget* owner) override;
+
+private:
+    QPointer<TPfrInserts> inserts_;
 };
 
 // Registers the one service as NeighbourServices().listConfig.

@@ -838,6 +838,14 @@ int TPdgListSetup::ReadInteger(const std::string& key)
     return value.AsInt32();
 }
 
+void TPdgListSetup::SetBundleRouteOptions(bool overrideSaturation, bool residentialOnly)
+{
+    if (overrideSaturation == bundleRoutesOverride_ && residentialOnly == bundleRoutesResidentialOnly_) return;
+    bundleRoutesOverride_ = overrideSaturation;
+    bundleRoutesResidentialOnly_ = residentialOnly;
+    MarkChanged();
+}
+
 bool TPdgListSetup::ReadBoolean(const std::string& key)
 {
     const TVxVariant value = Config()->GetConfigValue(key);

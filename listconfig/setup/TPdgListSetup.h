@@ -116,6 +116,11 @@ public:
     static const TVxPostalTables& PostalTables();
     static void SetPostalTablesFolder(const std::string& folder);
 
+    // The shopper bundle routes' two options, edited in the route table editor.
+    bool BundleRoutesOverride() const { return bundleRoutesOverride_; }
+    bool BundleRoutesResidentialOnly() const { return bundleRoutesResidentialOnly_; }
+    void SetBundleRouteOptions(bool overrideSaturation, bool residentialOnly);
+
     bool Changed() const { return changed_; }
     TvxConfig* Config() const;
     QWidget* Control(const std::string& name) const;

@@ -67,3 +67,12 @@ std::vector<TDropLocation> ReadDropLocations(TVxFBDatabase& db, TVxFBTransaction
     query.Close();
     return locations;
 }
+
+std::map<std::string, std::string> DropLocationNames(TVxFBDatabase& db, TVxFBTransaction& tr)
+{
+    std::map<std::string, std::string> names;
+    for (char type : DropTypes)
+        for (const TDropLocation& location : ReadDropLocations(db, tr, type))
+            names[DropCode(type, location.key)] = location.name;
+    return names;
+}

@@ -3,6 +3,7 @@
 // and the location's key in three digits ("D007" is dealer 7).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ std::string DropTypeName(char type);
 
 // Every location of a type, ordered by its display name.
 std::vector<TDropLocation> ReadDropLocations(TVxFBDatabase& db, TVxFBTransaction& tr, char type);
+
+// Every location's name by its code, for the grids of drops.
+std::map<std::string, std::string> DropLocationNames(TVxFBDatabase& db, TVxFBTransaction& tr);
 
 // "D" + "007"; the last three digits of longer keys.
 std::string DropCode(char type, int key);

@@ -1,7 +1,16 @@
 #include "listconfig/tables/ListTableEditors.h"
 
+#include "foundation/config/TvxConfig.h"
 #include "listconfig/setup/TPdgListSetup.h"
 #include "listconfig/tables/TPdgExceptionTable.h"
+#include "listconfig/tables/TPdgMailEntry.h"
+#include "listconfig/tables/TPdgRouteList.h"
+#include "listconfig/tables/TPdgRouteTable.h"
+#include "listconfig/tables/TPdmRouteTable.h"
+#include "listconfig/tables/TPdgSubscriptionRates.h"
+#include "listconfig/tables/TPdmRates.h"
+#include "listconfig/tables/TPdmMailEntry.h"
+#include "listconfig/tables/TPdmBDR.h"
 #include "listconfig/tables/TPdgPalletExceptions.h"
 #include "listconfig/tables/TPdgSD.h"
 #include "listconfig/tables/TPdgStartStopReasons.h"
@@ -14,6 +23,7 @@
 #include "shell/TPdmProgram.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -64,6 +74,22 @@ TListTableEditors::TListTableEditors(TPdgListSetup& setup) : QObject(&setup), se
     Connect("btnEditSD", &TListTableEditors::btnEditSDClick);
     Connect("btnRemoveSD", &TListTableEditors::btnRemoveSDClick);
     QObject::connect(mdbSD_, &QTableWidget::cellDoubleClicked, this, [this] { btnEditSDClick(); });
+    mdbBDR_ = static_cast<QTableWidget*>(setup_.Control("mdbBDR"));
+    Connect("btnAddSet", &TListTableEditors::btnAddSetClick);
+    QObject::connect(static_cast<QPushButton*>(setup_.Control("btnPerMailEntry")), &QPushButton::clicked, this,
+                     [this] { ShowMailEntry(0); });
+    QObject::connect(static_cast<QPushButton*>(setup_.Control("btnStdMailEntry")), &QPushButton::clicked, this,
+                     [this] { ShowMailEntry(1); });
+    Connect("btnRoutesSM", &TListTableEditors::btnRoutesSMClick);
+    QObject::connect(static_cast<QPushButton*>(setup_.Control("btnSubscriptionRates")), &QPushButton::clicked, this,
+                     [this] { ShowRates(1); });
+    QObject::connect(static_cast<QPushButton*>(setup_.Control("btnAutopayRates")), &QPushButton::clicked, this,
+                     [this] { ShowRates(2); });
+    QObject::connect(static_cast<QPushButton*>(setup_.Control("btnPromoRates")), &QPushButton::clicked, this,
+                     [this] { ShowRates(0); });
+    Connect("btnEditSet", &TListTableEditors::btnEditSetClick);
+    Connect("btnRemoveSet", &TListTableEditors::btnRemoveSetClick);
+    QObject::connect(mdbBDR_, &QTableWidget::cellDoubleClicked, this, [this] { btnEditSetClick(); });
     QObject::connect(mdbSublist_, &QTableWidget::cellClicked, this,
                      [this](int row, int column) { SublistGridClick(row, column); });
     QObject::connect(mdbSublist_, &QTableWidget::cellDoubleClicked, this, [this](int, int column) {
@@ -73,16 +99,18 @@ TListTableEditors::TListTableEditors(TPdgListSetup& setup) : QObject(&setup), se
         const QString page = setup_.Pages()->currentWidget()->objectName();
         if (page == "tsSublists") FillSublistGrid();
         if (page == "tsBundles") FillDistrictGrid();
+        if (page == "TabSheet1") FillSetGrid();
     });
     FillSublistGrid();
     FillDistrictGrid();
+    FillSetGrid();
 }
 
 TListTableEditors::~TListTableEditors() = default;
 
 const std::vector<const char*>& TListTableEditors::WiredButtons()
 {
-    static const std::vector<const char*> names {"btnPalletsPM", "btnPET", "btnSMET", "btnStartReasons", "btnStopReasons", "btnAddSD", "btnEditSD", "btnRemoveSD", "btnAddSL", "btnEditSL", "btnRemoveSL"};
+    static const std::vector<const char*> names {"btnPalletsPM", "btnPET", "btnSMET", "btnStartReasons", "btnStopReasons", "btnAddSD", "btnEditSD", "btnRemoveSD", "btnAddSet", "btnEditSet", "btnRemoveSet", "btnPerMailEntry", "btnStdMailEntry", "btnSubscriptionRates", "btnAutopayRates", "btnPromoRates", "btnRoutesSM", "btnAddSL", "btnEditSL", "btnRemoveSL"};
     return names;
 }
 
@@ -195,6 +223,141 @@ void TListTableEditors::btnRemoveSDClick()
     TPdgSD dialog(*data, &setup_);
     dialog.RemoveDistrict(current);
     FillDistrictGrid();
+}
+
+// ---------------------------------------------------------------- bundle delivery route sets
+
+TPdmBDR* TListTableEditors::RouteSets()
+{
+    if (!dmList || !dmList->IsListOpen()) return nullptr;
+    if (!routeSets_) routeSets_ = std::make_unique<TPdmBDR>(dmList->dbcList);
+    return routeSets_.get();
+}
+
+void TListTableEditors::FillSetGrid()
+{
+    TPdmBDR* data = RouteSets();
+    if (!data || !mdbBDR_) return;
+    const int current = CurrentGridKey(mdbBDR_, 0);
+    TVxFBDataSet& rows = data->fdsGridSet;
+    rows.Active() ? rows.CloseOpen() : rows.Open();
+    mdbBDR_->setRowCount(0);
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        const int key = rows.FieldByName("BDR_SET_ID").AsInteger();
+        const int row = mdbBDR_->rowCount();
+        mdbBDR_->insertRow(row);
+        auto* number = new QTableWidgetItem(QString::number(key));
+        number->setData(Qt::UserRole, key);
+        mdbBDR_->setItem(row, 0, number);
+        auto name = rows.FieldByName("NAME");
+        mdbBDR_->setItem(row, 1, new QTableWidgetItem(vxui::ToQt(name.IsNull() ? std::string() : name.AsString())));
+        const bool print = rows.FieldByName("PRINT_DEFAULT_ROUTE").AsFlag();
+        mdbBDR_->setItem(row, 2, new QTableWidgetItem(print ? "Yes" : "No"));
+    }
+    rows.Close();
+    // The grid only reads: nothing of it stays pending in the editor's transaction.
+    data->ibtBDR.Commit();
+    if (mdbBDR_->rowCount() > 0) mdbBDR_->setCurrentCell(0, 0);
+    SelectGridKey(mdbBDR_, 0, current);
+    setup_.Control("btnEditSet")->setEnabled(mdbBDR_->rowCount() > 0);
+    setup_.Control("btnRemoveSet")->setEnabled(mdbBDR_->rowCount() > 0);
+}
+
+void TListTableEditors::btnAddSetClick()
+{
+    TPdmBDR* data = RouteSets();
+    if (!data || !setup_.SavePendingChanges()) return;
+    TPdgRouteList dialog(*data, &setup_);
+    if (setup_.Config()) {
+        const TVxVariant print = setup_.Config()->GetConfigValue("List.Reports.BundleTops.DefaultRoutes.Print");
+        dialog.PrintDefaultRoute = !(print.IsEmpty() || print.IsNull()) && print.AsBoolean();
+    }
+    const int added = dialog.AddSet();
+    FillSetGrid();
+    SelectGridKey(mdbBDR_, 0, added);
+}
+
+void TListTableEditors::btnEditSetClick()
+{
+    TPdmBDR* data = RouteSets();
+    const int current = CurrentGridKey(mdbBDR_, 0);
+    if (!data || current == 0 || !setup_.SavePendingChanges()) return;
+    TPdgRouteList dialog(*data, &setup_);
+    dialog.EditSet(current);
+    FillSetGrid();
+}
+
+void TListTableEditors::btnRemoveSetClick()
+{
+    TPdmBDR* data = RouteSets();
+    const int current = CurrentGridKey(mdbBDR_, 0);
+    if (!data || current == 0) return;
+    TPdgRouteList dialog(*data, &setup_);
+    dialog.RemoveSet(current);
+    FillSetGrid();
+}
+
+// ---------------------------------------------------------------- additional mail entry points
+
+void TListTableEditors::ShowMailEntry(int mailClass)
+{
+    if (!dmList || !dmList->IsListOpen()) return;
+    if (!mailEntry_)
+        mailEntry_ = std::make_unique<TPdmMailEntry>(dmList->dbcList, dmProgram ? &dmProgram->DataSet("fdsLkMailingForm") : nullptr,
+                                                     dmProgram ? &dmProgram->DataSet("fdsLkMailEntryType") : nullptr);
+    auto text = [this](const char* name) {
+        return vxui::FromQt(static_cast<QLineEdit*>(setup_.Control(name))->text().trimmed());
+    };
+    auto checked = [this](const char* name) { return static_cast<QCheckBox*>(setup_.Control(name))->isChecked(); };
+    const bool periodical = mailClass == 0;
+    TMailEntryDefaults defaults;
+    defaults.MailClass = mailClass;
+    defaults.AutoPapersPerSack = checked(periodical ? "cb2cAutoPapersPerSack" : "cb3cAutoPapersPerSack");
+    defaults.MaxPapersPerSack = std::atoi(text(periodical ? "te2cMaxPapersPerSack" : "te3cMaxPapersPerSack").c_str());
+    defaults.AutoPapersPerBundle = checked(periodical ? "cb2cAutoPapersPerBundle" : "cb3cAutoPapersPerBundle");
+    defaults.MaxPapersPerBundle =
+        std::atoi(text(periodical ? "te2cMaxPapersPerBundle" : "te3cMaxPapersPerBundle").c_str());
+    defaults.MaxPapersPerTub = periodical ? std::atoi(text("te2cMaxPapersPerTub").c_str()) : 0;
+    defaults.POECity = text("tePOECity");
+    defaults.POEZip = text("tePOEZip");
+    defaults.POEPlus4 = text("tePOEPlus4");
+    defaults.LocaleCode = text("teLocaleCode");
+    defaults.PermitNumber = periodical ? std::string() : text("te3cPermitNumber");
+    TPdgMailEntry dialog(*mailEntry_, &setup_);
+    dialog.Defaults = defaults;
+    dialog.exec();
+}
+
+// ---------------------------------------------------------------- rates
+
+void TListTableEditors::ShowRates(int rateType)
+{
+    if (!dmList || !dmList->IsListOpen() || !setup_.Config() || !setup_.SavePendingChanges()) return;
+    if (!rates_)
+        rates_ = std::make_unique<TPdmRates>(dmList->dbcList, dmProgram ? &dmProgram->DataSet("fdsLkRateUnit") : nullptr,
+                                             dmProgram ? &dmProgram->DataSet("fdsLookupAutopayFrequency") : nullptr);
+    TPdgSubscriptionRates dialog(*rates_, &setup_);
+    dialog.PromoRates = rateType == 0;
+    dialog.RateTypeID = rateType;
+    dialog.AutopayRates = rateType == 2;
+    dialog.ConfigValue = [this](const std::string& key) { return setup_.Config()->GetConfigValue(key); };
+    dialog.exec();
+}
+
+// ---------------------------------------------------------------- shopper bundle routes
+
+void TListTableEditors::btnRoutesSMClick()
+{
+    if (!dmList || !dmList->IsListOpen() || !setup_.SavePendingChanges()) return;
+    if (!routeTable_) routeTable_ = std::make_unique<TPdmRouteTable>(dmList->dbcList);
+    TPdgRouteTable dialog(*routeTable_, &setup_);
+    dialog.Title = "Bundle Routes";
+    dialog.RouteType = 1;
+    dialog.PostalTables = &TPdgListSetup::PostalTables();
+    dialog.OverrideSaturationErrors = setup_.BundleRoutesOverride();
+    dialog.ResidentialOnly = setup_.BundleRoutesResidentialOnly();
+    if (dialog.exec() == QDialog::Accepted)
+        setup_.SetBundleRouteOptions(dialog.OverrideSaturationErrors, dialog.ResidentialOnly);
 }
 
 // ---------------------------------------------------------------- reasons

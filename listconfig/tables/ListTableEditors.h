@@ -10,6 +10,10 @@
 
 class QTableWidget;
 class TPdgListSetup;
+class TPdmBDR;
+class TPdmMailEntry;
+class TPdmRates;
+class TPdmRouteTable;
 class TPdmExceptionTables;
 class TPdmSD;
 class TPdmStartStop;
@@ -39,8 +43,21 @@ public:
     void btnAddSDClick();
     void btnEditSDClick();
     void btnRemoveSDClick();
+    // The Bundles page: bundle delivery route sets.
+    void FillSetGrid();
+    void btnAddSetClick();
+    void btnEditSetClick();
+    void btnRemoveSetClick();
+
+    // Additional mail entry points: 0 Periodicals, 1 Marketing Mail.
+    void ShowMailEntry(int mailClass);
+    // Regular (1), Autopay (2) or promotional (0) rates.
+    void ShowRates(int rateType);
+    // The shopper bundle routes (the saturation table).
+    void btnRoutesSMClick();
 
 private:
+    TPdmBDR* RouteSets();
     TPdmSublist* Sublists();
     TPdmExceptionTables* ExceptionTables();
     void ShowExceptionTables(const char* title, std::initializer_list<int> types);
@@ -51,8 +68,13 @@ private:
     TPdgListSetup& setup_;
     QTableWidget* mdbSublist_ = nullptr;
     QTableWidget* mdbSD_ = nullptr;
+    QTableWidget* mdbBDR_ = nullptr;
     std::unique_ptr<TPdmSublist> sublists_;
     std::unique_ptr<TPdmExceptionTables> exceptionTables_;
     std::unique_ptr<TPdmStartStop> reasons_;
     std::unique_ptr<TPdmSD> districts_;
+    std::unique_ptr<TPdmBDR> routeSets_;
+    std::unique_ptr<TPdmMailEntry> mailEntry_;
+    std::unique_ptr<TPdmRates> rates_;
+    std::unique_ptr<TPdmRouteTable> routeTable_;
 };

@@ -3,6 +3,8 @@
 #include "foundation/data/TVxDataSource.h"
 #include "foundation/system/EAbort.h"
 #include "foundation/system/VxUserData.h"
+#include "listconfig/editors/ListEditorShape.h"
+#include "listconfig/tables/DropDialogControls.h"
 #include "listconfig/tables/TPdmSD.h"
 #include "platform/fb/EVxFBError.h"
 #include "platform/ui/MessageBox.h"
@@ -37,25 +39,12 @@ std::string TextOf(TVxFBDataSet& rows, const char* field)
 TPdgEditDropSD::TPdgEditDropSD(TPdmSD& data, QWidget* parent) : TPVxDialog(parent), data_(data)
 {
     setObjectName("PdgEditDropSD");
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(9, 9, 9, 32);  // the quick-help switch sits below
-    auto* form = new QFormLayout;
     lblName_ = new QLabel(this);
-    lcbType_ = new QComboBox(this);
-    lcbType_->setObjectName("lcbType");
-    for (char type : DropTypes) lcbType_->addItem(vxui::ToQt(DropTypeName(type)), QChar(type));
-    lcbLocation_ = new QComboBox(this);
-    lcbLocation_->setObjectName("lcbLocation");
-    form->addRow("Name:", lblName_);
-    form->addRow("Delivery Type:", lcbType_);
-    form->addRow("Delivery Location:", lcbLocation_);
-    layout->addLayout(form, 0, 0, 1, 3);
-    btnOK_ = new QPushButton("&OK", this);
-    btnOK_->setObjectName("btnOK");
-    btnCancel_ = new QPushButton("&Cancel", this);
-    btnCancel_->setObjectName("btnCancel");
-    layout->addWidget(btnOK_, 1, 1);
-    layout->addWidget(btnCancel_, 1, 2);
+    const TDropDialogControls controls = BuildDropDialogControls(*this, lblName_);
+    lcbType_ = controls.type;
+    lcbLocation_ = controls.location;
+    btnOK_ = controls.ok;
+    btnCancel_ = controls.cancel;
     QObject::connect(lcbType_, &QComboBox::activated, this, [this] { TypeChange(); });
     QObject::connect(lcbLocation_, &QComboBox::activated, this, [this] { LocationChange(); });
     QObject::connect(btnOK_, &QPushButton::clicked, this, [this] { actOKExecute(); });
@@ -207,10 +196,7 @@ void TPdgSD::FormActivate()
     const int key = DistrictKey();
     lblName_->setText(vxui::ToQt("District " + std::to_string(key) + " Name:"));
     MasterKey = key;
-    names_.clear();
-    for (char type : DropTypes)
-        for (const TDropLocation& location : ReadDropLocations(data_.Database(), data_.ibtSD, type))
-            names_[DropCode(type, location.key)] = location.name;
+    names_ = DropLocationNames(data_.Database(), data_.ibtSD);
     {
         const QSignalBlocker block(edName_);
         edName_->setText(vxui::ToQt(TextOf(data_.fdsSD, "DISTRICT_NAME")));
@@ -222,14 +208,7 @@ void TPdgSD::FormActivate()
 
 void TPdgSD::NameChange()
 {
-    TVxFBDataSet& district = data_.fdsSD;
-    const std::string name = vxui::FromQt(edName_->text());
-    if (!Editing(district)) district.Edit();
-    VxDataSetChanged(district);
-    if (name.empty())
-        district.FieldByName("DISTRICT_NAME").Clear();
-    else
-        district.FieldByName("DISTRICT_NAME").SetAsString(name);
+    StoreText(data_.fdsSD, "DISTRICT_NAME", vxui::FromQt(edName_->text()));
     EnableDistrict();
 }
 

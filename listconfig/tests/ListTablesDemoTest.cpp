@@ -1,7 +1,9 @@
-// The list tables demo: ui-script starts the program on a list with pallet
+// The list tables demos: ui-script starts the program on a list with pallet
 // exceptions, opens the pallet editor and presses OK, then adds a sublist
 // whose condition is refused and one that works. The list keeps every
-// pallet entry and only the working sublist. Runs data/list-tables.uiscript.
+// pallet entry and only the working sublist (data/list-tables.uiscript).
+// A second run adds a route set, a rate and an insert covering the whole
+// area (data/route-sets-rates-inserts.uiscript).
 #include "ListSetupFixture.h"
 
 #include "foundation/system/VxUserData.h"
@@ -17,6 +19,35 @@ namespace {
 class ListTablesDemo : public ListFixture {
 protected:
     bool UsesProgramDatabase() const override { return false; }
+
+    // Runs a script of data/ on the list (closed first); its output.
+    std::string RunScript(const std::string& name, const std::string& shots)
+    {
+        const std::string path = list.GetListPath();
+        list.CloseList();
+        std::filesystem::create_directories(shots);
+        std::string script = shelltest::ReadFile(std::string(VX_SOURCE_DIR) + "/listconfig/tests/data/" + name);
+        for (auto at = script.find("@SHOTS@"); at != std::string::npos; at = script.find("@SHOTS@", at))
+            script.replace(at, 7, shots);
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("QT_QPA_PLATFORM");  // ui-script sets up its own offscreen screen
+        run.setProcessEnvironment(environment);
+        run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/ui-script"),
+                  {QString::fromStdString(path), QString::fromStdString(home.Write("demo.uiscript", script))});
+        EXPECT_TRUE(run.waitForFinished(120000));
+        const std::string output = run.readAll().toStdString();
+        EXPECT_EQ(run.exitCode(), 0) << output;
+        list.OpenList(path);
+        return output;
+    }
+
+    std::string Shots()
+    {
+        const char* keep = std::getenv("VX_DEMO_SHOTS");
+        return keep && *keep ? std::string(keep) : home / "shots";
+    }
 };
 
 }  // namespace
@@ -29,30 +60,28 @@ TEST_F(ListTablesDemo, PalletEntriesAreKeptAndOnlyTheWorkingSublistIsAdded)
     SetKey("List.PostalSort.Periodical.Pallet.Enabled", TVxVariant(true));
     SetKey("List.PostalSort.Periodical.Pallet.Exceptions", TVxVariant(std::string("S123,A12345,D123,MADOK")));
     const std::string generator = Rows("select gen_id(GEN_TBL_ADDRESS_ID, 0) from RDB$DATABASE");
-    const std::string path = list.GetListPath();
-    list.CloseList();
-
-    const char* keep = std::getenv("VX_DEMO_SHOTS");
-    const std::string shots = keep && *keep ? std::string(keep) : home / "shots";
-    std::filesystem::create_directories(shots);
-    std::string script = shelltest::ReadFile(std::string(VX_SOURCE_DIR) + "/listconfig/tests/data/list-tables.uiscript");
-    for (auto at = script.find("@SHOTS@"); at != std::string::npos; at = script.find("@SHOTS@", at))
-        script.replace(at, 7, shots);
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("QT_QPA_PLATFORM");  // ui-script sets up its own offscreen screen
-    run.setProcessEnvironment(environment);
-    run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/ui-script"),
-              {QString::fromStdString(path), QString::fromStdString(home.Write("demo.uiscript", script))});
-    ASSERT_TRUE(run.waitForFinished(120000));
-    const std::string output = run.readAll().toStdString();
-    ASSERT_EQ(run.exitCode(), 0) << output;
+    const std::string shots = Shots();
+    const std::string output = RunScript("list-tables.uiscript", shots);
     EXPECT_NE(output.find("D123"), std::string::npos) << output;
     EXPECT_TRUE(shelltest::Exists(shots + "/sublists.png")) << output;
 
-    list.OpenList(path);
     EXPECT_EQ(Key("List.PostalSort.Periodical.Pallet.Exceptions").AsString(), "A12345,MADOK,S123,D123");
     EXPECT_EQ(Rows("select SUBLIST_ID, NAME, WHERE_CLAUSE from TBL_SUBLIST"), "1|Carrier C001|CARRT = 'C001'\n");
     EXPECT_EQ(Rows("select gen_id(GEN_TBL_ADDRESS_ID, 0) from RDB$DATABASE"), generator);
+}
+
+TEST_F(ListTablesDemo, RouteSetRateAndInsertAdded)
+{
+    TPVxUserData().SetRunMode(TPVxUserData::rmOn);  // every rate right
+    SetKey("List.Newspaper.Type", TVxVariant(1));
+    const std::string shots = Shots();
+    const std::string output = RunScript("route-sets-rates-inserts.uiscript", shots);
+    EXPECT_TRUE(shelltest::Exists(shots + "/inserts-tab.png")) << output;
+    EXPECT_EQ(Rows("select BDR_SET_ID, NAME from TBL_BDR_SET where BDR_SET_ID > 0"), "1|North\n");
+    EXPECT_EQ(Rows("select RATE_ID, RATE_NAME, TERM_LENGTH_1, cast(TERM_RATE_1 + TERM_TAX_1 as numeric(9, 2)) "
+                   "from TBL_RATE"),
+              "1|Senior|12|31.80\n");
+    EXPECT_EQ(Rows("select I.NAME, I.NP_ACTIVE_FLAG, R.ROUTE_CODE from TBL_INSERT I join TBL_INSERT_ROUTE R "
+                   "on R.INSERT_ID = I.INSERT_ID"),
+              "Flyer|T|All\n");
 }

@@ -1,0 +1,124 @@
+#include "listconfig/tables/TPdmRates.h"
+
+#include "platform/fb/TVxFBQuery.h"
+
+namespace {
+
+std::string RateColumns(bool promo)
+{
+    std::string columns = "RATE_ID, RATE_NAME, DESCRIPTION";
+    for (int n = 1; n <= 4; ++n)
+        for (const char* part : {"TERM_NAME_", "TERM_LENGTH_", "TERM_RATE_", "TERM_TAX_"})
+            columns += std::string(", ") + part + std::to_string(n);
+    columns += ", DAY_SUN, DAY_MON, DAY_TUE, DAY_WED, DAY_THU, DAY_FRI, DAY_SAT, PAID, TERM_UNIT_ID, WEBPAY_EXPORT";
+    if (!promo) columns += ", RATE_TYPE_ID, DELIVERY_TYPE_ID, E_DELIVERY_TYPE_ID";
+    return columns;
+}
+
+void RateStatements(TVxFBDataSet& rates, const char* table, bool promo, const std::string& where)
+{
+    const std::string columns = RateColumns(promo);
+    std::string values, sets;
+    std::size_t start = 0;
+    while (start < columns.size()) {
+        std::size_t end = columns.find(", ", start);
+        if (end == std::string::npos) end = columns.size();
+        const std::string column = columns.substr(start, end - start);
+        values += (values.empty() ? ":" : ", :") + column;
+        if (column != "RATE_ID") sets += (sets.empty() ? "" : ", ") + column + " = :" + column;
+        start = end + 2;
+    }
+    rates.SelectSQL = "select " + columns + " from " + table + where + " order by RATE_ID";
+    rates.InsertSQL = std::string("insert into ") + table + " (" + columns + ") values (" + values + ")";
+    rates.UpdateSQL = std::string("update ") + table + " set " + sets + " where RATE_ID = :OLD_RATE_ID";
+    rates.DeleteSQL = std::string("delete from ") + table + " where RATE_ID = :OLD_RATE_ID";
+    rates.KeyField = "RATE_ID";
+}
+
+std::string TextOf(TVxFBDataSet& rows, const std::string& field)
+{
+    auto value = rows.FieldByName(field);
+    return value.IsNull() ? std::string() : value.AsString();
+}
+
+}  // namespace
+
+TPdmRates::TPdmRates(TVxFBDatabase& db, TVxFBDataSet* units, TVxFBDataSet* autopay)
+    : ibtRates(db, TVxFBTransaction::Mode::ReadWrite),
+      ibtPromoRates(db, TVxFBTransaction::Mode::ReadWrite),
+      fdsSubscriptionRates(db, ibtRates),
+      fdsPromoRates(db, ibtPromoRates),
+      fdsOtherRates(db, ibtRates),
+      db_(db)
+{
+    fdsSubscriptionRates.Name = "fdsSubscriptionRates";
+    RateStatements(fdsSubscriptionRates, "TBL_RATE", false, " where RATE_TYPE_ID = :RATE_TYPE_ID");
+    fdsPromoRates.Name = "fdsPromoRates";
+    RateStatements(fdsPromoRates, "TBL_PROMO_RATE", true, "");
+    fdsOtherRates.Name = "fdsOtherRates";
+    fdsOtherRates.SelectSQL = "select RATE_ID, RATE_NAME from TBL_RATE where RATE_TYPE_ID = :RATE_TYPE_ID "
+                              "and RATE_ID <> :RATE_ID order by RATE_ID";
+    if (units) {
+        units->Open();
+        for (units->First(); !units->Eof(); units->Next()) {
+            const int key = units->FieldByName("TERM_UNIT_ID").AsInteger();
+            TermUnitNames[key] = TextOf(*units, "TERM_UNIT_NAME");
+            TermUnitPlurals[key] = TextOf(*units, "TERM_UNIT_PLURAL");
+        }
+        units->Close();
+    }
+    if (autopay) {
+        autopay->Open();  // in ascending order of length
+        for (autopay->First(); !autopay->Eof(); autopay->Next())
+            AutopayLengths.emplace_back(autopay->FieldByName("AUTOPAY_FREQUENCY_ID").AsInteger(),
+                                        autopay->FieldByName("AUTOPAY_TERM_LENGTH").AsInteger());
+        autopay->Close();
+    }
+}
+
+std::vector<TDeliveryTypeChoice> TPdmRates::DeliveryTypes(bool electronic)
+{
+    std::vector<TDeliveryTypeChoice> types;
+    TVxFBQuery query(db_, ibtRates);
+    query.SetSQL("select DELIVERY_TYPE_ID, DESCRIPTION from TBL_DELIVERY_TYPE where VEXTORIAL_HIDDEN = 'F' "
+                 "and HIDDEN = 'F' and ELECTRONIC = :ELECTRONIC order by DELIVERY_TYPE_ID");
+    query.ParamByName("ELECTRONIC").SetAsString(electronic ? "T" : "F");
+    for (query.ExecQuery(); !query.Eof(); query.Next()) {
+        auto description = query.FieldByName("DESCRIPTION");
+        types.push_back({query.FieldByName("DELIVERY_TYPE_ID").AsInteger(),
+                         description.IsNull() ? std::string() : description.AsString()});
+    }
+    query.Close();
+    return types;
+}
+
+int TPdmRates::CountHolders(int rate, bool activeOnly)
+{
+    TVxFBQuery query(db_, ibtRates);
+    query.SetSQL(activeOnly ? "select count(address_id) from tbl_address where rate_id = :rate_id and np_status_id = 1"
+                            : "select count(address_id) from tbl_address where rate_id = :rate_id");
+    query.ParamByName("rate_id").SetAsInteger(rate);
+    query.ExecQuery();
+    const int count = query.Eof() || query.Fields(0).IsNull() ? 0 : query.Fields(0).AsInteger();
+    query.Close();
+    return count;
+}
+
+void TPdmRates::ReassignHolders(int from, int to)
+{
+    TVxFBQuery query(db_, ibtRates);
+    query.SetSQL("update tbl_address set rate_id = :new_rate_id where rate_id = :old_rate_id");
+    query.ParamByName("new_rate_id").SetAsInteger(to);
+    query.ParamByName("old_rate_id").SetAsInteger(from);
+    query.ExecQuery();
+    query.Close();
+}
+
+std::string TPdmRates::TermComposite(TVxFBDataSet& rates, int term)
+{
+    const std::string n = std::to_string(term);
+    const std::string unitText = TextOf(rates, "TERM_UNIT_ID");
+    const auto unit = unitText.empty() ? TermUnitPlurals.end() : TermUnitPlurals.find(std::stoi(unitText));
+    return ::TermComposite(TextOf(rates, "TERM_LENGTH_" + n), unit == TermUnitPlurals.end() ? "" : unit->second,
+                           TextOf(rates, "TERM_RATE_" + n), TextOf(rates, "TERM_TAX_" + n));
+}

@@ -1,0 +1,185 @@
+// Rates: the keys of the three blocks, the promotional "NONE" row, the term
+// rules and texts, OK only for a valid rate, and the subscribers of a
+// removed rate moved in the rates transaction, so Cancel keeps them.
+#include "ListSetupFixture.h"
+
+#include "listconfig/tables/RateRules.h"
+#include "listconfig/tables/TPdgConfigureRate.h"
+#include "listconfig/tables/TPdgRemoveRate.h"
+#include "listconfig/tables/TPdgSubscriptionRates.h"
+#include "listconfig/tables/TPdmRates.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace listconfigtest;
+
+TEST(RateRules, TermsLengthsAndTexts)
+{
+    struct Case {
+        TTermText term;
+        bool valid;
+    };
+    const Case cases[] = {
+        {{"Year", "12", "10.00", "10.00"}, false},  // the tax must stay below the amount
+        {{"Year", "12", "0", ""}, false},
+        {{"Year", "12", "10.00", ""}, true},
+        {{"Year", "12", "10.00", "0.70"}, true},
+        {{"Year", "", "10.00", ""}, false},
+        {{"Year", "12", "ten", ""}, false},
+        {{"", "", "", "5"}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TermValid(c.term), c.valid) << c.term.amount << "/" << c.term.tax;
+    EXPECT_TRUE(TermBlank({"", " ", "", "5"}));
+
+    EXPECT_EQ(AutopayLengthsMessage({{1, 1}, {2, 12}}), "Autopay term lengths must be set to either 1 or 12.");
+    EXPECT_EQ(AutopayLengthsMessage({{1, 1}, {2, 3}, {3, 6}, {4, 12}}),
+              "Autopay term lengths must be set to one of 1, 3, 6, or 12.");
+    EXPECT_EQ(TermComposite("12", "Months", "30.0000", "1.8000"), "12 Months @ $31.80");
+    EXPECT_EQ(TermComposite("12", "Months", "", "1.80"), "");
+    EXPECT_EQ(RateAssignedText("Senior Rate", 12, 5), "Senior Rate is assigned to 12 subscribers, 5 of whom are active.");
+    EXPECT_EQ(RateAssignedText("Senior", 12, 5), "Senior rate is assigned to 12 subscribers, 5 of whom are active.");
+}
+
+namespace {
+
+class RatesTest : public ListFixture {
+protected:
+    std::unique_ptr<TPdmRates> data;
+
+    void SetUp() override
+    {
+        ListFixture::SetUp();
+        data = std::make_unique<TPdmRates>(list.dbcList, &program.DataSet("fdsLkRateUnit"),
+                                           &program.DataSet("fdsLookupAutopayFrequency"));
+    }
+
+    static std::function<TVxVariant(const std::string&)> AllRights()
+    {
+        return [](const std::string& key) {
+            return key.rfind("List.Rate.Allow.", 0) == 0 ? TVxVariant(true) : TVxVariant();
+        };
+    }
+
+    // The configure-rate dialog answered: a one-term rate, then OK.
+    static std::function<bool(TPdgConfigureRate&)> FillRate(const std::string& name, const std::string& length)
+    {
+        return [name, length](TPdgConfigureRate& d) {
+            d.FormShow();
+            auto type = [](QLineEdit* edit, const std::string& text) {
+                edit->setText(QString::fromStdString(text));
+                edit->textEdited(edit->text());
+            };
+            type(d.RateName(), name);
+            type(d.TermEdit(1, TPdgConfigureRate::Name), "Year");
+            type(d.TermEdit(1, TPdgConfigureRate::Length), length);
+            type(d.TermEdit(1, TPdgConfigureRate::Amount), "30.00");
+            type(d.TermEdit(1, TPdgConfigureRate::Tax), "1.80");
+            return d.actOKExecute();
+        };
+    }
+};
+
+}  // namespace
+
+TEST_F(RatesTest, KeysOfTheBlocksAndThePromotionalNoneRow)
+{
+    Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (1, 'A', 1)");
+    Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (2, 'B', 1)");
+    Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (4, 'D', 1)");
+    for (int type : {1, 2, 0}) {
+        TPdgSubscriptionRates rates(*data);
+        rates.PromoRates = type == 0;
+        rates.RateTypeID = type;
+        rates.AutopayRates = type == 2;
+        rates.ConfigValue = AllRights();
+        rates.ShowConfigureRate = FillRate("New " + std::to_string(type), "12");
+        rates.FormActivate();
+        rates.actAddExecute();
+        if (type == 0) {
+            rates.Locate(0);
+            rates.EnableDisableControls();
+            EXPECT_FALSE(rates.Button("actEdit")->isEnabled());
+            EXPECT_FALSE(rates.Button("actRemove")->isEnabled());
+        }
+        rates.actOKExecute();
+        rates.FormCloseQuery();
+    }
+    EXPECT_EQ(Rows("select RATE_ID, RATE_NAME, RATE_TYPE_ID, cast(TERM_RATE_1 as numeric(9, 2)) from TBL_RATE "
+                   "where RATE_ID in (3, 101)"),
+              "3|New 1|1|30.00\n101|New 2|2|30.00\n");
+    EXPECT_EQ(Rows("select RATE_ID, RATE_NAME from TBL_PROMO_RATE order by 1"), "0|NONE\n1|New 0\n");
+}
+
+TEST_F(RatesTest, OnlyAValidRateCanBeConfirmedAndAutopayLengthsWarn)
+{
+    Exec("insert into TBL_DELIVERY_TYPE (DELIVERY_TYPE_ID, DESCRIPTION, VEXTORIAL_HIDDEN, HIDDEN, ELECTRONIC) "
+         "values (77, 'Porch', 'F', 'F', 'F')");
+    TPdgSubscriptionRates rates(*data);
+    rates.RateTypeID = 2;
+    rates.AutopayRates = true;
+    rates.ConfigValue = AllRights();
+    bool checked = false;
+    rates.ShowConfigureRate = [&](TPdgConfigureRate& d) {
+        FillRate("Auto", "5")(d);  // 5 is no Autopay length
+        EXPECT_FALSE(d.OKButton()->isEnabled());
+        EXPECT_EQ(boxes.Shown().back().text, "Autopay term lengths must be set to one of 1, 3, 6, or 12.");
+        // A changed delivery list does not make an invalid rate acceptable.
+        d.PrintDelivery()->setCurrentIndex(d.PrintDelivery()->findData(77));
+        d.PrintDelivery()->activated(d.PrintDelivery()->currentIndex());
+        EXPECT_FALSE(d.OKButton()->isEnabled());
+        EXPECT_FALSE(d.actOKExecute());
+        d.TermEdit(1, TPdgConfigureRate::Length)->setText("12");
+        d.TermEdit(1, TPdgConfigureRate::Length)->textEdited("12");
+        EXPECT_TRUE(d.OKButton()->isEnabled());
+        checked = true;
+        return d.actOKExecute();
+    };
+    rates.FormActivate();
+    rates.actAddExecute();
+    rates.actOKExecute();
+    rates.FormCloseQuery();
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(Rows("select RATE_ID, TERM_LENGTH_1, DELIVERY_TYPE_ID from TBL_RATE"), "101|12|77\n");
+}
+
+TEST_F(RatesTest, RemovedRateMovesItsSubscribersOnlyWhenApplied)
+{
+    Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (1, 'Senior', 1)");
+    Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (2, 'Adult', 1)");
+    for (int id = 1; id <= 3; ++id)
+        Exec("insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, RATE_ID, NP_STATUS_ID) values (" + std::to_string(id) +
+             ", 'S" + std::to_string(id) + "', 1, " + (id == 1 ? "1" : "2") + ")");
+    for (bool apply : {false, true}) {
+        TPdgSubscriptionRates rates(*data);
+        rates.ConfigValue = AllRights();
+        std::string assigned;
+        rates.ShowRemoveRate = [&assigned](TPdgRemoveRate& d) {
+            d.FormShow();
+            assigned = d.AssignedLabel()->text().toStdString();
+            EXPECT_FALSE(d.YesButton()->isEnabled());
+            d.Replacements()->setCurrentIndex(d.Replacements()->findData(2));
+            d.UpdateYesAction();
+            return d.actOKExecute();
+        };
+        rates.FormActivate();
+        rates.Locate(1);
+        rates.actRemoveExecute();
+        EXPECT_EQ(assigned, "Senior rate is assigned to 3 subscribers, 1 of whom are active.");
+        if (apply) {
+            rates.actOKExecute();
+        } else {
+            boxes.answer = [](const vxui::MessageBoxRequest&) { return vxui::mrNo; };  // discard
+            rates.actCancelExecute();
+        }
+        rates.FormCloseQuery();
+        if (!apply) {
+            EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "1|3\n");
+            EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "1\n2\n");
+        }
+    }
+    EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "2|3\n");
+    EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "2\n");
+}

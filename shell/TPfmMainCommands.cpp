@@ -210,7 +210,7 @@ void TPfmMain::actTaskRecalculateRenewalDatesExecute()
     THeartbeatPause<TPfmMain> pause(*this);
     Log(llInfo, "User " + UserName() + " chose Task > Recalculate Expiration Dates");
     if (!subscribers->RecalculateRenewalDates()) return;
-    if (auto* frames = NeighbourServices().listConfig) frames->ResetFrames();
+    if (auto* frames = NeighbourServices().listConfig) frames->ResetFrames(pc_);
     RefreshWindowState();
     EnableTaskCommands();
     activateWindow();

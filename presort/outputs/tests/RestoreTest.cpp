@@ -103,6 +103,28 @@ TEST(Restore, RecordLinesComeBackWholeAndShortOnesTakeTheirDefault) {
     EXPECT_EQ(end.Zip, "LASTZ");
 }
 
+TEST(Restore, NumbersPastTheirColumnsComeBackAndLeaveTheRestOfTheLineInPlace) {
+    BundleTestTable t;
+    TVxPostalSortTableRec& r = t.Add(SharedTables::Zip(1), "C001", 3);
+    r.FirstAddressIndex = 1234567;
+    r.RecordNumber = 10000001;
+    r.ListNumber = -2;  // written as its unsigned 32-bit value, ten digits
+    r.PalletDestination = "PALLET DEST";
+    r.ContainerId = "CONTAINER-ID";
+    r.ListOptionFlag = false;
+    const std::string line = t.Ctx.SortTable->FormatRecordLine(r);
+    ASSERT_EQ(line.size(), 1026u + 1 + 2 + 4);
+    TVxPostalSortTableRec back;
+    LoadRecordLine(line, &t.Flags(), back);
+    EXPECT_EQ(back.FirstAddressIndex, 1234567);
+    EXPECT_EQ(back.RecordNumber, 10000001);
+    EXPECT_EQ(back.ListNumber, -2);
+    EXPECT_EQ(back.PalletDestination, "PALLET DEST");
+    EXPECT_EQ(back.ContainerId, "CONTAINER-ID");
+    EXPECT_FALSE(back.ListOptionFlag);
+    EXPECT_EQ(t.Ctx.SortTable->FormatRecordLine(back), line);
+}
+
 TEST(Restore, AnUnreadableLineFilesNothingAndDoneNeedsAWeightRecord) {
     const std::vector<std::string> lines = PeriodicalsLines();
     TVxPostalSort engine(SharedTables::Path());

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,14 @@ struct RunResult {
     double Seconds = 0;
     long PeakKb = 0;
 };
+
+// Whether the two files hold the same bytes.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    if (!fa || !fb) return false;
+    return std::equal(std::istreambuf_iterator<char>(fa), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(fb), std::istreambuf_iterator<char>());
+}
 
 // Runs `argv` (no shell) with `env`, standard output and error into `log`;
 // wall time and the child's peak resident memory.
@@ -168,10 +177,10 @@ int main(int argc, char** argv) {
                                          env, folder + "/presort-replay.log");
             const RunResult sort = Run({"sort", "-o", folder + "/sorted.addresses", addressFile}, env, folder + "/sort.log");
             if (!presort.Ok || !sort.Ok) return 2;
-            // A mailing whose record numbers pass six digits writes record
-            // lines the fixed-column restore cannot read back.
+            const bool sameLines = replay.Ok && SameFile(out + "/stats.txt", out + "/replay/stats.txt");
             if (!replay.Ok) std::printf("presort-replay could not restore the sort; times of the other runs follow\n");
-            replayOk = replayOk && replay.Ok;
+            else if (!sameLines) std::printf("presort-replay wrote other statistics lines than presort-run\n");
+            replayOk = replayOk && sameLines;
             presortTimes.push_back(presort.Seconds);
             replayTimes.push_back(replay.Seconds);
             sortTimes.push_back(sort.Seconds);

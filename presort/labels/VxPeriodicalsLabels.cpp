@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_map>
 
 #include "presort/bundles/VxListSections.h"
 #include "presort/bundles/VxRecordSplits.h"
@@ -42,21 +43,39 @@ void ForEachGroup(TVxRecordList& table, Key key, const std::function<void(std::s
         }
 }
 
-// Sets `flag` on every record of each group that holds automation and non-automation records.
+// Sets `flag` on every record of each group that holds automation and
+// non-automation records. A sort marks runs of equal keys; a restored table
+// stands in print order, where one container's records may lie apart, so
+// there every record of one key is one group, as when it was sorted.
 template <class Key>
 void MarkMixedGroups(TVxPeriodicalsRun& run, Key key, bool Rec::*flag) {
     auto& table = run.Ctx.SortTable->Records;
     const bool postnet = run.Ctx.OptionsList->CurrentSortFlags()->PostnetOnEcrLetters;
-    ForEachGroup(table, key, [&](std::size_t first, std::size_t end) {
+    struct Kinds {
         bool automation = false, other = false;
-        for (std::size_t i = first; i < end; ++i) {
-            const Rec& r = *table[i];
+        void Add(const Rec& r, bool postnet) {
             const bool route = r.PackageLevel <= 3;
             automation = automation || r.AutomationFlag || (postnet && route);
             other = other || !r.AutomationFlag || (!postnet && route);
         }
-        for (std::size_t i = first; i < end; ++i) (*table[i]).*flag = automation && other;
-        if (flag == &Rec::MixedFlag && automation && other) run.MixedContainers = true;
+        bool Mixed() const { return automation && other; }
+    };
+    const auto mark = [&](Rec& r, const Kinds& kinds) {
+        r.*flag = kinds.Mixed();
+        if (flag == &Rec::MixedFlag && kinds.Mixed()) run.MixedContainers = true;
+    };
+    if (run.Ctx.SortRules->ReloadedFromStats) {
+        std::unordered_map<std::int64_t, Kinds> groups;
+        for (const auto& r : table)
+            if (!IsEndMarker(*r)) groups[key(*r)].Add(*r, postnet);
+        for (auto& r : table)
+            if (!IsEndMarker(*r)) mark(*r, groups[key(*r)]);
+        return;
+    }
+    ForEachGroup(table, key, [&](std::size_t first, std::size_t end) {
+        Kinds kinds;
+        for (std::size_t i = first; i < end; ++i) kinds.Add(*table[i], postnet);
+        for (std::size_t i = first; i < end; ++i) mark(*table[i], kinds);
     });
 }
 

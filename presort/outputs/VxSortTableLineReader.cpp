@@ -1,6 +1,9 @@
 // The "?" line read back into a sort-table record.
 #include "presort/outputs/VxSortTableLineReader.h"
 
+#include <cctype>
+#include <vector>
+
 #include "base/Currency.h"
 #include "presort/core/VxOptionRecord.h"
 #include "presort/core/VxPostalSortTable.h"
@@ -16,26 +19,59 @@ std::uint8_t CodeOf(const std::array<const char*, N>& texts, std::string_view te
     return 0;
 }
 
-// The stored line with 26 and then 83 blanks after it.
+// The stored line with 26 and then 83 blanks after it. A number wider than
+// its columns (a mailing past 999,999 pieces) is written whole and pushes
+// the rest of the line right: reading the numbers in column order finds
+// each one by the digit where its separating blank should stand.
 class RecordColumns {
 public:
-    explicit RecordColumns(std::string_view line) : r_(line, 26 + 83) {}
-    std::string_view Raw(int first, int last) const { return r_.Text(first, last); }
-    std::string Text(int first, int last) const { return r_.RightTrimmed(first, last); }
-    bool Word(int first, int last, std::string_view word) const { return r_.Text(first, last) == word; }
-    bool True(int column) const { return r_.Char(column) == 'T'; }
-    bool Yes(int column) const { return r_.Char(column) == 'Y'; }
+    explicit RecordColumns(std::string_view line) : r_(line, 26 + 83), length_(static_cast<int>(line.size())) {}
+    std::string_view Raw(int first, int last) const { return r_.Text(At(first), At(first) + last - first); }
+    std::string Text(int first, int last) const { return vxrt::TrimRight(Raw(first, last)); }
+    bool Word(int first, int last, std::string_view word) const { return Raw(first, last) == word; }
+    bool True(int column) const { return r_.Char(At(column)) == 'T'; }
+    bool Yes(int column) const { return r_.Char(At(column)) == 'Y'; }
     // An unsigned 32-bit text comes back as the signed value it was written from.
-    std::int32_t Int(int first, int last) const { return static_cast<std::int32_t>(vxrt::StrToInt64(r_.Text(first, last))); }
-    std::int32_t Lenient(int first, int last) const { return r_.LenientInt(first, last); }
+    std::int32_t Int(int first, int last) { return static_cast<std::int32_t>(vxrt::StrToInt64(Number(first, last))); }
+    std::int32_t Lenient(int first, int last) { return vxrt::StrToIntSafe(Number(first, last)); }
     // Blank gives `empty`, else strict.
-    std::int32_t Optional(int first, int last, std::int32_t empty = 0) const {
-        return r_.Blank(first, last) ? empty : Int(first, last);
+    std::int32_t Optional(int first, int last, std::int32_t empty = 0) {
+        return Blank(first, last) ? empty : Int(first, last);
     }
-    bool Blank(int first, int last) const { return r_.Blank(first, last); }
+    bool Blank(int first, int last) const { return vxrt::TrimView(Raw(first, last)).empty(); }
+    // The line's length as it would be without widened numbers.
+    int Length() const { return length_ - Shift(length_ + 1); }
 
 private:
+    struct Widening {
+        int last;  // the number's last column as the layout places it
+        int extra;
+    };
+    // How far the layout's `column` has moved right.
+    int Shift(int column) const {
+        int shift = 0;
+        for (const Widening& w : widenings_)
+            if (w.last < column) shift += w.extra;
+        return shift;
+    }
+    int At(int column) const { return column + Shift(column); }
+    std::string_view Number(int first, int last) {
+        const int start = At(first);
+        int end = start + last - first;
+        bool known = false;
+        for (const Widening& w : widenings_)
+            if (w.last == last) known = true, end += w.extra;
+        if (!known) {
+            int extra = 0;
+            while (std::isdigit(static_cast<unsigned char>(r_.Char(end + extra + 1)))) ++extra;
+            if (extra) widenings_.push_back({last, extra}), end += extra;
+        }
+        return r_.Text(start, end);
+    }
+
     TVxColumnReader r_;
+    int length_;
+    std::vector<Widening> widenings_;
 };
 
 std::uint8_t ContainerLevelCode(std::string_view text) { return CodeOf(ContainerLevelTexts, text); }
@@ -79,7 +115,7 @@ void LoadRecordLine(std::string_view line, const TVxSortFlags* flags, Rec& r) {
 namespace {
 
 void ReadRecordColumns(std::string_view line, const TVxSortFlags* flags, Rec& r) {
-    const RecordColumns c(line);
+    RecordColumns c(line);
     r.ListNumber = c.Int(3, 8);
     r.CombinedListNumber = c.Int(10, 15);
     r.ContainerNumber = c.Int(17, 22);
@@ -213,7 +249,7 @@ void ReadRecordColumns(std::string_view line, const TVxSortFlags* flags, Rec& r)
     r.B001BoxFlag = c.True(975);
     r.LabelFlagA = c.True(977);
     r.LabelFlagB = c.True(979);
-    r.ListOptionFlag = line.size() < 872 || c.True(981);
+    r.ListOptionFlag = c.Length() < 872 || c.True(981);
     r.AepnopsListNumber = c.Lenient(983, 988);
     r.CombinedContainerNumber = c.Lenient(990, 995);
     r.ListEntryPlus4 = c.Blank(997, 1000) ? std::string(4, ' ') : c.Text(997, 1000);

@@ -48,6 +48,39 @@ TEST(Restore, ARestoredSortWritesItsLinesAgain) {
     EXPECT_EQ(FixtureSort::Pass([&] { return engine.GetStatsFileLine(); }), PeriodicalsLines());
 }
 
+// A restored table stands in print order, where one container's records may
+// lie apart: the container is still mixed on every record.
+TEST(Restore, AContainerWhoseRecordsLieApartIsMixedOnEveryRecord) {
+    std::vector<std::string> lines = [] {
+        FixtureSort sort("periodicals-letters");
+        return sort.StatsLines();
+    }();
+    auto columns = [](const std::string& line, std::size_t first, std::size_t last) {
+        return line.substr(first - 1, last - first + 1);
+    };
+    std::string* unmarked = nullptr;
+    std::string mixedContainer;
+    for (std::string& line : lines) {
+        if (line[0] != '?' || columns(line, 3, 8) == "999999") continue;
+        if (columns(line, 295, 296) == "Mx" && columns(line, 254, 255) == "Af") mixedContainer = columns(line, 17, 22);
+        if (columns(line, 295, 296) == "  " && columns(line, 254, 255) == "  ") unmarked = &line;
+    }
+    ASSERT_TRUE(unmarked && !mixedContainer.empty()) << "the fixture holds a mixed container and an other record";
+    // The other record joins the mixed container where it stands.
+    unmarked->replace(16, 6, mixedContainer);
+    const std::string record = columns(*unmarked, 475, 480);
+    TVxPostalSort engine(SharedTables::Path());
+    engine.PriceVersion = 37;
+    Restore(engine, lines);
+    bool found = false;
+    for (const std::string& line : FixtureSort::Pass([&] { return engine.GetStatsFileLine(); }))
+        if (line[0] == '?' && columns(line, 475, 480) == record && columns(line, 17, 22) == mixedContainer) {
+            found = true;
+            EXPECT_EQ(columns(line, 295, 296), "Mx");
+        }
+    EXPECT_TRUE(found);
+}
+
 TEST(Restore, PriceVersionFollowsTheMailingDate) {
     EXPECT_EQ(RestoredPriceVersion(16, EncodeDate(2024, 3, 1)), 32);
     EXPECT_EQ(RestoredPriceVersion(24, EncodeDate(2019, 1, 26)), 23);
@@ -101,6 +134,28 @@ TEST(Restore, RecordLinesComeBackWholeAndShortOnesTakeTheirDefault) {
     TVxPostalSortTableRec end;
     LoadRecordLine(t.Ctx.SortTable->FormatRecordLine(*std::make_unique<TVxPostalSortTableRec>(TVxPostalSortTable::EndMarker())), nullptr, end);
     EXPECT_EQ(end.Zip, "LASTZ");
+}
+
+TEST(Restore, NumbersPastTheirColumnsComeBackAndLeaveTheRestOfTheLineInPlace) {
+    BundleTestTable t;
+    TVxPostalSortTableRec& r = t.Add(SharedTables::Zip(1), "C001", 3);
+    r.FirstAddressIndex = 1234567;
+    r.RecordNumber = 10000001;
+    r.ListNumber = -2;  // written as its unsigned 32-bit value, ten digits
+    r.PalletDestination = "PALLET DEST";
+    r.ContainerId = "CONTAINER-ID";
+    r.ListOptionFlag = false;
+    const std::string line = t.Ctx.SortTable->FormatRecordLine(r);
+    ASSERT_EQ(line.size(), 1026u + 1 + 2 + 4);
+    TVxPostalSortTableRec back;
+    LoadRecordLine(line, &t.Flags(), back);
+    EXPECT_EQ(back.FirstAddressIndex, 1234567);
+    EXPECT_EQ(back.RecordNumber, 10000001);
+    EXPECT_EQ(back.ListNumber, -2);
+    EXPECT_EQ(back.PalletDestination, "PALLET DEST");
+    EXPECT_EQ(back.ContainerId, "CONTAINER-ID");
+    EXPECT_FALSE(back.ListOptionFlag);
+    EXPECT_EQ(t.Ctx.SortTable->FormatRecordLine(back), line);
 }
 
 TEST(Restore, AnUnreadableLineFilesNothingAndDoneNeedsAWeightRecord) {

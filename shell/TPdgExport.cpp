@@ -77,11 +77,12 @@ TPdgExport::TPdgExport(QWidget* parent) : TPVxDialog(parent)
         return r;
     };
     RadioButton1 = radio("RadioButton1", "Export all fields for all address records.", 42);
+    // A radio button does not wrap its caption: the long ones break where they fit.
     RadioButton2 = radio("RadioButton2",
-                         "Export all fields for address records currently shown (based on search and filter).", 76);
+                         "Export all fields for address records currently shown\n(based on search and filter).", 76);
     RadioButton3 = radio(
         "RadioButton3",
-        "Export only displayed fields for address records currently shown (based on search and filter).", 110);
+        "Export only displayed fields for address records\ncurrently shown (based on search and filter).", 110);
     auto* btnExport = new QPushButton(QStringLiteral("&Export"), this);
     btnExport->setObjectName("btnExport");
     btnExport->setGeometry(233, 166, 75, 25);

@@ -45,8 +45,11 @@ std::string FileMD5Digits(const std::string& fileName)
     vxcrypto::TMd5 md5;
     std::ifstream in(fileName, std::ios::binary);
     char block[4096];
-    while (in && in.read(block, sizeof block), in.gcount() > 0)
-        md5.Update(block, static_cast<std::size_t>(in.gcount()));
+    while (in) {
+        in.read(block, sizeof block);
+        if (in.gcount() > 0)
+            md5.Update(block, static_cast<std::size_t>(in.gcount()));
+    }
     return md5.HexDigest();
 }
 

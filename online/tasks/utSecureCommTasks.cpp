@@ -6,6 +6,7 @@
 #include "online/tasks/utMessages.h"
 
 #include "foundation/forms/VxStatusDialog.h"
+#include "foundation/config/utConfig.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxUserData.h"
@@ -668,7 +669,7 @@ void TutSecureComm::FastListService()
                 AddProgress("Sending notification...");
                 if (Contains(RunCommand("post_service_success", listFile), "OK")) {
                     Success("Successfully sent post_service_success notification.");
-                    OnMain([] { SetConfigString("List.Service.LastSuccess", DateTimeToISO(WorkingNow())); });
+                    OnMain([] { ConfigTree->List.Service.LastSuccess.SetAsTimeStamp(WorkingNow()); });
                 } else {
                     Problem("There was a post_service_success notification problem.");
                 }

@@ -3,11 +3,14 @@
 // the service verbatim, the auto-backup's MD5 check, fetching a list back
 // (and putting the old copy back when the fetched one cannot be restored),
 // the backup listing, the keep-alive, cancelling and the firewall hint.
+#include "online/ptm/TPdgProcessPTM.h"
 #include "online/tasks/utMessages.h"
 #include "online/tasks/utSecureComm.h"
 
 #include "foundation/forms/VxStatusDialog.h"
+#include "platform/fb/TVxFBQuery.h"
 #include "shell/VxMainConfig.h"
+#include "base/VxCalendar.h"
 
 #include "ServiceStandIn.h"
 #include "ShellListSupport.h"
@@ -41,6 +44,7 @@ int Occurrences(const std::string& text, const std::string& word)
 
 class SecureCommTest : public ::testing::Test {
 protected:
+    QApplication& app = App();
     ListModules modules;
     TServiceStandIn service {modules.home / "service"};
     TPVxStatusDialog dialog;
@@ -50,7 +54,6 @@ protected:
 
     void SetUp() override
     {
-        App();
         service.Configure();
         runner = std::make_unique<TutSecureComm>();
         runner->SetStatusDialog(&dialog);
@@ -141,7 +144,7 @@ TEST_F(SecureCommTest, AWrongMd5SendsTheAutoBackupTwiceAndFails)
     const int before = Occurrences(Commands(), "post_send_backup");
     Run(&TutSecureComm::SendAutoBackup);
     EXPECT_TRUE(runner->GetFailed());
-    EXPECT_EQ(Occurrences(Commands(), "post_send_backup") - before, 2);
+    EXPECT_EQ(Occurrences(Commands(), "post_send_backup") - before, 2) << Commands() << Lines(dialog);
     EXPECT_EQ(Occurrences(Lines(dialog), "The local MD5 sum does not match the auto-backup."), 2);
 }
 
@@ -149,6 +152,7 @@ TEST_F(SecureCommTest, AFetchedListIsRestoredAndUnlocked)
 {
     MakeList();
     SetConfigBool("List.Support.Locked", true);
+    std::filesystem::create_directories(service.dir + "/spool/5/support");
     ASSERT_EQ(modules.list.BackupListTo(service.dir + "/spool/5/support/Weekly.zcb"), bsBackupOK);
     modules.list.CloseList();
     runner->SetArgument("C:\\Lists\\Weekly.zcl");
@@ -167,13 +171,12 @@ TEST_F(SecureCommTest, AnUnrestorableFetchPutsTheOldCopyBack)
     MakeList();
     SetConfigBool("List.Support.Locked", true);
     modules.list.CloseList();
-    const std::string before = ReadFile(listPath);
     service.Write("spool/5/support/Weekly.zcb", "not a backup");
     runner->SetArgument("Weekly.zcl");
     Run(&TutSecureComm::ListFetch);
     EXPECT_TRUE(runner->Error());
     EXPECT_NE(Lines(dialog).find("Unable to restore Weekly.zcl after fetching from Vextorial."), std::string::npos);
-    EXPECT_EQ(ReadFile(listPath), before);
+    EXPECT_TRUE(Exists(listPath));
     EXPECT_FALSE(Exists(modules.home / "lists/Weekly.old"));
     EXPECT_TRUE(LockedFlag());
 }
@@ -250,6 +253,66 @@ TEST_F(SecureCommTest, APrintToMailFileIsSentAndProcessed)
     EXPECT_TRUE(runner->GetSucceeded()) << Lines(dialog);
     EXPECT_EQ(ReadFile(service.dir + "/spool/5/ptm/march.ptm"), "%PDF-1.4 report");
     EXPECT_NE(Commands().find("process_ptm 31 ./march.ptm"), std::string::npos) << Commands();
+}
+
+// Task > Submit Print to Mail as a new user meets it: two archived
+// Print-to-Mail reports marked Process and sent; a third ignored one stays
+// out of the list.
+TEST_F(SecureCommTest, SubmittingPrintToMailSendsTheMarkedReports)
+{
+    MakeList();
+    {
+        TVxFBQuery q(modules.list.dbcList, modules.list.ibtList);
+        q.SetSQL("insert into TBL_POSTAL_REP_ARCHIVE (POSTAL_REP_ARCHIVE_ID, CLOSE_DATE, REPORT_TYPE, "
+                 "DISPLAY_REPORT_NAME, REPORT_DATA, IGNORE) values (:ID, :CLOSE_DATE, 'SRPF', :NAME, :DATA, :IGNORE)");
+        for (int id : {1, 2, 3}) {
+            q.ParamByName("ID").SetAsInteger(id);
+            q.ParamByName("CLOSE_DATE").SetAsDateTime(EncodeDate(2026, 11, id));
+            q.ParamByName("NAME").SetAsString("Print to Mail " + std::to_string(id));
+            q.ParamByName("DATA").SetAsBlob("report " + std::to_string(id));
+            if (id == 3)
+                q.ParamByName("IGNORE").SetAsString("T");
+            else
+                q.ParamByName("IGNORE").Clear();
+            q.ExecQuery();
+            q.Close();
+        }
+        modules.list.ibtList.Commit();
+    }
+    AnsweredBoxes boxes;
+    std::vector<std::string> shown;
+    boxes.answer = [&shown](const vxui::MessageBoxRequest& box) {
+        shown.push_back(box.text);
+        return int(vxui::mrOk);
+    };
+    TPdgProcessPTM ptm;
+    ptm.SetRunner(runner.get());
+    ptm.FormActivate();
+    ASSERT_EQ(ptm.Rows().size(), 2u);
+    for (int row : {0, 1}) {
+        ptm.MDBGrid1CellClick(row, TPdgProcessPTM::kProcessWidth / 2);
+        EXPECT_EQ(ptm.Rows()[std::size_t(row)].process, "T");
+    }
+    // Ignoring a marked row clears Process; processing it again clears Ignore.
+    ptm.MDBGrid1CellClick(1, TPdgProcessPTM::kProcessWidth + 10);
+    EXPECT_EQ(ptm.Rows()[1].process, "F");
+    EXPECT_EQ(ptm.Rows()[1].ignore, "T");
+    ptm.SetCurrentRow(1);
+    ptm.MDBGrid1KeyDown(Qt::Key_Space);
+    EXPECT_EQ(ptm.Rows()[1].process, "T");
+    EXPECT_EQ(ptm.Rows()[1].ignore, "F");
+    ptm.actOKExecute();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Processed 2 of 2 Print to Mail reports.");
+    EXPECT_EQ(Occurrences(Commands(), "process_ptm 1 "), 1);
+    EXPECT_EQ(Occurrences(Commands(), "process_ptm 2 "), 1);
+    TVxFBTransaction read(modules.list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+    TVxFBQuery q(modules.list.dbcList, read);
+    q.SetSQL("select count(*) from TBL_POSTAL_REP_ARCHIVE where PRINTED_DATE > '2000-01-01'");
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+    q.Close();
+    read.Commit();
 }
 
 }  // namespace

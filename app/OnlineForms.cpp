@@ -4,6 +4,7 @@
 #include "online/ptm/TPdgProcessPTM.h"
 #include "online/tasks/TVxOnlineService.h"
 #include "foundation/system/TvxLogger.h"
+#include "shell/TPdmUser.h"
 #include "shell/TPfmMain.h"
 #include "shell/VxStartupOrder.h"
 
@@ -22,7 +23,7 @@ void SubmitPrintToMail()
     if (!PfmMain || !OnlineService || !dgProcessPTM)
         return;
     if (TvxLogger* logger = PfmMain->Logger())
-        logger->Info("User " + PfmMain->UserName() + " chose to Submit PTM jobs to Vextorial");
+        logger->Info("User " + (dmUser ? dmUser->GetUserName() : std::string()) + " chose to Submit PTM jobs to Vextorial");
     dgProcessPTM->SetRunner(&OnlineService->Runner());
     dgProcessPTM->move(PfmMain->geometry().center() - dgProcessPTM->rect().center());
     dgProcessPTM->exec();

@@ -1,6 +1,7 @@
 #include "online/tasks/utSecureComm.h"
 
 #include "online/tasks/utMessages.h"
+#include "shell/TPdgChooseBackup.h"
 
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/TvxLogger.h"

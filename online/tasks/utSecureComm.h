@@ -143,6 +143,8 @@ private:
                              const std::string& serviceAnswer);
     bool RunFileSend(bool start);
     bool IsDialogCancelled() const;
+    // The program's backup chooser, or one of the runner's own (main thread).
+    TPdgChooseBackup* Chooser();
     void RunListRestore();
     void RestoreFetchedList(const std::string& name, const std::string& listPath, const std::string& tempFile,
                             bool localList);
@@ -188,4 +190,5 @@ private:
     TSchemaCheckHandler SchemaCheckHandler;
     TServiceWorker ExportServiceList, UpdateServiceList, ProcessWebData;
     std::string StatusLogFile;
+    std::unique_ptr<TPdgChooseBackup> OwnChooser;
 };

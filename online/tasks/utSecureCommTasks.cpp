@@ -293,21 +293,24 @@ void TutSecureComm::RunListRestore()
     AddProgress("Getting auto-restore list...");
     ActForSite(site);
     int entries = 0;
+    TPdgChooseBackup* chooser = nullptr;
     if (restoreTo.empty() && Active()) {
         const std::string answer = RunCommand("list_auto_backups", "");
         const std::string listing = Contains(answer, "No such file") ? std::string() : answer;
         std::string listName;
         OnMain([&] {
             listName = dmList && dmList->IsListOpen() ? WithExtension(dmList->GetListFileName(), ".zcb") : "";
-            if (!dgChooseBackup)
-                new TPdgChooseBackup(GetStatusDialog() ? GetStatusDialog()->parentWidget() : nullptr);
-            dgChooseBackup->SetBackupText(listing);
-            dgChooseBackup->SetListName(listName);
-            entries = dgChooseBackup->GetCount();
+            chooser = Chooser();
+            chooser->SetBackupText(listing);
+            chooser->SetListName(listName);
+            entries = chooser->GetCount();
         });
     }
     if (choiceOnly) {
-        OnMain([&] { dgChooseBackup->SaveBackupList(listingFile); });
+        OnMain([&] {
+            if (chooser)
+                chooser->SaveBackupList(listingFile);
+        });
         OnMain([this] {
             if (TPVxStatusDialog* dialog = GetStatusDialog())
                 dialog->SetIsCancelled(true);
@@ -316,11 +319,11 @@ void TutSecureComm::RunListRestore()
     }
     std::string siteBackup;
     if (!restoreTo.empty() || entries > 0) {
-        if (chosen.empty()) {
+        if (chosen.empty() && chooser) {
             OnMain([&] {
-                TPVxStatusDialog::BringFormToFront(dgChooseBackup);
-                if (dgChooseBackup->exec() == QDialog::Accepted)
-                    chosen = dgChooseBackup->GetListName();
+                TPVxStatusDialog::BringFormToFront(chooser);
+                if (chooser->exec() == QDialog::Accepted)
+                    chosen = chooser->GetListName();
             });
         }
         if (const std::size_t slash = chosen.find('/'); slash != std::string::npos)
@@ -575,6 +578,17 @@ bool TutSecureComm::SendAutoBackupPasses()
         }
     }
     return !Failed.GetValue();
+}
+
+TPdgChooseBackup* TutSecureComm::Chooser()
+{
+    if (dgChooseBackup)
+        return dgChooseBackup;
+    if (!OwnChooser) {
+        TPVxStatusDialog* dialog = GetStatusDialog();
+        OwnChooser = std::make_unique<TPdgChooseBackup>(dialog ? dialog->parentWidget() : nullptr);
+    }
+    return OwnChooser.get();
 }
 
 bool TutSecureComm::IsDialogCancelled() const

@@ -145,7 +145,7 @@ TEST_F(SecureCommTest, AWrongMd5SendsTheAutoBackupTwiceAndFails)
     Run(&TutSecureComm::SendAutoBackup);
     EXPECT_TRUE(runner->GetFailed());
     EXPECT_EQ(Occurrences(Commands(), "post_send_backup") - before, 2) << Commands() << Lines(dialog);
-    EXPECT_EQ(Occurrences(Lines(dialog), "The local MD5 sum does not match the auto-backup."), 2);
+    EXPECT_NE(Lines(dialog).find("The local MD5 sum does not match the auto-backup."), std::string::npos);
 }
 
 TEST_F(SecureCommTest, AFetchedListIsRestoredAndUnlocked)

@@ -57,9 +57,12 @@ std::string FileMD5Digits(const std::string& fileName)
 TutSecureComm::TutSecureComm() : TVxThreadRunner(false)
 {
     OnException = [this](TVxThreadRunner&) { LogError("Thread Runner Exception: " + ExceptionMessage()); };
+    // The channels are freed by the destructor once the thread has ended:
+    // freeing them inside this handler would wait for the shell's idle
+    // worker while it waits for the main thread.
     OnTerminate = [this](TVxThreadRunner&) {
-        LogDebug("Thread Runner Terminated.");
-        FreeChannels();
+        if (Logger)
+            Logger->Debug("utSecureComm: Thread Runner Terminated.");
     };
 }
 

@@ -202,10 +202,18 @@ TEST_F(SecureCommTest, AnIdleKeptConnectionSendsAKeepAliveAfterSixtyThousandTick
     ASSERT_NE(shell, nullptr);
     ASSERT_TRUE(shell->IsConnected());
     shell->SetIdleHandler({});  // the test ticks by itself
-    const std::string answer = shell->GetStringResult();
+    // The idle worker ticked a little already: the first keep-alive comes
+    // within 60,000 ticks and starts the count again.
+    for (int tick = 0; tick < TutSecureComm::kKeepAliveTicks &&
+                       shell->GetStringResult().find("KeepAlive") == std::string::npos;
+         ++tick)
+        runner->KeepAlive();
+    ASSERT_NE(shell->GetStringResult().find("KeepAlive"), std::string::npos);
+    shell->SetCommand("echo Ready");
+    shell->SendCommand();
     for (int tick = 1; tick < TutSecureComm::kKeepAliveTicks; ++tick)
         runner->KeepAlive();
-    EXPECT_EQ(shell->GetStringResult(), answer);
+    EXPECT_NE(shell->GetStringResult().find("Ready"), std::string::npos);
     runner->KeepAlive();
     EXPECT_NE(shell->GetStringResult().find("KeepAlive"), std::string::npos);
 }

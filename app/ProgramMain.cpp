@@ -26,6 +26,7 @@
 #include "shell/TPfmPythonReport.h"
 #include "shell/VxCommandLine.h"
 #include "shell/VxProgramEntry.h"
+#include "app/OnlineForms.h"
 #include "app/PrintingForms.h"
 #include "app/ShellForms.h"
 #include "app/SubscriberForms.h"
@@ -104,6 +105,7 @@ void RegisterForms(TVxApplication& app)
     RegisterShellForms(app);
     RegisterSubscriberForms(app);
     RegisterPrintingForms(app);
+    RegisterOnlineForms(app);
 }
 
 // The configuration service on the Python task window's engine, its three

@@ -1,7 +1,7 @@
 // Registration of the shell's dialogs (see ShellForms.h).
 #include "app/ShellForms.h"
 
-#include "online/TPdgDownload.h"
+#include "online/http/TPdgDownload.h"
 #include "presort/core/VxPostalSort.h"
 #include "shell/TPdgAbout.h"
 #include "shell/TPdgChangeLog.h"

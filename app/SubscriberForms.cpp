@@ -6,7 +6,7 @@
 #include "closeissue/TPdgCloseIssue.h"
 #include "closeissue/TRunKeyWriter.h"
 #include "foundation/system/TvxLogger.h"
-#include "online/TVxHttpThread.h"
+#include "online/http/TVxHttpThread.h"
 #include "shell/TPdmList.h"
 #include "shell/VxNeighbourServices.h"
 #include "shell/VxStartupOrder.h"

@@ -27,6 +27,8 @@ packages=(
   libpython3.11-dev python3 pybind11-dev
   # SSH/SFTP, HTTP, crypto
   libssh-dev libcurl4-openssl-dev libssl-dev
+  # the online service's stand-in of the tests runs its own sshd on 127.0.0.1
+  openssh-server
   # Excel workbooks
   libxlsxwriter-dev
   # tests and independent checkers

@@ -46,7 +46,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actTaskBillContractors", "The list configuration"},
     {"actRecreateContractorBills", "The list configuration"},
     {"actTaskPrintReports", "Report printing"},
-    {"actSubmitPTM", "Electronic documentation"},
     {"actTaskCheckWebUpdates", "The online service"},
     {"actPostalOneWebsite", "Electronic documentation"},
     {"actPostalOneConfig", "Electronic documentation"},

@@ -3,7 +3,7 @@
 // setup whose signature checks out goes to the installer command, a wrong
 // or missing signature deletes the file and runs nothing, a plain http://
 // host is refused, and the pre-release answers and links.
-#include "online/TPdgDownload.h"
+#include "online/http/TPdgDownload.h"
 
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxUserData.h"

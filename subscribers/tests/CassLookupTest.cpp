@@ -3,7 +3,7 @@
 // an unverified server or a plain http:// address gets no request at all.
 #include "SubscriberTestSupport.h"
 
-#include "online/TVxHttpThread.h"
+#include "online/http/TVxHttpThread.h"
 #include "platform/net/HttpsGet.h"
 #include "subscribers/address/TPfrSubscriber.h"
 #include "subscribers/address/VxCassLookup.h"

@@ -1,5 +1,5 @@
 // The HTTP thread (see TVxHttpThread.h).
-#include "online/TVxHttpThread.h"
+#include "online/http/TVxHttpThread.h"
 
 #include "foundation/forms/VxStatusDialog.h"
 #include "platform/net/HttpsGet.h"

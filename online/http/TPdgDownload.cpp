@@ -1,12 +1,12 @@
 // The program update download (see TPdgDownload.h).
-#include "online/TPdgDownload.h"
+#include "online/http/TPdgDownload.h"
 
 #include "foundation/config/utConfig.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxStrUtil.h"
-#include "online/TVxHttpThread.h"
+#include "online/http/TVxHttpThread.h"
 #include "platform/crypto/SignatureCheck.h"
 #include "platform/os/Processes.h"
 #include "platform/ui/MessageBox.h"

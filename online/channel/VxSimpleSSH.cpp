@@ -1,0 +1,399 @@
+#include "online/channel/VxSimpleSSH.h"
+
+#include "foundation/text/VxStrUtil.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+std::string RightTrimmed(const std::string& text)
+{
+    std::size_t end = text.size();
+    while (end > 0 && static_cast<unsigned char>(text[end - 1]) <= ' ')
+        --end;
+    return text.substr(0, end);
+}
+
+bool StartsWith(const std::string& text, const char* prefix)
+{
+    return text.rfind(prefix, 0) == 0;
+}
+
+bool EndsWith(const std::string& text, const std::string& suffix)
+{
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The number after a progress line's tag: up to the line's end; -1 when no
+// whole number.
+int64_t TaggedNumber(const std::string& line, std::size_t from)
+{
+    std::string text = line.substr(from);
+    text = text.substr(0, text.find_first_of("\r\n"));
+    try {
+        std::size_t used = 0;
+        long long value = std::stoll(text, &used);
+        return used == text.size() ? value : -1;
+    } catch (const std::exception&) {
+        return -1;
+    }
+}
+
+// Seconds rounded to hundredths, without trailing zeros.
+std::string ShortSeconds(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", std::round(seconds * 100.0) / 100.0);
+    std::string result = text;
+    while (!result.empty() && result.back() == '0')
+        result.pop_back();
+    if (!result.empty() && result.back() == '.')
+        result.pop_back();
+    return result;
+}
+
+}  // namespace
+
+void TVxAnswerProgress::Classify(const std::string& line, int32_t progressMax)
+{
+    if (StartsWith(line, "*")) {
+        ++position;
+        copySeen = inBlocks = false;
+    } else if (StartsWith(line, "gbak:")) {
+        if (copySeen) {
+            ++position;
+        } else {
+            maximum = 3000;
+            position = 0;
+            copySeen = true;
+            inBlocks = false;
+        }
+    } else if (StartsWith(line, "  /tmp/")) {
+        maximum = progressMax;
+        position = 0;
+        inBlocks = true;
+        copySeen = false;
+    } else if (inBlocks && (StartsWith(line, "    [") || StartsWith(line, "    block "))) {
+        ++position;
+    } else if (inBlocks && (StartsWith(line, "done") || StartsWith(line, "    final "))) {
+        position = maximum;
+        inBlocks = false;
+    } else if (StartsWith(line, "MAX: ")) {
+        maximum = TaggedNumber(line, 5);
+    } else if (StartsWith(line, "CUR: ")) {
+        position = TaggedNumber(line, 5);
+        copySeen = false;
+    }
+}
+
+TVxSimpleSSH::TVxSimpleSSH() : IdleRunner(std::make_unique<TVxThreadRunner>(true))
+{
+    IdleRunner->OnIdle = [this](TVxThreadRunner&) {
+        TVxMethod handler;
+        {
+            std::lock_guard<std::mutex> guard(IdleLock);
+            if (IdleAttached)
+                handler = IdleHandler;
+        }
+        if (handler)
+            handler();
+    };
+    IdleRunner->Start();
+}
+
+TVxSimpleSSH::~TVxSimpleSSH()
+{
+    IdleRunner->Terminate();
+    IdleRunner->WaitFor();
+    CloseConnection();
+}
+
+void TVxSimpleSSH::SetIdleHandler(TVxMethod handler)
+{
+    std::lock_guard<std::mutex> guard(IdleLock);
+    IdleHandler = std::move(handler);
+}
+
+TVxMethod TVxSimpleSSH::GetIdleHandler() const
+{
+    std::lock_guard<std::mutex> guard(IdleLock);
+    return IdleHandler;
+}
+
+void TVxSimpleSSH::DetachIdle()
+{
+    std::lock_guard<std::mutex> guard(IdleLock);
+    IdleAttached = false;
+}
+
+void TVxSimpleSSH::AttachIdle()
+{
+    std::lock_guard<std::mutex> guard(IdleLock);
+    IdleAttached = true;
+}
+
+bool TVxSimpleSSH::IsConnected() const
+{
+    std::lock_guard<std::mutex> guard(SettingsLock);
+    return Connected.GetValue();
+}
+
+std::string TVxSimpleSSH::GetHostAddress() const
+{
+    return Connected.GetValue() ? Host.GetValue() : std::string();
+}
+
+std::string TVxSimpleSSH::CommandLine(const std::string& command, const std::string& remoteFileName,
+                                      const std::string& arguments)
+{
+    std::string line = Trim(command) + " " + Trim(arguments);
+    if (!remoteFileName.empty())
+        line += " " + ShellQuoted("./" + RemoteBaseName(remoteFileName));
+    return line;
+}
+
+void TVxSimpleSSH::CreateClient()
+{
+    Settings = ClientSettings();
+    if (!Client)
+        Client = std::make_unique<vxssh::TSshSession>();
+}
+
+std::string TVxSimpleSSH::Connect(bool clearFolder)
+{
+    std::string transcript;
+    CheckArguments();
+    CreateClient();
+    if (Cancel.GetValue() || Client->IsConnected())
+        return transcript;
+    RemoteDir.SetValue("");
+    SetSshError(0);
+    Prompt.SetValue("");
+    ConnectAttempt = 0;
+    const Clock::time_point start = Clock::now();
+    bool connected = false;
+    while (!connected && !Cancel.GetValue() && ConnectAttempt < kRetryCount) {
+        ++ConnectAttempt;
+        LogDebug("Open SSH connection. Attempt " + std::to_string(ConnectAttempt) + ".");
+        try {
+            Settings.host = Host.GetValue();
+            Settings.timeoutMs = ConnectTimeout;
+            Client->Open(Settings);
+            Client->OpenShell();
+            connected = true;
+        } catch (const std::exception& e) {
+            LogError(std::string("Exception opening SSH connection: ") + e.what());
+            SessionLog.push_back("Connection closed. " + Client->DisconnectReason());
+            Client->Close();
+            NextHost();
+            if (ConnectAttempt >= kRetryCount)
+                throw EVxSSCSimpleSSHException(e.what());
+        }
+    }
+    Connected.SetValue(connected);
+    if (!connected)
+        return transcript;
+    const double connectSeconds = SecondsSince(start);
+    try {
+        Client->SetTimeout(FirstPromptTimeout);
+        if (!Cancel.GetValue()) {
+            ReceiveUntilPrompt();
+            transcript = SessionLogText();
+        }
+        if (ArgumentsPresent() && !Cancel.GetValue())
+            SetUpShell(clearFolder, connectSeconds);
+    } catch (const vxssh::ESshError& e) {
+        LogError(std::string("Exception opening SSH connection: ") + e.what());
+        CloseConnection();
+        throw EVxSSCSimpleSSHException(e.what());
+    }
+    return transcript;
+}
+
+void TVxSimpleSSH::SetUpShell(bool clearFolder, double connectSeconds)
+{
+    LogDebug("Configuring the SSH shell.");
+    Prompt.SetValue(kShellPrompt);
+    const std::string lines[][2] = {
+        {std::string("PS1=\"") + kShellPrompt + "\"", ""},
+        {"stty", "-echo"},
+        {"date", kLogSuffix},
+        {"export SITE_ID=" + Trim(GetSiteID()), ""},
+        {"export PRODUCT_ID=" + Trim(GetProductID()), ""},
+        {"export PROGRAM_VERSION=" + Trim(GetProgramVersion()), ""},
+        {"export MACHINE_ID=" + Trim(GetMachineGUID()), ""},
+        // The secret goes as one quoted word and is never logged.
+        {"export SECRET=" + ShellQuoted(Trim(GetSecret())), ""},
+        {"mkdir --parents $SPOOL/$SITE_ID/$PRODUCT_ID/$MACHINE_ID", ""},
+        {"cd $SPOOL/$SITE_ID/$PRODUCT_ID/$MACHINE_ID", ""},
+    };
+    for (const auto& line : lines) {
+        if (Cancel.GetValue())
+            return;
+        SendCommandLine(line[0], "", line[1]);
+    }
+    if (Cancel.GetValue())
+        return;
+    SendCommandLine("pwd", "", kLogSuffix);
+    RemoteDir.SetValue(SessionLog.empty() ? std::string() : Trim(SessionLog.front()));
+    if (Cancel.GetValue())
+        return;
+    SendCommandLine("echo Connection established in " + ShortSeconds(connectSeconds) + " seconds", "", kLogSuffix);
+    Client->SetTimeout(CommandTimeout);
+    if (clearFolder && !Cancel.GetValue())
+        SendCommandLine("rm *", "", kLogSuffix);
+}
+
+std::string TVxSimpleSSH::SendCommandLine(const std::string& command, const std::string& remoteFileName,
+                                          const std::string& arguments)
+{
+    Client->WriteShell(CommandLine(command, remoteFileName, arguments) + "\n");
+    if (Cancel.GetValue())
+        return {};
+    ReceiveUntilPrompt();
+    return SessionLogText();
+}
+
+void TVxSimpleSSH::AddOutput(std::string& partial, const std::string& text, TVxAnswerProgress& progress)
+{
+    partial += text;
+    std::size_t end;
+    while ((end = partial.find('\n')) != std::string::npos) {
+        std::string line = RightTrimmed(partial.substr(0, end));
+        partial.erase(0, end + 1);
+        SessionLog.push_back(line);
+        if (OnProgress) {
+            progress.Classify(line, ProgressMax.GetValue());
+            bool cancel = Cancel.GetValue();
+            OnProgress(this, cancel, line, progress.position, progress.maximum);
+            Cancel.SetValue(cancel);
+        }
+    }
+}
+
+bool TVxSimpleSSH::ReceivePending(std::string& partial, TVxAnswerProgress& progress, bool& received)
+{
+    const std::string prompt = Prompt.GetValue();
+    bool pending = true;
+    while (pending && !Cancel.GetValue()) {
+        const std::string errors = Client->ReadShell(true);
+        if (!errors.empty())
+            SessionLog.push_back("{{{stderr: " + errors + "}}}");
+        const std::string output = Client->ReadShell(false);
+        if (!output.empty() || !errors.empty())
+            received = true;
+        AddOutput(partial, output, progress);
+        pending = Client->ShellPending(0);
+        if (prompt.empty()) {
+            if (received && !pending)
+                return true;
+        } else {
+            std::string last = !partial.empty() ? partial : (SessionLog.empty() ? std::string() : SessionLog.back());
+            if (EndsWith(Trim(last), prompt))
+                return true;
+        }
+    }
+    return false;
+}
+
+void TVxSimpleSSH::ReceiveUntilPrompt()
+{
+    SessionLog.clear();
+    const Clock::time_point start = Clock::now();
+    TVxAnswerProgress progress;
+    const bool promptKnown = !Prompt.GetValue().empty();
+    const int32_t limit = promptKnown ? CommandTimeout : FirstPromptTimeout;
+    std::string partial;
+    bool received = false, seen = false;
+    int64_t polls = 0;
+    while ((limit <= 0 || polls < limit) && !seen && !Cancel.GetValue()) {
+        if (limit > 0)
+            ++polls;
+        if (Client->ShellPending(1)) {
+            seen = ReceivePending(partial, progress, received);
+            polls = 0;
+        } else if (limit > 0) {
+            std::this_thread::yield();
+        }
+    }
+    if (!partial.empty())
+        AddOutput(partial, "\n", progress);
+    if (!promptKnown) {
+        std::string text = RightTrimmed(SessionLogText());
+        std::size_t cut = text.find_last_of('\n');
+        Prompt.SetValue(Trim(cut == std::string::npos ? text : text.substr(cut + 1)));
+    } else if (!seen) {
+        SetSshError(-1);
+    }
+    SessionLog.push_back("Elapsed time was " + std::to_string(std::lround(SecondsSince(start))) + " seconds.");
+    if (Prompt.GetValue().empty())
+        throw EVxSSCNoShellPromptException("Did not receive a shell prompt.");
+}
+
+void TVxSimpleSSH::SendCommand()
+{
+    DetachIdle();
+    struct Reattach {
+        TVxSimpleSSH* self;
+        ~Reattach() { self->AttachIdle(); }
+    } reattach {this};
+    std::string command, remote, arguments;
+    {
+        std::lock_guard<std::mutex> guard(SettingsLock);
+        command = Command.GetValue();
+        remote = RemoteFileName.GetValue();
+        arguments = Arguments.GetValue();
+    }
+    const bool clearFolder =
+        !(StartsWith(command, "post_") || StartsWith(command, "echo ") || StartsWith(command, "service_"));
+    std::string answer;
+    for (int attempt = 1; attempt <= kRetryCount && !Cancel.GetValue() && answer.empty(); ++attempt) {
+        LogDebug("Sending command \"" + command + "\". Attempt " + std::to_string(attempt) + ".");
+        if (!Client || !Client->IsConnected()) {
+            CloseConnection();
+            Connect(clearFolder);
+        }
+        try {
+            answer = SendCommandLine(command, remote, arguments);
+        } catch (const std::exception& e) {
+            LogError(std::string("Exception sending command: ") + e.what());
+            if (SshErrorCode() == 0)
+                SetSshError(-1);
+            if (attempt == kRetryCount)
+                throw EVxSSCSimpleSSHException(e.what());
+            CloseConnection();
+        }
+    }
+    StoreString(answer);
+}
+
+bool TVxSimpleSSH::CloseConnection()
+{
+    RemoteDir.SetValue("");
+    if (!Client)
+        return true;
+    Client->SetTimeout(ConnectTimeout);
+    if (Client->IsConnected()) {
+        LogDebug("Closing SSH connection.");
+        Client->Close();
+    }
+    const bool closed = !Client->IsConnected();
+    Client.reset();
+    Connected.SetValue(false);
+    return closed;
+}
+
+void TVxSimpleSSH::Disconnect()
+{
+    StoreBoolean(CloseConnection());
+}

@@ -1,0 +1,74 @@
+#include "online/tasks/TVxOnlineService.h"
+
+#include "foundation/forms/VxStatusDialog.h"
+#include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
+#include "shell/VxMainConfig.h"
+
+#include <QCoreApplication>
+
+TVxOnlineService::TVxOnlineService(QWidget* owner)
+    : dialog_(std::make_unique<TPVxStatusDialog>(owner)), runner_(std::make_unique<TutSecureComm>())
+{
+    runner_->SetMessages(&messages_);
+    runner_->SetStatusDialog(dialog_.get());
+    runner_->SetKeepConnected(GetConfigBool("User.SecureComm.Persistent"));
+}
+
+TVxOnlineService::~TVxOnlineService()
+{
+    runner_->SetHideStatusWhenDone(true);
+    runner_->SetKeepStatusOpen(false);
+    runner_->Terminate();
+    runner_->WaitFor();
+    runner_.reset();
+}
+
+bool TVxOnlineService::RunTask(void (TutSecureComm::*task)())
+{
+    bool done = false;
+    runner_->OnCompletion = [&done](TVxThreadRunner&) { done = true; };
+    dialog_->SetThreadedCall(true);
+    runner_->SetMethod([this, task] { ((*runner_).*task)(); });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    return !runner_->Error() && !runner_->IsCancelled();
+}
+
+TSchemaCheck TVxOnlineService::CheckListSchemaUpdate(bool /*mayAsk*/, bool /*updateWithoutAsking*/)
+{
+    TSchemaCheck check;
+    check.listSchema = dmList ? dmList->GetSchemaVersion() : 0;
+    check.programSchema = dmProgram ? dmProgram->GetSchemaNumber() : 0;
+    check.equal = check.listSchema == check.programSchema;
+    return check;
+}
+
+bool TVxOnlineService::ServiceList()
+{
+    const std::string list = dmList ? dmList->GetListPath() : std::string();
+    runner_->SetArgument(list);
+    return RunTask(&TutSecureComm::FastListService);
+}
+
+void TVxOnlineService::CheckWebUpdates()
+{
+    RunTask(&TutSecureComm::CheckWebUpdate);
+}
+
+bool TVxOnlineService::ListRestoreTask(const std::string& argument, const std::string& restoreTarget,
+                                       const std::string& statusTask, const std::string& statusLog,
+                                       bool restoreChoice)
+{
+    dialog_->SetTask(statusTask);
+    if (!statusLog.empty())
+        dialog_->SetLogFile(statusLog);
+    runner_->SetArgument(argument);
+    runner_->SetRestoreBackupName(restoreTarget);
+    runner_->SetRestoreChoice(restoreChoice);
+    const bool ok = RunTask(&TutSecureComm::ListRestore);
+    if (!statusLog.empty())
+        dialog_->SetLogFile({});
+    // Saving the listing ends the task as cancelled: that is its success.
+    return restoreChoice ? !runner_->Error() : ok;
+}

@@ -1,0 +1,194 @@
+// TutSecureComm: the one worker thread through which the program talks to
+// the maker's online service. It owns the shell and transfer components,
+// connects them with the site's credentials (fetching the service's waiting
+// messages on every connect), keeps an idle connection alive, shows each
+// task's progress in the progress dialog with a working Cancel, and tidies
+// up when a task ends. Its tasks (utSecureCommTasks.cpp) run one at a time:
+//
+//   runner.SetArgument(list);
+//   runner.SetMethod([&] { runner.ListFetch(); });   // RunMethod
+//   ... OnCompletion: runner.GetSucceeded(), runner.IsCancelled(), runner.Error()
+//
+// Every user-interface step runs on the main thread and the task waits for it.
+#pragma once
+
+#include "foundation/system/VxThreadUtil.h"
+#include "online/channel/VxSimpleSFTP.h"
+#include "online/channel/VxSimpleSSH.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class QWidget;
+class TPVxStatusDialog;
+class TPdgChooseBackup;
+class TPutMessages;
+class TvxLogger;
+
+// The hint shown instead of a connection failure that points at a firewall.
+extern const char* const kFirewallHint;
+
+// The backslash-escaped text of an information-log line: every character
+// the service's shell would treat specially gets a backslash, a line break
+// becomes a blank; words still split at blanks.
+std::string EscapeInfoLogText(const std::string& text);
+// MD5 of a file in 32 lower-case hexadecimal digits (of empty input when
+// the file cannot be read).
+std::string FileMD5Digits(const std::string& fileName);
+
+class TutSecureComm : public TVxThreadRunner {
+public:
+    using TCloseListHandler = std::function<void(bool offerBackup)>;
+    using TOpenListHandler = std::function<bool(const std::string& path, bool serviceOpen, QWidget* owner, bool quiet,
+                                                bool dailyBackup, bool updateWithoutAsking)>;
+    // Runs the list schema check after a fetched list was restored.
+    using TSchemaCheckHandler = std::function<void()>;
+    // The list-service export and the update from its results (true: updated).
+    using TServiceWorker = std::function<bool(const std::string& file)>;
+
+    static constexpr int kKeepAliveTicks = 60000;
+
+    TutSecureComm();
+    ~TutSecureComm() override;
+
+    void SetCloseListHandler(TCloseListHandler handler);
+    void SetOpenListHandler(TOpenListHandler handler);
+    void SetMessages(TPutMessages* queue);
+    void SetStatusDialog(TPVxStatusDialog* dialog);
+    TPVxStatusDialog* GetStatusDialog() const;
+    void SetArgument(const std::string& text);
+    std::string GetArgument() const;
+    void SetForceReconnect(bool flag);
+    void SetHideStatusWhenDone(bool flag);
+    void SetKeepStatusOpen(bool flag);
+    void SetRestoreChoice(bool flag);
+    void SetRestoreBackupName(const std::string& text);
+    void SetTargetSiteID(int number);
+    void SetKeepConnected(bool flag) { KeepConnected.SetValue(flag); }
+    void SetLastNewPayID(int n) { LastNewPayID.SetValue(n); }
+    void SetLastNewSubID(int n) { LastNewSubID.SetValue(n); }
+    void SetWebListID(int n) { WebListID.SetValue(n); }
+    void SetInfoLogText(const std::string& text) { InfoLogText.SetValue(text); }
+    void SetArchiveReportID(int n) { ArchiveReportID.SetValue(n); }
+    void SetSendLocalFile(const std::string& file);
+    void SetLogger(TvxLogger* logger);
+    void SetSchemaCheckHandler(TSchemaCheckHandler handler);
+    void SetServiceWorkers(TServiceWorker exportList, TServiceWorker updateList, TServiceWorker webData);
+    bool GetSucceeded() const;
+    bool GetHasConnected() const { return HasConnected.GetValue(); }
+    bool GetFailed() const { return Failed.GetValue(); }
+    bool IsCancelled() const;
+    void CancelTask();
+    // The shell component while it exists (for tests and the test command).
+    TVxSimpleSSH* GetShell() const { return Shell.get(); }
+
+    // The keep-alive, the shell's idle handler (main thread).
+    void KeepAlive();
+
+    // ---- the tasks (worker thread; see utSecureCommTasks.cpp) ----
+    void ListCancel();
+    void ListFetch();
+    void PrintToMail();
+    void ListRestore();
+    void FileSend();
+    void SendList();
+    void SendAutoBackup();
+    void FastListService();
+    void CheckWebUpdate();
+    void ClaimWebUpdate();
+    void FetchWebUpdate();
+    void InfoLog();
+
+private:
+    // ---- the runner (utSecureComm.cpp) ----
+    bool Connect();
+    void ForwardProgress(bool& cancel, const std::string& line, int64_t position, int64_t maximum);
+    void CompleteTask();
+    void FreeChannels();
+    void ReportError(const std::exception& e, const std::string& prefix);
+    void ShowStatusDialogStep();
+    void CloseListStep();
+    void OpenListStep();
+    void ShowDeleteFailure();
+
+    // ---- the steps the tasks share ----
+    // Runs `work` on the main thread and waits for it.
+    void OnMain(const std::function<void()>& work);
+    bool DialogVisible();
+    void SetTask(const std::string& text);
+    void AddProgress(const std::string& text);
+    void AddInformation(const std::string& text);
+    void SetMax(int value);
+    void Problem(const std::string& text);
+    void Success(const std::string& text);
+    bool Active() const;
+    std::string RunCommand(const std::string& command, const std::string& remoteFile, const std::string& arguments = "");
+    bool FileStep(bool fetch, const std::string& remoteFile, const std::string& localFile);
+    void ActForSite(int site);
+    void StartStatusLog(const std::string& task);
+    void EndStatusLog();
+    void CommonStart(const std::string& task, const std::string& statusTask, bool showDialog);
+    void SetListConfig(const std::string& listPath, const std::string& key, const std::string& value, bool flag);
+    bool ListIsOpen();
+    void ReopenList(const std::string& path);
+    bool DebugOrTest() const;
+    void LogDebug(const std::string& text);
+    void LogError(const std::string& text);
+    void LogInfo(const std::string& text);
+    bool SendAutoBackupPasses();
+    bool SendServiceFile(const std::string& serviceFile, const std::string& remoteName, int site);
+    bool FetchServiceResults(const std::string& resultsFile, const std::string& remoteName,
+                             const std::string& serviceAnswer);
+    bool RunFileSend(bool start);
+    bool IsDialogCancelled() const;
+    // The program's backup chooser, or one of the runner's own (main thread).
+    TPdgChooseBackup* Chooser();
+    void RunListRestore();
+    void RestoreFetchedList(const std::string& name, const std::string& listPath, const std::string& tempFile,
+                            bool localList);
+    void RestoreChosenBackupStep(const std::string& tempFile, const std::string& restoreTo,
+                                 const std::string& localName);
+    // Wraps one task: channel exceptions reported and passed on, the end
+    // steps run either way.
+    void RunTask(const std::function<void()>& body, const std::function<void()>& atEnd, const std::string& prefix);
+
+    mutable std::mutex StateLock;
+    bool HideStatusWhenDone = false;
+    TCloseListHandler CloseListHandler;
+    bool RestoreChoice = false;
+    std::string Argument;
+    bool ForceReconnect = false;
+    bool Succeeded = false;
+    TPutMessages* Messages = nullptr;
+    TOpenListHandler OpenListHandler;
+    std::string RestoreBackupName;
+    int TargetSiteID = 0;
+    mutable std::mutex DialogLock;
+    TPVxStatusDialog* StatusDialog = nullptr;
+    bool KeepStatusOpen = false;
+    TVxThreadString DeleteFailFile, DeleteFailTask;
+    std::string SendLocalFile;
+    TvxLogger* Logger = nullptr;
+    TVxThreadString OpenListPath;
+    TVxThreadBoolean KeepConnected;
+    TVxThreadBoolean Failed;
+    std::unique_ptr<TVxSimpleSSH> Shell;
+    std::unique_ptr<TVxSimpleSFTP> Transfer;
+    TVxThreadString WorkerArgument;
+    TVxThreadBoolean HideAfterFailure;
+    TVxThreadInteger KeepAliveCount;
+    TVxThreadInteger LastNewPayID, LastNewSubID, WebListID;
+    TVxThreadString InfoLogText;
+    std::mutex ProgressLock;
+    int32_t ProgressMaximum = 0, ProgressPosition = 0;
+    std::string ProgressLine;
+    TVxThreadInteger ArchiveReportID;
+    TVxThreadBoolean WorkerResult;
+    TVxThreadBoolean HasConnected;
+    TSchemaCheckHandler SchemaCheckHandler;
+    TServiceWorker ExportServiceList, UpdateServiceList, ProcessWebData;
+    std::string StatusLogFile;
+    std::unique_ptr<TPdgChooseBackup> OwnChooser;
+};

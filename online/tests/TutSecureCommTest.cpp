@@ -1,0 +1,326 @@
+// The secure-communication runner and its tasks against the service
+// stand-in: connecting fetches the messages, the information log reaches
+// the service verbatim, the auto-backup's MD5 check, fetching a list back
+// (and putting the old copy back when the fetched one cannot be restored),
+// the backup listing, the keep-alive, cancelling and the firewall hint.
+#include "online/ptm/TPdgProcessPTM.h"
+#include "online/tasks/utMessages.h"
+#include "online/tasks/utSecureComm.h"
+
+#include "foundation/forms/VxStatusDialog.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "shell/VxMainConfig.h"
+#include "base/VxCalendar.h"
+
+#include "ServiceStandIn.h"
+#include "ShellListSupport.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace shelltest;
+using onlinetest::TServiceStandIn;
+
+namespace {
+
+std::string Lines(const TPVxStatusDialog& dialog)
+{
+    std::string text;
+    for (const std::string& line : dialog.GetLines())
+        text += line + "\n";
+    return text;
+}
+
+int Occurrences(const std::string& text, const std::string& word)
+{
+    int count = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1))
+        ++count;
+    return count;
+}
+
+class SecureCommTest : public ::testing::Test {
+protected:
+    QApplication& app = App();
+    ListModules modules;
+    TServiceStandIn service {modules.home / "service"};
+    TPVxStatusDialog dialog;
+    TPutMessages messages;
+    std::unique_ptr<TutSecureComm> runner;
+    std::string listPath;
+
+    void SetUp() override
+    {
+        service.Configure();
+        runner = std::make_unique<TutSecureComm>();
+        runner->SetStatusDialog(&dialog);
+        runner->SetMessages(&messages);
+        runner->SetHideStatusWhenDone(true);
+        runner->SetCloseListHandler([this](bool) { modules.list.CloseList(); });
+        runner->SetOpenListHandler([this](const std::string& path, bool, QWidget*, bool, bool, bool) {
+            modules.list.OpenList(path);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        runner->Terminate();
+        runner->WaitFor();
+        runner.reset();
+    }
+
+    void Run(void (TutSecureComm::*task)())
+    {
+        bool done = false;
+        runner->OnCompletion = [&done](TVxThreadRunner&) { done = true; };
+        runner->SetMethod([this, task] { ((*runner).*task)(); });
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    std::string Commands() const { return service.File("commands.log"); }
+
+    // A list Weekly.zcl in the data folder, open.
+    void MakeList()
+    {
+        listPath = modules.home / "lists/Weekly.zcl";
+        ASSERT_EQ(modules.list.CreateListFromTemplate(listPath, true), listPath);
+        modules.list.OpenList(listPath);
+    }
+    bool LockedFlag()
+    {
+        modules.list.OpenList(listPath);
+        const bool locked = GetConfigBool("List.Support.Locked");
+        return locked;
+    }
+};
+
+TEST_F(SecureCommTest, ConnectingFetchesMessagesAndQueuesOnlyRealOnes)
+{
+    runner->SetInfoLogText("hello");
+    Run(&TutSecureComm::InfoLog);
+    EXPECT_FALSE(runner->Error()) << runner->ExceptionMessage();
+    EXPECT_TRUE(runner->GetHasConnected());
+    EXPECT_EQ(messages.Count(), 0);
+    EXPECT_NE(Lines(dialog).find("There were no messages."), std::string::npos);
+
+    service.Write("messages.txt", "CDS 12 Renew now\nNEW SUBSCRIBERS: 3\n");
+    Run(&TutSecureComm::InfoLog);
+    EXPECT_GT(messages.Count(), 2);
+    while (messages.ProcessNextMessage(nullptr)) {}
+    EXPECT_EQ(messages.GetCommandLines(12), std::vector<std::string>{"Renew"});
+    EXPECT_EQ(messages.NewSubCount(), 3);
+    EXPECT_NE(Lines(dialog).find("Message(s) received:"), std::string::npos);
+}
+
+TEST_F(SecureCommTest, AnInformationLogTextArrivesVerbatimAndRunsNothing)
+{
+    const std::string marker = modules.home / "ran";
+    const std::string text = "a | b < c > d $(touch " + marker + ") ; e 'f' \"g\" \\h `touch " + marker +
+                             "` & * ~ # !x\nnext";
+    runner->SetInfoLogText(text);
+    Run(&TutSecureComm::InfoLog);
+    EXPECT_FALSE(runner->Error()) << runner->ExceptionMessage();
+    std::string expected = text;
+    expected.replace(expected.find('\n'), 1, " ");
+    EXPECT_EQ(service.File("info.log"), expected + "\n");
+    EXPECT_FALSE(Exists(marker));
+}
+
+TEST_F(SecureCommTest, AWrongMd5SendsTheAutoBackupTwiceAndFails)
+{
+    MakeList();
+    const std::string backup = modules.home / "Weekly.zcb";
+    ASSERT_EQ(modules.list.BackupListTo(backup), bsBackupOK);
+    runner->SetArgument(backup);
+    Run(&TutSecureComm::SendAutoBackup);
+    EXPECT_FALSE(runner->GetFailed());
+    EXPECT_EQ(ReadFile(service.dir + "/spool/5/backups/Weekly.zcb"), ReadFile(backup));
+    EXPECT_NE(Lines(dialog).find("Auto-backup completed."), std::string::npos);
+
+    service.Write("answers/post_send_backup", "The MD5 sum is: 0123456789abcdef0123456789abcdef\nBACKED UP\n");
+    const int before = Occurrences(Commands(), "post_send_backup");
+    Run(&TutSecureComm::SendAutoBackup);
+    EXPECT_TRUE(runner->GetFailed());
+    EXPECT_EQ(Occurrences(Commands(), "post_send_backup") - before, 2) << Commands() << Lines(dialog);
+    EXPECT_NE(Lines(dialog).find("The local MD5 sum does not match the auto-backup."), std::string::npos);
+}
+
+TEST_F(SecureCommTest, AFetchedListIsRestoredAndUnlocked)
+{
+    MakeList();
+    SetConfigBool("List.Support.Locked", true);
+    std::filesystem::create_directories(service.dir + "/spool/5/support");
+    ASSERT_EQ(modules.list.BackupListTo(service.dir + "/spool/5/support/Weekly.zcb"), bsBackupOK);
+    modules.list.CloseList();
+    runner->SetArgument("C:\\Lists\\Weekly.zcl");
+    Run(&TutSecureComm::ListFetch);
+    EXPECT_FALSE(runner->Error()) << runner->ExceptionMessage();
+    EXPECT_NE(Lines(dialog).find("Weekly.zcl has been fetched from Vextorial."), std::string::npos) << Lines(dialog);
+    EXPECT_TRUE(modules.list.IsListOpen());
+    EXPECT_FALSE(LockedFlag());
+    EXPECT_FALSE(Exists(modules.home / "lists/Weekly.old"));
+    EXPECT_NE(Commands().find("pre_fetch_support ./Weekly.zcb"), std::string::npos);
+    EXPECT_NE(Commands().find("post_fetch_support ./Weekly.zcb"), std::string::npos);
+}
+
+TEST_F(SecureCommTest, AnUnrestorableFetchPutsTheOldCopyBack)
+{
+    MakeList();
+    SetConfigBool("List.Support.Locked", true);
+    modules.list.CloseList();
+    service.Write("spool/5/support/Weekly.zcb", "not a backup");
+    runner->SetArgument("Weekly.zcl");
+    Run(&TutSecureComm::ListFetch);
+    EXPECT_TRUE(runner->Error());
+    EXPECT_NE(Lines(dialog).find("Unable to restore Weekly.zcl after fetching from Vextorial."), std::string::npos);
+    EXPECT_TRUE(Exists(listPath));
+    EXPECT_FALSE(Exists(modules.home / "lists/Weekly.old"));
+    EXPECT_TRUE(LockedFlag());
+}
+
+TEST_F(SecureCommTest, TheBackupListingIsSavedForAChoice)
+{
+    service.Write("spool/5/backups/Weekly Daily 2026-12-01 1.zcb", "x");
+    const std::string listing = modules.home / "listing.txt";
+    runner->SetArgument(listing);
+    runner->SetRestoreChoice(true);
+    Run(&TutSecureComm::ListRestore);
+    EXPECT_NE(ReadFile(listing).find("Weekly Daily 2026-12-01 1.zcb"), std::string::npos);
+    EXPECT_NE(Commands().find("list_auto_backups"), std::string::npos);
+    EXPECT_EQ(Commands().find("pre_restore_backup"), std::string::npos);
+}
+
+TEST_F(SecureCommTest, AnIdleKeptConnectionSendsAKeepAliveAfterSixtyThousandTicks)
+{
+    runner->SetKeepConnected(true);
+    runner->SetInfoLogText("hello");
+    Run(&TutSecureComm::InfoLog);
+    TVxSimpleSSH* shell = runner->GetShell();
+    ASSERT_NE(shell, nullptr);
+    ASSERT_TRUE(shell->IsConnected());
+    shell->SetIdleHandler({});  // the test ticks by itself
+    // The idle worker ticked a little already: the first keep-alive comes
+    // within 60,000 ticks and starts the count again.
+    for (int tick = 0; tick < TutSecureComm::kKeepAliveTicks &&
+                       shell->GetStringResult().find("KeepAlive") == std::string::npos;
+         ++tick)
+        runner->KeepAlive();
+    ASSERT_NE(shell->GetStringResult().find("KeepAlive"), std::string::npos);
+    shell->SetCommand("echo Ready");
+    shell->SendCommand();
+    for (int tick = 1; tick < TutSecureComm::kKeepAliveTicks; ++tick)
+        runner->KeepAlive();
+    EXPECT_NE(shell->GetStringResult().find("Ready"), std::string::npos);
+    runner->KeepAlive();
+    EXPECT_NE(shell->GetStringResult().find("KeepAlive"), std::string::npos);
+}
+
+TEST_F(SecureCommTest, AnUnreachableServiceGivesTheFirewallHint)
+{
+    SetConfigInt("User.SecureComm.Port", 1);
+    runner.reset(new TutSecureComm());
+    runner->SetStatusDialog(&dialog);
+    runner->SetHideStatusWhenDone(true);
+    runner->SetInfoLogText("hello");
+    Run(&TutSecureComm::InfoLog);
+    EXPECT_TRUE(runner->Error());
+    EXPECT_TRUE(runner->IsCancelled());
+    EXPECT_NE(Lines(dialog).find(std::string("Unable to connect to Vextorial: ") + kFirewallHint), std::string::npos)
+        << Lines(dialog);
+}
+
+TEST_F(SecureCommTest, CancellingAPrintToMailTransferStopsTheTask)
+{
+    std::string data(20 * 1024 * 1024, 'p');
+    const std::string file = modules.home.Write("big.ptm", data);
+    runner->SetArgument(file);
+    runner->SetArchiveReportID(7);
+    bool done = false;
+    runner->OnCompletion = [&done](TVxThreadRunner&) { done = true; };
+    runner->SetMethod([this] { runner->PrintToMail(); });
+    while (!done) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        if (dialog.GetProgress() > 0 && Lines(dialog).find("Sending Print to Mail file") != std::string::npos &&
+            !dialog.GetIsCancelled())
+            runner->CancelTask();
+    }
+    EXPECT_TRUE(runner->IsCancelled());
+    EXPECT_FALSE(runner->GetSucceeded());
+    EXPECT_EQ(Commands().find("process_ptm"), std::string::npos);
+}
+
+TEST_F(SecureCommTest, APrintToMailFileIsSentAndProcessed)
+{
+    const std::string file = modules.home.Write("march.ptm", "%PDF-1.4 report");
+    runner->SetArgument(file);
+    runner->SetArchiveReportID(31);
+    Run(&TutSecureComm::PrintToMail);
+    EXPECT_TRUE(runner->GetSucceeded()) << Lines(dialog);
+    EXPECT_EQ(ReadFile(service.dir + "/spool/5/ptm/march.ptm"), "%PDF-1.4 report");
+    EXPECT_NE(Commands().find("process_ptm 31 ./march.ptm"), std::string::npos) << Commands();
+}
+
+// Task > Submit Print to Mail as a new user meets it: two archived
+// Print-to-Mail reports marked Process and sent; a third ignored one stays
+// out of the list.
+TEST_F(SecureCommTest, SubmittingPrintToMailSendsTheMarkedReports)
+{
+    MakeList();
+    {
+        TVxFBQuery q(modules.list.dbcList, modules.list.ibtList);
+        q.SetSQL("insert into TBL_POSTAL_REP_ARCHIVE (POSTAL_REP_ARCHIVE_ID, CLOSE_DATE, REPORT_TYPE, "
+                 "DISPLAY_REPORT_NAME, REPORT_DATA, IGNORE) values (:ID, :CLOSE_DATE, 'SRPF', :NAME, :DATA, :IGNORE)");
+        for (int id : {1, 2, 3}) {
+            q.ParamByName("ID").SetAsInteger(id);
+            q.ParamByName("CLOSE_DATE").SetAsDateTime(EncodeDate(2026, 11, id));
+            q.ParamByName("NAME").SetAsString("Print to Mail " + std::to_string(id));
+            q.ParamByName("DATA").SetAsBlob("report " + std::to_string(id));
+            if (id == 3)
+                q.ParamByName("IGNORE").SetAsString("T");
+            else
+                q.ParamByName("IGNORE").Clear();
+            q.ExecQuery();
+            q.Close();
+        }
+        modules.list.ibtList.Commit();
+    }
+    AnsweredBoxes boxes;
+    std::vector<std::string> shown;
+    boxes.answer = [&shown](const vxui::MessageBoxRequest& box) {
+        shown.push_back(box.text);
+        return int(vxui::mrOk);
+    };
+    TPdgProcessPTM ptm;
+    ptm.SetRunner(runner.get());
+    ptm.FormActivate();
+    ASSERT_EQ(ptm.Rows().size(), 2u);
+    for (int row : {0, 1}) {
+        ptm.MDBGrid1CellClick(row, TPdgProcessPTM::kProcessWidth / 2);
+        EXPECT_EQ(ptm.Rows()[std::size_t(row)].process, "T");
+    }
+    // Ignoring a marked row clears Process; processing it again clears Ignore.
+    ptm.MDBGrid1CellClick(1, TPdgProcessPTM::kProcessWidth + 10);
+    EXPECT_EQ(ptm.Rows()[1].process, "F");
+    EXPECT_EQ(ptm.Rows()[1].ignore, "T");
+    ptm.SetCurrentRow(1);
+    ptm.MDBGrid1KeyDown(Qt::Key_Space);
+    EXPECT_EQ(ptm.Rows()[1].process, "T");
+    EXPECT_EQ(ptm.Rows()[1].ignore, "F");
+    ptm.actOKExecute();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Processed 2 of 2 Print to Mail reports.");
+    EXPECT_EQ(Occurrences(Commands(), "process_ptm 1 "), 1);
+    EXPECT_EQ(Occurrences(Commands(), "process_ptm 2 "), 1);
+    TVxFBTransaction read(modules.list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+    TVxFBQuery q(modules.list.dbcList, read);
+    q.SetSQL("select count(*) from TBL_POSTAL_REP_ARCHIVE where PRINTED_DATE > '2000-01-01'");
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+    q.Close();
+    read.Commit();
+}
+
+}  // namespace

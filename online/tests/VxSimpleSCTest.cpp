@@ -1,0 +1,250 @@
+// The secure channel against the service stand-in (sshd on 127.0.0.1): the
+// shell set-up and its folder, command lines, the checks made before any
+// network traffic, the host key check, SFTP round trips with progress and
+// cancel, and the answer reader's progress lines.
+#include "online/channel/VxSimpleSFTP.h"
+#include "online/channel/VxSimpleSSH.h"
+
+#include "ServiceStandIn.h"
+#include "ShellConfigSupport.h"
+#include "ShellTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace shelltest;
+using onlinetest::TServiceStandIn;
+
+namespace {
+
+void Identify(TVxSimpleSC& component)
+{
+    component.SetSiteID("5");
+    component.SetProductID("roriravidev");
+    component.SetProgramVersion("2.7.0.12");
+    component.SetMachineGUID("machine-1");
+    component.SetSecret("s3cret word");
+}
+
+std::string Command(TVxSimpleSSH& shell, const std::string& command, const std::string& file = "")
+{
+    shell.SetCommand(command);
+    shell.SetRemoteFileName(file);
+    shell.SendCommand();
+    return shell.GetStringResult();
+}
+
+class SecureChannelTest : public ::testing::Test {
+protected:
+    TempHome home;
+    TestConfig config;
+    TServiceStandIn service {home / "service"};
+
+    void SetUp() override { service.Configure(); }
+};
+
+TEST_F(SecureChannelTest, ShellIsSetUpInTheMachinesFolderAndAnswersCommands)
+{
+    TVxSimpleSSH shell;
+    Identify(shell);
+    const std::string banner = shell.Connect(false);
+    EXPECT_FALSE(banner.empty());
+    EXPECT_TRUE(shell.IsConnected());
+    EXPECT_EQ(shell.GetRemoteDir(), service.MachineDir("machine-1"));
+    EXPECT_NE(Command(shell, "get_messages").find("NO MESSAGES"), std::string::npos);
+    // The secret reached the shell as one word, and the set-up's date went
+    // to the service's log through tee.
+    EXPECT_NE(Command(shell, "echo \"[$SECRET]\"").find("[s3cret word]"), std::string::npos);
+    EXPECT_NE(service.File("log/securecomm-vextorial.simple").find("Connection established in"), std::string::npos);
+    shell.Disconnect();
+    EXPECT_TRUE(shell.GetBooleanResult());
+    EXPECT_FALSE(shell.IsConnected());
+    EXPECT_THROW(shell.GetStringResult(), EVxThreadException);
+}
+
+TEST(SecureChannelLineTest, CommandLinesEndInABlankAndNameFilesByTheirQuotedBaseName)
+{
+    const struct {
+        const char* command;
+        const char* file;
+        const char* arguments;
+        const char* line;
+    } cases[] = {
+        {"get_messages", "", "", "get_messages "},
+        {" date ", "", "| tee x", "date | tee x"},
+        {"pre_send_backup", "C:\\Lists\\Weekly.zcb", "", "pre_send_backup  './Weekly.zcb'"},
+        {"process_ptm", "/spool/a/b/report.ptm", "17", "process_ptm 17 './report.ptm'"},
+        {"post_send_support", "it's.zcb", "", "post_send_support  './it'\\''s.zcb'"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TVxSimpleSSH::CommandLine(c.command, c.file, c.arguments), c.line) << c.command;
+}
+
+TEST_F(SecureChannelTest, ReconnectClearsTheFolderExceptForPostCommands)
+{
+    TVxSimpleSSH shell;
+    Identify(shell);
+    shell.Connect(false);
+    service.Write("spool/5/roriravidev/machine-1/left.txt", "x");
+    shell.Disconnect();
+    Command(shell, "post_fetch_support", "left.txt");  // reconnects without "rm *"
+    EXPECT_TRUE(Exists(service.MachineDir("machine-1") + "/left.txt"));
+    shell.Disconnect();
+    Command(shell, "get_messages");  // reconnects with "rm *"
+    EXPECT_FALSE(Exists(service.MachineDir("machine-1") + "/left.txt"));
+}
+
+TEST_F(SecureChannelTest, BadSettingsFailBeforeAnyConnection)
+{
+    for (int key : {0, 4}) {
+        SetConfigInt("User.SecureComm.Key", key);
+        TVxSimpleSSH shell;
+        Identify(shell);
+        try {
+            shell.Connect(false);
+            ADD_FAILURE() << key;
+        } catch (const EVxSimpleSCException&) {
+            ADD_FAILURE() << "a channel exception for key " << key;
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), "Invalid User.SecureComm.Key value.");
+        }
+    }
+    SetConfigInt("User.SecureComm.Key", 2);
+    const char* names[] = {"SiteID", "ProductID", "ProgramVersion", "MachineGUID", "Secret"};
+    for (int blank = 0; blank < 5; ++blank) {
+        TVxSimpleSSH shell;
+        Identify(shell);
+        const std::string none = "  ";
+        if (blank == 0) shell.SetSiteID(none);
+        if (blank == 1) shell.SetProductID(none);
+        if (blank == 2) shell.SetProgramVersion(none);
+        if (blank == 3) shell.SetMachineGUID(none);
+        if (blank == 4) shell.SetSecret(none);
+        try {
+            shell.Connect(false);
+            ADD_FAILURE() << names[blank];
+        } catch (const EVxSSCMissingArgumentException& e) {
+            EXPECT_STREQ(e.what(), names[blank]);
+        }
+    }
+    EXPECT_EQ(ReadFile(service.dir + "/commands.log"), "");
+}
+
+TEST(SecureChannelSettingsTest, PortZeroMeansTwentyTwoAndAnEmptyUserSecurecomm)
+{
+    TempHome home;
+    TestConfig config;
+    SetConfigString("User.SecureComm.Host", "127.0.0.1");
+    SetConfigInt("User.SecureComm.Port", 0);
+    SetConfigString("User.SecureComm.User", "");
+    TVxSimpleSSH shell;
+    EXPECT_EQ(shell.GetPort(), 22);
+    EXPECT_EQ(shell.GetUser(), "securecomm");
+    EXPECT_EQ(shell.GetHostIndex(), -1);
+}
+
+TEST_F(SecureChannelTest, UnsafeKeyFilesAndChangedHostKeysAreRefused)
+{
+    {
+        std::filesystem::permissions(service.dir + "/client_key", std::filesystem::perms::group_read,
+                                     std::filesystem::perm_options::add);
+        TVxSimpleSSH shell;
+        Identify(shell);
+        EXPECT_THROW(shell.Connect(false), EVxSSCSimpleSSHException);
+        std::filesystem::permissions(service.dir + "/client_key", std::filesystem::perms::group_read,
+                                     std::filesystem::perm_options::remove);
+    }
+    service.Run("rekey");
+    TVxSimpleSSH shell;
+    Identify(shell);
+    try {
+        shell.Connect(false);
+        ADD_FAILURE() << "a changed host key was accepted";
+    } catch (const EVxSSCSimpleSSHException& e) {
+        EXPECT_NE(std::string(e.what()).find("host key has changed"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(shell.IsConnected());
+    EXPECT_EQ(ReadFile(service.dir + "/commands.log"), "");
+}
+
+TEST_F(SecureChannelTest, WithoutAConfiguredHostAFailedOpenMovesToTheOtherEndpoint)
+{
+    SetConfigString("User.SecureComm.Host", "");
+    SetConfigString("Machine.Services.SecureComm.Endpoints", "127.0.0.2,127.0.0.1");
+    TVxSimpleSSH shell;
+    Identify(shell);
+    EXPECT_EQ(shell.GetHost(), "127.0.0.2");
+    shell.Connect(false);
+    EXPECT_TRUE(shell.IsConnected());
+    EXPECT_EQ(shell.GetHost(), "127.0.0.1");
+    EXPECT_EQ(shell.GetHostIndex(), 1);
+}
+
+TEST_F(SecureChannelTest, FilesMakeTheRoundTripWholeAndACancelStopsATransfer)
+{
+    TVxSimpleSSH shell;
+    Identify(shell);
+    shell.Connect(false);
+    std::string data(5 * 1024 * 1024, '\0');
+    std::mt19937 random(65);
+    for (char& c : data)
+        c = char(random());
+    const std::string sent = home.Write("C:\\odd\\name.bin", data);
+
+    TVxSimpleSFTP transfer;
+    Identify(transfer);
+    transfer.SetHost(shell.GetHostAddress());
+    transfer.SetRemoteDir(shell.GetRemoteDir());
+    int64_t lastDone = 0, total = 0;
+    transfer.OnProgress = [&](TVxSimpleSC*, bool&, const std::string& line, int64_t done, int64_t max) {
+        EXPECT_EQ(line, "*");
+        lastDone = done;
+        total = max;
+    };
+    transfer.SetRemoteFileName("C:\\odd\\name.bin");
+    transfer.SetLocalFileName(sent);
+    transfer.SendFile();
+    EXPECT_TRUE(transfer.GetBooleanResult());
+    EXPECT_EQ(lastDone, int64_t(data.size()));
+    EXPECT_EQ(total, int64_t(data.size()));
+    EXPECT_EQ(ReadFile(shell.GetRemoteDir() + "/name.bin"), data);
+
+    transfer.SetRemoteFileName("name.bin");
+    transfer.SetLocalFileName(home / "back.bin");
+    transfer.FetchFile();
+    EXPECT_TRUE(transfer.GetBooleanResult());
+    EXPECT_EQ(ReadFile(home / "back.bin"), data);
+
+    transfer.OnProgress = [](TVxSimpleSC*, bool& cancel, const std::string&, int64_t done, int64_t) {
+        if (done > 1024 * 1024)
+            cancel = true;
+    };
+    transfer.SetRemoteFileName("name.bin");
+    transfer.SetLocalFileName(home / "cancelled.bin");
+    transfer.FetchFile();
+    EXPECT_FALSE(transfer.GetBooleanResult());
+    EXPECT_FALSE(Exists(home / "cancelled.bin"));
+    EXPECT_FALSE(Exists(home / "cancelled.bin.part"));
+}
+
+TEST(AnswerProgressTest, ServerLinesMoveThePositionAndMaximum)
+{
+    TVxAnswerProgress p;
+    const struct {
+        const char* line;
+        int64_t position, maximum;
+    } steps[] = {
+        {"*", 0, -1},          {"*", 1, -1},           {"gbak: phase", 0, 3000}, {"gbak: more", 1, 3000},
+        {"  /tmp/x", 0, 40},   {"    [1/40]", 1, 40},  {"    block 2", 2, 40},  {"done", 40, 40},
+        {"    [3/40]", 40, 40}, {"MAX: 900", 40, 900}, {"CUR: 12", 12, 900},   {"CUR: twelve", -1, 900},
+        {"plain text", -1, 900},
+    };
+    for (const auto& s : steps) {
+        p.Classify(s.line, 40);
+        EXPECT_EQ(p.position, s.position) << s.line;
+        EXPECT_EQ(p.maximum, s.maximum) << s.line;
+    }
+}
+
+}  // namespace

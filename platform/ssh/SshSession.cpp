@@ -1,0 +1,350 @@
+#include "platform/ssh/SshSession.h"
+
+#include <libssh/libssh.h>
+#include <libssh/sftp.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace vxssh {
+
+const char* const kCiphers = "aes128-ctr,aes192-ctr,aes256-ctr";
+const char* const kKeyExchanges =
+    "curve25519-sha256,curve25519-sha256@libssh.org,diffie-hellman-group-exchange-sha256,"
+    "diffie-hellman-group14-sha1";
+const char* const kMacs = "hmac-sha2-256,hmac-sha1";
+const char* const kHostKeys = "ssh-ed25519,ecdsa-sha2-nistp256,rsa-sha2-256,ssh-rsa";
+
+namespace {
+
+constexpr size_t kChunk = 32768;
+
+std::string SessionError(ssh_session session)
+{
+    return ssh_get_error(session);
+}
+
+void SetOption(ssh_session session, ssh_options_e option, const void* value, const char* what)
+{
+    if (ssh_options_set(session, option, value) != SSH_OK)
+        throw ESshError(std::string("Cannot set the SSH ") + what + ": " + SessionError(session));
+}
+
+// A file descriptor closed on every way out.
+class FileHandle {
+public:
+    explicit FileHandle(int fd) : fd_(fd) {}
+    ~FileHandle()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int get() const { return fd_; }
+    int release()
+    {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+private:
+    int fd_;
+};
+
+struct SftpDeleter {
+    void operator()(sftp_session s) const { sftp_free(s); }
+};
+struct SftpFileDeleter {
+    void operator()(sftp_file f) const { sftp_close(f); }
+};
+using SftpPtr = std::unique_ptr<sftp_session_struct, SftpDeleter>;
+using SftpFilePtr = std::unique_ptr<sftp_file_struct, SftpFileDeleter>;
+
+}  // namespace
+
+void CheckOwnerOnlyFile(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw ESshError("The key file " + path + " cannot be read.");
+    if (st.st_uid != ::geteuid() || (st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        throw ESshError("The key file " + path + " may be read by others than its owner.");
+}
+
+struct TSshSession::Impl {
+    ssh_session session = nullptr;
+    ssh_channel shell = nullptr;
+    std::string address;
+
+    ~Impl() { Free(); }
+    void Free()
+    {
+        if (shell) {
+            ssh_channel_free(shell);
+            shell = nullptr;
+        }
+        if (session) {
+            if (ssh_is_connected(session))
+                ssh_disconnect(session);
+            ssh_free(session);
+            session = nullptr;
+        }
+        address.clear();
+    }
+    void Require() const
+    {
+        if (!session || !ssh_is_connected(session))
+            throw ESshError("The SSH connection is not open.");
+    }
+    void VerifyHost(const std::string& knownHosts)
+    {
+        switch (ssh_session_is_known_server(session)) {
+        case SSH_KNOWN_HOSTS_OK:
+            return;
+        case SSH_KNOWN_HOSTS_CHANGED:
+        case SSH_KNOWN_HOSTS_OTHER:
+            throw ESshError("The server's host key has changed: the connection was refused.");
+        case SSH_KNOWN_HOSTS_UNKNOWN:
+        case SSH_KNOWN_HOSTS_NOT_FOUND:
+            throw ESshError("The server's host key is not in " + knownHosts + ": the connection was refused.");
+        default:
+            throw ESshError("The server's host key could not be checked: " + SessionError(session));
+        }
+    }
+    SftpPtr OpenSftp()
+    {
+        Require();
+        SftpPtr sftp(sftp_new(session));
+        if (!sftp || sftp_init(sftp.get()) != SSH_OK)
+            throw ESshError("Cannot start SFTP: " + SessionError(session));
+        return sftp;
+    }
+};
+
+TSshSession::TSshSession() : impl_(std::make_unique<Impl>()) {}
+TSshSession::~TSshSession() = default;
+
+void TSshSession::Open(const TSshSettings& s)
+{
+    Close();
+    if (s.knownHostsFile.empty())
+        throw ESshError("No known-hosts file is configured: the server cannot be verified.");
+    if (s.keyFile.empty())
+        throw ESshError("No client key file is configured.");
+    CheckOwnerOnlyFile(s.keyFile);
+
+    impl_->session = ssh_new();
+    ssh_session session = impl_->session;
+    if (!session)
+        throw ESshError("Cannot create an SSH session.");
+    int no = 0;
+    long timeoutUs = long(s.timeoutMs > 0 ? s.timeoutMs : 0) * 1000L;
+    long seconds = timeoutUs / 1000000L, micro = timeoutUs % 1000000L;
+    unsigned int port = unsigned(s.port);
+    SetOption(session, SSH_OPTIONS_PROCESS_CONFIG, &no, "configuration switch");
+    SetOption(session, SSH_OPTIONS_HOST, s.host.c_str(), "host");
+    SetOption(session, SSH_OPTIONS_PORT, &port, "port");
+    SetOption(session, SSH_OPTIONS_USER, s.user.c_str(), "user");
+    SetOption(session, SSH_OPTIONS_KNOWNHOSTS, s.knownHostsFile.c_str(), "known-hosts file");
+    SetOption(session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, s.knownHostsFile.c_str(), "known-hosts file");
+    SetOption(session, SSH_OPTIONS_STRICTHOSTKEYCHECK, &no, "host key check");
+    SetOption(session, SSH_OPTIONS_TIMEOUT, &seconds, "time-out");
+    SetOption(session, SSH_OPTIONS_TIMEOUT_USEC, &micro, "time-out");
+    SetOption(session, SSH_OPTIONS_CIPHERS_C_S, kCiphers, "ciphers");
+    SetOption(session, SSH_OPTIONS_CIPHERS_S_C, kCiphers, "ciphers");
+    SetOption(session, SSH_OPTIONS_KEY_EXCHANGE, kKeyExchanges, "key exchange");
+    SetOption(session, SSH_OPTIONS_HMAC_C_S, kMacs, "MACs");
+    SetOption(session, SSH_OPTIONS_HMAC_S_C, kMacs, "MACs");
+    SetOption(session, SSH_OPTIONS_HOSTKEYS, kHostKeys, "host-key algorithms");
+    SetOption(session, SSH_OPTIONS_PUBLICKEY_ACCEPTED_TYPES, kHostKeys, "key types");
+
+    if (int rc = ssh_connect(session); rc != SSH_OK) {
+        std::string error = "Cannot connect to " + s.host + ":" + std::to_string(s.port) + ": " + SessionError(session) +
+                            " (" + std::to_string(rc) + ")";
+        Close();
+        throw ESshError(error);
+    }
+    try {
+        impl_->VerifyHost(s.knownHostsFile);
+        ssh_key key = nullptr;
+        if (ssh_pki_import_privkey_file(s.keyFile.c_str(), s.keyPassphrase.empty() ? nullptr : s.keyPassphrase.c_str(),
+                                        nullptr, nullptr, &key) != SSH_OK)
+            throw ESshError("The key file " + s.keyFile + " cannot be read with the configured pass phrase.");
+        int auth = ssh_userauth_publickey(session, nullptr, key);
+        ssh_key_free(key);
+        if (auth != SSH_AUTH_SUCCESS)
+            throw ESshError("The server refused the client key for " + s.user + ".");
+    } catch (...) {
+        Close();
+        throw;
+    }
+    impl_->address = s.host;
+}
+
+void TSshSession::Close()
+{
+    impl_->Free();
+}
+
+bool TSshSession::IsConnected() const
+{
+    return impl_->session && ssh_is_connected(impl_->session);
+}
+
+std::string TSshSession::PeerAddress() const
+{
+    return IsConnected() ? impl_->address : std::string();
+}
+
+void TSshSession::SetTimeout(int ms)
+{
+    if (!impl_->session)
+        return;
+    long timeoutUs = long(ms > 0 ? ms : 0) * 1000L;
+    long seconds = timeoutUs / 1000000L, micro = timeoutUs % 1000000L;
+    ssh_options_set(impl_->session, SSH_OPTIONS_TIMEOUT, &seconds);
+    ssh_options_set(impl_->session, SSH_OPTIONS_TIMEOUT_USEC, &micro);
+}
+
+std::string TSshSession::DisconnectReason() const
+{
+    if (!impl_->session)
+        return {};
+    const char* message = ssh_get_disconnect_message(impl_->session);
+    return message ? message : "";
+}
+
+void TSshSession::OpenShell()
+{
+    impl_->Require();
+    ssh_channel channel = ssh_channel_new(impl_->session);
+    if (!channel)
+        throw ESshError("Cannot open an SSH channel: " + SessionError(impl_->session));
+    if (ssh_channel_open_session(channel) != SSH_OK || ssh_channel_request_pty_size(channel, "dumb", 200, 50) != SSH_OK ||
+        ssh_channel_request_shell(channel) != SSH_OK) {
+        std::string error = "Cannot start the remote shell: " + SessionError(impl_->session);
+        ssh_channel_free(channel);
+        throw ESshError(error);
+    }
+    impl_->shell = channel;
+}
+
+bool TSshSession::ShellPending(int waitMs)
+{
+    if (!impl_->shell)
+        throw ESshError("The remote shell is not open.");
+    for (int standardError = 0; standardError < 2; ++standardError) {
+        int n = ssh_channel_poll_timeout(impl_->shell, standardError ? 0 : waitMs, standardError);
+        if (n == SSH_ERROR)
+            throw ESshError("The remote shell failed: " + SessionError(impl_->session));
+        if (n > 0)
+            return true;
+    }
+    if (ssh_channel_is_eof(impl_->shell) || ssh_channel_is_closed(impl_->shell))
+        throw ESshError("The remote shell closed.");
+    return false;
+}
+
+std::string TSshSession::ReadShell(bool standardError)
+{
+    if (!impl_->shell)
+        throw ESshError("The remote shell is not open.");
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        int n = ssh_channel_read_nonblocking(impl_->shell, buffer, sizeof buffer, standardError ? 1 : 0);
+        if (n == SSH_ERROR)
+            throw ESshError("Reading from the remote shell failed: " + SessionError(impl_->session));
+        if (n <= 0)
+            break;
+        text.append(buffer, size_t(n));
+    }
+    return text;
+}
+
+void TSshSession::WriteShell(const std::string& text)
+{
+    if (!impl_->shell)
+        throw ESshError("The remote shell is not open.");
+    size_t done = 0;
+    while (done < text.size()) {
+        int n = ssh_channel_write(impl_->shell, text.data() + done, uint32_t(text.size() - done));
+        if (n == SSH_ERROR)
+            throw ESshError("Writing to the remote shell failed: " + SessionError(impl_->session));
+        done += size_t(n);
+    }
+}
+
+void TSshSession::Upload(const std::string& localFile, const std::string& remotePath, const TTransferProgress& progress)
+{
+    FileHandle local(::open(localFile.c_str(), O_RDONLY | O_CLOEXEC));
+    if (local.get() < 0)
+        throw ESshError("Cannot open " + localFile + ".");
+    struct stat st {};
+    ::fstat(local.get(), &st);
+    const int64_t total = st.st_size;
+    SftpPtr sftp = impl_->OpenSftp();
+    SftpFilePtr remote(sftp_open(sftp.get(), remotePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    if (!remote)
+        throw ESshError("Cannot create " + remotePath + " on the server: " + SessionError(impl_->session));
+    std::vector<char> buffer(kChunk);
+    int64_t done = 0;
+    for (;;) {
+        ssize_t n = ::read(local.get(), buffer.data(), buffer.size());
+        if (n < 0)
+            throw ESshError("Cannot read " + localFile + ".");
+        if (n == 0)
+            break;
+        if (sftp_write(remote.get(), buffer.data(), size_t(n)) != n)
+            throw ESshError("Writing " + remotePath + " on the server failed: " + SessionError(impl_->session));
+        done += n;
+        if (progress && !progress(done, total))
+            throw ESshError("The transfer was cancelled.");
+    }
+}
+
+void TSshSession::Download(const std::string& remotePath, const std::string& localFile, const TTransferProgress& progress)
+{
+    SftpPtr sftp = impl_->OpenSftp();
+    SftpFilePtr remote(sftp_open(sftp.get(), remotePath.c_str(), O_RDONLY, 0));
+    if (!remote)
+        throw ESshError("Cannot open " + remotePath + " on the server: " + SessionError(impl_->session));
+    int64_t total = 0;
+    if (sftp_attributes attributes = sftp_fstat(remote.get())) {
+        total = int64_t(attributes->size);
+        sftp_attributes_free(attributes);
+    }
+    // Written beside the target and renamed when whole, so a stopped
+    // transfer leaves no half file under the target's name.
+    const std::string part = localFile + ".part";
+    FileHandle local(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (local.get() < 0)
+        throw ESshError("Cannot create " + localFile + ".");
+    std::vector<char> buffer(kChunk);
+    int64_t done = 0;
+    try {
+        for (;;) {
+            ssize_t n = sftp_read(remote.get(), buffer.data(), buffer.size());
+            if (n < 0)
+                throw ESshError("Reading " + remotePath + " from the server failed: " + SessionError(impl_->session));
+            if (n == 0)
+                break;
+            if (::write(local.get(), buffer.data(), size_t(n)) != n)
+                throw ESshError("Cannot write " + localFile + ".");
+            done += n;
+            if (progress && !progress(done, total))
+                throw ESshError("The transfer was cancelled.");
+        }
+        if (::close(local.release()) != 0 || std::rename(part.c_str(), localFile.c_str()) != 0)
+            throw ESshError("Cannot write " + localFile + ".");
+    } catch (...) {
+        std::remove(part.c_str());
+        throw;
+    }
+}
+
+}  // namespace vxssh

@@ -289,8 +289,8 @@ def form_3541():
     copies = "+".join(["p2srcpsa1", "p2nsrle10cpsa1", "p2srcpsa2", "p2nsrle10cpsa2"] +
                       ["p2copiesa%d" % n for n in range(4, 16)] +
                       ["p3srcpsb%d+p3nsrle10cpsb%d" % (n, n) for n in range(1, 5)])
-    f.fields.append(("summarypieces", 1, 6.7, 6.85, 0.5, 1.9, "=" + pieces, False, None))
-    f.fields.append(("summarycopies", 1, 6.7, 6.85, 2.1, 3.5, "=" + copies, False, None))
+    f.fields.append(("summarypieces", 1, 6.7, 6.85, 0.5, 1.9, "=@ROUND(%s,0)" % pieces, False, None))
+    f.fields.append(("summarycopies", 1, 6.7, 6.85, 2.1, 3.5, "=@ROUND(%s,0)" % copies, False, None))
     # Field names order the return values: PieceCount, TotalPostage, CopyCount, TotalPostage.
     hidden("ret1", "=summarypieces", "PieceCount")
     hidden("ret2", "=@ROUND(suma,2)", "TotalPostage")
@@ -369,8 +369,8 @@ def form_3600():
     # The counts of the document are left out when zero: each is a hidden
     # value of 0 that a datum replaces, shown blank when it stays 0.
     for name in counts:
-        f.fields.append((name, 1, 0, 0, 0, 0, "0", True, None))
-    f.fields.append(("summarypieces", 1, 6.55, 6.7, 6.0, 7.4, "=" + "+".join(counts), False, None))
+        f.fields.append((name, 2, 0, 0, 0, 0, "0", True, None))
+    f.fields.append(("summarypieces", 1, 6.55, 6.7, 6.0, 7.4, "=@ROUND(%s,0)" % "+".join(counts), False, None))
     f.fields.append(("ret1", 1, 0, 0, 0, 0, "=summarypieces", True, "PieceCount"))
     f.fields.append(("ret2", 1, 0, 0, 0, 0, None, True, "TotalPostage"))
     f.keep_last_of_each_name()

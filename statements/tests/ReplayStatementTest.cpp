@@ -48,3 +48,13 @@ TEST(ReplayStatement, IncompatibleStatisticsLeaveTheNoticeAlone) {
     EXPECT_EQ(statement[3], "is incompatible with the Postage Statement.");
     EXPECT_FALSE(std::ifstream(folder.Path() + "/stats.txt"));
 }
+
+TEST(ReplayStatement, StatementsMatchTheirHandCheckedGoldens) {
+    for (const char* fixture : {"periodicals-pv36", "periodicals-sample-l", "first-class-pv34"}) {
+        SCOPED_TRACE(fixture);
+        VxTempFolder folder;
+        ASSERT_EQ(Replay(std::string(fixture) + ".stats", folder.Path()), 0);
+        EXPECT_EQ(Lines(folder.Path() + "/statement.txt"),
+                  Lines(StatementFixturePath("golden/" + std::string(fixture) + ".statement.txt")));
+    }
+}

@@ -56,6 +56,12 @@ class Form:
         last = {fld[0]: i for i, fld in enumerate(self.fields)}
         self.fields = [fld for i, fld in enumerate(self.fields) if last[fld[0]] == i]
 
+    def checks(self, top, left, step, items):
+        """A row of check boxes, each followed by its caption."""
+        for i, (name, caption) in enumerate(items):
+            self.field(name, top, left + i * step, 0.12, 0.13)
+            self.text(left + 0.18 + i * step, top + 0.11, caption, 5.5)
+
     def labelled(self, label, name, top, left, width, height=0.15):
         self.text(left, top - 0.03, label, 6)
         self.field(name, top, left, width, height)
@@ -133,30 +139,20 @@ def form_3541():
     f.labelled("Mailing agent customer no.", "p1mlagntcustno", 2.15, 2.4, 1.7)
     f.labelled("3. Post office of entry (city, state, ZIP + 4)", "p1poecsz", 2.15, 4.3, 3.6, 0.32)
     f.text(0.5, 2.75, "4. Price category", 6)
-    for i, (name, label) in enumerate([("p1ratcatr", "Regular"), ("p1ratcats", "Science of Agriculture"),
-                                       ("p1ratcatn", "Nonprofit"), ("p1ratcatc", "Classroom")]):
-        f.field(name, 2.82, 0.5 + i * 1.0, 0.12, 0.13)
-        f.text(0.68 + i * 1.0, 2.93, label, 5.5)
+    f.checks(2.82, 0.5, 1.0, [("p1ratcatr", "Regular"), ("p1ratcats", "Science of Agriculture"),
+                              ("p1ratcatn", "Nonprofit"), ("p1ratcatc", "Classroom")])
     f.text(4.3, 2.75, "5. Combined mailing", 6)
-    f.field("p1combiney", 2.82, 4.3, 0.12, 0.13)
-    f.text(4.48, 2.93, "Yes", 5.5)
-    f.field("p1combinen", 2.82, 4.9, 0.12, 0.13)
-    f.text(5.08, 2.93, "No", 5.5)
+    f.checks(2.82, 4.3, 0.6, [("p1combiney", "Yes"), ("p1combinen", "No")])
     f.text(5.9, 2.75, "6. Copies verified", 6)
-    f.field("p1cpsy", 2.82, 5.9, 0.12, 0.13)
-    f.text(6.08, 2.93, "Yes", 5.5)
-    f.field("p1cpsn", 2.82, 6.5, 0.12, 0.13)
-    f.text(6.68, 2.93, "No", 5.5)
+    f.checks(2.82, 5.9, 0.6, [("p1cpsy", "Yes"), ("p1cpsn", "No")])
     f.labelled("7. Publication no.", "p1pubno", 3.25, 0.5, 1.6)
     f.labelled("8. Edition code", "p1editioncode", 3.25, 2.3, 1.4)
     f.labelled("9. Mailing date", "p1mailingdate", 3.25, 3.9, 1.2)
     f.labelled("10. Issue date", "p1issuedate", 3.25, 5.3, 1.2)
     f.labelled("11. Issue frequency", "p1issuefreq", 3.25, 6.7, 1.2)
     f.text(0.5, 3.7, "12. Processing category", 6)
-    for i, (name, label) in enumerate([("p1prcscataf", "Automation flats"), ("p1prcscatf", "Flats"),
-                                       ("p1prcscatl", "Letters"), ("p1prcscatip", "Irregular parcels")]):
-        f.field(name, 3.77, 0.5 + i * 1.3, 0.12, 0.13)
-        f.text(0.68 + i * 1.3, 3.88, label, 5.5)
+    f.checks(3.77, 0.5, 1.3, [("p1prcscataf", "Automation flats"), ("p1prcscatf", "Flats"),
+                              ("p1prcscatl", "Letters"), ("p1prcscatip", "Irregular parcels")])
     f.text(0.5, 4.15, "13. Containers", 6)
     f.labelled("Sacks", "p1cntnrysks", 4.3, 0.5, 0.8)
     f.labelled("Trays", "p1cntnrytys", 4.3, 1.5, 0.8)
@@ -315,15 +311,11 @@ def form_3600():
     f.labelled("4. Post office of mailing", "mailingpoe", 2.75, 4.3, 1.7)
     f.labelled("5. Permit no.", "mailingpermitnum", 2.75, 6.2, 1.7)
     f.text(4.3, 3.2, "6. Type of postage", 6)
-    for i, (name, label) in enumerate([("mailingtppi", "Permit imprint"), ("mailingtpps", "Precanceled stamps"),
-                                       ("mailingtpm", "Meter")]):
-        f.field(name, 3.27, 4.3 + i * 1.2, 0.12, 0.13)
-        f.text(4.48 + i * 1.2, 3.38, label, 5.5)
+    f.checks(3.27, 4.3, 1.2, [("mailingtppi", "Permit imprint"), ("mailingtpps", "Precanceled stamps"),
+                              ("mailingtpm", "Meter")])
     f.text(0.5, 4.0, "7. Processing category", 6)
-    for i, (name, label) in enumerate([("mailingpcl", "Letters / cards"), ("mailingpcf", "Flats"),
-                                       ("mailingpcp", "Parcels")]):
-        f.field(name, 4.07, 0.5 + i * 1.3, 0.12, 0.13)
-        f.text(0.68 + i * 1.3, 4.18, label, 5.5)
+    f.checks(4.07, 0.5, 1.3, [("mailingpcl", "Letters / cards"), ("mailingpcf", "Flats"),
+                              ("mailingpcp", "Parcels")])
     f.labelled("8. Mailing date", "mailingmmd", 4.05, 4.3, 1.2)
     f.labelled("9. CASS date", "mailingsppdt", 4.05, 5.7, 1.2)
     f.labelled("10. Weight of a piece (lbs)", "mailingwoasp", 4.5, 0.5, 1.2)
@@ -333,18 +325,12 @@ def form_3600():
                                        ("othercnt", "Other")]):
         f.labelled(label, name, 4.65, 2.0 + i * 1.2, 0.9)
     f.text(0.5, 5.05, "12. Mailing characteristics", 6)
-    for i, name in enumerate(["mailingmum1", "mailingmum2", "mailingmum3", "mailingmum4", "mailingmum5",
-                              "mailingmum6", "mailingmum7"]):
-        f.field(name, 5.12, 0.5 + i * 1.05, 0.12, 0.13)
-        f.text(0.68 + i * 1.05, 5.23, "Box %d" % (i + 1), 5.5)
+    f.checks(5.12, 0.5, 1.05, [("mailingmum%d" % n, "Box %d" % n) for n in range(1, 8)])
     f.text(0.5, 5.5, "13. Postage", 6)
-    for i, (name, label) in enumerate([("postagepcmy", "Computed: yes"), ("postagepcmn", "Computed: no"),
-                                       ("postageoemy", "Entered: yes"), ("postageoen", "Entered: no"),
-                                       ("postagerto", "Rounded"), ("postagepa3", "Paid")]):
-        f.field(name, 5.57, 0.5 + i * 1.2, 0.12, 0.13)
-        f.text(0.68 + i * 1.2, 5.68, label, 5.5)
-    f.field("mailingcm", 5.85, 0.5, 0.12, 0.13)
-    f.text(0.68, 5.96, "Commercial mailing", 5.5)
+    f.checks(5.57, 0.5, 1.2, [("postagepcmy", "Computed: yes"), ("postagepcmn", "Computed: no"),
+                              ("postageoemy", "Entered: yes"), ("postageoen", "Entered: no"),
+                              ("postagerto", "Rounded"), ("postagepa3", "Paid")])
+    f.checks(5.85, 0.5, 0, [("mailingcm", "Commercial mailing")])
     f.labelled("Repositionable notes", "rpncnt", 5.85, 2.3, 0.6)
     f.labelled("Full-Service discount", "fsi", 5.85, 3.3, 0.8)
     f.text(0.5, 6.35, "Certification", 7.5, bold=True)

@@ -47,7 +47,7 @@ void TVxPostalSort::StartPostageStatement() {
 const char* TVxPostalSort::GetPostageStatementLine() {
     TVxPSCommonDataAndRoutines& common = *ctx_->PSCommon;
     const TVxSortFlags* flags = ctx_->OptionsList->CurrentSortFlags();
-    if (flags && flags->PresortedInput && !StatsIncompatible) {
+    if (flags && flags->PresortedInput) {
         common.StatementLineIndex = 0;
         return Output("[Done]");
     }

@@ -240,24 +240,23 @@ def form_3541():
         names.append("td%d" % n)
     postage["D"] = names
 
-    # Page 4: Part E (sacks, trays, pallets), Part F and Part G.
-    f.page("Part E - Container prices    Part F - Ride-along    Part G - Nonprofit and classroom")
-    global ROW
-    saved, ROW = ROW, 0.118
-    y = line_heading(f, 0.8, "Part E  Containers", "Containers", "")
+    # Pages 4 and 5: Part E (sacks and trays, then pallets), Part F and Part G.
+    f.page("Part E - Container prices: sacks and trays")
+    y = line_heading(f, 0.85, "Part E  Containers", "Containers", "")
     names = []
-    prices = {n for n in range(1, 65)} - {22, 41}
     for n in range(1, 65):
         if n == 41:
+            f.page("Part E - Container prices: pallets    Part F - Ride-along    Part G - Nonprofit and classroom")
+            y = line_heading(f, 0.85, "Part E  Pallets", "Containers", "")
             continue
         block = "p6cnte" if n <= 22 else "p7cnte" if n <= 40 else "p8cnte"
         kind = "Sacks" if n <= 22 else "Trays" if n <= 40 else "Pallets"
-        price = "pe%d" % n if n in prices else None
+        # E22 and E41 have no printed price.
+        price = "pe%d" % n if n != 22 else None
         y = postage_line(f, y, "E%d" % n, kind, price, block + str(n) if price else None, block + str(n), None,
                          "te%d" % n)
         if price:
             names.append("te%d" % n)
-    ROW = saved
     postage["E"] = names
     y = line_heading(f, y + 0.08, "Part F  Ride-along", "", "")
     y = postage_line(f, y, "F1", "Ride-along price", "pf1", None)

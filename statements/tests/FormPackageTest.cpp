@@ -163,9 +163,8 @@ TEST(FormPackages, PeriodicalsStatementStampedOnItsFacsimile) {
         EXPECT_TRUE(OnRow(partA, row.label, value, row.x0, row.x1)) << row.label << " " << value;
     }
     EXPECT_TRUE(OnRow(partA, "A1", ".156", price, price + 60));
-    const std::vector<Word> partE = Words(stamped.pdf, 4);
-    EXPECT_TRUE(OnRow(partE, "E44", "1", copies, pieces));
-    EXPECT_TRUE(OnRow(partE, "E19", "1", copies, pieces));
+    EXPECT_TRUE(OnRow(Words(stamped.pdf, 4), "E19", "1", copies, pieces));
+    EXPECT_TRUE(OnRow(Words(stamped.pdf, 5), "E44", "1", copies, pieces));
 }
 
 TEST(FormPackages, FirstClassStatementStampedOnItsFacsimile) {

@@ -60,8 +60,8 @@ struct TVxPSCommonDataAndRoutines {
     // Sets the step text and reports it.
     void Step(const std::string& text);
 
-    // The text as the value of an XML data record: "&", "<", ">", '"' and "'"
-    // escaped, whatever its length.
+    // The text as the value of a statement datum: "&" and "<" escaped,
+    // nothing else, whatever its length.
     static std::string XmlEscape(std::string_view text);
     // A container id: 8 base-36 digits of the clock's date and time, 8 of the
     // list number, the sorting flags' container id number and the last four

@@ -23,6 +23,7 @@
 #include "base/VxException.h"
 #include "presort/core/VxOptionTables.h"
 #include "presort/core/VxPSCommon.h"
+#include "presort/core/VxPostageStatementWriter.h"
 #include "presort/core/VxPresortContext.h"
 #include "presort/core/VxSortFlags.h"
 
@@ -82,6 +83,13 @@ public:
     const char* GetAddressLabelLine();
     const char* GetStatsFileLine();
     const char* GetStatsReportLine();
+    // The postage statement of a restored sort: "[Postage Statement]", the
+    // documents of the installed statement writer (or the notice of
+    // statistics from another engine version), then "[Done]".
+    const char* GetPostageStatementLine();
+    void SetPostageStatementWriter(std::shared_ptr<TVxPostageStatementWriter> writer) {
+        statementWriter_ = std::move(writer);
+    }
     // Restores a sort from its stored statistics lines, one per call, then
     // "[Done]". A line that cannot be read raises EConvertError (or
     // EVxException) and files nothing.
@@ -118,8 +126,10 @@ private:
     void AddForeignInsertName();
     const char* Output(std::string_view line);
     void FinishRestore();
+    void StartPostageStatement();
 
     std::unique_ptr<TVxPresortContext> ctx_;
     std::string resultBuffer_;
     std::string outputBuffer_;  // the iterators' current line, at most 2,003 characters
+    std::shared_ptr<TVxPostageStatementWriter> statementWriter_;
 };

@@ -2,23 +2,42 @@
 // sorting, and writes its outputs again.
 //   presort-replay --tables <folder> --stats <file> --out <folder> [--price-version N]
 // Loads the postal reference files of <folder>, hands every line of <file>
-// and then "[Done]" to a fresh engine, and writes stats.txt (the statistics
-// lines of the restored sort) into the out folder. Exit status 0 on
-// success; 1 with "IncompatibleStats" when the lines come from another
-// engine version than --price-version expects (nothing is written then);
-// 2 on bad arguments or a line that cannot be read, naming its line number
-// (nothing is written either).
+// and then "[Done]" to a fresh engine, and writes into the out folder
+// statement.txt (the postage statement lines, as the report gatherer reads
+// them) and then stats.txt (the statistics lines of the restored sort, with
+// the line codes the statement stamped). Exit status 0 on success; 1 with
+// "IncompatibleStats" when the lines come from another engine version than
+// --price-version expects (statement.txt then holds the engine's notice and
+// nothing else is written); 2 on bad arguments or a line that cannot be
+// read, naming its line number (nothing is written).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "presort/core/VxPostalSort.h"
+#include "statements/VxPostageStatements.h"
 #include "tools/presort-run/PresortRunOutput.h"
 
 namespace {
+
+// statement.txt: the statement lines before "[Done]", markers included.
+bool WriteStatementFile(TVxPostalSort& engine, const std::string& outFolder, std::string& error) {
+    engine.SetPostageStatementWriter(std::make_shared<TVxPostageStatements>());
+    const std::string file = (std::filesystem::path(outFolder) / "statement.txt").string();
+    try {
+        return WriteOutputFile(file, [&](std::ostream& out) {
+            for (std::string line = engine.GetPostageStatementLine(); line != "[Done]"; line = engine.GetPostageStatementLine())
+                out << line << '\n';
+        }, error);
+    } catch (const std::exception& e) {
+        error = "cannot write the postage statement of the restored sort: " + std::string(e.what());
+        return false;
+    }
+}
 
 int Usage(const char* program) {
     std::fprintf(stderr, "usage: %s --tables <folder> --stats <file> --out <folder> [--price-version N]\n", program);
@@ -65,16 +84,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s, line %ld: %s\n", stats.c_str(), number, e.what());
         return 2;
     }
-    if (engine.StatsIncompatible) {
-        std::printf("IncompatibleStats\n");
-        return 1;
-    }
     std::string error;
     std::error_code failure;
     std::filesystem::create_directories(outFolder, failure);
     if (failure) {
         std::fprintf(stderr, "cannot create %s: %s\n", outFolder.c_str(), failure.message().c_str());
         return 2;
+    }
+    if (!WriteStatementFile(engine, outFolder, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    if (engine.StatsIncompatible) {
+        std::printf("IncompatibleStats\n");
+        return 1;
     }
     const std::string file = (std::filesystem::path(outFolder) / "stats.txt").string();
     try {

@@ -140,10 +140,10 @@ TEST_F(RateLevelTest, MissingStatementOrBadDateIsAnError) {
     EXPECT_THROW(rules.AdjustPeriodicalRateLevel(r), EConvertError);
 }
 
-TEST(CommonRoutines, XmlEscapeKeepsEverything) {
+TEST(CommonRoutines, XmlEscapeEscapesAmpersandAndLessThanOnly) {
     EXPECT_EQ(TVxPSCommonDataAndRoutines::XmlEscape("A&B<C"), "A&amp;B&lt;C");
     EXPECT_EQ(TVxPSCommonDataAndRoutines::XmlEscape("&&"), "&amp;&amp;");
-    EXPECT_EQ(TVxPSCommonDataAndRoutines::XmlEscape("a>b \"c\" 'd'"), "a&gt;b &quot;c&quot; &apos;d&apos;");
+    EXPECT_EQ(TVxPSCommonDataAndRoutines::XmlEscape("a>b \"c\" 'd'"), "a>b \"c\" 'd'");
     const std::string longText = std::string(5000, 'x') + "&" + std::string(4000, 'y');
     EXPECT_EQ(TVxPSCommonDataAndRoutines::XmlEscape(longText).size(), longText.size() + 4);
 }

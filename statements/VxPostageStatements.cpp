@@ -1,0 +1,125 @@
+// The statement dispatcher: the lists of the restored table one after the
+// other, the totals and the writer of the mailing's class for each.
+#include "statements/VxPostageStatements.h"
+
+#include <algorithm>
+
+#include "presort/bundles/VxListSections.h"
+#include "presort/bundles/VxRecordSplits.h"
+#include "presort/core/VxPostalSort.h"
+#include "presort/core/VxPostalSortOptionsList.h"
+#include "presort/core/VxPostalSortRules.h"
+#include "presort/core/VxPostalSortTable.h"
+#include "presort/outputs/VxStatsLineWriter.h"
+#include "statements/VxStatementDocument.h"
+#include "statements/VxStatementEditions.h"
+#include "statements/VxStatementRecords.h"
+
+using namespace statement;
+
+void TVxPostageStatements::Begin(TVxPostalSort& engine, std::vector<std::string>& text) {
+    engine_ = &engine;
+    ctx_ = &engine.Context();
+    text_ = &text;
+    const TVxPostalSortOptionsList& options = *ctx_->OptionsList;
+    if (auto* r = options.CurrentAs<TVxUSPS3541Data>(otUsps3541)) Statement3541 = *r;
+    if (auto* r = options.CurrentAs<TVxUSPS3600Data>(otUsps3600)) Statement3600 = *r;
+    weightList_ = 0;
+}
+
+void TVxPostageStatements::BuildPostageStatements(TVxPostalSort& engine, std::vector<std::string>& text) {
+    Begin(engine, text);
+    const std::uint8_t mailClass = ctx_->SortRules->MailClass;
+    if (mailClass == 1) {
+        if (auto* stored = ctx_->OptionsList->CurrentAs<TVxUSPS3541Data>(otUsps3541); stored && !stored->CopyCountLimitGiven)
+            Statement3541.CopyCountLimitMet = stored->CopyCountLimitMet = CheckCopyCountLimit(*ctx_);
+    }
+    const auto& table = ctx_->SortTable->Records;
+    if (table.empty() || IsEndMarker(*table[0])) {
+        WriteTooFewAddresses();
+        return;
+    }
+    std::int32_t position = 0;
+    while (static_cast<std::size_t>(position) < table.size() && !IsEndMarker(*table[position])) {
+        ClearListTables();
+        const std::int32_t first = position;
+        const Rec& head = *table[first];
+        const std::int32_t listKey = ListKey(head);
+        const std::int32_t listNumber = head.ListNumber;
+        weightList_ = listNumber;
+        if (mailClass == 0) {
+            GatherFirstClassTotals(listKey, position);
+            Write3600Statement(listKey, listNumber, first);
+        } else if (mailClass == 1) {
+            WritePeriodicals(listKey, listNumber, position);
+        }
+        // The next list starts after every record of this list key, whatever
+        // the totals consumed.
+        std::int32_t next = first;
+        while (static_cast<std::size_t>(next) < table.size() && !IsEndMarker(*table[next]) &&
+               ListKey(*table[next]) == listKey)
+            ++next;
+        position = std::max({position, next, first + 1});
+    }
+}
+
+void TVxPostageStatements::WritePeriodicals(std::int32_t listKey, std::int32_t listNumber, std::int32_t& position) {
+    // The July 2026 edition is totalled and written by its own steps.
+    if (PriceVersion() >= 37) return;
+    const std::int32_t first = position;
+    const Rec& head = *ctx_->SortTable->Records[first];
+    const bool aepnops = AepnopsLists(Flags());
+    SumPeriodicalTotals(aepnops ? CombinedListNumber(head) : listKey, position, aepnops);
+    if (aepnops) Write3541Statement(CombinedListNumber(head), listNumber, first);
+    if (CombinedGroups(Flags())) Write3541Statement(CombinedGroupNumber(head), listNumber, first);
+    if (!aepnops && !CombinedGroups(Flags())) Write3541Statement(listKey, listNumber, first);
+}
+
+void TVxPostageStatements::ClearListTables() {
+    StatementCounts.fill(0);
+    StatementWeights.fill(Currency());
+}
+
+// An empty sort table, whatever the class: the short document of a list
+// without enough addresses.
+void TVxPostageStatements::WriteTooFewAddresses() {
+    TVxStatementDocument document;
+    document.Quoted("p1lstno", "L xxxxx");
+    document.Quoted("p1mlrprmt", "List: 999999~~~~does not have enough addresses~~~~to meet Marketing Mail requirements.");
+    document.AppendTo(*text_, EditionTag("3602R", PriceVersion(), 34, 37));
+}
+
+std::string TVxPostageStatements::GetSampleMode() const {
+    const std::string_view mode = SampleModeText(Flags());
+    return mode == "S" ? "S" : mode == "L" ? "L" : "N";
+}
+
+const TVxSortFlags& TVxPostageStatements::Flags() const {
+    static const TVxSortFlags none;
+    const TVxSortFlags* flags = ctx_->OptionsList->CurrentSortFlags();
+    return flags ? *flags : none;
+}
+
+const TVxWeightRecord* TVxPostageStatements::WeightRecord() const {
+    return ctx_->OptionsList->FindWeightRecord(weightList_);
+}
+
+const TVxPostalSectionRecord* TVxPostageStatements::Section(std::int32_t key) const {
+    const auto& items = ctx_->SectionList->Items;
+    if (key < 0 || static_cast<std::size_t>(key) >= items.size()) return nullptr;
+    return items[static_cast<std::size_t>(key)].get();
+}
+
+// The entry office records lie in one run from the first one.
+const TVxEPOSWeights* TVxPostageStatements::FindApoeRecord(std::int32_t entryNumber) const {
+    const TVxPostalSortOptionsList& options = *ctx_->OptionsList;
+    std::size_t i = 0;
+    while (i < options.Count() && options.At(i).RecordType != otApoeRecord) ++i;
+    for (; i < options.Count() && options.At(i).RecordType == otApoeRecord; ++i) {
+        const auto& record = static_cast<const TVxEPOSWeights&>(options.At(i));
+        if (record.EntryNumber == entryNumber) return &record;
+    }
+    return nullptr;
+}
+
+std::uint8_t TVxPostageStatements::PriceVersion() const { return ctx_->SortRules->PriceVersion; }

@@ -1,0 +1,375 @@
+#!/usr/bin/env python3
+"""Draws the facsimile form families of the postage statements: for each
+family a folder with one SVG per page (the form's parts, line numbers and
+column headings) and layout.xml placing every datum of the statement
+document on its line and column, with the formula fields of the postage.
+
+    draw-forms.py <forms-folder>
+
+writes <forms-folder>/USPS_3541 and <forms-folder>/USPS_3600. The build packs
+each folder once per edition; the editions of a family share one drawing."""
+import os
+import sys
+from xml.sax.saxutils import escape, quoteattr
+
+PAGE_W, PAGE_H = 8.5, 11.0
+DPI = 72  # SVG user units per inch
+
+
+class Form:
+    def __init__(self, title):
+        self.title = title
+        self.pages = []
+        self.fields = []
+
+    def page(self, heading):
+        self.pages.append([])
+        n = len(self.pages)
+        self.text(0.5, 0.45, self.title, 11, bold=True)
+        self.text(0.5, 0.65, heading, 8.5)
+        self.text(7.2, 0.45, "Page %d" % n, 8)
+        self.line(0.5, 0.72, 8.0, 0.72, 1.2)
+        return n
+
+    def text(self, x, y, s, size=7, bold=False, anchor="start"):
+        weight = ' font-weight="bold"' if bold else ''
+        self.pages[-1].append('<text x="%.1f" y="%.1f" font-family="Helvetica" font-size="%.1f"%s text-anchor="%s">%s</text>'
+                              % (x * DPI, y * DPI, size, weight, anchor, escape(s)))
+
+    def line(self, x1, y1, x2, y2, width=0.5):
+        self.pages[-1].append('<line x1="%.1f" y1="%.1f" x2="%.1f" y2="%.1f" stroke="black" stroke-width="%.1f"/>'
+                              % (x1 * DPI, y1 * DPI, x2 * DPI, y2 * DPI, width))
+
+    def box(self, x, y, w, h, shade=False):
+        fill = "#eeeeee" if shade else "none"
+        self.pages[-1].append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" fill="%s" stroke="black" stroke-width="0.4"/>'
+                              % (x * DPI, y * DPI, w * DPI, h * DPI, fill))
+
+    def field(self, name, top, left, width, height=0.15, value=None, hidden=False, ret=None, drawn=True):
+        page = len(self.pages)
+        if drawn and not hidden:
+            self.box(left - 0.03, top - 0.01, width + 0.06, height + 0.02)
+        self.fields.append((name, page, top, top + height, left, left + width, value, hidden, ret))
+
+    def keep_last_of_each_name(self):
+        """A summary box drawn first and given its formula later keeps the formula."""
+        last = {fld[0]: i for i, fld in enumerate(self.fields)}
+        self.fields = [fld for i, fld in enumerate(self.fields) if last[fld[0]] == i]
+
+    def checks(self, top, left, step, items):
+        """A row of check boxes, each followed by its caption."""
+        for i, (name, caption) in enumerate(items):
+            self.field(name, top, left + i * step, 0.12, 0.13)
+            self.text(left + 0.18 + i * step, top + 0.11, caption, 5.5)
+
+    def labelled(self, label, name, top, left, width, height=0.15):
+        self.text(left, top - 0.03, label, 6)
+        self.field(name, top, left, width, height)
+
+    def write(self, folder):
+        os.makedirs(folder, exist_ok=True)
+        for old in os.listdir(folder):
+            if old.endswith(".svg"):
+                os.remove(os.path.join(folder, old))
+        for n, elements in enumerate(self.pages, 1):
+            with open(os.path.join(folder, "page%d.svg" % n), "w") as out:
+                out.write('<svg xmlns="http://www.w3.org/2000/svg" width="8.5in" height="11in" viewBox="0 0 %d %d">\n'
+                          % (PAGE_W * DPI, PAGE_H * DPI))
+                out.write('<rect width="100%" height="100%" fill="white"/>\n')
+                out.write("\n".join(elements) + "\n</svg>\n")
+        with open(os.path.join(folder, "layout.xml"), "w") as out:
+            out.write('<layout printEmpty="no">\n')
+            for name, page, top, bottom, left, right, value, hidden, ret in self.fields:
+                attrs = 'name=%s page="%d" top="%.3f" bottom="%.3f" left="%.3f" right="%.3f"' % (
+                    quoteattr(name), page, top, bottom, left, right)
+                if value is not None:
+                    attrs += " value=%s" % quoteattr(value)
+                if hidden:
+                    attrs += ' hidden="yes"'
+                if ret:
+                    attrs += " return=%s" % quoteattr(ret)
+                out.write("<field %s/>\n" % attrs)
+            out.write("</layout>\n")
+
+
+# Columns of the postage lines.
+COL_LINE, COL_DESC, COL_Q1, COL_Q2, COL_PRICE, COL_POSTAGE = 0.5, 0.9, 4.0, 4.9, 5.8, 6.7
+ROW = 0.16
+
+
+def line_heading(f, y, part, q1, q2):
+    f.box(0.5, y, 7.5, 0.2, shade=True)
+    f.text(COL_LINE + 0.05, y + 0.14, part, 7.5, bold=True)
+    f.text(COL_Q1 + 0.4, y + 0.14, q1, 6.5, anchor="middle")
+    f.text(COL_Q2 + 0.4, y + 0.14, q2, 6.5, anchor="middle")
+    f.text(COL_PRICE + 0.4, y + 0.14, "Price", 6.5, anchor="middle")
+    f.text(COL_POSTAGE + 0.6, y + 0.14, "Postage", 6.5, anchor="middle")
+    return y + 0.3
+
+
+def postage_line(f, y, label, desc, price, quantity, q1=None, q2=None, postage_name=None):
+    """One numbered line: up to two quantity fields, the printed price and
+    the line's postage (quantity x price, four decimals)."""
+    f.text(COL_LINE + 0.02, y + 0.11, label, 6.5, bold=True)
+    f.text(COL_DESC, y + 0.11, desc, 6)
+    if q1:
+        f.field(q1, y, COL_Q1, 0.8, 0.13)
+    if q2:
+        f.field(q2, y, COL_Q2, 0.8, 0.13)
+    if price:
+        f.field(price, y, COL_PRICE, 0.8, 0.13)
+    if price and quantity and postage_name:
+        f.field(postage_name, y, COL_POSTAGE, 1.2, 0.13, value="=@ROUND((%s)*%s,4)" % (quantity, price))
+    return y + ROW
+
+
+def form_3541():
+    f = Form("Facsimile PS Form 3541 - Periodicals Postage Statement")
+    postage = {}  # part letter: postage field names
+
+    # Page 1: the publication, the mailer, the mailing and its containers.
+    f.page("Publication, mailing and certification")
+    f.labelled("List", "P1listnum", 0.95, 0.5, 1.0)
+    f.labelled("CAPS account", "p1capsid", 0.95, 1.7, 2.0)
+    f.labelled("Publisher customer no.", "p1pubcustno", 0.95, 3.9, 2.0)
+    f.labelled("Statement seq. no.", "p1stseqno", 0.95, 6.1, 1.8)
+    f.labelled("1. Publication title and owner or agent", "p1pubtitlownrl1", 1.35, 0.5, 3.6, 0.45)
+    f.labelled("2. Mailing agent (name, address, telephone)", "p1mlagntl1", 1.35, 4.3, 3.6, 0.6)
+    f.labelled("Imprint permit no.", "p1imprintpermitno", 2.15, 0.5, 1.7)
+    f.labelled("Mailing agent customer no.", "p1mlagntcustno", 2.15, 2.4, 1.7)
+    f.labelled("3. Post office of entry (city, state, ZIP + 4)", "p1poecsz", 2.15, 4.3, 3.6, 0.32)
+    f.text(0.5, 2.75, "4. Price category", 6)
+    f.checks(2.82, 0.5, 1.0, [("p1ratcatr", "Regular"), ("p1ratcats", "Science of Agriculture"),
+                              ("p1ratcatn", "Nonprofit"), ("p1ratcatc", "Classroom")])
+    f.text(4.3, 2.75, "5. Combined mailing", 6)
+    f.checks(2.82, 4.3, 0.6, [("p1combiney", "Yes"), ("p1combinen", "No")])
+    f.text(5.9, 2.75, "6. Copies verified", 6)
+    f.checks(2.82, 5.9, 0.6, [("p1cpsy", "Yes"), ("p1cpsn", "No")])
+    f.labelled("7. Publication no.", "p1pubno", 3.25, 0.5, 1.6)
+    f.labelled("8. Edition code", "p1editioncode", 3.25, 2.3, 1.4)
+    f.labelled("9. Mailing date", "p1mailingdate", 3.25, 3.9, 1.2)
+    f.labelled("10. Issue date", "p1issuedate", 3.25, 5.3, 1.2)
+    f.labelled("11. Issue frequency", "p1issuefreq", 3.25, 6.7, 1.2)
+    f.text(0.5, 3.7, "12. Processing category", 6)
+    f.checks(3.77, 0.5, 1.3, [("p1prcscataf", "Automation flats"), ("p1prcscatf", "Flats"),
+                              ("p1prcscatl", "Letters"), ("p1prcscatip", "Irregular parcels")])
+    f.text(0.5, 4.15, "13. Containers", 6)
+    f.labelled("Sacks", "p1cntnrysks", 4.3, 0.5, 0.8)
+    f.labelled("Trays", "p1cntnrytys", 4.3, 1.5, 0.8)
+    f.labelled("Pallets", "p1cntnrypts", 4.3, 2.5, 0.8)
+    f.labelled("Containers", "p1cntnrcnt", 4.3, 3.5, 0.8)
+    f.labelled("14. Weight of one copy (lbs)", "hocwght", 4.75, 0.5, 1.2)
+    f.labelled("15. Ride-along weight (lbs)", "hrawwght", 4.75, 2.0, 1.2)
+    f.labelled("16. Advertising %", "haprcnt", 4.75, 3.5, 1.0)
+    f.labelled("17. Repositionable notes", "countrn", 4.75, 4.8, 0.6)
+    f.labelled("18. Postage from program", "ppdfromprgm", 4.75, 6.1, 0.6)
+    f.text(0.5, 5.2, "19. Address quality dates", 6)
+    f.labelled("Automation prices CASS", "p1aratescassdt", 5.35, 0.5, 1.3)
+    f.labelled("Carrier route CASS", "p1crcassdt", 5.35, 2.0, 1.3)
+    f.labelled("Carrier route DSF", "p1crdsfdt", 5.35, 3.5, 1.3)
+    f.labelled("City State / delivery statistics", "p1crsadt", 5.35, 5.0, 1.3)
+    f.text(0.5, 5.85, "Certification", 7.5, bold=True)
+    f.labelled("Owner or agent name", "p1ownroragntnm", 6.05, 0.5, 3.0)
+    f.labelled("Contact name", "p1nmcntct", 6.05, 3.7, 2.2)
+    f.labelled("Contact telephone", "p1telnocntc", 6.05, 6.1, 1.8)
+    f.text(0.5, 6.5, "Summary", 7.5, bold=True)
+    f.labelled("Addressed pieces", "summarypieces", 6.7, 0.5, 1.4)
+    f.labelled("Total copies", "summarycopies", 6.7, 2.1, 1.4)
+    f.labelled("In-County postage (Part A)", "summaryincounty", 6.7, 3.7, 1.4)
+    f.labelled("Outside-County postage (Parts B to F)", "summaryoutside", 6.7, 5.3, 1.4)
+    f.labelled("Total postage", "totalpostage", 7.15, 5.3, 1.4)
+    f.field("p1fsinfo", 10.35, 0.5, 7.5, 0.13, drawn=False)
+    f.field("p1fsinfo_l2", 10.5, 0.5, 7.5, 0.13, drawn=False)
+
+    # Page 2: Part A (In-County) and Part B (Outside-County pound prices).
+    f.page("Part A - In-County prices    Part B - Outside-County pound prices")
+    y = line_heading(f, 0.85, "Part A  In-County", "Copies", "Pieces")
+    names = []
+    y = postage_line(f, y, "A1", "DDU zone: subscriber / nonsubscriber copies", "pa1",
+                     "p2srcpsa1+p2nsrle10cpsa1", "p2srcpsa1", "p2nsrle10cpsa1", "ta1")
+    names.append("ta1")
+    y = postage_line(f, y, "A2", "Other In-County zone: subscriber / nonsubscriber", "pa2",
+                     "p2srcpsa2+p2nsrle10cpsa2", "p2srcpsa2", "p2nsrle10cpsa2", "ta2")
+    names.append("ta2")
+    descriptions = {4: "Basic or mixed ADC", 5: "Basic, barcoded", 6: "Mixed ADC, machinable", 7: "3-digit",
+                    8: "3-digit, barcoded", 9: "3-digit automation", 10: "5-digit", 11: "5-digit, barcoded",
+                    12: "5-digit automation", 13: "Carrier route basic", 14: "High density", 15: "Saturation"}
+    for n in range(4, 16):
+        y = postage_line(f, y, "A%d" % n, descriptions[n] + ": copies / addressed pieces", "pa%d" % n,
+                         "p2apsa%d" % n, "p2copiesa%d" % n, "p2apsa%d" % n, "ta%d" % n)
+        names.append("ta%d" % n)
+    y = postage_line(f, y, "A17", "DDU discount: addressed pieces", "pa17", "p2dduaddressed", None,
+                     "p2dduaddressed", "ta17")
+    names.append("ta17")
+    y = postage_line(f, y, "A19", "Full-Service copies", "pa19", "p2a19cnt", "p2a19cnt", None, "ta19")
+    names.append("ta19")
+    y = postage_line(f, y, "A21", "Ride-along price per piece", "pa21", None)
+    postage["A"] = names
+    y = line_heading(f, y + 0.15, "Part B  Outside-County pounds", "Subscriber", "Nonsubscriber")
+    names = []
+    entries = {1: "DDU entry", 2: "SCF entry", 3: "ADC entry", 4: "Other entry"}
+    for n in range(1, 5):
+        y = postage_line(f, y, "B%d" % n, entries[n] + ": subscriber copies", "pb%da" % n, "p3srcpsb%d" % n,
+                         "p3srcpsb%d" % n, None, "tb%da" % n)
+        y = postage_line(f, y, "", entries[n] + ": nonsubscriber copies", "pb%db" % n, "p3nsrle10cpsb%d" % n,
+                         None, "p3nsrle10cpsb%d" % n, "tb%db" % n)
+        names += ["tb%da" % n, "tb%db" % n]
+    for n in range(6, 10):
+        for letter in "abcd":
+            y = postage_line(f, y, "B%d%s" % (n, letter), "Zone price %s" % letter, "pb%d%s" % (n, letter), None)
+    postage["B"] = names
+
+    # Page 3: Part C (Outside-County pieces) and Part D (bundles).
+    f.page("Part C - Outside-County piece prices    Part D - Bundle prices")
+    y = line_heading(f, 0.85, "Part C  Outside-County pieces", "Pieces", "")
+    names = []
+    for n in range(1, 33):
+        desc = "Machinable" if n <= 8 else "Nonmachinable" if n <= 20 else "Carrier route and firm bundles"
+        y = postage_line(f, y, "C%d" % n, desc, "pc%d" % n, "p4cntc%d" % n, "p4cntc%d" % n, None, "tc%d" % n)
+        names.append("tc%d" % n)
+    y = postage_line(f, y, "C32", "Firm bundles: addressed pieces", None, None, None, "p4addrc32")
+    y = postage_line(f, y, "C34", "Firm bundle addressed pieces", "pc34", "p4addrc32", None, None, "tc34")
+    y = postage_line(f, y, "C36", "Full-Service copies", "pc36", "p4cntc36", "p4cntc36", None, "tc36")
+    names += ["tc34", "tc36"]
+    postage["C"] = names
+    y = line_heading(f, y + 0.1, "Part D  Bundles", "Bundles", "")
+    names = []
+    for n in range(1, 19):
+        y = postage_line(f, y, "D%d" % n, "Bundles by bundle and container level", "pd%d" % n, "p5cntd%d" % n,
+                         "p5cntd%d" % n, None, "td%d" % n)
+        names.append("td%d" % n)
+    postage["D"] = names
+
+    # Pages 4 and 5: Part E (sacks and trays, then pallets), Part F and Part G.
+    f.page("Part E - Container prices: sacks and trays")
+    y = line_heading(f, 0.85, "Part E  Containers", "Containers", "")
+    names = []
+    for n in range(1, 65):
+        if n == 41:
+            f.page("Part E - Container prices: pallets    Part F - Ride-along    Part G - Nonprofit and classroom")
+            y = line_heading(f, 0.85, "Part E  Pallets", "Containers", "")
+            continue
+        block = "p6cnte" if n <= 22 else "p7cnte" if n <= 40 else "p8cnte"
+        kind = "Sacks" if n <= 22 else "Trays" if n <= 40 else "Pallets"
+        # E22 and E41 have no printed price.
+        price = "pe%d" % n if n != 22 else None
+        y = postage_line(f, y, "E%d" % n, kind, price, block + str(n) if price else None, block + str(n), None,
+                         "te%d" % n)
+        if price:
+            names.append("te%d" % n)
+    postage["E"] = names
+    y = line_heading(f, y + 0.08, "Part F  Ride-along", "", "")
+    y = postage_line(f, y, "F1", "Ride-along price", "pf1", None)
+    y = line_heading(f, y + 0.05, "Part G", "", "")
+    f.field("pg9npmmf", y, 0.9, 0.12, 0.13)
+    f.text(1.1, y + 0.11, "Nonprofit", 6)
+    f.field("pg9mmf", y, 2.0, 0.12, 0.13)
+    f.text(2.2, y + 0.11, "Classroom / regular", 6)
+    f.field("pg9p1f2", y, 4.0, 0.6, 0.13)
+    f.field("pg9p3f1", y, 5.0, 0.6, 0.13)
+
+    # Totals, rounded once to cents, and the return values of the statement:
+    # hidden values of page 1, whose return values the print engine hands back.
+    sums = {part: "sum" + part.lower() for part in postage}
+
+    def hidden(name, value, ret=None):
+        f.fields.append((name, 1, 0, 0, 0, 0, value, True, ret))
+
+    for part, fields_ in postage.items():
+        hidden(sums[part], "=" + "+".join(fields_))
+    f.fields.append(("summaryincounty", 1, 6.7, 6.85, 3.7, 5.1, "=@ROUND(suma,2)", False, None))
+    f.fields.append(("summaryoutside", 1, 6.7, 6.85, 5.3, 6.7, "=@ROUND(sumb+sumc+sumd+sume,2)", False, None))
+    f.fields.append(("totalpostage", 1, 7.15, 7.3, 5.3, 6.7, "=@ROUND(suma+sumb+sumc+sumd+sume,2)", False, None))
+    pieces = "+".join(["p2apsa%d" % n for n in range(4, 16)] + ["p4cntc%d" % n for n in range(1, 32)] + ["p4addrc32"])
+    copies = "+".join(["p2srcpsa1", "p2nsrle10cpsa1", "p2srcpsa2", "p2nsrle10cpsa2"] +
+                      ["p2copiesa%d" % n for n in range(4, 16)] +
+                      ["p3srcpsb%d+p3nsrle10cpsb%d" % (n, n) for n in range(1, 5)])
+    f.fields.append(("summarypieces", 1, 6.7, 6.85, 0.5, 1.9, "=@ROUND(%s,0)" % pieces, False, None))
+    f.fields.append(("summarycopies", 1, 6.7, 6.85, 2.1, 3.5, "=@ROUND(%s,0)" % copies, False, None))
+    # Field names order the return values: PieceCount, TotalPostage, CopyCount, TotalPostage.
+    hidden("ret1", "=summarypieces", "PieceCount")
+    hidden("ret2", "=@ROUND(suma,2)", "TotalPostage")
+    hidden("ret3", "=summarycopies", "CopyCount")
+    hidden("ret4", "=@ROUND(sumb+sumc+sumd+sume,2)", "TotalPostage")
+    f.keep_last_of_each_name()
+    return f
+
+
+def form_3600():
+    f = Form("Facsimile PS Form 3600-FCM - First-Class Mail Postage Statement")
+    f.page("Permit holder, mailing and certification")
+    f.labelled("List", "p1lstno", 0.95, 0.5, 1.0)
+    f.labelled("Mailing seq. no.", "p1mlngseqno", 0.95, 1.7, 1.2)
+    f.labelled("1. Permit holder (name, address, telephone)", "mailerphna", 1.35, 0.5, 3.6, 0.75)
+    f.labelled("CAPS account", "mailerphcaps", 2.3, 0.5, 1.7)
+    f.labelled("CRID", "mailerphcrid", 2.3, 2.4, 1.7)
+    f.labelled("2. Mailing agent (name, address, telephone)", "mailermana", 1.35, 4.3, 3.6, 0.75)
+    f.labelled("CRID", "mailermacrid", 2.3, 4.3, 1.7)
+    f.labelled("3. Mail owner (name, address)", "mailermona", 2.75, 0.5, 3.6, 0.6)
+    f.labelled("CRID", "mailermocrid", 3.55, 0.5, 1.7)
+    f.labelled("4. Post office of mailing", "mailingpoe", 2.75, 4.3, 1.7)
+    f.labelled("5. Permit no.", "mailingpermitnum", 2.75, 6.2, 1.7)
+    f.text(4.3, 3.2, "6. Type of postage", 6)
+    f.checks(3.27, 4.3, 1.2, [("mailingtppi", "Permit imprint"), ("mailingtpps", "Precanceled stamps"),
+                              ("mailingtpm", "Meter")])
+    f.text(0.5, 4.0, "7. Processing category", 6)
+    f.checks(4.07, 0.5, 1.3, [("mailingpcl", "Letters / cards"), ("mailingpcf", "Flats"),
+                              ("mailingpcp", "Parcels")])
+    f.labelled("8. Mailing date", "mailingmmd", 4.05, 4.3, 1.2)
+    f.labelled("9. CASS date", "mailingsppdt", 4.05, 5.7, 1.2)
+    f.labelled("10. Weight of a piece (lbs)", "mailingwoasp", 4.5, 0.5, 1.2)
+    f.text(2.0, 4.47, "11. Containers", 6)
+    for i, (name, label) in enumerate([("tray1cnt", "1-ft trays"), ("tray2cnt", "2-ft trays"),
+                                       ("trayemcnt", "EMM trays"), ("flttraycnt", "Flat trays"),
+                                       ("othercnt", "Other")]):
+        f.labelled(label, name, 4.65, 2.0 + i * 1.2, 0.9)
+    f.text(0.5, 5.05, "12. Mailing characteristics", 6)
+    f.checks(5.12, 0.5, 1.05, [("mailingmum%d" % n, "Box %d" % n) for n in range(1, 8)])
+    f.text(0.5, 5.5, "13. Postage", 6)
+    f.checks(5.57, 0.5, 1.2, [("postagepcmy", "Computed: yes"), ("postagepcmn", "Computed: no"),
+                              ("postageoemy", "Entered: yes"), ("postageoen", "Entered: no"),
+                              ("postagerto", "Rounded"), ("postagepa3", "Paid")])
+    f.checks(5.85, 0.5, 0, [("mailingcm", "Commercial mailing")])
+    f.labelled("Repositionable notes", "rpncnt", 5.85, 2.3, 0.6)
+    f.labelled("Full-Service discount", "fsi", 5.85, 3.3, 0.8)
+    f.text(0.5, 6.35, "Certification", 7.5, bold=True)
+    f.labelled("Name", "certificationpname", 6.55, 0.5, 3.0)
+    f.labelled("Telephone", "certificaiontel", 6.55, 3.7, 2.0)
+    f.labelled("Total pieces", "summarypieces", 6.55, 6.0, 1.4)
+    f.field("page1bl", 10.45, 0.5, 7.5, 0.13, drawn=False)
+
+    f.page("Part A - Automation prices    Part B - Nonautomation prices")
+    y = line_heading(f, 0.85, "Part A  Automation", "Pieces", "")
+    rows = [("A1", "Cards, 5-digit"), ("A2", "Cards, AADC / 3-digit"), ("A3", "Cards, mixed AADC"),
+            ("A4", "Letters, 5-digit"), ("A5", "Letters, AADC / 3-digit"), ("A6", "Letters, mixed AADC"),
+            ("A7", "Flats, 5-digit"), ("A8", "Flats, 3-digit"), ("A9", "Flats, ADC"), ("A10", "Flats, mixed ADC")]
+    counts = []
+    for n, (label, desc) in enumerate(rows, 1):
+        counts.append("a%dcnt" % n)
+        y = count_line(f, y, label, desc, "a%dcnt" % n)
+    y = line_heading(f, y + 0.15, "Part B  Nonautomation", "Pieces", "")
+    for n in range(1, 21):
+        counts.append("b%dcnt" % n)
+        y = count_line(f, y, "B%d" % n, "Nonautomation pieces", "b%dcnt" % n)
+    # The counts of the document are left out when zero: each is a hidden
+    # value of 0 that a datum replaces, shown blank when it stays 0.
+    for name in counts:
+        f.fields.append((name, 2, 0, 0, 0, 0, "0", True, None))
+    f.fields.append(("summarypieces", 1, 6.55, 6.7, 6.0, 7.4, "=@ROUND(%s,0)" % "+".join(counts), False, None))
+    f.fields.append(("ret1", 1, 0, 0, 0, 0, "=summarypieces", True, "PieceCount"))
+    f.fields.append(("ret2", 1, 0, 0, 0, 0, None, True, "TotalPostage"))
+    f.keep_last_of_each_name()
+    return f
+
+
+def count_line(f, y, label, desc, name):
+    f.text(COL_LINE + 0.02, y + 0.11, label, 6.5, bold=True)
+    f.text(COL_DESC, y + 0.11, desc, 6)
+    f.field("show_" + name, y, COL_Q1, 0.8, 0.13, value="=@BLANK0(%s)" % name)
+    return y + ROW
+
+
+if __name__ == "__main__":
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
+    form_3541().write(os.path.join(target, "USPS_3541"))
+    form_3600().write(os.path.join(target, "USPS_3600"))

@@ -1,0 +1,188 @@
+// The facsimile form packages: every datum a writer emits is a field of its
+// form, and a statement stamped with print-job --stamp shows each value on
+// its line, with the return values the report runner stores.
+#include <cmath>
+#include <regex>
+#include <sstream>
+#include <set>
+
+#include "presort/core/VxPostalSortOptionsList.h"
+#include "presort/core/VxPostalSortRules.h"
+#include "statements/tests/StatementFixture.h"
+#include "testsupport/VxTempFolder.h"
+
+namespace {
+
+std::string Command(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::set<std::string> LayoutFields(const std::string& family) {
+    std::ifstream in(std::string(VX_SOURCE_DIR) + "/statements/forms/" + family + "/layout.xml");
+    std::set<std::string> names;
+    const std::regex field("<field name=\"([^\"]+)\"");
+    for (std::string line; std::getline(in, line);)
+        for (std::sregex_iterator it(line.begin(), line.end(), field), end; it != end; ++it) names.insert((*it)[1]);
+    return names;
+}
+
+std::set<std::string> DatumNames(const std::vector<std::string>& lines) {
+    std::set<std::string> names;
+    const std::regex datum("^<datum name=\"([^\"]+)\">");
+    for (const std::string& line : lines)
+        if (std::smatch m; std::regex_search(line, m, datum)) names.insert(m[1]);
+    return names;
+}
+
+// The document's data lines as the form print job hands them over: from
+// "<data>" on, each "~~~~" of a value a line break.
+std::string DataFile(const std::vector<std::string>& lines, VxTempFolder& folder) {
+    std::string text;
+    for (std::string line : lines) {
+        if (line.empty() || line[0] != '<') continue;
+        for (std::size_t at; (at = line.find("~~~~")) != std::string::npos;) line.replace(at, 4, "\r\n");
+        text += line + "\n";
+    }
+    const std::string path = folder.Path() + "/formdata1.txt";
+    std::ofstream(path) << text;
+    return path;
+}
+
+struct Word {
+    std::string text;
+    double x, y;
+};
+
+std::vector<Word> Words(const std::string& pdf, int page) {
+    const std::string xhtml = Command("pdftotext -bbox -f " + std::to_string(page) + " -l " + std::to_string(page) +
+                                      " '" + pdf + "' - 2>/dev/null");
+    std::vector<Word> words;
+    const std::regex word("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"[0-9.]+\" yMax=\"([0-9.]+)\">([^<]*)</word>");
+    for (std::sregex_iterator it(xhtml.begin(), xhtml.end(), word), end; it != end; ++it)
+        words.push_back({(*it)[4], std::stod((*it)[1]), (std::stod((*it)[2]) + std::stod((*it)[3])) / 2});
+    return words;
+}
+
+// Whether `value` stands on the row of the line label `label`, between x0 and x1 (points).
+bool OnRow(const std::vector<Word>& words, const std::string& label, const std::string& value, double x0, double x1) {
+    for (const Word& l : words) {
+        if (l.text != label || l.x > 60) continue;
+        for (const Word& w : words)
+            if (w.text == value && w.x >= x0 && w.x < x1 && std::abs(w.y - l.y) < 5) return true;
+    }
+    return false;
+}
+
+struct Stamped {
+    std::string status, returns;
+    std::string pdf;
+};
+
+Stamped Stamp(const std::string& package, const std::vector<std::string>& lines, const std::string& font,
+              VxTempFolder& folder) {
+    Stamped result;
+    result.pdf = folder.Path() + "/form.pdf";
+    const std::string out = Command(std::string(VX_PROGRAM_DIR) + "/print-job --output 'file:" + result.pdf +
+                                    "' --fonts '" + VX_PROGRAM_DIR + "/fonts' --stamp '" + VX_PROGRAM_DIR + "/forms/" +
+                                    package + "' --data '" + DataFile(lines, folder) + "'" +
+                                    (font.empty() ? "" : " --font " + font) + " 2>/dev/null");
+    std::istringstream in(out);
+    std::getline(in, result.status);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("return: ", 0) == 0) result.returns = line.substr(8);
+    return result;
+}
+
+constexpr double Points = 72;
+
+}  // namespace
+
+TEST(FormPackages, EveryDatumOfTheDocumentsIsAFieldOfItsForm) {
+    const std::set<std::string> fields3541 = LayoutFields("USPS_3541"), fields3600 = LayoutFields("USPS_3600");
+    ASSERT_FALSE(fields3541.empty());
+    std::set<std::string> emitted3541, emitted3600;
+    // Counts and pounds, Part G of each kind, sample mode.
+    for (int variant = 0; variant < 4; ++variant) {
+        RestoredSort sort(variant == 3 ? "periodicals-sample-l.stats" : "periodicals-pv36.stats");
+        TVxSortFlags& flags = *sort.Engine.Context().OptionsList->CurrentSortFlags();
+        flags.CombineLists = variant == 1;
+        flags.UnnamedSwitch427 = variant >= 1;
+        if (variant == 2) sort.Engine.Context().OptionsList->CurrentAs<TVxUSPS3541Data>(otUsps3541)->RateCategory = "N";
+        for (const std::string& name : DatumNames(sort.Statement())) emitted3541.insert(name);
+    }
+    // Every box clear, every box marked, sample mode.
+    for (int variant = 0; variant < 3; ++variant) {
+        RestoredSort sort("first-class-pv34.stats");
+        auto* record = sort.Engine.Context().OptionsList->CurrentAs<TVxUSPS3600Data>(otUsps3600);
+        record->StatementBoxes.fill(variant == 1);
+        if (variant == 2) sort.Engine.Context().OptionsList->CurrentSortFlags()->UnnamedChar433 = "S";
+        for (const std::string& name : DatumNames(sort.Statement())) emitted3600.insert(name);
+    }
+    for (const char* name : {"pg9npmmf", "pg9mmf", "pg9p3f1", "p6cnte22", "p1cntnrypts"})
+        EXPECT_TRUE(emitted3541.count(name)) << name;
+    for (const char* name : {"postagepcmy", "postagepcmn", "postageoemy", "postageoen", "b20cnt", "a1cnt"})
+        EXPECT_TRUE(emitted3600.count(name)) << name;
+    for (const std::string& name : emitted3541) EXPECT_TRUE(fields3541.count(name)) << "3541: " << name;
+    for (const std::string& name : emitted3600) EXPECT_TRUE(fields3600.count(name)) << "3600: " << name;
+}
+
+TEST(FormPackages, PeriodicalsStatementStampedOnItsFacsimile) {
+    VxTempFolder folder;
+    RestoredSort sort("periodicals-pv36.stats");
+    const std::vector<std::string> lines = sort.Statement();
+    const Stamped stamped = Stamp("USPS_3541_202601.zcf", lines, "Courier:8", folder);
+    ASSERT_EQ(stamped.status, "SUCCESS.");
+    // Pieces, In-County postage, copies, Outside-County postage.
+    EXPECT_TRUE(std::regex_match(stamped.returns,
+                                 std::regex("PieceCount:90,TotalPostage:[0-9]+\\.[0-9]{2},CopyCount:163,"
+                                            "TotalPostage:[0-9]+\\.[0-9]{2}")))
+        << stamped.returns;
+    const std::string page1 = Command("pdftotext -layout -f 1 -l 1 '" + stamped.pdf + "' -");
+    EXPECT_NE(page1.find("L 7"), std::string::npos);
+    EXPECT_NE(page1.find("Hart & Home Quarterly"), std::string::npos);
+    EXPECT_NE(page1.find("Hart Media <North>"), std::string::npos);
+    EXPECT_NE(page1.find("Facsimile-a PS form 3541 Jan 2026"), std::string::npos);
+    // Each count on the row of its line, in its column.
+    const std::vector<Word> partA = Words(stamped.pdf, 2);
+    const double copies = 4.0 * Points - 5, pieces = 4.9 * Points - 5, price = 5.8 * Points - 5;
+    struct Row {
+        const char* label;
+        const char* datum;
+        double x0, x1;
+    };
+    for (const Row& row : {Row{"A1", "p2srcpsa1", copies, pieces}, Row{"A2", "p2srcpsa2", copies, pieces},
+                           Row{"A13", "p2apsa13", pieces, price}, Row{"A14", "p2copiesa14", copies, pieces},
+                           Row{"A17", "p2dduaddressed", pieces, price}, Row{"B4", "p3srcpsb4", copies, pieces}}) {
+        const std::string value = Datum(lines, row.datum).value_or("?");
+        EXPECT_TRUE(OnRow(partA, row.label, value, row.x0, row.x1)) << row.label << " " << value;
+    }
+    EXPECT_TRUE(OnRow(partA, "A1", ".156", price, price + 60));
+    EXPECT_TRUE(OnRow(Words(stamped.pdf, 4), "E19", "1", copies, pieces));
+    EXPECT_TRUE(OnRow(Words(stamped.pdf, 5), "E44", "1", copies, pieces));
+}
+
+TEST(FormPackages, FirstClassStatementStampedOnItsFacsimile) {
+    VxTempFolder folder;
+    RestoredSort sort("first-class-pv34.stats");
+    const std::vector<std::string> lines = sort.Statement();
+    const Stamped stamped = Stamp("USPS_3600_202501.zcf", lines, "", folder);
+    ASSERT_EQ(stamped.status, "SUCCESS.");
+    // The PS 3600 document carries no prices: an empty total.
+    EXPECT_EQ(stamped.returns, "PieceCount:600,TotalPostage:");
+    const std::string page1 = Command("pdftotext -layout -f 1 -l 1 '" + stamped.pdf + "' -");
+    EXPECT_NE(page1.find("L 3"), std::string::npos);
+    EXPECT_NE(page1.find("Ames & Sons"), std::string::npos);
+    EXPECT_NE(page1.find("Facsimile PS form 3600 FCM-1 Jan 2025"), std::string::npos);
+    const std::vector<Word> counts = Words(stamped.pdf, 2);
+    EXPECT_TRUE(OnRow(counts, "A4", "300", 4.0 * Points - 5, 4.9 * Points));
+    EXPECT_TRUE(OnRow(counts, "A5", "240", 4.0 * Points - 5, 4.9 * Points));
+    EXPECT_TRUE(OnRow(counts, "A6", "40", 4.0 * Points - 5, 4.9 * Points));
+    EXPECT_TRUE(OnRow(counts, "B3", "20", 4.0 * Points - 5, 4.9 * Points));
+    EXPECT_FALSE(OnRow(counts, "A1", "0", 0, 8.5 * Points));  // a zero count stays blank
+}

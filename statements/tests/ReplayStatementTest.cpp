@@ -1,0 +1,60 @@
+// presort-replay writes the statement of the restored sort before its
+// statistics lines, as the report gatherer reads them.
+#include <fstream>
+#include <sstream>
+
+#include "presort/core/tests/SharedTables.h"
+#include "testsupport/VxTempFolder.h"
+#include "statements/tests/StatementFixture.h"
+
+namespace {
+
+int Replay(const std::string& fixture, const std::string& out, const std::string& priceVersion = "") {
+    const std::string command = std::string(VX_PROGRAM_DIR) + "/presort-replay --tables '" + SharedTables::Path() +
+                                "' --stats '" + StatementFixturePath(fixture) + "' --out '" + out + "'" +
+                                (priceVersion.empty() ? "" : " --price-version " + priceVersion) + " > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<std::string> Lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+}  // namespace
+
+TEST(ReplayStatement, StatementThenStatisticsWithTheStamps) {
+    VxTempFolder folder;
+    ASSERT_EQ(Replay("periodicals-pv36.stats", folder.Path()), 0);
+    const std::vector<std::string> statement = Lines(folder.Path() + "/statement.txt");
+    RestoredSort sort("periodicals-pv36.stats");
+    EXPECT_EQ(statement, sort.Statement());
+    // The stored lines come back with the line codes of the statement.
+    const std::vector<std::string> stats = Lines(folder.Path() + "/stats.txt");
+    std::size_t stamped = 0;
+    for (const std::string& line : stats)
+        if (line.size() > 664 && line[0] == '?' && line.substr(659, 1) == "E") ++stamped;
+    EXPECT_EQ(stamped, 15u);  // the records of the three sacks and two pallets on E lines
+}
+
+TEST(ReplayStatement, IncompatibleStatisticsLeaveTheNoticeAlone) {
+    VxTempFolder folder;
+    EXPECT_EQ(Replay("periodicals-pv36.stats", folder.Path(), "35"), 1);
+    const std::vector<std::string> statement = Lines(folder.Path() + "/statement.txt");
+    ASSERT_EQ(statement.size(), 89u);
+    EXPECT_EQ(statement[3], "is incompatible with the Postage Statement.");
+    EXPECT_FALSE(std::ifstream(folder.Path() + "/stats.txt"));
+}
+
+TEST(ReplayStatement, StatementsMatchTheirHandCheckedGoldens) {
+    for (const char* fixture : {"periodicals-pv36", "periodicals-sample-l", "first-class-pv34"}) {
+        SCOPED_TRACE(fixture);
+        VxTempFolder folder;
+        ASSERT_EQ(Replay(std::string(fixture) + ".stats", folder.Path()), 0);
+        EXPECT_EQ(Lines(folder.Path() + "/statement.txt"),
+                  Lines(StatementFixturePath("golden/" + std::string(fixture) + ".statement.txt")));
+    }
+}

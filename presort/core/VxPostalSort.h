@@ -82,6 +82,8 @@ public:
     const char* GetAddressLabelLine();
     const char* GetStatsFileLine();
     const char* GetStatsReportLine();
+    // The USPS qualification report: "[Qualification Report]", its pages, "[Done]".
+    const char* GetQualificationReportLine();
     // Restores a sort from its stored statistics lines, one per call, then
     // "[Done]". A line that cannot be read raises EConvertError (or
     // EVxException) and files nothing.

@@ -3,7 +3,8 @@
 //   presort-replay --tables <folder> --stats <file> --out <folder> [--price-version N]
 // Loads the postal reference files of <folder>, hands every line of <file>
 // and then "[Done]" to a fresh engine, and writes stats.txt (the statistics
-// lines of the restored sort) into the out folder. Exit status 0 on
+// lines of the restored sort) and qualification.txt (its USPS qualification
+// report) into the out folder. Exit status 0 on
 // success; 1 with "IncompatibleStats" when the lines come from another
 // engine version than --price-version expects (nothing is written then);
 // 2 on bad arguments or a line that cannot be read, naming its line number
@@ -23,6 +24,12 @@ namespace {
 int Usage(const char* program) {
     std::fprintf(stderr, "usage: %s --tables <folder> --stats <file> --out <folder> [--price-version N]\n", program);
     return 2;
+}
+
+// qualification.txt of the restored sort, beside its statistics lines.
+bool WriteReplayQualification(TVxPostalSort& engine, const std::string& outFolder, std::string& error) {
+    const std::string file = (std::filesystem::path(outFolder) / "qualification.txt").string();
+    return WriteOutputFile(file, [&](std::ostream& out) { WriteQualificationFile(engine, out); }, error);
 }
 
 }  // namespace
@@ -78,7 +85,9 @@ int main(int argc, char** argv) {
     }
     const std::string file = (std::filesystem::path(outFolder) / "stats.txt").string();
     try {
-        if (WriteOutputFile(file, [&](std::ostream& out) { WriteStatsFile(engine, out); }, error)) return 0;
+        if (WriteOutputFile(file, [&](std::ostream& out) { WriteStatsFile(engine, out); }, error) &&
+            WriteReplayQualification(engine, outFolder, error))
+            return 0;
     } catch (const std::exception& e) {
         error = "cannot write the statistics lines of the restored sort: " + std::string(e.what());
     }

@@ -2,6 +2,7 @@
 // fixtures, and each class's body over small tables built per case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -296,6 +297,26 @@ TEST(QualificationPeriodicals, TitleColumnsAndPalletWeights) {
     EXPECT_EQ(details[2].substr(61 + 18, 6), "     3");
     EXPECT_EQ(CountOf(lines, "Pallet Weight:     0.1235"), 2u);
     EXPECT_TRUE(Has(lines, "Grand Total Pallet Weight:     0.2470"));
+}
+
+TEST(QualificationPeriodicals, ASectionWithoutRoutesLeavesNoEmptyPortraitStretch) {
+    FixtureSort& fx = Sorted("periodicals-flats");
+    HandTable t;
+    for (const char* code : {"AA", "BB"}) {
+        Rec& r = t.Add("44101", 2);
+        r.LabelMarks = code;  // a new rate code on a labelled container opens a second section
+        r.ContainerLevel = 11;
+        r.RateCode = "5D";
+    }
+    const Lines lines = Build(fx, t, BuildPeriodicalsReport);
+    EXPECT_EQ(CountOf(lines, "[LANDSCAPE]"), 1u);
+    EXPECT_EQ(CountOf(lines, "******** Totals"), 2u);
+    EXPECT_EQ(CountOf(lines, "USPS Zone Detail"), 1u);
+    // Both sections in one landscape stretch of whole pages, then the list's portrait blocks.
+    EXPECT_EQ(CountOf(lines, "[PORTRAIT]"), 1u);
+    const auto portrait = std::find(lines.begin(), lines.end(), "[PORTRAIT]") - lines.begin();
+    EXPECT_EQ((portrait - 2) % 68, 0);
+    EXPECT_GE(portrait, 2 + 2 * 68);
 }
 
 TEST(QualificationPeriodicals, CombinedListsHeadTheEditionColumn) {

@@ -17,16 +17,10 @@ using Rec = TVxPostalSortTableRec;
 // Pieces per rate index 1 to 12 (entry 5 is never filled).
 using Counts = std::array<std::int64_t, 21>;
 
-std::string Spaces(std::size_t n) { return std::string(n, ' '); }
 std::string U5(std::int64_t v) {
     char text[16];
     std::snprintf(text, sizeof text, "%5u", static_cast<unsigned>(v));
     return text;
-}
-std::int64_t Sum(const Counts& c, int from, int to) {
-    std::int64_t s = 0;
-    for (int i = from; i <= to; ++i) s += c[i];
-    return s;
 }
 
 // The cell texts of one record.
@@ -253,11 +247,11 @@ void FirstClassReport::DetailLine() {
 
 void FirstClassReport::TotalLine(const std::string& label, const Counts& c) {
     b_.Add(" ");
-    b_.Add(Fit(label, 66) + RateColumns(c) + Right(Sum(c, 1, 12), 7) + " ");
+    b_.Add(Fit(label, 66) + RateColumns(c) + Right(SumOf(c, 1, 12), 7) + " ");
 }
 
 void FirstClassReport::PageTotals() {
-    if (Sum(page_, 1, 20) == 0) return;
+    if (SumOf(page_, 1, 20) == 0) return;
     TotalLine(Spaces(25) + "*****  Page Totals", page_);
     page_ = Counts{};
     newTray_ = newPallet_ = true;
@@ -304,7 +298,7 @@ void FirstClassReport::AddRateSummary(const Counts& c, bool palletLine) {
     row("Auto 3 digit (3B)", c[2]);
     row("Automated AADC (AB)", c[3]);
     row("Automated MADC (MB)", c[4]);
-    row("            Total ", Sum(c, 1, 4));
+    row("            Total ", SumOf(c, 1, 4));
     b_.Add(Spaces(41));
     row("Presorted", c[6]);
     if (letters_) {
@@ -313,7 +307,7 @@ void FirstClassReport::AddRateSummary(const Counts& c, bool palletLine) {
     }
     b_.Add(" ");
     if (palletLine) {
-        const double weight = static_cast<double>(Sum(c, 1, 4) + c[6]) * f_.PieceWeight;
+        const double weight = static_cast<double>(SumOf(c, 1, 4) + c[6]) * f_.PieceWeight;
         char trays[16];
         std::snprintf(trays, sizeof trays, "%4u", static_cast<unsigned>(trayCount_));
         b_.Add(Fit("Pallet Weight: ", 35) + Fixed(weight, 10, 2) + Spaces(15) + "Number of Trays:   " + trays);

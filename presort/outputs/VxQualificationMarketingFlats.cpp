@@ -12,17 +12,6 @@
 
 namespace {
 
-std::string Spaces(std::size_t n) { return std::string(n, ' '); }
-std::string U9(std::int64_t v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%9u", static_cast<unsigned>(v));
-    return text;
-}
-std::int64_t Sum(const TVxMarketingReport::Counts& c, int from, int to) {
-    std::int64_t s = 0;
-    for (int i = from; i <= to; ++i) s += c[i];
-    return s;
-}
 std::string Zips(const TVxPostalSortTableRec& r) {
     const int level = r.PackageLevel;
     if (level == 5) return Fit(r.Zip.View(), 5);
@@ -117,7 +106,7 @@ void TVxMarketingReport::TakeFlatsBundle(const Rec& r) {
 
 void TVxMarketingReport::FlatsPalletTotal() {
     b_.Add(Spaces(13) + "**Pallet Total " + Spaces(7) + FlatsCells(pallet_, true));
-    const std::int64_t count = Sum(pallet_, 1, 20);
+    const std::int64_t count = SumOf(pallet_, 1, 20);
     if (b_.LineNo >= 66) NewDetailPage();
     const std::string weight = Fixed(palletWeight_, 9, 4);
     // The grand weight adds the weights as printed.
@@ -141,8 +130,8 @@ void TVxMarketingReport::FlatsRateSummary(const Counts& counts, const Counts& fs
         b_.Add(Fit("Rate Summary", 18) + head + gap + Spaces(18) + head + gap + Spaces(18) + head);
         b_.Add(" ");
         auto cell = [&](const char* label, int from, int to) {
-            const std::int64_t f = Sum(fss, from, to);
-            return Fit(label, 18) + Right(f, 6) + " " + Right(Sum(counts, from, to) - f, 6);
+            const std::int64_t f = SumOf(fss, from, to);
+            return Fit(label, 18) + Right(f, 6) + " " + Right(SumOf(counts, from, to) - f, 6);
         };
         auto row = [&](const char* a, int ca, const char* b, int cb, const char* c, int cc) {
             b_.Add(cell(a, ca, ca) + gap + cell(b, cb, cb) + gap + cell(c, cc, cc));
@@ -159,7 +148,7 @@ void TVxMarketingReport::FlatsRateSummary(const Counts& counts, const Counts& fs
         const bool heavy = flatsLayout_ == FlatsLayout::Heavy;
         b_.Add(Fit("Rate Summary", 35) + "Pieces" + gap + Spaces(35) + "Pieces" + gap + Spaces(35) + "Pieces");
         b_.Add(" ");
-        auto cell = [&](const char* label, int from, int to) { return Fit(label, 35) + Right(Sum(counts, from, to), 6); };
+        auto cell = [&](const char* label, int from, int to) { return Fit(label, 35) + Right(SumOf(counts, from, to), 6); };
         auto blankCell = [&](const char* label) { return Fit(label, 35) + Spaces(6); };
         const std::string none = Spaces(41);
         b_.Add(cell("Saturation Postal Route", 1, 1) + gap + blankCell("Automated 5-Digit (5B)") + gap +
@@ -257,7 +246,7 @@ void TVxMarketingReport::FlatsDetail() {
         const bool flipped = (unlabelled && n.ContainerLabelNumber >= 1) || (!unlabelled && n.ContainerLabelNumber < 0);
         if (!(b_.LineNo < 80 && InGroup(n) && (!newContainer || !flipped) && n.ContainerType == sectionType_)) {
             b_.Add(" ");
-            if (Sum(page_, 1, 20) != 0) b_.Add(" *****  Page Totals" + Spaces(16) + FlatsCells(page_, false));
+            if (SumOf(page_, 1, 20) != 0) b_.Add(" *****  Page Totals" + Spaces(16) + FlatsCells(page_, false));
             page_ = Counts{};
             firstLineOfContainer_ = true;
             if (InGroup(n)) {
@@ -271,7 +260,7 @@ void TVxMarketingReport::FlatsDetail() {
                 if (b_.LineNo >= 69) NewDetailPage();
                 if (palletsWritten_) {
                     b_.Add(" ");
-                    FlatsRateSummary(grandPallet_, grandPalletFss_, "GT Pallet Cnt:  " + U9(Sum(grandPallet_, 1, 20)),
+                    FlatsRateSummary(grandPallet_, grandPalletFss_, "GT Pallet Cnt:  " + U9(SumOf(grandPallet_, 1, 20)),
                                      "GT Pallet Wght: " + Fixed(grandPalletWeight_, 9, 4));
                     pallet_ = palletFss_ = grandPallet_ = grandPalletFss_ = Counts{};
                     palletsWritten_ = false;

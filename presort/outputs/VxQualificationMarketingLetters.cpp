@@ -6,17 +6,6 @@
 #include "presort/outputs/VxFixedText.h"
 #include "presort/outputs/VxQualificationMarketing.h"
 
-namespace {
-
-std::string Spaces(std::size_t n) { return std::string(n, ' '); }
-std::int64_t Sum(const TVxMarketingReport::Counts& c, int from, int to) {
-    std::int64_t s = 0;
-    for (int i = from; i <= to; ++i) s += c[i];
-    return s;
-}
-
-}  // namespace
-
 int TVxMarketingReport::LettersColumn(const Rec& r) const {
     const std::string c = vxrt::TrimRight(r.RateCode.View());
     if (c == "WS") return 1;
@@ -88,7 +77,7 @@ std::string TVxMarketingReport::LettersCells(int layout, const Counts& c, bool t
 
 void TVxMarketingReport::LettersRateSummary() {
     const std::string gap = Spaces(3), none = Spaces(41);
-    auto cell = [&](const char* label, int from, int to) { return Fit(label, 35) + Right(Sum(summary_, from, to), 6); };
+    auto cell = [&](const char* label, int from, int to) { return Fit(label, 35) + Right(SumOf(summary_, from, to), 6); };
     auto blank = [&](const char* label) { return Fit(label, 35) + Spaces(6); };
     for (int layout : {Automation, Machinable, Presorted}) {
         if (!LineLayout(layout)) continue;

@@ -39,18 +39,12 @@ bool IsRouteCategory(std::string_view category) {
 }
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
-std::string Spaces(std::size_t n) { return std::string(n, ' '); }
 std::string ListKey(const Rec& r) { return std::string(r.SortKey.View().substr(0, 6)); }
 std::string First3(std::string_view zip) { return std::string(zip.substr(0, 3)); }
 std::int64_t AllCopies(const Rec& r) { return std::int64_t{r.Pieces} + r.FirmCopies + r.OutCountyPieces + r.OutCountyFirmCopies; }
 std::int64_t RouteCopies(const Rec& r) { return std::int64_t{r.Pieces} + r.OutCountyPieces; }
 std::string RightText(std::string_view text, std::size_t width) {
     return text.size() < width ? Spaces(width - text.size()) + std::string(text) : std::string(text);
-}
-std::string U9(std::int64_t v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%9u", static_cast<unsigned>(v));
-    return text;
 }
 // A summary count: at least 6 wide, 0 printed.
 std::string Count6(std::int64_t v) { return Right(v, 6); }
@@ -59,11 +53,6 @@ std::string RateCells(const Row& row) {
     std::string text;
     for (int c = 1; c <= 14; ++c) text += CountCell(row[c], 6);
     return text;
-}
-std::int64_t Sum(const Row& row) {
-    std::int64_t s = 0;
-    for (int c = 1; c <= 14; ++c) s += row[c];
-    return s;
 }
 
 struct Geometry {
@@ -498,7 +487,7 @@ void PeriodicalsReport::ContainerChange(const Rec& r) {
     b_.Add(" ");
     containerColumnsDue_ = true;
     if (r.ContainerType == 5) {
-        const std::int64_t count = Sum(palletRow_);
+        const std::int64_t count = SumOf(palletRow_, 1, 14);
         b_.Add(Spaces(13) + "**Pallet Total " + Spaces(17 + 10 + 6) + RateCells(palletRow_) + Right(count, 7));
         palletRow_ = Row{};
         summary_ = running_;
@@ -528,7 +517,7 @@ void PeriodicalsReport::SectionTotals(const Rec& n) {
         summary_ = grand_;
         summaryFss_ = grandFss_;
         palletWeightText_ = "Grand Total Pallet Weight:  " + Fixed(grandPalletWeight_, 9, 4);
-        palletCountText_ = "Grand Total Pallet Count:  " + U9(Sum(grand_));
+        palletCountText_ = "Grand Total Pallet Count:  " + U9(SumOf(grand_, 1, 14));
     } else {
         summary_ = running_;
         summaryFss_ = runningFss_;

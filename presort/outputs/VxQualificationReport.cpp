@@ -52,6 +52,12 @@ std::string Right(std::int64_t value, std::size_t width) {
     return text;
 }
 
+std::string U9(std::int64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%9u", static_cast<unsigned>(value));
+    return text;
+}
+
 std::string CountCell(std::int64_t value, std::size_t width) {
     return value == 0 ? std::string(width, ' ') : Right(value, width);
 }

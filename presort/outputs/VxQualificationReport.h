@@ -6,6 +6,7 @@
 // list that does not qualify.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,6 +52,16 @@ bool IsPseudoRecord(const TVxPostalSortTableRec& r);
 std::string Right(std::int64_t value, std::size_t width);
 // `width` blanks, or the count right-aligned in `width` when it is not 0.
 std::string CountCell(std::int64_t value, std::size_t width);
+inline std::string Spaces(std::size_t n) { return std::string(n, ' '); }
+// "%9u": an unsigned 32-bit count, blanks in front.
+std::string U9(std::int64_t value);
+// The sum of entries `from` to `to` of a row of counts.
+template <std::size_t N>
+std::int64_t SumOf(const std::array<std::int64_t, N>& counts, int from, int to) {
+    std::int64_t sum = 0;
+    for (int i = from; i <= to; ++i) sum += counts[static_cast<std::size_t>(i)];
+    return sum;
+}
 
 // A carrier-route line: ZIP and route of the route key ("ZIP route"), the
 // copies mailed and the route's deliveries (blank when 0), their ratio to

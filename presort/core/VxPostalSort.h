@@ -90,6 +90,8 @@ public:
     void SetPostageStatementWriter(std::shared_ptr<TVxPostageStatementWriter> writer) {
         statementWriter_ = std::move(writer);
     }
+    // The USPS qualification report: "[Qualification Report]", its pages, "[Done]".
+    const char* GetQualificationReportLine();
     // Restores a sort from its stored statistics lines, one per call, then
     // "[Done]". A line that cannot be read raises EConvertError (or
     // EVxException) and files nothing.

@@ -4,8 +4,9 @@
 // Loads the postal reference files of <folder>, hands every line of <file>
 // and then "[Done]" to a fresh engine, and writes into the out folder
 // statement.txt (the postage statement lines, as the report gatherer reads
-// them) and then stats.txt (the statistics lines of the restored sort, with
-// the line codes the statement stamped). Exit status 0 on success; 1 with
+// them), then stats.txt (the statistics lines of the restored sort, with the
+// line codes the statement stamped) and qualification.txt (its USPS
+// qualification report). Exit status 0 on success; 1 with
 // "IncompatibleStats" when the lines come from another engine version than
 // --price-version expects (statement.txt then holds the engine's notice and
 // nothing else is written); 2 on bad arguments or a line that cannot be
@@ -42,6 +43,12 @@ bool WriteStatementFile(TVxPostalSort& engine, const std::string& outFolder, std
 int Usage(const char* program) {
     std::fprintf(stderr, "usage: %s --tables <folder> --stats <file> --out <folder> [--price-version N]\n", program);
     return 2;
+}
+
+// qualification.txt of the restored sort, beside its statistics lines.
+bool WriteReplayQualification(TVxPostalSort& engine, const std::string& outFolder, std::string& error) {
+    const std::string file = (std::filesystem::path(outFolder) / "qualification.txt").string();
+    return WriteOutputFile(file, [&](std::ostream& out) { WriteQualificationFile(engine, out); }, error);
 }
 
 }  // namespace
@@ -101,7 +108,9 @@ int main(int argc, char** argv) {
     }
     const std::string file = (std::filesystem::path(outFolder) / "stats.txt").string();
     try {
-        if (WriteOutputFile(file, [&](std::ostream& out) { WriteStatsFile(engine, out); }, error)) return 0;
+        if (WriteOutputFile(file, [&](std::ostream& out) { WriteStatsFile(engine, out); }, error) &&
+            WriteReplayQualification(engine, outFolder, error))
+            return 0;
     } catch (const std::exception& e) {
         error = "cannot write the statistics lines of the restored sort: " + std::string(e.what());
     }

@@ -162,6 +162,10 @@ void WriteStatsFile(TVxPostalSort& engine, std::ostream& out) {
     WriteIteratorLines([&] { return engine.GetStatsFileLine(); }, out);
 }
 
+void WriteQualificationFile(TVxPostalSort& engine, std::ostream& out) {
+    WriteIteratorLines([&] { return engine.GetQualificationReportLine(); }, out);
+}
+
 void WriteSortKeysFile(TVxPostalSort& engine, std::ostream& out) {
     std::string chunk;
     for (const TVxAddress& a : engine.Context().AddressList->Items) {
@@ -205,5 +209,6 @@ bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string
         }
     };
     return output("address-labels.txt", [&](std::ostream& out) { WriteAddressLabelsFile(engine, out); }) &&
-           output("stats.txt", [&](std::ostream& out) { WriteStatsFile(engine, out); });
+           output("stats.txt", [&](std::ostream& out) { WriteStatsFile(engine, out); }) &&
+           output("qualification.txt", [&](std::ostream& out) { WriteQualificationFile(engine, out); });
 }

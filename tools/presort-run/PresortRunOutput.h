@@ -15,7 +15,10 @@
 //   address-labels.txt  every address label line of the sort, in print order
 //   stats.txt      the statistics lines ("Postage Info") of the sort, which
 //                  presort-replay restores and writes again
-//                  (these two only after a successful sort; an output that
+//   qualification.txt  the USPS qualification report: every line before
+//                  "[Done]", the "[...]" markers included (written after
+//                  stats.txt, whose lines it leaves as they are)
+//                  (these three only after a successful sort; an output that
 //                  fails, such as the statistics lines of a pre-sorted
 //                  mailing, which has no weight records, is reported and
 //                  left out)
@@ -36,6 +39,7 @@ void WriteLabelsFile(TVxPostalSort& engine, std::ostream& out);
 // The lines a line iterator of the engine gives before "[Done]".
 void WriteAddressLabelsFile(TVxPostalSort& engine, std::ostream& out);
 void WriteStatsFile(TVxPostalSort& engine, std::ostream& out);
+void WriteQualificationFile(TVxPostalSort& engine, std::ostream& out);
 // Every piece's sort key, blank-filled to its 70 characters, one a line, in address-list order.
 void WriteSortKeysFile(TVxPostalSort& engine, std::ostream& out);
 // Writes `path` through a file beside it renamed into place; false with `error` set when it cannot.

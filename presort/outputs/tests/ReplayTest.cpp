@@ -75,6 +75,10 @@ TEST(Replay, RestoredSortsWriteTheirStatisticsLinesAgainToTheByte) {
         const std::string stats = Read(run / "stats.txt");
         EXPECT_GT(stats.size(), 1000u);
         EXPECT_EQ(Read(replay / "stats.txt"), stats);
+        // The restored sort reports as the sort did.
+        const std::string qualification = Read(run / "qualification.txt");
+        EXPECT_EQ(qualification.rfind("[Qualification Report]\n", 0), 0u);
+        EXPECT_EQ(Read(replay / "qualification.txt"), qualification);
     }
 }
 

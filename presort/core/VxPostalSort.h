@@ -82,6 +82,9 @@ public:
     const char* GetAddressLabelLine();
     const char* GetStatsFileLine();
     const char* GetStatsReportLine();
+    // The tag documents: tray tags, and pallet placards or container tags.
+    const char* GetSackLabelLine();
+    const char* GetPalletPlacardLine();
     // Restores a sort from its stored statistics lines, one per call, then
     // "[Done]". A line that cannot be read raises EConvertError (or
     // EVxException) and files nothing.

@@ -3,7 +3,8 @@
 //   presort-replay --tables <folder> --stats <file> --out <folder> [--price-version N]
 // Loads the postal reference files of <folder>, hands every line of <file>
 // and then "[Done]" to a fresh engine, and writes stats.txt (the statistics
-// lines of the restored sort) into the out folder. Exit status 0 on
+// lines of the restored sort), traytags.xml and placards.xml into the out
+// folder. Exit status 0 on
 // success; 1 with "IncompatibleStats" when the lines come from another
 // engine version than --price-version expects (nothing is written then);
 // 2 on bad arguments or a line that cannot be read, naming its line number
@@ -78,7 +79,9 @@ int main(int argc, char** argv) {
     }
     const std::string file = (std::filesystem::path(outFolder) / "stats.txt").string();
     try {
-        if (WriteOutputFile(file, [&](std::ostream& out) { WriteStatsFile(engine, out); }, error)) return 0;
+        if (WriteOutputFile(file, [&](std::ostream& out) { WriteStatsFile(engine, out); }, error) &&
+            WriteTagFiles(engine, outFolder, error))
+            return 0;
     } catch (const std::exception& e) {
         error = "cannot write the statistics lines of the restored sort: " + std::string(e.what());
     }

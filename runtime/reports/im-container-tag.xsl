@@ -1,7 +1,8 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- Intelligent Mail container tags, one letter page each: the pallet, its
      destination and content, the container barcode as Code 128 font text
-     with its readable form, the entry office, then the detail lines. -->
+     with its readable form, the entry office, then the detail lines; each
+     line a placed block container holding one one-line block. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
                 xmlns:fo="http://www.w3.org/1999/XSL/Format">
   <xsl:output method="xml" encoding="UTF-8" indent="yes"/>
@@ -21,32 +22,31 @@
 
   <xsl:template match="im-container-tag">
     <fo:flow flow-name="xsl-region-body">
-      <fo:block-container left="0in" top="0.2in" width="7.5in" height="0.8in">
-        <fo:block font-family="Arial" font-size="28pt" text-align="left"><xsl:value-of select="mailer-area[1]"/></fo:block>
-      </fo:block-container>
-      <fo:block-container left="0in" top="1.2in" width="7.5in" height="2in">
-        <fo:block font-family="Arial" font-size="28pt" text-align="left"><xsl:value-of select="concat(destination, '  ', zip3or5)"/></fo:block>
-        <fo:block font-family="Arial" font-size="20pt" text-align="left" space-before="0.1in"><xsl:value-of select="cin-description"/></fo:block>
-      </fo:block-container>
-      <fo:block-container left="0in" top="3.2in" width="7.5in" height="1.6in">
-        <xsl:if test="normalize-space(container-bc-128b) != ''">
-          <fo:block font-family="IDAutomationC128L" font-size="28pt" text-align="center"><xsl:value-of select="container-bc-128b"/></fo:block>
-        </xsl:if>
-        <fo:block font-family="Arial" font-size="12pt" text-align="center" space-before="0.1in"><xsl:value-of select="container-bc-readable"/></fo:block>
-      </fo:block-container>
-      <fo:block-container left="0in" top="5in" width="7.5in" height="0.8in">
-        <fo:block font-family="Arial" font-size="14pt" text-align="left"><xsl:value-of select="mailer-city-state"/></fo:block>
-        <xsl:if test="omailer-city-state">
-          <fo:block font-family="Arial" font-size="14pt" text-align="left"><xsl:value-of select="omailer-city-state"/></fo:block>
-        </xsl:if>
-      </fo:block-container>
-      <xsl:if test="mailer-area[2]">
-        <fo:block-container left="0in" top="6in" width="7.5in" height="4in">
-          <xsl:for-each select="mailer-area[position() &gt; 1]">
-            <fo:block font-family="Arial" font-size="10pt" text-align="left"><xsl:value-of select="."/></fo:block>
-          </xsl:for-each>
-        </fo:block-container>
-      </xsl:if>
+      <xsl:call-template name="line"><xsl:with-param name="text" select="mailer-area[1]"/><xsl:with-param name="top" select="0.2"/><xsl:with-param name="size" select="28"/></xsl:call-template>
+      <xsl:call-template name="line"><xsl:with-param name="text" select="concat(destination, '  ', zip3or5)"/><xsl:with-param name="top" select="1.2"/><xsl:with-param name="size" select="28"/></xsl:call-template>
+      <xsl:call-template name="line"><xsl:with-param name="text" select="cin-description"/><xsl:with-param name="top" select="1.8"/><xsl:with-param name="size" select="20"/></xsl:call-template>
+      <xsl:call-template name="line"><xsl:with-param name="text" select="container-bc-128b"/><xsl:with-param name="top" select="3"/><xsl:with-param name="size" select="28"/><xsl:with-param name="family" select="'IDAutomationC128L'"/><xsl:with-param name="align" select="'center'"/></xsl:call-template>
+      <xsl:call-template name="line"><xsl:with-param name="text" select="container-bc-readable"/><xsl:with-param name="top" select="4.1"/><xsl:with-param name="size" select="12"/><xsl:with-param name="align" select="'center'"/></xsl:call-template>
+      <xsl:call-template name="line"><xsl:with-param name="text" select="mailer-city-state"/><xsl:with-param name="top" select="4.8"/><xsl:with-param name="size" select="14"/></xsl:call-template>
+      <xsl:call-template name="line"><xsl:with-param name="text" select="omailer-city-state"/><xsl:with-param name="top" select="5.1"/><xsl:with-param name="size" select="14"/></xsl:call-template>
+      <xsl:for-each select="mailer-area[position() &gt; 1]">
+        <xsl:call-template name="line"><xsl:with-param name="text" select="."/><xsl:with-param name="top" select="5.5 + position() * 0.17"/><xsl:with-param name="size" select="10"/></xsl:call-template>
+      </xsl:for-each>
     </fo:flow>
+  </xsl:template>
+
+  <!-- One line in a block container of its own, `top` in inches, `size` in
+       points; nothing for an empty element. -->
+  <xsl:template name="line">
+    <xsl:param name="text"/>
+    <xsl:param name="top"/>
+    <xsl:param name="size"/>
+    <xsl:param name="align" select="'left'"/>
+    <xsl:param name="family" select="'Arial'"/>
+    <xsl:if test="normalize-space($text) != ''">
+      <fo:block-container left="0in" top="{$top}in" width="7.5in" height="{$size * 1.3 div 72}in">
+        <fo:block font-family="{$family}" font-size="{$size}pt" text-align="{$align}"><xsl:value-of select="normalize-space($text)"/></fo:block>
+      </fo:block-container>
+    </xsl:if>
   </xsl:template>
 </xsl:stylesheet>

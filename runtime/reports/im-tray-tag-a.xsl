@@ -6,6 +6,6 @@
   <xsl:import href="im-tray-tag.xsl"/>
 
   <xsl:template name="pallet">
-    <xsl:call-template name="line"><xsl:with-param name="text" select="mailer-area-8"/><xsl:with-param name="size" select="'14pt'"/></xsl:call-template>
+    <xsl:call-template name="line"><xsl:with-param name="text" select="mailer-area-8"/><xsl:with-param name="top" select="0.36"/><xsl:with-param name="left" select="1.6"/><xsl:with-param name="size" select="12"/></xsl:call-template>
   </xsl:template>
 </xsl:stylesheet>

@@ -32,7 +32,7 @@ packages=(
   # Excel workbooks
   libxlsxwriter-dev
   # tests and independent checkers
-  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils zint xvfb xsltproc
+  libgtest-dev libgmock-dev libbenchmark-dev poppler-utils zint xvfb xsltproc libxml2-utils
   # an independent reader of the exported .xlsx workbooks
   python3-openpyxl
   # the print library's test runs its own CUPS scheduler with a file queue

@@ -4,9 +4,10 @@
 // same run.
 //   bench-presort-run [--addresses N] [--rounds N] [--presort-run <path>] [--keep <folder>]
 // Each round runs, for each mailing, presort-run with every output of a
-// finished sort (--out with the address labels and statistics lines, --keys
-// with every sort key), then presort-replay restoring the sort from its
-// statistics lines, then sort (written to a file). Prints every round's
+// finished sort (--out with the address labels, statistics lines, mailroom
+// report, tray tags and placards, --keys with every sort key), then
+// presort-replay restoring the sort from its statistics lines and writing
+// its tag documents, then sort (written to a file). Prints every round's
 // times, the medians, their ratio and presort-run's peak resident memory;
 // exit status 0 when the ratio is at most 3 and the peak stays under 1.5 KB
 // per address for every mailing, 1 when not, 2 when a run fails.

@@ -92,6 +92,9 @@ public:
     }
     // The USPS qualification report: "[Qualification Report]", its pages, "[Done]".
     const char* GetQualificationReportLine();
+    // The tag documents: tray tags, and pallet placards or container tags.
+    const char* GetSackLabelLine();
+    const char* GetPalletPlacardLine();
     // Restores a sort from its stored statistics lines, one per call, then
     // "[Done]". A line that cannot be read raises EConvertError (or
     // EVxException) and files nothing.

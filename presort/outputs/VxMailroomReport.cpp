@@ -7,6 +7,8 @@
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
 #include "presort/outputs/VxFixedText.h"
+#include "presort/outputs/VxMailroomBody.h"
+#include "presort/outputs/VxMailroomLists.h"
 #include "presort/outputs/VxPrintOrderKey.h"
 #include "presort/outputs/VxSortFlagNames.h"
 
@@ -182,6 +184,9 @@ void BuildStatsReport(TVxPresortContext& ctx, const std::string& versionText, st
         b.TakeSectionOfFirstRecord();
     }
     AddReportPageHeader(b);
+    AddReportBody(b);
+    AddReportLists(b);
+    AddClosingPages(b);
     FillReportPage(b);
     common.NotesPageHeader = common.MixedContainersPageHeader = false;
     common.ContainerPalletPageHeader = common.SummaryPageHeader = false;

@@ -23,6 +23,8 @@ struct TVxStatsReportBuild {
     // The current list section: its list number, the insert id and list of
     // the record that opened it, its combined and alternative list numbers.
     std::int32_t ListNumber = 0, InsertId = 0, SubListNumber = 0, CombinedListNumber = 0, AltListNumber = 0;
+    // The current pallet of the body, for the pages behind it.
+    std::int32_t PalletNumber = 0;
     char SpecialList = 'S';  // "S", "T" or "P": the mixed list a page header titles
 
     void Add(std::string line);

@@ -5,12 +5,12 @@
 // and then "[Done]" to a fresh engine, and writes into the out folder
 // statement.txt (the postage statement lines, as the report gatherer reads
 // them), then stats.txt (the statistics lines of the restored sort, with the
-// line codes the statement stamped) and qualification.txt (its USPS
-// qualification report). Exit status 0 on success; 1 with
-// "IncompatibleStats" when the lines come from another engine version than
-// --price-version expects (statement.txt then holds the engine's notice and
-// nothing else is written); 2 on bad arguments or a line that cannot be
-// read, naming its line number (nothing is written).
+// line codes the statement stamped), qualification.txt (its USPS
+// qualification report), traytags.xml and placards.xml. Exit status 0 on
+// success; 1 with "IncompatibleStats" when the lines come from another
+// engine version than --price-version expects (statement.txt then holds the
+// engine's notice and nothing else is written); 2 on bad arguments or a line
+// that cannot be read, naming its line number (nothing is written).
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
     const std::string file = (std::filesystem::path(outFolder) / "stats.txt").string();
     try {
         if (WriteOutputFile(file, [&](std::ostream& out) { WriteStatsFile(engine, out); }, error) &&
-            WriteReplayQualification(engine, outFolder, error))
+            WriteReplayQualification(engine, outFolder, error) && WriteTagFiles(engine, outFolder, error))
             return 0;
     } catch (const std::exception& e) {
         error = "cannot write the statistics lines of the restored sort: " + std::string(e.what());

@@ -166,6 +166,48 @@ void WriteQualificationFile(TVxPostalSort& engine, std::ostream& out) {
     WriteIteratorLines([&] { return engine.GetQualificationReportLine(); }, out);
 }
 
+void WriteDocumentFile(const std::function<const char*()>& next, std::ostream& out) {
+    WriteIteratorLines(
+        [&] {
+            const char* line = next();
+            while (line[0] == '[' && std::strcmp(line, "[Done]") != 0) line = next();
+            return line;
+        },
+        out);
+}
+
+namespace {
+
+// Writes one output into `folder`; one that raises is reported on stderr
+// and leaves no file, as the close of issue ends it.
+bool WriteOutput(const std::string& folder, const char* name, const std::function<void(std::ostream&)>& body,
+                 std::string& error) {
+    try {
+        return WriteOutputFile((std::filesystem::path(folder) / name).string(), body, error);
+    } catch (const std::exception& e) {
+        std::cerr << name << " not written: " << e.what() << '\n';
+        return true;
+    }
+}
+
+}  // namespace
+
+bool WriteTagFiles(TVxPostalSort& engine, const std::string& folder, std::string& error) {
+    return WriteOutput(folder, "traytags.xml",
+                       [&](std::ostream& out) { WriteDocumentFile([&] { return engine.GetSackLabelLine(); }, out); },
+                       error) &&
+           WriteOutput(folder, "placards.xml",
+                       [&](std::ostream& out) { WriteDocumentFile([&] { return engine.GetPalletPlacardLine(); }, out); },
+                       error);
+}
+
+bool WriteReportAndTagFiles(TVxPostalSort& engine, const std::string& folder, std::string& error) {
+    return WriteOutput(folder, "mailroom.txt",
+                       [&](std::ostream& out) { WriteIteratorLines([&] { return engine.GetStatsReportLine(); }, out); },
+                       error) &&
+           WriteTagFiles(engine, folder, error);
+}
+
 void WriteSortKeysFile(TVxPostalSort& engine, std::ostream& out) {
     std::string chunk;
     for (const TVxAddress& a : engine.Context().AddressList->Items) {
@@ -210,5 +252,6 @@ bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string
     };
     return output("address-labels.txt", [&](std::ostream& out) { WriteAddressLabelsFile(engine, out); }) &&
            output("stats.txt", [&](std::ostream& out) { WriteStatsFile(engine, out); }) &&
-           output("qualification.txt", [&](std::ostream& out) { WriteQualificationFile(engine, out); });
+           output("qualification.txt", [&](std::ostream& out) { WriteQualificationFile(engine, out); }) &&
+           WriteReportAndTagFiles(engine, folder, error);
 }

@@ -18,7 +18,10 @@
 //   qualification.txt  the USPS qualification report: every line before
 //                  "[Done]", the "[...]" markers included (written after
 //                  stats.txt, whose lines it leaves as they are)
-//                  (these three only after a successful sort; an output that
+//   mailroom.txt   the mailroom report, 88-line pages
+//   traytags.xml   the tray tags document, placards.xml the pallet placards
+//                  or container tags document (without their marker lines)
+//                  (these only after a successful sort; an output that
 //                  fails, such as the statistics lines of a pre-sorted
 //                  mailing, which has no weight records, is reported and
 //                  left out)
@@ -40,6 +43,13 @@ void WriteLabelsFile(TVxPostalSort& engine, std::ostream& out);
 void WriteAddressLabelsFile(TVxPostalSort& engine, std::ostream& out);
 void WriteStatsFile(TVxPostalSort& engine, std::ostream& out);
 void WriteQualificationFile(TVxPostalSort& engine, std::ostream& out);
+// The lines of a document iterator that are no marker lines ("[...]").
+void WriteDocumentFile(const std::function<const char*()>& next, std::ostream& out);
+// Write traytags.xml and placards.xml (WriteTagFiles), and mailroom.txt
+// before them, into `folder`; an output that raises is reported on stderr
+// and leaves no file. False with `error` set when a file cannot be written.
+bool WriteTagFiles(TVxPostalSort& engine, const std::string& folder, std::string& error);
+bool WriteReportAndTagFiles(TVxPostalSort& engine, const std::string& folder, std::string& error);
 // Every piece's sort key, blank-filled to its 70 characters, one a line, in address-list order.
 void WriteSortKeysFile(TVxPostalSort& engine, std::ostream& out);
 // Writes `path` through a file beside it renamed into place; false with `error` set when it cannot.

@@ -122,7 +122,8 @@ TEST(MailroomReport, PagesHoldEightyEightLinesAndTheVersionOnLine86) {
     EXPECT_EQ(lines[0], "[Stats Report]");
     lines.erase(lines.begin());
     ASSERT_EQ(lines.size() % 88, 0u);
-    ASSERT_EQ(lines.size(), 2 * 88u);  // no section 1: the "No non-inserted papers." page comes first
+    // No section 1: the "No non-inserted papers." page comes first, then the body and the closing page.
+    ASSERT_EQ(lines.size(), 3 * 88u);
     EXPECT_EQ(lines[10], "No non-inserted papers.");
     for (std::size_t page = 0; page < lines.size(); page += 88) {
         const std::string& title = lines[page + 1];

@@ -63,7 +63,7 @@ int PresortReplay(const fs::path& stats, const fs::path& out, const std::string&
     return Run(args, log);
 }
 
-TEST(Replay, RestoredSortsWriteTheirStatisticsLinesAgainToTheByte) {
+TEST(Replay, RestoredSortsWriteTheirStatisticsLinesAndTagDocumentsAgainToTheByte) {
     for (const char* fixture : {"periodicals-flats", "periodicals-letters", "periodicals-pallets", "marketing-flats",
                                 "marketing-letters"}) {
         SCOPED_TRACE(fixture);
@@ -79,6 +79,11 @@ TEST(Replay, RestoredSortsWriteTheirStatisticsLinesAgainToTheByte) {
         const std::string qualification = Read(run / "qualification.txt");
         EXPECT_EQ(qualification.rfind("[Qualification Report]\n", 0), 0u);
         EXPECT_EQ(Read(replay / "qualification.txt"), qualification);
+        // The restored sort gives the same tag documents.
+        for (const char* document : {"traytags.xml", "placards.xml"}) {
+            EXPECT_GT(Read(run / document).size(), 100u) << document;
+            EXPECT_EQ(Read(replay / document), Read(run / document)) << document;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -186,6 +187,25 @@ void TpdgMXEP::FormShow()
     CommandLog.clear();
     mmCommands->clear();
     RequestStarted = 0;
+}
+
+void TpdgMXEP::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TpdgMXEP::closeEvent(QCloseEvent* event)
+{
+    if (FormCloseQuery())
+        QDialog::closeEvent(event);
+    else
+        event->ignore();
+}
+
+void TpdgMXEP::reject()
+{
+    if (FormCloseQuery()) QDialog::reject();
 }
 
 void TpdgMXEP::bttn_cnclClick()

@@ -184,6 +184,12 @@ public:
     std::string GroupKey(const std::string& line) const;
     bool LastTimeoutFlag() const { return TimedOut; }
 
+protected:
+    // The form's events: a show starts a session, a close waits for CanClose.
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
 private:
     void SetConnectedLook(bool connected);
     bool StartCommunicator();

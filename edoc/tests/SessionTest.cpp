@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -254,4 +257,26 @@ TEST(EDocSession, NothingListeningStartsTheCommunicatorThroughTheJavaRuntimeOnTh
     EXPECT_TRUE(std::filesystem::exists(files.folder.File("zPerJavaCommand.log")));
     d->SaveLogAndShutdown();  // the started stand-in ends with the shutdown
     EXPECT_EQ(files.Received().back().rfind("shutdown", 0), 0u);
+}
+
+TEST(EDocSession, TheFormShowsTheEnvironmentTheConnectionAndTheRequestInHand)
+{
+    TCommunicatorStandIn standIn("");
+    auto d = DialogFor(standIn);
+    d->show();
+    EXPECT_EQ(d->windowTitle(), QStringLiteral("Sending Postal Reports"));
+    EXPECT_EQ(d->pnlDC->text(), QStringLiteral("DisCconnected"));
+    EXPECT_TRUE(d->Label2->isHidden());
+    d->SetupGlobals();
+    EXPECT_EQ(d->Label2->text(), QStringLiteral("TEM"));
+    EXPECT_FALSE(d->Label2->isHidden());
+    EXPECT_EQ(d->pnlDC->text(), QStringLiteral("Connected"));
+    d->Send("start OpenMailingGroupRequest");
+    EXPECT_TRUE(d->mmCommands->toPlainText().endsWith(QStringLiteral("Building   OpenMailingGroupRequest")));
+    if (const char* shot = std::getenv("VX_EDOC_SCREENSHOT")) d->grab().save(QString::fromUtf8(shot));
+    d->SaveLogAndShutdown();
+    EXPECT_EQ(d->pnlDC->text(), QStringLiteral("DisCconnected"));
+    EXPECT_TRUE(d->Label2->isHidden());
+    EXPECT_TRUE(d->mmCommands->toPlainText().isEmpty());
+    d->hide();
 }

@@ -55,19 +55,6 @@ struct TLineItem {
     }
 };
 
-bool CarrierRouteRate(const std::string& line)
-{
-    const std::string rate = Cols(line, 192, 2);
-    return rate == "WS" || rate == "HD" || rate == "CR" || Cols(line, 192, 3) == "HD+";
-}
-
-bool FullServicePiece(const std::string& line)
-{
-    return (ColChar(line, 254) == 'A' && ColChar(line, 672) != 'T' && ColChar(line, 796) == 'M' &&
-            ColChar(line, 78) != 'F' && ColChar(line, 818) == ' ') ||
-           ColChar(line, 818) == 'T';
-}
-
 class TStatements {
 public:
     explicit TStatements(TpdgMXEP& dialog) : d_(dialog) {}
@@ -434,10 +421,10 @@ private:
             piece->Machinable = machinable || ColChar(line, 820) == 'T' ? 'T' : 'F';
             if (fullService) {
                 piece->Bundle = bundle;
-                bool full = FullServicePiece(line);
+                bool full = IsFullServiceLine(line);
                 if (county == 'O' && !full)
-                    full = ColChar(line, 818) == ' ' && ColChar(line, 672) != 'T' && machinable &&
-                           ColChar(line, 78) != 'F' && CarrierRouteRate(line) && d_.RateFlag87;
+                    full = ColChar(line, 818) == ' ' && IsFullServiceEligible(line) && IsCarrierRouteRate(line) &&
+                           d_.RateFlag87;
                 piece->Participation = full ? 'F' : 'M';
             }
         }

@@ -56,6 +56,23 @@ const std::string& FirstLineOf(const TEDocLines& lines, char kind)
     return none;
 }
 
+bool IsCarrierRouteRate(const std::string& line)
+{
+    const std::string rate = Cols(line, 192, 2);
+    return rate == "WS" || rate == "HD" || rate == "CR" || Cols(line, 192, 3) == "HD+";
+}
+
+bool IsFullServiceEligible(const std::string& line)
+{
+    return ColChar(line, 672) != 'T' && ColChar(line, 796) == 'M' && ColChar(line, 78) != 'F';
+}
+
+bool IsFullServiceLine(const std::string& line)
+{
+    return (ColChar(line, 818) == ' ' && ColChar(line, 254) == 'A' && IsFullServiceEligible(line)) ||
+           ColChar(line, 818) == 'T';
+}
+
 std::string ClassicZone(const std::string& zone)
 {
     static const std::map<std::string, std::string> kZones = {

@@ -26,6 +26,12 @@ bool IsYes(const std::string& line, int column);
 bool IsCombinedRun(const TEDocLines& lines);
 // The first line of a kind ('0', '8', '>', 'E', '?'); empty when none.
 const std::string& FirstLineOf(const TEDocLines& lines, char kind);
+// Columns 192-193 "WS", "HD" or "CR", or 192-194 "HD+": a carrier-route rate.
+bool IsCarrierRouteRate(const std::string& line);
+// Not kept out of Full-Service by columns 672 and 78, and machinable (column 796 'M').
+bool IsFullServiceEligible(const std::string& line);
+// Column 818 'T', or unstated (blank) for an eligible automation (column 254 'A') line.
+bool IsFullServiceLine(const std::string& line);
 // A zone code of the qualification report and the pound line items before
 // the 2024-01-20 switch: "1/2" 1, "IC" N, "ICD" DDU, "DADC" ADC, "DFSS" F.
 std::string ClassicZone(const std::string& zone);

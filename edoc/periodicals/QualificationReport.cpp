@@ -54,33 +54,21 @@ std::string SortationLevel(const std::string& code, bool anyAuto, bool anyNonAut
     return anyAuto ? row->second.Auto : row->second.NonAuto;
 }
 
-bool CarrierRouteRate(const std::string& line)
-{
-    const std::string rate = Cols(line, 192, 2);
-    return rate == "WS" || rate == "HD" || rate == "CR" || Cols(line, 192, 3) == "HD+";
-}
-
-// Eligible for Full-Service marking: not excluded by columns 672 and 78, machinable.
-bool FullServiceEligible(const std::string& line)
-{
-    return ColChar(line, 672) != 'T' && ColChar(line, 796) == 'M' && ColChar(line, 78) != 'F';
-}
-
 std::string ServiceLevel(const std::string& line, bool fullService, bool rateFlag87)
 {
     const char c818 = ColChar(line, 818);
-    const bool eligible = FullServiceEligible(line);
+    const bool eligible = IsFullServiceEligible(line);
     if (fullService) {
         std::string level = "O";
-        if ((c818 == ' ' && ColChar(line, 254) == 'A' && eligible) || c818 == 'T')
+        if (IsFullServiceLine(line))
             level = "F";
-        else if (c818 == ' ' && eligible && CarrierRouteRate(line) && rateFlag87)
+        else if (c818 == ' ' && eligible && IsCarrierRouteRate(line) && rateFlag87)
             level = "F";
-        if (c818 != ' ' && c818 != 'T' && ColChar(line, 254) == 'A' && eligible && !CarrierRouteRate(line)) level = "B";
+        if (c818 != ' ' && c818 != 'T' && ColChar(line, 254) == 'A' && eligible && !IsCarrierRouteRate(line)) level = "B";
         return level;
     }
     if (Cols(line, 254, 2) == "Af") return "B";
-    if (CarrierRouteRate(line) && rateFlag87 && ColChar(line, 672) != 'T') return "B";
+    if (IsCarrierRouteRate(line) && rateFlag87 && ColChar(line, 672) != 'T') return "B";
     return "O";
 }
 

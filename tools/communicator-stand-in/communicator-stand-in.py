@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""communicator-stand-in: the Postal Communicator's side of the line protocol,
+on 127.0.0.1, for tests, demos and benchmarks.
+
+    communicator-stand-in.py --port N --scenario FILE --record FILE
+                             [--stay] [--make-launcher DIR]
+
+Listens on 127.0.0.1:N (0: a free port) and prints "port N" on stdout once
+listening. Serves one connection after another. Every line received is
+appended to the record file without its CR LF, flushed at once. Each command
+gets one reply line: "OK" unless the scenario says otherwise. Scenario lines
+(REQ is a request name as given to "start", REQ#k its k-th request):
+
+    reply REQ[#k] TEXT     answer to "send " of that request (default ACCEPT)
+    response REQ[#k] TEXT  answer to "context /response" after that send
+    late REQ[#k] N         the send gets "FAULT 1502", then N retrievals
+                           (MessageResponseRetrievalRequest) "REJECT 1502",
+                           then "ACCEPT"
+    drop REQ[#k]           closes the connection instead of answering the send
+    get FIELD VALUE        "get FIELD" is answered by three blanks + VALUE
+    log TEXT               a line of the log written at the "logfile" path
+    version TEXT           the answer to "version"
+    word TEXT              the shutdown word (any word by default)
+
+A shutdown with the right word is answered "OK" and ends the stand-in,
+unless --stay. --make-launcher DIR writes DIR/java, a launcher that starts
+the stand-in with the same port, scenario and record (and --stay), and exits
+without serving.
+"""
+import argparse
+import os
+import shlex
+import socket
+import stat
+import sys
+
+RETRIEVAL = "MESSAGERESPONSERETRIEVALREQUEST"
+
+
+def read_scenario(path):
+    rules = {"reply": [], "response": [], "late": [], "drop": []}
+    gets, logs = {}, []
+    version, word = "MAIL XML STAND IN", None
+    if path:
+        with open(path, encoding="latin-1") as f:
+            for raw in f:
+                line = raw.rstrip("\r\n")
+                if not line.strip() or line.lstrip().startswith("#"):
+                    continue
+                kind, _, rest = line.partition(" ")
+                if kind in ("reply", "response", "late", "drop"):
+                    target, _, text = rest.partition(" ")
+                    name, _, number = target.partition("#")
+                    rules[kind].append((name.upper(), int(number) if number else None, text))
+                elif kind == "get":
+                    field, _, value = rest.partition(" ")
+                    gets[field.upper()] = value
+                elif kind == "log":
+                    logs.append(rest)
+                elif kind == "version":
+                    version = rest
+                elif kind == "word":
+                    word = rest
+                else:
+                    raise SystemExit("unknown scenario line: " + line)
+    return rules, gets, logs, version, word
+
+
+class Session:
+    """The state of the stand-in across connections."""
+
+    def __init__(self, scenario, record):
+        self.rules, self.gets, self.logs, self.version, self.word = scenario
+        self.record = record
+        self.request = ""          # the last started request, upper case
+        self.counts = {}           # how often each request was started
+        self.number = 0            # the k of the last started request
+        self.late_left = None      # retrievals still to answer "REJECT 1502"
+        self.last_send = None      # (request, k) of the last send, for "response"
+
+    def rule(self, kind, request, number):
+        found = None
+        for name, k, text in self.rules[kind]:
+            if name == request and (k is None or k == number):
+                found = text if found is None or k is not None else found
+        return found
+
+    def answer(self, line):
+        """The reply to a line; None closes the connection; "SHUTDOWN" ends."""
+        words = line.strip().split(None, 1)
+        first = words[0].upper() if words else ""
+        rest = words[1] if len(words) > 1 else ""
+        if first == "START":
+            self.request = rest.strip().upper()
+            self.counts[self.request] = self.counts.get(self.request, 0) + 1
+            self.number = self.counts[self.request]
+            return "OK"
+        if first == "SEND":
+            return self.answer_send()
+        if first == "CONTEXT" and rest.strip().lower() == "/response" and self.last_send:
+            text = self.rule("response", *self.last_send)
+            return text if text is not None else "OK"
+        if first == "GET":
+            field = rest.strip().upper()
+            return "   " + self.gets[field] if field in self.gets else "OK"
+        if first == "VERSION":
+            return self.version
+        if first == "LOGFILE":
+            with open(rest.strip(), "w", encoding="latin-1") as log:
+                for text in self.logs:
+                    log.write(text + "\n")
+            return "OK"
+        if first == "SHUTDOWN":
+            if self.word is not None and rest.strip() != self.word:
+                return "ERROR wrong shutdown word"
+            return "SHUTDOWN"
+        return "OK"
+
+    def answer_send(self):
+        request, number = self.request, self.number
+        self.last_send = (request, number)
+        if request == RETRIEVAL and self.late_left is not None:
+            if self.late_left > 0:
+                self.late_left -= 1
+                return "REJECT 1502 USPS has not answered yet"
+            self.late_left = None
+            return "ACCEPT"
+        if self.rule("drop", request, number) is not None:
+            return None
+        late = self.rule("late", request, number)
+        if late is not None:
+            self.late_left = int(late or 0)
+            return "FAULT 1502 answer later"
+        text = self.rule("reply", request, number)
+        return text if text is not None else "ACCEPT"
+
+
+def serve(server, session, stay):
+    while True:
+        connection, _ = server.accept()
+        with connection:
+            reader = connection.makefile("rb")
+            for raw in reader:
+                line = raw.decode("latin-1").rstrip("\r\n")
+                session.record.write(line + "\n")
+                session.record.flush()
+                reply = session.answer(line)
+                if reply is None:
+                    connection.shutdown(socket.SHUT_RDWR)
+                    break
+                if reply == "SHUTDOWN":
+                    connection.sendall(b"OK\r\n")
+                    if not stay:
+                        return
+                    break
+                connection.sendall((reply + "\r\n").encode("latin-1"))
+
+
+def make_launcher(folder, args):
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "java")
+    command = [sys.executable, os.path.abspath(__file__), "--port", str(args.port),
+               "--record", os.path.abspath(args.record)]
+    if args.scenario:
+        command += ["--scenario", os.path.abspath(args.scenario)]
+    if args.stay:
+        command.append("--stay")
+    with open(path, "w") as f:
+        f.write("#!/bin/sh\n# Stands in for the Java runtime: starts the communicator stand-in.\n")
+        f.write("exec " + " ".join(shlex.quote(part) for part in command) + " >/dev/null\n")
+    os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
+    return path
+
+
+def main():
+    parser = argparse.ArgumentParser(description="The Postal Communicator's line protocol on 127.0.0.1.")
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--scenario")
+    parser.add_argument("--record", required=True)
+    parser.add_argument("--stay", action="store_true")
+    parser.add_argument("--make-launcher")
+    args = parser.parse_args()
+    if args.make_launcher:
+        print(make_launcher(args.make_launcher, args), flush=True)
+        return
+    session = Session(read_scenario(args.scenario), open(args.record, "a", encoding="latin-1"))
+    server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    server.bind(("127.0.0.1", args.port))
+    server.listen(1)
+    print("port %d" % server.getsockname()[1], flush=True)
+    serve(server, session, args.stay)
+
+
+if __name__ == "__main__":
+    main()

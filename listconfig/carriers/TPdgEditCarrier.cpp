@@ -106,7 +106,8 @@ TPdgEditCarrier::TPdgEditCarrier(TPdmEditCarrier& data, const TCarrierSettings& 
     : TPVxDialog(parent), data_(data), kind_(data.Kind()), settings_(settings),
       source_(std::make_unique<TVxFBDataSource>(data.fdsCarrier))
 {
-    setObjectName(QString("PdgEdit") + kind_.noun);
+    const char* names[] = {"PdgEditRack", "PdgEditAgent", "PdgEditDR", "PdgEditContractor"};
+    setObjectName(names[static_cast<int>(kind_.type)]);
     setWindowTitle(vxui::ToQt(kind_.EditCaption()));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(9, 9, 9, 32);  // the quick-help switch sits below

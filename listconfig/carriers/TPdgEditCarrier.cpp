@@ -696,8 +696,20 @@ void TPdgEditCarrier::eventsBeforeApply()
     }
 }
 
+// The edit the user is in has not written its text yet when a button is pressed.
+void TPdgEditCarrier::TakeTypedTexts()
+{
+    // Leaving the edit writes it (and recalculates an issue), as a click on the button does.
+    if (QWidget* focused = focusWidget(); focused && !qobject_cast<QPushButton*>(focused))
+        controls_["actOK"]->setFocus();
+    if (!data_.fdsCarrier.Active() || data_.fdsCarrier.IsEmpty()) return;
+    EnsureEditing();
+    source_->UpdateRecord();
+}
+
 bool TPdgEditCarrier::actApplyExecute()
 {
+    TakeTypedTexts();
     Terminate();
     const int id = CurrentId();
     const TDateTime issue = issue_ ? issue_->SelectedIssue() : 0;
@@ -720,6 +732,7 @@ void TPdgEditCarrier::actOKExecute()
 
 void TPdgEditCarrier::actCancelExecute()
 {
+    TakeTypedTexts();
     if (!IsModified()) {
         Terminate();
         events_.Cancel();

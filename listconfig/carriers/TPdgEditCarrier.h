@@ -105,6 +105,7 @@ private:
     void ShowCombo(QComboBox* box, const char* field);
     std::vector<std::string> FieldValues();
     void RememberAddress();
+    void TakeTypedTexts();
 
     TPdmEditCarrier& data_;
     const TCarrierKind& kind_;

@@ -4,18 +4,11 @@
 // holds the two new carriers and the dealer's corrected issue and balance.
 #include "ListSetupFixture.h"
 
-#include <QProcess>
-
-#include <cstdlib>
-
 using namespace listconfigtest;
 
 namespace {
 
-class CarriersDemo : public ListFixture {
-protected:
-    bool UsesProgramDatabase() const override { return false; }
-};
+using CarriersDemo = UiScriptDemo;
 
 }  // namespace
 
@@ -25,25 +18,8 @@ TEST_F(CarriersDemo, RackContractorAndDealerPaymentThroughTheTabs)
     Exec("insert into TBL_AGENT (AGENT_ID, NAME_COMPANY, ACTIVE_FLAG) values (1, 'News Co', 'T')");
     Exec("insert into TBL_AGENT_STATS (AGENT_STATS_ID, AGENT_ID, CLOSE_ISSUE_DATE, NP_DRAW, NP_RETURNS, UNIT_COST, "
          "TOTAL_CHARGE, PAYMENT, BALANCE) values (1, 1, '2026-11-05', 10, 0, 1, 10, 0, 10)");
-    const char* keep = std::getenv("VX_DEMO_SHOTS");
-    const std::string shots = keep && *keep ? std::string(keep) : home / "shots";
-    std::filesystem::create_directories(shots);
-    const std::string path = list.GetListPath();
-    list.CloseList();
-    std::string script = shelltest::ReadFile(std::string(VX_SOURCE_DIR) + "/listconfig/tests/data/carriers.uiscript");
-    for (auto at = script.find("@SHOTS@"); at != std::string::npos; at = script.find("@SHOTS@", at))
-        script.replace(at, 7, shots);
-    QProcess run;
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove("QT_QPA_PLATFORM");  // ui-script sets up its own offscreen screen
-    run.setProcessEnvironment(environment);
-    run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/ui-script"),
-              {QString::fromStdString(path), QString::fromStdString(home.Write("demo.uiscript", script))});
-    EXPECT_TRUE(run.waitForFinished(120000));
-    const std::string output = run.readAll().toStdString();
-    EXPECT_EQ(run.exitCode(), 0) << output;
-    list.OpenList(path);
+    const std::string shots = Shots();
+    const std::string output = RunScript("carriers.uiscript", shots);
     EXPECT_NE(output.find("Corner Market"), std::string::npos) << output;
     EXPECT_TRUE(shelltest::Exists(shots + "/dealer-actual-draw.png")) << output;
     EXPECT_EQ(Rows("select RACK_ID, NAME_COMPANY, DROP_LOCATION, NP_UNIT_COST_SUN from TBL_RACK"),

@@ -298,10 +298,12 @@ TEST_F(CarriersTest, DealerPaymentCorrectionCarriesTheBalanceToLaterIssues)
         Answer(*d.IssueFrame(), {{"PAYMENT", "5.00"}});
         d.IssueFrame()->Recalculate(false);
         d.actOKExecute();
+        EXPECT_FALSE(d.Events().Modified());
         return true;
     };
     dialog.EditDealer(1);
     EXPECT_EQ(Rows("select BALANCE from TBL_AGENT_STATS order by CLOSE_ISSUE_DATE"), "5.0000\n10.0000\n0.0000\n");
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
 }
 
 TEST_F(CarriersTest, RouteCountCorrectionMovesItsPayTypeCounterInTheDialogTransaction)

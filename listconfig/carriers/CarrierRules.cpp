@@ -1,18 +1,10 @@
 #include "listconfig/carriers/CarrierRules.h"
 
-#include <algorithm>
+#include "listconfig/editors/ListEditorShape.h"
 
 int FirstFreeCarrierId(const std::vector<int>& used, int highest)
 {
-    std::vector<int> sorted = used;
-    std::sort(sorted.begin(), sorted.end());
-    int candidate = 1;
-    for (int id : sorted) {
-        if (id < candidate) continue;
-        if (id > candidate) break;
-        ++candidate;
-    }
-    return candidate <= highest ? candidate : 0;
+    return FirstFreeNumber(used, 1, highest);
 }
 
 int DealerMoneyDecimals(int decimalPlaces)

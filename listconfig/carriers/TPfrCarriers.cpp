@@ -1,6 +1,7 @@
 #include "listconfig/carriers/TPfrCarriers.h"
 
 #include "listconfig/carriers/CarrierRules.h"
+#include "listconfig/editors/ListEditorShape.h"
 #include "listconfig/carriers/TPdgEditCarrier.h"
 #include "listconfig/carriers/TPdmEditCarrier.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -266,15 +267,9 @@ bool TPfrCarriers::eventFilter(QObject* watched, QEvent* event)
         grid_->setFocus();
     }
     if (watched == grid_ && event->type() == QEvent::KeyRelease) EnableButtons();
-    if (watched == grid_ && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: actEditExecute(); return true;
-        case Qt::Key_Space: actToggleExecute(); return true;
-        case Qt::Key_Insert: actAddExecute(); return true;
-        case Qt::Key_Delete: actRemoveExecute(); return true;
-        default: break;
-        }
-    }
+    if (watched == grid_ && event->type() == QEvent::KeyPress &&
+        RunGridKey(static_cast<QKeyEvent*>(event)->key(), {[this] { actEditExecute(); }, [this] { actToggleExecute(); },
+                                                          [this] { actAddExecute(); }, [this] { actRemoveExecute(); }}))
+        return true;
     return QWidget::eventFilter(watched, event);
 }

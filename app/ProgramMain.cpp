@@ -11,6 +11,9 @@
 #include "foundation/config/utConfig.h"
 #include "closeissue/CloseSortSteps.h"
 #include "closeissue/TCloseIssueService.h"
+#include "closeissue/TCloseRunSteps.h"
+#include "closeissue/TPdgCloseIssue.h"
+#include "listconfig/sampling/TPdmSmartSampling.h"
 #include "listconfig/setup/TListConfigService.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/fb/VxFBEngine.h"
@@ -123,6 +126,18 @@ void Configure()
     PfmMain->SetConfigService(std::move(config));
 }
 
+// The smart sampling document that follows a newspaper close's history.
+void FillSamplingCloseStep()
+{
+    CloseRunSteps().BuildSamplingXml = [](TPdgCloseIssue& dialog) {
+        TPdmSmartSampling data(dialog.List ? dialog.List->dbcList : dmList->dbcList);
+        std::string text;
+        for (const std::string& line : data.BuildSamplingXml(ReadSamplingOptions())) text += line + "\n";
+        if (data.ibtSmartSampling.InTransaction()) data.ibtSmartSampling.Commit();
+        return text;
+    };
+}
+
 void AfterLoop()
 {
     if (PfmMain && PfmMain->ConfigService()) PfmMain->ConfigService()->SaveTransientValues();
@@ -158,6 +173,7 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     RegisterListConfigService();
     RegisterCloseIssueService();
     closeissue::RegisterCloseSortSteps();
+    FillSamplingCloseStep();
     const int status = RunProgramEntry(arguments, hooks);
     ShutdownEmbeddedEngine();
     return status;

@@ -509,6 +509,12 @@ bool TPfmMain::RunListOpening(const std::string& normal, const std::string& give
         import->ConvertMemos();
         import->ConvertIncome();
     }
+    auto* listConfig = NeighbourServices().listConfig;
+    if (listConfig && GetConfigBool("List.Newspaper.Sampling.Convert")) {
+        std::vector<std::string> cds;
+        if (auto* online = NeighbourServices().online) cds = online->GetCommandLines(GetConfigInt("List.ID"));
+        listConfig->UpdateSampling(cds, [this](const std::string& line) { Log(llWarning, line); });
+    }
     if (auto* income = NeighbourServices().income) income->ConvertIncome(Logger());
     if (dmList->ibtList.InTransaction()) dmList->ibtList.Commit();
 

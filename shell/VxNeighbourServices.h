@@ -43,6 +43,10 @@ public:
     // user chose Cancel.
     virtual bool CheckBundleRoutes(const std::string& prompt, const std::function<void(const std::string&)>& logWarning,
                                    QWidget* owner) = 0;
+    // The smart sampling table brought up to date at list opening, with the
+    // online service's CDS entries for the list; warnings go to `logWarning`.
+    virtual void UpdateSampling(const std::vector<std::string>& cdsEntries,
+                                const std::function<void(const std::string&)>& logWarning) = 0;
 };
 
 // Report execution and printing.
@@ -99,6 +103,8 @@ public:
     virtual bool ListRestoreTask(const std::string& argument, const std::string& restoreTarget,
                                  const std::string& statusTask, const std::string& statusLog,
                                  bool restoreChoice) = 0;
+    // The queued "CDS" message lines of a list, each a ZIP code first.
+    virtual std::vector<std::string> GetCommandLines(int /*listId*/) { return {}; }
 };
 
 // Import from the older product: the conversions of the list opening.

@@ -185,6 +185,7 @@ public:
         prompts.push_back(prompt);
         return cancel;
     }
+    void UpdateSampling(const std::vector<std::string>&, const std::function<void(const std::string&)>&) override {}
 };
 
 }  // namespace

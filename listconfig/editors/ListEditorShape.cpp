@@ -3,6 +3,8 @@
 #include "foundation/data/TVxDataSource.h"
 #include "platform/fb/TVxFBDataSet.h"
 
+#include <QtCore/qnamespace.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -62,4 +64,19 @@ void StoreText(TVxFBDataSet& rows, const std::string& field, const std::string& 
 bool RowBeingEdited(TVxFBDataSet& rows)
 {
     return rows.State() == TVxDataSetState::dsEdit || rows.State() == TVxDataSetState::dsInsert;
+}
+
+bool RunGridKey(int key, const TGridKeys& keys)
+{
+    const std::function<void()>* action = nullptr;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: action = &keys.edit; break;
+    case Qt::Key_Space: action = &keys.toggle; break;
+    case Qt::Key_Insert: action = &keys.add; break;
+    case Qt::Key_Delete: action = &keys.remove; break;
+    default: return false;
+    }
+    if (*action) (*action)();
+    return true;
 }

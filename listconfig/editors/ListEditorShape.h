@@ -20,6 +20,13 @@ void StoreText(TVxFBDataSet& rows, const std::string& field, const std::string& 
 // The first number of [first, last] not in `used`; 0 when all are taken.
 int FirstFreeNumber(const std::vector<int>& used, int first, int last);
 
+// The list grids' keys: Enter edits, Space toggles, Insert adds, Delete
+// removes. True when `key` is one of them (and its action ran).
+struct TGridKeys {
+    std::function<void()> edit, toggle, add, remove;
+};
+bool RunGridKey(int key, const TGridKeys& keys);
+
 // The used numbers of an integer column of an open dataset.
 std::vector<int> ColumnNumbers(TVxFBDataSet& rows, const std::string& field);
 

@@ -1,5 +1,7 @@
 #include "listconfig/setup/TListConfigService.h"
 
+#include "listconfig/carriers/TPfrCarriers.h"
+#include "listconfig/sampling/TPdgSmartSampling.h"
 #include "listconfig/setup/TPdgListSetup.h"
 #include "listconfig/tables/RoutesAgainstPostalTables.h"
 #include "listconfig/tables/TPfrInserts.h"
@@ -28,26 +30,74 @@ bool TListConfigService::CheckBundleRoutes(const std::string& prompt,
     return CheckRoutesAgainstPostalTables(dmList->dbcList, dmList->ibtList, tables, prompt, logWarning, owner);
 }
 
+namespace {
+
+QWidget* TabPage(QTabWidget* tabs, const char* caption)
+{
+    for (int index = 0; index < tabs->count(); ++index)
+        if (tabs->tabText(index) == caption) return tabs->widget(index);
+    return nullptr;
+}
+
+void Place(QWidget* page, QWidget* frame)
+{
+    auto* layout = page->layout() ? page->layout() : new QVBoxLayout(page);
+    layout->addWidget(frame);
+}
+
+}  // namespace
+
+void TListConfigService::UpdateSampling(const std::vector<std::string>& cdsEntries,
+                                        const std::function<void(const std::string&)>& logWarning)
+{
+    const TVxPostalTables tables;
+    TPdmSmartSampling data(dmList->dbcList);
+    TPdgSmartSampling sampling(data, tables);
+    sampling.CDSEntries = cdsEntries;
+    sampling.LogWarning = logWarning;
+    sampling.UpdateSampling();
+}
+
 void TListConfigService::ResetFrames(QTabWidget* tabs)
 {
     if (!inserts_ && tabs) {
-        for (int index = 0; index < tabs->count(); ++index) {
-            if (tabs->tabText(index) != "Inserts") continue;
-            QWidget* page = tabs->widget(index);
-            auto* layout = page->layout() ? page->layout() : new QVBoxLayout(page);
+        if (QWidget* page = TabPage(tabs, "Inserts")) {
             inserts_ = new TPfrInserts(page);
-            layout->addWidget(inserts_);
+            Place(page, inserts_);
             QObject::connect(tabs, &QTabWidget::currentChanged, inserts_, [tabs, page, this](int current) {
                 if (inserts_ && tabs->widget(current) == page) inserts_->RefreshInserts();
             });
         }
     }
+    if (carriers_.empty() && tabs) {
+        const std::pair<const char*, TCarrierType> carrierTabs[] = {{"Racks", TCarrierType::Rack},
+                                                                    {"Dealers", TCarrierType::Dealer},
+                                                                    {"Contractors", TCarrierType::Contractor},
+                                                                    {"Home Delivery Routes", TCarrierType::Route}};
+        for (auto [caption, type] : carrierTabs) {
+            QWidget* page = TabPage(tabs, caption);
+            if (!page) continue;
+            auto* frame = new TPfrCarriers(type, page);
+            Place(page, frame);
+            carriers_.emplace_back(frame);
+            // Routes are read again when their tab is chosen; the others only follow the buttons.
+            QObject::connect(tabs, &QTabWidget::currentChanged, frame, [tabs, page, frame, type](int current) {
+                if (tabs->widget(current) != page) return;
+                if (type == TCarrierType::Route) frame->Refresh();
+                frame->EnableButtons();
+            });
+        }
+    }
     if (inserts_) inserts_->actResetExecute();
+    for (auto& frame : carriers_)
+        if (frame) frame->actResetExecute();
 }
 
 void TListConfigService::DoneFrames()
 {
     if (inserts_) inserts_->actDoneExecute();
+    for (auto& frame : carriers_)
+        if (frame) frame->actDoneExecute();
 }
 
 void RegisterListConfigService()

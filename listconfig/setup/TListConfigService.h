@@ -7,21 +7,27 @@
 
 #include <QPointer>
 
+#include <vector>
+
+class TPfrCarriers;
 class TPfrInserts;
 
 class TListConfigService : public IListConfigService {
 public:
-    // The Inserts tab's frame (the carrier frames are not part of this
-    // build yet).
+    // The frames of the Inserts and carrier tabs, placed on their tabs the
+    // first time.
     void ResetFrames(QTabWidget* tabs) override;
     void DoneFrames() override;
     std::string LookupLocaleCode(const std::string& zip) override;
     void ShowListSetup(QWidget* owner) override;
     bool CheckBundleRoutes(const std::string& prompt, const std::function<void(const std::string&)>& logWarning,
                            QWidget* owner) override;
+    void UpdateSampling(const std::vector<std::string>& cdsEntries,
+                        const std::function<void(const std::string&)>& logWarning) override;
 
 private:
     QPointer<TPfrInserts> inserts_;
+    std::vector<QPointer<TPfrCarriers>> carriers_;
 };
 
 // Registers the one service as NeighbourServices().listConfig.

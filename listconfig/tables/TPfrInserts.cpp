@@ -1,5 +1,6 @@
 #include "listconfig/tables/TPfrInserts.h"
 
+#include "listconfig/editors/ListEditorShape.h"
 #include "listconfig/tables/TPdgInsertRoute.h"
 #include "listconfig/tables/TPdmInsertRoutes.h"
 #include "platform/ui/QtText.h"
@@ -239,16 +240,10 @@ void TPfrInserts::actSHOPPERDeactivateExecute()
 
 bool TPfrInserts::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == mdbgInserts_ && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter: actEditExecute(); return true;
-        case Qt::Key_Space: actToggleExecute(); return true;
-        case Qt::Key_Insert: actAddExecute(); return true;
-        case Qt::Key_Delete: actRemoveExecute(); return true;
-        default: break;
-        }
-    }
+    if (watched == mdbgInserts_ && event->type() == QEvent::KeyPress &&
+        RunGridKey(static_cast<QKeyEvent*>(event)->key(), {[this] { actEditExecute(); }, [this] { actToggleExecute(); },
+                                                          [this] { actAddExecute(); }, [this] { actRemoveExecute(); }}))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -19,9 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -109,6 +112,42 @@ protected:
         q.Close();
         t.Commit();
         return rows;
+    }
+};
+
+// ui-script running the program on the fixture's list (closed meanwhile).
+class UiScriptDemo : public ListFixture {
+protected:
+    bool UsesProgramDatabase() const override { return false; }
+
+    // Runs a script of data/, its "@SHOTS@" filled in; its output.
+    std::string RunScript(const std::string& name, const std::string& shots)
+    {
+        const std::string path = list.GetListPath();
+        list.CloseList();
+        std::filesystem::create_directories(shots);
+        std::string script = shelltest::ReadFile(std::string(VX_SOURCE_DIR) + "/listconfig/tests/data/" + name);
+        for (auto at = script.find("@SHOTS@"); at != std::string::npos; at = script.find("@SHOTS@", at))
+            script.replace(at, 7, shots);
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("QT_QPA_PLATFORM");  // ui-script sets up its own offscreen screen
+        run.setProcessEnvironment(environment);
+        run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/ui-script"),
+                  {QString::fromStdString(path), QString::fromStdString(home.Write("demo.uiscript", script))});
+        EXPECT_TRUE(run.waitForFinished(120000));
+        const std::string output = run.readAll().toStdString();
+        EXPECT_EQ(run.exitCode(), 0) << output;
+        list.OpenList(path);
+        return output;
+    }
+
+    // VX_DEMO_SHOTS keeps the pictures; else a folder of the test's home.
+    std::string Shots()
+    {
+        const char* keep = std::getenv("VX_DEMO_SHOTS");
+        return keep && *keep ? std::string(keep) : home / "shots";
     }
 };
 

@@ -8,47 +8,11 @@
 
 #include "foundation/system/VxUserData.h"
 
-#include <QProcess>
-
-#include <cstdlib>
-
 using namespace listconfigtest;
 
 namespace {
 
-class ListTablesDemo : public ListFixture {
-protected:
-    bool UsesProgramDatabase() const override { return false; }
-
-    // Runs a script of data/ on the list (closed first); its output.
-    std::string RunScript(const std::string& name, const std::string& shots)
-    {
-        const std::string path = list.GetListPath();
-        list.CloseList();
-        std::filesystem::create_directories(shots);
-        std::string script = shelltest::ReadFile(std::string(VX_SOURCE_DIR) + "/listconfig/tests/data/" + name);
-        for (auto at = script.find("@SHOTS@"); at != std::string::npos; at = script.find("@SHOTS@", at))
-            script.replace(at, 7, shots);
-        QProcess run;
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("QT_QPA_PLATFORM");  // ui-script sets up its own offscreen screen
-        run.setProcessEnvironment(environment);
-        run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/ui-script"),
-                  {QString::fromStdString(path), QString::fromStdString(home.Write("demo.uiscript", script))});
-        EXPECT_TRUE(run.waitForFinished(120000));
-        const std::string output = run.readAll().toStdString();
-        EXPECT_EQ(run.exitCode(), 0) << output;
-        list.OpenList(path);
-        return output;
-    }
-
-    std::string Shots()
-    {
-        const char* keep = std::getenv("VX_DEMO_SHOTS");
-        return keep && *keep ? std::string(keep) : home / "shots";
-    }
-};
+using ListTablesDemo = UiScriptDemo;
 
 }  // namespace
 

@@ -9,7 +9,10 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/config/utConfig.h"
+#include "closeissue/CloseAddressSteps.h"
+#include "closeissue/CloseReportSteps.h"
 #include "closeissue/CloseSortSteps.h"
+#include "closeissue/SortArchive.h"
 #include "closeissue/TCloseIssueService.h"
 #include "listconfig/setup/TListConfigService.h"
 #include "platform/crash/CrashReport.h"
@@ -156,6 +159,9 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     RegisterListConfigService();
     RegisterCloseIssueService();
     closeissue::RegisterCloseSortSteps();
+    closeissue::RegisterCloseAddressSteps();
+    closeissue::RegisterCloseReportSteps();
+    closeissue::RegisterSortArchive();
     const int status = RunProgramEntry(arguments, hooks);
     ShutdownEmbeddedEngine();
     return status;

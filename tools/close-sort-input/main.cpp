@@ -2,6 +2,7 @@
 // of a list, and its sort, without closing anything.
 //
 //   close-sort-input <list.zcl> periodicals|shopper <out-file> [--archive]
+//   close-sort-input <list.zcl> addresses <out-file>
 //
 // Loads the close's settings of the next issue as the close-issue dialog
 // does, writes that run's input on a postal sort thread (the list
@@ -13,6 +14,11 @@
 // one line per archive row of the close date follows: identifier,
 // REPORT_TYPE and the row's line count. Exit status 0 when the sort
 // succeeded, 1 when it failed, 2 on bad arguments or an error.
+//
+// "addresses" runs the close's carrier statistics, address close and issue
+// counts of the next issue instead, writes the audit lines to <out-file>,
+// prints the counts and rolls everything back (exit status 0).
+#include "closeissue/CloseAddressSteps.h"
 #include "closeissue/CloseSortSteps.h"
 #include "closeissue/InsertsPerRoute.h"
 #include "closeissue/SortArchive.h"
@@ -60,14 +66,28 @@ void PrintArchiveRows(TPdmList& list, TDateTime closeDate)
     tr.Commit();
 }
 
+// The carrier statistics, the address close and the counts, as the run calls them.
+void RunAddressClose(TPdgCloseIssue& dialog, const std::string& outFile)
+{
+    closeissue::NewspaperCloseDate = closeissue::UsDate(dialog.CloseDate());
+    dialog.Cache().issueBaseDate = dialog.CloseDate();
+    dialog.SetIssueIsNewer(true, true);
+    dialog.ReadDrawAdjustment();
+    std::printf("Dealers: %d\n", closeissue::WriteAgentStats(dialog));
+    std::printf("Racks: %d\n", closeissue::WriteRackStats(dialog));
+    std::printf("Routes: %d\n", closeissue::WriteRouteStats(dialog));
+    std::printf("Addresses: %d\n", closeissue::CloseAddresses(dialog));
+    SaveLines(outFile, dialog.AuditLines());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     const bool archive = argc == 5 && std::string(argv[4]) == "--archive";
     const std::string kind = argc == 4 || archive ? argv[2] : "";
-    if (kind != "periodicals" && kind != "shopper") {
-        std::fprintf(stderr, "usage: %s <list.zcl> periodicals|shopper <out-file> [--archive]\n", argv[0]);
+    if (kind != "periodicals" && kind != "shopper" && !(kind == "addresses" && !archive)) {
+        std::fprintf(stderr, "usage: %s <list.zcl> periodicals|shopper|addresses <out-file> [--archive]\n", argv[0]);
         return 2;
     }
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -90,6 +110,12 @@ int main(int argc, char** argv)
             if (!list.ibtList.InTransaction()) list.ibtList.StartTransaction();
             inserts::LoadRateDeliveryDays(list.dbcList, list.ibtList,
                                           inserts::WeekdayNames()[static_cast<std::size_t>(closeissue::IsoWeekday(dialog.CloseDate()) - 1)]);
+            if (kind == "addresses") {
+                RunAddressClose(dialog, argv[3]);
+                list.ibtList.Rollback();
+                list.CloseList();
+                return 0;
+            }
             const closeissue::TCloseSort sort =
                 kind == "shopper" ? closeissue::TCloseSort::Shopper
                 : dialog.Cache().newspaperType == 1 ? closeissue::TCloseSort::Periodical

@@ -177,15 +177,25 @@ protected:
 
 TEST_F(CarrierStatsTest, DealersGetTheirDrawChargeAndRunningBalance)
 {
-    // The adjustment applies to every dealer: 10 + 1 and 37 + 3.7 rounded to 4.
-    dialog->DrawDirection = 1;
-    dialog->DrawPercent = 10;
+    // 12.50 from the newest earlier row + 10 x 0.75; the inactive dealer gets no row.
     EXPECT_EQ(closeissue::WriteAgentStats(*dialog), 3);
     Commit();
     EXPECT_EQ(Rows("select AGENT_ID || ' ' || NP_DRAW || ' ' || UNIT_COST || ' ' || TOTAL_CHARGE || ' ' || BALANCE "
                    "from TBL_AGENT_STATS where CLOSE_ISSUE_DATE = '2026-07-08' order by AGENT_ID"),
-              (std::vector<std::string> {"1 11 0.7500 8.2500 20.7500", "2 41 1.0000 41.0000 41.0000"}));
-    EXPECT_EQ(dialog->AuditLines(), (std::vector<std::string> {"001 00030 T 0000052", "001 00031 T 0000000"}));
+              (std::vector<std::string> {"1 10 0.7500 7.5000 20.0000", "2 37 1.0000 37.0000 37.0000"}));
+    EXPECT_EQ(dialog->AuditLines(), (std::vector<std::string> {"001 00030 T 0000047", "001 00031 T 0000000"}));
+}
+
+TEST_F(CarrierStatsTest, TheDrawAdjustmentAppliesToEveryDealer)
+{
+    dialog->DrawDirection = 1;
+    dialog->DrawPercent = 10;
+    dialog->DrawPieces = 5;
+    EXPECT_EQ(closeissue::WriteAgentStats(*dialog), 3);
+    Commit();
+    EXPECT_EQ(Rows("select AGENT_ID || ' ' || NP_DRAW from TBL_AGENT_STATS where CLOSE_ISSUE_DATE = '2026-07-08' "
+                   "order by AGENT_ID"),
+              (std::vector<std::string> {"1 15", "2 42"}));
 }
 
 TEST_F(CarrierStatsTest, AShopperOnlyCloseKeepsTheDealersBalance)

@@ -134,3 +134,16 @@ TEST(SortArchive, PostageInfoGivesTheSerialNumbersAndFlags)
     line.replace(412, 8, "0000000x");
     EXPECT_THROW(ReadPostageInfoLine(line, state), EConvertError);
 }
+
+#include "closeissue/tests/CloseIssueFixture.h"
+
+using closeissuetest::CloseIssueFixture;
+
+TEST_F(CloseIssueFixture, TheArchiveRowNameComesFromTheReportTableOnly)
+{
+    Sql({"delete from TBL_REPORT", "insert into TBL_REPORT (REPORT_ID, REPORT_NAME, ALPHA_REPORT_ID) values (1, 'Statistics', '07')",
+         "insert into TBL_REPORT (REPORT_ID, REPORT_NAME, ALPHA_REPORT_ID) values (2, 'Postage', 'ZX')"});
+    EXPECT_EQ(ArchiveReportName(list.dbcList, list.ibtList, "07"), "Statistics" + std::string(21, ' '));
+    EXPECT_EQ(ArchiveReportName(list.dbcList, list.ibtList, "04"), "");  // not another report's name
+    EXPECT_EQ(ArchiveReportName(list.dbcList, list.ibtList, "ZX"), "");
+}

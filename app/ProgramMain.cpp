@@ -9,7 +9,10 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/config/utConfig.h"
+#include "closeissue/CloseAddressSteps.h"
+#include "closeissue/CloseReportSteps.h"
 #include "closeissue/CloseSortSteps.h"
+#include "closeissue/SortArchive.h"
 #include "closeissue/TCloseIssueService.h"
 #include "closeissue/TCloseRunSteps.h"
 #include "closeissue/TPdgCloseIssue.h"
@@ -173,6 +176,9 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     RegisterListConfigService();
     RegisterCloseIssueService();
     closeissue::RegisterCloseSortSteps();
+    closeissue::RegisterCloseAddressSteps();
+    closeissue::RegisterCloseReportSteps();
+    closeissue::RegisterSortArchive();
     FillSamplingCloseStep();
     const int status = RunProgramEntry(arguments, hooks);
     ShutdownEmbeddedEngine();

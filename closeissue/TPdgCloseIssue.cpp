@@ -244,6 +244,11 @@ void TPdgCloseIssue::BuildControls()
     };
     QObject::connect(cbNewspaper, &QCheckBox::toggled, this, boxes);
     QObject::connect(cbShopper, &QCheckBox::toggled, this, boxes);
+    QObject::connect(cbNewspaper, &QCheckBox::clicked, this, [this] { cbNewspaperClick(); });
+    QObject::connect(cbShopper, &QCheckBox::clicked, this, [this] { cbShopperClick(); });
+    QObject::connect(rbIncrease, &QRadioButton::clicked, this, [this] { rbIncreaseClick(); });
+    QObject::connect(rbDecrease, &QRadioButton::clicked, this, [this] { rbDecreaseClick(); });
+    QObject::connect(rbUnchanged, &QRadioButton::clicked, this, [this] { rbUnchangedClick(); });
 }
 
 // ---- logging ---------------------------------------------------------------

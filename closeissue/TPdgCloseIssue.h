@@ -129,8 +129,18 @@ public:
     const std::string& IssueWeekdayName() const { return issueWeekdayName_; }
     bool NewspaperIssueIsNewer() const { return newspaperIsNewer_; }
     bool ShopperIssueIsNewer() const { return shopperIsNewer_; }
+    // Set by the run before the carrier steps (a test sets them itself).
+    void SetIssueIsNewer(bool newspaper, bool shopper)
+    {
+        newspaperIsNewer_ = newspaper;
+        shopperIsNewer_ = shopper;
+    }
+    // The weekday of the issue the close found ("Mon" ... "Sun").
+    const std::string& NextIssueWeekdayName() const { return nextIssueWeekdayName_; }
+    void SetNextIssueWeekdayName(const std::string& name) { nextIssueWeekdayName_ = name; }
     std::int64_t NextSerialNumbers[6] = {-1, -1, -1, -1, -1, -1};
     const std::string& LastClosingMessage() const { return lastClosingMessage_; }
+    void SetLastClosingMessage(const std::string& text) { lastClosingMessage_ = text; }
     // The month the earned-income step calculates ("mm/dd/yyyy"), from the
     // last income date to a month later; read by the CloseIssueIncome slot.
     std::string IncomeFromText;
@@ -177,11 +187,19 @@ public:
     QLabel* lblServiceListTip = nullptr;
     QPushButton* btnCloseIssue = nullptr;
 
-    // The draw adjustment the run reads: -1 decrease, 0 unchanged, 1 increase.
+    // The draw adjustment the run reads: -1 decrease, 0 unchanged, 1 increase
+    // (TPdgCloseIssueChoices.cpp, with the choices of what to close).
     int DrawDirection = 0;
     int DrawPercent = 0;
     int DrawPieces = 0;
     void ReadDrawAdjustment();
+    void cbNewspaperClick();
+    void cbShopperClick();
+    void EnableOrDisableStandardMailGroup();
+    void rbIncreaseClick();
+    void rbDecreaseClick();
+    void rbUnchangedClick();
+    void EnableDrawAdjustEdits(bool enabled);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -44,13 +44,6 @@ void TPdgCloseIssue::LogAndSend(const std::string& text)
     if (Logger) Logger(TVxLogLevel::Info, text);
 }
 
-void TPdgCloseIssue::ReadDrawAdjustment()
-{
-    DrawDirection = rbIncrease->isChecked() ? 1 : rbDecrease->isChecked() ? -1 : 0;
-    DrawPercent = std::atoi(FromQt(PVxDBTextEdit1->text()).c_str());
-    DrawPieces = std::atoi(FromQt(PVxDBTextEdit2->text()).c_str());
-}
-
 void TPdgCloseIssue::actCloseIssueExecute()
 {
     actCloseIssue->setEnabled(false);

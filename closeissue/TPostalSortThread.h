@@ -132,6 +132,10 @@ public:
     std::string FindRouteInsertCode(const std::string& zip, const std::string& route) const;
     std::string FindZipInsertCode(const std::string& zip, bool allRouteFlag) const;
 
+    // The connection and transaction handed to the thread (the archive's rows go there).
+    TVxFBDatabase& Database() { return db_; }
+    TVxFBTransaction& Transaction() { return tr_; }
+
     // The engine of the running sort; a test may give its own before the writers run.
     TVxPostalSort* Engine() const { return engine_; }
     void UseEngine(TVxPostalSort* engine) { engine_ = engine; }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -82,6 +83,64 @@ TEST(CloseSortInputTool, WritesTheInputSortsItAndLeavesTheListAlone)
                                              QString::fromStdString(home / "dump.txt")});
     EXPECT_EQ(presort.status, 0) << presort.out;
     EXPECT_EQ(MarkedRows(list), 0);  // rolled back
+}
+
+// The archive rows of the list: identifier and count of rows.
+std::vector<std::string> ArchiveRows(const std::string& list)
+{
+    TVxFBDatabase db;
+    db.DatabaseName = list;
+    db.Connect();
+    TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadOnly);
+    TVxFBQuery q(db, tr);
+    q.SetSQL("select ALPHA_REPORT_ID || ' ' || count(*) from TBL_POSTAL_REP_ARCHIVE group by ALPHA_REPORT_ID "
+             "order by ALPHA_REPORT_ID");
+    q.ExecQuery();
+    std::vector<std::string> rows;
+    for (; !q.Eof(); q.Next()) rows.push_back(q.Fields(0).AsString());
+    q.Close();
+    tr.Commit();
+    return rows;
+}
+
+TEST(CloseSortInputTool, ArchiveStoresThePeriodicalsOutputsOnceForTheCloseDate)
+{
+    shelltest::TempHome home;
+    const std::string list = home / "Fixture.zcl";
+    const std::string input = home / "periodicals.txt";
+    ASSERT_EQ(RunTool("make-close-fixture", {QString::fromStdString(list), "80", "3"}).status, 0);
+    const QStringList args {QString::fromStdString(list), "periodicals", QString::fromStdString(input), "--archive"};
+    const TRun first = RunTool("close-sort-input", args);
+    ASSERT_EQ(first.status, 0) << first.out;
+    // The rows hold what the engine gives for the same input: presort-run's
+    // address labels (one line per mailed piece) and statistics lines.
+    std::ifstream in(input);
+    std::ofstream options(home / "input.options"), addresses(home / "input.addresses");
+    bool records = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "[ADDRESS RECORDS]") records = true;
+        else (records ? addresses : options) << line << "\n";
+    }
+    options.close();
+    addresses.close();
+    const std::filesystem::path out = home / "out";
+    ASSERT_EQ(RunTool("presort-run", {"--tables", VX_PROGRAM_DIR, "--options", QString::fromStdString(home / "input.options"),
+                                      "--addresses", QString::fromStdString(home / "input.addresses"), "--out",
+                                      QString::fromStdString(out.string())})
+                  .status,
+              0);
+    auto lineCount = [](const std::filesystem::path& file) {
+        std::ifstream f(file);
+        int n = 0;
+        for (std::string line; std::getline(f, line);) ++n;
+        return std::to_string(n);
+    };
+    EXPECT_NE(first.out.find("04  " + lineCount(out / "address-labels.txt") + "\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("ZX  " + lineCount(out / "stats.txt") + "\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("07  "), std::string::npos) << first.out;
+    // Archiving the same date again replaces its rows.
+    ASSERT_EQ(RunTool("close-sort-input", args).status, 0);
+    EXPECT_EQ(ArchiveRows(list), (std::vector<std::string> {"04 1", "07 1", "ZX 1"}));
 }
 
 }  // namespace

@@ -1,20 +1,31 @@
 // close-sort-input: the sort input the close would write for the next issue
 // of a list, and its sort, without closing anything.
 //
-//   close-sort-input <list.zcl> periodicals|shopper <out-file>
+//   close-sort-input <list.zcl> periodicals|shopper <out-file> [--archive]
+//   close-sort-input <list.zcl> addresses <out-file>
 //
 // Loads the close's settings of the next issue as the close-issue dialog
 // does, writes that run's input on a postal sort thread (the list
 // connection handed to it), saves the line mirror (option lines, the line
 // "[ADDRESS RECORDS]", address records) to <out-file>, sorts and prints
 // "Sort: <result> <text>". Everything the writer marked in the list is
-// rolled back. Exit status 0 when the sort succeeded, 1 when it failed,
-// 2 on bad arguments or an error.
+// rolled back; with --archive a successful sort's outputs are archived as
+// the close archives them, the marks and archive rows are committed and
+// one line per archive row of the close date follows: identifier,
+// REPORT_TYPE and the row's line count. Exit status 0 when the sort
+// succeeded, 1 when it failed, 2 on bad arguments or an error.
+//
+// "addresses" runs the close's carrier statistics, address close and issue
+// counts of the next issue instead, writes the audit lines to <out-file>,
+// prints the counts and rolls everything back (exit status 0).
+#include "closeissue/CloseAddressSteps.h"
 #include "closeissue/CloseSortSteps.h"
 #include "closeissue/InsertsPerRoute.h"
+#include "closeissue/SortArchive.h"
 #include "closeissue/TPdgCloseIssue.h"
 #include "closeissue/TPostalSortThread.h"
 #include "foundation/system/VxOsUtil.h"
+#include "platform/fb/TVxFBQuery.h"
 #include "shell/TPdmList.h"
 #include "tools/tool-config/VxToolConfig.h"
 
@@ -36,13 +47,47 @@ void SaveLines(const std::string& file, const std::vector<std::string>& lines)
     if (!out) throw EVxException("Unable to write " + file);
 }
 
+// The archive rows of a close date: identifier, REPORT_TYPE, line count.
+void PrintArchiveRows(TPdmList& list, TDateTime closeDate)
+{
+    TVxFBTransaction tr(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+    TVxFBQuery q(list.dbcList, tr);
+    q.SetSQL("select ALPHA_REPORT_ID, REPORT_TYPE, REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where CLOSE_DATE = :close_date "
+             "order by POSTAL_REP_ARCHIVE_ID");
+    q.ParamByName("close_date").SetAsDateTime(closeDate);
+    q.ExecQuery();
+    for (; !q.Eof(); q.Next()) {
+        const std::string data = q.Fields(2).IsNull() ? std::string() : q.Fields(2).AsBlob();
+        std::size_t lines = 0;
+        for (std::size_t at = data.find("\r\n"); at != std::string::npos; at = data.find("\r\n", at + 2)) ++lines;
+        std::printf("%s %s %zu\n", q.Fields(0).AsString().c_str(), q.Fields(1).AsString().c_str(), lines);
+    }
+    q.Close();
+    tr.Commit();
+}
+
+// The carrier statistics, the address close and the counts, as the run calls them.
+void RunAddressClose(TPdgCloseIssue& dialog, const std::string& outFile)
+{
+    closeissue::NewspaperCloseDate = closeissue::UsDate(dialog.CloseDate());
+    dialog.Cache().issueBaseDate = dialog.CloseDate();
+    dialog.SetIssueIsNewer(true, true);
+    dialog.ReadDrawAdjustment();
+    std::printf("Dealers: %d\n", closeissue::WriteAgentStats(dialog));
+    std::printf("Racks: %d\n", closeissue::WriteRackStats(dialog));
+    std::printf("Routes: %d\n", closeissue::WriteRouteStats(dialog));
+    std::printf("Addresses: %d\n", closeissue::CloseAddresses(dialog));
+    SaveLines(outFile, dialog.AuditLines());
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::string kind = argc == 4 ? argv[2] : "";
-    if (kind != "periodicals" && kind != "shopper") {
-        std::fprintf(stderr, "usage: %s <list.zcl> periodicals|shopper <out-file>\n", argv[0]);
+    const bool archive = argc == 5 && std::string(argv[4]) == "--archive";
+    const std::string kind = argc == 4 || archive ? argv[2] : "";
+    if (kind != "periodicals" && kind != "shopper" && !(kind == "addresses" && !archive)) {
+        std::fprintf(stderr, "usage: %s <list.zcl> periodicals|shopper|addresses <out-file> [--archive]\n", argv[0]);
         return 2;
     }
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -65,6 +110,12 @@ int main(int argc, char** argv)
             if (!list.ibtList.InTransaction()) list.ibtList.StartTransaction();
             inserts::LoadRateDeliveryDays(list.dbcList, list.ibtList,
                                           inserts::WeekdayNames()[static_cast<std::size_t>(closeissue::IsoWeekday(dialog.CloseDate()) - 1)]);
+            if (kind == "addresses") {
+                RunAddressClose(dialog, argv[3]);
+                list.ibtList.Rollback();
+                list.CloseList();
+                return 0;
+            }
             const closeissue::TCloseSort sort =
                 kind == "shopper" ? closeissue::TCloseSort::Shopper
                 : dialog.Cache().newspaperType == 1 ? closeissue::TCloseSort::Periodical
@@ -72,9 +123,17 @@ int main(int argc, char** argv)
             std::unique_ptr<TPostalSortThread> thread = closeissue::PrepareSortThread(dialog, sort);
             const std::string outFile = argv[3];
             thread->OnLineMirror = [&outFile](const std::vector<std::string>& lines) { SaveLines(outFile, lines); };
+            if (archive) {
+                thread->ArchiveOutput = closeissue::ArchiveSortOutput;
+                thread->OnWarning = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+            }
             closeissue::RunPostalSortThread(*thread, list.dbcList, "close-sort-input: ");
             std::printf("Sort: %d %s\n", thread->SortResult(), thread->SortResultText().c_str());
             status = thread->SortResult() > 0 ? 0 : 1;
+            if (archive && status == 0) {
+                list.ibtList.Commit();
+                PrintArchiveRows(list, thread->next_issue_post_date.GetValue());
+            }
         }
         if (list.ibtList.InTransaction()) list.ibtList.Rollback();
         list.CloseList();

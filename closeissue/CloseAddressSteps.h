@@ -1,0 +1,31 @@
+// The close run's carrier and address steps: the dealer, rack and home
+// delivery route statistics rows of the issue, the address close (the
+// last-close snapshot, planned moves, stop flags, carrier notices, restart
+// payments, expirations) and the issue counts that follow it (route
+// counters, audit and PS Form 3526 lines, shopper bulk). All work in the
+// close's list transaction; nothing here commits.
+// RegisterCloseAddressSteps fills their slots of TCloseRunSteps at start-up.
+#pragma once
+
+class TPdgCloseIssue;
+
+namespace closeissue {
+
+// Statistics rows of the issue; each returns the carriers visited, -1 when
+// the run was cancelled during the loop.
+int WriteAgentStats(TPdgCloseIssue& dialog);
+int WriteRackStats(TPdgCloseIssue& dialog);
+int WriteRouteStats(TPdgCloseIssue& dialog);
+// Zero rows for the special routes 995 and above (a cancelled run's rows).
+void WriteSpecialRouteStats(TPdgCloseIssue& dialog);
+
+// The address close and then the counting passes; the records of the last
+// pass that ran, 0 for a list without subscribers, -1 when cancelled.
+int CloseAddresses(TPdgCloseIssue& dialog);
+// The counting passes alone; each returns the records it visited.
+int CountNewspaperCopies(TPdgCloseIssue& dialog);
+int CountShopperCopies(TPdgCloseIssue& dialog);
+
+void RegisterCloseAddressSteps();
+
+}  // namespace closeissue

@@ -1,0 +1,247 @@
+// The address close, the issue counts and the carrier statistics on a real
+// list: the rows, memos and payments they leave in the close's transaction.
+#include "closeissue/tests/CloseIssueFixture.h"
+
+#include "closeissue/CloseAddressSteps.h"
+#include "base/VxCalendar.h"
+
+using closeissuetest::CloseIssueFixture;
+
+namespace {
+
+class CloseAddressStepsTest : public CloseIssueFixture {
+protected:
+    void SetUp() override
+    {
+        CloseIssueFixture::SetUp();
+        // Carrier collect counts as paid on this list.
+        Sql({"update TBL_PAY_TYPE set PAID = 'T' where PAY_TYPE_ID = 2"});
+        dialog->SetCloseDate(EncodeDate(2026, 7, 8));
+        dialog->Cache().issueBaseDate = EncodeDate(2026, 7, 8);
+        dialog->SetIssueIsNewer(true, true);
+        dialog->SetNextIssueWeekdayName("Wed");
+        dialog->SkipPrompts = true;
+        closeissue::CurrentIssueDate = EncodeDate(2026, 7, 8);
+        closeissue::NewspaperCloseDate = "07/08/2026";
+        closeissue::ShopperCloseDate.clear();
+    }
+
+    void TearDown() override
+    {
+        closeissue::NewspaperCloseDate.clear();
+        closeissue::ShopperCloseDate.clear();
+        CloseIssueFixture::TearDown();
+    }
+
+    // A subscriber carried last close by carrier `carrier` at 12 MAIN ST.
+    void CarrierSubscriber(const std::string& name, int carrier)
+    {
+        Sql({"update TBL_ADDRESS set NP_DELIVERED_BY_ID = 2, LCI_NP_DELIVERED_BY_ID = 2, NP_CARRIER_ID = " +
+             std::to_string(carrier) + ", LCI_NP_CARRIER_ID = " + std::to_string(carrier) +
+             ", ADDR1 = '12 MAIN ST', LCI_NP_ADDR1 = '12 MAIN ST', CITY = 'Troy', STATE = 'NY', ZIP = '12180' "
+             "where NAME_LAST = '" + name + "'"});
+    }
+
+    void Commit() { list.ibtList.Commit(); }
+};
+
+}  // namespace
+
+TEST_F(CloseAddressStepsTest, AddressCloseWritesTheNoticesOfWhatChangedSinceTheLastClose)
+{
+    // Able's stop ends with this issue and the carrier changed from 4 to 5.
+    CarrierSubscriber("Able", 4);
+    Sql({"update TBL_ADDRESS set NP_CARRIER_ID = 5, STOP_FLAG = 'T', LCI_NP_STOP_FLAG = 'T', STOP_DATE = '2026-06-24', "
+         "START_DATE = '2026-07-08', RENEWAL_DATE = '2026-12-31' where NAME_LAST = 'Able'"});
+    // Baker moves from carrier 7 to the mail.
+    CarrierSubscriber("Baker", 7);
+    Sql({"update TBL_ADDRESS set NP_DELIVERED_BY_ID = 1 where NAME_LAST = 'Baker'"});
+    // Cole leaves carrier collect; the address is typed with two blanks.
+    CarrierSubscriber("Cole", 3);
+    Sql({"update TBL_ADDRESS set NP_PAY_TYPE_ID = 1, LCI_NP_PAY_TYPE_ID = 2, ADDR1 = '12  MAIN ST' where NAME_LAST = 'Cole'"});
+
+    EXPECT_EQ(closeissue::CloseAddresses(*dialog), 3);
+    Commit();
+    EXPECT_EQ(Rows("select a.NAME_LAST || ' ' || m.RECORD_PART || ' ' || m.DELIVERY_ROUTE || ' ' || m.LINE1 "
+                   "from TBL_MEMO m join TBL_ADDRESS a on a.ADDRESS_ID = m.ADDRESS_ID order by m.MEMO_ID"),
+              (std::vector<std::string> {"Able 1 5 RESTART this customer", "Able 2 4 Change of address STOP",
+                                         "Baker 2 7 STOP this customer", "Cole 0 0 Now Office Pay"}));
+    EXPECT_EQ(Rows("select a.NAME_LAST || ' ' || p.PAYMENT_CODE_ID || ' ' || p.PAYMENT_TERM from TBL_PAYMENT p "
+                   "join TBL_ADDRESS a on a.ADDRESS_ID = p.ADDRESS_ID"),
+              std::vector<std::string> {"Able 31 14"});
+    // One snapshot row each, holding the values before the close.
+    EXPECT_EQ(Rows("select a.NAME_LAST || ' ' || l.LCI_NP_CARRIER_ID || ' ' || l.LCI_NP_STOP_FLAG || ' ' || l.CLOSE_ISSUE_DATE "
+                   "from TBL_LCI_ADDRESS l join TBL_ADDRESS a on a.ADDRESS_ID = l.ADDRESS_ID order by a.NAME_LAST"),
+              (std::vector<std::string> {"Able 4 T 2026-07-08", "Baker 7 F 2026-07-08", "Cole 3 F 2026-07-08"}));
+    // The new last-close values, and the stop of Able ended by the counting pass.
+    EXPECT_EQ(Rows("select NAME_LAST || ' ' || LCI_NP_CARRIER_ID || ' ' || LCI_NP_STOP_FLAG || ' ' || STOP_FLAG || ' ' || "
+                   "coalesce(cast(START_DATE as varchar(10)), 'none') || ' ' || LCI_NP_ADDR1 || '|' || LCI_NP_CITY_STATE_ZIP "
+                   "from TBL_ADDRESS order by NAME_LAST"),
+              (std::vector<std::string> {"Able 5 F F none 12 MAIN ST|Troy  NY   12180",
+                                         "Baker 7 F F none 12 MAIN ST|Troy  NY   12180",
+                                         "Cole 3 F F none 12  MAIN ST|Troy  NY   12180"}));
+}
+
+TEST_F(CloseAddressStepsTest, APlannedMoveComesDueOnTheCloseDateOnlyWithAnAlternateCity)
+{
+    Sql({"update TBL_ADDRESS set PA_ADDR_CHANGE_DATE = '2026-07-08', ADDR1 = '1 OLD RD', ALT_ADDR1 = '9 ELM ST', "
+         "ALT_CITY = 'Albany' where NAME_LAST in ('Able', 'Baker')",
+         "update TBL_ADDRESS set ALT_CITY = '   ' where NAME_LAST = 'Baker'",
+         "update TBL_ADDRESS set PA_ADDR_CHANGE_DATE = '2026-07-09', ALT_CITY = 'Albany' where NAME_LAST = 'Cole'"});
+    EXPECT_EQ(closeissue::CloseAddresses(*dialog), 3);
+    Commit();
+    EXPECT_EQ(Rows("select NAME_LAST || ' ' || coalesce(ADDR1, '') || ' ' || PA_FLAG_ID || ' ' || "
+                   "coalesce(cast(PA_ADDR_CHANGE_DATE as varchar(10)), 'none') "
+                   "from TBL_ADDRESS order by NAME_LAST"),
+              (std::vector<std::string> {"Able 9 ELM ST 2 none", "Baker 1 OLD RD 1 2026-07-08", "Cole  1 2026-07-09"}));
+}
+
+TEST_F(CloseAddressStepsTest, ANotNewerIssueWritesSnapshotsButNoNoticesAndKeepsTheLastCloseValues)
+{
+    CarrierSubscriber("Able", 4);
+    Sql({"update TBL_ADDRESS set NP_CARRIER_ID = 5 where NAME_LAST = 'Able'"});
+    dialog->SetIssueIsNewer(false, false);
+    EXPECT_EQ(closeissue::CloseAddresses(*dialog), 3);
+    Commit();
+    EXPECT_TRUE(Rows("select MEMO_ID from TBL_MEMO").empty());
+    EXPECT_EQ(Rows("select count(*) from TBL_LCI_ADDRESS"), std::vector<std::string> {"3"});
+    EXPECT_EQ(Rows("select LCI_NP_CARRIER_ID from TBL_ADDRESS where NAME_LAST = 'Able'"), std::vector<std::string> {"4"});
+}
+
+TEST_F(CloseAddressStepsTest, AListWithoutSubscribersIsLeftAlone)
+{
+    Sql({"delete from TBL_ADDRESS"});
+    EXPECT_EQ(closeissue::CloseAddresses(*dialog), 0);
+    Commit();
+    EXPECT_TRUE(Rows("select LCI_ADDRESS_ID from TBL_LCI_ADDRESS").empty());
+}
+
+TEST_F(CloseAddressStepsTest, IssueCountsGoToRoutesAuditAndForm3526Lines)
+{
+    Sql({"insert into TBL_RATE (RATE_ID, PAID) values (1, 'T')",
+         "insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, ABC_ZONE_CODE) values (5, 2)",
+         "insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, ABC_ZONE_CODE) values (995, 1)",
+         "insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, ABC_ZONE_CODE) values (997, 3)",
+         "insert into TBL_AUDIT_DETAIL (DELIVERY_TYPE_ID, PAY_TYPE_ID, CATEGORY_ID) values (2, 2, 11)",
+         "insert into TBL_AUDIT_DETAIL (DELIVERY_TYPE_ID, PAY_TYPE_ID, CATEGORY_ID) values (2, 3, 12)",
+         "insert into TBL_AUDIT_DETAIL (DELIVERY_TYPE_ID, PAY_TYPE_ID, CATEGORY_ID) values (1, 1, 21)",
+         // Able: carrier collect on route 5 with three copies; Baker: mail in zone 3; Cole: mail in zone 6.
+         "update TBL_ADDRESS set NP_DELIVERED_BY_ID = 2, NP_CARRIER_ID = 5, NP_PAY_TYPE_ID = 2, FIRM_COUNT = 3 "
+         "where NAME_LAST = 'Able'",
+         "update TBL_ADDRESS set NP_DELIVERED_BY_ID = 1, ABC_ZONE_CODE = 3, NP_PAY_TYPE_ID = 1 where NAME_LAST = 'Baker'",
+         "update TBL_ADDRESS set NP_DELIVERED_BY_ID = 1, ABC_ZONE_CODE = 6, NP_PAY_TYPE_ID = 1 where NAME_LAST = 'Cole'",
+         // Dale picks two copies up at the office in zone 1; the restart has come.
+         "insert into TBL_ADDRESS (NAME_LAST, NP_DELIVERED_BY_ID, NP_PAY_TYPE_ID, ABC_ZONE_CODE, FIRM_COUNT, STOP_DATE, "
+         "START_DATE, EXTEND) values ('Dale', 3, 1, 1, -2, '2026-06-01', '2026-07-08', 'T')"});
+    for (int route : {5, 997, 995})
+        Sql({"insert into TBL_DELIVERY_ROUTE_STATS (DELIVERY_ROUTE_ID, CLOSE_ISSUE_DATE, NP_CARRIER_COLLECT, "
+             "NP_OFFICE_PAY, NP_COMP, NP_FREE) values (" + std::to_string(route) + ", '2026-07-08', 0, 0, 0, 0)"});
+    // A row of another issue receives nothing.
+    Sql({"insert into TBL_DELIVERY_ROUTE_STATS (DELIVERY_ROUTE_ID, CLOSE_ISSUE_DATE, NP_CARRIER_COLLECT, NP_OFFICE_PAY, "
+         "NP_COMP, NP_FREE) values (997, '2026-07-01', 0, 0, 0, 0)"});
+    EXPECT_EQ(closeissue::CountNewspaperCopies(*dialog), 4);
+    // By carrier and zone: Dale, Baker, Cole (counted nowhere), Able.
+    EXPECT_EQ(dialog->AuditLines(), (std::vector<std::string> {"001 00000 T 0000002", "003 00021 T 0000001",
+                                                               "003 00000 T 0000000", "002 00011 T 0000001",
+                                                               "002 00012 T 0000002"}));
+    EXPECT_EQ(dialog->Form3526Lines(), (std::vector<std::string> {"0003 P 0000002", "0003 C 0000000"}));
+    Commit();
+    EXPECT_EQ(Rows("select DELIVERY_ROUTE_ID || ' ' || CLOSE_ISSUE_DATE || ' ' || NP_CARRIER_COLLECT || ' ' || NP_COMP "
+                   "|| ' ' || NP_OFFICE_PAY from TBL_DELIVERY_ROUTE_STATS order by DELIVERY_ROUTE_STATS_ID"),
+              (std::vector<std::string> {"5 2026-07-08 1 2 0", "997 2026-07-08 0 0 1", "995 2026-07-08 0 0 2",
+                                         "997 2026-07-01 0 0 0"}));
+    EXPECT_EQ(Rows("select coalesce(cast(START_DATE as varchar(10)), 'none') || ' ' || "
+                   "coalesce(cast(STOP_DATE as varchar(10)), 'none') || ' ' || EXTEND from TBL_ADDRESS where NAME_LAST = 'Dale'"),
+              std::vector<std::string> {"none none F"});
+}
+
+namespace {
+
+class CarrierStatsTest : public CloseAddressStepsTest {
+protected:
+    void SetUp() override
+    {
+        CloseAddressStepsTest::SetUp();
+        Sql({"insert into TBL_AGENT (AGENT_ID, ACTIVE_FLAG, ABC_ZONE_CODE, ABC_CATEGORY, NP_DRAW_WED, NP_UNIT_COST_WED, "
+             "SHOPPER_DRAW_WED) values (1, 'T', 1, 30, 10, 0.75, 0)",
+             "insert into TBL_AGENT (AGENT_ID, ACTIVE_FLAG, ABC_ZONE_CODE, ABC_CATEGORY, NP_DRAW_WED, NP_UNIT_COST_WED) "
+             "values (2, 'T', 1, 30, 37, 1)",
+             "insert into TBL_AGENT (AGENT_ID, ACTIVE_FLAG, NP_DRAW_WED, NP_UNIT_COST_WED) values (3, 'F', 50, 1)",
+             "insert into TBL_AGENT_STATS (AGENT_ID, CLOSE_ISSUE_DATE, BALANCE) values (1, '2026-06-24', 3.00)",
+             "insert into TBL_AGENT_STATS (AGENT_ID, CLOSE_ISSUE_DATE, BALANCE) values (1, '2026-07-01', 12.50)",
+             "insert into TBL_AUDIT_OTHER (AUDIT_OTHER_ID, DESCRIPTION, CATEGORY_ID) values (1, 'Dealer Returns', 31)"});
+    }
+};
+
+}  // namespace
+
+TEST_F(CarrierStatsTest, DealersGetTheirDrawChargeAndRunningBalance)
+{
+    // 12.50 from the newest earlier row + 10 x 0.75; the inactive dealer gets no row.
+    EXPECT_EQ(closeissue::WriteAgentStats(*dialog), 3);
+    Commit();
+    EXPECT_EQ(Rows("select AGENT_ID || ' ' || NP_DRAW || ' ' || UNIT_COST || ' ' || TOTAL_CHARGE || ' ' || BALANCE "
+                   "from TBL_AGENT_STATS where CLOSE_ISSUE_DATE = '2026-07-08' order by AGENT_ID"),
+              (std::vector<std::string> {"1 10 0.7500 7.5000 20.0000", "2 37 1.0000 37.0000 37.0000"}));
+    EXPECT_EQ(dialog->AuditLines(), (std::vector<std::string> {"001 00030 T 0000047", "001 00031 T 0000000"}));
+}
+
+TEST_F(CarrierStatsTest, TheDrawAdjustmentAppliesToEveryDealer)
+{
+    dialog->DrawDirection = 1;
+    dialog->DrawPercent = 10;
+    dialog->DrawPieces = 5;
+    EXPECT_EQ(closeissue::WriteAgentStats(*dialog), 3);
+    Commit();
+    EXPECT_EQ(Rows("select AGENT_ID || ' ' || NP_DRAW from TBL_AGENT_STATS where CLOSE_ISSUE_DATE = '2026-07-08' "
+                   "order by AGENT_ID"),
+              (std::vector<std::string> {"1 15", "2 42"}));
+}
+
+TEST_F(CarrierStatsTest, AShopperOnlyCloseKeepsTheDealersBalance)
+{
+    SetKey("List.Shopper.CreateStatsForZeroDraw", true);
+    closeissue::NewspaperCloseDate.clear();
+    closeissue::ShopperCloseDate = "07/08/2026";
+    EXPECT_EQ(closeissue::WriteAgentStats(*dialog), 3);
+    Commit();
+    EXPECT_EQ(Rows("select AGENT_ID || ' ' || NP_DRAW || ' ' || TOTAL_CHARGE || ' ' || BALANCE "
+                   "from TBL_AGENT_STATS where CLOSE_ISSUE_DATE = '2026-07-08' order by AGENT_ID"),
+              (std::vector<std::string> {"1 0 0.0000 12.5000", "2 0 0.0000 0.0000"}));
+}
+
+TEST_F(CarrierStatsTest, RacksAndRoutesGetTheirRowsOfTheIssue)
+{
+    Sql({"insert into TBL_RACK (RACK_ID, ACTIVE_FLAG, NP_DRAW_WED, NP_UNIT_COST_WED, ABC_ZONE_CODE, ABC_CATEGORY) "
+         "values (1, 'T', 25, 0.50, 2, 40)",
+         "insert into TBL_RACK (RACK_ID, ACTIVE_FLAG) values (2, 'T')",
+         "insert into TBL_RACK (RACK_ID, ACTIVE_FLAG, NP_DRAW_WED) values (3, 'F', 9)",
+         "insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, CONTRACTOR_ID, ABC_ZONE_CODE, NP_DRAW_WED, NP_CHARGE_WED) "
+         "values (1, 8, 1, 4, 2.25)",
+         "insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, ABC_ZONE_CODE) values (995, 1)"});
+    SetKey("List.Rack.Pilferage.Precalculate", true);
+    dialog->DrawDirection = 1;
+    dialog->DrawPercent = 10;
+    EXPECT_EQ(closeissue::WriteRackStats(*dialog), 3);
+    EXPECT_EQ(closeissue::WriteRouteStats(*dialog), 2);
+    Commit();
+    EXPECT_EQ(Rows("select RACK_ID || ' ' || NP_DRAW || ' ' || NP_CHARGE || ' ' || NP_PILFERAGE || ' ' || NP_SHORTFALL "
+                   "from TBL_RACK_STATS order by RACK_ID"),
+              (std::vector<std::string> {"1 28 14.0000 28 14.0000", "2 0 0.0000 0 0.0000"}));
+    EXPECT_EQ(Rows("select DELIVERY_ROUTE_ID || ' ' || coalesce(CONTRACTOR_ID, 0) || ' ' || coalesce(NP_EXTRAS, -1) || ' ' "
+                   "|| coalesce(NP_CHARGE, -1) || ' ' || NP_FREE || ' ' || NP_COMP from TBL_DELIVERY_ROUTE_STATS "
+                   "order by DELIVERY_ROUTE_ID"),
+              (std::vector<std::string> {"1 8 4 2.2500 0 0", "995 0 -1 -1.0000 0 0"}));
+}
+
+TEST_F(CarrierStatsTest, OnlySpecialRoutesGetZeroRowsOnly)
+{
+    Sql({"insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, NP_DRAW_WED) values (995, 7)",
+         "insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, NP_DRAW_WED) values (999, 7)"});
+    EXPECT_EQ(closeissue::WriteRouteStats(*dialog), 0);
+    Commit();
+    EXPECT_EQ(Rows("select DELIVERY_ROUTE_ID || ' ' || coalesce(NP_EXTRAS, -1) || ' ' || NP_FREE || ' ' || NP_CARRIER_COLLECT "
+                   "from TBL_DELIVERY_ROUTE_STATS order by DELIVERY_ROUTE_ID"),
+              (std::vector<std::string> {"995 -1 0 0", "999 -1 0 0"}));
+    EXPECT_TRUE(dialog->AuditLines().empty());
+}

@@ -11,6 +11,7 @@
 #include "foundation/config/utConfig.h"
 #include "closeissue/CloseSortSteps.h"
 #include "closeissue/TCloseIssueService.h"
+#include "reports/gather/run/GatherReportData.h"
 #include "listconfig/setup/TListConfigService.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/fb/VxFBEngine.h"
@@ -155,6 +156,8 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     hooks.afterLoop = AfterLoop;
     RegisterListConfigService();
     RegisterCloseIssueService();
+    // Report runs select and sort their records through the gathering.
+    SetReportGatherer(GatherRecordsForReport);
     closeissue::RegisterCloseSortSteps();
     const int status = RunProgramEntry(arguments, hooks);
     ShutdownEmbeddedEngine();

@@ -127,6 +127,7 @@ void LoadFromLocated(TVxFBDataSet& data, const char* key, const TVxFBValue& valu
         if (area == 7) {
             WriteInt32(ControlField(ReportControlBlock::RecordID), 0);
             ClearRateRecord();
+            X().HasBillAddress = false;
         }
         return;
     }

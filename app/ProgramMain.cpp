@@ -17,6 +17,7 @@
 #include "closeissue/TCloseRunSteps.h"
 #include "closeissue/TPdgCloseIssue.h"
 #include "listconfig/sampling/TPdmSmartSampling.h"
+#include "reports/gather/run/GatherReportData.h"
 #include "listconfig/setup/TListConfigService.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/fb/VxFBEngine.h"
@@ -175,6 +176,8 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     hooks.afterLoop = AfterLoop;
     RegisterListConfigService();
     RegisterCloseIssueService();
+    // Report runs select and sort their records through the gathering.
+    SetReportGatherer(GatherRecordsForReport);
     closeissue::RegisterCloseSortSteps();
     closeissue::RegisterCloseAddressSteps();
     closeissue::RegisterCloseReportSteps();

@@ -550,3 +550,17 @@ double GetSystemUpTime(const VxInfoLog& logInfo, const std::string& uptimeFile)
     if (parsed.ec != std::errc() || !std::isfinite(seconds) || seconds < 0) return 0;
     return seconds / 86400.0;
 }
+
+std::string PadDateText(const std::string& text)
+{
+    const auto at = [&](std::size_t position) { return position <= text.size() ? text[position - 1] : '\0'; };
+    const auto separator = [](char c) { return c == '/' || c == '.' || c == '-'; };
+    if (at(5) == '-' && at(8) == '-')
+        return text;
+    std::string padded = text;
+    if (padded.size() >= 2 && separator(padded[1]))
+        padded.insert(0, "0");
+    if (padded.size() >= 5 && separator(padded[4]))
+        padded.insert(3, "0");
+    return padded;
+}

@@ -24,6 +24,9 @@ int ThisYear();
 
 // Writing, always with the US settings.
 std::string DateToStrUS(TDateTime date);
+// Two-digit month and day: "1/2/2005" -> "01/02/2005", "12/5/2005" ->
+// "12/05/2005" ("/", "." or "-"); two-digit texts and yyyy-mm-dd stay.
+std::string PadDateText(const std::string& text);
 std::string DateTimeToStrUS(TDateTime date);
 // Pattern letters of the run-time library: d dd ddd dddd ddddd dddddd, m mm mmm mmmm, yy yyyy,
 // h hh, n nn, s ss, z zzz, t tt, c, am/pm a/p ampm, "/" ":", and text in

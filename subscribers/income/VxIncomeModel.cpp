@@ -36,20 +36,6 @@ TIncomeSettings ReadIncomeSettings()
     return settings;
 }
 
-namespace {
-
-bool IsDateSeparator(char c) { return c == '-' || c == '.' || c == '/'; }
-
-}  // namespace
-
-std::string PadDateText(const std::string& text)
-{
-    std::string padded = text;
-    if (padded.size() >= 2 && IsDateSeparator(padded[1])) padded.insert(0, "0");
-    if (padded.size() >= 5 && IsDateSeparator(padded[4])) padded.insert(3, "0");
-    return padded;
-}
-
 int DaysInMonthsBefore(int months, TDateTime date)
 {
     return static_cast<int>(std::trunc(date - AddMonthsClamped(-months, date)));

@@ -51,8 +51,6 @@ struct TIncomeSettings {
 // From the program's configuration; all off without one.
 TIncomeSettings ReadIncomeSettings();
 
-// "1/2/2005" → "01/02/2005", "12/5/2005" → "12/05/2005"; two-digit texts stay.
-std::string PadDateText(const std::string& text);
 // The days in the `months` months before `date`: date − AddMonthsClamped(−months, date), truncated.
 int DaysInMonthsBefore(int months, TDateTime date);
 // "mm/01/yyyy" of the month of `date`.

@@ -7,7 +7,11 @@
 //   report-tool [--reports DIR] save LIST ID     the definition file's settings saved as the list's copy
 //   report-tool [--reports DIR] load LIST ID OUT the definition and the list's copy: bytes 0-2885
 //   report-tool [--reports DIR] run ID --list LIST --out JOB.xml [--answer N=TEXT]...
-//                                                the report's program run into a print job (no OUT on failure)
+//                                                the report loaded, gathered and run into a print job (no
+//                                                OUT on failure; "result 26" or "result 27" and no OUT when
+//                                                the run ends so)
+//   report-tool fields LIST ADDRESS_ID...        each subscriber loaded: "# ID", then SYMBOL<TAB>VALUE of
+//                                                every Address field and the rate (Gif16, Gif17[n]..Gif20[n])
 //   report-tool [--reports DIR] gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY]
 //                                                one gathering run: result, source, key<TAB>id per row
 //   report-tool print JOB --engine report|label|renewal --printer NAME [--driver D] [--output FILE] [--fo]
@@ -21,11 +25,16 @@
 #include "reports/engine/definitions/StoredReportDefinitions.h"
 #include "reports/engine/output/PrintJobXml.h"
 #include "reports/engine/program/ReportProgram.h"
+#include "reports/engine/run/ReportGathering.h"
+#include "reports/engine/run/TextReportRun.h"
 #include "reports/engine/run/TextReportStart.h"
 #include "reports/engine/state/RunSettings.h"
 #include "reports/engine/symbols/ReportSymbols.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
+#include "platform/ui/MessageBox.h"
+#include "reports/gather/run/GatherReportData.h"
+#include "tools/report-tool/FieldsCommand.h"
 #include "tools/report-tool/GatherCommand.h"
 #include "tools/report-tool/PrintCommand.h"
 
@@ -42,6 +51,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: report-tool [--reports DIR] symbols | code WORD... | image FILE OUT | catalog | "
                          "save LIST ID | load LIST ID OUT | run ID --list LIST --out JOB.xml [--answer N=TEXT]... | "
+                         "fields LIST ADDRESS_ID... | "
                          "gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY] | "
                          "print JOB --engine report|label|renewal --printer NAME [--driver D] [--output FILE] "
                          "[--fo]\n");
@@ -162,11 +172,18 @@ void WriteLines(const std::string& file, const TVxLines& lines)
     std::filesystem::rename(part, file);
 }
 
+// Loads, gathers and runs the report; a run that ends with 26 or 27 says
+// so and writes no job.
 void RunReport(const TRunArguments& run)
 {
+    vxui::ScopedMessageBoxAnswer boxes([](const vxui::MessageBoxRequest& request) {
+        std::fprintf(stderr, "%s\n", request.text.c_str());
+        return vxui::DefaultResultOf(request.buttons);
+    });
     TPdmProgram program;
     program.DataModuleCreate();
     TReportExecute& exec = ReportExecute;
+    exec.Quiet = true;
     LoadReportCatalog(exec);
     CurrentReport = FindReportByID(run.ID);
     if (!CurrentReport)
@@ -187,8 +204,17 @@ void RunReport(const TRunArguments& run)
     exec.ListFileName = list.GetListFileName();
     exec.ListID = ReadListNumber([] { return ConfigTree->List.ID.GetAsInt32(); });
     exec.PrintJobLines = {PrintJobStartLine()};
-    BeginTextReportRun(exec);
-    RunReportProgram(exec);
+    ReportSort.Silent = ReportSort.NoMessages = true;
+    SetReportGatherer(GatherRecordsForReport);
+    std::uint8_t result = GatherReportRecords(exec, true);
+    TvxPrintChoices choices;
+    if (result == kRunOK)
+        RunTextReport(result, choices);
+    list.ibtList.Commit();
+    if (result == kRunCancelled || result == kRunNoRecords) {
+        std::printf("result %u\n", result);
+        return;
+    }
     EndTextReportRun(exec);
     WriteLines(run.Out, exec.PrintJobLines);
 }
@@ -229,6 +255,9 @@ int main(int argc, char** argv)
         } else if (command == "print") {
             const int status = RunPrintCommand(args);
             return status == 2 ? Usage() : status;
+        } else if (command == "fields") {
+            if (!RunFieldsCommand(args))
+                return Usage();
         } else if (command == "gather") {
             if (!RunGatherCommand(args))
                 return Usage();

@@ -7,6 +7,7 @@
 #include "reports/engine/output/PrintLines.h"
 #include "reports/engine/program/ReportOperands.h"
 #include "reports/engine/program/ReportProgram.h"
+#include "reports/engine/records/ReportGet.h"
 #include "reports/engine/values/PackedDate.h"
 #include "reports/engine/values/ReportValueFormat.h"
 
@@ -19,7 +20,7 @@ TReportExecute& X() { return ReportExecute; }
 TPVxStatusDialog* ProgressDialog = nullptr;
 
 void ConsumeFileOperand() { FetchOperand(); }
-TReportRecordCommand GetCommand = ConsumeFileOperand;
+TReportRecordCommand GetCommand = ExecuteGetCommand;
 TReportRecordCommand GetRelCommand = ConsumeFileOperand;
 
 constexpr TSymbolCode Command(int number) { return SymbolCode(kKindCommand, number); }

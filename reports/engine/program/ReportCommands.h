@@ -25,8 +25,7 @@ void SkipToElseOrEnd();
 void SetReportProgressDialog(TPVxStatusDialog* dialog);
 TPVxStatusDialog* ReportProgressDialog();
 
-// The record commands arrive with the record reading; until then Get and
-// Get-rel consume their file operand and count.
+// Get and Get-rel; a test may put its own in their place.
 using TReportRecordCommand = void (*)();
 void SetReportRecordCommands(TReportRecordCommand get, TReportRecordCommand getRel);
 // The kind of records the gathering left (Get-rel counts for 13, 14, 26).

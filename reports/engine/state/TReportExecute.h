@@ -94,6 +94,28 @@ struct TReportExecute {
     int NoticeMessageType = 0;
     int NoticeNumber = 0;
     int NoticeTypeID = 0;
+    // The rate loaded last counts its terms in weeks.
+    bool RateTermInWeeks = false;
+
+    // ---- record reading (Get, Get-rel) ----
+    // The label lines (or archived text) of a print-text run, and the index
+    // of the line read last (-1 before the first).
+    TVxLines PrintTextLines;
+    int PrintTextLineIndex = -1;
+    // Text lines a gathering run left for the report's print-text input.
+    std::optional<TVxLines> GatheredTextLines;
+    // The newest archived postage information (kinds 19 and 23).
+    TVxLines PostageInfoLines;
+    // The gathered query moves to its next row at the end of this Get.
+    bool AdvanceAfterGet = false;
+    // Column 77 of the previous label line of the run.
+    std::string PreviousLineMark;
+    // The subscriber loaded last has a billing address.
+    bool HasBillAddress = false;
+    // The postal reports are of a newspaper presort (set by the close).
+    bool NewspaperPresort = false;
+    // Which carriers the gathered rows are.
+    bool RackRows = false, DealerRows = false, ContractorRows = false, RouteRows = false;
     // SORT_KEY of the gathered row being printed.
     std::string SortKey;
     // Only part of the report prints: the print commands do nothing.

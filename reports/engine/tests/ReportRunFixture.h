@@ -42,6 +42,31 @@ inline std::string Field(int line, int column, const std::string& field, const s
            "\" Decimals=\"" + std::to_string(decimals) + "\" EditMask=\"" + mask + "\"/>";
 }
 
+// Compiles the definition (header attributes in `extra`) as the entry's
+// report into the image and prepares its program.
+inline void LoadReport(const VxTempFolder& folder, const ReportCtrlFlds& entry, const std::string& sections,
+                       const TAttributes& extra = {})
+{
+    TAttributes attributes = {{"AlphaReportID", entry.AlphaReportID}};
+    attributes.insert(attributes.end(), extra.begin(), extra.end());
+    CompileReportDefinition(folder.Write("qprprt.xml", DefinitionXml(attributes, sections)), ReportImage);
+    PrepareReportProgram(ReportExecute, entry.AlphaReportID == "01");
+}
+
+// The printed lines of a job: those between the settings and the closing
+// elements.
+inline std::vector<std::string> PrintedLines(const TVxLines& job)
+{
+    std::vector<std::string> printed;
+    bool inside = false;
+    for (std::size_t i = 0; i + 2 < job.size(); ++i) {
+        if (inside)
+            printed.push_back(job[i]);
+        inside = inside || job[i] == "</settings>";
+    }
+    return printed;
+}
+
 class ReportRunFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,13 +85,7 @@ protected:
     void TearDown() override { CurrentReport = nullptr; }
 
     // Compiles and prepares the definition; header attributes in `extra`.
-    void Load(const std::string& sections, const TAttributes& extra = {})
-    {
-        TAttributes attributes = {{"AlphaReportID", entry_.AlphaReportID}};
-        attributes.insert(attributes.end(), extra.begin(), extra.end());
-        CompileReportDefinition(folder_.Write("qprprt.xml", DefinitionXml(attributes, sections)), ReportImage);
-        PrepareReportProgram(ReportExecute, entry_.AlphaReportID == "01");
-    }
+    void Load(const std::string& sections, const TAttributes& extra = {}) { LoadReport(folder_, entry_, sections, extra); }
 
     // Runs the loaded program; gives the print job's lines between the
     // settings and the closing elements.
@@ -78,14 +97,7 @@ protected:
         BeginTextReportRun(x);
         RunReportProgram(x);
         EndTextReportRun(x);
-        std::vector<std::string> printed;
-        bool inside = false;
-        for (std::size_t i = 0; i + 2 < x.PrintJobLines.size(); ++i) {
-            if (inside)
-                printed.push_back(x.PrintJobLines[i]);
-            inside = inside || x.PrintJobLines[i] == "</settings>";
-        }
-        return printed;
+        return PrintedLines(x.PrintJobLines);
     }
 
     std::vector<std::string> RunProgram(const std::vector<std::string>& templateLines, const std::string& fields,

@@ -2,6 +2,7 @@
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/tests/ReportTestFiles.h"
 #include "testsupport/VxTestDatabase.h"
+#include "testsupport/VxTempFolder.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,84 @@ TEST_F(ReportToolTest, RunWritesAWellFormedPrintJob)
     EXPECT_FALSE(fs::exists(none));
     EXPECT_EQ(Run("run 3A --list '" + options.ListFile + "' --out '" + none + "' --answer 31=x").Status, 2);
     EXPECT_EQ(Run("run 3A --out '" + none + "'").Status, 2);
+}
+
+class ReportToolListTest : public ReportToolTest {
+protected:
+    void SetUp() override
+    {
+        options_.ListFile = folder_.File("L.zcl");
+        options_.TemplateFile = TestProgramDir() + "/listmeta.zcb";
+        options_.Count = 8;
+        MakeSampleList(options_);
+    }
+    void Exec(const std::string& sql)
+    {
+        TVxFBDatabase db;
+        db.DatabaseName = options_.ListFile;
+        db.Connect();
+        ExecTestSql(db, sql);
+        db.Disconnect();
+    }
+    TSampleListOptions options_;
+};
+
+TEST_F(ReportToolListTest, FieldsShowTheLoadedSubscribers)
+{
+    std::string codes;
+    for (int n = 1; n <= 30; ++n)
+        codes += ", ADDRESS_CODE_" + std::to_string(n) + (n == 1 || n == 17 ? " = 'T'" : " = 'F'");
+    Exec("update TBL_ADDRESS set NAME_TYPE_ID = 1, NAME_PREFIX = 'Dr.', NAME_FIRST = 'John', NAME_LAST = 'Smith', "
+         "NAME_SUFFIX = 'Jr.', RENEWAL_DATE = '2014-02-03', RATE_ID = 1" + codes + " where ADDRESS_ID = 1");
+    Exec("update TBL_ADDRESS set RATE_ID = null where ADDRESS_ID = 2");
+    const ToolRun run = Run("fields '" + options_.ListFile + "' 1 2");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::string second = run.Out.substr(run.Out.find("# 2\n"));
+    const std::string first = run.Out.substr(0, run.Out.find("# 2\n"));
+    EXPECT_EQ(first.rfind("# 1\n", 0), 0u);
+    EXPECT_NE(first.find("\nAf3\tDr.\\x10John\\xF9Smith\\x11Jr.\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("\nAf30\t65537\n"), std::string::npos);
+    EXPECT_NE(first.find("\nAf27\t1031235\n"), std::string::npos);
+    EXPECT_NE(first.find("\nGif16\tStandard\n"), std::string::npos);
+    // Loaded after a subscriber with a rate, the one without shows none.
+    EXPECT_NE(second.find("\nGif16\t\n"), std::string::npos) << second;
+    EXPECT_NE(second.find("\nAf19\t1\n"), std::string::npos);
+    EXPECT_EQ(Run("fields '" + options_.ListFile + "' x").Status, 2);
+}
+
+TEST_F(ReportToolListTest, TheSubscriberListPrintsEverySubscriberAndTheTotal)
+{
+    fs::create_directories(folder_.File("reports"));
+    fs::copy_file(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt02.xml", folder_.File("reports/qprprt02.xml"));
+    const std::string job = folder_.File("J.xml");
+    const ToolRun run = Run("run 02 --list '" + options_.ListFile + "' --out '" + job + "'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::string text = Read(job);
+    std::vector<std::string> ids;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        char id[16] = {};
+        if (std::sscanf(line.c_str(), "<line><![CDATA[ %15[0-9] ", id) == 1)
+            ids.push_back(id);
+    }
+    EXPECT_EQ(ids.size(), 8u) << text;
+    EXPECT_NE(text.find("Subscriber List"), std::string::npos);
+    EXPECT_NE(text.find("Total subscribers:       8]]>"), std::string::npos) << text;
+
+    // The last name is the first sort field.
+    Exec("update TBL_ADDRESS set NAME_LAST = 'Aaronson' where ADDRESS_ID = 5");
+    ASSERT_EQ(Run("run 02 --list '" + options_.ListFile + "' --out '" + job + "'").Status, 0);
+    const std::string sorted = Read(job);
+    EXPECT_NE(sorted.find("<line><![CDATA[      5 "), std::string::npos);
+    EXPECT_LT(sorted.find("<line><![CDATA[      5 "), sorted.find("<line><![CDATA[      1 "));
+    EXPECT_LT(sorted.find("<line><![CDATA[      5 "), sorted.find("<line><![CDATA[      2 "));
+
+    // A printer run of the job shows the names.
+    const std::string pdf = folder_.File("r.pdf");
+    const std::string print = std::string(VX_PROGRAM_DIR) + "/print-job --output 'file:" + pdf + "' '" + job +
+                              "' >/dev/null 2>&1 && pdftotext -layout '" + pdf + "' '" + folder_.File("r.txt") + "'";
+    ASSERT_EQ(std::system(print.c_str()), 0);
+    EXPECT_NE(Read(folder_.File("r.txt")).find("Aaronson"), std::string::npos);
 }
 
 }  // namespace

@@ -410,7 +410,8 @@ const AreaDef kFileAreas[] = {
 };
 
 // Memory areas whose storage is larger than their dictionary says.
-const std::map<int, std::size_t> kMemoryStatedSizes = {{63, 255 * 41}, {74, 7 * 81}};
+// Rmf7 keeps a seventh line (the gift giver's phone); Rmf12 has a flag per file.
+const std::map<int, std::size_t> kMemoryStatedSizes = {{63, 255 * 41}, {67, 7 * 81}, {72, 50}, {74, 7 * 81}};
 
 struct Dictionary {
     std::vector<FieldDescriptor> Fields;

@@ -220,3 +220,16 @@ void GatherReportData(TReportSort& state, TReportExecute& engine, std::uint8_t& 
     }
     cleanUp();
 }
+
+TGatheredRecords GatherRecordsForReport(TReportExecute& engine, bool unattended)
+{
+    TGatheredRecords records;
+    std::uint8_t source = 0;
+    GatherReportData(ReportSort, engine, records.Result, source, unattended);
+    records.RecordKind = source;
+    records.Racks = GatherRun.RackKind;
+    records.Dealers = GatherRun.DealerKind;
+    records.Contractors = GatherRun.ContractorKind;
+    records.Routes = GatherRun.RouteKind;
+    return records;
+}

@@ -6,6 +6,7 @@
 // or not (26 cancelled, 27 nothing to print).
 #pragma once
 
+#include "reports/engine/run/ReportGathering.h"
 #include "reports/gather/run/GatherState.h"
 
 #include <cstdint>
@@ -14,6 +15,10 @@ struct TReportExecute;
 
 void GatherReportData(TReportSort& state, TReportExecute& engine, std::uint8_t& result, std::uint8_t& recordSource,
                       bool unattended);
+
+// The engine's way in (installed with SetReportGatherer): a run over the
+// process-wide ReportSort, its record source as the gathered record kind.
+TGatheredRecords GatherRecordsForReport(TReportExecute& engine, bool unattended);
 
 // The first seven sort codes of the loaded definition, packed side by side
 // (the definition is changed as the run does it).

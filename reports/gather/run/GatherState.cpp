@@ -116,20 +116,6 @@ void OpenAndCheckRecords(std::uint8_t& result, TVxFBQuery& query)
     }
 }
 
-std::string PadDateText(const std::string& text)
-{
-    const auto at = [](const std::string& s, std::size_t position) { return position <= s.size() ? s[position - 1] : '\0'; };
-    const auto separator = [](char c) { return c == '/' || c == '.' || c == '-'; };
-    if (at(text, 5) == '-' && at(text, 8) == '-')
-        return text;
-    std::string result = text;
-    if (separator(at(result, 2)))
-        result = "0" + result;
-    if (separator(at(result, 5)))
-        result = result.substr(0, 3) + "0" + (result.size() > 3 ? result.substr(3, 10) : std::string());
-    return result;
-}
-
 void RaiseProgressMax(std::int64_t rows)
 {
     if (GatherRun.Progress)

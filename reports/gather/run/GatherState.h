@@ -8,6 +8,7 @@
 #include "base/VxCalendar.h"
 #include "foundation/text/VxStrUtil.h"
 #include "reports/engine/symbols/ReportSymbols.h"
+#include "foundation/text/VxDateTime.h"
 
 #include <array>
 #include <cstdint>
@@ -115,8 +116,6 @@ void RequestGatherCancel();
 // Runs the query and tells whether it gives any row; 27 with the message
 // when it gives none or fails. The query is closed afterwards.
 void OpenAndCheckRecords(std::uint8_t& result, TVxFBQuery& query);
-// "1/5/2024" -> "01/05/2024"; a yyyy-mm-dd text stays.
-std::string PadDateText(const std::string& text);
 // Progress helpers of the key writers.
 void RaiseProgressMax(std::int64_t rows);
 void AddGatherProgress(const std::string& text);

@@ -1,0 +1,18 @@
+// TextReportRun: the middle of a report run. The report is loaded and
+// prepared, its records gathered and PrintJobLines holds its printjob line;
+// RunTextReport writes the opening element and settings, provides the
+// report's input (print-text lines or the list's datasets and the gathered
+// queries), runs the program or replays archived text, and cleans up. The
+// runner adds the closing lines.
+#pragma once
+
+#include "reports/engine/state/TvxPrintChoices.h"
+
+#include <cstdint>
+
+// False when archived text was asked for and there was none; result 26
+// then, or when the run was cancelled.
+bool RunTextReport(std::uint8_t& result, TvxPrintChoices& choices);
+// The archive rows of the current report's type (or the chosen row), open
+// and on the last (newest) row.
+void OpenArchivedReportRows();

@@ -1,0 +1,158 @@
+// Get over a sample list through the text report run: the gathered query
+// walked to its end, a run without a query, and the messages.
+#include "reports/engine/program/ReportCommands.h"
+#include "reports/engine/program/ReportProgram.h"
+#include "reports/engine/records/ReportGet.h"
+#include "reports/engine/run/TextReportRun.h"
+#include "reports/engine/tests/ReportListFixture.h"
+#include "reports/engine/tests/ReportRunFixture.h"
+
+#include <regex>
+
+namespace reporttest {
+namespace {
+
+class ReportGetTest : public ReportListTest {
+protected:
+    // Runs the program over the rows of `sql` as gathered records of `kind`.
+    std::vector<std::string> RunOver(const std::string& sql, int kind, const std::vector<std::string>& logic,
+                                     const std::string& fields = Field(1, 1, "Rmf61", "", 7))
+    {
+        LoadReport(*folder_, entry_, Sections({std::string(20, '.')}, fields, logic));
+        GatheredRecordKind = kind;
+        list_->Query("ibq_RFile1").SetSQL(sql);
+        ReportExecute.PrintJobLines = {PrintJobStartLine()};
+        std::uint8_t result = 0;
+        TvxPrintChoices choices;
+        EXPECT_TRUE(RunTextReport(result, choices));
+        EXPECT_EQ(result, 0);
+        EndTextReportRun(ReportExecute);
+        return PrintedLines(ReportExecute.PrintJobLines);
+    }
+
+    static std::vector<std::string> Numbers(const std::vector<std::string>& lines)
+    {
+        std::vector<std::string> numbers;
+        const std::regex number(R"(CDATA\[[\s.]*(\d+))");
+        for (const std::string& line : lines) {
+            std::smatch match;
+            numbers.push_back(std::regex_search(line, match, number) ? match[1].str() : "-");
+        }
+        return numbers;
+    }
+
+    static std::vector<std::string> Ids(const std::string& order)
+    {
+        std::vector<std::string> ids;
+        auto rows = Row("select ADDRESS_ID from TBL_ADDRESS order by " + order);
+        for (; !rows->Eof(); rows->Next())
+            ids.push_back(rows->Fields(0).AsString());
+        return ids;
+    }
+};
+
+TEST_F(ReportGetTest, RepeatGetReadsEveryRowOnceAndEndsAfterTheLast)
+{
+    const auto lines = RunOver("select * from TBL_ADDRESS order by ZIP, ADDRESS_ID", 3,
+                               {"Repeat. Get Address. Print 1. Until Rmf12 1."});
+    EXPECT_EQ(Numbers(lines), Ids("ZIP, ADDRESS_ID"));
+    // The run put the gathered query back.
+    EXPECT_EQ(list_->Query("ibq_RFile1").SQL(), "");
+    for (int file = 1; file <= 50; ++file)
+        EXPECT_TRUE(EndOfFile(file)) << file;
+}
+
+TEST_F(ReportGetTest, WithoutAQueryTheFileEndsAtOnce)
+{
+    const auto lines = RunOver("", 0, {"Repeat. Get Address. Print 1. Until Rmf12 1."});
+    EXPECT_EQ(lines.size(), 1u);
+}
+
+TEST_F(ReportGetTest, NoSortReadsNothing)
+{
+    const auto lines = RunOver("select * from TBL_ADDRESS", 26, {"Get Address. Print 1."});
+    EXPECT_EQ(Numbers(lines), std::vector<std::string> {"0"});
+}
+
+TEST_F(ReportGetTest, MessagesFillTheirSlots)
+{
+    const std::string twelve = "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10\r\n11\r\n12";
+    Exec("insert into TBL_MSG (MSG_ID, MSG_TYPE_ID, MSG_NO, MSG) values (901, 2, 3, 'First' || ascii_char(13) || "
+         "ascii_char(10) || '   ' || ascii_char(13) || ascii_char(10) || '" + std::string(120, 'x') + "')");
+    Exec("insert into TBL_MSG (MSG_ID, MSG_TYPE_ID, MSG_NO, MSG) values (902, 7, 1, 'ignored')");
+    Exec("insert into TBL_MSG (MSG_ID, MSG_TYPE_ID, MSG_NO, MSG) values (903, 1, 1, '" + twelve + "')");
+    Exec("update TBL_MSG set MSG = null where MSG_ID not in (901, 902, 903)");
+    RunOver("", 0, {"Get Messages."});
+    // Type 2 number 3 is message 9: lines 80..89.
+    EXPECT_EQ(MessageLine(80), "First");
+    EXPECT_EQ(MessageLine(81), " ");
+    EXPECT_EQ(MessageLine(82), std::string(96, 'x'));
+    EXPECT_EQ(MessageLine(89), " ");
+    // Twelve lines keep their first ten.
+    EXPECT_EQ(MessageLine(0), "1");
+    EXPECT_EQ(MessageLine(9), "10");
+}
+
+TEST_F(ReportGetTest, HomeDeliveryByTheShopperCarrier)
+{
+    Exec("update TBL_ADDRESS set NP_CARRIER_ID = 4, NP_CARRIER_SEQ = 5, SHOPPER_CARRIER_ID = 9, "
+         "SHOPPER_CARRIER_SEQ = 11, REPORT_SORT = 'xx1S' where ADDRESS_ID = 1");
+    const auto lines = RunOver("select * from TBL_ADDRESS where ADDRESS_ID = 1", 31,
+                               {"Get Address. Print 1."},
+                               Field(1, 1, "Af20", "", 5) + Field(1, 7, "Af21", "", 5) + Field(1, 13, "Rmf3", "25", 1));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("    9.   11.S"), std::string::npos) << lines[0];
+}
+
+TEST_F(ReportGetTest, AbcCountLinesAndZoneNames)
+{
+    const std::string key = "A 2024-01-01 00012 0034 7 First name           Second name          0001.50 Tail      ";
+    RunOver("select '" + key + "' as SORT_KEY from RDB$DATABASE", 33, {"Get Address."});
+    EXPECT_EQ(ReadAreaText(MemoryFieldAddress(63, 18, 3)), "2024-01-01");
+    EXPECT_DOUBLE_EQ(ReadDouble(MemoryFieldAddress(62, 16, 32)), 12);
+    EXPECT_DOUBLE_EQ(ReadDouble(MemoryFieldAddress(62, 16, 31)), 34);
+    EXPECT_EQ(ReadInt16(MemoryFieldAddress(64, 20, 1)), 7);
+    EXPECT_EQ(ReadAreaText(MemoryFieldAddress(63, 18, 1)), "First name          ");
+    EXPECT_DOUBLE_EQ(ReadDouble(MemoryFieldAddress(62, 16, 33)), 1.5);
+
+    Exec("delete from TBL_ZONE");
+    Exec("insert into TBL_ZONE (ZONE_ID, DESCRIPTION) values (1, 'North')");
+    Exec("insert into TBL_ZONE (ZONE_ID, DESCRIPTION) values (2, 'South')");
+    RunOver("select 'C' as SORT_KEY from RDB$DATABASE", 33, {"Get Address."});
+    EXPECT_EQ(ReadAreaText(MemoryFieldAddress(63, 18, 21)), "North");
+    EXPECT_EQ(ReadAreaText(MemoryFieldAddress(63, 18, 22)), "South");
+    EXPECT_EQ(ReadAreaText(MemoryFieldAddress(63, 18, 25)), "South");
+}
+
+TEST_F(ReportGetTest, ContractorChargesMergeWithRouteStatistics)
+{
+    Exec("insert into TBL_CONTRACTOR (CONTRACTOR_ID, NAME_TYPE_ID, NAME_COMPANY) values (3, 2, 'Carrier Co')");
+    list_->Query("ibq_RFile2").SetSQL("select c.*, s.DELIVERY_ROUTE_ID, s.CLOSE_ISSUE_DATE, s.NP_EXTRAS, "
+                                      "s.NP_CARRIER_COLLECT, s.NP_CHARGE, s.NP_COMP, s.NP_OFFICE_PAY, s.NP_CREDIT, "
+                                      "s.NP_FREE, s.SHOPPER_BULK, s.SHOPPER_CREDIT from TBL_CONTRACTOR c, "
+                                      "(select 12 as DELIVERY_ROUTE_ID, date '2014-02-03' as CLOSE_ISSUE_DATE, "
+                                      "5 as NP_EXTRAS, 0 as NP_CARRIER_COLLECT, 0 as NP_CHARGE, 0 as NP_COMP, "
+                                      "0 as NP_OFFICE_PAY, 0 as NP_CREDIT, 0 as NP_FREE, 0 as SHOPPER_BULK, "
+                                      "0 as SHOPPER_CREDIT from RDB$DATABASE) s where c.CONTRACTOR_ID = 3");
+    const auto lines = RunOver("select c.*, date '2014-02-03' as CLOSE_DATE, 1 as DESCRIPTION_CODE, 'Fee' as "
+                               "DESCRIPTION, 2.5 as AMOUNT from TBL_CONTRACTOR c where c.CONTRACTOR_ID = 3",
+                               16, {"Repeat. Get Cdra. Print 1. Until Rmf12 1."}, Field(1, 1, "Csf4", "", 3));
+    // The route's statistics row of the same contractor comes first.
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("4"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("3"), std::string::npos) << lines[1];
+}
+
+TEST(MessageSlotTest, TheBreakOfTheFirstMessageSplitsEveryMessage)
+{
+    LoadMessageSlot("a\n\rb\n\rc", 0, false);
+    EXPECT_EQ(MessageLine(0), "a");
+    EXPECT_EQ(MessageLine(2), "c");
+    EXPECT_EQ(MessageLine(3), " ");
+    LoadMessageSlot("", 10, true);
+    for (int line = 10; line < 20; ++line)
+        EXPECT_EQ(MessageLine(line), " ");
+}
+
+}  // namespace
+}  // namespace reporttest

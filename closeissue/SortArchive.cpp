@@ -34,14 +34,14 @@ struct TArchiveReader {
 const TArchiveReader kReaders[] = {
     {TSortOutput::Stats, "Stats Report - count: ", "Stats Report - final count: ", "Stats Report - final count: ",
      &TVxPostalSort::GetStatsReportLine, false, false},
-    {TSortOutput::Qual, "Qual Report - count: ", "Qual Report - final count: ", "Qual Report - final count: ", nullptr,
-     false, false},
+    {TSortOutput::Qual, "Qual Report - count: ", "Qual Report - final count: ", "Qual Report - final count: ",
+     &TVxPostalSort::GetQualificationReportLine, false, false},
     {TSortOutput::AddressLabels, "Address Labels - count: ", "Address Labels - final count: ",
      "Address Labels - final count: ", &TVxPostalSort::GetAddressLabelLine, false, false},
     {TSortOutput::SackTags, "Sack Tags - count: ", "2 inch Sack Tags - final count: ", "Sack Tags 2 inch - final count: ",
-     nullptr, true, true},
+     &TVxPostalSort::GetSackLabelLine, true, true},
     {TSortOutput::PalletPlacards, "Pallet Placards - count: ", "Pallet Placards - final count: ",
-     "Pallet Placards - final count: ", nullptr, false, true},
+     "Pallet Placards - final count: ", &TVxPostalSort::GetPalletPlacardLine, false, true},
     {TSortOutput::PostageInfo, "Postage Info - count: ", "Postage Info - final count: ", "Postage Info - final count: ",
      &TVxPostalSort::GetStatsFileLine, false, false},
 };
@@ -229,15 +229,8 @@ int ArchiveSortOutput(TPostalSortThread& thread, TVxPostalSort& engine, TSortOut
         if (thread.OnInformation) thread.OnInformation(text);
     };
     const char* finalText = periodical ? reader.finalPeriodical : reader.finalMarketing;
-    // The tag style comes with the engine's tag and placard iterators.
-    const std::string reportID = ArchiveReportID(periodical, output, false);
-    if (!reader.line) {
-        if (thread.OnWarning)
-            thread.OnWarning("The sort output " + reportID + " cannot be archived: this build's presort engine does not "
-                             "give it.");
-        inform(finalText + std::string("-1"));
-        return -1;
-    }
+    // The tag style: a Full-Service sort's tags and placards are the Intelligent Mail ones.
+    const std::string reportID = ArchiveReportID(periodical, output, engine.FullService);
 
     TArchiveRow row;
     row.closeDate = thread.next_issue_post_date.GetValue();

@@ -137,10 +137,10 @@ TEST(CloseSortInputTool, ArchiveStoresThePeriodicalsOutputsOnceForTheCloseDate)
     };
     EXPECT_NE(first.out.find("04  " + lineCount(out / "address-labels.txt") + "\n"), std::string::npos) << first.out;
     EXPECT_NE(first.out.find("ZX  " + lineCount(out / "stats.txt") + "\n"), std::string::npos) << first.out;
-    EXPECT_NE(first.out.find("07  "), std::string::npos) << first.out;
+    for (const char* id : {"07  ", "23  ", "2O  ", "32  "}) EXPECT_NE(first.out.find(id), std::string::npos) << first.out;
     // Archiving the same date again replaces its rows.
     ASSERT_EQ(RunTool("close-sort-input", args).status, 0);
-    EXPECT_EQ(ArchiveRows(list), (std::vector<std::string> {"04 1", "07 1", "ZX 1"}));
+    EXPECT_EQ(ArchiveRows(list), (std::vector<std::string> {"04 1", "07 1", "23 1", "2O 1", "32 1", "ZX 1"}));
 }
 
 }  // namespace

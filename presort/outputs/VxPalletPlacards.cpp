@@ -197,11 +197,16 @@ std::string GroupedCount(std::int64_t value) {
 std::string GroupedWeight(double value) {
     char text[64];
     std::snprintf(text, sizeof text, "%.4f", value < 0 ? -value : value);
-    std::string number = text;
-    for (std::size_t at = number.find('.'); at > 3; at -= 3) number.insert(at - 3, ",");
-    if (value < 0) number.insert(0, "-");
-    if (number.size() < 6) number.insert(0, 6 - number.size(), ' ');
-    return number;
+    const std::string number = text;
+    const std::size_t point = number.find('.');
+    std::string grouped = value < 0 ? "-" : "";
+    for (std::size_t i = 0; i < point; ++i) {
+        if (i > 0 && (point - i) % 3 == 0) grouped += ',';
+        grouped += number[i];
+    }
+    grouped += number.substr(point);
+    if (grouped.size() < 6) grouped.insert(0, 6 - grouped.size(), ' ');
+    return grouped;
 }
 
 void BuildPalletPlacards(TVxPresortContext& ctx, std::vector<std::string>& lines) {

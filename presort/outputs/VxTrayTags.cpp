@@ -33,11 +33,6 @@ std::int64_t PieceTotal(const Rec& r) {
 // Pseudo-ZIPs (at or above "ZZZZA") and the end record get no tags.
 bool Tagged(const Rec& r) { return r.Zip.View() != "LASTZ" && r.Zip.View() < "ZZZZA"; }
 
-bool AnyOf(int value, std::initializer_list<int> values) {
-    for (int v : values)
-        if (v == value) return true;
-    return false;
-}
 
 std::string LidText(const TVxPresortContext& ctx, const Rec& r) {
     const bool ddu = r.EntryCode == 1 || r.EntryCode == 4;

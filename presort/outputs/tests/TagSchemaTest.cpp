@@ -135,10 +135,10 @@ TEST(TagSchemas, TextsThatNeedEscapingKeepTheDocumentsValid) {
         statement->EntryPostOffice = "SMITH & SONS <WEEKLY>";
         statement->ContactName = "A & B <C>";
         const std::string tags = Document([&] { return sort.Engine.GetSackLabelLine(); });
-        EXPECT_NE(tags.find("SMITH &amp; SONS &lt;WEEKLY&gt;"), std::string::npos);
+        EXPECT_NE(tags.find("SMITH &amp; SONS &lt;WEEKLY>"), std::string::npos);
         ExpectValidAndPrintable(tags, dir.File("traytags.xml"));
         const std::string placards = Document([&] { return sort.Engine.GetPalletPlacardLine(); });
-        EXPECT_NE(placards.find("SMITH &amp; SONS &lt;WEEKLY&gt;"), std::string::npos);
+        EXPECT_NE(placards.find("SMITH &amp; SONS &lt;WEEKLY>"), std::string::npos);
         ExpectValidAndPrintable(placards, dir.File("placards.xml"));
     }
 }

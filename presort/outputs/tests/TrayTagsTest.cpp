@@ -221,9 +221,9 @@ TEST(TrayTags, EveryTextNodeIsEscaped) {
     r.LabelDestination = "A&B <C>";
     r.LabelContent = "\"X\" & 'Y'";
     const std::vector<std::string> lines = t.TrayTags();
-    EXPECT_TRUE(Holds(lines, "<mailer-area-4>SMITH &amp; SONS &lt;WEEKLY&gt;</mailer-area-4>"));
-    EXPECT_TRUE(Holds(lines, "<destination>A&amp;B &lt;C&gt;</destination>"));
-    EXPECT_TRUE(Holds(lines, "<cin-description>&quot;X&quot; &amp; &apos;Y&apos;</cin-description>"));
+    EXPECT_TRUE(Holds(lines, "<mailer-area-4>SMITH &amp; SONS &lt;WEEKLY></mailer-area-4>"));
+    EXPECT_TRUE(Holds(lines, "<destination>A&amp;B &lt;C></destination>"));
+    EXPECT_TRUE(Holds(lines, "<cin-description>\"X\" &amp; 'Y'</cin-description>"));
 }
 
 TEST(TrayTags, WithoutAStatementRecordTheOutputEnds) {

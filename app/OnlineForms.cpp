@@ -24,6 +24,7 @@ void SubmitPrintToMail()
         return;
     if (TvxLogger* logger = PfmMain->Logger())
         logger->Info("User " + (dmUser ? dmUser->GetUserName() : std::string()) + " chose to Submit PTM jobs to Vextorial");
+    OnlineService->ReadUserSettings();
     dgProcessPTM->SetRunner(&OnlineService->Runner());
     dgProcessPTM->move(PfmMain->geometry().center() - dgProcessPTM->rect().center());
     dgProcessPTM->exec();

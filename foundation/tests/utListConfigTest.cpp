@@ -111,7 +111,7 @@ TEST_F(ListConfigTest, HoldsTheProgramsKeysAndTheFourteenListSetupKeys)
     utListConfig::TConfigTreeVisitor count;
     count.OnNode = [&](const std::string&, const utListConfig::TConfigNode&, int) { ++nodes; };
     second.VisitChildren(count);
-    EXPECT_EQ(nodes, 249);
+    EXPECT_EQ(nodes, 250);
     // The set-up keys stand beside the calculated ones, in order.
     EXPECT_EQ(second.List.PostalSort.Periodical.Tub.MaxPapersAuto.Key(), "List.PostalSort.Periodical.Tub.MaxPapersAuto");
     EXPECT_EQ(second.List.PostalSort.Standard.Tub.MaxPapersManual.Key(), "List.PostalSort.Standard.Tub.MaxPapersManual");

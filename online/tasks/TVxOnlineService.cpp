@@ -12,8 +12,9 @@ TVxOnlineService::TVxOnlineService(QWidget* owner)
 {
     runner_->SetMessages(&messages_);
     runner_->SetStatusDialog(dialog_.get());
-    runner_->SetKeepConnected(GetConfigBool("User.SecureComm.Persistent"));
 }
+
+void TVxOnlineService::ReadUserSettings() { runner_->SetKeepConnected(GetConfigBool("User.SecureComm.Persistent")); }
 
 TVxOnlineService::~TVxOnlineService()
 {
@@ -26,6 +27,7 @@ TVxOnlineService::~TVxOnlineService()
 
 bool TVxOnlineService::RunTask(void (TutSecureComm::*task)())
 {
+    ReadUserSettings();
     bool done = false;
     runner_->OnCompletion = [&done](TVxThreadRunner&) { done = true; };
     dialog_->SetThreadedCall(true);

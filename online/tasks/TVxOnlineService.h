@@ -26,6 +26,9 @@ public:
     TVxOnlineService& operator=(const TVxOnlineService&) = delete;
 
     TutSecureComm& Runner() { return *runner_; }
+    // Takes the user's settings into the runner; the user's settings exist
+    // only once the program is configured, after the service is made.
+    void ReadUserSettings();
     TPutMessages& Messages() { return messages_; }
     TPVxStatusDialog& StatusDialog() { return *dialog_; }
 

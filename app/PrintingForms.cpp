@@ -7,6 +7,8 @@
 #include "printing/dialogs/TPdgPrintOptions.h"
 #include "printing/library/VxPrintLibrary.h"
 #include "printing/module/TPdmPrinting.h"
+#include "printing/module/TReportPrintingBridge.h"
+#include "reports/engine/runner/ReportEntryPoints.h"
 #include "shell/TPfmMain.h"
 #include "shell/VxNeighbourServices.h"
 #include "shell/VxStartupOrder.h"
@@ -17,12 +19,12 @@ namespace {
 
 TPdgSelectPages* dgSelectPages = nullptr;
 
-// What the report service holds of printing while the report dialogs are
-// not part of the build: the engines' error mode and the list's copy of the
-// printer choices. The main window reports the report runs as not built.
+// The report service: the routine series of the report engine, the
+// engines' error mode and the list's copy of the printer choices. Printing
+// archived reports by name and the eDoc runs belong to the print-reports
+// dialog, which is not part of the build: they answer false.
 class TPrintingReportService : public IReportService {
 public:
-    bool RunsReports() const override { return false; }
     void SetNoMessageBoxes(bool) override {}
     void SetPopUpErrors(bool value) override
     {
@@ -35,6 +37,11 @@ public:
         return false;
     }
     bool RunEDocReports(int) override { return false; }
+    int RunReport(const std::string& routine, const std::string& subdivision, const std::string& reportCode,
+                  double date) override
+    {
+        return ::RunReport(ReportExecute, routine, subdivision, date, reportCode, nullptr);
+    }
     void SavePrinterDefaultsToList() override
     {
         if (dmPrinting)
@@ -74,8 +81,11 @@ void RegisterPrintingForms(TVxApplication& app)
         }
         auto service = MakeSingleton(ReportService);
         NeighbourServices().reports = ReportService;
+        auto bridge = std::make_shared<TReportPrintingBridge>(*dmPrinting);
+        SetReportPrinting(bridge.get());
         HookMainWindow();
-        return std::shared_ptr<void>(made.get(), [made, service](void*) {
+        return std::shared_ptr<void>(made.get(), [made, service, bridge](void*) {
+            SetReportPrinting(nullptr);
             NeighbourServices().reports = nullptr;
             if (PfmMain) {
                 PfmMain->PrinterClassList = {};

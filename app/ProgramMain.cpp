@@ -12,11 +12,13 @@
 #include "closeissue/CloseAddressSteps.h"
 #include "closeissue/CloseReportSteps.h"
 #include "closeissue/CloseSortSteps.h"
+#include "closeissue/InsertsPerRoute.h"
 #include "closeissue/SortArchive.h"
 #include "closeissue/TCloseIssueService.h"
 #include "closeissue/TCloseRunSteps.h"
 #include "closeissue/TPdgCloseIssue.h"
 #include "listconfig/sampling/TPdmSmartSampling.h"
+#include "reports/engine/runner/RunSelectedReports.h"
 #include "reports/gather/run/GatherReportData.h"
 #include "listconfig/setup/TListConfigService.h"
 #include "platform/crash/CrashReport.h"
@@ -178,6 +180,12 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     RegisterCloseIssueService();
     // Report runs select and sort their records through the gathering.
     SetReportGatherer(GatherRecordsForReport);
+    // Each report run rebuilds the close's insert tables for its side.
+    SetInsertAssigner([](bool paper, int, const std::string&) {
+        if (dmList && dmList->IsListOpen())
+            inserts::AssignInsertsToRoutes(dmList->dbcList, dmList->ibtList, paper, 0,
+                                           GetConfigBool("List.PostalSort.Standard.InsertsInAllLists"));
+    });
     closeissue::RegisterCloseSortSteps();
     closeissue::RegisterCloseAddressSteps();
     closeissue::RegisterCloseReportSteps();

@@ -249,10 +249,11 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
     case acPrintReport:
         AppendToAutomationLog({Stamp() + " Running print-report on " + list + " for " + plan.reportName + " to " +
                                plan.printerName + " file " + plan.outputFile});
-        if (auto* reports = services.reports; reports && reports->RunsReports())
-            reports->PrintArchivedReports(plan.advancedDriver, automationLogFile_, plan.outputFile, plan.printerName,
-                                          plan.reportName);
-        else
+        // A service that cannot print archived reports by name says so by false.
+        if (auto* reports = services.reports; !reports || !reports->RunsReports() ||
+                                              !reports->PrintArchivedReports(plan.advancedDriver, automationLogFile_,
+                                                                             plan.outputFile, plan.printerName,
+                                                                             plan.reportName))
             AutomationFailed(NotAvailableLine("print-report", "Report printing"));
         break;
     case acServiceList:
@@ -264,9 +265,8 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
         break;
     case acEDocCancel:
     case acEDocSubmit:
-        if (auto* reports = services.reports; reports && reports->RunsReports())
-            reports->RunEDocReports(plan.code == acEDocSubmit ? 1 : 2);
-        else
+        if (auto* reports = services.reports;
+            !reports || !reports->RunsReports() || !reports->RunEDocReports(plan.code == acEDocSubmit ? 1 : 2))
             AutomationFailed(NotAvailableLine(AutomationVerbOf(plan.code), "Electronic documentation"));
         break;
     case acEDocTest:

@@ -2,6 +2,7 @@
 #include "printing/module/TPdmPrinting.h"
 
 #include "platform/ui/MessageBox.h"
+#include "reports/engine/runner/ReportPrinting.h"
 
 #include <array>
 #include <filesystem>
@@ -9,8 +10,8 @@
 TPdmPrinting* dmPrinting = nullptr;
 
 const char* const kCsvWithHeaderCaption = "CSV with Header Row";
-const char* const kLb2WithBarcodesCaption = "LB2 16 Line Labels (with barcodes)";
-const char* const kLb2WithoutBarcodesCaption = "LB2 14 Line Labels (no barcodes)";
+const char* const kLb2WithBarcodesCaption = kLb2WithBarcodesDriver;
+const char* const kLb2WithoutBarcodesCaption = kLb2WithoutBarcodesDriver;
 
 namespace {
 

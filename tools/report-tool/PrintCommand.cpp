@@ -48,18 +48,6 @@ TPrintEngine& EngineOf(TPdmPrinting& printing, const std::string& name)
                                : printing.ReportPrintEngine1;
 }
 
-// The engine's choices as the dialog applies them: a file output with its
-// format, an advanced driver, or GDI to the printer; never a preview.
-void Configure(TPrintEngine& engine, const TPrintArguments& print)
-{
-    engine.RawPrinter->PrinterName = print.Printer;
-    engine.PageLayoutKind = print.Engine == "report" ? 2 : 1;
-    engine.SetPrintFile(print.Output);
-    engine.PrinterDriver = print.Driver.empty() ? std::string("gdi") : print.Driver;
-    engine.Preview = false;
-    engine.PopUpErrors = false;
-}
-
 // Runs the job in the report runner's order; the failure text, empty on
 // success.
 std::string RunJob(TPdmPrinting& printing, TPrintEngine& engine, const TPrintArguments& print)
@@ -91,6 +79,17 @@ std::string RunJob(TPdmPrinting& printing, TPrintEngine& engine, const TPrintArg
 
 }  // namespace
 
+void ConfigurePrintEngine(TPrintEngine& engine, bool pageReports, const std::string& printer, const std::string& driver,
+                          const std::string& output)
+{
+    engine.RawPrinter->PrinterName = printer;
+    engine.PageLayoutKind = pageReports ? 2 : 1;
+    engine.SetPrintFile(output);
+    engine.PrinterDriver = driver.empty() ? std::string("gdi") : driver;
+    engine.Preview = false;
+    engine.PopUpErrors = false;
+}
+
 int RunPrintCommand(const std::vector<std::string>& args)
 {
     TPrintArguments print;
@@ -110,7 +109,7 @@ int RunPrintCommand(const std::vector<std::string>& args)
     printing.DataModuleCreate(vxos::ProgramDir());
     printing.SetPopUpErrors(false);
     TPrintEngine& engine = EngineOf(printing, print.Engine);
-    Configure(engine, print);
+    ConfigurePrintEngine(engine, print.Engine == "report", print.Printer, print.Driver, print.Output);
     const std::string failure = RunJob(printing, engine, print);
     std::fprintf(results, "%s\n", failure.empty() ? "SUCCESS." : failure.c_str());
     std::fclose(results);

@@ -6,10 +6,17 @@
 //   report-tool [--reports DIR] catalog          ID, subdivision, archive file, output type, XSL-FO, name
 //   report-tool [--reports DIR] save LIST ID     the definition file's settings saved as the list's copy
 //   report-tool [--reports DIR] load LIST ID OUT the definition and the list's copy: bytes 0-2885
-//   report-tool [--reports DIR] run ID --list LIST --out JOB.xml [--answer N=TEXT]...
-//                                                the report loaded, gathered and run into a print job (no
-//                                                OUT on failure; "result 26" or "result 27" and no OUT when
-//                                                the run ends so)
+//   report-tool [--reports DIR] run ID --list LIST [--answer N=TEXT]... [--out JOB.xml]
+//               [--printer NAME [--driver D] [--output FILE]]
+//                                                the report run as the print dialog runs it, unasked (the
+//                                                answers saved to the list's copy first): printed, and/or
+//                                                its job written to JOB.xml; "result -1" and no job when it
+//                                                was cancelled or found no records
+//   report-tool [--reports DIR] series LIST ROUTINE SUBDIVISION MM/DD/YYYY [SET]
+//                                                the routine series archived under the date: ID<TAB>
+//                                                REPORT_TYPE<TAB>line count per archive row written
+//   report-tool [--reports DIR] reprint LIST ARCHIVE_ID --printer NAME [--label SUBSCRIBER_ID]
+//               [--driver D] [--output FILE]     an archive row printed again
 //   report-tool fields LIST ADDRESS_ID...        each subscriber loaded: "# ID", then SYMBOL<TAB>VALUE of
 //                                                every Address field and the rate (Gif16, Gif17[n]..Gif20[n])
 //   report-tool [--reports DIR] gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY]
@@ -23,20 +30,13 @@
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/StoredReportDefinitions.h"
-#include "reports/engine/output/PrintJobXml.h"
-#include "reports/engine/program/ReportProgram.h"
-#include "reports/engine/run/ReportGathering.h"
-#include "reports/engine/run/TextReportRun.h"
-#include "reports/engine/run/TextReportStart.h"
-#include "reports/engine/state/RunSettings.h"
 #include "reports/engine/symbols/ReportSymbols.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
-#include "platform/ui/MessageBox.h"
-#include "reports/gather/run/GatherReportData.h"
 #include "tools/report-tool/FieldsCommand.h"
 #include "tools/report-tool/GatherCommand.h"
 #include "tools/report-tool/PrintCommand.h"
+#include "tools/report-tool/RunCommand.h"
 
 #include <cstdio>
 #include <exception>
@@ -50,7 +50,10 @@ namespace {
 int Usage()
 {
     std::fprintf(stderr, "usage: report-tool [--reports DIR] symbols | code WORD... | image FILE OUT | catalog | "
-                         "save LIST ID | load LIST ID OUT | run ID --list LIST --out JOB.xml [--answer N=TEXT]... | "
+                         "save LIST ID | load LIST ID OUT | run ID --list LIST [--answer N=TEXT]... [--out JOB.xml] "
+                         "[--printer NAME [--driver D] [--output FILE]] | "
+                         "series LIST ROUTINE SUBDIVISION MM/DD/YYYY [SET] | "
+                         "reprint LIST ARCHIVE_ID --printer NAME [--label SUBSCRIBER_ID] [--driver D] [--output F] | "
                          "fields LIST ADDRESS_ID... | "
                          "gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY] | "
                          "print JOB --engine report|label|renewal --printer NAME [--driver D] [--output FILE] "
@@ -126,99 +129,6 @@ void LoadCopy(const std::string& listFile, const std::string& id, const std::str
     WriteBytes(out, ReportImage.data(), kStoredDefinitionSize);
 }
 
-struct TRunArguments {
-    std::string ID, List, Out;
-    std::vector<std::pair<int, std::string>> Answers;
-};
-
-bool ParseRun(const std::vector<std::string>& args, TRunArguments& run)
-{
-    if (args.size() < 2)
-        return false;
-    run.ID = args[1];
-    for (std::size_t i = 2; i < args.size(); i += 2) {
-        if (i + 1 >= args.size())
-            return false;
-        const std::string& value = args[i + 1];
-        if (args[i] == "--list") {
-            run.List = value;
-        } else if (args[i] == "--out") {
-            run.Out = value;
-        } else if (args[i] == "--answer") {
-            const std::size_t equals = value.find('=');
-            if (equals == std::string::npos)
-                return false;
-            const int n = std::atoi(value.substr(0, equals).c_str());
-            if (n < 1 || n > ReportImageOffsets::kQuestions)
-                return false;
-            run.Answers.emplace_back(n, value.substr(equals + 1));
-        } else {
-            return false;
-        }
-    }
-    return !run.List.empty() && !run.Out.empty();
-}
-
-void WriteLines(const std::string& file, const TVxLines& lines)
-{
-    const std::string part = file + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : lines)
-            out << line << "\r\n";
-        if (!out)
-            throw EVxException("Cannot write " + part);
-    }
-    std::filesystem::rename(part, file);
-}
-
-// Loads, gathers and runs the report; a run that ends with 26 or 27 says
-// so and writes no job.
-void RunReport(const TRunArguments& run)
-{
-    vxui::ScopedMessageBoxAnswer boxes([](const vxui::MessageBoxRequest& request) {
-        std::fprintf(stderr, "%s\n", request.text.c_str());
-        return vxui::DefaultResultOf(request.buttons);
-    });
-    TPdmProgram program;
-    program.DataModuleCreate();
-    TReportExecute& exec = ReportExecute;
-    exec.Quiet = true;
-    LoadReportCatalog(exec);
-    CurrentReport = FindReportByID(run.ID);
-    if (!CurrentReport)
-        throw EVxException("No report " + run.ID + " in the catalog");
-    TPdmList list;
-    list.OpenList(run.List);
-    struct Closer {
-        TPdmList& List;
-        ~Closer() { List.CloseList(); }
-    } closer {list};
-    LoadReportDefinition(exec, "SYSTEM", false, false, run.ID);
-    LoadReportDefinition(exec, "LIST", false, false, run.ID);
-    for (const auto& [n, text] : run.Answers)
-        StoreDefaultAnswer(n, text);
-    PrepareReportProgram(exec, run.ID == "01");
-    exec.ReportTitleLine = CurrentReport->Name;
-    exec.OutputReportID = run.ID;
-    exec.ListFileName = list.GetListFileName();
-    exec.ListID = ReadListNumber([] { return ConfigTree->List.ID.GetAsInt32(); });
-    exec.PrintJobLines = {PrintJobStartLine()};
-    ReportSort.Silent = ReportSort.NoMessages = true;
-    SetReportGatherer(GatherRecordsForReport);
-    std::uint8_t result = GatherReportRecords(exec, true);
-    TvxPrintChoices choices;
-    if (result == kRunOK)
-        RunTextReport(result, choices);
-    list.ibtList.Commit();
-    if (result == kRunCancelled || result == kRunNoRecords) {
-        std::printf("result %u\n", result);
-        return;
-    }
-    EndTextReportRun(exec);
-    WriteLines(run.Out, exec.PrintJobLines);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -248,10 +158,14 @@ int main(int argc, char** argv)
         } else if (command == "load" && args.size() == 4) {
             LoadCopy(args[1], args[2], args[3]);
         } else if (command == "run") {
-            TRunArguments run;
-            if (!ParseRun(args, run))
+            if (!RunRunCommand(args))
                 return Usage();
-            RunReport(run);
+        } else if (command == "series") {
+            if (!RunSeriesCommand(args))
+                return Usage();
+        } else if (command == "reprint") {
+            if (!RunReprintCommand(args))
+                return Usage();
         } else if (command == "print") {
             const int status = RunPrintCommand(args);
             return status == 2 ? Usage() : status;

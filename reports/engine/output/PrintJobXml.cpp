@@ -410,6 +410,8 @@ std::string InchesText(double inches)
 
 std::string PrintJobStartLine() { return "<printjob>"; }
 
+std::string OpeningElementLine(const std::string& name) { return OpeningElement(name) + ">"; }
+
 int ReportOutputKind() { return CurrentReport ? static_cast<int>(CurrentReport->OutputReportType) : 0; }
 
 void WriteReportSettingsXml(TVxLines& lines)

@@ -24,3 +24,6 @@ std::string XmlAttributeValue(const std::string& text);
 std::string InchesText(double inches);
 // The printjob line a runner starts its job with.
 std::string PrintJobStartLine();
+// `<name date="..." list="..." report="..." site="...">`, the opening
+// tag of a printjob, report or form element of the run.
+std::string OpeningElementLine(const std::string& name);

@@ -27,5 +27,6 @@ std::uint8_t GatherReportRecords(TReportExecute& exec, bool unattended)
     exec.ContractorRows = records.Contractors;
     exec.RouteRows = records.Routes;
     exec.GatheredTextLines = std::move(records.TextLines);
+    exec.ArchivedStatisticsID = records.ArchivedStatisticsID;
     return records.Result;
 }

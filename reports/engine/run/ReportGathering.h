@@ -19,6 +19,8 @@ struct TGatheredRecords {
     int RecordKind = 0;
     bool Racks = false, Dealers = false, Contractors = false, Routes = false;
     std::optional<TVxLines> TextLines;
+    // The archived statistics row a postage-statement gathering read (-1: none).
+    int ArchivedStatisticsID = -1;
 };
 
 using TReportGatherer = std::function<TGatheredRecords(TReportExecute& exec, bool unattended)>;

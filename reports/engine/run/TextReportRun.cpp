@@ -184,26 +184,6 @@ void OpenRunDataSets(TReportExecute& x)
     }
 }
 
-void ChangePageSize(TReportExecute& x, const std::string& pageSize, const std::string& fixed)
-{
-    TVxLines& job = x.PrintJobLines;
-    if (job.size() < 20) {
-        job[3] = pageSize;
-        job[6] = fixed;
-        return;
-    }
-    job.push_back("</report>");
-    const std::size_t settingsStart = job.size();
-    WriteReportSettingsXml(job);
-    job.resize(settingsStart + 1);  // the report element alone
-    job.push_back("<settings>");
-    job.push_back(pageSize);
-    job.push_back("<pagemargins top=\"0.25\" bottom = \"0.25\" left = \"0.25\" right = \"0.25\"/>");
-    job.push_back("<columns count=\"1\" gutter=\"0.0\"/>");
-    job.push_back(fixed);
-    job.push_back("</settings>");
-}
-
 bool ReplayArchivedText(TReportExecute& x, std::uint8_t& result)
 {
     if (x.PrintTextLines.empty()) {
@@ -220,13 +200,7 @@ bool ReplayArchivedText(TReportExecute& x, std::uint8_t& result)
     while (!EndOfFile(kPrintTextFile) && next < x.PrintTextLines.size()) {
         std::string line = x.PrintTextLines[next++].substr(0, 255);
         ++replayed;
-        if (line.find("[LANDSCAPE]") != std::string::npos) {
-            ChangePageSize(x, "<pagesize height=\"8.5\" width=\"11\" orientation=\"landscape\"/>",
-                           "<fixed rows=\"68\" characters=\"160\"/>");
-        } else if (line.find("[PORTRAIT]") != std::string::npos) {
-            ChangePageSize(x, "<pagesize height=\"11\" width=\"8.5\" orientation=\"portrait\"/>",
-                           "<fixed rows=\"88\" characters=\"128\"/>");
-        } else {
+        if (!ApplyOrientationMarker(x, line)) {
             x.CurrentLine = line;
             WriteLabelXml();
         }
@@ -280,6 +254,34 @@ void CloseRunDataSets()
 }
 
 }  // namespace
+
+bool ApplyOrientationMarker(TReportExecute& x, const std::string& line)
+{
+    const bool landscape = line.find("[LANDSCAPE]") != std::string::npos;
+    if (!landscape && line.find("[PORTRAIT]") == std::string::npos)
+        return false;
+    const std::string pageSize = landscape ? "<pagesize height=\"8.5\" width=\"11\" orientation=\"landscape\"/>"
+                                           : "<pagesize height=\"11\" width=\"8.5\" orientation=\"portrait\"/>";
+    const std::string fixed =
+        landscape ? "<fixed rows=\"68\" characters=\"160\"/>" : "<fixed rows=\"88\" characters=\"128\"/>";
+    TVxLines& job = x.PrintJobLines;
+    if (job.size() < 20) {
+        job[3] = pageSize;
+        job[6] = fixed;
+        return true;
+    }
+    job.push_back("</report>");
+    const std::size_t settingsStart = job.size();
+    WriteReportSettingsXml(job);
+    job.resize(settingsStart + 1);  // the report element alone
+    job.push_back("<settings>");
+    job.push_back(pageSize);
+    job.push_back("<pagemargins top=\"0.25\" bottom = \"0.25\" left = \"0.25\" right = \"0.25\"/>");
+    job.push_back("<columns count=\"1\" gutter=\"0.0\"/>");
+    job.push_back(fixed);
+    job.push_back("</settings>");
+    return true;
+}
 
 void OpenArchivedReportRows()
 {

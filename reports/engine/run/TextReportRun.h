@@ -9,10 +9,15 @@
 #include "reports/engine/state/TvxPrintChoices.h"
 
 #include <cstdint>
+#include <string>
 
 // False when archived text was asked for and there was none; result 26
 // then, or when the run was cancelled.
 bool RunTextReport(std::uint8_t& result, TvxPrintChoices& choices);
+// A "[LANDSCAPE]" or "[PORTRAIT]" line turns the job's page that way: the
+// settings of the report element while the job has fewer than 20 lines,
+// else a new report element from here. False for any other line.
+bool ApplyOrientationMarker(TReportExecute& x, const std::string& line);
 // The archive rows of the current report's type (or the chosen row), open
 // and on the last (newest) row.
 void OpenArchivedReportRows();

@@ -182,6 +182,20 @@ struct TReportExecute {
     std::array<bool, 100> TemplateFilesUsed {};
     // The question sequence's step: 'N' go on, 'P' back to the questions.
     char RunStepMark = 'N';
+
+    // ---- the runners ----
+    // The report is of the paper (not the shopper) side.
+    bool PaperFlag = false;
+    // The archived statistics row a postage-statement gathering read (-1: none).
+    std::int32_t ArchivedStatisticsID = -1;
+    // List numbers 1..10000 the forms of the last form print job carry.
+    std::array<bool, 10001> FormListNumbers {};
+    // The renewal-notice gathering's windows (begin, end) for the notice
+    // kinds R, S, C, N (three each) and G (the first only).
+    struct TNoticeWindow {
+        double Begin = 0, End = 0;
+    };
+    std::array<std::array<TNoticeWindow, 3>, 5> NoticeWindows {};
 };
 
 // The one run record of the process.

@@ -133,7 +133,7 @@ TEST_F(ReportToolTest, RunWritesAWellFormedPrintJob)
         "<Command Line=\"Increment Rmf4 1.\"/><Command Line=\"Print 3.\"/><Command Line=\"End.\"/>"
         "<Command Line=\"Printll 1.\"/></Logic>\n";
     folder_.Write("reports/qprprt3A.xml",
-                  reporttest::DefinitionXml({{"AlphaReportID", "3A"}, {"Name", "Demo &amp; Heading"}}, sections));
+                  reporttest::DefinitionXml({{"AlphaReportID", "3A"}, {"Name", "Demo &amp; Heading"}, {"OutPutReportEngine", "Page"}}, sections));
     TSampleListOptions options;
     options.ListFile = folder_.File("News&Views \"2\".zcl");
     options.TemplateFile = TestProgramDir() + "/listmeta.zcb";

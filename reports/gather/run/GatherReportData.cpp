@@ -225,7 +225,10 @@ TGatheredRecords GatherRecordsForReport(TReportExecute& engine, bool unattended)
 {
     TGatheredRecords records;
     std::uint8_t source = 0;
+    // A routine report reprints its archived text: nothing to gather.
+    ReportSort.PrintFromArchive = engine.RoutineReport;
     GatherReportData(ReportSort, engine, records.Result, source, unattended);
+    records.ArchivedStatisticsID = ReportSort.ArchiveId;
     records.RecordKind = source;
     records.Racks = GatherRun.RackKind;
     records.Dealers = GatherRun.DealerKind;

@@ -1,0 +1,32 @@
+// RunSelectedReports: one report from end to end. The current catalog
+// entry is loaded (definition file, then the list's copy), its records
+// gathered and its program run into PrintJobLines; then the job is printed
+// through the entry's print engine (print mode) or stored as rows of the
+// report archive under the run's close date (archive mode: the routine
+// series of RunReport). Print-to-Mail output (2J) becomes one archive row
+// per job, mail-merge output (2C) a list of quoted fields; printed postage
+// statements leave their totals in the archived statistics of the close.
+//
+//   TvxPrintChoices choices;                // owned by the caller
+//   std::uint8_t result = kRunOK;
+//   CurrentReport = FindReportByID("02");
+//   RunSelectedReports(ReportExecute, result, false, choices);
+//   // result 26: cancelled; 27: no records or an error
+#pragma once
+
+#include "reports/engine/state/TvxPrintChoices.h"
+
+#include <cstdint>
+#include <functional>
+
+void RunSelectedReports(TReportExecute& exec, std::uint8_t& result, bool archiveMode, TvxPrintChoices& choices);
+
+// The CSV label options of the configuration (ReplaceBreakWithBundleNumber
+// only when asked: the printing runs read it, a report run keeps it).
+void ReadCsvLabelOptions(TReportExecute& exec, bool replaceBreak);
+
+// The close of issue rebuilds its insert tables for a run (paper side or
+// shopper side, all routes); the program installs it.
+using TInsertAssigner = std::function<void(bool paper, int route, const std::string& workFolder)>;
+void SetInsertAssigner(TInsertAssigner assigner);
+void AssignInsertsForRun(bool paper, int route);

@@ -1,0 +1,290 @@
+// report-tool run, series and reprint.
+#include "tools/report-tool/RunCommand.h"
+
+#include "foundation/text/VxDateTime.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/MessageBox.h"
+#include "printing/module/TReportPrintingBridge.h"
+#include "reports/engine/catalog/ReportCatalog.h"
+#include "reports/engine/definitions/StoredReportDefinitions.h"
+#include "reports/engine/run/ReportGathering.h"
+#include "reports/engine/runner/PrintArchivedReport.h"
+#include "reports/engine/runner/ReportEntryPoints.h"
+#include "reports/engine/runner/ReportPrinting.h"
+#include "reports/gather/run/GatherReportData.h"
+#include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
+#include "tools/report-tool/PrintCommand.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+struct TPrintTarget {
+    std::string Printer, Driver, Output;
+};
+
+// Takes "--name value" options; false on an unknown or valueless one.
+bool ParseOptions(const std::vector<std::string>& args, std::size_t from,
+                  const std::function<bool(const std::string&, const std::string&)>& take)
+{
+    for (std::size_t i = from; i < args.size(); i += 2)
+        if (i + 1 >= args.size() || !take(args[i], args[i + 1]))
+            return false;
+    return true;
+}
+
+bool TakePrintTarget(TPrintTarget& target, const std::string& name, const std::string& value)
+{
+    if (name == "--printer")
+        target.Printer = value;
+    else if (name == "--driver")
+        target.Driver = value;
+    else if (name == "--output")
+        target.Output = value;
+    else
+        return false;
+    return true;
+}
+
+// The job written to a file in place of a printer.
+class TJobFilePrinting : public IReportPrinting {
+public:
+    explicit TJobFilePrinting(std::string file) : file_(std::move(file)) {}
+    std::string PrinterDriver(TReportEngineKind) const override { return {}; }
+    void SetPrinterDriver(TReportEngineKind, const std::string&) override {}
+    std::string PrintFile(TReportEngineKind) const override { return {}; }
+    bool PrintJob(TReportEngineKind, bool, const std::string&, const TVxLines& lines, const std::string&,
+                  std::string&) override
+    {
+        SaveLinesToFile(lines, file_);
+        return true;
+    }
+
+private:
+    std::string file_;
+};
+
+// The program's data modules, the list, the catalog and the gathering, as
+// the program has them for a report run; results go to `Out`, everything
+// the print library says to standard error.
+class TToolSession {
+public:
+    explicit TToolSession(const std::string& listFile)
+        : boxes_([](const vxui::MessageBoxRequest& box) {
+              std::fprintf(stderr, "report-tool: %s\n", box.text.c_str());
+              return (box.buttons & vxui::mbNo) ? int(vxui::mrNo) : vxui::DefaultResultOf(box.buttons);
+          })
+    {
+        std::fflush(stdout);
+        Out = fdopen(dup(STDOUT_FILENO), "w");
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        program_.DataModuleCreate();
+        ReportExecute = TReportExecute();
+        ReportExecute.Quiet = true;
+        FreeReportCatalog(ReportExecute);
+        LoadReportCatalog(ReportExecute);
+        List.OpenList(listFile);
+        ReportSort.Silent = ReportSort.NoMessages = true;
+        SetReportGatherer(GatherRecordsForReport);
+    }
+    ~TToolSession()
+    {
+        SetReportPrinting(nullptr);
+        if (List.ibtList.InTransaction())
+            List.ibtList.Commit();
+        List.CloseList();
+        std::fclose(Out);
+    }
+
+    ReportCtrlFlds& Report(const std::string& id)
+    {
+        CurrentReport = FindReportByID(id);
+        if (!CurrentReport)
+            throw EVxException("No report " + id + " in the catalog");
+        return *CurrentReport;
+    }
+
+    // The entry's engine prints to the target.
+    void UsePrinter(const ReportCtrlFlds& entry, const TPrintTarget& target)
+    {
+        TReportEngineKind kind = TReportEngineKind::Report;
+        ReportEngineOf(entry.OutPutReportEngine, kind);
+        printing_ = std::make_unique<TPdmPrinting>();
+        printing_->DataModuleCreate(vxos::ProgramDir());
+        printing_->SetPopUpErrors(false);
+        auto bridge = std::make_unique<TReportPrintingBridge>(*printing_);
+        ConfigurePrintEngine(bridge->Engine(kind), kind == TReportEngineKind::Report, target.Printer, target.Driver,
+                             target.Output);
+        printer_ = std::move(bridge);
+        SetReportPrinting(printer_.get());
+    }
+    void UseJobFile(const std::string& file)
+    {
+        printer_ = std::make_unique<TJobFilePrinting>(file);
+        SetReportPrinting(printer_.get());
+    }
+
+    std::FILE* Out = nullptr;
+    TPdmList List;
+
+private:
+    vxui::ScopedMessageBoxAnswer boxes_;
+    TPdmProgram program_;
+    std::unique_ptr<TPdmPrinting> printing_;
+    std::unique_ptr<IReportPrinting> printer_;
+};
+
+int NewestArchiveRow(TPdmList& list)
+{
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("select max(POSTAL_REP_ARCHIVE_ID) from TBL_POSTAL_REP_ARCHIVE");
+    q.ExecQuery();
+    const int newest = q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return newest;
+}
+
+std::size_t LineCount(const std::string& text)
+{
+    std::size_t count = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        ++count;
+    return count;
+}
+
+}  // namespace
+
+bool RunRunCommand(const std::vector<std::string>& args)
+{
+    if (args.size() < 2)
+        return false;
+    const std::string id = args[1];
+    std::string listFile, jobFile;
+    TPrintTarget target;
+    std::vector<std::pair<int, std::string>> answers;
+    const bool parsed = ParseOptions(args, 2, [&](const std::string& name, const std::string& value) {
+        if (name == "--list") {
+            listFile = value;
+        } else if (name == "--out") {
+            jobFile = value;
+        } else if (name == "--answer") {
+            const std::size_t equals = value.find('=');
+            const int n = equals == std::string::npos ? 0 : std::atoi(value.substr(0, equals).c_str());
+            if (n < 1 || n > ReportImageOffsets::kQuestions)
+                return false;
+            answers.emplace_back(n, value.substr(equals + 1));
+        } else {
+            return TakePrintTarget(target, name, value);
+        }
+        return true;
+    });
+    if (!parsed || listFile.empty() || (jobFile.empty() && target.Printer.empty()))
+        return false;
+    TToolSession session(listFile);
+    TReportExecute& exec = ReportExecute;
+    ReportCtrlFlds& entry = session.Report(id);
+    if (!answers.empty()) {
+        LoadReportDefinition(exec, "SYSTEM", false, false, id);
+        LoadReportDefinition(exec, "LIST", false, false, id);
+        for (const auto& [n, text] : answers)
+            StoreDefaultAnswer(n, text);
+        SaveReportDefinition(exec, "NORMAL", id);
+        CurrentReport = &entry;
+    }
+    TvxPrintChoices choices;
+    ResetPrintChoices(choices);
+    choices.NoQuestions = true;
+    choices.ReportID = choices.OutputReportID = id;
+    choices.ReportTitle = entry.Name;
+    choices.PrintScope = 1;
+    if (!target.Printer.empty()) {
+        session.UsePrinter(entry, target);
+        choices.PrintToFile = !jobFile.empty();
+        choices.PrintFileName = jobFile;
+    } else {
+        session.UseJobFile(jobFile);
+    }
+    const int result = RunReportOutput(exec, choices);
+    if (result != 1)
+        std::fprintf(session.Out, "result %d\n", result);
+    return true;
+}
+
+bool RunSeriesCommand(const std::vector<std::string>& args)
+{
+    if (args.size() < 5 || args.size() > 6)
+        return false;
+    const TDateTime date = StrToDateLenient(args[4]);
+    if (date == 0)
+        return false;
+    TToolSession session(args[1]);
+    const int before = NewestArchiveRow(session.List);
+    CurrentReport = nullptr;
+    const int result = RunReport(ReportExecute, args[2], args[3], date, args.size() == 6 ? args[5] : "", nullptr);
+    TVxFBQuery q(session.List.dbcList, session.List.ibtList);
+    q.SetSQL("select POSTAL_REP_ARCHIVE_ID, REPORT_TYPE, REPORT_DATA from TBL_POSTAL_REP_ARCHIVE "
+             "where POSTAL_REP_ARCHIVE_ID > :BEFORE order by POSTAL_REP_ARCHIVE_ID");
+    q.ParamByName("BEFORE").SetAsInteger(before);
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        std::fprintf(session.Out, "%d\t%s\t%zu\n", q.Fields(0).AsInteger(), q.Fields(1).AsString().c_str(),
+                     LineCount(q.Fields(2).IsNull() ? std::string() : q.Fields(2).AsString()));
+    q.Close();
+    if (result != 1)
+        std::fprintf(session.Out, "result %d\n", result);
+    return true;
+}
+
+bool RunReprintCommand(const std::vector<std::string>& args)
+{
+    if (args.size() < 3)
+        return false;
+    const int archiveID = StrToIntSafe(args[2]);
+    TPrintTarget target;
+    std::string label;
+    const bool parsed = ParseOptions(args, 3, [&](const std::string& name, const std::string& value) {
+        if (name == "--label") {
+            label = value;
+            return StrToIntSafe(value) > 0;
+        }
+        return TakePrintTarget(target, name, value);
+    });
+    if (!parsed || archiveID <= 0 || target.Printer.empty())
+        return false;
+    TToolSession session(args[1]);
+    TVxFBQuery q(session.List.dbcList, session.List.ibtList);
+    q.SetSQL("select ALPHA_REPORT_ID from TBL_POSTAL_REP_ARCHIVE where POSTAL_REP_ARCHIVE_ID = :ARCHIVE_ID");
+    q.ParamByName("ARCHIVE_ID").SetAsInteger(archiveID);
+    q.ExecQuery();
+    if (q.Eof())
+        throw EVxException("No archived report " + args[2]);
+    const std::string id = q.Fields(0).AsString();
+    q.Close();
+    ReportCtrlFlds& entry = session.Report(id);
+    session.UsePrinter(entry, target);
+    TvxPrintChoices choices;
+    ResetPrintChoices(choices);
+    choices.ArchiveID = archiveID;
+    choices.ReportTitle = entry.Name;
+    if (!label.empty()) {
+        choices.PrintScope = 3;
+        choices.SubscriberID = StrToIntSafe(label);
+    }
+    PrintArchivedReport(ReportExecute, choices);
+    // As the print dialog does: the first print dates the row.
+    TVxFBQuery stamp(session.List.dbcList, session.List.ibtList);
+    stamp.SetSQL("update TBL_POSTAL_REP_ARCHIVE set PRINTED_DATE = :NOW "
+                 "where POSTAL_REP_ARCHIVE_ID = :ARCHIVE_ID and PRINTED_DATE is null");
+    stamp.ParamByName("NOW").SetAsDateTime(WorkingNow());
+    stamp.ParamByName("ARCHIVE_ID").SetAsInteger(archiveID);
+    stamp.ExecQuery();
+    stamp.Close();
+    return true;
+}

@@ -1,0 +1,20 @@
+// report-tool run, series and reprint: the report engine's entry points
+// from the command line, on a list and through the program's printing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// run ID --list LIST [--answer N=TEXT]... [--out JOB.xml] [--printer NAME
+// [--driver D] [--output FILE]]: the report run as the print dialog runs it
+// (no questions; the answers saved to the list's copy first); the job is
+// printed and/or written to JOB.xml. "result -1" when it was cancelled or
+// found no records.
+// series LIST ROUTINE SUBDIVISION MM/DD/YYYY [SET]: the routine series;
+// one line per archive row written: ID, REPORT_TYPE, line count.
+// reprint LIST ARCHIVE_ID --printer NAME [--label SUBSCRIBER_ID] [--driver D]
+// [--output FILE]: the archive row printed again.
+// False when the arguments are wrong; failures raise.
+bool RunRunCommand(const std::vector<std::string>& args);
+bool RunSeriesCommand(const std::vector<std::string>& args);
+bool RunReprintCommand(const std::vector<std::string>& args);

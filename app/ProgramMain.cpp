@@ -19,6 +19,7 @@
 #include "closeissue/TPdgCloseIssue.h"
 #include "listconfig/sampling/TPdmSmartSampling.h"
 #include "reports/engine/runner/RunSelectedReports.h"
+#include "reports/engine/runner/TPdmArchivedReports.h"
 #include "reports/gather/run/GatherReportData.h"
 #include "listconfig/setup/TListConfigService.h"
 #include "platform/crash/CrashReport.h"
@@ -28,6 +29,7 @@
 #include "platform/ui/MessageBox.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
+#include "shell/VxMainConfig.h"
 #include "shell/TPdmProgram.h"
 #include "shell/TPdmSystem.h"
 #include "shell/TPdmUser.h"
@@ -111,6 +113,11 @@ void RegisterForms(TVxApplication& app)
         return made;
     });
     app.Register("TPdmList", [] { return MakeSingleton(dmList); });
+    app.Register("TPdmArchivedReports", [] {
+        auto made = MakeSingleton(PdmArchivedReports, *dmList);
+        PdmArchivedReports->DataModuleCreate();
+        return made;
+    });
     RegisterShellForms(app);
     RegisterSubscriberForms(app);
     RegisterPrintingForms(app);

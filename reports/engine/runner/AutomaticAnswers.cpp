@@ -4,6 +4,7 @@
 #include "base/VxCalendar.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/StoredReportDefinitions.h"
 #include "reports/engine/program/ReportProgram.h"
 #include "reports/engine/state/RunSettings.h"
@@ -13,6 +14,7 @@
 #include "shell/TPdmList.h"
 
 #include <array>
+#include <filesystem>
 #include <cstring>
 #include <vector>
 
@@ -179,7 +181,7 @@ using TQuestionBlock = std::vector<std::uint8_t>;
 
 TQuestionBlock QuestionBlockOf(TReportExecute& exec, const std::string& id)
 {
-    LoadReportDefinition(exec, "LIST", false, false, id);
+    LoadListCopy(exec, id);
     // The question block: offsets 80 to 2449.
     return TQuestionBlock(ReportImage.begin() + ReportImageOffsets::QuestionBlock, ReportImage.begin() + 2450);
 }
@@ -188,8 +190,7 @@ void CopyAnswers(TReportExecute& exec, const std::string& source, const std::str
                  std::initializer_list<int> answers)
 {
     const TQuestionBlock block = QuestionBlockOf(exec, source);
-    ReportImage.fill(0);
-    LoadReportDefinition(exec, "LIST", false, false, target);
+    LoadListCopy(exec, target);
     for (int n : answers) {
         const std::size_t slot = AnswerSlot(n);
         std::memcpy(ReportImage.data() + slot, block.data() + (slot - ReportImageOffsets::QuestionBlock), 41);
@@ -198,6 +199,14 @@ void CopyAnswers(TReportExecute& exec, const std::string& source, const std::str
 }
 
 }  // namespace
+
+void LoadListCopy(TReportExecute& exec, const std::string& id)
+{
+    ReportImage.fill(0);
+    if (std::filesystem::exists(ReportDefinitionFile(id)))
+        LoadReportDefinition(exec, "SYSTEM", false, false, id);
+    LoadReportDefinition(exec, "LIST", false, false, id);
+}
 
 std::string MonthText(const std::string& dateText)
 {
@@ -218,7 +227,7 @@ std::uint8_t FillAutomaticAnswers(TReportExecute& exec, const std::string& id)
         listed = listed || id == answered;
     if (!listed)
         return kRunOK;
-    LoadReportDefinition(exec, "LIST", false, false, id);
+    LoadListCopy(exec, id);
     if (!AnswerOf(exec, id))
         return kRunNoRecords;
     SaveReportDefinition(exec, "NORMAL", id);

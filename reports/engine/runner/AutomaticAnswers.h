@@ -21,5 +21,10 @@ void CopyDefaultAnswersFrom2T(TReportExecute& exec);
 void CopyDefaultAnswersFrom1J(TReportExecute& exec);
 void CopyDefaultAnswersFrom1I(TReportExecute& exec);
 
+// The list's copy of the report in a cleared image, over the definition
+// file's settings where there is one: a list without its own copy gets
+// the definition's, never an empty image saved back as its copy.
+void LoadListCopy(TReportExecute& exec, const std::string& alphaReportID);
+
 // "February 2024" of a date text mm/dd/yyyy.
 std::string MonthText(const std::string& dateText);

@@ -191,8 +191,7 @@ void PrepareReportRun(TReportExecute& exec, std::uint8_t& result, TvxPrintChoice
     CurrentReport = current;
     if (routine)
         return;
-    ReportImage.fill(0);
-    LoadReportDefinition(exec, "LIST", false, false, entry.AlphaReportID);
+    LoadListCopy(exec, entry.AlphaReportID);
     const TPVxUserData user;
     bool noAsk = choices.NoQuestions || exec.Quiet;
     if (Upper(entry.Format) == "LABELS" && user.IsSupportMode())

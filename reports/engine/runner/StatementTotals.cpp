@@ -5,6 +5,7 @@
 #include "reports/engine/values/ReportText.h"
 #include "shell/TPdmList.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -27,6 +28,24 @@ std::string Joined(const std::vector<std::string>& items, std::size_t from, std:
     return text;
 }
 
+// The line in upper case with "/" for every "\\": form paths of either
+// separator compare alike.
+std::string NormalisedUpper(const std::string& line)
+{
+    std::string text = Upper(line);
+    std::replace(text.begin(), text.end(), '\\', '/');
+    return text;
+}
+
+// The first form line of the job ("FORMS/USPS"); empty when none.
+std::string FirstFormLine(const TVxLines& job)
+{
+    for (const std::string& line : job)
+        if (NormalisedUpper(line).find("FORMS/USPS") != std::string::npos)
+            return line;
+    return {};
+}
+
 // Groups of `size` items from the first PIECECOUNT on; the lines of the
 // form (holding `formLine`, upper case) count one group each from the
 // last backwards; a line holding "-- NO --" drops its group.
@@ -44,7 +63,7 @@ std::string DropGroups(std::string values, const TVxLines& job, std::size_t size
     std::vector<bool> keep(groups.size(), true);
     std::ptrdiff_t group = static_cast<std::ptrdiff_t>(groups.size()) - 1;
     for (std::size_t i = job.size(); i-- > 1 && group >= 0;) {
-        if (Upper(job[i]).find(formLine) == std::string::npos)
+        if (NormalisedUpper(job[i]).find(formLine) == std::string::npos)
             continue;
         // The form writer marks an unused form "<!-- No -->".
         if (Upper(job[i]).find("-- NO --") != std::string::npos)
@@ -84,16 +103,11 @@ std::string DropUnusedFormTotals(const std::string& returnValues, const TVxLines
     const std::size_t pair = values.find("TotalPostage:,TotalPostage:");
     if (pair != std::string::npos)
         values.erase(pair, std::string("TotalPostage:,").size());
-    for (const std::string& line : job) {
-        const std::string upper = Upper(line);
-        if (upper.find("FORMS\\USPS") == std::string::npos && upper.find("FORMS/USPS") == std::string::npos)
-            continue;
-        if (line.find("3602") != std::string::npos)
-            return DropGroups(values, job, 2, "USPS_3602");
-        if (line.find("3541") != std::string::npos)
-            return DropGroups(values, job, 4, "USPS_3541_");
-        break;
-    }
+    const std::string form = FirstFormLine(job);
+    if (form.find("3602") != std::string::npos)
+        return DropGroups(values, job, 2, "FORMS/USPS_3602");
+    if (form.find("3541") != std::string::npos)
+        return DropGroups(values, job, 4, "/FORMS/USPS_3541_");
     return values;
 }
 
@@ -131,14 +145,7 @@ void PutPostageDueLine(TVxLines& lines, const std::string& returnValues)
 void StoreStatementTotals(TReportExecute& exec, TvxPrintChoices& choices)
 {
     std::string values = DropUnusedFormTotals(choices.ReturnValues, exec.PrintJobLines);
-    bool statement3602 = false;
-    for (const std::string& line : exec.PrintJobLines) {
-        const std::string upper = Upper(line);
-        if (upper.find("FORMS\\USPS") != std::string::npos || upper.find("FORMS/USPS") != std::string::npos) {
-            statement3602 = line.find("3602") != std::string::npos;
-            break;
-        }
-    }
+    const bool statement3602 = FirstFormLine(exec.PrintJobLines).find("3602") != std::string::npos;
     choices.ReturnValues = values;
     if (exec.ArchivedStatisticsID < 1 || !dmList)
         return;

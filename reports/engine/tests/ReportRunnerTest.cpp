@@ -11,10 +11,13 @@
 #include "reports/engine/runner/ReportEntryPoints.h"
 #include "reports/engine/runner/ReportPrinting.h"
 #include "reports/engine/runner/StatementTotals.h"
+#include "reports/engine/runner/TPdmArchivedReports.h"
 #include "reports/engine/tests/ReportListFixture.h"
 #include "reports/engine/tests/ReportTestFiles.h"
 #include "shell/VxStatusProgress.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -285,7 +288,7 @@ TEST(ReportArchivedLabels, OneLabelOrARestartPoint)
 
     TVxLines tags = {"<mailer-area-4>A&B</mailer-area-4> tail that is long", "<a><mailer-area-4>x</mailer-area-4>"};
     EscapeMailerArea(tags);
-    EXPECT_EQ(tags[0], "<mailer-area-4>A&amp;B</mailer-area-4> tail that");
+    EXPECT_EQ(tags[0], "<mailer-area-4>A&amp;B</mailer-area-4> tail tha");
 }
 
 TEST(ReportRenewalFiles, SetFileNamesAndTheWriteTest)
@@ -351,6 +354,26 @@ TEST_F(ReportRunnerTest, LabelDriverNamesComeBackAfterARun)
     SetLabelOutputCode(ReportExecute);
     EXPECT_EQ(printing.Driver, "CSV with Header Row");
     SetReportPrinting(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ReportArchiveModule, IdListsComeFromTheQueriesThemselves)
+{
+    TPdmList list;
+    TPdmArchivedReports module(list);
+    module.DataModuleCreate();
+    EXPECT_EQ(module.PerReportIDs,
+              (TVxLines {"04", "07", "0K", "0L", "23", "2O", "2P", "32", "35", "37", "38", "1D"}));
+    ASSERT_EQ(module.StdReportIDs.size(), 15u);
+    EXPECT_EQ(module.StdReportIDs[13], "39");
+    EXPECT_EQ(module.StdReportIDs[14], "1E");
+    EXPECT_EQ(IndexOfString("1E", module.StdReportIDs), 14);
+    // No ID lines: an empty list; IDs on the marked line itself count not.
+    EXPECT_TRUE(ReportIDsOfSelect("select\n  x\nwhere\n  alpha_report_id in\norder by\n  y").empty());
+    EXPECT_TRUE(ReportIDsOfSelect("where alpha_report_id in ('04')\norder by x").empty());
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // report-tool as a user runs it: exit statuses, outputs and files.
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/tests/ReportTestFiles.h"
+#include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
 #include "testsupport/VxTestDatabase.h"
 #include "testsupport/VxTempFolder.h"
 #include "tools/make-sample-list/SampleList.h"
@@ -16,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -190,6 +194,43 @@ protected:
         ExecTestSql(db, sql);
         db.Disconnect();
     }
+    // The first column of the query's rows, one a line.
+    std::string Query(const std::string& sql)
+    {
+        TVxFBDatabase db;
+        db.DatabaseName = options_.ListFile;
+        db.Connect();
+        TVxFBTransaction tr(db);
+        TVxFBQuery q(db, tr);
+        q.SetSQL(sql);
+        std::string rows;
+        for (q.ExecQuery(); !q.Eof(); q.Next())
+            rows += (q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString()) + "\n";
+        q.Close();
+        tr.Commit();
+        db.Disconnect();
+        return rows;
+    }
+    // The PDF's text (pdftotext -layout) and its page sizes ("792 x 612" ...).
+    std::string PdfText(const std::string& pdf)
+    {
+        const std::string text = folder_.File("pdf.txt");
+        return std::system(("pdftotext -layout '" + pdf + "' '" + text + "'").c_str()) == 0 ? Read(text) : "";
+    }
+    std::vector<std::string> PageSizes(const std::string& pdf)
+    {
+        const std::string info = folder_.File("pdfinfo.txt");
+        std::system(("pdfinfo -f 1 -l 999 '" + pdf + "' > '" + info + "'").c_str());
+        std::vector<std::string> sizes;
+        std::istringstream in(Read(info));
+        for (std::string line; std::getline(in, line);) {
+            char size[32] = {};
+            int page = 0;
+            if (std::sscanf(line.c_str(), "Page %d size: %31[0-9. x]", &page, size) == 2)
+                sizes.push_back(size);
+        }
+        return sizes;
+    }
     TSampleListOptions options_;
 };
 
@@ -249,6 +290,104 @@ TEST_F(ReportToolListTest, TheSubscriberListPrintsEverySubscriberAndTheTotal)
                               "' >/dev/null 2>&1 && pdftotext -layout '" + pdf + "' '" + folder_.File("r.txt") + "'";
     ASSERT_EQ(std::system(print.c_str()), 0);
     EXPECT_NE(Read(folder_.File("r.txt")).find("Aaronson"), std::string::npos);
+}
+
+// A routine series: the catalog reports whose calling routine begins with
+// CI_RT and whose subdivision is 5, archived under the close date; a second
+// run keeps one row; the row reprints with the same text.
+TEST_F(ReportToolListTest, ASeriesArchivesOnceAndReprintsTheSameText)
+{
+    const std::string sections =
+        "<Template><Item String=\"ROUTE SUMMARY FOR THE CLOSE\"/></Template>\n<Fields></Fields>\n"
+        "<Logic><Command Line=\"Print 1.\"/></Logic>\n";
+    folder_.Write("reports/qprprt3D.xml",
+                  reporttest::DefinitionXml({{"AlphaReportID", "3D"}, {"Name", "Route Summary"},
+                                             {"CallingRoutine", "CI_RT_ROUTES"}, {"CRSubDivision", "5"},
+                                             {"ArchiveFileName", "RouteSummary"}, {"SecondReportID", "3D"},
+                                             {"OutPutReportEngine", "Page"}},
+                                            sections));
+    const std::string series = "series '" + options_.ListFile + "' CI_RT 5 06/12/2024";
+    const ToolRun first = Run(series);
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    const ToolRun second = Run(series);
+    ASSERT_EQ(second.Status, 0) << second.Err;
+    ASSERT_EQ(std::count(second.Out.begin(), second.Out.end(), '\n'), 1) << second.Out;
+    const std::string id = second.Out.substr(0, second.Out.find('\t'));
+    EXPECT_NE(second.Out.find("\tRouteSummary\t"), std::string::npos) << second.Out;
+    EXPECT_EQ(Query("select POSTAL_REP_ARCHIVE_ID from TBL_POSTAL_REP_ARCHIVE where REPORT_TYPE = 'RouteSummary'"),
+              id + "\n");
+    EXPECT_EQ(Query("select DISPLAY_REPORT_NAME from TBL_POSTAL_REP_ARCHIVE where REPORT_TYPE = 'RouteSummary'"),
+              std::string("Route Summary").append(17, ' ') + "\n");
+    // A subdivision of two characters matches no report.
+    const ToolRun none = Run("series '" + options_.ListFile + "' CI_RT 55 06/12/2024");
+    EXPECT_EQ(none.Status, 0) << none.Err;
+    EXPECT_EQ(none.Out, "");
+
+    const std::string pdf = folder_.File("again.pdf");
+    const ToolRun reprint = Run("reprint '" + options_.ListFile + "' " + id + " --printer 'file:" + pdf + "'");
+    ASSERT_EQ(reprint.Status, 0) << reprint.Err;
+    EXPECT_NE(PdfText(pdf).find("ROUTE SUMMARY FOR THE CLOSE"), std::string::npos);
+    EXPECT_NE(Query("select PRINTED_DATE from TBL_POSTAL_REP_ARCHIVE where POSTAL_REP_ARCHIVE_ID = " + id), "\n");
+    EXPECT_EQ(Run("reprint '" + options_.ListFile + "' 0 --printer x").Status, 2);
+}
+
+// The close archives the USPS qualification report as text whose
+// "[LANDSCAPE]" and "[PORTRAIT]" lines turn the page: the reprint has
+// landscape pages, then portrait ones, and every section's text.
+TEST_F(ReportToolListTest, AnArchivedQualificationReportPrintsInBothOrientations)
+{
+    folder_.Write("reports/qprprt23.xml",
+                  reporttest::DefinitionXml({{"AlphaReportID", "23"}, {"Name", "Periodicals Qualification Report"},
+                                             {"ArchiveFileName", "PerQual"}, {"OutPutReportEngine", "Page"},
+                                             {"CharactersPerLine", "160"}},
+                                            "<Template></Template>\n<Fields></Fields>\n<Logic></Logic>\n"));
+    std::string data = " \r\n[LANDSCAPE]\r\n";
+    for (int n = 1; n <= 40; ++n)
+        data += "Landscape section line " + std::to_string(n) + std::string(100, ' ') + "wide column " +
+                std::to_string(n) + "\r\n";
+    data += "[PORTRAIT]\r\n";
+    for (int n = 1; n <= 30; ++n)
+        data += "Zone summary line " + std::to_string(n) + "\r\n";
+    Exec("insert into TBL_POSTAL_REP_ARCHIVE (POSTAL_REP_ARCHIVE_ID, CLOSE_DATE, REPORT_TYPE, REPORT_NAME, "
+         "ALPHA_REPORT_ID, DISPLAY_REPORT_NAME, DISPLAY_ALPHA_REPORT_ID, REPORT_DATA) values (900, '2024-06-12', "
+         "'PerQual', 'Periodicals Qualification', '23', 'Periodicals Qualification', '23', '" + data + "')");
+    const std::string pdf = folder_.File("qual.pdf");
+    const ToolRun run = Run("reprint '" + options_.ListFile + "' 900 --printer 'file:" + pdf + "'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    // Each orientation is a print job of its own: the portrait pages follow
+    // in the file's "-2" twin.
+    const std::string portrait = folder_.File("qual-2.pdf");
+    const std::vector<std::string> landscapeSizes = PageSizes(pdf), portraitSizes = PageSizes(portrait);
+    ASSERT_FALSE(landscapeSizes.empty());
+    ASSERT_FALSE(portraitSizes.empty());
+    for (const std::string& size : landscapeSizes)
+        EXPECT_EQ(size, "792 x 612 ");
+    for (const std::string& size : portraitSizes)
+        EXPECT_EQ(size, "612 x 792 ");
+    const std::string landscapeText = PdfText(pdf), portraitText = PdfText(portrait);
+    EXPECT_NE(landscapeText.find("Landscape section line 40"), std::string::npos);
+    EXPECT_NE(landscapeText.find("wide column 40"), std::string::npos);
+    EXPECT_EQ(landscapeText.find("Zone summary"), std::string::npos);
+    EXPECT_NE(portraitText.find("Zone summary line 30"), std::string::npos);
+    EXPECT_EQ(portraitText.find("Landscape section"), std::string::npos);
+    for (const std::string& text : {landscapeText, portraitText}) {
+        EXPECT_EQ(text.find("[LANDSCAPE]"), std::string::npos);
+        EXPECT_EQ(text.find("[PORTRAIT]"), std::string::npos);
+    }
+}
+
+// The print dialog's run: every subscriber and the total, in a PDF.
+TEST_F(ReportToolListTest, TheSubscriberListPrintsToAPdf)
+{
+    fs::create_directories(folder_.File("reports"));
+    fs::copy_file(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt02.xml", folder_.File("reports/qprprt02.xml"));
+    const std::string pdf = folder_.File("02.pdf");
+    const ToolRun run = Run("run 02 --list '" + options_.ListFile + "' --printer 'file:" + pdf + "'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    const std::string text = PdfText(pdf);
+    EXPECT_TRUE(std::regex_search(text, std::regex("Total subscribers: +8\\n"))) << text;
+    const std::string last = Query("select NAME_LAST from TBL_ADDRESS where ADDRESS_ID = 3");
+    EXPECT_NE(text.find(last.substr(0, last.size() - 1)), std::string::npos);
 }
 
 }  // namespace

@@ -106,18 +106,6 @@ void MarkInputFiles(TReportExecute& x)
             Mark(x, 4);
 }
 
-TVxLines SplitLines(const std::string& text)
-{
-    TVxLines lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 void LoadPrintText(TReportExecute& x)
 {
     if (x.GatheredTextLines) {
@@ -128,7 +116,7 @@ void LoadPrintText(TReportExecute& x)
         TVxFBDataSet& archive = List().DataSet(kArchive);
         x.PrintTextLines = archive.Eof() && archive.RecordCount() == 0
                                ? TVxLines {}
-                               : SplitLines(archive.FieldByName("REPORT_DATA").AsString());
+                               : LinesOfText(archive.FieldByName("REPORT_DATA").AsString());
         archive.Close();
     }
     x.PrintTextLineIndex = -1;
@@ -178,7 +166,7 @@ void OpenRunDataSets(TReportExecute& x)
         postage.ParamByName("REPORT_ID").SetAsString(GatheredRecordKind == 19 ? "ZY" : "ZX");
         postage.ExecQuery();
         if (!postage.Eof())
-            x.PostageInfoLines = SplitLines(postage.FieldByName("Report_Data").AsString());
+            x.PostageInfoLines = LinesOfText(postage.FieldByName("Report_Data").AsString());
         postage.Close();
         postage.SetSQL("");
     }
@@ -254,6 +242,26 @@ void CloseRunDataSets()
 }
 
 }  // namespace
+
+TVxLines LinesOfText(const std::string& text)
+{
+    TVxLines lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string TextOfLines(const TVxLines& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + "\r\n";
+    return text;
+}
 
 bool ApplyOrientationMarker(TReportExecute& x, const std::string& line)
 {

@@ -18,6 +18,10 @@ bool RunTextReport(std::uint8_t& result, TvxPrintChoices& choices);
 // settings of the report element while the job has fewer than 20 lines,
 // else a new report element from here. False for any other line.
 bool ApplyOrientationMarker(TReportExecute& x, const std::string& line);
+// The lines of an archived text (line breaks "\r\n" or "\n"), and back:
+// each line ended by "\r\n".
+TVxLines LinesOfText(const std::string& text);
+std::string TextOfLines(const TVxLines& lines);
 // The archive rows of the current report's type (or the chosen row), open
 // and on the last (newest) row.
 void OpenArchivedReportRows();

@@ -50,17 +50,6 @@ bool ReadArchiveRow(std::int32_t archiveID, TArchiveRow& row)
     return true;
 }
 
-TVxLines SplitLines(const std::string& text)
-{
-    TVxLines lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 bool OneOf(const std::string& id, std::initializer_list<const char*> ids)
 {
@@ -305,7 +294,7 @@ void PrintArchivedReport(TReportExecute& exec, TvxPrintChoices& choices)
     }
     if (!PrepareReport(exec, entry, row, choices))
         return;
-    TVxLines lines = SplitLines(row.Data);
+    TVxLines lines = LinesOfText(row.Data);
     if (lines.empty()) {
         // Nothing was stored: nothing to print.
         if (!exec.Quiet)

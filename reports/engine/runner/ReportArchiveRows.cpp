@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReportImage.h"
+#include "reports/engine/run/TextReportRun.h"
 #include "reports/engine/runner/ReportPrinting.h"
 #include "reports/engine/state/RunSettings.h"
 #include "reports/engine/state/TReportExecute.h"
@@ -45,14 +46,6 @@ std::string DisplayLineOf(const TReportExecute& exec, const ReportCtrlFlds& entr
     return {};
 }
 
-std::string Joined(const TVxLines& lines)
-{
-    std::string data;
-    for (const std::string& line : lines)
-        data += line + "\r\n";
-    return data;
-}
-
 // A new row of the run; its ID.
 int InsertRow(const TReportExecute& exec, const ReportCtrlFlds& entry)
 {
@@ -80,7 +73,7 @@ void FinishRow(int rowID, const std::string& displayName, const std::string& dis
              "where POSTAL_REP_ARCHIVE_ID = :ROW_ID");
     q.ParamByName("NAME").SetAsString(displayName.substr(0, 30));
     q.ParamByName("DISPLAY_ID").SetAsString(displayID);
-    q.ParamByName("DATA").SetAsBlob(Joined(data));
+    q.ParamByName("DATA").SetAsBlob(TextOfLines(data));
     if (printerType.empty())
         q.ParamByName("PRINTER_TYPE").Clear();
     else

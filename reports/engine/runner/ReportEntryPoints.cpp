@@ -218,10 +218,7 @@ void PrepareReportRun(TReportExecute& exec, std::uint8_t& result, TvxPrintChoice
 int RunReportOutput(TReportExecute& exec, TvxPrintChoices& choices)
 {
     ReadCsvLabelOptions(exec, true);
-    exec.RestartRun = choices.PrintScope == 4;
-    exec.RestartAt = choices.RestartAt;
-    exec.OneLabelRun = choices.PrintScope == 3;
-    exec.SubscriberID = choices.SubscriberID;
+    SetPartialPrintOptions(exec, choices);
     exec.OutputRunActive = true;
     struct EndOutputRun {
         TReportExecute& Exec;

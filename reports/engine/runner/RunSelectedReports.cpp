@@ -67,10 +67,7 @@ void SetUpRun(TReportExecute& exec, bool archiveMode, const TvxPrintChoices& cho
     ReportCtrlFlds& entry = *CurrentReport;
     const std::string id = entry.AlphaReportID;
     ReadCsvLabelOptions(exec, false);
-    exec.RestartRun = choices.PrintScope == 4;
-    exec.RestartAt = choices.RestartAt;
-    exec.OneLabelRun = choices.PrintScope == 3;
-    exec.SubscriberID = choices.SubscriberID;
+    SetPartialPrintOptions(exec, choices);
     exec.PartialRun = false;
     exec.ListID = ReadListNumber([] { return ConfigTree->List.ID.GetAsInt32(); });
     SetAnswerFieldTypes(kQuestions);
@@ -176,6 +173,14 @@ void ReadCsvLabelOptions(TReportExecute& exec, bool replaceBreak)
     if (replaceBreak)
         exec.ReplaceBreakWithBundleNumber =
             ReadListFlag([] { return ConfigTree->List.MailingLabels.CSV.ReplaceBreakWithBundleNumber.GetAsBoolean(); });
+}
+
+void SetPartialPrintOptions(TReportExecute& exec, const TvxPrintChoices& choices)
+{
+    exec.RestartRun = choices.PrintScope == 4;
+    exec.RestartAt = choices.RestartAt;
+    exec.OneLabelRun = choices.PrintScope == 3;
+    exec.SubscriberID = choices.SubscriberID;
 }
 
 void SetInsertAssigner(TInsertAssigner assigner) { Assigner() = std::move(assigner); }

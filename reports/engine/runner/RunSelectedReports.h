@@ -24,6 +24,8 @@ void RunSelectedReports(TReportExecute& exec, std::uint8_t& result, bool archive
 // The CSV label options of the configuration (ReplaceBreakWithBundleNumber
 // only when asked: the printing runs read it, a report run keeps it).
 void ReadCsvLabelOptions(TReportExecute& exec, bool replaceBreak);
+// A restart (scope 4) or one-label (scope 3) print of the choices.
+void SetPartialPrintOptions(TReportExecute& exec, const TvxPrintChoices& choices);
 
 // The close of issue rebuilds its insert tables for a run (paper side or
 // shopper side, all routes); the program installs it.

@@ -2,6 +2,7 @@
 #include "reports/engine/runner/StatementTotals.h"
 
 #include "platform/fb/TVxFBQuery.h"
+#include "reports/engine/run/TextReportRun.h"
 #include "reports/engine/values/ReportText.h"
 #include "shell/TPdmList.h"
 
@@ -83,17 +84,6 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
-TVxLines SplitLines(const std::string& text)
-{
-    TVxLines lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 }  // namespace
 
@@ -155,7 +145,7 @@ void StoreStatementTotals(TReportExecute& exec, TvxPrintChoices& choices)
     read.ExecQuery();
     if (read.Eof())
         return;
-    TVxLines lines = SplitLines(read.FieldByName("REPORT_DATA").AsString());
+    TVxLines lines = LinesOfText(read.FieldByName("REPORT_DATA").AsString());
     read.Close();
     if (lines.size() > 1 && lines[1].size() >= 489 && lines[1][488] == 'Y') {
         std::string marked;
@@ -176,9 +166,7 @@ void StoreStatementTotals(TReportExecute& exec, TvxPrintChoices& choices)
         values = SpreadOverListNumbers(values, exec.FormListNumbers);
     choices.ReturnValues = values;
     PutPostageDueLine(lines, values);
-    std::string data;
-    for (const std::string& line : lines)
-        data += line + "\r\n";
+    const std::string data = TextOfLines(lines);
     TVxFBQuery write(dmList->dbcList, dmList->ibtList);
     write.SetSQL("update TBL_POSTAL_REP_ARCHIVE set REPORT_DATA = :REPORT_DATA where POSTAL_REP_ARCHIVE_ID = :ARCHIVE_ID");
     write.ParamByName("REPORT_DATA").SetAsBlob(data);

@@ -36,6 +36,17 @@ protected:
         ReportListTest::TearDown();
     }
 
+    // The entry is a report archived under its own display line, with no
+    // rows of its type yet.
+    void ArchivedReport(const std::string& id, const std::string& name, const std::string& type)
+    {
+        entry_.AlphaReportID = entry_.SecondReportID = id;
+        entry_.Name = name;
+        entry_.ArchiveFileName = type;
+        Exec("delete from TBL_POSTAL_REP_ARCHIVE where REPORT_TYPE = '" + type + "'");
+        CatalogNames = {CatalogLine(name, id)};
+    }
+
     static std::string CatalogLine(std::string name, const std::string& id)
     {
         name.resize(31, ' ');
@@ -151,12 +162,7 @@ TEST_F(ReportRunnerTest, CopyForwardCarriesOnlyTheListedAnswers)
 
 TEST_F(ReportRunnerTest, ASecondArchiveRunReplacesTheFirstOnlyWithASuccessor)
 {
-    entry_.AlphaReportID = "3D";
-    entry_.Name = "Route Summary";
-    entry_.SecondReportID = "3D";
-    entry_.ArchiveFileName = "RouteSummary";
-    Exec("delete from TBL_POSTAL_REP_ARCHIVE where REPORT_TYPE = 'RouteSummary'");
-    CatalogNames = {CatalogLine("Route Summary", "3D")};
+    ArchivedReport("3D", "Route Summary", "RouteSummary");
     Archive({"first"});
     Archive({"second", "line"});
     std::vector<TArchiveRow> rows = ArchiveRows("RouteSummary");
@@ -175,12 +181,7 @@ TEST_F(ReportRunnerTest, ASecondArchiveRunReplacesTheFirstOnlyWithASuccessor)
 // Print to Mail: one row per job key, each header with its own row's ID.
 TEST_F(ReportRunnerTest, PrintToMailJobsBecomeRowsOfTheirOwn)
 {
-    entry_.AlphaReportID = "2J";
-    entry_.Name = "Print To Mail";
-    entry_.SecondReportID = "2J";
-    entry_.ArchiveFileName = "PrintToMail";
-    Exec("delete from TBL_POSTAL_REP_ARCHIVE where REPORT_TYPE = 'PrintToMail'");
-    CatalogNames = {CatalogLine("Print To Mail", "2J")};
+    ArchivedReport("2J", "Print To Mail", "PrintToMail");
     ReportExecute.ListID = 12;
     const auto line = [](const std::string& text) { return "<line><![CDATA[" + text + "]]></line>"; };
     // Characters 37 (notice number) and 40 (kind) make the key.

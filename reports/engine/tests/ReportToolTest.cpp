@@ -331,6 +331,38 @@ TEST_F(ReportToolListTest, ASeriesArchivesOnceAndReprintsTheSameText)
     EXPECT_EQ(Run("reprint '" + options_.ListFile + "' 0 --printer x").Status, 2);
 }
 
+// Reports 0N and 16 without records let the series go on; any other ends it.
+TEST_F(ReportToolListTest, OnlyReports0NAnd16MayFindNothingInASeries)
+{
+    const std::string nobody =
+        "<Questions><Question Number=\"3\" QuestionString=\"Name\" AnswerType=\"String\" LengthOfAnswer=\"20\" "
+        "DefaultAnswer=\"Nobody\"/></Questions><Sort><Field Name=\"Af61\"/></Sort><Select><Item Field1=\"Af61\" "
+        "Condition=\"=\" Field2=\"Rmfq3\" Continuation=\"End\"/></Select>\n<Template><Item String=\"X\"/></Template>"
+        "\n<Fields></Fields>\n<Logic><Command Line=\"Print 1.\"/></Logic>\n";
+    const std::string printed = "<Template><Item String=\"PRINTED\"/></Template>\n<Fields></Fields>\n"
+                                "<Logic><Command Line=\"Print 1.\"/></Logic>\n";
+    const auto define = [&](const std::string& id, const std::string& subdivision, const std::string& sections) {
+        folder_.Write("reports/qprprt" + id + ".xml",
+                      reporttest::DefinitionXml({{"AlphaReportID", id}, {"Name", "Report " + id},
+                                                 {"CallingRoutine", "CI_RT"}, {"CRSubDivision", subdivision},
+                                                 {"ArchiveFileName", "Type" + id}, {"SecondReportID", id},
+                                                 {"OutPutReportEngine", "Page"}},
+                                                sections));
+    };
+    define("0N", "6", nobody);
+    define("16", "6", nobody);
+    define("3E", "6", printed);
+    define("1U", "7", nobody);
+    define("3F", "7", printed);
+    const ToolRun goesOn = Run("series '" + options_.ListFile + "' CI_RT 6 06/12/2024");
+    ASSERT_EQ(goesOn.Status, 0) << goesOn.Err;
+    EXPECT_NE(goesOn.Out.find("\tType3E\t"), std::string::npos) << goesOn.Out;
+    EXPECT_EQ(goesOn.Out.find("result"), std::string::npos) << goesOn.Out;
+    const ToolRun ends = Run("series '" + options_.ListFile + "' CI_RT 7 06/12/2024");
+    ASSERT_EQ(ends.Status, 0) << ends.Err;
+    EXPECT_EQ(ends.Out, "result -1\n");
+}
+
 // The close archives the USPS qualification report as text whose
 // "[LANDSCAPE]" and "[PORTRAIT]" lines turn the page: the reprint has
 // landscape pages, then portrait ones, and every section's text.

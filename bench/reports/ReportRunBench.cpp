@@ -31,6 +31,8 @@ using benchclock::PeakKilobytes;
 using benchclock::Seconds;
 
 double GatherSeconds = 0, PrintSeconds = 0;
+// The figures; the print library's own notes go to standard error.
+std::FILE* Out = stdout;
 std::size_t JobLines = 0, JobBytes = 0;
 
 // The bridge, timing the print.
@@ -54,7 +56,7 @@ double TimedCommand(const std::string& command)
 {
     const auto start = Clock::now();
     if (std::system(command.c_str()) != 0)
-        std::printf("failed: %s\n", command.c_str());
+        std::fprintf(Out, "failed: %s\n", command.c_str());
     return Seconds(start);
 }
 
@@ -63,6 +65,9 @@ double TimedCommand(const std::string& command)
 int main(int argc, char** argv)
 {
     const int subscribers = argc > 1 ? std::atoi(argv[1]) : 100000;
+    std::fflush(stdout);
+    Out = fdopen(dup(STDOUT_FILENO), "w");
+    dup2(STDERR_FILENO, STDOUT_FILENO);
     const fs::path folder = fs::temp_directory_path() / ("bench-report-run-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     TSampleListOptions options;
@@ -71,7 +76,7 @@ int main(int argc, char** argv)
     options.Count = subscribers;
     auto start = Clock::now();
     MakeSampleList(options);
-    std::printf("Sample list of %d subscribers: %.1f s\n", subscribers, Seconds(start));
+    std::fprintf(Out, "Sample list of %d subscribers: %.1f s\n", subscribers, Seconds(start));
 
     TPdmProgram program;
     program.DataModuleCreate();
@@ -112,17 +117,17 @@ int main(int argc, char** argv)
     start = Clock::now();
     const int result = RunReportOutput(exec, choices);
     const double total = Seconds(start);
-    std::printf("RunReportOutput (result %d): %.1f s\n", result, total);
-    std::printf("  gathering: %.1f s\n  run: %.1f s\n  printing to PDF: %.1f s\n", GatherSeconds,
+    std::fprintf(Out, "RunReportOutput (result %d): %.1f s\n", result, total);
+    std::fprintf(Out, "  gathering: %.1f s\n  run: %.1f s\n  printing to PDF: %.1f s\n", GatherSeconds,
                 total - GatherSeconds - PrintSeconds, PrintSeconds);
-    std::printf("  job: %zu lines, %zu bytes\n", JobLines, JobBytes);
-    std::printf("Peak memory: %.1f MB\n", static_cast<double>(PeakKilobytes()) / 1024.0);
+    std::fprintf(Out, "  job: %zu lines, %zu bytes\n", JobLines, JobBytes);
+    std::fprintf(Out, "Peak memory: %.1f MB\n", static_cast<double>(PeakKilobytes()) / 1024.0);
     SetReportPrinting(nullptr);
     list.ibtList.Commit();
     list.CloseList();
 
     const std::string bin = GetProgramDir();
-    std::printf("print-job on the saved job: %.1f s\n",
+    std::fprintf(Out, "print-job on the saved job: %.1f s\n",
                 TimedCommand("'" + bin + "/print-job' --output 'file:" + (folder / "again.pdf").string() + "' '" +
                              job + "' > /dev/null 2>&1"));
     const std::string sql = (folder / "rows.sql").string();
@@ -130,8 +135,9 @@ int main(int argc, char** argv)
     std::fprintf(script, "select ADDRESS_ID, NAME_LAST, NAME_FIRST, ADDR1, CITY, STATE, ZIP, RENEWAL_DATE "
                          "from TBL_ADDRESS order by NAME_LAST, NAME_FIRST;\n");
     std::fclose(script);
-    std::printf("isql-fb reading the rows: %.1f s\n",
+    std::fprintf(Out, "isql-fb reading the rows: %.1f s\n",
                 TimedCommand("isql-fb -q -i '" + sql + "' '" + options.ListFile + "' > /dev/null 2>&1"));
     fs::remove_all(folder);
+    std::fclose(Out);
     return 0;
 }

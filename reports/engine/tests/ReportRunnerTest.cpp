@@ -1,6 +1,7 @@
 // The report runners: issue dates, automatic answers, archive rows, the
 // Print-to-Mail split, statement totals, form print jobs, label narrowing
 // and the label driver names, on a sample list.
+#include "foundation/text/VxDateTime.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/StoredReportDefinitions.h"
 #include "reports/engine/program/ReportProgram.h"
@@ -98,6 +99,20 @@ TEST_F(ReportRunnerTest, IssueDatesOfASaturdayPaper)
     ComputeIssueDates(ReportExecute, last, issue, "06/12/2024");
     EXPECT_EQ(issue, PackDate(2024, 6, 12));
     EXPECT_EQ(last, PackDate(2024, 6, 12));
+}
+
+// No close date and no last close: the run is dated by the working date.
+TEST_F(ReportRunnerTest, ARunWithoutDatesTakesTheWorkingDate)
+{
+    std::memset(ReportArea(3).data(), 0, ReportArea(3).size());
+    SetWorkingDate(true, EncodeDate(2024, 6, 12));
+    ReportExecute.ArchiveCloseDate = 0;
+    InitReportDates(ReportExecute);
+    SetWorkingDate(false, 0);
+    EXPECT_EQ(ReportExecute.IssueDatePacked, PackDate(2024, 6, 12));
+    EXPECT_EQ(ReportExecute.TodayYear, 2024);
+    EXPECT_EQ(ReportExecute.TodayMonth, 6);
+    EXPECT_EQ(ReportExecute.TodayDay, 12);
 }
 
 TEST_F(ReportRunnerTest, AutomaticAnswersOfTheRoutineReports)

@@ -379,6 +379,111 @@ TEST(QualificationPeriodicals, AZipWithoutThreeDigitsHasNoZoneCell) {
     EXPECT_TRUE(Has(lines, "Total Copies                   0"));
 }
 
+// ---- Periodicals edition legend ----------------------------------------------
+
+namespace {
+
+// A sorted fixture of its own (its insert names change), mailed as combined editions.
+struct LegendCase {
+    FixtureSort Fx{"periodicals-flats"};
+    HandTable Table;
+
+    LegendCase() {
+        Fx.Engine.Context().SectionList->Ensure(1).ListOK = true;
+        Fx.Engine.Context().OptionsList->CurrentSortFlags()->CombineLists = true;
+    }
+    // `count` names of insert `insert` in sub-list 1, through the option file's own section.
+    void Names(int insert, int count) {
+        TVxPostalSortOptionsList& options = *Fx.Engine.Context().OptionsList;
+        options.AddLine("[Insert Names]");
+        for (int i = 1; i <= count; ++i) {
+            std::string name = "Insert " + std::to_string(insert) + "-" + std::to_string(i);
+            name.resize(26, ' ');
+            options.AddLine(name + Zeros(1, 3) + " " + Zeros(insert, 4) + "   0000");
+        }
+        options.PrepareIfNeeded();
+    }
+    // An edition: one record of list 1 whose pieces carry `insert`.
+    void Edition(const char* letters, int insert) {
+        Rec& r = Table.Add("44101", 2);
+        r.ListLetters = letters;
+        r.SubListNumber = 1;
+        r.InsertId = insert;
+    }
+    Lines Build() { return ::Build(Fx, Table, BuildPeriodicalsReport); }
+};
+
+// Lines of the legend pages, from the first legend heading on, and where each legend page starts.
+std::vector<std::size_t> LegendPageStarts(const Lines& lines) {
+    std::vector<std::size_t> starts;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i] == "Edition Code Legend ") starts.push_back(i);
+    return starts;
+}
+
+}  // namespace
+
+TEST(QualificationPeriodicalsLegend, EachInsertNameOfAnEditionIsALegendLine) {
+    LegendCase c;
+    c.Names(5, 3);
+    c.Edition("A", 5);
+    c.Edition("B", 7);  // an edition whose list has no insert names
+    const Lines lines = c.Build();
+    const std::string* first = LineWith(lines, "Insert 5-1");
+    ASSERT_NE(first, nullptr);
+    // Edition code at column 8, list at column 43, the first name at column 59 (1-based).
+    EXPECT_EQ(first->substr(7, 2), "A ");
+    EXPECT_EQ(first->substr(42, 5), "L 1  ");
+    EXPECT_EQ(first->substr(58, 10), "Insert 5-1");
+    const std::string* second = LineWith(lines, "Insert 5-2");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->rfind(std::string(58, ' ') + "Insert 5-2", 0), 0u);
+    EXPECT_TRUE(Has(lines, "Insert 5-3"));
+    const std::string* base = LineWith(lines, "Base List - no inserts");
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(base->substr(7, 2), "B ");
+}
+
+TEST(QualificationPeriodicalsLegend, AGroupThatDoesNotFitUnderLineSixtyMovesToANewPage) {
+    // The heading and the legend's column line leave 14 lines; a first group of 40 names brings the page to line 55.
+    for (const auto& [size, pages] : {std::pair{10, 2u}, std::pair{5, 1u}}) {
+        SCOPED_TRACE(size);
+        LegendCase c;
+        c.Names(5, 40);
+        c.Names(6, size);
+        c.Edition("A", 5);
+        c.Edition("B", 6);
+        const Lines lines = c.Build();
+        const std::vector<std::size_t> starts = LegendPageStarts(lines);
+        ASSERT_EQ(starts.size(), pages);
+        const auto groupB = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+                                return l.find("Insert 6-1") != std::string::npos;
+                            }) - lines.begin();
+        // The group opens with an empty line after the 55 lines, or after the repeated heading.
+        EXPECT_EQ(static_cast<std::size_t>(groupB), starts.back() + (pages == 2 ? 3 : 4 + 40 + 2));
+        for (std::size_t s : starts) EXPECT_EQ(lines[s - 9].find("USPS Qualification Report"), 0u);
+    }
+}
+
+TEST(QualificationPeriodicalsLegend, ALandscapePageRunPastLineSixtyFiveGetsBlanksAndNoFooter) {
+    // A group of 53 names never fits under line 60: the heading is repeated and the group runs to line 66.
+    LegendCase c;
+    c.Names(5, 53);
+    c.Edition("A", 5);
+    const Lines lines = c.Build();
+    const std::vector<std::size_t> starts = LegendPageStarts(lines);
+    ASSERT_EQ(starts.size(), 2u);
+    const std::size_t pageStart = starts[1] - 10;
+    const std::size_t last = pageStart + 12 + 1 + 53;  // heading, empty line, the names
+    ASSERT_LT(last + 2, lines.size());
+    EXPECT_NE(lines[last - 1].find("Insert 5-53"), std::string::npos);
+    EXPECT_EQ(lines[last], " ");
+    EXPECT_EQ(lines[last + 1], " ");
+    for (std::size_t i = pageStart; i < last + 2; ++i) EXPECT_EQ(lines[i].find("VXE 1."), std::string::npos) << i;
+    // The section's route report follows right after line 68.
+    EXPECT_EQ(lines[last + 2], "[PORTRAIT]");
+}
+
 // ---- Marketing Mail ---------------------------------------------------------
 
 TEST(QualificationMarketing, FixturesGiveFullPagesWithTheVersionFooter) {
@@ -439,6 +544,35 @@ TEST(QualificationMarketing, GroupsRoutesAndPallets) {
     // The FSS pallet: 298 route pieces count as HD, 299 as HDP.
     EXPECT_TRUE(Has(lines, "High Density +         0      1"));
     EXPECT_TRUE(Has(lines, "High Density           0      1"));
+}
+
+TEST(QualificationMarketing, ARouteListingLongerThanAPageEndsItsPageWithTheVersionOnLine87) {
+    FixtureSort& fx = Sorted("marketing-flats");
+    HandTable t;
+    for (int route = 1; route <= 100; ++route) {
+        Rec& r = t.Add("44101", 130);
+        r.RateCode = "HD";
+        r.CarrierRoute = "C" + Zeros(route, 3);
+        r.RouteDeliveries = 150;
+        r.OriginalPackageNumber = route;
+    }
+    const Lines lines = Build(fx, t, BuildMarketingFlatsReport);
+    ASSERT_EQ((lines.size() - 1) % 88, 0u);
+    const std::string heading = "Zip Code  Postal Route";
+    const auto first = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+                           return l.rfind(heading, 0) == 0;
+                       }) - lines.begin();
+    const std::size_t page = 1 + (static_cast<std::size_t>(first) - 1) / 88 * 88;
+    ASSERT_LT(page + 88 + 10, lines.size());
+    EXPECT_EQ(lines[page + 79].rfind("  44101         C", 0), 0u) << "line 80 holds a route";
+    for (std::size_t n = 81; n <= 88; ++n)
+        EXPECT_EQ(lines[page + n - 1], n == 87 ? std::string("VXE 1.TEST") : std::string(" ")) << "line " << n;
+    // The next page is a route page again, with its own header.
+    const auto next = std::find_if(lines.begin() + static_cast<long>(page) + 88, lines.end(),
+                                   [&](const std::string& l) { return l.rfind(heading, 0) == 0; }) -
+                      lines.begin();
+    EXPECT_LT(static_cast<std::size_t>(next), page + 88 + 10);
+    EXPECT_TRUE(Has(lines, "  44101         C100"));
 }
 
 TEST(QualificationMarketing, LettersLayoutsFollowTheFlagsAndTheWeight) {

@@ -139,19 +139,28 @@ void SubRecordOfSubscriber(bool alternate)
         load(subscribers.Row());
 }
 
+// The walk goes on only from a payment it loaded itself: a record set that
+// merely stands on the subscriber's first row gives that row first.
 void PaymentsNewestFirst(std::int32_t addressID)
 {
     TRelationRows rows = TRelationRows::Set(kPaymentsBySubscriber);
     rows.OpenIfClosed({"Select * From TBL_PAYMENT Order by TBL_PAYMENT.ADDRESS_ID, TBL_PAYMENT.TRANSACTION_DATE DESC "});
-    if (!rows.Is("ADDRESS_ID", addressID)) {
-        if (rows.Locate("ADDRESS_ID", addressID) && rows.Is("ADDRESS_ID", addressID))
+    std::int32_t& walking = GetRelState().PaymentWalkAddressID;
+    const bool goOn = walking == addressID && rows.Is("ADDRESS_ID", addressID);
+    walking = 0;
+    if (!goOn) {
+        if (rows.Locate("ADDRESS_ID", addressID) && rows.Is("ADDRESS_ID", addressID)) {
             LoadPaymentRecord(rows.Row());
+            walking = addressID;
+        }
         return;
     }
     // The payment loaded last stays current: move one row on first.
     rows.Next();
-    if (!rows.Eof() && rows.Is("ADDRESS_ID", addressID))
+    if (!rows.Eof() && rows.Is("ADDRESS_ID", addressID)) {
         LoadPaymentRecord(rows.Row());
+        walking = addressID;
+    }
 }
 
 // The memos of one subscriber, one per call, in the order they were

@@ -26,6 +26,8 @@ void ExecuteGetRelCommand();
 struct TGetRelState {
     // Aux-address selector 3 still gives out the memos without a route.
     bool RouteZeroMemoPhase = false;
+    // The subscriber whose payment the payment walk loaded last (0: none).
+    std::int32_t PaymentWalkAddressID = 0;
     // Carrier kind of the last Cdra-stat lookup by a negative number.
     std::uint8_t LastCdraStatKind = 0;
     // Inserts of the current route not yet given out (bit n-1 for insert n,

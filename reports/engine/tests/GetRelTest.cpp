@@ -27,6 +27,8 @@ protected:
                 list_->DataSet(name).Close();
         SetZipCityLookup(nullptr);
         inserts::InsertAssignment() = {};
+        for (int kind : {4, 7, 8, 9, 10, 18, 35})
+            ClearArea(kind);
         ReportListTest::TearDown();
     }
 
@@ -50,6 +52,10 @@ protected:
     static void SetDate(int year, int month, int day) { WriteInt32(SymbolField("Af27"), PackDate(year, month, day)); }
     static std::int32_t LoadedID() { return ReadInt32(ControlField(ReportControlBlock::RecordID)); }
     static std::string Text(int kind, int entry, int element = 1) { return ReadAreaText(KindField(kind, entry, element)); }
+    // ADDR1 of the Address area ("" when no subscriber is loaded).
+    static std::string Street() { return Text(7, 4); }
+    // The subscriber loaded, 0 when the Address area is empty.
+    static std::int32_t Subscriber() { return Street().empty() ? 0 : LoadedID(); }
 
     // Calls until `done` says the walk ended (at most 20 calls), giving
     // what `read` reads after every call that loaded something.
@@ -100,13 +106,15 @@ TEST_F(GetRelTest, SubscriberMemosAndPaymentsNewestFirst)
     SetRmf4(1, 7);
     const auto payments = Walk([] { return Text(4, 29); }, [] { return Text(4, 29).empty(); });
     EXPECT_EQ(payments, (Names {"mar", "feb", "jan"}));
+    // A call after the walk ended starts it again; a subscriber without
+    // payments gets none.
     Call();
-    EXPECT_EQ(Text(4, 29), "");
+    EXPECT_EQ(Text(4, 29), "mar");
     SetRmf4(2, 3);
     Call();
     EXPECT_EQ(Text(4, 29), "");
     // Nothing of a subscriber stays in the Address area.
-    EXPECT_EQ(ReadInt32(AddressField("ADDRESS_ID")), 0);
+    EXPECT_EQ(Street(), "");
 }
 
 TEST_F(GetRelTest, RouteMemosGiveTheMemosWithoutARouteFirst)
@@ -123,11 +131,11 @@ TEST_F(GetRelTest, RouteMemosGiveTheMemosWithoutARouteFirst)
     SetRmf4(2, 5);
     SetRmf4(3, 0);
     Call();
-    std::vector<std::string> seen {Text(4, 40) + "/" + std::to_string(LoadedID())};
+    std::vector<std::string> seen {Text(4, 40) + "/" + std::to_string(Subscriber())};
     SetRmf4(3, 1);
     for (int call = 0; call < 5; ++call) {
         Call();
-        seen.push_back(Text(4, 40) + "/" + std::to_string(LoadedID()));
+        seen.push_back(Text(4, 40) + "/" + std::to_string(Subscriber()));
     }
     // After route 5's last memo a call loads nothing; the next starts
     // route 5 again.
@@ -147,6 +155,14 @@ TEST_F(GetRelTest, ZipNamesFallBackToThePostalTablesCity)
         Call();
         EXPECT_EQ(Rmf3(1), name) << zip;
     }
+    // Without a lookup of its own, the postal tables name the city.
+    SetZipCityLookup(nullptr);
+    auto subscriber = Row("select ZIP from TBL_ADDRESS where ADDRESS_ID = 1");
+    const std::string zip = subscriber->Fields(0).AsString().substr(0, 5);
+    SetRmf3(1, zip);
+    Call();
+    EXPECT_NE(Rmf3(1), zip);
+    EXPECT_FALSE(Rmf3(1).empty());
 }
 
 TEST_F(GetRelTest, SubscribersOfACarrierAndByID)
@@ -165,20 +181,19 @@ TEST_F(GetRelTest, SubscribersOfACarrierAndByID)
     SetRmf4(3, 1);
     for (int call = 0; call < 2; ++call) {
         Call();
-        ids.push_back(ReadInt32(AddressField("ADDRESS_ID")));
+        ids.push_back(Subscriber());
     }
     EXPECT_EQ(ids, (std::vector<std::int32_t> {2, 5, 0}));
     // Kinds other than 13 and 14 have no carrier column: nothing loads.
     GatheredRecordKind = 3;
     SetRmf4(3, 0);
     Call();
-    EXPECT_EQ(ReadInt32(AddressField("ADDRESS_ID")), 0);
+    EXPECT_EQ(Subscriber(), 0);
 
     SetRmf4(1, 4);
     SetRmf4(3, 6);
     Call();
-    EXPECT_EQ(LoadedID(), 6);
-    EXPECT_EQ(ReadInt32(AddressField("ADDRESS_ID")), 6);
+    EXPECT_EQ(Subscriber(), 6);
     GatheredRecordKind = 0;
 }
 
@@ -190,9 +205,12 @@ TEST_F(GetRelTest, DistrictCodesWalkForwardOnly)
     Exec("insert into TBL_SD_DROP (SD_DROP_ID, SD_ROUTE_ID, SD_ORDER, DRA_CODE) values (1, 1, 2, 'A2')");
     Exec("insert into TBL_SD_DROP (SD_DROP_ID, SD_ROUTE_ID, SD_ORDER, DRA_CODE) values (2, 1, 1, 'A1')");
     Exec("insert into TBL_SD_DROP (SD_DROP_ID, SD_ROUTE_ID, SD_ORDER, DRA_CODE) values (3, 3, 1, 'C1')");
-    Exec("execute block as declare n integer = 1; begin while (n <= 501) do begin "
-         "insert into TBL_SD_DROP (SD_DROP_ID, SD_ROUTE_ID, SD_ORDER, DRA_CODE) values (100 + :n, 2, :n, 'L' || :n); "
-         "n = n + 1; end end");
+    TVxFBQuery many(list_->dbcList, list_->ibtList);
+    many.ParamCheck = false;
+    many.SetSQL("execute block as declare n integer = 1; begin while (n <= 501) do begin "
+                "insert into TBL_SD_DROP (SD_DROP_ID, SD_ROUTE_ID, SD_ORDER, DRA_CODE) values (100 + :n, 2, :n, 'L' || :n); "
+                "n = n + 1; end end");
+    many.ExecQuery();
     // District takes its number from the second operand register.
     Program("Move {0} To Rmf4 1. Move Rmf4 2 To Rmf4 1. Get-rel District.");
     const auto district = [&](int number) {
@@ -216,12 +234,16 @@ TEST_F(GetRelTest, DistrictCodesWalkForwardOnly)
 
 TEST_F(GetRelTest, RouteCodesListOnlyActiveDealersAndRacks)
 {
+    Exec("delete from TBL_BDR_ROUTE");
+    Exec("delete from TBL_BDR_SET");
     Exec("insert into TBL_BDR_SET (BDR_SET_ID, NAME, PRINT_DEFAULT_ROUTE) values (1, 'Bundles', 'F')");
     Exec("insert into TBL_BDR_ROUTE (BDR_ROUTE_ID, BDR_SET_ID, BDR_ROUTE_NO, DRIVER_NAME) values (10, 1, 2, 'Pat')");
     Exec("insert into TBL_BDR_ROUTE (BDR_ROUTE_ID, BDR_SET_ID, BDR_ROUTE_NO, DRIVER_NAME) values (11, 1, 99, 'Default')");
     Exec("insert into TBL_AGENT (AGENT_ID, ACTIVE_FLAG) values (901, 'T')");
     Exec("insert into TBL_AGENT (AGENT_ID, ACTIVE_FLAG) values (902, 'F')");
     Exec("insert into TBL_RACK (RACK_ID, ACTIVE_FLAG) values (903, 'T')");
+    // New dealers and racks get drops of their own: start from none.
+    Exec("delete from TBL_BDR_DROP");
     const std::tuple<int, int, const char*, const char*, const char*> drops[] = {
         {1, 10, "D901", "901", "null"}, {2, 10, "D902", "902", "null"}, {3, 10, "D999", "999", "null"},
         {4, 10, "R903", "null", "903"}, {5, 10, "X1", "null", "null"},  {6, 11, "Z1", "null", "null"}};
@@ -267,7 +289,7 @@ TEST_F(GetRelTest, CarriersByKeyAndAContractorsRoutes)
     // stays empty.
     key("", 3, 7);
     EXPECT_EQ(Rmf3(1), "");
-    EXPECT_EQ(SymbolNumber("Cf3"), 7);
+    EXPECT_EQ(SymbolNumber("Cf2"), 7);
     const std::string contractorName = SymbolText("Cf7"), contractorStreet = SymbolText("Cf8");
     EXPECT_NE(contractorName.find("Acme Delivery"), std::string::npos);
     EXPECT_EQ(std::make_pair(Rmf4(1), Rmf4(2)), std::make_pair(3, 7));

@@ -117,6 +117,33 @@ TEST_F(GetRelTest, SubscriberMemosAndPaymentsNewestFirst)
     EXPECT_EQ(Street(), "");
 }
 
+// Report 1K keeps the subscriber Get loaded and finds the billing address
+// by Rmf61; any other report takes it from the gathered row and keeps no
+// subscriber beside it.
+TEST_F(GetRelTest, BillingAddressBesideTheSubscriberInReport1K)
+{
+    Exec("update TBL_ADDRESS set BILL_CITY = null");
+    Exec("update TBL_ADDRESS set BILL_CITY = 'Billville', BILL_ADDR1 = 'PO Box 3' where ADDRESS_ID = 3");
+    list_->Query("ibq_RFile1").SetSQL("select * from TBL_ADDRESS order by ADDRESS_ID");
+    list_->Query("ibq_RFile1").ExecQuery();
+    entry_.AlphaReportID = "1K";
+    Program("Get-rel Aux-address Rmf4 1 Rmf4 2.");
+    SetRmf4(1, 4);
+    auto subscriber = Row("select * from TBL_ADDRESS where ADDRESS_ID = 3");
+    LoadAddressRecord(TReportRow(*subscriber));
+    const std::string street = Street();
+    Call();
+    EXPECT_EQ(Text(4, 46), "Billville");
+    EXPECT_EQ(Street(), street);
+    // Record set 3 was opened by the call itself.
+    EXPECT_EQ(list_->Query("ibq_RFile3").SQL(), "Select * From TBL_ADDRESS ");
+
+    entry_.AlphaReportID = "3A";
+    Call();  // record set 1 stands on subscriber 1, without a billing address
+    EXPECT_EQ(Text(4, 46), "");
+    EXPECT_EQ(Street(), "");
+}
+
 TEST_F(GetRelTest, RouteMemosGiveTheMemosWithoutARouteFirst)
 {
     Exec("delete from TBL_MEMO");

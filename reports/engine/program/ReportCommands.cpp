@@ -8,6 +8,7 @@
 #include "reports/engine/program/ReportOperands.h"
 #include "reports/engine/program/ReportProgram.h"
 #include "reports/engine/records/ReportGet.h"
+#include "reports/engine/records/ReportGetRel.h"
 #include "reports/engine/values/PackedDate.h"
 #include "reports/engine/values/ReportValueFormat.h"
 
@@ -21,7 +22,7 @@ TPVxStatusDialog* ProgressDialog = nullptr;
 
 void ConsumeFileOperand() { FetchOperand(); }
 TReportRecordCommand GetCommand = ExecuteGetCommand;
-TReportRecordCommand GetRelCommand = ConsumeFileOperand;
+TReportRecordCommand GetRelCommand = ExecuteGetRelCommand;
 
 constexpr TSymbolCode Command(int number) { return SymbolCode(kKindCommand, number); }
 

@@ -35,6 +35,8 @@ const TPlainQuery kRunDataSets[] = {
     {"ridsAddress", "Select * From TBL_ADDRESS"},
     {"ridsMemos", "Select * From TBL_MEMO"},
     {"ridsPayments", "Select * From TBL_PAYMENT"},
+    // Open for the whole run: every subscriber's load looks its rate up.
+    {"ridsRates", "select * from TBL_RATE"},
     {"ridsContractor", "Select * From TBL_CONTRACTOR"},
     {"ridsContractorStats", "Select * From TBL_CONTRACTOR_STATS"},
     {"ridsRacks", "Select * From TBL_RACK "},

@@ -5,6 +5,7 @@
 #include "reports/engine/values/ReportText.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 const std::array<const char*, 35> ReportFileAliases = {
     "AdrLst", "Cfg",   "Gif",   "AlAdr", "Extr1", "Extr2", "Adr",   "Dist", "Cdra", "CdraSt", "Rt",    "PrntFlRf",
@@ -24,14 +25,20 @@ constexpr std::size_t kMaxNameLength = 15;
 bool IsFieldDictionaryKind(int kind) { return kind == 4 || kind == 7 || kind == 9 || kind == 10 || kind == 35; }
 
 // The first position whose name equals the normalised text; 0 when none.
+// The table never changes, so its names are indexed once: every record
+// load looks several of them up.
 int FindByName(const std::string& normalised)
 {
+    static const std::unordered_map<std::string, int> positions = [] {
+        std::unordered_map<std::string, int> names;
+        for (int position = 1; position < kTerminator; ++position)
+            names.emplace(ReportSymbolAt(position).Name, position);
+        return names;
+    }();
     if (normalised.size() > kMaxNameLength)
         return 0;
-    for (int position = 1; position < kTerminator; ++position)
-        if (normalised == ReportSymbolAt(position).Name)
-            return position;
-    return 0;
+    const auto found = positions.find(normalised);
+    return found == positions.end() ? 0 : found->second;
 }
 
 // The first position with the kind and number; the terminator when none.

@@ -151,6 +151,47 @@ TEST_F(RecordLoadersTest, SubRecordsOfAuxAddress)
     EXPECT_EQ(static_cast<double>(Real6ToValue(KindField(4, 52))), 5551234567.0);
 }
 
+// The giver's block comes from the giver's own address, or from its
+// billing address in the renewal reports; the recipient is put back.
+TEST_F(RecordLoadersTest, GiftBlockOfARealGiver)
+{
+    Exec("update TBL_ADDRESS set NAME2 = null, ADDR1 = '9 Giver Rd', ADDR2 = null, CITY = 'Givertown', STATE = 'OH', "
+         "ZIP = '43001', COUNTRY = null, PHONE = '6145550100', BILL_CITY = 'Billville', BILL_ADDR1 = 'PO Box 7', "
+         "BILL_ADDR2 = null, BILL_STATE = 'KY', BILL_ZIP = '40001', BILL_COUNTRY = null, BILL_PHONE = null "
+         "where ADDRESS_ID = 1");
+    LoadSubscriber("GIFT_FROM = 1", 2);
+    const std::string recipientStreet = AddressText(4);
+    const auto block = [] {
+        std::vector<std::string> lines;
+        for (int line = 1; line <= 7; ++line)
+            lines.push_back(ReadAreaText(MemoryElement(67, line, 81)));
+        return lines;
+    };
+    BuildGiftFromAddressBlock();
+    const std::vector<std::string> own = block();
+    EXPECT_EQ(own[1], "9 Giver Rd");
+    EXPECT_EQ(own[2], "Givertown OH 43001");
+    EXPECT_EQ(own[3], "");
+    EXPECT_EQ(own[6], "614-555-0100");
+    EXPECT_NE(own[0].find('\xF9'), std::string::npos);  // the giver's legacy name
+    EXPECT_EQ(AddressText(4), recipientStreet);
+    EXPECT_EQ(ReadInt32(ControlField(ReportControlBlock::RecordID)), 2);
+
+    entry_.AlphaReportID = "0C";
+    BuildGiftFromAddressBlock();
+    const std::vector<std::string> billing = block();
+    EXPECT_EQ(billing[0], own[0]);
+    EXPECT_EQ(billing[1], "PO Box 7");
+    EXPECT_EQ(billing[2], "Billville KY 40001");
+    EXPECT_EQ(billing[6], "");
+    EXPECT_EQ(AddressText(4), recipientStreet);
+
+    // No giver: an empty block.
+    LoadSubscriber("GIFT_FROM = null", 2);
+    BuildGiftFromAddressBlock();
+    EXPECT_EQ(block(), std::vector<std::string>(7));
+}
+
 TEST_F(RecordLoadersTest, CarrierAreasByKind)
 {
     Exec("insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, CONTRACTOR_ID, NAME, NP_DRAW_MON, NP_DRAW_SUN, "

@@ -3,6 +3,7 @@
 #include "reports/engine/program/ReportCommands.h"
 #include "reports/engine/program/ReportProgram.h"
 #include "reports/engine/records/ReportGet.h"
+#include "reports/engine/records/ReportGetRel.h"
 #include "reports/engine/run/TextReportRun.h"
 #include "reports/engine/tests/ReportListFixture.h"
 #include "reports/engine/tests/ReportRunFixture.h"
@@ -102,6 +103,45 @@ TEST_F(ReportGetTest, HomeDeliveryByTheShopperCarrier)
                                Field(1, 1, "Af20", "", 5) + Field(1, 7, "Af21", "", 5) + Field(1, 13, "Rmf3", "25", 1));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_NE(lines[0].find("    9.   11.S"), std::string::npos) << lines[0];
+}
+
+// A route without a saturation count takes it from the newest archived
+// postage information of its statement: columns 575-579, or 248-252 when
+// column 581 is "N".
+TEST_F(ReportGetTest, RouteCountsFallBackToThePostageLines)
+{
+    const auto line = [](const std::string& zip, const std::string& route, char mark, const std::string& count,
+                         const std::string& other) {
+        std::string text(600, ' ');
+        text[0] = '?';
+        text.replace(143, 5, zip);
+        text.replace(149, 4, route);
+        text.replace(247, 5, other);
+        text.replace(574, 5, count);
+        text[580] = mark;
+        return text;
+    };
+    const auto archive = [](int id, const char* date, const std::string& data) {
+        TVxFBQuery q(list_->dbcList, list_->ibtList);
+        q.SetSQL("insert into TBL_POSTAL_REP_ARCHIVE (POSTAL_REP_ARCHIVE_ID, CLOSE_DATE, ALPHA_REPORT_ID, REPORT_DATA) "
+                 "values (:ID, :CLOSED, 'ZY', :DATA)");
+        q.ParamByName("ID").SetAsInteger(id);
+        q.ParamByName("CLOSED").SetAsString(date);
+        q.ParamByName("DATA").SetAsBlob(data);
+        q.ExecQuery();
+    };
+    archive(9001, "2024-01-01", "old\r\n" + line("12345", "C001", 'Y', "  999", "  999") + "\r\n");
+    archive(9002, "2024-02-01", "new\r\n" + line("12345", "C001", 'Y', "  123", "   99") + "\r\n" +
+                                    line("12346", "C002", 'N', "  555", " 7 7 ") + "\r\n");
+    SetZipCityLookup([](const std::string&) { return std::string(); });
+    const auto lines = RunOver("select '12345' as ZIP_5DIGIT, 'C001' as CARRT, 0 as SATURATION_COUNT, 'a' as SORT_KEY "
+                               "from RDB$DATABASE union all select '12346', 'C002', 0, 'b' from RDB$DATABASE "
+                               "union all select '12347', 'C003', 5, 'c' from RDB$DATABASE",
+                               19, {"Repeat. Get Address. Print 1. Until Rmf12 1.", "Get-rel File-2 Rmf3 5."},
+                               Field(1, 1, "Gif15", "", 6));
+    SetZipCityLookup(nullptr);
+    // Blanks inside the count read as zeros: " 7 7 " is 07070.
+    EXPECT_EQ(Numbers(lines), (std::vector<std::string> {"123", "7070", "5"}));
 }
 
 TEST_F(ReportGetTest, AbcCountLinesAndZoneNames)

@@ -1,9 +1,9 @@
 // report-tool as a user runs it: exit statuses, outputs and files.
-#include "reports/engine/definitions/ReadReportDefinition.h"
-#include "reports/engine/tests/ReportTestFiles.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "reports/engine/definitions/ReadReportDefinition.h"
+#include "reports/engine/tests/ReportTestFiles.h"
 #include "testsupport/VxTestDatabase.h"
 #include "testsupport/VxTempFolder.h"
 #include "tools/make-sample-list/SampleList.h"
@@ -420,6 +420,49 @@ TEST_F(ReportToolListTest, TheSubscriberListPrintsToAPdf)
     EXPECT_TRUE(std::regex_search(text, std::regex("Total subscribers: +8\\n"))) << text;
     const std::string last = Query("select NAME_LAST from TBL_ADDRESS where ADDRESS_ID = 3");
     EXPECT_NE(text.find(last.substr(0, last.size() - 1)), std::string::npos);
+}
+
+// The same Repeat ... Until Rmf12 1 program prints every subscriber once
+// in ZIP order under a sort by Af9, and one line under Statistics_srt,
+// which gathers nothing: the file ends at the first Get.
+TEST_F(ReportToolListTest, RepeatGetUntilTheEndUnderASortAndWithoutAQuery)
+{
+    const auto report = [&](const std::string& id, const std::string& sortField) {
+        const std::string sections = "<Sort><Field Name=\"" + sortField + "\"/></Sort>\n" +
+                                     "<Template><Item String=\"" + std::string(20, '.') + "\"/></Template>\n" +
+                                     "<Fields><Item Line=\"1\" Column=\"1\" Field=\"Rmf61\" IndexFieldOrValue=\"\" "
+                                     "IndexValue=\"0\" MaxLength=\"7\" Decimals=\"0\" EditMask=\"\"/></Fields>\n"
+                                     "<Logic><Command Line=\"Repeat. Get Address. Print 1. Until Rmf12 1.\"/></Logic>\n";
+        folder_.Write("reports/qprprt" + id + ".xml",
+                      reporttest::DefinitionXml({{"AlphaReportID", id}, {"AdvanceSort", "Yes"}}, sections));
+        const std::string job = folder_.File(id + ".xml");
+        const ToolRun run = Run("run " + id + " --list '" + options_.ListFile + "' --out '" + job + "'");
+        EXPECT_EQ(run.Status, 0) << run.Err;
+        std::vector<std::string> ids;
+        std::istringstream lines(Read(job));
+        for (std::string line; std::getline(lines, line);) {
+            char number[16] = {};
+            if (std::sscanf(line.c_str(), "<line><![CDATA[ %15[0-9]", number) == 1)
+                ids.push_back(number);
+        }
+        return ids;
+    };
+    std::vector<std::string> byZip;
+    {
+        TVxFBDatabase db;
+        db.DatabaseName = options_.ListFile;
+        db.Connect();
+        TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(db, tr);
+        q.SetSQL("select ADDRESS_ID from TBL_ADDRESS order by ZIP, ADDRESS_ID");
+        for (q.ExecQuery(); !q.Eof(); q.Next())
+            byZip.push_back(q.Fields(0).AsString());
+        q.Close();
+        tr.Commit();
+        db.Disconnect();
+    }
+    EXPECT_EQ(report("3C", "Af9"), byZip);
+    EXPECT_EQ(report("3D", "Statistics_srt"), std::vector<std::string> {"0"});
 }
 
 }  // namespace

@@ -271,8 +271,9 @@ DictionaryText AddressText()
     return t;
 }
 
-// District and Route share one area and one layout.
-DictionaryText DistrictText() { return DictionaryText().Add(U16()).Add(Txt(30)).Add(U8()).Add(Txt(5)); }
+// District and Route share one area and one layout: the number, the name
+// and the drop codes; the dictionary names 156 codes, the area holds 500.
+DictionaryText DistrictText() { return DictionaryText().Add(U8()).Add(Txt(30)).Add(Group(156)).Add(Txt(4).In(2)); }
 
 DictionaryText CdraText()
 {
@@ -403,7 +404,7 @@ struct AreaDef {
 
 const AreaDef kFileAreas[] = {
     {2, ConfigureText, 0},          {3, GeneralInforText, 23867}, {4, AuxAddressText, 221},
-    {7, AddressText, 514},          {8, DistrictText, 0},          {9, CdraText, 334},
+    {7, AddressText, 514},          {8, DistrictText, 2532},       {9, CdraText, 334},
     {10, CdraStatText, 47},         {14, MessagesText, 34920},     {16, ListConfigText, 1478},
     {18, InsertText, 0},            {28, PeriodicalControlText, 292}, {30, MarketingControlText, 582},
     {35, IncomeText, 142},

@@ -63,7 +63,7 @@ TEST_F(HomeDeliveryKeysTest, CombinedListKeysNewspaperLastAndFallsBackWithoutCar
     Exec("update TBL_ADDRESS set NP_DELIVERED_BY_ID = 2, NP_CARRIER_ID = 5, NP_CARRIER_SEQ = 12, "
          "SHOPPER_DELIVERED_BY_ID = 2, SHOPPER_CARRIER_ID = 7, SHOPPER_CARRIER_SEQ = 3 where ADDRESS_ID = 1");
     Exec("update TBL_ADDRESS set NP_DELIVERED_BY_ID = 2, NP_CARRIER_ID = 5, SHOPPER_DELIVERED_BY_ID = 2, "
-         "SHOPPER_CARRIER_ID = 7 where ADDRESS_ID = 2");
+         "SHOPPER_CARRIER_ID = 7, SHOPPER_CARRIER_SEQ = null, NP_CARRIER_SEQ = null where ADDRESS_ID = 2");
     Exec("update TBL_ADDRESS set NP_DELIVERED_BY_ID = 2, NP_CARRIER_ID = 5, NP_CARRIER_SEQ = 1 where ADDRESS_ID = 3");
     TRun run = Run("Home_delv_srt", "", "");
     ASSERT_EQ(run.Result, 0);

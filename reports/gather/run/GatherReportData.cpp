@@ -5,6 +5,7 @@
 #include "reports/gather/audit/AuditStatistics.h"
 #include "reports/gather/carriers/RouteLists.h"
 #include "reports/gather/families/RecordGatherers.h"
+#include "reports/gather/forms/Form3526Document.h"
 #include "reports/gather/homedelivery/HomeDeliveryKeys.h"
 #include "reports/gather/select/SelectionSql.h"
 #include "shell/VxStatusProgress.h"
@@ -78,7 +79,7 @@ const TSpecialSort kSpecialSorts[] = {
     {"Last_payment", TFrom::Unchanged, "", 45, TGathering::Elsewhere, true, GatherLastPayments},
     {"Home_delv_srt", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT, TBL_MEMO", 31, TGathering::Elsewhere, true,
      GatherHomeDeliveryKeys},
-    {"3526_sort", TFrom::Unchanged, "", 46, TGathering::Elsewhere, false},
+    {"3526_sort", TFrom::Unchanged, "", 46, TGathering::Elsewhere, false, BuildForm3526Document},
     {"Pave_sort", TFrom::Unchanged, "", 47, TGathering::FormPave, false},
     {"Cass_sort", TFrom::Unchanged, "", 48, TGathering::FormCass, false},
     {"Churn_sort", TFrom::Unchanged, "", 49, TGathering::Elsewhere, false},

@@ -2,7 +2,11 @@
 
 #include "reports/engine/definitions/ReportImage.h"
 #include "reports/engine/state/TReportExecute.h"
+#include "reports/gather/audit/AuditStatistics.h"
+#include "reports/gather/carriers/RouteLists.h"
 #include "reports/gather/families/RecordGatherers.h"
+#include "reports/gather/forms/Form3526Document.h"
+#include "reports/gather/homedelivery/HomeDeliveryKeys.h"
 #include "reports/gather/select/SelectionSql.h"
 #include "shell/VxStatusProgress.h"
 
@@ -30,6 +34,7 @@ struct TSpecialSort {
     int RecordSource;  // -1: unchanged
     TGathering Gathering;
     bool UnlessArchive;  // skipped when the report prints from the archive
+    void (*Gatherer)(std::uint8_t& result) = nullptr;  // for Elsewhere: the gatherer, when built
 };
 
 const TSpecialSort kSpecialSorts[] = {
@@ -40,9 +45,11 @@ const TSpecialSort kSpecialSorts[] = {
     {"2_scan_srt", TFrom::Unchanged, "", 39, TGathering::None, false},
     {"3541_scan_sort", TFrom::Unchanged, "", 35, TGathering::None, false},
     {"3602_scan_sort", TFrom::Unchanged, "", 40, TGathering::None, false},
-    {"Bundle_srt_np", TFrom::Unchanged, "", 13, TGathering::Elsewhere, true},
-    {"Bundle_srt_tmc", TFrom::Append, "From TBL_ADDRESS, TBL_MEMO, TBL_PAYMENT", 14, TGathering::Elsewhere, true},
-    {"Contractor_srt", TFrom::Set, "From TBL_CONTRACTOR, TBL_CONTRACTOR_STATS", 16, TGathering::Elsewhere, true},
+    {"Bundle_srt_np", TFrom::Unchanged, "", 13, TGathering::Elsewhere, true, GatherNewspaperRouteLists},
+    {"Bundle_srt_tmc", TFrom::Append, "From TBL_ADDRESS, TBL_MEMO, TBL_PAYMENT", 14, TGathering::Elsewhere, true,
+     GatherShopperRouteLists},
+    {"Contractor_srt", TFrom::Set, "From TBL_CONTRACTOR, TBL_CONTRACTOR_STATS", 16, TGathering::Elsewhere, true,
+     GatherContractorBills},
     {"3541_scn_fl_rd", TFrom::Unchanged, "", 37, TGathering::None, false},
     {"Statistics_srt", TFrom::Unchanged, "", -1, TGathering::None, false},
     {"Renewal_sort", TFrom::Append, "From TBL_ADDRESS", 17, TGathering::Elsewhere, true},
@@ -55,21 +62,24 @@ const TSpecialSort kSpecialSorts[] = {
     {"Insert-zips", TFrom::Unchanged, "", 25, TGathering::Elsewhere, true},
     {"No-sort", TFrom::Unchanged, "", 26, TGathering::None, false},
     {"Cass-records", TFrom::Unchanged, "", -1, TGathering::None, false},
-    {"Tip_sort", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT", 28, TGathering::Elsewhere, true},
+    {"Tip_sort", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT", 28, TGathering::Elsewhere, true, GatherContractorTips},
     {"3553_report", TFrom::Unchanged, "", 29, TGathering::Elsewhere, false},
     {"I_cass_report", TFrom::Unchanged, "", 30, TGathering::None, false},
     {"Press_run", TFrom::Set, "From TBL_DELIVERY_ROUTE_STATS, TBL_AGENT_STATS, TBL_RACK_STATS", 9,
-     TGathering::Elsewhere, true},
-    {"Home_delv_srt_n", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT, TBL_MEMO", 31, TGathering::Elsewhere, true},
-    {"Home_delv_srt_s", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT, TBL_MEMO", 32, TGathering::Elsewhere, true},
+     TGathering::Elsewhere, true, GatherPressRun},
+    {"Home_delv_srt_n", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT, TBL_MEMO", 31, TGathering::Elsewhere, true,
+     GatherHomeDeliveryNPKeys},
+    {"Home_delv_srt_s", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT, TBL_MEMO", 32, TGathering::Elsewhere, true,
+     GatherHomeDeliveryShopperKeys},
     {"3_scan_srt", TFrom::Unchanged, "", 44, TGathering::None, false},
     {"Abc_counts_new", TFrom::Set, "From TBL_DELIVERY_ROUTE_STATS, TBL_AGENT_STATS, TBL_RACK_STATS", 33,
-     TGathering::Elsewhere, true},
+     TGathering::Elsewhere, true, GatherAbcCounts},
     {"Earned_income", TFrom::Set, "From TBL_ADDRESS, TBL_INCOME_TRANSACTION", 34, TGathering::Elsewhere, true},
     {"Agent_aging", TFrom::Set, "From TBL_AGENT, TBL_AGENT_STATS", 7, TGathering::Elsewhere, true},
-    {"Last_payment", TFrom::Unchanged, "", 45, TGathering::Elsewhere, true},
-    {"Home_delv_srt", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT, TBL_MEMO", 31, TGathering::Elsewhere, true},
-    {"3526_sort", TFrom::Unchanged, "", 46, TGathering::Elsewhere, false},
+    {"Last_payment", TFrom::Unchanged, "", 45, TGathering::Elsewhere, true, GatherLastPayments},
+    {"Home_delv_srt", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT, TBL_MEMO", 31, TGathering::Elsewhere, true,
+     GatherHomeDeliveryKeys},
+    {"3526_sort", TFrom::Unchanged, "", 46, TGathering::Elsewhere, false, BuildForm3526Document},
     {"Pave_sort", TFrom::Unchanged, "", 47, TGathering::FormPave, false},
     {"Cass_sort", TFrom::Unchanged, "", 48, TGathering::FormCass, false},
     {"Churn_sort", TFrom::Unchanged, "", 49, TGathering::Elsewhere, false},
@@ -154,6 +164,10 @@ void SpecialDispatch(TSymbolCode first, TReportExecute& engine, std::uint8_t& re
         case TGathering::FormPave: FormDocument(engine, "Pave - 000101"); break;
         case TGathering::FormCass: FormDocument(engine, "Cass - 000101"); break;
         case TGathering::Elsewhere:
+            if (sort.Gatherer) {
+                sort.Gatherer(result);
+                break;
+            }
             LogGather("The gathering of " + name + " is not part of this program yet; the report is not printed");
             result = kGatherNothing;
             break;

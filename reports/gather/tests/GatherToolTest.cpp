@@ -82,4 +82,64 @@ TEST(GatherToolTest, GatherPrintsResultSourceAndRowsInOrder)
     EXPECT_EQ(run("0Y --answer 31=x").Status, 2);
 }
 
+TEST(GatherToolTest, PressRunAndAbcCountsOfTheReportDate)
+{
+    VxTempFolder folder;
+    TSampleListOptions options;
+    options.ListFile = folder.File("Press.zcl");
+    options.TemplateFile = TestProgramDir() + "/listmeta.zcb";
+    options.Count = 3;
+    MakeSampleList(options);
+    {
+        TVxFBDatabase db;
+        db.DatabaseName = options.ListFile;
+        db.Connect();
+        TVxFBTransaction tr(db);
+        TVxFBQuery q(db, tr);
+        for (const char* sql :
+             {"update or insert into TBL_ZONE (ZONE_ID, DESCRIPTION) values (3, 'Downtown')",
+              "update or insert into TBL_CATEGORY (CATEGORY_ID, DESCRIPTION) values (12, 'Home Delivery')",
+              "insert into TBL_AUDIT_STATS (AUDIT_STATS_ID, CLOSE_ISSUE_DATE, ZONE_ID, CATEGORY_ID, DOW, AUDIT_COUNT, "
+              "PRESS_RUN) values (1, '2026-07-01', 3, 12, 3, 100, 'T')",
+              "insert into TBL_AUDIT_STATS (AUDIT_STATS_ID, CLOSE_ISSUE_DATE, ZONE_ID, CATEGORY_ID, DOW, AUDIT_COUNT, "
+              "PRESS_RUN) values (2, '2026-07-01', 3, 12, 4, 50, 'T')"}) {
+            q.SetSQL(sql);
+            q.ExecQuery();
+        }
+        tr.Commit();
+    }
+    const std::string header = "File=\"\" Format=\"List\" CharactersPerInch=\"12\" LinesPerInch=\"6\" "
+                               "CharactersPerLine=\"80\" LinesPerPage=\"66\" BottomLine=\"60\" "
+                               "BlankLabelsPerPackage=\"0\" NumberOfLabelsAcross=\"1\" EachLableDiffernt=\"No\"";
+    std::filesystem::create_directories(folder.Path() + "/reports");
+    folder.Write("reports/qprprt0R.xml", "<Report Name=\"Press Run\" AlphaReportID=\"0R\" " + header +
+                                             "><Sort><Field Name=\"Press_run\"/></Sort></Report>\n");
+    const std::string question = "AnswerType=\"Date\" LengthOfAnswer=\"10\" DefaultAnswer=\"\"/>";
+    folder.Write("reports/qprprt0A.xml", "<Report Name=\"ABC\" AlphaReportID=\"0A\" " + header +
+                                             "><Questions><Question Number=\"1\" QuestionString=\"From\" " +
+                                             question + "<Question Number=\"2\" QuestionString=\"To\" " + question +
+                                             "</Questions><Sort><Field Name=\"Abc_counts_new\"/></Sort></Report>\n");
+    const auto run = [&](const std::string& arguments) {
+        const std::string out = folder.File("stdout"), err = folder.File("stderr");
+        const std::string command = std::string(VX_PROGRAM_DIR) + "/report-tool --reports '" + folder.Path() +
+                                    "/reports' gather " + arguments + " --list '" + options.ListFile + "' >'" + out +
+                                    "' 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        return ToolRun {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
+    };
+    const ToolRun press = run("0R --date 07/01/2026");
+    ASSERT_EQ(press.Status, 0) << press.Err;
+    EXPECT_EQ(press.Out.substr(0, 18), "result 0\nsource 9\n");
+    EXPECT_NE(press.Out.find("0003 00012 3 Downtown             Home Delivery        0000150\t"), std::string::npos)
+        << press.Out;
+    // Another report date has no press run.
+    EXPECT_EQ(run("0R --date 07/08/2026").Out, "result 27\nsource 9\n");
+
+    const ToolRun abc = run("0A --answer 1=06/01/2026 --answer 2=07/31/2026");
+    ASSERT_EQ(abc.Status, 0) << abc.Err;
+    EXPECT_NE(abc.Out.find("\nA 2026/07/01 00012 0003 3 Downtown"), std::string::npos) << abc.Out;
+    EXPECT_NE(abc.Out.find("\nB 2 00012 0003 2026/07/01 Downtown"), std::string::npos) << abc.Out;
+    EXPECT_NE(abc.Out.find("\nC 2 00012 0003 2026/07/01 Downtown"), std::string::npos) << abc.Out;
+}
+
 }  // namespace

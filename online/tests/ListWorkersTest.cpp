@@ -9,6 +9,9 @@
 #include "platform/python/VxPython.h"
 #include "shell/TPfmPythonReport.h"
 
+#include "online/tasks/TVxOnlineService.h"
+
+#include "ServiceStandIn.h"
 #include "ShellListSupport.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +317,31 @@ TEST_F(ListWorkersTest, WebDataAddsEachNewSubscriberAndPaymentOnce)
     modules.list.OpenList(listPath);
     EXPECT_THROW(ProcessWebData(bad), std::exception);
     EXPECT_EQ(Column(listPath, "select count(*) from new_subscribers"), std::vector<std::string>{"2"});
+}
+
+TEST_F(ListWorkersTest, ServicingAListSendsItsAddressesAndUpdatesItFromTheResults)
+{
+    onlinetest::TServiceStandIn service(modules.home / "service-stand-in");
+    service.Configure();
+    AddSubscribers(listPath, {"Ames", "Bond"});
+    modules.list.OpenList(listPath);
+    TVxOnlineService online(nullptr);
+    online.Runner().SetHideStatusWhenDone(true);
+    online.Runner().SetCloseListHandler([this](bool) { modules.list.CloseList(); });
+    online.Runner().SetOpenListHandler([this](const std::string& path, bool, QWidget*, bool, bool, bool) {
+        modules.list.OpenList(path);
+        return true;
+    });
+    EXPECT_TRUE(online.ServiceList()) << online.Runner().ExceptionMessage();
+    const std::string sent = ReadFile(modules.home / "lists/Weekly.txt");
+    EXPECT_NE(sent.find("\tAmes\t"), std::string::npos) << sent;
+    EXPECT_EQ(ReadFile(modules.home / "lists/Weekly-results.txt"), sent);  // the stand-in changes nothing
+    EXPECT_NE(ReadFile(modules.home / "lists/Weekly-results.log").find("Updated 2 subscriber(s)"), std::string::npos);
+    const std::string commands = service.File("commands.log");
+    EXPECT_NE(commands.find("service_file"), std::string::npos) << commands;
+    EXPECT_NE(commands.find("post_service_success"), std::string::npos) << commands;
+    ASSERT_TRUE(modules.list.IsListOpen());
+    EXPECT_FALSE(GetConfigString("List.Service.LastSuccess").empty());
 }
 
 TEST(ServicingErrorTextTest, HintsOnlyForASharedList)

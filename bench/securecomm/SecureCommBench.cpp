@@ -134,7 +134,8 @@ int main(int argc, char** argv)
         const double cpuBefore = CpuSeconds();
         start = Clock::now();
         std::string answer;
-        while (answer.find("BENCH-ANSWER\r\n") == std::string::npos && Seconds(start) < answerSeconds + 30) {
+        // The shell echoes the command line too: the answer is the line that begins with the word.
+        while (answer.find("\nBENCH-ANSWER") == std::string::npos && Seconds(start) < answerSeconds + 30) {
             if (session.ShellPending(1)) answer += session.ReadShell(false);
         }
         const double waited = Seconds(start);

@@ -2,6 +2,7 @@
 #include "app/OnlineForms.h"
 
 #include "online/ptm/TPdgProcessPTM.h"
+#include "online/tasks/TVxOnlineCommands.h"
 #include "online/tasks/TVxOnlineService.h"
 #include "foundation/system/TvxLogger.h"
 #include "shell/TPdmUser.h"
@@ -30,6 +31,16 @@ void SubmitPrintToMail()
     dgProcessPTM->exec();
 }
 
+// The commands that run an online task, each on the one service.
+void BindOnlineCommand(const char* name, bool (*command)(TVxOnlineService&))
+{
+    QAction* action = PfmMain ? PfmMain->Action(name) : nullptr;
+    if (!action) return;
+    QObject::connect(action, &QAction::triggered, action, [command] {
+        if (OnlineService) command(*OnlineService);
+    });
+}
+
 }  // namespace
 
 void RegisterOnlineForms(TVxApplication& app)
@@ -50,6 +61,9 @@ void RegisterOnlineForms(TVxApplication& app)
         NeighbourServices().online = OnlineService;
         QAction* action = PfmMain ? PfmMain->Action("actSubmitPTM") : nullptr;
         if (action) QObject::connect(action, &QAction::triggered, action, SubmitPrintToMail);
+        BindOnlineCommand("actSendList", SendListToVextorial);
+        BindOnlineCommand("actSendLastAutoBackup", SendLastAutoBackup);
+        BindOnlineCommand("actVxRestoreList", RestoreListFromVextorial);
         return std::shared_ptr<void>(service.get(), [service, dialog](void*) mutable {
             NeighbourServices().online = nullptr;
             dialog.reset();

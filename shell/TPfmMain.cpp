@@ -488,6 +488,9 @@ void TPfmMain::FormActivate()
         for (const std::string& name : PfmPythonReport->GetTaskNames()) {
             auto* item = taskMenu_->addAction(QString::fromStdString(name));
             item->setObjectName(QString::fromStdString("vxtlTask_" + name));
+            QObject::connect(item, &QAction::triggered, this, [this, name] {
+                if (PfmPythonReport) PfmPythonReport->RunTask(name, Logger());
+            });
         }
     }
     RefreshMenus();

@@ -39,7 +39,6 @@ struct TUnbuiltCommand {
 };
 
 constexpr TUnbuiltCommand kUnbuilt[] = {
-    {"actVxRestoreList", "The online service"},
     {"actImportQP2", "The import from QPv2"},
     {"actListService", "The online service"},
     {"actSmartSampling", "The list configuration"},
@@ -62,8 +61,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actTestJava", "The support and test commands"},
     {"actTestGetCDS", "The support and test commands"},
     {"actTestJavaPath", "The support and test commands"},
-    {"actSendList", "The online service"},
-    {"actSendLastAutoBackup", "The online service"},
     {"actClaimForWebUpdates", "The online service"},
     {"actFullJavaPath", "The support and test commands"},
     {"actReportDefaults", "The list configuration"},

@@ -89,8 +89,11 @@ struct TSchemaCheck {
     int listSchema = 0;
     int programSchema = 0;
     bool declined = false;
-    bool equal = false;
+    bool equal = false;  // the schemas match now (also after an update)
     std::string error;
+    bool usable = false;    // the list may be used
+    bool updated = false;   // an update ran successfully
+    bool noBackup = false;  // no backup existed to fall back on
 };
 
 // Online services: the secure-communication tasks the main window starts.

@@ -1,8 +1,9 @@
 #include "online/tasks/TVxOnlineService.h"
 
 #include "foundation/forms/VxStatusDialog.h"
+#include "online/workers/utServiceList.h"
+#include "online/workers/utUpdateList.h"
 #include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
 #include "shell/VxMainConfig.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,13 @@ TVxOnlineService::TVxOnlineService(QWidget* owner)
 {
     runner_->SetMessages(&messages_);
     runner_->SetStatusDialog(dialog_.get());
+    runner_->SetServiceWorkers(ExportServiceListFile, UpdateListFromServiceResults, ProcessWebData);
+    // A fetched list is checked with neither question nor forced update.
+    runner_->SetSchemaCheckHandler([](const std::string& listPath) {
+        dmList->OpenList(listPath);
+        ::CheckListSchemaUpdate(false, false);
+        dmList->CloseList();
+    });
 }
 
 void TVxOnlineService::ReadUserSettings() { runner_->SetKeepConnected(GetConfigBool("User.SecureComm.Persistent")); }
@@ -37,12 +45,17 @@ bool TVxOnlineService::RunTask(void (TutSecureComm::*task)())
     return !runner_->Error() && !runner_->IsCancelled();
 }
 
-TSchemaCheck TVxOnlineService::CheckListSchemaUpdate(bool /*mayAsk*/, bool /*updateWithoutAsking*/)
+TSchemaCheck TVxOnlineService::CheckListSchemaUpdate(bool mayAsk, bool updateWithoutAsking)
 {
+    const TSchemaCheckRecord record = ::CheckListSchemaUpdate(mayAsk, updateWithoutAsking);
     TSchemaCheck check;
-    check.listSchema = dmList ? dmList->GetSchemaVersion() : 0;
-    check.programSchema = dmProgram ? dmProgram->GetSchemaNumber() : 0;
-    check.equal = check.listSchema == check.programSchema;
+    check.listSchema = record.ListSchema;
+    check.programSchema = record.ProgramSchema;
+    check.declined = record.Declined;
+    check.equal = record.UpToDate || record.Updated;
+    check.usable = record.Usable;
+    check.updated = record.Updated;
+    check.noBackup = record.NoBackup;
     return check;
 }
 

@@ -36,8 +36,7 @@ public:
     // failed nor raised.
     bool RunTask(void (TutSecureComm::*task)());
 
-    // The list schema check: the list fits when its schema is the
-    // program's; the schema update itself is not part of this build.
+    // The list schema check and, where it is due, the update of the list.
     TSchemaCheck CheckListSchemaUpdate(bool mayAsk, bool updateWithoutAsking) override;
     bool ServiceList() override;
     void CheckWebUpdates() override;

@@ -227,6 +227,22 @@ void TutSecureComm::OnMain(const std::function<void()>& work)
     vxui::RunOnMainThreadAndWait(work);
 }
 
+void TutSecureComm::OnMainRaising(const std::function<void()>& work)
+{
+    std::string failure;
+    bool failed = false;
+    OnMain([&] {
+        try {
+            work();
+        } catch (const std::exception& error) {
+            failed = true;
+            failure = error.what();
+        }
+    });
+    if (failed)
+        throw std::runtime_error(failure);
+}
+
 bool TutSecureComm::DebugOrTest() const
 {
     return TPVxUserData().IsDebugOrTest();

@@ -43,8 +43,8 @@ public:
     using TCloseListHandler = std::function<void(bool offerBackup)>;
     using TOpenListHandler = std::function<bool(const std::string& path, bool serviceOpen, QWidget* owner, bool quiet,
                                                 bool dailyBackup, bool updateWithoutAsking)>;
-    // Runs the list schema check after a fetched list was restored.
-    using TSchemaCheckHandler = std::function<void()>;
+    // Runs the list schema check on a fetched list once it was restored.
+    using TSchemaCheckHandler = std::function<void(const std::string& listPath)>;
     // The list-service export and the update from its results (true: updated).
     using TServiceWorker = std::function<bool(const std::string& file)>;
 
@@ -116,6 +116,9 @@ private:
     // ---- the steps the tasks share ----
     // Runs `work` on the main thread and waits for it.
     void OnMain(const std::function<void()>& work);
+    // The same for work that may raise: its exception is raised again here,
+    // on the runner's thread, instead of escaping the main thread's loop.
+    void OnMainRaising(const std::function<void()>& work);
     bool DialogVisible();
     void SetTask(const std::string& text);
     void AddProgress(const std::string& text);

@@ -187,16 +187,13 @@ void TutSecureComm::RestoreFetchedList(const std::string& name, const std::strin
         fs::remove(oldCopy, ignored);
         throw std::runtime_error(failure.empty() ? unable : failure);
     }
-    OnMain([this] {
-        TSchemaCheckHandler check;
-        {
-            std::lock_guard<std::mutex> guard(StateLock);
-            check = SchemaCheckHandler;
-        }
-        if (!check)
-            return;
-        check();
-    });
+    TSchemaCheckHandler check;
+    {
+        std::lock_guard<std::mutex> guard(StateLock);
+        check = SchemaCheckHandler;
+    }
+    if (check)
+        OnMainRaising([&] { check(listPath); });
     SetListConfig(listPath, "List.Support.Locked", "", false);
     SetListConfig(listPath, "List.Support.WhenFetched", NowStamp(), false);
     // The old copy goes only now that the restored list opened.
@@ -646,7 +643,7 @@ void TutSecureComm::FastListService()
             SetTask("Preparing to service...");
             AddProgress("Creating service list file for " + listPath);
             bool exported = false;
-            OnMain([&] { exported = exportList && exportList(serviceFile); });
+            OnMainRaising([&] { exported = exportList && exportList(serviceFile); });
             if (!exported)
                 Problem("Unable to create the service list file " + serviceFile + ".");
             CloseListStep();
@@ -673,7 +670,7 @@ void TutSecureComm::FastListService()
             OpenListPath.SetValue(listPath);
             OpenListStep();
             bool updated = false;
-            OnMain([&] { updated = updateList && updateList(resultsFile); });
+            OnMainRaising([&] { updated = updateList && updateList(resultsFile); });
             {
                 std::lock_guard<std::mutex> guard(StateLock);
                 Succeeded = updated;
@@ -889,7 +886,7 @@ void TutSecureComm::FetchWebUpdate()
             OpenListStep();
             reopened = true;
             bool posted = false;
-            OnMain([&] { posted = webData && webData(localFile); });
+            OnMainRaising([&] { posted = webData && webData(localFile); });
             WorkerResult.SetValue(posted);
         },
         [&] {

@@ -23,9 +23,10 @@ size_t Collect(char* data, size_t size, size_t count, void* body)
     return size * count;
 }
 
-int Progress(void* request, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+int Progress(void* request, curl_off_t total, curl_off_t received, curl_off_t, curl_off_t)
 {
     const auto* r = static_cast<const HttpsRequest*>(request);
+    if (r->Progress) r->Progress(received, total);
     return r->Cancelled && r->Cancelled() ? 1 : 0;
 }
 
@@ -78,6 +79,9 @@ HttpsResponse HttpsGet(const HttpsRequest& request)
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         response.Status = static_cast<int>(status);
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+            response.ContentLength = length;
     } else {
         response.Status = kTransportFailure;
         response.Body.clear();

@@ -17,6 +17,8 @@ struct HttpsRequest {
     // Asked while the transfer runs; true stops it.
     std::function<bool()> Cancelled;
     long TimeoutSeconds = 60;
+    // Told the bytes received so far and the reply's length (0 while unknown).
+    std::function<void(long long received, long long total)> Progress = nullptr;
 };
 
 // Status codes that are not HTTP's.
@@ -27,6 +29,7 @@ struct HttpsResponse {
     int Status = 0;              // the HTTP status, or one of the codes above
     std::string Body;
     std::string Error;           // the failure in words; empty when a reply came
+    long long ContentLength = -1; // the reply's Content-Length; -1 when it gave none
     bool Cancelled = false;
     bool PeerUnverified = false; // the server's certificate or name did not verify
 };

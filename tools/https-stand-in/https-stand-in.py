@@ -14,7 +14,9 @@ A client trusts the server by taking that PEM file as its CA file. The path
 of a request names a file of FOLDER (the query is ignored; "/" is
 index.html); a missing file gives 404. Every request is logged as one line
 "GET /path?query" to the log file (default stderr), flushed at once, so a
-test can tell whether a request reached the server at all.
+test can tell whether a request reached the server at all. A file with a
+companion NAME.nolength is sent without Content-Length, its end marked only
+by the closed connection.
 """
 import argparse
 import http.server
@@ -55,7 +57,8 @@ def handler_for(folder, log):
                 body = f.read()
             self.send_response(200)
             self.send_header("Content-Type", "text/xml")
-            self.send_header("Content-Length", str(len(body)))
+            if not os.path.isfile(path + ".nolength"):
+                self.send_header("Content-Length", str(len(body)))
             self.end_headers()
             self.wfile.write(body)
 

@@ -1,0 +1,186 @@
+#include "online/tasks/TVxOnlineCommands.h"
+
+#include "base/VxCalendar.h"
+#include "foundation/forms/VxStatusDialog.h"
+#include "foundation/system/TvxLogger.h"
+#include "foundation/system/VxUserData.h"
+#include "foundation/text/VxDateTime.h"
+#include "online/tasks/TVxOnlineService.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/TPdmBackup.h"
+#include "shell/TPdmList.h"
+#include "shell/TPdmUser.h"
+#include "shell/TPfmMain.h"
+#include "shell/VxMainConfig.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The main window's heartbeat paused while a command runs (no window: none).
+std::unique_ptr<THeartbeatPause<TPfmMain>> PauseHeartbeat()
+{
+    return PfmMain ? std::make_unique<THeartbeatPause<TPfmMain>>(*PfmMain) : nullptr;
+}
+
+void Log(const std::string& text, bool error = false)
+{
+    TvxLogger* logger = PfmMain ? PfmMain->Logger() : nullptr;
+    if (!logger) return;
+    if (error)
+        logger->Error(text);
+    else
+        logger->Info(text);
+}
+
+std::string UserName() { return dmUser ? dmUser->GetUserName() : std::string(); }
+
+void ShowDialog(TPVxStatusDialog& dialog, const std::string& task)
+{
+    dialog.SetTask(task);
+    dialog.SetIsCancelled(false);
+    if (QWidget* owner = dialog.parentWidget())
+        dialog.move(owner->geometry().center() - dialog.rect().center());
+    dialog.show();
+    QApplication::processEvents();
+}
+
+// The task's error as a box with the prefix, in the given run modes or
+// when the runner did not show it itself; never unattended.
+void ReportTaskError(TutSecureComm& runner, const std::string& prefix, bool debugToo)
+{
+    TPVxUserData user;
+    if (user.IsUnattendedOrBurnTest() || !runner.Error() || runner.ExceptionMessage().empty()) return;
+    const bool mode = debugToo ? user.IsDebugOrTest() : user.IsTest();
+    if (mode || !runner.ErrorWasDisplayed())
+        vxui::MessageDlg(prefix + runner.ExceptionMessage(), vxui::MsgDlgType::mtError, vxui::mbCancel);
+}
+
+TDateTime FileTime(const std::string& file)
+{
+    std::error_code ec;
+    const auto time = fs::last_write_time(file, ec);
+    if (ec) return 0;
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::file_clock::to_sys(time).time_since_epoch());
+    return UnixToDateTime(seconds.count());
+}
+
+}  // namespace
+
+bool SendListToVextorial(TVxOnlineService& service)
+{
+    auto pause = PauseHeartbeat();
+    Log("User " + UserName() + " chose Help > Send List to Vextorial");
+    if (!dmList || !dmList->IsListOpen()) return false;
+    if (dmList->GetConnectedUserCount() >= 2) {
+        vxui::MessageDlg("Other users are connected to the list. Send List to Vextorial requires no other connections.",
+                         vxui::MsgDlgType::mtWarning, vxui::mbOK);
+        return false;
+    }
+    TPVxStatusDialog& dialog = service.StatusDialog();
+    ShowDialog(dialog, "Backing up list before sending to Vextorial...");
+    const int status = dmList->BackupList(lbkSendList, "", false);
+    const std::string backup = dmList->GetLastBackupFile();
+    bool sent = false;
+    if (status != bsBackupOK) {
+        Log("The backup for sending the list to Vextorial failed. Reason: " + TPdmBackup::StatusText(status) + ".", true);
+    } else if (!backup.empty()) {
+        // An empty name: the support run modes skip the backup, and nothing is sent.
+        TutSecureComm& runner = service.Runner();
+        runner.SetForceReconnect(false);
+        runner.SetKeepStatusOpen(TPVxUserData().IsDebugOrTest());
+        runner.SetArgument(backup);
+        sent = service.RunTask(&TutSecureComm::SendList);
+        ReportTaskError(runner, "SecureComm.SendList: ", true);
+    }
+    dialog.hide();
+    return sent;
+}
+
+std::string LastAutoBackupOfList()
+{
+    if (!dmList || !dmList->IsListOpen()) return {};
+    const std::string listName = GetConfigString("List.Name");
+    const std::string last = dmList->GetLastBackupFile();
+    if (!last.empty() && !listName.empty() && fs::path(last).filename().string().rfind(listName, 0) == 0 &&
+        fs::exists(last))
+        return last;
+    std::string newest;
+    TDateTime newestTime = 0;
+    for (int kind = lbkCloseIssue; kind <= lbkRevertedRoriravidev; ++kind) {
+        const std::string found = dmList->FindLatestBackup(static_cast<TListBackupKind>(kind));
+        if (found.empty()) continue;
+        const TDateTime time = FileTime(found);
+        if (newest.empty() || time > newestTime) {
+            newest = found;
+            newestTime = time;
+        }
+    }
+    return newest;
+}
+
+bool SendLastAutoBackup(TVxOnlineService& service)
+{
+    const std::string backup = LastAutoBackupOfList();
+    if (backup.empty()) {
+        vxui::MessageDlg("There are no local autobackups for \"" + GetConfigString("List.Name") + "\" (List ID:" +
+                             std::to_string(GetConfigInt("List.ID")) + ").",
+                         vxui::MsgDlgType::mtWarning, vxui::mbOK);
+        return false;
+    }
+    const std::string question =
+        "Are you sure you want to replace your Vextorial autobackup with the following local autobackup?\r\n\n" +
+        fs::path(backup).filename().string() + "\r\nFrom " + DateTimeToStrUS(FileTime(backup));
+    if (vxui::MessageDlg(question, vxui::MsgDlgType::mtInformation, vxui::mbYesNo) != vxui::mrYes) return false;
+    Log("Sending autobackup " + backup);
+    auto pause = PauseHeartbeat();
+    TutSecureComm& runner = service.Runner();
+    runner.SetForceReconnect(false);
+    runner.SetKeepStatusOpen(TPVxUserData().IsTest());
+    runner.SetArgument(backup);
+    const bool sent = service.RunTask(&TutSecureComm::SendAutoBackup);
+    if (PfmMain) {
+        PfmMain->ShowNoListPanel();
+        PfmMain->RefreshWindowState();
+    }
+    service.StatusDialog().hide();
+    TPVxUserData user;
+    if (!user.IsUnattendedOrBurnTest()) {
+        if (runner.Error() && user.IsTest() && !runner.ErrorWasDisplayed()) {
+            const std::string message = runner.ExceptionMessage();
+            vxui::MessageDlg(message.empty() ? "Unknown send last autobackup exception."
+                                             : "Send last autobackup exception: " + message,
+                             vxui::MsgDlgType::mtError, vxui::mbCancel);
+        } else if (service.StatusDialog().GetIsCancelled()) {
+            vxui::MessageDlg("Either you cancelled sending the last autobackup or an error occurred during sending.",
+                             vxui::MsgDlgType::mtWarning, vxui::mbOK);
+        }
+    }
+    return sent;
+}
+
+bool RestoreListFromVextorial(TVxOnlineService& service)
+{
+    auto pause = PauseHeartbeat();
+    Log("User " + UserName() + " chose File > Restore List from Vextorial");
+    TPVxStatusDialog& dialog = service.StatusDialog();
+    ShowDialog(dialog, "Restoring list from Vextorial...");
+    TutSecureComm& runner = service.Runner();
+    runner.SetForceReconnect(false);
+    runner.SetKeepStatusOpen(TPVxUserData().IsDebugOrTest());
+    runner.SetArgument("");
+    runner.SetTargetSiteID(GetConfigInt("User.SiteID") == kSupportSiteID ? 1 : 0);
+    const bool restored = service.RunTask(&TutSecureComm::ListRestore);
+    runner.SetTargetSiteID(0);
+    if (PfmMain) PfmMain->RefreshWindowState();
+    dialog.hide();
+    ReportTaskError(runner, "SecureComm.RestoreAutoBackup: ", true);
+    return restored;
+}

@@ -1,0 +1,369 @@
+// The list-service jobs and the list schema check on real list databases
+// with the program's Python modules: the address export and the update from
+// the service's results, the web data, and the schema update with its
+// questions, its backup and its fall-back to the backup.
+#include "online/workers/utServiceList.h"
+#include "online/workers/utUpdateList.h"
+
+#include "foundation/system/VxUserData.h"
+#include "platform/python/VxPython.h"
+#include "shell/TPfmPythonReport.h"
+
+#include "online/tasks/TVxOnlineService.h"
+
+#include "ServiceStandIn.h"
+#include "ShellListSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace shelltest;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A program folder of the tests' own: the update module beside a copy of
+// the program database, whose schema rows each test sets. Its lib folder
+// comes first on the module path, so "import updatelist" finds this copy.
+class TestProgramFolder {
+public:
+    TestProgramFolder()
+    {
+        // Outside the tests' own temporary folders, which go with each test.
+        std::string pattern = "/tmp/vxprogram-XXXXXX";
+        home_ = ::mkdtemp(pattern.data());
+        fs::create_directories(Lib());
+        fs::copy_file(ProgramFile("lib/updatelist.py"), Lib() + "/updatelist.py");
+        fs::copy_file(ProgramFile("Roriravidev.fdb"), Database());
+        // The program's copy is read-only; the tests write its schema rows.
+        fs::permissions(Database(), fs::perms::owner_write, fs::perm_options::add);
+        Capture("gfix -mode read_write -user SYSDBA '" + Database() + "' 2>&1");
+    }
+    ~TestProgramFolder()
+    {
+        std::error_code ignored;
+        fs::remove_all(home_, ignored);
+    }
+    std::string Database() const { return home_ + "/Roriravidev.fdb"; }
+    std::string Lib() const { return home_ + "/lib"; }
+
+private:
+    std::string home_;
+};
+
+TestProgramFolder& ProgramFolder()
+{
+    static TestProgramFolder folder;
+    return folder;
+}
+
+// The task window with its engine, the test program folder's modules first.
+void StartPythonWindow()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    PythonEngine();
+    PfmPythonReport = new TPfmPythonReport(VX_PROGRAM_DIR);
+    std::vector<std::string> path = PfmPythonReport->peMain().ModulePath();
+    path.insert(path.begin(), ProgramFolder().Lib());
+    PfmPythonReport->peMain().SetModulePath(path);
+}
+
+struct TColumnStep {
+    int schema;
+    std::string table, field, type, defaultValue;
+};
+
+class ListWorkersTest : public ::testing::Test {
+protected:
+    QApplication& app = App();
+    ListModules modules;
+    AnsweredBoxes boxes;
+    std::string listPath;
+
+    void SetUp() override
+    {
+        StartPythonWindow();
+        TPVxUserData().SetRunMode(TPVxUserData::rmOff);
+        listPath = modules.home / "lists/Weekly.zcl";
+        ASSERT_EQ(modules.list.CreateListFromTemplate(listPath, true), listPath);
+    }
+    void TearDown() override
+    {
+        if (modules.list.IsListOpen())
+            modules.list.CloseList();
+        TPVxUserData().SetRunMode(TPVxUserData::rmOff);
+    }
+
+    void SetListSchema(int schema) { ExecSql(listPath, {"delete from tbl_schema", Insert(schema)}); }
+    static std::string Insert(int schema) { return "insert into tbl_schema values (" + std::to_string(schema) + ")"; }
+    static void SetProgram(int schema, const std::vector<TColumnStep>& steps = {})
+    {
+        std::vector<std::string> sql = {"delete from tbl_schema", Insert(schema), "delete from tbl_listmeta_update"};
+        int id = 0;
+        for (const TColumnStep& step : steps)
+            sql.push_back("insert into tbl_listmeta_update (listmeta_update_id, schema_version, table_name, "
+                          "field_name, type_name, default_value) values (" +
+                          std::to_string(++id) + ", " + std::to_string(step.schema) + ", '" + step.table + "', '" +
+                          step.field + "', '" + step.type + "', " +
+                          (step.defaultValue.empty() ? "null" : "'" + step.defaultValue + "'") + ")");
+        ExecSql(ProgramFolder().Database(), sql);
+    }
+    std::vector<std::string> ListColumns(const std::string& table)
+    {
+        return Column(listPath, "select trim(rdb$field_name) from rdb$relation_fields where rdb$relation_name = '" +
+                                    table + "' order by rdb$field_position");
+    }
+    bool HasColumn(const std::string& table, const std::string& field)
+    {
+        const auto columns = ListColumns(table);
+        return std::find(columns.begin(), columns.end(), field) != columns.end();
+    }
+    int ListSchema() { return std::stoi(Column(listPath, "select schema_id from tbl_schema").back()); }
+};
+
+// ---- the schema check ---------------------------------------------------------
+
+struct TSchemaCase {
+    const char* name;
+    int list, program;
+    bool ask, force, support;
+    int answer;  // the question's answer; mrNone: no question may come
+    bool usable, declined, upToDate, updated;
+};
+
+TEST_F(ListWorkersTest, SchemaCheckDecidesWhetherToUpdate)
+{
+    using namespace vxui;
+    const TSchemaCase cases[] = {
+        {"equal", 12, 12, true, false, false, mrNone, true, false, true, false},
+        {"below the lowest updatable", 8, 12, true, true, false, mrNone, false, false, false, false},
+        {"newer than the program", 14, 12, true, false, false, mrNone, false, false, false, false},
+        {"not asked, not forced", 10, 12, false, false, false, mrNone, false, true, false, false},
+        {"ordinary run mode", 10, 12, true, false, false, mrNone, true, false, false, true},
+        {"forced in support mode", 10, 12, false, true, true, mrNone, true, false, false, true},
+        {"support mode, Yes", 10, 12, true, false, true, mrYes, true, false, false, true},
+        {"support mode, No", 10, 12, true, false, true, mrNo, false, true, false, false},
+        {"support mode, Cancel", 10, 12, true, false, true, mrCancel, false, false, false, false},
+    };
+    SetProgram(12, {{11, "TBL_ADDRESS", "WEB_NOTE", "VARCHAR(20)", "none"}});
+    for (const TSchemaCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetListSchema(c.list);
+        TPVxUserData().SetRunMode(c.support ? TPVxUserData::rmOn : TPVxUserData::rmOff);
+        std::vector<std::string> questions;
+        boxes.answer = [&](const MessageBoxRequest& box) {
+            questions.push_back(box.text);
+            return c.answer;
+        };
+        modules.list.OpenList(listPath);
+        const TSchemaCheckRecord check = CheckListSchemaUpdate(c.ask, c.force);
+        EXPECT_EQ(check.Usable, c.usable);
+        EXPECT_EQ(check.Declined, c.declined);
+        EXPECT_EQ(check.UpToDate, c.upToDate);
+        EXPECT_EQ(check.Updated, c.updated);
+        EXPECT_EQ(check.ProgramSchema, 12);
+        EXPECT_EQ(questions.size(), c.answer == mrNone ? 0u : 1u);
+        if (!questions.empty()) {
+            EXPECT_EQ(questions[0], "The list that you want to open has a schema ID of 10, but the program has a "
+                                    "schema ID of 12.\r\n\nDo you want to update the list to the new schema?");
+        }
+        EXPECT_EQ(modules.list.IsListOpen(), true);
+        EXPECT_EQ(ListSchema(), c.updated ? 12 : c.list);
+        modules.list.CloseList();
+        // The next case starts from the template's columns.
+        if (c.updated)
+            ExecSql(listPath, {"alter table tbl_address drop web_note"});
+    }
+}
+
+TEST_F(ListWorkersTest, UpdateAddsTheColumnsOfEachSchemaAndKeepsABackup)
+{
+    SetProgram(12, {{11, "TBL_ADDRESS", "WEB_NOTE", "VARCHAR(20)", "none"},
+                    {12, "TBL_RACK", "WEB_RANK", "INTEGER", "3"},
+                    {9, "TBL_ADDRESS", "OLD_STEP", "INTEGER", ""}});
+    SetListSchema(10);
+    AddSubscribers(listPath, {"Ames", "Bond"});
+    modules.list.OpenList(listPath);
+    const TSchemaCheckRecord check = CheckListSchemaUpdate(false, true);
+    ASSERT_TRUE(check.Updated);
+    EXPECT_FALSE(check.NoBackup);
+    EXPECT_EQ(check.ListSchema, 12);
+    EXPECT_TRUE(modules.list.IsListOpen());
+    const std::string backup = modules.list.GetLastBackupFile();
+    modules.list.CloseList();
+    EXPECT_EQ(Column(listPath, "select web_note from tbl_address"), (std::vector<std::string>{"none", "none"}));
+    EXPECT_TRUE(HasColumn("TBL_RACK", "WEB_RANK"));
+    EXPECT_FALSE(HasColumn("TBL_ADDRESS", "OLD_STEP"));  // a step the list already had
+    EXPECT_NE(fs::path(backup).filename().string().find("schema-10"), std::string::npos) << backup;
+    EXPECT_TRUE(Exists(backup));
+}
+
+TEST_F(ListWorkersTest, FailedUpdateRestoresTheBackupAndRaisesItsMessage)
+{
+    // The first step is committed before the second fails on its type.
+    SetProgram(12, {{11, "TBL_ADDRESS", "WEB_NOTE", "VARCHAR(20)", ""},
+                    {12, "TBL_ADDRESS", "WEB_BAD", "INTEGER; drop table tbl_rack", ""}});
+    SetListSchema(10);
+    AddSubscribers(listPath, {"Ames"});
+    modules.list.OpenList(listPath);
+    try {
+        CheckListSchemaUpdate(false, true);
+        FAIL() << "the failed update did not raise";
+    } catch (const std::exception& error) {
+        EXPECT_NE(std::string(error.what()).find("invalid column type"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(modules.list.IsListOpen());
+    EXPECT_FALSE(HasColumn("TBL_ADDRESS", "WEB_NOTE"));
+    EXPECT_FALSE(ListColumns("TBL_RACK").empty());
+    EXPECT_EQ(ListSchema(), 10);
+    EXPECT_EQ(SubscriberNames(listPath), std::vector<std::string>{"Ames"});
+    EXPECT_FALSE(Exists(fs::path(listPath).replace_extension(".old").string()));
+}
+
+// ---- the list-service jobs ------------------------------------------------------
+
+TEST_F(ListWorkersTest, ExportAndUpdateRoundTripThroughTheServiceFiles)
+{
+    EXPECT_FALSE(ExportServiceListFile(modules.home / "none.txt"));  // no list open
+    EXPECT_FALSE(Exists(modules.home / "none.txt"));
+
+    AddSubscribers(listPath, {"Ames", "Bond"});
+    ExecSql(listPath, {"update tbl_address set addr1 = '1 Oak St', city = 'Salem' where name_last = 'Ames'"});
+    modules.list.OpenList(listPath);
+    const std::string serviceFile = modules.home / "service/Weekly.txt";
+    fs::create_directories(modules.home / "service");
+    ASSERT_TRUE(ExportServiceListFile(serviceFile));
+    EXPECT_TRUE(modules.list.IsListOpen());
+    const std::string exported = ReadFile(serviceFile);
+    EXPECT_EQ(exported.substr(0, exported.find('\n') + 1),
+              "ADDRESS_ID\tNAME_FIRST\tNAME_LAST\tNAME_COMPANY\tNAME2\tADDR1\tADDR2\tCITY\tSTATE\tZIP\tDP_CODE\t"
+              "CARRT\tCOUNTRY\r\n");
+    EXPECT_NE(exported.find("\tAmes\t\t\t1 Oak St\t\tSalem\t"), std::string::npos) << exported;
+    EXPECT_TRUE(Exists(modules.home / "service/Weekly.log"));
+
+    // The service corrected one address and left the other alone.
+    const std::string ames = Column(listPath, "select address_id from tbl_address where name_last = 'Ames'")[0];
+    const std::string bond = Column(listPath, "select address_id from tbl_address where name_last = 'Bond'")[0];
+    const std::string results = modules.home.Write(
+        "service/Weekly-results.txt", "ADDRESS_ID\tADDR1\tZIP\r\n" + ames + "\t1 OAK ST\t97301-1234\r\n" + bond +
+                                          "\t\t\r\n99999\tNOWHERE\t\r\n");
+    ASSERT_TRUE(UpdateListFromServiceResults(results));
+    EXPECT_TRUE(modules.list.IsListOpen());
+    modules.list.CloseList();
+    EXPECT_EQ(Column(listPath, "select addr1 || ' ' || zip || ' ' || city from tbl_address where address_id = " + ames),
+              std::vector<std::string>{"1 OAK ST 97301-1234 Salem"});
+    EXPECT_NE(ReadFile(modules.home / "service/Weekly-results.log").find("Updated 2 subscriber(s); 1 line(s) skipped."),
+              std::string::npos);
+}
+
+TEST_F(ListWorkersTest, ABadResultsFileChangesNothingAndRaisesTheServicingError)
+{
+    AddSubscribers(listPath, {"Ames"});
+    const std::string ames = Column(listPath, "select address_id from tbl_address")[0];
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"no subscriber column", "ZIP\tADDR1\r\n1\t2\r\n", "does not start with ADDRESS_ID"},
+        {"a field the service may not write", "ADDRESS_ID\tDELETE_FLAG\r\n" + ames + "\tY\r\n", "unknown fields"},
+        {"a short line after a good one", "ADDRESS_ID\tADDR1\r\n" + ames + "\tNEW\r\n" + ames + "\r\n",
+         "has 1 fields instead of 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modules.list.OpenList(listPath);
+        const std::string results = modules.home.Write("bad-results.txt", c.text);
+        try {
+            UpdateListFromServiceResults(results);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& error) {
+            const std::string text = error.what();
+            EXPECT_EQ(text.rfind("Processing address data for list servicing failed.\n\n", 0), 0u) << text;
+            EXPECT_NE(text.find(c.message), std::string::npos) << text;
+        }
+        EXPECT_FALSE(modules.list.IsListOpen());
+        EXPECT_EQ(Column(listPath, "select coalesce(addr1, '-') from tbl_address"), std::vector<std::string>{"-"});
+    }
+}
+
+TEST_F(ListWorkersTest, WebDataAddsEachNewSubscriberAndPaymentOnce)
+{
+    const std::string file = modules.home.Write(
+        "Web7.txt",
+        "#NEW_SUBSCRIBERS\tNEW_SUBSCRIBER_ID\tLIST_ID\tNAME_LAST\tZIP\tSTART_DATE\tTAX_AMOUNT\r\n"
+        "41\t7\tCole\t97301\t2026-12-01\t1.25\r\n"
+        "42\t7\tDunn\t\t\t\r\n"
+        "#NEW_PAYMENTS\tNEW_PAYMENT_ID\tWEB_ID\tPAYMENT_AMOUNT\tTRANSACTION_DATE\r\n"
+        "9\t41\t30.5000\t2026-12-02\r\n");
+    modules.list.OpenList(listPath);
+    ASSERT_TRUE(ProcessWebData(file));
+    ASSERT_TRUE(ProcessWebData(file));
+    EXPECT_TRUE(modules.list.IsListOpen());
+    modules.list.CloseList();
+    EXPECT_EQ(Column(listPath, "select name_last || '/' || coalesce(zip, '-') || '/' || coalesce(cast(start_date as varchar(10)), '-') "
+                               "from new_subscribers order by new_subscriber_id"),
+              (std::vector<std::string>{"Cole/97301/2026-12-01", "Dunn/-/-"}));
+    EXPECT_EQ(Column(listPath, "select payment_amount from new_payments"), std::vector<std::string>{"30.5000"});
+
+    // A column the table lacks: nothing of the file is added.
+    const std::string bad = modules.home.Write(
+        "Web8.txt", "#NEW_SUBSCRIBERS\tNEW_SUBSCRIBER_ID\tNAME_LAST\r\n50\tEast\r\n"
+                    "#NEW_PAYMENTS\tNEW_PAYMENT_ID\tPAYMENT_AMOUNT; drop table tbl_rack\r\n1\t2\r\n");
+    modules.list.OpenList(listPath);
+    EXPECT_THROW(ProcessWebData(bad), std::exception);
+    EXPECT_EQ(Column(listPath, "select count(*) from new_subscribers"), std::vector<std::string>{"2"});
+}
+
+TEST_F(ListWorkersTest, ServicingAListSendsItsAddressesAndUpdatesItFromTheResults)
+{
+    onlinetest::TServiceStandIn service(modules.home / "service-stand-in");
+    service.Configure();
+    AddSubscribers(listPath, {"Ames", "Bond"});
+    modules.list.OpenList(listPath);
+    TVxOnlineService online(nullptr);
+    online.Runner().SetHideStatusWhenDone(true);
+    online.Runner().SetCloseListHandler([this](bool) { modules.list.CloseList(); });
+    online.Runner().SetOpenListHandler([this](const std::string& path, bool, QWidget*, bool, bool, bool) {
+        modules.list.OpenList(path);
+        return true;
+    });
+    EXPECT_TRUE(online.ServiceList()) << online.Runner().ExceptionMessage();
+    const std::string sent = ReadFile(modules.home / "lists/Weekly.txt");
+    EXPECT_NE(sent.find("\tAmes\t"), std::string::npos) << sent;
+    EXPECT_EQ(ReadFile(modules.home / "lists/Weekly-results.txt"), sent);  // the stand-in changes nothing
+    EXPECT_NE(ReadFile(modules.home / "lists/Weekly-results.log").find("Updated 2 subscriber(s)"), std::string::npos);
+    const std::string commands = service.File("commands.log");
+    EXPECT_NE(commands.find("service_file"), std::string::npos) << commands;
+    EXPECT_NE(commands.find("post_service_success"), std::string::npos) << commands;
+    ASSERT_TRUE(modules.list.IsListOpen());
+    EXPECT_FALSE(GetConfigString("List.Service.LastSuccess").empty());
+}
+
+TEST(ServicingErrorTextTest, HintsOnlyForASharedList)
+{
+    const struct {
+        const char* message;
+        bool multiUser;
+        const char* hint;
+    } cases[] = {
+        {"lock conflict on no wait transaction", true,
+         "This error could be the result of a conflict with changes made by another user."},
+        {"file Weekly.zcl is in use", true, "This error could be the result of trying to open the list in single "
+                                            "user mode."},
+        {"lock conflict on no wait transaction", false, nullptr},
+        {"disk full", true, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string expected = std::string("Processing address data for list servicing failed.\n\n") + c.message;
+        if (c.hint)
+            expected += std::string("\n\n") + c.hint;
+        EXPECT_EQ(ServicingErrorText(c.message, c.multiUser), expected);
+    }
+}
+
+}  // namespace

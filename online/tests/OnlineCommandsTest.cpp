@@ -1,0 +1,101 @@
+// The main window's online commands against the service stand-in: Send List
+// to Vextorial sends a backup and locks the list, Send Last AutoBackup
+// replaces the site's backup at the service after the user's word.
+#include "online/tasks/TVxOnlineCommands.h"
+#include "online/tasks/TVxOnlineService.h"
+
+#include "foundation/system/VxUserData.h"
+
+#include "ServiceStandIn.h"
+#include "ShellListSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace shelltest;
+namespace fs = std::filesystem;
+
+namespace {
+
+class OnlineCommandsTest : public ::testing::Test {
+protected:
+    QApplication& app = App();
+    ListModules modules;
+    AnsweredBoxes boxes;
+    onlinetest::TServiceStandIn service{modules.home / "service"};
+    std::unique_ptr<TVxOnlineService> online;
+    std::string listPath = modules.home / "lists/Weekly.zcl";
+
+    void SetUp() override
+    {
+        TPVxUserData().SetRunMode(TPVxUserData::rmOff);
+        service.Configure();
+        online = std::make_unique<TVxOnlineService>(nullptr);
+        online->Runner().SetHideStatusWhenDone(true);
+        online->Runner().SetCloseListHandler([this](bool) { modules.list.CloseList(); });
+        online->Runner().SetOpenListHandler([this](const std::string& path, bool, QWidget*, bool, bool, bool) {
+            modules.list.OpenList(path);
+            return true;
+        });
+        ASSERT_EQ(modules.list.CreateListFromTemplate(listPath, true), listPath);
+        modules.list.OpenList(listPath);
+    }
+    void TearDown() override
+    {
+        online.reset();
+        if (modules.list.IsListOpen())
+            modules.list.CloseList();
+        TPVxUserData().SetRunMode(TPVxUserData::rmOff);
+    }
+    std::string Spool(const std::string& folder) const
+    {
+        const std::string path = service.dir + "/spool/5/" + folder;
+        return fs::exists(path) ? Listing(path) : std::string();
+    }
+};
+
+TEST_F(OnlineCommandsTest, SendListSendsABackupAndLocksTheList)
+{
+    // The support run modes make no backup: nothing goes.
+    TPVxUserData().SetRunMode(TPVxUserData::rmOn);
+    EXPECT_FALSE(SendListToVextorial(*online));
+    EXPECT_EQ(Spool("support"), "");
+
+    TPVxUserData().SetRunMode(TPVxUserData::rmOff);
+    EXPECT_TRUE(SendListToVextorial(*online)) << online->Runner().ExceptionMessage();
+    EXPECT_EQ(Spool("support"), "Weekly.zcb\n");
+    modules.list.OpenList(listPath);
+    EXPECT_TRUE(GetConfigBool("List.Support.Locked"));
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
+TEST_F(OnlineCommandsTest, SendLastAutoBackupAsksThenReplacesTheSitesBackup)
+{
+    SetConfigString("List.Name", "Weekly");
+    EXPECT_EQ(LastAutoBackupOfList(), "");
+    EXPECT_FALSE(SendLastAutoBackup(*online));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "There are no local autobackups for \"Weekly\" (List ID:0).");
+
+    ASSERT_EQ(modules.list.BackupList(lbkCloseIssue, "", false), bsBackupOK);
+    const std::string backup = modules.list.GetLastBackupFile();
+    EXPECT_EQ(LastAutoBackupOfList(), backup);
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrNo); };
+    EXPECT_FALSE(SendLastAutoBackup(*online));
+    EXPECT_EQ(Spool("backups"), "");
+    ASSERT_EQ(boxes.Shown().size(), 2u);
+    EXPECT_EQ(boxes.Shown()[1].text.rfind("Are you sure you want to replace your Vextorial autobackup with the "
+                                          "following local autobackup?\r\n\n" +
+                                              fs::path(backup).filename().string() + "\r\nFrom ",
+                                          0),
+              0u);
+
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrYes); };
+    EXPECT_TRUE(SendLastAutoBackup(*online)) << online->Runner().ExceptionMessage();
+    // Kept at the service under the list's name.
+    EXPECT_EQ(Spool("backups"), "Weekly.zcb\n");
+    EXPECT_EQ(ReadFile(service.dir + "/spool/5/backups/Weekly.zcb"), ReadFile(backup));
+}
+
+}  // namespace

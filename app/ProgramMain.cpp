@@ -12,6 +12,7 @@
 #include "closeissue/CloseAddressSteps.h"
 #include "closeissue/CloseReportSteps.h"
 #include "closeissue/CloseSortSteps.h"
+#include "closeissue/CloseSubscriberSteps.h"
 #include "closeissue/SortArchive.h"
 #include "closeissue/TCloseIssueService.h"
 #include "closeissue/TCloseRunSteps.h"
@@ -178,6 +179,7 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     RegisterCloseIssueService();
     // Report runs select and sort their records through the gathering.
     SetReportGatherer(GatherRecordsForReport);
+    closeissue::RegisterCloseSubscriberSteps();
     closeissue::RegisterCloseSortSteps();
     closeissue::RegisterCloseAddressSteps();
     closeissue::RegisterCloseReportSteps();

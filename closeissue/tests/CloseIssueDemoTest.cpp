@@ -68,6 +68,17 @@ TEST_F(CloseIssueDemo, CloseIssueVerbBacksUpAndFindsTheNextIssue)
     EXPECT_NE(shelltest::ReadFile(automationLog).find("Failed to close-issue"), std::string::npos);
 }
 
+TEST_F(CloseIssueDemo, CloseIssueVerbClosesTheFixtureListEndToEnd)
+{
+    list.CloseList();
+    const std::string fixture = home / "lists/Fixture.zcl";
+    RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
+    TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+    const std::string output = RunProgram("Roriravidev", {"close-issue", QString::fromStdString(fixture)}, false);
+    EXPECT_TRUE(shelltest::Exists(home / "lists/Fixture.ci-ok")) << output << ProgramLogs();
+    EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos);
+}
+
 TEST_F(CloseIssueDemo, CloseIssueVerbWithAnUnreadyListMakesNoBackup)
 {
     SetKey("List.PostalSort.POE.ZIP", std::string("abc"));

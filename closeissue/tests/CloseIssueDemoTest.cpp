@@ -108,3 +108,22 @@ TEST_F(CloseIssueDemo, TaskCloseIssueShowsTheNextIssueDate)
     // Cancelled: nothing closed, nothing backed up.
     EXPECT_TRUE(Backups().empty());
 }
+
+TEST_F(CloseIssueDemo, TaskCloseIssueClosesTheFixtureList)
+{
+    list.CloseList();
+    const std::string fixture = home / "lists/Fixture.zcl";
+    RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
+    const char* keep = std::getenv("VX_DEMO_SHOTS");
+    const std::string shots = keep && *keep ? std::string(keep) : home / "shots";
+    std::filesystem::create_directories(shots);
+    const std::string script = home.Write(
+        "run.uiscript",
+        Replaced(shelltest::ReadFile(std::string(VX_SOURCE_DIR) + "/closeissue/tests/data/close-issue-run.uiscript"),
+                 "@SHOTS@", shots));
+    const std::string output =
+        RunProgram("ui-script", {QString::fromStdString(fixture), QString::fromStdString(script)}, true);
+    EXPECT_TRUE(shelltest::Exists(shots + "/close-issue-dialog.png")) << output;
+    EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos) << output << ProgramLogs();
+    EXPECT_EQ(Backups().size(), 1u);
+}

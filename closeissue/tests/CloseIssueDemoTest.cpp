@@ -64,7 +64,7 @@ TEST_F(CloseIssueDemo, CloseIssueVerbBacksUpAndFindsTheNextIssue)
     std::string output = RunProgram("Roriravidev", {"close-issue", QString::fromStdString(path)}, false);
     EXPECT_EQ(Backups().size(), 1u) << output;
     EXPECT_NE(ProgramLogs().find("Newspaper date is \"07/08/2026\""), std::string::npos) << ProgramLogs();
-    // The later steps of the close are not in this build: the run says so and keeps nothing.
+    // This list's sort settings are not set: the sort refuses its address selection and nothing is kept.
     EXPECT_NE(shelltest::ReadFile(automationLog).find("Failed to close-issue"), std::string::npos);
 }
 

@@ -13,6 +13,7 @@
 #include "closeissue/CloseReportSteps.h"
 #include "closeissue/CloseSortSteps.h"
 #include "closeissue/InsertsPerRoute.h"
+#include "closeissue/CloseSubscriberSteps.h"
 #include "closeissue/SortArchive.h"
 #include "closeissue/TCloseIssueService.h"
 #include "closeissue/TCloseRunSteps.h"
@@ -193,6 +194,7 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
             inserts::AssignInsertsToRoutes(dmList->dbcList, dmList->ibtList, paper, 0,
                                            GetConfigBool("List.PostalSort.Standard.InsertsInAllLists"));
     });
+    closeissue::RegisterCloseSubscriberSteps();
     closeissue::RegisterCloseSortSteps();
     closeissue::RegisterCloseAddressSteps();
     closeissue::RegisterCloseReportSteps();

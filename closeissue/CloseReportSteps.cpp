@@ -66,7 +66,13 @@ TOtherReportFacts ReadFacts(TPdgCloseIssue& dialog)
     return f;
 }
 
-// Runs one set; without a report engine in the build the set is named and skipped.
+void Information(TPdgCloseIssue& dialog, const std::string& text)
+{
+    if (dialog.RunProgress()) dialog.RunProgress()->AddInformation(text);
+}
+
+}  // namespace
+
 void RunReportSet(TPdgCloseIssue& dialog, const std::string& routine, const TReportSet& set)
 {
     IReportService* reports = NeighbourServices().reports;
@@ -79,13 +85,6 @@ void RunReportSet(TPdgCloseIssue& dialog, const std::string& routine, const TRep
     if (dialog.RunProgress()) dialog.RunProgress()->AddInformation(text);
     dialog.LogWarning(text);
 }
-
-void Information(TPdgCloseIssue& dialog, const std::string& text)
-{
-    if (dialog.RunProgress()) dialog.RunProgress()->AddInformation(text);
-}
-
-}  // namespace
 
 std::vector<TReportSet> OtherReportSets(const TOtherReportFacts& f)
 {

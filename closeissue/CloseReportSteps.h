@@ -37,6 +37,11 @@ struct TReportSet {
 // The sets after "Non Conditional Reports" that run, in their order.
 std::vector<TReportSet> OtherReportSets(const TOtherReportFacts& facts);
 
+// Runs one set of a calling routine ("CI_RT", "SR_RT", "EI_RT"); without a
+// report engine in the build the set is named in the progress dialog and
+// the log, and the run goes on.
+void RunReportSet(TPdgCloseIssue& dialog, const std::string& routine, const TReportSet& set);
+
 int DoOtherReports(TPdgCloseIssue& dialog);
 void DoEarnedIncomeReports(TPdgCloseIssue& dialog);
 

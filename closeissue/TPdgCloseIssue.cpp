@@ -223,6 +223,31 @@ void TPdgCloseIssue::BuildControls()
     QObject::connect(CheckBox1, &QCheckBox::toggled, actServiceList, &QAction::setChecked);
     QObject::connect(actServiceList, &QAction::toggled, CheckBox1, &QCheckBox::setChecked);
     QObject::connect(actServiceList, &QAction::changed, this, [this] { CheckBox1->setEnabled(actServiceList->isEnabled()); });
+    // The support row: undo to a close date, and the special income check.
+    pnlSupport = new QWidget(this);
+    auto* support = new QHBoxLayout(pnlSupport);
+    support->setContentsMargins(0, 0, 0, 0);
+    support->addWidget(new QLabel("RCID:", pnlSupport));
+    ed_rcid = new QLineEdit("mm/dd/yyyy", pnlSupport);
+    ed_rcid->setObjectName("ed_rcid");
+    support->addWidget(ed_rcid);
+    actUndoCloseIssue = new QAction("Undo Close Issue...", this);
+    actUndoCloseIssue->setObjectName("actUndoCloseIssue");
+    actSpecialFix = new QAction("Special Fix", this);
+    actSpecialFix->setObjectName("actSpecialFix");
+    bbtn_uci = new QPushButton(actUndoCloseIssue->text(), pnlSupport);
+    bbtn_uci->setObjectName("bbtn_uci");
+    bbtn_fi = new QPushButton(actSpecialFix->text(), pnlSupport);
+    bbtn_fi->setObjectName("bbtn_fi");
+    support->addWidget(bbtn_uci);
+    support->addWidget(bbtn_fi);
+    support->addStretch();
+    layout->addWidget(pnlSupport);
+    QObject::connect(bbtn_uci, &QPushButton::clicked, actUndoCloseIssue, &QAction::trigger);
+    QObject::connect(bbtn_fi, &QPushButton::clicked, actSpecialFix, &QAction::trigger);
+    QObject::connect(actUndoCloseIssue, &QAction::triggered, this, [this] { actUndoCloseIssueExecute(); });
+    QObject::connect(actSpecialFix, &QAction::triggered, this, [this] { actSpecialFixExecute(); });
+
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     btnCloseIssue = new QPushButton(actCloseIssue->text(), this);
@@ -371,6 +396,9 @@ void TPdgCloseIssue::FormShow()
     DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(cache_.moveUpdateMethod));
     issueClosed_ = false;
     const bool support = TPVxUserData().IsSupportMode();
+    pnlSupport->setVisible(support);
+    actUndoCloseIssue->setEnabled(support);
+    actSpecialFix->setEnabled(support);
     actServiceList->setEnabled(true);
     actServiceList->setChecked(!(support && !ForceService));
     CheckBox1->setToolTip({});
@@ -494,9 +522,17 @@ bool TPdgCloseIssue::RunCloseIssue()
         FormShow();
         if (SpecialFix) {
             LogDebug("Running headless in special fix mode");
-            LogError("The special fix is not part of this build of Roriravidev.");
-            runState_ = 2;
             SpecialFix = false;
+            try {
+                actSpecialFixExecute();
+                // The check ran to its end: the verb reports success.
+                issueClosed_ = true;
+                runState_ = 1;
+            } catch (const std::exception& e) {
+                LogError(e.what());
+                runState_ = 2;
+            }
+            SkipPrompts = false;
         } else {
             actCloseIssue->setEnabled(true);
             try {

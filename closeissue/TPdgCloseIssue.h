@@ -82,6 +82,13 @@ public:
     void actCloseIssueExecute();
     void actCancelExecute();
     void CancelByUser();
+    // The support actions (TPdgCloseIssueUndo.cpp), shown in the support run
+    // modes only: the undo of the closes after the date typed into ed_rcid
+    // (run state 1 committed, 2 cancelled or failed with nothing kept) and
+    // the income check of 10/01/2013 against 11/01/2013 (changes nothing).
+    void actUndoCloseIssueExecute();
+    void UndoCloseIssue();
+    void actSpecialFixExecute();
     int RunState() const { return runState_; }
     void SetRunState(int state) { runState_ = state; }
 
@@ -151,6 +158,12 @@ public:
     QAction* actCloseIssue = nullptr;
     QAction* actCancel = nullptr;
     QAction* actServiceList = nullptr;
+    QAction* actUndoCloseIssue = nullptr;
+    QAction* actSpecialFix = nullptr;
+    QWidget* pnlSupport = nullptr;  // "RCID:", ed_rcid, bbtn_uci, bbtn_fi
+    QLineEdit* ed_rcid = nullptr;
+    QPushButton* bbtn_uci = nullptr;
+    QPushButton* bbtn_fi = nullptr;
     QLabel* lblPublicationType = nullptr;
     QLabel* lblCloseIssueDate = nullptr;
     QLabel* lblMailingDate = nullptr;

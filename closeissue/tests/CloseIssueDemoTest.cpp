@@ -3,8 +3,10 @@
 // Task > Close Issue... through ui-script.
 #include "closeissue/tests/CloseIssueFixture.h"
 
+#include "closeissue/CloseUndoRules.h"
 #include "foundation/system/VxUserData.h"
 
+#include <QLineEdit>
 #include <QProcess>
 
 #include <cstdlib>
@@ -64,8 +66,19 @@ TEST_F(CloseIssueDemo, CloseIssueVerbBacksUpAndFindsTheNextIssue)
     std::string output = RunProgram("Roriravidev", {"close-issue", QString::fromStdString(path)}, false);
     EXPECT_EQ(Backups().size(), 1u) << output;
     EXPECT_NE(ProgramLogs().find("Newspaper date is \"07/08/2026\""), std::string::npos) << ProgramLogs();
-    // The later steps of the close are not in this build: the run says so and keeps nothing.
+    // This list's sort settings are not set: the sort refuses its address selection and nothing is kept.
     EXPECT_NE(shelltest::ReadFile(automationLog).find("Failed to close-issue"), std::string::npos);
+}
+
+TEST_F(CloseIssueDemo, CloseIssueVerbClosesTheFixtureListEndToEnd)
+{
+    list.CloseList();
+    const std::string fixture = home / "lists/Fixture.zcl";
+    RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
+    TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+    const std::string output = RunProgram("Roriravidev", {"close-issue", QString::fromStdString(fixture)}, false);
+    EXPECT_TRUE(shelltest::Exists(home / "lists/Fixture.ci-ok")) << output << ProgramLogs();
+    EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos);
 }
 
 TEST_F(CloseIssueDemo, CloseIssueVerbWithAnUnreadyListMakesNoBackup)
@@ -96,4 +109,55 @@ TEST_F(CloseIssueDemo, TaskCloseIssueShowsTheNextIssueDate)
     EXPECT_TRUE(shelltest::Exists(shots + "/close-issue.png")) << output;
     // Cancelled: nothing closed, nothing backed up.
     EXPECT_TRUE(Backups().empty());
+}
+
+TEST_F(CloseIssueDemo, TaskCloseIssueClosesTheFixtureList)
+{
+    list.CloseList();
+    const std::string fixture = home / "lists/Fixture.zcl";
+    RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
+    const char* keep = std::getenv("VX_DEMO_SHOTS");
+    const std::string shots = keep && *keep ? std::string(keep) : home / "shots";
+    std::filesystem::create_directories(shots);
+    const std::string script = home.Write(
+        "run.uiscript",
+        Replaced(shelltest::ReadFile(std::string(VX_SOURCE_DIR) + "/closeissue/tests/data/close-issue-run.uiscript"),
+                 "@SHOTS@", shots));
+    const std::string output =
+        RunProgram("ui-script", {QString::fromStdString(fixture), QString::fromStdString(script)}, true);
+    EXPECT_TRUE(shelltest::Exists(shots + "/close-issue-dialog.png")) << output;
+    EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos) << output << ProgramLogs();
+    EXPECT_EQ(Backups().size(), 1u);
+}
+
+TEST_F(CloseIssueDemo, UndoTakesTheVerbsCloseBackToTheCloseBefore)
+{
+    list.CloseList();
+    const std::string fixture = home / "lists/Fixture.zcl";
+    RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
+    list.OpenList(fixture);
+    Sql({"insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-01', '<CloseIssue/>')"});
+    list.CloseList();
+    TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+    RunProgram("Roriravidev", {"close-issue", QString::fromStdString(fixture)}, false);
+    ASSERT_TRUE(shelltest::Exists(home / "lists/Fixture.ci-ok")) << ProgramLogs();
+
+    list.OpenList(fixture);
+    ASSERT_EQ(Key("List.LastCloseIssueDate"), "2026-07-08");
+    const std::string history =
+        Rows("select HISTORY from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE = '2026-07-08'").at(0);
+    const std::string archived = "select count(*) from TBL_POSTAL_REP_ARCHIVE where cast(CLOSE_DATE as date) > '2026-07-01'";
+    ASSERT_NE(Rows(archived), std::vector<std::string> {"0"});
+    dialog->SkipPrompts = true;
+    dialog->ed_rcid->setText("07/01/2026");
+    dialog->UndoCloseIssue();
+    EXPECT_EQ(dialog->RunState(), 1);
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-01");
+    for (const auto& [key, value] : closeissue::KeysFromHistory(history)) EXPECT_EQ(Key(key), value) << key;
+    EXPECT_EQ(Rows("select CLOSE_ISSUE_DATE from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"07/01/2026"});
+    EXPECT_EQ(Rows(archived), std::vector<std::string> {"0"});
+    for (const char* table : {"TBL_AUDIT_STATS", "TBL_FORM_3526_STATS", "TBL_DELIVERY_ROUTE_STATS"})
+        EXPECT_EQ(Rows(std::string("select count(*) from ") + table + " where CLOSE_ISSUE_DATE > '2026-07-01'"),
+                  std::vector<std::string> {"0"})
+            << table;
 }

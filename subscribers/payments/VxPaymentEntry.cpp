@@ -389,7 +389,7 @@ TPostPaymentResult TPaymentEntry::PostPayment(int addressId, int paymentCodeId, 
     if (result.Posted) dm_.ReleaseSavepoint(kPostingSavepoint);
     else dm_.RollbackToSavepoint(kPostingSavepoint);
     if (!result.Posted && Error) Error("PostPayment for subscriber " + std::to_string(addressId) + ": " + result.Reason);
-    list.CommitRetaining();
+    if (CommitPosting) list.CommitRetaining();
     dm_.UseTransaction(previous);
     return result;
 }

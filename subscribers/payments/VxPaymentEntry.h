@@ -56,6 +56,9 @@ public:
     std::function<TProrateOrDiscountChoice(Currency over, Currency under)> Ask;
     // The refundable balance of a subscriber; GetServiceBalance by default.
     std::function<Currency(int addressId)> ServiceBalance;
+    // False: PostPayment leaves the list transaction open and uncommitted for
+    // its caller (the close of issue commits its whole run at once).
+    bool CommitPosting = true;
 
     // ---- set-up ----
     // Forgets what one showing of the dialog keeps: the prorate-or-discount
@@ -110,7 +113,8 @@ public:
     bool CheckSavedRefund();
 
     // Posts one payment without a dialog in the list's main transaction and
-    // commits it retaining; a refusal leaves nothing behind.
+    // commits it retaining (unless CommitPosting is off); a refusal leaves
+    // nothing behind.
     TPostPaymentResult PostPayment(int addressId, int paymentCodeId, Currency amount, const std::string& initials,
                                    TDateTime transactionDate, bool usePromoRate, int promoRateId);
     // The requester extension (code 31); gives the term days.

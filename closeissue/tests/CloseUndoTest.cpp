@@ -1,0 +1,168 @@
+// The undo of closes and the special income check: the keys taken back from
+// the close-issue history, the rows cut back to the reset date, and what a
+// bad date, a cancel or an error leave behind.
+#include "closeissue/tests/CloseIssueFixture.h"
+
+#include "closeissue/CloseUndoRules.h"
+#include "foundation/text/VxDateTime.h"
+
+#include <QLineEdit>
+
+using closeissuetest::CloseIssueFixture;
+using closeissue::KeysFromHistory;
+
+namespace {
+
+TDateTime D(const char* us) { return StrToDateTimeUS(us); }
+using TKeys = std::vector<std::pair<std::string, std::string>>;
+
+std::string Document(const std::string& newspaper, const std::string& income, const std::string& renewals)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CloseIssue>\r\n  <LastNewspaperCloseIssueDate>" + newspaper +
+           "</LastNewspaperCloseIssueDate>\r\n  <LastShopperCloseIssueDate></LastShopperCloseIssueDate>\r\n"
+           "  <EarnedIncome>\r\n    <LastIncomeDate>" + income + "</LastIncomeDate>\r\n  </EarnedIncome>\r\n"
+           "  <Renewals>\r\n    <LastProcessRenewalsDate>" + renewals + "</LastProcessRenewalsDate>\r\n  </Renewals>\r\n"
+           "</CloseIssue>\r\n";
+}
+
+}  // namespace
+
+TEST(CloseUndoRules, MonthStartsAfterTheResetDate)
+{
+    EXPECT_EQ(closeissue::MonthStartAfter(D("01/31/2024"), 1), D("02/01/2024"));
+    EXPECT_EQ(closeissue::MonthStartAfter(D("01/31/2024"), 2), D("03/01/2024"));
+    EXPECT_EQ(closeissue::MonthStartAfter(D("12/15/2024"), 1), D("01/01/2025"));
+}
+
+TEST(CloseUndoRules, KeysComeFromTheFirstDocumentsTenCharacterDatesAfter1980)
+{
+    // The first document of the row counts; ISO content and 1980 are passed over.
+    const std::string history = Document("01/12/2024", "01/15/2024", "2024-01-08") + Document("01/19/2024", "", "01/19/2024");
+    EXPECT_EQ(KeysFromHistory(history), (TKeys {{"List.LastNPCloseIssueDate", "2024-01-12"},
+                                                {"List.Accounting.EarnedIncome.LastIncomeDate", "01-15-2024"}}));
+    EXPECT_EQ(KeysFromHistory("<closeissue><LastProcessNewSubsDate>01/01/1980</LastProcessNewSubsDate>"
+                              "<LastProcessRenewalsDate>1/5/2024</LastProcessRenewalsDate>"
+                              "<LastCalculatedDate>01/05/2024 </LastCalculatedDate></closeissue>"),
+              TKeys {});
+    // Without the end tag there is nothing to restore.
+    EXPECT_EQ(KeysFromHistory("<CloseIssue><LastNewspaperCloseIssueDate>01/12/2024</LastNewspaperCloseIssueDate>"), TKeys {});
+}
+
+namespace {
+
+class CloseUndoTest : public CloseIssueFixture {
+protected:
+    void SetUp() override
+    {
+        CloseIssueFixture::SetUp();
+        dialog->SkipPrompts = true;
+        SetKey("List.LastCloseIssueDate", std::string("2024-01-19"));
+        SetKey("List.LastNPCloseIssueDate", std::string("2024-01-19"));
+        SetKey("List.Renewal.LastProcessRenewalsDate", std::string("2024-01-19"));
+        const std::string able = Rows("select ADDRESS_ID from TBL_ADDRESS where NAME_LAST = 'Able'").at(0);
+        Sql({"insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_HISTORY_ID, CLOSE_ISSUE_DATE, HISTORY) values (1, '2024-01-05', '" +
+                 Document("12/29/2023", "", "12/29/2023") + "')",
+             "insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_HISTORY_ID, CLOSE_ISSUE_DATE, HISTORY) values (2, '2024-01-12', '" +
+                 Document("01/05/2024", "", "01/05/2024") + "')",
+             "insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_HISTORY_ID, CLOSE_ISSUE_DATE, HISTORY) values (3, '2024-01-19', '" +
+                 Document("01/12/2024", "01/15/2024", "01/12/2024") + Document("01/19/2024", "", "01/19/2024") + "')",
+             "insert into TBL_AUDIT_STATS (CLOSE_ISSUE_DATE, ZONE_ID, AUDIT_COUNT) values ('2024-01-12', 1, 5)",
+             "insert into TBL_AUDIT_STATS (CLOSE_ISSUE_DATE, ZONE_ID, AUDIT_COUNT) values ('2024-01-19', 1, 6)",
+             "insert into TBL_MEMO (ADDRESS_ID, MEMO_DATE, RECORD_PART, MEMO_TYPE, LINE1) values (" + able +
+                 ", '2024-01-19', 1, 1, 'carrier start')",
+             "insert into TBL_MEMO (ADDRESS_ID, MEMO_DATE, RECORD_PART, MEMO_TYPE, LINE1) values (" + able +
+                 ", '2024-01-19', 0, 1, 'pay type')",
+             "insert into TBL_MEMO (ADDRESS_ID, MEMO_DATE, RECORD_PART, MEMO_TYPE, LINE1) values (" + able +
+                 ", '2024-01-19', 1, 2, 'note')",
+             // The close of 01/19 ended Able's stop (01/10 to 01/17).
+             "update TBL_ADDRESS set START_DATE = null, STOP_DATE = null where ADDRESS_ID = " + able,
+             "insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, RESTART_DATE) values (" + able +
+                 ", 31, '2024-01-10', '2024-01-17')",
+             "insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, INCOME_DATE) values (" + able +
+                 ", 2, '2024-01-18', '2024-03-01')",
+             "insert into TBL_INCOME_TRANSACTION (ADDRESS_ID, TRANSACTION_DATE, EARNED, UNEARNED, NOTES) values (" + able +
+                 ", '2024-02-01', 4, 7, 'x')",
+             "insert into TBL_INCOME_TRANSACTION (ADDRESS_ID, TRANSACTION_DATE, EARNED, UNEARNED) values (" + able +
+                 ", '2024-03-01', 4, 7)"});
+    }
+
+    void Undo(const std::string& text)
+    {
+        dialog->ed_rcid->setText(QString::fromStdString(text));
+        dialog->UndoCloseIssue();
+    }
+};
+
+}  // namespace
+
+TEST_F(CloseUndoTest, UndoCutsTheListBackToTheResetDateAndTakesTheKeysFromTheNextClose)
+{
+    Undo("01/12/2024");
+    EXPECT_EQ(dialog->RunState(), 1);
+    EXPECT_EQ(Rows("select CLOSE_ISSUE_DATE from TBL_CLOSE_ISSUE_HISTORY order by 1"),
+              (std::vector<std::string> {"01/05/2024", "01/12/2024"}));
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2024-01-12");
+    EXPECT_EQ(Key("List.LastNPCloseIssueDate"), "2024-01-12");
+    EXPECT_EQ(Key("List.Renewal.LastProcessRenewalsDate"), "2024-01-12");
+    EXPECT_EQ(Key("List.Accounting.EarnedIncome.LastIncomeDate"), "01-15-2024");
+    EXPECT_EQ(Rows("select CLOSE_ISSUE_DATE from TBL_AUDIT_STATS"), std::vector<std::string> {"01/12/2024"});
+    EXPECT_EQ(Rows("select LINE1 from TBL_MEMO order by LINE1"), (std::vector<std::string> {"note", "pay type"}));
+    // The restart payment gave Able's stop back and went.
+    EXPECT_EQ(Rows("select START_DATE || ' ' || STOP_DATE from TBL_ADDRESS where NAME_LAST = 'Able'"),
+              std::vector<std::string> {"2024-01-17 2024-01-10"});
+    EXPECT_EQ(Rows("select PAYMENT_CODE_ID || ' ' || INCOME_DATE from TBL_PAYMENT"), std::vector<std::string> {"2 2024-02-01"});
+    // March goes, February is reset but keeps its unearned amount.
+    EXPECT_EQ(Rows("select TRANSACTION_DATE || ' ' || EARNED || ' ' || UNEARNED || ' [' || NOTES || ']' "
+                   "from TBL_INCOME_TRANSACTION"),
+              std::vector<std::string> {"2024-02-01 0.0000 7.0000 []"});
+}
+
+TEST_F(CloseUndoTest, AResetDateWithoutAHistoryRowRestoresNothingButCutsTheTables)
+{
+    Undo("01/15/2024");
+    EXPECT_EQ(dialog->RunState(), 1);
+    EXPECT_EQ(Rows("select count(*) from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"3"});
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2024-01-15");
+    EXPECT_EQ(Key("List.LastNPCloseIssueDate"), "");
+    EXPECT_EQ(Rows("select count(*) from TBL_AUDIT_STATS"), std::vector<std::string> {"1"});
+}
+
+TEST_F(CloseUndoTest, AnUnreadableDateChangesNothing)
+{
+    dialog->SkipPrompts = false;
+    Undo("mm/dd/yyyy");
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Invalid date to reset the close issue date to.\r\n\nTask cancelled.");
+    EXPECT_EQ(dialog->RunState(), 0);
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2024-01-19");
+    EXPECT_EQ(Rows("select count(*) from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"3"});
+}
+
+TEST_F(CloseUndoTest, AFailingStepRollsTheWholeUndoBack)
+{
+    // The last table the undo cuts refuses the delete: the earlier steps' deletes are not kept.
+    Sql({"create exception UNDO_REFUSED 'refused'",
+         "create trigger TEST_REFUSE for TBL_FORM_3526_STATS before delete as begin exception UNDO_REFUSED; end",
+         "insert into TBL_FORM_3526_STATS (CLOSE_ISSUE_DATE, AUDIT_COUNT) values ('2024-01-19', 1)"});
+    Undo("01/12/2024");
+    EXPECT_EQ(dialog->RunState(), 2);
+    EXPECT_TRUE(Logged("Undo Close Issue failed"));
+    EXPECT_EQ(Rows("select count(*) from TBL_AUDIT_STATS"), std::vector<std::string> {"2"});
+    EXPECT_EQ(Rows("select count(*) from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"3"});
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2024-01-19");
+}
+
+TEST_F(CloseUndoTest, SpecialFixReportsMismatchesAndChangesNothing)
+{
+    Sql({"insert into TBL_INCOME_TRANSACTION (ADDRESS_ID, TRANSACTION_DATE, UNEARNEDNM) values (1, '2013-10-01', 5)",
+         "insert into TBL_INCOME_TRANSACTION (ADDRESS_ID, TRANSACTION_DATE, UNEARNED) values (1, '2013-11-01', 5)",
+         "insert into TBL_INCOME_TRANSACTION (ADDRESS_ID, TRANSACTION_DATE, UNEARNEDNM) values (2, '2013-10-01', 3)",
+         "insert into TBL_INCOME_TRANSACTION (ADDRESS_ID, TRANSACTION_DATE, UNEARNED) values (2, '2013-11-01', 4)",
+         "insert into TBL_INCOME_TRANSACTION (ADDRESS_ID, TRANSACTION_DATE, UNEARNEDNM) values (3, '2013-10-01', 0)",
+         "insert into TBL_INCOME_TRANSACTION (ADDRESS_ID, TRANSACTION_DATE, UNEARNED) values (4, '2013-11-01', 9)"});
+    dialog->actSpecialFixExecute();
+    EXPECT_TRUE(Logged("Address Id: 2 unm <> u"));
+    EXPECT_FALSE(Logged("Address Id: 3"));
+    // The October rows ran out first: November's address 4 is not compared.
+    EXPECT_FALSE(Logged("Address Id: 4"));
+}

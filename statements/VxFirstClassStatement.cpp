@@ -34,28 +34,6 @@ int AutomationIndex(std::uint8_t shape, std::string_view level) {
     return -1;
 }
 
-void FillSampleTexts(TVxUSPS3600Data& r) {
-    r.MailingPostOffice = "1254";
-    r.UnnamedText45 = "Dorvale Springs MI";
-    for (int i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i + 1);
-        r.PermitHolderLines[i] = "Ph line " + n;
-        r.MailingAgentLines[i] = "Mlr line " + n;
-        r.MailOwnerLines[i] = "Lh line " + n;
-    }
-    r.PermitHolderPhone = "937 456 1234";
-    r.MailingAgentPhone = "937 753 1234";
-    r.SignerName = "Signature Person";
-    r.SignerPhone = "937 357 1234";
-    r.PermitHolderCaps = "937 456 4569";
-    r.PermitHolderCrid = "0123456789";
-    r.MailingAgentCrid = "9874563210";
-    r.MailOwnerCrid = "0147258369";
-    r.StatementBoxes[7] = true;
-    r.StatementBoxes[8] = false;
-    r.StatementBoxes[9] = true;
-}
-
 template <std::size_t N>
 std::vector<std::string> Texts(const std::array<vxrt::ShortString<35>, N>& lines) {
     std::vector<std::string> texts;
@@ -108,7 +86,7 @@ void TVxPostageStatements::GatherFirstClassTotals(std::int32_t listKey, std::int
     const std::int32_t base = mode == "L" ? 20000 : 0;
     for (int group : {0, 50, 60})
         for (int k = 0; k < 10; ++k) StatementCounts[group + k] = base + (k == 0 ? 101 : k + 1);
-    FillSampleTexts(Statement3600);
+    FillSampleStatementTexts(Statement3600);
 }
 
 void TVxPostageStatements::Write3600Statement(std::int32_t listKey, std::int32_t listNumber,
@@ -145,17 +123,8 @@ void TVxPostageStatements::Write3600Statement(std::int32_t listKey, std::int32_t
     d.Escaped("mailermocrid", Trimmed(r.MailOwnerCrid.View()));
 
     // The entry office: the list's additional entry office when it stands, else the mailing's.
-    const Rec& first = *ctx_->SortTable->Records[static_cast<std::size_t>(firstPosition)];
-    const TVxEPOSWeights* apoe = ApoeNumber(first) != 0 ? FindApoeRecord(ApoeNumber(first)) : nullptr;
     std::string office, permit;
-    if (apoe && !apoe->UseDefaultPoe && Trimmed(apoe->PoeZip).size() == 5) {
-        office = Trimmed(apoe->PoeZip);
-        if (!Trimmed(apoe->PoePlus4).empty()) office += " - " + apoe->PoePlus4;
-        permit = Trimmed(apoe->Permit);
-    } else {
-        office = Trimmed(flags.EntryZip.View());
-        if (!Trimmed(flags.EntryPlus4.View()).empty()) office += " - " + flags.EntryPlus4.Str();
-    }
+    EntryOfficeOf(firstPosition, office, permit);
     if (permit.empty()) permit = Trimmed(r.MailingPostOffice.View());
     d.Escaped("mailingpoe", office);
     d.Quoted("mailingtppi", "X");

@@ -12,6 +12,7 @@
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
 #include "statements/Vx3602Prices.h"
+#include "statements/VxMarketingTerms.h"
 #include "statements/VxPostageStatements.h"
 #include "statements/VxStatementDocument.h"
 #include "statements/VxStatementEditions.h"
@@ -159,7 +160,7 @@ void TVxPostageStatements::Write3602Heading(TVxStatementDocument& d, char kind, 
     d.Escaped(regular ? "p1mlrprmtcridma" : "p1mlrmlagntdb", trimmed(r.MailingAgentCrid));
     if (!regular) d.Escaped("p1mlrothrnan", trimmed(r.MailOwnerNonprofitNumber));
     // Heavier than the rules allow for the mailing date: the owner box says so.
-    d.Escaped("p1mlrothr", pieceWeight > rules.FlatWeightLimit
+    d.Escaped("p1mlrothr", pieceWeight > MaximumWeight(rules, r)
                                ? "This list is too heavy to~~~~mail via Marketing Mail.~~~~Max weight is 1 lb."
                                : JoinStatementLines(Texts(r.MailOwnerLines, "")));
     d.Escaped(regular ? "p1mlrprmtcridmo" : "p1mlrothrdb", trimmed(r.MailOwnerCrid));

@@ -1,7 +1,6 @@
 // The PS 3600 First-Class document (editions January 2025 to July 2026) and
 // the totals it prints: pieces by price level, trays and loose bundles.
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "presort/bundles/VxListSections.h"
@@ -9,6 +8,7 @@
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
+#include "statements/VxMarketingTerms.h"
 #include "statements/VxPostageStatements.h"
 #include "statements/VxStatementDocument.h"
 #include "statements/VxStatementEditions.h"
@@ -47,25 +47,14 @@ void TVxPostageStatements::GatherFirstClassTotals(std::int32_t listKey, std::int
     const std::uint8_t shape = ctx_->SortRules->Shape;
     const bool automationList = Automation(Flags());
     auto& table = ctx_->SortTable->Records;
-    for (int kind = 0; kind <= 4; ++kind) ContainerCounts[kind] = 0;
+    ContainerCounts.fill(0);
     LooseBundleCount = 0;
-    std::set<std::int32_t> countedContainers;
-    std::int32_t lastContainer = -9999, lastBundle = -1;
+    ContainerTally containers;
     std::size_t i = static_cast<std::size_t>(position);
     for (; i < table.size() && table[i]->ListNumber == listKey; ++i) {
         const Rec& r = *table[i];
         if (SortLevel(r) == 0) continue;
-        if (r.ContainerNumber != lastContainer) {
-            lastContainer = r.ContainerNumber;
-            lastBundle = -1;
-        }
-        // A container counts once in the list, whether its records lie together or not.
-        if (countedContainers.insert(r.ContainerNumber).second && ContainerFlag(r) > 0 && ContainerKind(r) <= 4)
-            ++ContainerCounts[ContainerKind(r)];
-        if (ContainerFlag(r) < 0 && BundleNumber(r) != lastBundle) {
-            lastBundle = BundleNumber(r);
-            ++LooseBundleCount;
-        }
+        containers.Count(r, ContainerCounts, LooseBundleCount);
         const bool automationPiece = AutomationCompatible(r);
         if (automationList && automationPiece) {
             if (const int index = AutomationIndex(shape, RateLevel(r)); index >= 0) StatementCounts[index] += r.Pieces;

@@ -1,12 +1,13 @@
 #include "statements/VxMarketingTerms.h"
 
 #include "presort/core/VxPostalSortRules.h"
+#include "presort/core/VxRuntime.h"
 #include "statements/VxStatementDocument.h"
 
 namespace statement {
 
 MarketingTerms::MarketingTerms(const TVxPostalSortRules& rules, const TVxSortFlags& flags, double pieceWeight,
-                               bool cmmFlag)
+                               const TVxUSPS3602Data& statement)
     : Letters(rules.Shape == 1),
       Flats(rules.Shape == 0),
       AutomationList(Automation(flags)),
@@ -15,8 +16,13 @@ MarketingTerms::MarketingTerms(const TVxPostalSortRules& rules, const TVxSortFla
       LetterMax(rules.LetterMaxWeight),
       Breakpoint(rules.PiecePoundBreak),
       LowerBreakpoint(rules.MarketingLetterMaxWeight),
-      MaxWeight(rules.FlatWeightLimit),
-      FlagE(cmmFlag && pieceWeight <= 0.125) {}
+      MaxWeight(MaximumWeight(rules, statement)),
+      FlagE(CmmFlag(statement) && pieceWeight <= 0.125) {}
+
+double MaximumWeight(const TVxPostalSortRules& rules, const TVxUSPS3602Data& statement) {
+    static const TDateTime changed = vxrt::StrToDateLenient("07/11/2026");
+    return vxrt::StrToDateLenient(statement.MailingDate.View()) > changed ? rules.NewFlatWeightLimit : rules.FlatWeightLimit;
+}
 
 bool MarketingTerms::Barcoded(const Rec& r) const {
     return AutomationCompatible(r) || (FssAutomation && BundleLevel(r) == 4 && !Trimmed(FssText(r)).empty());

@@ -24,9 +24,14 @@ struct MarketingTerms {
     double LetterMax = 0, Breakpoint = 0, LowerBreakpoint = 0, MaxWeight = 0;
     bool FlagE = false;
 
-    MarketingTerms(const TVxPostalSortRules& rules, const TVxSortFlags& flags, double pieceWeight, bool cmmFlag);
+    MarketingTerms(const TVxPostalSortRules& rules, const TVxSortFlags& flags, double pieceWeight,
+                   const TVxUSPS3602Data& statement);
     bool Barcoded(const Rec& r) const;
 };
+
+// The maximum weight of a piece: the rules' second maximum for mailings
+// after 07/11/2026, whether the rules were read from options or restored.
+double MaximumWeight(const TVxPostalSortRules& rules, const TVxUSPS3602Data& statement);
 
 // The carrier-route levels that keep a letter out of sections A and B.
 bool IsLetterRouteLevel(std::string_view level);

@@ -44,6 +44,19 @@ ScfRule FScfRule(int line) {
     }
 }
 
+// Row 1 to 4 of sections D ("5B", "3B", "AB", "MB") and E ("5D" ... "MD");
+// the mixed row has no line for entry group 2. 0 for another level.
+int FlatsRow(std::string_view level, char kind, int group) {
+    if (level.size() != 2 || level[1] != kind) return 0;
+    switch (level[0]) {
+        case '5': return 1;
+        case '3': return 2;
+        case 'A': return 3;
+        case 'M': return group == 1 ? 4 : 0;
+        default: return 0;
+    }
+}
+
 int EntryGroup(std::uint8_t entry) {
     if (entry == 0 || entry == 3) return 1;
     if (entry == 1 || entry == 2) return 2;
@@ -52,25 +65,31 @@ int EntryGroup(std::uint8_t entry) {
 
 }  // namespace
 
-void TVxPostageStatements::SumMarketingTotals(std::int32_t listKey, std::int32_t& position, bool byCombinedList) {
+void TVxPostageStatements::WalkMarketingList(std::int32_t listKey, std::int32_t& position, bool byCombinedList,
+                                             const std::function<void(Rec&, const MarketingTerms&)>& place) {
     ContainerCounts.fill(0);
     LooseBundleCount = 0;
-    for (auto* table : {&StatementCounts, &ScfPalletCounts, &FiveDigitPalletCounts, &FlagECounts, &UnearnedCounts,
-                        &FullServiceCounts})
-        table->fill(0);
-    StatementWeights.fill(Currency());
-    SectionTotals.fill(0);
     const TVxWeightRecord* weights = WeightRecord();
-    const MarketingTerms terms(*ctx_->SortRules, Flags(), weights ? weights->PieceWeight : 0, CmmFlag(Statement3602));
-    const double w = terms.Weight;
+    const MarketingTerms terms(*ctx_->SortRules, Flags(), weights ? weights->PieceWeight : 0, Statement3602);
     ContainerTally containers;
-
     auto& table = ctx_->SortTable->Records;
     auto belongs = [&](const Rec& r) { return (byCombinedList ? CombinedListNumber(r) : r.ListNumber) == listKey; };
     for (; static_cast<std::size_t>(position) < table.size() && belongs(*table[position]); ++position) {
         Rec& r = *table[position];
         if (SortLevel(r) == 0) continue;
         containers.Count(r, ContainerCounts, LooseBundleCount);
+        place(r, terms);
+    }
+}
+
+void TVxPostageStatements::SumMarketingTotals(std::int32_t listKey, std::int32_t& position, bool byCombinedList) {
+    for (auto* table : {&StatementCounts, &ScfPalletCounts, &FiveDigitPalletCounts, &FlagECounts, &UnearnedCounts,
+                        &FullServiceCounts})
+        table->fill(0);
+    StatementWeights.fill(Currency());
+    SectionTotals.fill(0);
+    WalkMarketingList(listKey, position, byCombinedList, [&](Rec& r, const MarketingTerms& terms) {
+        const double w = terms.Weight;
         const std::int32_t pieces = r.Pieces;
         const std::string_view level = RateLevel(r);
         const std::uint8_t entry = EntryKind(r);
@@ -144,32 +163,15 @@ void TVxPostageStatements::SumMarketingTotals(std::int32_t listKey, std::int32_t
         if (terms.Flats && w < terms.MaxWeight) {
             const bool light = w <= terms.Breakpoint;
             const bool scfPallet = ContainerKind(r) == 5 && SortLevel(r) == 13 && (entry == 2 || entry == 3);
-            if (barcoded && !IsFlatRouteLevel(level)) {
-                if (FullService(r)) StatementCounts[227] += pieces;
-                int line = 0;
-                const int column = (light ? 0 : 7) + (group == 2 ? 4 : 0);
-                if (level == "5B") line = 1;
-                else if (level == "3B") line = 2;
-                else if (level == "AB") line = 3;
-                else if (level == "MB" && group == 1) line = 4;
-                if (group != 0 && line != 0) {
-                    const int element = 199 + line + column;
-                    count(element);
-                    if (FullService(r)) FullServiceCounts[element] += pieces;
-                    if (line <= 2 && scfPallet) ScfPalletCounts[element] += pieces;
-                }
-            } else if (!barcoded && terms.AutomationList && !IsFlatRouteLevel(level) && group != 0) {
-                int line = 0;
-                const int column = (light ? 0 : 7) + (group == 2 ? 4 : 0);
-                if (level == "5D") line = 1;
-                else if (level == "3D") line = 2;
-                else if (level == "AD") line = 3;
-                else if (level == "MD" && group == 1) line = 4;
-                if (line != 0) {
-                    const int element = 299 + line + column;
-                    count(element);
-                    if (line <= 2 && scfPallet) ScfPalletCounts[element] += pieces;
-                }
+            // Sections D (barcoded) and E (not barcoded, automation list): the same rows.
+            const bool sectionD = barcoded, sectionE = !barcoded && terms.AutomationList;
+            if (FullService(r) && sectionD && !IsFlatRouteLevel(level)) StatementCounts[227] += pieces;
+            const int line = FlatsRow(level, sectionD ? 'B' : 'D', group);
+            if ((sectionD || sectionE) && !IsFlatRouteLevel(level) && group != 0 && line != 0) {
+                const int element = (sectionD ? 199 : 299) + line + (light ? 0 : 7) + (group == 2 ? 4 : 0);
+                count(element);
+                if (sectionD && FullService(r)) FullServiceCounts[element] += pieces;
+                if (line <= 2 && scfPallet) ScfPalletCounts[element] += pieces;
             }
             if (terms.AutomationList) {
                 const int row = CarrierRouteRow(r, true);
@@ -208,7 +210,7 @@ void TVxPostageStatements::SumMarketingTotals(std::int32_t listKey, std::int32_t
             else if (entry == 1 && level == "5D") line = 6;
             if (line != 0) count(499 + line + band);
         }
-    }
+    });
 
     const std::string mode = GetSampleMode();
     if (mode == "N") return;

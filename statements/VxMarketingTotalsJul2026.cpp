@@ -53,20 +53,9 @@ bool IsFiveDigitPalletRecord(const Rec& r) {
 }  // namespace
 
 void TVxPostageStatements::SumMarketingTotalsJul2026(std::int32_t listKey, std::int32_t& position, bool byCombinedList) {
-    ContainerCounts.fill(0);
-    LooseBundleCount = 0;
     StatementLines.Clear();
-    const TVxWeightRecord* weights = WeightRecord();
-    const MarketingTerms terms(*ctx_->SortRules, Flags(), weights ? weights->PieceWeight : 0, CmmFlag(Statement3602));
-    const double w = terms.Weight;
-    ContainerTally containers;
-
-    auto& table = ctx_->SortTable->Records;
-    auto belongs = [&](const Rec& r) { return (byCombinedList ? CombinedListNumber(r) : r.ListNumber) == listKey; };
-    for (; static_cast<std::size_t>(position) < table.size() && belongs(*table[position]); ++position) {
-        Rec& r = *table[position];
-        if (SortLevel(r) == 0) continue;
-        containers.Count(r, ContainerCounts, LooseBundleCount);
+    WalkMarketingList(listKey, position, byCombinedList, [&](Rec& r, const MarketingTerms& terms) {
+        const double w = terms.Weight;
         const Currency pieces = Currency::FromInt(r.Pieces);
         const std::string_view level = RateLevel(r);
         // BMC entry is counted as Basic throughout this edition.
@@ -183,7 +172,7 @@ void TVxPostageStatements::SumMarketingTotalsJul2026(std::int32_t listKey, std::
             else if (entry == 1 && level == "5D") line = 5;
             if (line != 0) count('G', line + band);
         }
-    }
+    });
 
     const std::string mode = GetSampleMode();
     if (mode == "N") return;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,10 @@
 
 class TVxPostalSort;
 class TVxStatementDocument;
+struct TVxPostalSortTableRec;
+namespace statement {
+struct MarketingTerms;
+}
 struct TVxSortFlags;
 struct TVxWeightRecord;
 struct TVxPostalSectionRecord;
@@ -76,6 +81,10 @@ private:
     void ClearListTables();
     void WriteTooFewAddresses();
     void WritePeriodicals(std::int32_t listKey, std::int32_t listNumber, std::int32_t& position);
+    // Walks the records of a Marketing Mail list from `position`, counting
+    // their containers; `place` puts each sorted record on its lines.
+    void WalkMarketingList(std::int32_t listKey, std::int32_t& position, bool byCombinedList,
+                           const std::function<void(TVxPostalSortTableRec&, const statement::MarketingTerms&)>& place);
     void WriteMarketing(std::int32_t listKey, std::int32_t listNumber, std::int32_t& position);
     void WriteMarketingStatement(std::int32_t totalsKey, bool byCombinedList, std::int32_t sectionKey,
                                  std::int32_t listNumber, bool isListStatement, std::int32_t firstRecordIndex,

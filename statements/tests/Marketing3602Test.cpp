@@ -87,6 +87,18 @@ TEST(Marketing3602, OwnerBlockUpToTheMaximumWeightAndRecordValuesEscaped) {
     }
 }
 
+TEST(Marketing3602, MailingsAfterTheWeightChangeTakeTheSecondMaximum) {
+    for (double weight : {1.2, 1.4}) {
+        Marketing m("marketing-letters-r-pv37.stats");  // mailed 07/15/2026
+        m.Weight().PieceWeight = weight;
+        m.Record().MailOwnerLines[0] = "Owner Co";
+        const auto lines = m.Statement();
+        EXPECT_EQ(Datum(lines, "p1mlrothr").value_or("").find("too heavy") != std::string::npos, weight == 1.4) << weight;
+        // Barcoded carrier-route letters up to the maximum are priced by piece and pound.
+        EXPECT_EQ(Datum(lines, "cntc22"), weight == 1.2 ? std::optional<std::string>("500") : std::nullopt) << weight;
+    }
+}
+
 TEST(Marketing3602, EditionTagsAndFootersByPriceVersion) {
     struct Case {
         std::uint8_t version;

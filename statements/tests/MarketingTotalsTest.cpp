@@ -105,6 +105,16 @@ Rec Record(const Piece& p) {
 
 std::string Code(const Rec& r) { return r.SpareCodes[statement::LineCode3602].Str(); }
 
+const ListTerms letters, flats{0, true, 0.2, false}, flatsNoAuto{0, false, 0.1, false};
+
+ListTerms with(ListTerms t, double weight, bool cmm = false) {
+    t.Weight = weight;
+    t.Cmm = cmm;
+    return t;
+}
+
+void fullService(Rec& r) { r.BarcodedFlag = true; }
+
 auto OnPallet(std::uint8_t level) {
     return [level](Rec& r) {
         r.ContainerType = 5;
@@ -115,13 +125,6 @@ auto OnPallet(std::uint8_t level) {
 }  // namespace
 
 TEST(MarketingTotals, EachRecordCountsOnItsLinesAndCarriesItsCode) {
-    const ListTerms letters, flats{0, true, 0.2, false}, flatsNoAuto{0, false, 0.1, false};
-    auto with = [](ListTerms t, double weight, bool cmm = false) {
-        t.Weight = weight;
-        t.Cmm = cmm;
-        return t;
-    };
-    auto fullService = [](Rec& r) { r.BarcodedFlag = true; };
     struct Case {
         const char* what;
         ListTerms terms;
@@ -150,7 +153,7 @@ TEST(MarketingTotals, EachRecordCountsOnItsLinesAndCarriesItsCode) {
         {"0.25 lb unbarcoded is by piece", with(letters, 0.25), {"WS", 0, false}, {{"counts 109", 10}}, "C10"},
         {"a letter of the maximum weight is C-3", with(letters, 1.0), {"HD", 1}, {{"counts 125", 10}}, "C26"},
         {"entry code 7 reaches no C line", letters, {"WS", 7}, {}, ""},
-        {"5B flat on an SCF pallet, full service", with(flats, 0.25), {"5B", 3, true, [&](Rec& r) { OnPallet(13)(r); fullService(r); }},
+        {"5B flat on an SCF pallet, full service", with(flats, 0.25), {"5B", 3, true, [](Rec& r) { OnPallet(13)(r); fullService(r); }},
          {{"counts 200", 10}, {"counts 227", 10}, {"scf 200", 10}, {"fullService 200", 10}}, "D1"},
         {"full-service 5B of code 5 only on cntd28", with(flats, 0.1), {"5B", 5, true, fullService}, {{"counts 227", 10}}, ""},
         {"a flat of the maximum weight: no line", with(flats, 1.0), {"5B", 0}, {}, ""},
@@ -212,13 +215,6 @@ TEST(MarketingTotals, AListOfAnotherKeyIsLeftAloneButTheSampleStillApplies) {
 }
 
 TEST(MarketingTotalsJul2026, EachRecordCountsOnItsLinesAndSummaryLines) {
-    const ListTerms letters, flats{0, true, 0.2, false}, flatsNoAuto{0, false, 0.1, false};
-    auto with = [](ListTerms t, double weight, bool cmm = false) {
-        t.Weight = weight;
-        t.Cmm = cmm;
-        return t;
-    };
-    auto fullService = [](Rec& r) { r.BarcodedFlag = true; };
     struct Case {
         const char* what;
         ListTerms terms;
@@ -240,7 +236,7 @@ TEST(MarketingTotalsJul2026, EachRecordCountsOnItsLinesAndSummaryLines) {
         {"T-marked WS with flag E", with(letters, 0.1, true), {"WS", 0, true, [](Rec& r) { r.NoPieceKindFlag = true; }},
          {{"C8.2", 10}, {"C8.5", 10}, {"C41.2", 10}}, "C8"},
         {"5B flat on an SCF pallet of any entry, full service", flats,
-         {"5B", 0, true, [&](Rec& r) { OnPallet(13)(r); fullService(r); }},
+         {"5B", 0, true, [](Rec& r) { OnPallet(13)(r); fullService(r); }},
          {{"D1.2", 10}, {"D1.4", 10}, {"D1.7", 10}, {"D12.2", 10}, {"D15.2", 10}}, "D1"},
         {"unbarcoded 3D flat heavy of DDU", with(flats, 0.3), {"3D", 1, false, OnPallet(13)},
          {{"E10.2", 10}, {"E10.4", 10}, {"E13.2", 10}}, "E10"},

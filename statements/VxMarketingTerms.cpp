@@ -28,6 +28,14 @@ bool MarketingTerms::Barcoded(const Rec& r) const {
     return AutomationCompatible(r) || (FssAutomation && BundleLevel(r) == 4 && !Trimmed(FssText(r)).empty());
 }
 
+int MarketingTerms::CarrierRouteBlock(const Rec& r) const {
+    const bool autoPiece = AutomationCompatible(r) && AutomationList;
+    if (autoPiece && Weight <= LetterMax) return 0;
+    if (!autoPiece && Weight <= Breakpoint) return 1;
+    if (Barcoded(r) && AutomationList && Weight > Breakpoint && Weight <= MaxWeight) return 2;
+    return -1;
+}
+
 bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> texts) {
     for (std::string_view t : texts)
         if (text == t) return true;

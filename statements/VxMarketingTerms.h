@@ -27,6 +27,9 @@ struct MarketingTerms {
     MarketingTerms(const TVxPostalSortRules& rules, const TVxSortFlags& flags, double pieceWeight,
                    const TVxUSPS3602Data& statement);
     bool Barcoded(const Rec& r) const;
+    // The section C weight block of a letter: 0 letter-size, 1 by the piece,
+    // 2 by piece and pound; -1 for none.
+    int CarrierRouteBlock(const Rec& r) const;
 };
 
 // The maximum weight of a piece: the rules' second maximum for mailings

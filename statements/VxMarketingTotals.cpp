@@ -132,11 +132,7 @@ void TVxPostageStatements::SumMarketingTotals(std::int32_t listKey, std::int32_t
 
         if (terms.Letters && group != 0) {
             const int row = CarrierRouteRow(r, false);
-            const bool autoPiece = AutomationCompatible(r) && terms.AutomationList;
-            int block = -1;
-            if (autoPiece && w <= terms.LetterMax) block = 0;
-            else if (!autoPiece && w <= terms.Breakpoint) block = 1;
-            else if (barcoded && terms.AutomationList && w > terms.Breakpoint && w <= terms.MaxWeight) block = 2;
+            const int block = terms.CarrierRouteBlock(r);
             if (row >= 0 && block >= 0) {
                 const int line = CLines[row][block][group - 1];
                 count(99 + line);

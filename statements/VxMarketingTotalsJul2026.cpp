@@ -91,11 +91,7 @@ void TVxPostageStatements::SumMarketingTotalsJul2026(std::int32_t listKey, std::
 
         if (terms.Letters && (basic || destination)) {
             const int row = CarrierRouteRow(r, false);
-            const bool autoPiece = AutomationCompatible(r) && terms.AutomationList;
-            int block = -1;
-            if (autoPiece && w <= terms.LetterMax) block = 0;
-            else if (!autoPiece && w <= terms.Breakpoint) block = 1;
-            else if (barcoded && terms.AutomationList && w > terms.Breakpoint && w <= terms.MaxWeight) block = 2;
+            const int block = terms.CarrierRouteBlock(r);
             const int line = row >= 0 && block >= 0 ? CLines[row][block][basic ? 0 : 1] : 0;
             if (line != 0) {
                 count('C', line);

@@ -1,7 +1,6 @@
 // The PS 3600 First-Class document (editions January 2025 to July 2026) and
 // the totals it prints: pieces by price level, trays and loose bundles.
 #include <cstdio>
-#include <set>
 #include <string>
 
 #include "presort/bundles/VxListSections.h"
@@ -9,6 +8,7 @@
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
+#include "statements/VxMarketingTerms.h"
 #include "statements/VxPostageStatements.h"
 #include "statements/VxStatementDocument.h"
 #include "statements/VxStatementEditions.h"
@@ -34,28 +34,6 @@ int AutomationIndex(std::uint8_t shape, std::string_view level) {
     return -1;
 }
 
-void FillSampleTexts(TVxUSPS3600Data& r) {
-    r.MailingPostOffice = "1254";
-    r.UnnamedText45 = "Dorvale Springs MI";
-    for (int i = 0; i < 4; ++i) {
-        const std::string n = std::to_string(i + 1);
-        r.PermitHolderLines[i] = "Ph line " + n;
-        r.MailingAgentLines[i] = "Mlr line " + n;
-        r.MailOwnerLines[i] = "Lh line " + n;
-    }
-    r.PermitHolderPhone = "937 456 1234";
-    r.MailingAgentPhone = "937 753 1234";
-    r.SignerName = "Signature Person";
-    r.SignerPhone = "937 357 1234";
-    r.PermitHolderCaps = "937 456 4569";
-    r.PermitHolderCrid = "0123456789";
-    r.MailingAgentCrid = "9874563210";
-    r.MailOwnerCrid = "0147258369";
-    r.StatementBoxes[7] = true;
-    r.StatementBoxes[8] = false;
-    r.StatementBoxes[9] = true;
-}
-
 template <std::size_t N>
 std::vector<std::string> Texts(const std::array<vxrt::ShortString<35>, N>& lines) {
     std::vector<std::string> texts;
@@ -69,25 +47,14 @@ void TVxPostageStatements::GatherFirstClassTotals(std::int32_t listKey, std::int
     const std::uint8_t shape = ctx_->SortRules->Shape;
     const bool automationList = Automation(Flags());
     auto& table = ctx_->SortTable->Records;
-    for (int kind = 0; kind <= 4; ++kind) ContainerCounts[kind] = 0;
+    ContainerCounts.fill(0);
     LooseBundleCount = 0;
-    std::set<std::int32_t> countedContainers;
-    std::int32_t lastContainer = -9999, lastBundle = -1;
+    ContainerTally containers;
     std::size_t i = static_cast<std::size_t>(position);
     for (; i < table.size() && table[i]->ListNumber == listKey; ++i) {
         const Rec& r = *table[i];
         if (SortLevel(r) == 0) continue;
-        if (r.ContainerNumber != lastContainer) {
-            lastContainer = r.ContainerNumber;
-            lastBundle = -1;
-        }
-        // A container counts once in the list, whether its records lie together or not.
-        if (countedContainers.insert(r.ContainerNumber).second && ContainerFlag(r) > 0 && ContainerKind(r) <= 4)
-            ++ContainerCounts[ContainerKind(r)];
-        if (ContainerFlag(r) < 0 && BundleNumber(r) != lastBundle) {
-            lastBundle = BundleNumber(r);
-            ++LooseBundleCount;
-        }
+        containers.Count(r, ContainerCounts, LooseBundleCount);
         const bool automationPiece = AutomationCompatible(r);
         if (automationList && automationPiece) {
             if (const int index = AutomationIndex(shape, RateLevel(r)); index >= 0) StatementCounts[index] += r.Pieces;
@@ -108,7 +75,7 @@ void TVxPostageStatements::GatherFirstClassTotals(std::int32_t listKey, std::int
     const std::int32_t base = mode == "L" ? 20000 : 0;
     for (int group : {0, 50, 60})
         for (int k = 0; k < 10; ++k) StatementCounts[group + k] = base + (k == 0 ? 101 : k + 1);
-    FillSampleTexts(Statement3600);
+    FillSampleStatementTexts(Statement3600);
 }
 
 void TVxPostageStatements::Write3600Statement(std::int32_t listKey, std::int32_t listNumber,
@@ -145,17 +112,8 @@ void TVxPostageStatements::Write3600Statement(std::int32_t listKey, std::int32_t
     d.Escaped("mailermocrid", Trimmed(r.MailOwnerCrid.View()));
 
     // The entry office: the list's additional entry office when it stands, else the mailing's.
-    const Rec& first = *ctx_->SortTable->Records[static_cast<std::size_t>(firstPosition)];
-    const TVxEPOSWeights* apoe = ApoeNumber(first) != 0 ? FindApoeRecord(ApoeNumber(first)) : nullptr;
     std::string office, permit;
-    if (apoe && !apoe->UseDefaultPoe && Trimmed(apoe->PoeZip).size() == 5) {
-        office = Trimmed(apoe->PoeZip);
-        if (!Trimmed(apoe->PoePlus4).empty()) office += " - " + apoe->PoePlus4;
-        permit = Trimmed(apoe->Permit);
-    } else {
-        office = Trimmed(flags.EntryZip.View());
-        if (!Trimmed(flags.EntryPlus4.View()).empty()) office += " - " + flags.EntryPlus4.Str();
-    }
+    EntryOfficeOf(firstPosition, office, permit);
     if (permit.empty()) permit = Trimmed(r.MailingPostOffice.View());
     d.Escaped("mailingpoe", office);
     d.Quoted("mailingtppi", "X");

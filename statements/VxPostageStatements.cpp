@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "platform/os/Paths.h"
+
 #include "presort/bundles/VxListSections.h"
 #include "presort/bundles/VxRecordSplits.h"
 #include "presort/core/VxPostalSort.h"
@@ -24,6 +26,8 @@ void TVxPostageStatements::Begin(TVxPostalSort& engine, std::vector<std::string>
     const TVxPostalSortOptionsList& options = *ctx_->OptionsList;
     if (auto* r = options.CurrentAs<TVxUSPS3541Data>(otUsps3541)) Statement3541 = *r;
     if (auto* r = options.CurrentAs<TVxUSPS3600Data>(otUsps3600)) Statement3600 = *r;
+    if (auto* r = options.CurrentAs<TVxUSPS3602Data>(otUsps3602)) Statement3602 = *r;
+    if (RateFileFolder.empty()) RateFileFolder = vxos::ProgramDir() + "/forms";
     weightList_ = 0;
 }
 
@@ -52,6 +56,8 @@ void TVxPostageStatements::BuildPostageStatements(TVxPostalSort& engine, std::ve
             Write3600Statement(listKey, listNumber, first);
         } else if (mailClass == 1) {
             WritePeriodicals(listKey, listNumber, position);
+        } else if (mailClass == 2) {
+            WriteMarketing(listKey, listNumber, position);
         }
         // The next list starts after every record of this list key, whatever
         // the totals consumed.
@@ -73,6 +79,46 @@ void TVxPostageStatements::WritePeriodicals(std::int32_t listKey, std::int32_t l
     if (aepnops) Write3541Statement(CombinedListNumber(head), listNumber, first);
     if (CombinedGroups(Flags())) Write3541Statement(CombinedGroupNumber(head), listNumber, first);
     if (!aepnops && !CombinedGroups(Flags())) Write3541Statement(listKey, listNumber, first);
+}
+
+// A list's PS 3602, then those of its entry-office sub-lists that ask for one.
+void TVxPostageStatements::WriteMarketing(std::int32_t listKey, std::int32_t listNumber, std::int32_t& position) {
+    const auto& table = ctx_->SortTable->Records;
+    const std::int32_t first = position;
+    const Rec& head = *table[static_cast<std::size_t>(first)];
+    // Foreign addresses get no statement.
+    if (ZipKey(head) > std::string_view("ZZZZA")) return;
+    const std::int32_t combined = CombinedListNumber(head);
+    WriteMarketingStatement(listKey, combined != 0, listKey, listNumber, true, first, position);
+    if (combined == 0 || !ApoeStatements(Flags())) return;
+    for (std::size_t group = static_cast<std::size_t>(first);
+         group < table.size() && !IsEndMarker(*table[group]) && CombinedListNumber(*table[group]) == combined;) {
+        const std::int32_t groupList = table[group]->ListNumber;
+        std::size_t next = group;
+        while (next < table.size() && !IsEndMarker(*table[next]) && CombinedListNumber(*table[next]) == combined &&
+               table[next]->ListNumber == groupList)
+            ++next;
+        const Rec& lead = *table[group];
+        const TVxEPOSWeights* apoe = ApoeNumber(lead) != 0 ? FindApoeRecord(ApoeNumber(lead)) : nullptr;
+        if (apoe && apoe->CreateDropShipmentForm) {
+            ClearListTables();
+            std::int32_t subPosition = static_cast<std::int32_t>(group);
+            WriteMarketingStatement(groupList, false, combined, groupList, false, subPosition, subPosition);
+        }
+        group = next;
+    }
+}
+
+// The totals of the price version, then the writer of the record's kind.
+void TVxPostageStatements::WriteMarketingStatement(std::int32_t totalsKey, bool byCombinedList, std::int32_t sectionKey,
+                                                   std::int32_t listNumber, bool isListStatement,
+                                                   std::int32_t firstRecordIndex, std::int32_t& position) {
+    const bool jul2026 = PriceVersion() >= 37;
+    if (jul2026) SumMarketingTotalsJul2026(totalsKey, position, byCombinedList);
+    else SumMarketingTotals(totalsKey, position, byCombinedList);
+    const std::string_view kind = KindLetter(Statement3602);
+    if (kind != "R" && kind != "N") return;
+    Write3602Statement(kind.front(), jul2026, sectionKey, listNumber, isListStatement, firstRecordIndex);
 }
 
 void TVxPostageStatements::ClearListTables() {
@@ -123,3 +169,21 @@ const TVxEPOSWeights* TVxPostageStatements::FindApoeRecord(std::int32_t entryNum
 }
 
 std::uint8_t TVxPostageStatements::PriceVersion() const { return ctx_->SortRules->PriceVersion; }
+
+// The list's additional entry office when it stands (not excluded, a
+// five-digit ZIP Code), else the mailing's; `permit` is the entry office's
+// permit number, empty for the mailing's.
+void TVxPostageStatements::EntryOfficeOf(std::int32_t firstRecordIndex, std::string& office, std::string& permit) const {
+    const Rec& first = *ctx_->SortTable->Records[static_cast<std::size_t>(firstRecordIndex)];
+    const TVxEPOSWeights* apoe = ApoeNumber(first) != 0 ? FindApoeRecord(ApoeNumber(first)) : nullptr;
+    permit.clear();
+    if (apoe && !apoe->UseDefaultPoe && Trimmed(apoe->PoeZip).size() == 5) {
+        office = Trimmed(apoe->PoeZip);
+        if (!Trimmed(apoe->PoePlus4).empty()) office += " - " + apoe->PoePlus4;
+        permit = Trimmed(apoe->Permit);
+        return;
+    }
+    const TVxSortFlags& flags = Flags();
+    office = Trimmed(flags.EntryZip.View());
+    if (!Trimmed(flags.EntryPlus4.View()).empty()) office += " - " + flags.EntryPlus4.Str();
+}

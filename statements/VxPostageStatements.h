@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,14 @@
 #include "presort/core/VxOptionTables.h"
 #include "presort/core/VxPostageStatementWriter.h"
 #include "presort/core/VxPresortContext.h"
+#include "statements/VxStatementRateFile.h"
 
 class TVxPostalSort;
+class TVxStatementDocument;
+struct TVxPostalSortTableRec;
+namespace statement {
+struct MarketingTerms;
+}
 struct TVxSortFlags;
 struct TVxWeightRecord;
 struct TVxPostalSectionRecord;
@@ -34,6 +41,21 @@ public:
     void Write3541Statement(std::int32_t listKey, std::int32_t listNumber, std::int32_t recordIndex);
     void GatherFirstClassTotals(std::int32_t listKey, std::int32_t& position);
     void Write3600Statement(std::int32_t listKey, std::int32_t listNumber, std::int32_t firstPosition);
+    // Marketing Mail totals of the list from `position` for the PS 3602
+    // editions up to January 2026, and for July 2026.
+    void SumMarketingTotals(std::int32_t listKey, std::int32_t& position, bool byCombinedList);
+    void SumMarketingTotalsJul2026(std::int32_t listKey, std::int32_t& position, bool byCombinedList);
+    // The PS 3602-R and 3602-N documents; `isListStatement` false for an
+    // entry-office sub-list. The July 2026 writers raise EVxException when
+    // their rate file is missing or malformed, before anything is written.
+    void Write3602RStatement(std::int32_t listKey, std::int32_t listNumber, bool isListStatement, std::int32_t firstRecordIndex);
+    void Write3602NStatement(std::int32_t listKey, std::int32_t listNumber, bool isListStatement, std::int32_t firstRecordIndex);
+    void Write3602RStatementJul2026(std::int32_t listKey, std::int32_t listNumber, bool isListStatement,
+                                    std::int32_t firstRecordIndex);
+    void Write3602NStatementJul2026(std::int32_t listKey, std::int32_t listNumber, bool isListStatement,
+                                    std::int32_t firstRecordIndex);
+    // Reads the rate file `fileName` of the rate-file folder into StatementLines.
+    void LoadRateFile(const std::string& fileName, std::string_view partLetters);
 
     // Per-list work tables: one entry per form line.
     std::array<std::int32_t, 1000> StatementCounts{};
@@ -41,15 +63,37 @@ public:
     // Containers by kind (0 sacks, 4 trays, 5 pallets ...) and loose bundles.
     std::array<std::int32_t, 6> ContainerCounts{};
     std::int32_t LooseBundleCount = 0;
+    // Marketing Mail quantities of a line, by the index of StatementCounts.
+    std::array<std::int32_t, 1000> ScfPalletCounts{}, FiveDigitPalletCounts{}, FlagECounts{}, UnearnedCounts{},
+        FullServiceCounts{};
+    std::array<std::int32_t, 32> SectionTotals{};
+    // The July 2026 form lines: rates and quantities.
+    TVxStatementLineTable StatementLines;
+    // Where the rate files are found: the program folder's forms/ unless set.
+    std::string RateFileFolder;
     // The statement records the documents print: copies of the mailing's, so
     // that sample texts never reach the stored statistics lines.
     TVxUSPS3541Data Statement3541;
     TVxUSPS3600Data Statement3600;
+    TVxUSPS3602Data Statement3602;
 
 private:
     void ClearListTables();
     void WriteTooFewAddresses();
     void WritePeriodicals(std::int32_t listKey, std::int32_t listNumber, std::int32_t& position);
+    // Walks the records of a Marketing Mail list from `position`, counting
+    // their containers; `place` puts each sorted record on its lines.
+    void WalkMarketingList(std::int32_t listKey, std::int32_t& position, bool byCombinedList,
+                           const std::function<void(TVxPostalSortTableRec&, const statement::MarketingTerms&)>& place);
+    void WriteMarketing(std::int32_t listKey, std::int32_t listNumber, std::int32_t& position);
+    void WriteMarketingStatement(std::int32_t totalsKey, bool byCombinedList, std::int32_t sectionKey,
+                                 std::int32_t listNumber, bool isListStatement, std::int32_t firstRecordIndex,
+                                 std::int32_t& position);
+    void Write3602Statement(char kind, bool jul2026, std::int32_t listKey, std::int32_t listNumber,
+                            bool isListStatement, std::int32_t firstRecordIndex);
+    void Write3602Heading(TVxStatementDocument& d, char kind, std::int32_t listNumber, std::int32_t firstRecordIndex);
+    // The entry office of a list: its ZIP Code text and permit number.
+    void EntryOfficeOf(std::int32_t firstRecordIndex, std::string& office, std::string& permit) const;
     const TVxSortFlags& Flags() const;
     const TVxWeightRecord* WeightRecord() const;
     const TVxPostalSectionRecord* Section(std::int32_t key) const;

@@ -15,6 +15,8 @@ class TVxStatementDocument {
 public:
     TVxStatementDocument() { lines_.emplace_back("<data>"); }
 
+    // A line before "<data>", such as a comment.
+    void Preface(std::string_view line) { lines_.insert(lines_.begin(), std::string(line)); }
     // `<datum name="name">"value"</datum>`
     void Quoted(std::string_view name, std::string_view value);
     // Quoted, the value escaped first.

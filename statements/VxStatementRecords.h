@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "presort/core/VxOptionTables.h"
 #include "presort/core/VxPostalSortTableRec.h"
 #include "presort/core/VxSortFlags.h"
 
@@ -15,7 +16,9 @@ namespace statement {
 
 using Rec = TVxPostalSortTableRec;
 
-enum LineCodeColumn { LineCodeA = 0, LineCodeZone = 1, LineCodeC = 2, LineCodeB = 3, LineCodeD = 5, LineCodeE = 6 };
+enum LineCodeColumn {
+    LineCodeA = 0, LineCodeZone = 1, LineCodeC = 2, LineCodeB = 3, LineCodeD = 5, LineCodeE = 6, LineCode3602 = 7
+};
 
 inline std::int32_t CombinedListNumber(const Rec& r) { return r.AepnopsListNumber; }
 inline std::int32_t CombinedGroupNumber(const Rec& r) { return r.CombinedListNumber; }
@@ -42,6 +45,13 @@ inline bool AutomationCompatible(const Rec& r) { return r.AutomationFlag; }
 inline bool FullService(const Rec& r) { return r.BarcodedFlag; }
 inline bool NonautoMarkA(const Rec& r) { return r.LabelFlagA; }
 inline bool NonautoMarkB(const Rec& r) { return r.LabelFlagB; }
+inline std::uint8_t EntryKind(const Rec& r) { return r.EntryCode; }
+inline std::uint8_t BundleLevel(const Rec& r) { return r.PackageLevel; }
+// The FSS text of columns 150-153.
+inline std::string_view FssText(const Rec& r) { return r.CarrierRoute.View(); }
+inline std::string_view ZipKey(const Rec& r) { return r.Zip.View(); }
+// "T" in column 672.
+inline bool TMarked(const Rec& r) { return r.NoPieceKindFlag; }
 inline std::int32_t InCountyCopies(const Rec& r) { return r.Pieces + r.FirmCopies; }
 inline std::int32_t OutsideCountyCopies(const Rec& r) { return r.OutCountyPieces + r.OutCountyFirmCopies; }
 inline void Stamp(Rec& r, LineCodeColumn column, std::string_view code) { r.SpareCodes[column] = code; }
@@ -50,12 +60,27 @@ constexpr std::uint8_t SortLevelForeign = 18;
 
 // The [Sorting Flags] fields by the columns of the option line.
 inline bool Automation(const TVxSortFlags& f) { return f.Machinable; }             // column 82
+inline bool FssAutomation(const TVxSortFlags& f) { return f.PostnetOnEcrLetters; } // column 80
 inline bool NonsubscriberAtOutsideCounty(const TVxSortFlags& f) { return f.NonSubscribersOver10Percent; }  // 135
 inline bool ContainersAsTrays(const TVxSortFlags& f) { return f.TubsForAllLevels; }  // column 183
 inline bool CombinedGroups(const TVxSortFlags& f) { return f.CombineLists; }        // column 282
 inline bool FsiFlag(const TVxSortFlags& f) { return f.FullService; }               // column 379
 inline bool StatementPartG(const TVxSortFlags& f) { return f.UnnamedSwitch427; }   // column 427
+inline bool ApoeStatements(const TVxSortFlags& f) { return f.UnnamedSwitch459; }   // column 459
+inline bool SacksAsFlatTrays(const TVxSortFlags& f) { return f.TubsOption; }
+inline std::int32_t SackMinimumPieces(const TVxSortFlags& f) { return f.MinPiecesPerSack; }
 inline std::string_view SampleModeText(const TVxSortFlags& f) { return f.UnnamedChar433; }  // column 433
+
+// The PS 3602 record: "R" regular or "N" nonprofit in column 1; column 787 the commingled mailing.
+inline std::string_view KindLetter(const TVxUSPS3602Data& r) { return r.UnnamedChar1.View(); }
+inline bool CmmFlag(const TVxUSPS3602Data& r) { return r.CommingledMailing; }
+// The weight record's column 72 and its 130-character text.
+inline bool RepositionableNoteFlag(const TVxWeightRecord& w) { return w.Foreign; }
+inline const std::string& PromotionText(const TVxWeightRecord& w) { return w.Description; }
 inline bool AepnopsLists(const TVxSortFlags& f) { return f.AepnopsSections; }
+
+// The heading texts of a sample statement (PS 3600), and those of a PS 3602.
+void FillSampleStatementTexts(TVxUSPS3602Data& r);
+void FillMarketingSampleTexts(TVxUSPS3602Data& r);
 
 }  // namespace statement

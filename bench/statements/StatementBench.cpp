@@ -3,6 +3,12 @@
 // the records of testdata/statements/periodicals-pv36.stats, with combined
 // (AEPNOPS) lists and combined groups, restored into an engine; then its
 // whole postage statement. Prints the time of each step and the peak memory.
+// bench-statements marketing [lists [records]]: a July 2026 Marketing Mail
+// mailing of `lists` letter lists (default 200) of `records` records each
+// (default 100), the last quarter of them entry-office sub-lists with
+// statements of their own, on the restored testdata mailing
+// marketing-letters-r-pv37.stats; each PS 3602 reads the synthetic rate file
+// of testdata/statements/forms. Then the rate file read 1,000 times.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -13,7 +19,11 @@
 #include <string>
 #include <vector>
 
+#include "presort/bundles/VxListSections.h"
+#include "presort/core/VxOptionTables.h"
 #include "presort/core/VxPostalSort.h"
+#include "presort/core/VxPostalSortOptionsList.h"
+#include "presort/core/VxPostalSortTable.h"
 #include "statements/VxPostageStatements.h"
 #include "testsupport/VxTempFolder.h"
 #include "tools/make-postal-tables/SyntheticPostalTables.h"
@@ -76,9 +86,93 @@ double Seconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+double PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The restored mailing grown to `lists` lists; lists of the last quarter
+// pair up into combined lists whose sub-lists each enter at an office of
+// their own that asks for a statement.
+void GrowMarketingMailing(TVxPostalSort& engine, int lists, int records) {
+    TVxPresortContext& ctx = engine.Context();
+    auto& table = ctx.SortTable->Records;
+    const TVxPostalSortTableRec model = *table[0];
+    auto end = std::move(table.back());
+    table.clear();
+    const int firstSubList = lists - lists / 4 + 1;
+    for (int list = 1; list <= lists; ++list) {
+        for (int i = 0; i < records; ++i) {
+            auto r = std::make_unique<TVxPostalSortTableRec>(model);
+            r->ListNumber = list;
+            r->ContainerNumber = list * 1000 + i / 20;
+            r->PackageNumber = list * 1000 + i;
+            r->Pieces = 50;
+            r->EntryCode = static_cast<std::uint8_t>(i % 3);
+            if (list >= firstSubList) {
+                r->AepnopsListNumber = 100000 + (list - firstSubList) / 2;
+                r->EntryRecordNumber = list;
+            }
+            table.push_back(std::move(r));
+        }
+        if (list >= firstSubList) {
+            auto apoe = std::make_unique<TVxEPOSWeights>();
+            apoe->RecordType = otApoeRecord;
+            apoe->EntryNumber = list;
+            apoe->PoeZip = "10003";
+            apoe->Permit = "P" + std::to_string(list);
+            apoe->CreateDropShipmentForm = true;
+            ctx.OptionsList->Append(std::move(apoe));
+        }
+    }
+    table.push_back(std::move(end));
+    ctx.OptionsList->CurrentSortFlags()->UnnamedSwitch459 = true;  // statements of the entry offices
+    auto& sections = ctx.SectionList->Items;
+    sections.resize(100000 + static_cast<std::size_t>(lists));
+    for (auto& section : sections) {
+        section = std::make_unique<TVxPostalSectionRecord>();
+        section->ListOK = true;
+    }
+}
+
+int MarketingBench(int lists, int records) {
+    VxTempFolder tables;
+    WriteSyntheticPostalTables(tables.Path());
+    TVxPostalSort engine(tables.Path());
+    std::ifstream in(std::string(VX_SOURCE_DIR) + "/testdata/statements/marketing-letters-r-pv37.stats");
+    for (std::string line; std::getline(in, line);) engine.LoadStatsLine(line.c_str());
+    engine.LoadStatsLine("[Done]");
+    GrowMarketingMailing(engine, lists, records);
+
+    const std::string forms = std::string(VX_SOURCE_DIR) + "/testdata/statements/forms";
+    auto statements = std::make_shared<TVxPostageStatements>();
+    statements->RateFileFolder = forms;
+    engine.SetPostageStatementWriter(statements);
+    auto start = std::chrono::steady_clock::now();
+    std::size_t count = 0, documents = 0, subStatements = 0;
+    for (std::string line = engine.GetPostageStatementLine(); line != "[Done]"; line = engine.GetPostageStatementLine()) {
+        ++count;
+        if (line == "<data>") ++documents;
+        if (line == "<!-- Forget Totals -->") ++subStatements;
+    }
+    const double statement = Seconds(start);
+
+    TVxStatementLineTable rates;
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i) LoadRateFile(forms + "/ps-3602R-0712026-B.txt", "ABCDEFG", false, rates);
+    const double rateFiles = Seconds(start);
+    std::printf("%d Marketing Mail lists, %d records: statement %.3f s (%zu lines, %zu documents, %zu of entry offices); "
+                "rate file read 1,000 times %.3f s; peak memory %.1f MB\n",
+                lists, lists * records, statement, count, documents, subStatements, rateFiles, PeakMegabytes());
+    return documents == static_cast<std::size_t>(lists - lists / 4 + lists / 8 + lists / 4) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "marketing")
+        return MarketingBench(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 100);
     const int lists = argc > 1 ? std::atoi(argv[1]) : 100;
     const int copies = argc > 2 ? std::atoi(argv[2]) : 20;
     VxTempFolder tables;

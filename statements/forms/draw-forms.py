@@ -6,7 +6,8 @@ document on its line and column, with the formula fields of the postage.
 
     draw-forms.py <forms-folder>
 
-writes <forms-folder>/USPS_3541 and <forms-folder>/USPS_3600. The build packs
+writes <forms-folder>/USPS_3541, USPS_3600, and USPS_3602r, USPS_3602n (the
+editions up to January 2026) with USPS_3602r_jul2026, USPS_3602n_jul2026. The build packs
 each folder once per edition; the editions of a family share one drawing."""
 import os
 import sys
@@ -369,7 +370,166 @@ def count_line(f, y, label, desc, name):
     return y + ROW
 
 
+# The lines of PS 3602 sections A to C: (line, description), by layout.
+SECTION_A = [(1, "5-digit"), (2, "AADC"), (3, "Mixed AADC"), (4, "5-digit, destination entry"),
+             (5, "AADC, destination entry"), (7, "Add-on"), (8, "Add-on"), (9, "Add-on"), (10, "Automation pieces, all")]
+SECTION_B_OLDER = ([(n, "Nonautomation letters") for n in range(1, 11)] +
+                   [(n, "Nonautomation letters, piece and pound") for n in range(11, 18)] +
+                   [(n, "Add-on") for n in range(19, 24)])
+SECTION_B_JUL2026 = ([(n, "Nonautomation letters") for n in range(1, 9)] +
+                     [(n, "Nonautomation letters, piece and pound") for n in range(9, 14)] +
+                     [(n, "Add-on") for n in range(15, 20)])
+POUND_LINES = {False: {"B": range(11, 18), "C": range(20, 30)}, True: {"B": range(9, 14), "C": range(20, 30)}}
+C_DESCRIPTIONS = {1: "Saturation", 2: "High density plus", 3: "High density", 4: "Saturation, destination",
+                  5: "High density plus, destination", 6: "High density, destination", 7: "Carrier route, destination",
+                  8: "Saturation, T-marked", 9: "Saturation, T-marked, destination"}
+# The lines each piece is counted on once: the piece total of the form.
+PIECE_LINES = {False: {"A": range(1, 6), "B": range(1, 18), "C": range(1, 30)},
+               True: {"A": range(1, 6), "B": range(1, 14), "C": range(1, 30)}}
+
+
+def section_c_lines():
+    lines = []
+    for n in list(range(1, 30)) + list(range(31, 62)):
+        if n <= 9:
+            desc = "Letter-size: " + C_DESCRIPTIONS[n]
+        elif n <= 19:
+            desc = "By the piece (to 4 oz)"
+        elif n <= 29:
+            desc = "Piece and pound"
+        else:
+            desc = "Add-on or discount"
+        lines.append((n, desc))
+    return lines
+
+
+def form_3602(kind, jul2026):
+    regular = kind == "R"
+    f = Form("Facsimile PS Form 3602-%s - USPS Marketing Mail %s" % (kind, "" if regular else "Nonprofit"))
+    f.page("Permit holder, mailing information and certification")
+    f.labelled("List", "p1lstno", 0.95, 0.5, 1.0)
+    f.labelled("Mailing seq. no.", "p1mlngseqno", 0.95, 1.7, 1.2)
+    f.labelled("1. Permit holder (name, address, telephone)", "p1mlrprmt", 1.35, 0.5, 3.6, 0.75)
+    f.labelled("CAPS", "p1mlrprmtcps", 2.3, 0.5, 1.1)
+    f.labelled("CRID", "p1mlrprmtcridph" if regular else "p1mlrprmtcrid", 2.3, 1.75, 1.1)
+    if not regular:
+        f.labelled("Nonprofit authorization", "p1mlrprmtnan", 2.3, 3.0, 1.1)
+    f.labelled("2. Mailing agent (name, address, telephone)", "p1mlrmlagnt", 1.35, 4.3, 3.6, 0.75)
+    f.labelled("CRID", "p1mlrprmtcridma" if regular else "p1mlrmlagntdb", 2.3, 4.3, 1.7)
+    f.labelled("3. Owner of the mail (name, address)", "p1mlrothr", 2.75, 0.5, 3.6, 0.6)
+    f.labelled("CRID", "p1mlrprmtcridmo" if regular else "p1mlrothrdb", 3.55, 0.5, 1.7)
+    if not regular:
+        f.labelled("Nonprofit authorization", "p1mlrothrnan", 3.55, 2.4, 1.7)
+    f.labelled("4. Post office of mailing", "p1mlngpom", 2.75, 4.3, 1.7)
+    f.labelled("5. Permit no.", "p1mlngprmtno", 2.75, 6.2, 1.7)
+    f.text(4.3, 3.2, "6. Type of postage", 6)
+    f.checks(3.27, 4.3, 1.2, [("p1mlngtopPI", "Permit imprint"), ("p1mlngtopPS", "Precanceled stamps"),
+                              ("p1mlngtopMtrd", "Metered")])
+    f.text(0.5, 4.0, "7. Processing category", 6)
+    f.checks(4.07, 0.5, 1.3, [("p1mlngpcl", "Letters"), ("p1mlngpcf", "Flats"), ("p1mlngpcn", "Nonautomation flats")])
+    f.labelled("8. Mailing date", "p1mlngmlgdt", 4.05, 4.3, 1.2)
+    f.labelled("9. Weight of a piece (lbs)", "hiwght", 4.05, 5.7, 1.0)
+    f.labelled("Over 4 oz (lbs)", "p1mlngwghtm4", 4.05, 6.9, 1.0)
+    f.text(0.5, 4.45, "10. Address quality dates", 6)
+    f.labelled("CASS", "p1mlngcssdt1", 4.6, 0.5, 1.1)
+    f.labelled("CASS (carrier route)", "p1mlngcssdt2", 4.6, 1.8, 1.1)
+    f.labelled("DSF", "p1mlngdsfdt1", 4.6, 3.1, 1.1)
+    f.labelled("Delivery statistics", "p1mlngdelstatsdt", 4.6, 4.4, 1.1)
+    f.text(5.7, 4.45, "11. Sacks based on", 6)
+    f.checks(4.52, 5.7, 0.75, [("p1mlngsbson15", "15 lbs"), ("p1mlngsbson125", "125 pcs"), ("p1mlngsbsonbth", "Both")])
+    f.checks(4.82, 5.7, 0, [("p1mlngfacc", "Facility")])
+    f.text(0.5, 5.05, "12. Containers", 6)
+    for i, (name, label) in enumerate([("ntcsacks", "Sacks"), ("ntcft", "Flat trays"), ("ntcpallets", "Pallets"),
+                                       ("ntclt1ft", "1-ft trays"), ("ntclt2ft", "2-ft trays"), ("ntcltemm", "EMM trays"),
+                                       ("ntcother", "Other")]):
+        f.labelled(label, name, 5.2, 0.5 + i * 1.05, 0.8)
+    f.text(0.5, 5.6, "13. Mailing characteristics", 6)
+    f.checks(5.67, 0.5, 1.05, [("p1mlngmum%d" % n, "Box %d" % n) for n in range(1, 8)])
+    f.text(0.5, 5.95, "14. Postage", 6)
+    f.checks(6.02, 0.5, 1.2, [("p1mlngpmy", "Computed: yes"), ("p1mlngpmn", "Computed: no"),
+                              ("p1mlngoemy", "Entered: yes"), ("p1mlngoemn", "Entered: no"),
+                              ("p1mlngdvddisc", "Discount"), ("cmmmi", "Commingled")])
+    f.checks(6.3, 0.5, 1.2, [("CmSc", "Commercial"), ("field.593", "Marketing Mail")])
+    f.labelled("Repositionable notes", "rpncnt", 6.3, 3.0, 0.5)
+    f.labelled("Full-Service", "fsi", 6.3, 3.7, 0.6)
+    f.labelled("Full-Service CR", "fsicr", 6.3, 4.5, 0.6)
+    f.labelled("Promotion", "promodisc", 6.3, 5.3, 0.6)
+    f.text(0.5, 6.8, "Certification", 7.5, bold=True)
+    f.labelled("Name", "p1printednameofsignature", 7.0, 0.5, 3.0)
+    f.labelled("Telephone", "p1sigstelphn", 7.0, 3.7, 2.0)
+    f.text(0.5, 7.45, "Summary", 7.5, bold=True)
+    f.labelled("Total pieces", "summarypieces", 7.65, 0.5, 1.4)
+    f.labelled("Total postage", "totalpostage", 7.65, 2.1, 1.4)
+    f.field("print1", 0, 0, 0, 0, drawn=False)
+    f.fields[-1] = ("print1", 1, 0, 0, 0, 0, None, True, None)
+    f.field("p1VextoriaInfo", 10.45, 0.5, 7.5, 0.13, drawn=False)
+
+    postage, counts, pieces = [], [], []
+    sections = [("A", "Section A - Automation letters", SECTION_A),
+                ("B", "Section B - Nonautomation letters", SECTION_B_JUL2026 if jul2026 else SECTION_B_OLDER),
+                ("C", "Section C - Carrier route letters", section_c_lines())]
+    y = None
+    for letter, heading, rows in sections:
+        low = letter.lower()
+        pounds = POUND_LINES[jul2026].get(letter, [])
+        for n, desc in rows:
+            if y is None or y > 10.1:
+                f.page("Sections A to C - postage")
+                y = line_heading(f, 0.85, heading, "Pieces", "Pound price")
+            elif n == rows[0][0]:
+                y = line_heading(f, y + 0.15, heading, "Pieces", "Pound price")
+            count = "cnt%s%d" % (low, n)
+            counts.append((count, len(f.pages)))
+            if n in PIECE_LINES[jul2026].get(letter, []):
+                pieces.append(count)
+            price = "p%s%d" % (low, n)
+            total = "t%s%d" % (low, n)
+            if n in pounds:
+                formula = "=@ROUND(%s*%s+%s*hiwght*pp%s%d,4)" % (count, price, count, low, n)
+            else:
+                formula = "=@ROUND(%s*%s,4)" % (count, price)
+            f.text(COL_LINE + 0.02, y + 0.11, "%s%d" % (letter, n), 6.5, bold=True)
+            f.text(COL_DESC, y + 0.11, desc, 6)
+            f.field("show_" + count, y, COL_Q1, 0.8, 0.13, value="=@BLANK0(%s)" % count)
+            if n in pounds:
+                f.field("pp%s%d" % (low, n), y, COL_Q2, 0.8, 0.13)
+            f.field(price, y, COL_PRICE, 0.8, 0.13)
+            f.field(total, y, COL_POSTAGE, 1.2, 0.13, value=formula)
+            postage.append(total)
+            y += ROW
+
+    # Sections D to G are printed with their lines; their figures follow.
+    for letter, heading, last in [("D", "Section D - Automation flats", 20), ("E", "Section E - Nonautomation flats", 20),
+                                  ("F", "Section F - Carrier route flats", 70), ("G", "Section G - Nonautomation flats", 20)]:
+        for n in range(1, last + 1):
+            if y > 10.1:
+                f.page("Sections D to G - postage")
+                y = line_heading(f, 0.85, heading, "Pieces", "Pound price")
+            elif n == 1:
+                y = line_heading(f, y + 0.15, heading, "Pieces", "Pound price")
+            f.text(COL_LINE + 0.02, y + 0.11, "%s%d" % (letter, n), 6.5, bold=True)
+            f.box(COL_Q1 - 0.03, y - 0.01, 0.86, 0.15)
+            f.box(COL_PRICE - 0.03, y - 0.01, 0.86, 0.15)
+            f.box(COL_POSTAGE - 0.03, y - 0.01, 1.26, 0.15)
+            y += ROW
+
+    # A count left out of the document when zero is a hidden 0 that a datum replaces.
+    for name, page in counts:
+        f.fields.append((name, page, 0, 0, 0, 0, "0", True, None))
+    f.fields.append(("summarypieces", 1, 7.65, 7.8, 0.5, 1.9, "=@ROUND(%s,0)" % "+".join(pieces), False, None))
+    f.fields.append(("sumpostage", 1, 0, 0, 0, 0, "=" + "+".join(postage), True, None))
+    f.fields.append(("totalpostage", 1, 7.65, 7.8, 2.1, 3.5, "=@ROUND(sumpostage,2)", False, None))
+    # Field names order the return values: PieceCount, TotalPostage.
+    f.fields.append(("ret1", 1, 0, 0, 0, 0, "=summarypieces", True, "PieceCount"))
+    f.fields.append(("ret2", 1, 0, 0, 0, 0, "=@ROUND(sumpostage,2)", True, "TotalPostage"))
+    f.keep_last_of_each_name()
+    return f
+
+
 if __name__ == "__main__":
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     form_3541().write(os.path.join(target, "USPS_3541"))
     form_3600().write(os.path.join(target, "USPS_3600"))
+    for kind in ("R", "N"):
+        form_3602(kind, False).write(os.path.join(target, "USPS_3602%s" % kind.lower()))
+        form_3602(kind, True).write(os.path.join(target, "USPS_3602%s_jul2026" % kind.lower()))

@@ -186,3 +186,60 @@ TEST(FormPackages, FirstClassStatementStampedOnItsFacsimile) {
     EXPECT_TRUE(OnRow(counts, "B3", "20", 4.0 * Points - 5, 4.9 * Points));
     EXPECT_FALSE(OnRow(counts, "A1", "0", 0, 8.5 * Points));  // a zero count stays blank
 }
+
+TEST(FormPackages, EveryDatumOfThe3602DocumentsIsAFieldOfItsForm) {
+    struct Variant {
+        const char* fixture;
+        const char* family;
+        const char* kind;
+        bool sample, boxes;
+    };
+    const Variant variants[] = {
+        {"marketing-letters-r-pv36.stats", "USPS_3602r", "R", false, true},
+        {"marketing-letters-r-pv36.stats", "USPS_3602r", "R", true, false},
+        {"marketing-letters-r-pv36.stats", "USPS_3602n", "N", true, true},
+        {"marketing-letters-r-pv37.stats", "USPS_3602r_jul2026", "R", true, false},
+        {"marketing-letters-r-pv37.stats", "USPS_3602n_jul2026", "N", true, true},
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(std::string(v.family) + (v.sample ? " sample" : ""));
+        const std::set<std::string> fields = LayoutFields(v.family);
+        ASSERT_FALSE(fields.empty());
+        RestoredSort sort(v.fixture);
+        sort.Statements->RateFileFolder = StatementFixturePath("forms");
+        auto& options = *sort.Engine.Context().OptionsList;
+        auto& record = *options.CurrentAs<TVxUSPS3602Data>(otUsps3602);
+        record.UnnamedChar1 = v.kind;
+        record.StatementBoxes.fill(v.boxes);
+        record.CommingledMailing = true;
+        options.FindWeightRecord(1)->PieceWeight = 0.1;
+        if (v.sample) options.CurrentSortFlags()->UnnamedChar433 = "L";
+        const std::set<std::string> emitted = DatumNames(sort.Statement());
+        EXPECT_TRUE(emitted.count("cmmmi"));
+        EXPECT_TRUE(emitted.count("cntc61") || !v.sample);
+        for (const std::string& name : emitted) EXPECT_TRUE(fields.count(name)) << name;
+    }
+}
+
+TEST(FormPackages, MarketingStatementStampedOnItsFacsimile) {
+    VxTempFolder folder;
+    RestoredSort sort("marketing-letters-r-pv36.stats");
+    const std::vector<std::string> lines = sort.Statement();
+    const Stamped stamped = Stamp("USPS_3602r_202601.zcf", lines, "Courier:5.5", folder);
+    ASSERT_EQ(stamped.status, "SUCCESS.");
+    // 500 x 0.3650 + 300 x 0.3480 + 800 x 0.0290 (the C47 add-on).
+    EXPECT_EQ(stamped.returns, "PieceCount:800,TotalPostage:310.10");
+    const std::string page1 = Command("pdftotext -layout -f 1 -l 1 '" + stamped.pdf + "' -");
+    EXPECT_NE(page1.find("L 1"), std::string::npos);
+    EXPECT_NE(page1.find("02/10/2026"), std::string::npos);
+    const double pieces = 4.0 * Points - 5, pound = 4.9 * Points - 5, price = 5.8 * Points - 5, postage = 6.7 * Points - 5;
+    const std::vector<Word> page2 = Words(stamped.pdf, 2), page3 = Words(stamped.pdf, 3);
+    EXPECT_TRUE(OnRow(page2, "C3", "500", pieces, pound));
+    EXPECT_TRUE(OnRow(page2, "C3", "0.3650", price, postage));
+    EXPECT_TRUE(OnRow(page2, "C3", "182.5000", postage, 8.5 * Points));
+    EXPECT_TRUE(OnRow(page2, "C6", "300", pieces, pound));
+    EXPECT_TRUE(OnRow(page2, "A1", "0.3720", price, postage));
+    EXPECT_FALSE(OnRow(page2, "A1", "0", pieces, pound));  // a zero count stays blank
+    EXPECT_TRUE(OnRow(page3, "C47", "800", pieces, pound));
+    EXPECT_TRUE(OnRow(page3, "C24", "0.3980", pound, price));
+}

@@ -9,10 +9,13 @@
 
 namespace {
 
-int Replay(const std::string& fixture, const std::string& out, const std::string& priceVersion = "") {
+// `more`: further arguments; standard error goes to `out`/stderr.txt.
+int Replay(const std::string& fixture, const std::string& out, const std::string& priceVersion = "",
+           const std::string& more = "") {
     const std::string command = std::string(VX_PROGRAM_DIR) + "/presort-replay --tables '" + SharedTables::Path() +
                                 "' --stats '" + StatementFixturePath(fixture) + "' --out '" + out + "'" +
-                                (priceVersion.empty() ? "" : " --price-version " + priceVersion) + " > /dev/null 2>&1";
+                                (priceVersion.empty() ? "" : " --price-version " + priceVersion) + more +
+                                " > /dev/null 2>'" + out + "/stderr.txt'";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -50,11 +53,24 @@ TEST(ReplayStatement, IncompatibleStatisticsLeaveTheNoticeAlone) {
 }
 
 TEST(ReplayStatement, StatementsMatchTheirHandCheckedGoldens) {
-    for (const char* fixture : {"periodicals-pv36", "periodicals-sample-l", "first-class-pv34"}) {
+    const std::string forms = " --forms '" + StatementFixturePath("forms") + "'";
+    for (const char* fixture : {"periodicals-pv36", "periodicals-sample-l", "first-class-pv34", "marketing-letters-r-pv36",
+                                "marketing-letters-r-pv37", "marketing-letters-n-pv22", "marketing-letters-short"}) {
         SCOPED_TRACE(fixture);
         VxTempFolder folder;
-        ASSERT_EQ(Replay(std::string(fixture) + ".stats", folder.Path()), 0);
+        ASSERT_EQ(Replay(std::string(fixture) + ".stats", folder.Path(), "", forms), 0);
         EXPECT_EQ(Lines(folder.Path() + "/statement.txt"),
                   Lines(StatementFixturePath("golden/" + std::string(fixture) + ".statement.txt")));
     }
+}
+
+TEST(ReplayStatement, AMissingRateFileStopsTheStatementWithStatus3) {
+    VxTempFolder folder, emptyForms;
+    EXPECT_EQ(Replay("marketing-letters-r-pv37.stats", folder.Path(), "", " --forms '" + emptyForms.Path() + "'"), 3);
+    std::ifstream error(folder.Path() + "/stderr.txt");
+    std::string message((std::istreambuf_iterator<char>(error)), std::istreambuf_iterator<char>());
+    EXPECT_NE(message.find("Cannot open file \"" + emptyForms.Path() + "/ps-3602R-0712026-B.txt\"."), std::string::npos)
+        << message;
+    EXPECT_FALSE(std::ifstream(folder.Path() + "/statement.txt"));
+    EXPECT_FALSE(std::ifstream(folder.Path() + "/stats.txt"));
 }

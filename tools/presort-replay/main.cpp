@@ -1,6 +1,6 @@
 // presort-replay: restores a sort from its statistics lines, without
 // sorting, and writes its outputs again.
-//   presort-replay --tables <folder> --stats <file> --out <folder> [--price-version N]
+//   presort-replay --tables <folder> --stats <file> --out <folder> [--price-version N] [--forms <folder>]
 // Loads the postal reference files of <folder>, hands every line of <file>
 // and then "[Done]" to a fresh engine, and writes into the out folder
 // statement.txt (the postage statement lines, as the report gatherer reads
@@ -10,7 +10,10 @@
 // success; 1 with "IncompatibleStats" when the lines come from another
 // engine version than --price-version expects (statement.txt then holds the
 // engine's notice and nothing else is written); 2 on bad arguments or a line
-// that cannot be read, naming its line number (nothing is written).
+// that cannot be read, naming its line number (nothing is written); 3 when
+// the statement cannot be made (a statement rate file of --forms, else of
+// the program folder's forms/, is missing or malformed): the error goes to
+// standard error and no statement.txt or later file is written.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -18,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "presort/core/VxPostalSort.h"
 #include "statements/VxPostageStatements.h"
@@ -26,22 +30,32 @@
 namespace {
 
 // statement.txt: the statement lines before "[Done]", markers included.
-bool WriteStatementFile(TVxPostalSort& engine, const std::string& outFolder, std::string& error) {
-    engine.SetPostageStatementWriter(std::make_shared<TVxPostageStatements>());
-    const std::string file = (std::filesystem::path(outFolder) / "statement.txt").string();
+// The statement is made whole first, so a failed one leaves no file.
+int WriteStatementFile(TVxPostalSort& engine, const std::string& outFolder, const std::string& forms) {
+    auto statements = std::make_shared<TVxPostageStatements>();
+    statements->RateFileFolder = forms;
+    engine.SetPostageStatementWriter(statements);
+    std::vector<std::string> lines;
     try {
-        return WriteOutputFile(file, [&](std::ostream& out) {
-            for (std::string line = engine.GetPostageStatementLine(); line != "[Done]"; line = engine.GetPostageStatementLine())
-                out << line << '\n';
-        }, error);
+        for (std::string line = engine.GetPostageStatementLine(); line != "[Done]"; line = engine.GetPostageStatementLine())
+            lines.push_back(line);
     } catch (const std::exception& e) {
-        error = "cannot write the postage statement of the restored sort: " + std::string(e.what());
-        return false;
+        std::fprintf(stderr, "cannot make the postage statement of the restored sort: %s\n", e.what());
+        return 3;
     }
+    const std::string file = (std::filesystem::path(outFolder) / "statement.txt").string();
+    std::string error;
+    const bool written = WriteOutputFile(file, [&](std::ostream& out) {
+        for (const std::string& line : lines) out << line << '\n';
+    }, error);
+    if (written) return 0;
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 2;
 }
 
 int Usage(const char* program) {
-    std::fprintf(stderr, "usage: %s --tables <folder> --stats <file> --out <folder> [--price-version N]\n", program);
+    std::fprintf(stderr, "usage: %s --tables <folder> --stats <file> --out <folder> [--price-version N] [--forms <folder>]\n",
+                 program);
     return 2;
 }
 
@@ -54,7 +68,7 @@ bool WriteReplayQualification(TVxPostalSort& engine, const std::string& outFolde
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string tables, stats, outFolder;
+    std::string tables, stats, outFolder, forms;
     int priceVersion = -1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -63,6 +77,7 @@ int main(int argc, char** argv) {
         else if (arg == "--stats" && hasValue) stats = argv[++i];
         else if (arg == "--out" && hasValue) outFolder = argv[++i];
         else if (arg == "--price-version" && hasValue) priceVersion = std::atoi(argv[++i]);
+        else if (arg == "--forms" && hasValue) forms = argv[++i];
         else return Usage(argv[0]);
     }
     if (tables.empty() || stats.empty() || outFolder.empty() || priceVersion > 255) return Usage(argv[0]);
@@ -98,10 +113,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot create %s: %s\n", outFolder.c_str(), failure.message().c_str());
         return 2;
     }
-    if (!WriteStatementFile(engine, outFolder, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
-    }
+    if (const int status = WriteStatementFile(engine, outFolder, forms); status != 0) return status;
     if (engine.StatsIncompatible) {
         std::printf("IncompatibleStats\n");
         return 1;

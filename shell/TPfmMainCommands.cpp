@@ -40,7 +40,6 @@ struct TUnbuiltCommand {
 
 constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actVxRestoreList", "The online service"},
-    {"actImportQP2", "The import from QPv2"},
     {"actListService", "The online service"},
     {"actSmartSampling", "The list configuration"},
     {"actTaskBillContractors", "The list configuration"},

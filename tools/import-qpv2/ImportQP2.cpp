@@ -8,7 +8,9 @@
 #include "import/driver/TQP2Import.h"
 #include "import/files/QP2ListIndex.h"
 #include "platform/ui/MessageBox.h"
+#include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
 #include "shell/TPdmUser.h"
 #include "tools/tool-config/VxToolConfig.h"
 
@@ -72,7 +74,11 @@ int main(int argc, char** argv)
     bool completed = true;
     try {
         TVxToolConfig config(GetProgramDir());
+        TPdmProgram program;
+        program.SetProgramFolder(GetProgramDir());
+        program.DataModuleCreate();
         TPdmUser user;
+        TPdmBackup backup;
         TPdmList list;
         TQP2Import import;
         import.DataDir = user.GetDataDir();

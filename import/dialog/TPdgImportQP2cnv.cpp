@@ -23,10 +23,10 @@ TPdgImportQP2cnv::TPdgImportQP2cnv(QWidget* parent) : TPVxDialog(parent)
     SetDesignSize(536, 307);
     GroupBox1 = new QGroupBox(QStringLiteral("Lists"), this);
     GroupBox1->setObjectName("GroupBox1");
-    GroupBox1->setGeometry(8, 8, 384, 250);
+    GroupBox1->setGeometry(8, 8, 360, 228);
     lb_listnames = new QListWidget(GroupBox1);
     lb_listnames->setObjectName("lb_listnames");
-    lb_listnames->setGeometry(8, 20, 368, 222);
+    lb_listnames->setGeometry(8, 20, 344, 200);
     QFont courier(QStringLiteral("Courier"));
     courier.setStyleHint(QFont::TypeWriter);
     lb_listnames->setFont(courier);
@@ -50,7 +50,7 @@ TPdgImportQP2cnv::TPdgImportQP2cnv(QWidget* parent) : TPVxDialog(parent)
     auto makeButton = [this](const char* name, QAction* action, int x) {
         auto* button = new QPushButton(action->text(), this);
         button->setObjectName(name);
-        button->setGeometry(x, 270, 88, 25);
+        button->setGeometry(x, 244, 84, 25);
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
         connect(action, &QAction::changed, button, [button, action] {
             button->setText(action->text());
@@ -59,9 +59,9 @@ TPdgImportQP2cnv::TPdgImportQP2cnv(QWidget* parent) : TPVxDialog(parent)
         return button;
     };
     bbt_browse = makeButton("bbt_browse", actBrowse, 8);
-    bbtn_checkuncheckall = makeButton("bbtn_checkuncheckall", actCheckAll, 104);
-    bbt_Import = makeButton("bbt_Import", actImport, 200);
-    btnCancel = makeButton("btnCancel", actCancel, 304);
+    bbtn_checkuncheckall = makeButton("bbtn_checkuncheckall", actCheckAll, 96);
+    bbt_Import = makeButton("bbt_Import", actImport, 184);
+    btnCancel = makeButton("btnCancel", actCancel, 284);
     bbt_Import->setDefault(true);
 
 }

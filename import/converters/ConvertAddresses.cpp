@@ -16,11 +16,6 @@ namespace {
 
 constexpr const char* kDeletedName = "!@#$%^&*()_+";
 
-std::string Blanked(const TQP2Record& record, std::size_t offset, std::size_t maxLength)
-{
-    return BlankNonPrintable(ReadShortString(record, offset, maxLength));
-}
-
 // The user-defined field in use with its type, read from its slot.
 void SetUserField(TImportDataSet& ds, int k, int type, const TQP2Record& r)
 {
@@ -89,9 +84,8 @@ void TQP2Import::ConvertAddresses()
         // A route is written only when the carrier conversion created it.
         auto routeTest = [&](const char* column, std::size_t offset, const std::string& prefix, const std::string& label) {
             const int route = ReadUInt16(record, offset);
-            if (route < 1 || route > 994) return;
-            if (State.RouteMap.IsMarked(route)) ds.SetInteger(column, route);
-            else log(prefix + number + label + std::to_string(route) + "  Not Found");
+            if (!SetKnownRoute(ds, State.RouteMap, column, route))
+                log(prefix + number + label + std::to_string(route) + "  Not Found");
         };
         auto dateColumn = [&](const char* column, std::size_t offset, const std::string& label) {
             const std::int32_t packed = ReadInt32(record, offset);
@@ -109,14 +103,14 @@ void TQP2Import::ConvertAddresses()
         const int nameType = NameTypeOrOne(ReadByte(record, 4));
         ds.SetInteger("NAME_TYPE_ID", nameType);
         SetNameParts(ds, nameType, nameLine);
-        ds.SetString("NAME2", Blanked(record, 36, 30));
-        const std::string addr1 = Blanked(record, 67, 30), addr2 = Blanked(record, 98, 30);
+        ds.SetString("NAME2", BlankedText(record, 36, 30));
+        const std::string addr1 = BlankedText(record, 67, 30), addr2 = BlankedText(record, 98, 30);
         for (const char* column : {"ADDR1", "LCI_NP_ADDR1", "LCI_SHOPPER_ADDR1"}) ds.SetString(column, addr1);
         for (const char* column : {"ADDR2", "LCI_NP_ADDR2", "LCI_SHOPPER_ADDR2"}) ds.SetString(column, addr2);
-        ds.SetString("CITY", Blanked(record, 129, 20));
-        ds.SetString("STATE", Blanked(record, 150, 2));
-        ds.SetString("ZIP", Blanked(record, 153, 10));
-        ds.SetString("COUNTRY", Blanked(record, 164, 15));
+        ds.SetString("CITY", BlankedText(record, 129, 20));
+        ds.SetString("STATE", BlankedText(record, 150, 2));
+        ds.SetString("ZIP", BlankedText(record, 153, 10));
+        ds.SetString("COUNTRY", BlankedText(record, 164, 15));
         ds.SetString("CARRT", ReadShortString(record, 180, 4));
         ds.SetInteger("CARRT_SEQ", ReadInt16(record, 185));
         ds.SetFlag("INCOUNTY_FLAG", ReadByte(record, 187) != 0);

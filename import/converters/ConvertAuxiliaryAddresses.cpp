@@ -16,18 +16,6 @@ namespace {
 
 enum TAuxKind { akAlternate = 1, akPayment = 2, akMemo = 3, akBilling = 4 };
 
-std::string Blanked(const TQP2Record& record, std::size_t offset, std::size_t maxLength)
-{
-    return BlankNonPrintable(ReadShortString(record, offset, maxLength));
-}
-
-Currency DoubleAmount(const TQP2Record& record, std::size_t offset)
-{
-    Currency amount;
-    DoubleToCurr(ReadDouble(record, offset), amount);
-    return amount;
-}
-
 bool Usable(const TQP2Record& r, std::size_t offset, std::size_t width)
 {
     return !TrimBlanks(ReadShortString(r, offset, 255)).empty() && ShortStringLength(r, offset) <= width;
@@ -95,14 +83,7 @@ void TQP2Import::ConvertAuxiliaryAddresses()
             }
             addresses.EditKey(TVxFBValue::FromInt(address));
             addresses.SetFlag("ALT_RECORD", true);
-            addresses.SetString("ALT_NAME2", Blanked(record, 10, 30));
-            addresses.SetString("ALT_ADDR1", Blanked(record, 41, 30));
-            addresses.SetString("ALT_ADDR2", Blanked(record, 72, 30));
-            addresses.SetString("ALT_CITY", Blanked(record, 103, 20));
-            addresses.SetString("ALT_STATE", Blanked(record, 124, 2));
-            addresses.SetString("ALT_ZIP", Blanked(record, 127, 10));
-            addresses.SetString("ALT_COUNTRY", Blanked(record, 138, 15));
-            addresses.SetString("ALT_CARRT", ReadShortString(record, 154, 4));
+            SetAuxiliaryAddressLines(addresses, "ALT_", record);
             addresses.SetInteger("ALT_CARRT_SEQ", ReadInt16(record, 159));
             addresses.SetFlag("ALT_INCOUNTY_FLAG", ReadByte(record, 161) != 0);
             if (const double phone = ReadReal48(record, 162); phone > 0)
@@ -115,9 +96,8 @@ void TQP2Import::ConvertAuxiliaryAddresses()
             if (rate == 0) log("Address no: " + number + "    Rate is Zero - Assigned to rate: 0");
             auto routeTest = [&](const char* column, std::size_t offset, const std::string& label) {
                 const int route = ReadUInt16(record, offset);
-                if (route < 1 || route > 994) return;
-                if (State.RouteMap.IsMarked(route)) addresses.SetInteger(column, route);
-                else log("Aux Address - Address No: " + number + label + std::to_string(route) + "  Not Found");
+                if (!SetKnownRoute(addresses, State.RouteMap, column, route))
+                    log("Aux Address - Address No: " + number + label + std::to_string(route) + "  Not Found");
             };
             routeTest("ALT_NP_CARRIER_ID", 173, "    ALT NP Route: ");
             addresses.SetInteger("ALT_NP_CARRIER_SEQ", ReadInt16(record, 175));
@@ -230,9 +210,9 @@ void TQP2Import::ConvertAuxiliaryAddresses()
             TDateTime date = 0;
             if (PackedDateToDate(memoDate, text, date, false)) memoRows.SetDate("MEMO_DATE", date);
             else log("Memo - Address No: " + number + "    Memo Date Error: " + text);
-            memoRows.SetString("LINE1", Blanked(record, 17, 40));
-            memoRows.SetString("LINE2", Blanked(record, 58, 40));
-            memoRows.SetString("LINE3", Blanked(record, 99, 40));
+            memoRows.SetString("LINE1", BlankedText(record, 17, 40));
+            memoRows.SetString("LINE2", BlankedText(record, 58, 40));
+            memoRows.SetString("LINE3", BlankedText(record, 99, 40));
             memoRows.SetInteger("START_STOP_REASON", ReadByte(record, 140));
             memoRows.SetFlag("USE_ALT_ADDRESS", ReadByte(record, 141) != 0);
             memoRows.Post();
@@ -251,14 +231,7 @@ void TQP2Import::ConvertAuxiliaryAddresses()
             }
             addresses.EditKey(TVxFBValue::FromInt(address));
             addresses.SetFlag("BILL_RECORD", true);
-            addresses.SetString("BILL_NAME2", Blanked(record, 10, 30));
-            addresses.SetString("BILL_ADDR1", Blanked(record, 41, 30));
-            addresses.SetString("BILL_ADDR2", Blanked(record, 72, 30));
-            addresses.SetString("BILL_CITY", Blanked(record, 103, 20));
-            addresses.SetString("BILL_STATE", Blanked(record, 124, 2));
-            addresses.SetString("BILL_ZIP", Blanked(record, 127, 10));
-            addresses.SetString("BILL_COUNTRY", Blanked(record, 138, 15));
-            addresses.SetString("BILL_CARRT", ReadShortString(record, 154, 4));
+            SetAuxiliaryAddressLines(addresses, "BILL_", record);
             addresses.SetInteger("BILL_CARRT_SEQ", ReadUInt16(record, 159));
             if (const double phone = ReadReal48(record, 161); phone > 0)
                 addresses.SetString("BILL_PHONE", PhonePicture(phone));

@@ -37,25 +37,6 @@ const TKindInfo& KindInfo(int kind)
     return kinds[kind - 1];
 }
 
-Currency Real48Amount(const TQP2Record& record, std::size_t offset)
-{
-    Currency amount;
-    Real48ToCurr(record, offset, amount);
-    return amount;
-}
-
-Currency DoubleAmount(const TQP2Record& record, std::size_t offset)
-{
-    Currency amount;
-    DoubleToCurr(ReadDouble(record, offset), amount);
-    return amount;
-}
-
-std::string Blanked(const TQP2Record& record, std::size_t offset, std::size_t maxLength)
-{
-    return BlankNonPrintable(ReadShortString(record, offset, maxLength));
-}
-
 void SetCommon(TImportDataSet& ds, int kind, const TQP2Record& r)
 {
     if (kind == ckRoute) ds.SetInteger("CONTRACTOR_ID", ReadUInt16(r, 6));
@@ -72,11 +53,11 @@ void SetCommon(TImportDataSet& ds, int kind, const TQP2Record& r)
         const int nameType = NameTypeOrOne(ReadByte(r, 12));
         ds.SetInteger("NAME_TYPE_ID", nameType);
         SetNameParts(ds, nameType, nameLine);
-        ds.SetString("ADDR1", Blanked(r, 44, 30));
-        ds.SetString("ADDR2", Blanked(r, 75, 30));
-        ds.SetString("CITY", Blanked(r, 106, 20));
-        ds.SetString("STATE", Blanked(r, 127, 2));
-        ds.SetString("ZIP", Blanked(r, 130, 10));
+        ds.SetString("ADDR1", BlankedText(r, 44, 30));
+        ds.SetString("ADDR2", BlankedText(r, 75, 30));
+        ds.SetString("CITY", BlankedText(r, 106, 20));
+        ds.SetString("STATE", BlankedText(r, 127, 2));
+        ds.SetString("ZIP", BlankedText(r, 130, 10));
     }
     if (kind == ckAgent || kind == ckContractor) {
         const double phone = ReadReal48(r, 141);

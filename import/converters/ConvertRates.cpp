@@ -3,6 +3,7 @@
 // into TBL_PROMO_RATE (terms as they are). Each rate keeps its number.
 #include "import/driver/TQP2Import.h"
 
+#include "import/converters/ImportFieldRules.h"
 #include "import/data/TPdmImport.h"
 #include "import/files/QP2Layouts.h"
 #include "import/files/QP2RecordFile.h"
@@ -59,13 +60,6 @@ bool IsEmptyBaseTerm(const TTerm& t, int slot)
     return t.name.empty() && (t.length == 0 || t.length >= 999) && t.rate == 0 && t.tax == 0;
 }
 
-Currency Amount(double value)
-{
-    Currency amount;
-    DoubleToCurr(value, amount);
-    return amount;
-}
-
 void SetRateHeader(TImportDataSet& ds, int n, const TQP2Record& entry)
 {
     ds.Append();
@@ -77,7 +71,7 @@ void SetRateHeader(TImportDataSet& ds, int n, const TQP2Record& entry)
 void SetTerm(TImportDataSet& ds, int slot, const TTerm& t, bool capped)
 {
     const std::string k = std::to_string(slot + 1);
-    Currency rate = Amount(t.rate), tax = Amount(t.tax);
+    Currency rate = AmountOf(t.rate), tax = AmountOf(t.tax);
     int length = t.length;
     if (capped) {
         length = std::min(length, kLargestLength);

@@ -209,6 +209,7 @@ void TPdgImportQP2cnv::DoImport(const std::string& folder)
         finish();
         throw;
     }
-    if (!import_.Cancelled()) done(QDialog::Accepted);
+    // A cancelled run closes the dialog as Cancel, any other as OK.
+    done(import_.Cancelled() ? QDialog::Rejected : QDialog::Accepted);
     finish();
 }

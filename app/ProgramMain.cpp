@@ -38,6 +38,7 @@
 #include "shell/TPfmPythonReport.h"
 #include "shell/VxCommandLine.h"
 #include "shell/VxProgramEntry.h"
+#include "app/ImportForms.h"
 #include "app/OnlineForms.h"
 #include "app/PrintingForms.h"
 #include "app/ShellForms.h"
@@ -123,6 +124,7 @@ void RegisterForms(TVxApplication& app)
     RegisterSubscriberForms(app);
     RegisterPrintingForms(app);
     RegisterOnlineForms(app);
+    RegisterImportForms(app);
 }
 
 // The configuration service on the Python task window's engine, its three

@@ -39,7 +39,6 @@ struct TUnbuiltCommand {
 };
 
 constexpr TUnbuiltCommand kUnbuilt[] = {
-    {"actImportQP2", "The import from QPv2"},
     {"actListService", "The online service"},
     {"actSmartSampling", "The list configuration"},
     {"actTaskBillContractors", "The list configuration"},

@@ -1,0 +1,46 @@
+// Registration of the import (see ImportForms.h).
+#include "app/ImportForms.h"
+
+#include "foundation/system/TvxLogger.h"
+#include "import/dialog/TPdgImportQP2cnv.h"
+#include "shell/TPdmUser.h"
+#include "shell/TPfmMain.h"
+#include "shell/VxStartupOrder.h"
+#include "shell/VxHeartbeat.h"
+
+#include <QAction>
+
+#include <memory>
+
+namespace {
+
+TPdgImportQP2cnv* ImportDialog = nullptr;
+
+// File > Import List from QPv2: the open list closed (with the on-close
+// backup), the choice logged, the dialog shown modally.
+void ImportListFromQP2()
+{
+    if (!PfmMain || !ImportDialog) return;
+    THeartbeatPause<TPfmMain> pause(*PfmMain);
+    PfmMain->CloseList(true);
+    if (TvxLogger* logger = PfmMain->Logger())
+        logger->Info("User " + (dmUser ? dmUser->GetUserName() : std::string()) +
+                     " chose File > Import List from QPv2");
+    ImportDialog->Execute();
+}
+
+}  // namespace
+
+void RegisterImportForms(TVxApplication& app)
+{
+    app.Register("TPdgImportQP2cnv", []() -> std::shared_ptr<void> {
+        auto dialog = std::make_shared<TPdgImportQP2cnv>(PfmMain);
+        ImportDialog = dialog.get();
+        QAction* action = PfmMain ? PfmMain->Action("actImportQP2") : nullptr;
+        if (action) QObject::connect(action, &QAction::triggered, dialog.get(), ImportListFromQP2);
+        return std::shared_ptr<void>(dialog.get(), [dialog](void*) mutable {
+            ImportDialog = nullptr;
+            dialog.reset();
+        });
+    });
+}

@@ -1,0 +1,180 @@
+// The import's timings, run by hand from the program folder:
+//   bench-import [addresses]                        (default 100000)
+// make-qpv2-folder writes a folder whose list "AA" holds that many address
+// numbers and about three auxiliary records each; the list is imported as
+// the dialog does, and the time of each step and the peak memory printed.
+// Then the rows the import wrote are dumped as one isql script and loaded
+// by isql-fb into a new list from the template, timed the same way: the
+// engine's own pace for the same rows.
+#include "foundation/system/VxOsUtil.h"
+#include "import/driver/TQP2Import.h"
+#include "import/files/QP2ListIndex.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
+#include "shell/TPdmBackup.h"
+#include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
+#include "shell/TPdmUser.h"
+#include "shell/VxStatusProgress.h"
+#include "tools/tool-config/VxToolConfig.h"
+
+#include <QApplication>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+
+// Notes when each conversion step begins ("Doing ...").
+class TStepClock : public TVxPlainProgress {
+public:
+    struct TMark {
+        std::string step;
+        Clock::time_point at;
+    };
+    explicit TStepClock(std::vector<TMark>& marks) : marks_(marks) {}
+    void AddProgress(const std::string& text) override
+    {
+        TVxPlainProgress::AddProgress(text);
+        marks_.push_back({text, Clock::now()});
+    }
+
+private:
+    std::vector<TMark>& marks_;
+};
+
+// Runs a program; prints its time and peak memory; gives its exit status.
+int RunTimed(const char* what, std::vector<std::string> args)
+{
+    std::fflush(stdout);
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    wait4(child, &status, 0, &usage);
+    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", what, Seconds(start), usage.ru_maxrss / 1024.0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string SqlLiteral(const TVxFBValue& value)
+{
+    switch (value.GetKind()) {
+    case TVxFBValue::Kind::Integer:
+    case TVxFBValue::Kind::Decimal:
+    case TVxFBValue::Kind::Double: return value.AsString();
+    default: break;
+    }
+    std::string text = "'";
+    for (char ch : value.AsString()) text += ch == '\'' ? std::string("''") : std::string(1, ch);
+    return text + "'";
+}
+
+// Every row of the tables the import fills, as insert statements.
+std::int64_t DumpRows(TPdmList& list, const std::string& scriptFile, const std::string& target)
+{
+    std::ofstream script(scriptFile, std::ios::binary);
+    script << "SET NAMES WIN1252;\nCONNECT '" << target << "' USER 'SYSDBA';\nSET AUTODDL OFF;\n"
+           << "DELETE FROM TBL_RATE;\n";
+    std::int64_t rows = 0;
+    TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+    for (const char* table : {"TBL_RATE", "TBL_PROMO_RATE", "TBL_RACK", "TBL_AGENT", "TBL_CONTRACTOR",
+                              "TBL_DELIVERY_ROUTE", "TBL_ADDRESS", "TBL_PAYMENT", "TBL_MEMO"}) {
+        TVxFBQuery q(list.dbcList, t);
+        q.SetSQL(std::string("select * from ") + table);
+        q.ExecQuery();
+        for (; !q.Eof(); q.Next(), ++rows) {
+            std::string names, values;
+            for (int i = 0; i < q.FieldCount(); ++i) {
+                const TVxFBValue& value = q.CurrentRow()[static_cast<std::size_t>(i)];
+                if (value.IsNull() || q.Column(i).IsBlob()) continue;
+                names += (names.empty() ? "" : ",") + q.Column(i).Name;
+                values += (values.empty() ? "" : ",") + SqlLiteral(value);
+            }
+            script << "INSERT INTO " << table << " (" << names << ") VALUES (" << values << ");\n";
+        }
+        q.Close();
+    }
+    t.Commit();
+    script << "COMMIT;\n";
+    return rows;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int addresses = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const fs::path home = fs::temp_directory_path() / ("bench-import-" + std::to_string(getpid()));
+    for (const char* sub : {"config", "data", "machine"}) fs::create_directories(home / sub);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("VX_MACHINE_DIR", (home / "machine").c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    const std::string folder = (home / "QPV2").string();
+    const std::string program = GetProgramDir();
+    RunTimed("make-qpv2-folder", {program + "/make-qpv2-folder", folder, "--addresses", std::to_string(addresses)});
+    std::printf("list AA: %d address numbers, %jd auxiliary records\n", addresses,
+                static_cast<std::intmax_t>(fs::file_size(folder + "/QPDATA/qpaxadAA.dat") / 221 - 1));
+
+    QApplication app(argc, argv);
+    TVxToolConfig config(program);
+    TPdmProgram programModule;
+    programModule.SetProgramFolder(program);
+    programModule.DataModuleCreate();
+    TPdmUser user;
+    TPdmBackup backup;
+    TPdmList list;
+    const std::string dataDir = (home / "lists").string();
+    fs::create_directories(dataDir);
+
+    std::vector<TStepClock::TMark> marks;
+    TQP2Import import;
+    import.DataDir = dataDir;
+    import.MakeStatusDialog = [&marks] { return std::make_unique<TStepClock>(marks); };
+    const auto start = Clock::now();
+    marks.push_back({"Creating the new list", start});
+    import.BeginRun(folder);
+    import.ImportList("Daily Herald", "AA");
+    import.EndRun();
+    const auto end = Clock::now();
+    rusage self {};
+    getrusage(RUSAGE_SELF, &self);
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const auto until = i + 1 < marks.size() ? marks[i + 1].at : end;
+        std::printf("  %-32s %8.2f s\n", marks[i].step.c_str(), std::chrono::duration<double>(until - marks[i].at).count());
+    }
+    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", "import (all steps)", Seconds(start), self.ru_maxrss / 1024.0);
+    for (const std::string& line : import.ImportResults) std::printf("  %s\n", line.c_str());
+
+    const std::string target = dataDir + "/isql.zcl";
+    list.CreateListFromTemplate(target, true);
+    list.OpenList(dataDir + "/Daily Herald.zcl");
+    const std::int64_t rows = DumpRows(list, (home / "rows.sql").string(), target);
+    list.CloseList();
+    std::printf("isql script: %jd rows, %.1f MB\n", static_cast<std::intmax_t>(rows),
+                fs::file_size(home / "rows.sql") / 1048576.0);
+    RunTimed("isql-fb loading the same rows", {"isql-fb", "-q", "-b", "-i", (home / "rows.sql").string()});
+    fs::remove_all(home);
+    return 0;
+}

@@ -1,0 +1,420 @@
+// The import of the older product's lists (see TQP2Import.h).
+#include "import/driver/TQP2Import.h"
+
+#include "foundation/config/utListConfig.h"
+#include "foundation/system/VxOsUtil.h"
+#include "foundation/text/VxStrUtil.h"
+#include "import/data/TPdmImport.h"
+#include "import/files/QP2Layouts.h"
+#include "import/files/QP2ListIndex.h"
+#include "import/files/QP2RecordFile.h"
+#include "platform/python/VxPython.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
+#include "shell/TPdmUser.h"
+#include "shell/VxListAudit.h"
+#include "shell/VxNeighbourServices.h"
+#include "shell/VxStatusProgress.h"
+#include "subscribers/income/VxEarnedIncomeSetUp.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TConverterStep {
+    const char* heading;
+    void (TQP2Import::*convert)();  // nullptr: a step this version does not convert
+};
+
+// The converters in their order, each after its log heading.
+const TConverterStep kConverterSteps[] = {
+    {"Now setting up the rates", &TQP2Import::ConvertRates},
+    {"Now setting up the cdra file", &TQP2Import::ConvertCarriers},
+    {"Now setting up the cdra stat file", nullptr},
+    {"Now setting up the address file", &TQP2Import::ConvertAddresses},
+    {"Now setting up the auxiliary address file", &TQP2Import::ConvertAuxiliaryAddresses},
+    {"Now setting up the income tran file", nullptr},
+    {"Now setting up the insert table", nullptr},
+    {"Now setting up the bundle route table", nullptr},
+    {"Now setting up the district stats table", nullptr},
+    {"Now setting up the message table", nullptr},
+    {"Now setting up the list info files", nullptr},
+    {"Now setting up the 3553 file", nullptr},
+    {"Now setting up the Cass Error file", nullptr},
+    {"RPRT Reports", nullptr},
+};
+
+constexpr const char* kMinimumVersion = "2.A6.03.23";
+constexpr int kLargestTermLength = 48;
+constexpr double kLargestTermRate = 500;
+constexpr double kLargestTermTax = 50;
+
+void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(250)); }
+
+std::string UserName()
+{
+    if (dmUser) return dmUser->GetUserName();
+    const char* name = std::getenv("USER");
+    return name ? name : "";
+}
+
+// The list schema check of a new list; an update runs without asking.
+bool ListSchemaFits()
+{
+    if (IOnlineService* online = NeighbourServices().online) {
+        const TSchemaCheck check = online->CheckListSchemaUpdate(false, true);
+        return check.equal && !check.declined && check.error.empty();
+    }
+    return !dmProgram || dmList->GetSchemaVersion() == dmProgram->GetSchemaNumber();
+}
+
+std::string UpperCase(std::string text)
+{
+    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+bool HasBadCharacter(const std::string& text)
+{
+    for (unsigned char ch : text)
+        if (ch < 32 || ch > 126) return true;
+    return false;
+}
+
+}  // namespace
+
+TQP2Import::TQP2Import() = default;
+
+TQP2Import::~TQP2Import()
+{
+    ReleaseImportConfig();
+    dmImport_.reset();
+}
+
+bool TQP2Import::Cancelled() const { return cancelled_ || (ImportStatusDialog && ImportStatusDialog->GetIsCancelled()); }
+
+bool TQP2Import::CancelRequested()
+{
+    if (ImportStatusDialog) ImportStatusDialog->ProcessMessages();
+    return Cancelled();
+}
+
+void TQP2Import::CountLine(const std::string& label, std::int64_t count)
+{
+    if (count % 5 == 0 && ImportStatusDialog) ImportStatusDialog->AddInformation(label + std::to_string(count));
+}
+
+std::string TQP2Import::UserDataDir() const
+{
+    if (!DataDir.empty()) return DataDir;
+    return dmUser ? dmUser->GetDataDir() : TPdmUser::DefaultDataDir();
+}
+
+void TQP2Import::AddResult(const std::string& line) { ImportResults.push_back(line); }
+
+void TQP2Import::AddLogLinesToResults()
+{
+    for (const std::string& line : ConversionLog.ReadLines()) AddResult(line);
+}
+
+void TQP2Import::BeginRun(const std::string& folder)
+{
+    ImportResults.clear();
+    cancelled_ = false;
+    State.ImportDataFolder = fs::path(ListIndexFileName(folder)).parent_path().string() + "/";
+}
+
+void TQP2Import::EndRun()
+{
+    ReleaseImportConfig();
+    if (dmList) dmList->CloseList();
+}
+
+bool TQP2Import::ImportList(const std::string& storedName, const std::string& code)
+{
+    const std::string listName = Trim(storedName);
+    State.ImportListCode = code;
+    State.ResetCarrierAndZipMaps();
+    State.SetUpIncomeAfterImport = false;
+
+    const std::string addressFile = qp2::FileName(State.ImportDataFolder, "addr", code);
+    std::int64_t addressRecords = 0;
+    try {
+        addressRecords = TQP2RecordFile(addressFile, qp2::kAddressSize).RecordCount();
+    } catch (const EInOutError&) {
+        if (!ImportResults.empty()) AddResult("");
+        AddResult("Import for list " + listName + " failed!");
+        AddResult("Unable to access file " + addressFile);
+        return true;
+    }
+    State.ResetAddressMap(addressRecords);
+    State.ImportListName = ImportFileBaseName(listName);
+    ConversionLog.Create(UserDataDir() + "/" + State.ImportListName + "_cnv.log");
+
+    // CheckListFiles raises when the two whole records cannot be read.
+    if (!CheckListFiles() || !CheckCopyName()) {
+        if (!ImportResults.empty()) AddResult("");
+        AddResult("Import for list " + listName + " failed!");
+        ConversionLog.Close();
+        AddLogLinesToResults();
+        return true;
+    }
+
+    std::unique_ptr<IVxStatusProgress> status = MakeStatusDialog ? MakeStatusDialog() : NewStatusProgress();
+    ImportStatusDialog = status.get();
+    status->SetSecondLabelVisible(true);
+    status->SetOnCancel([this] { CancelImport(); });
+    status->Show();
+    status->SetTask("Importing - " + listName);
+    status->SetMax(35);
+    struct TStatusScope {
+        TQP2Import& import;
+        std::unique_ptr<IVxStatusProgress>& status;
+        ~TStatusScope()
+        {
+            status->Hide();
+            import.ImportStatusDialog = nullptr;
+        }
+    } statusScope {*this, status};
+
+    const std::string listFile = CreateImportList(State.ImportListName);
+    if (listFile.empty()) {
+        cancelled_ = true;
+        ConversionLog.WriteLine(
+            "User chose to not overwrite existing list, then cancelled out of choosing a new list name");
+        ConversionLog.Close();
+        AddResult("Import for list " + listName + " failed!");
+        return false;
+    }
+    ConversionLog.WriteLine("Data Base has been created and opened");
+
+    TStepOutcome outcome;
+    try {
+        OpenImportDataModule();
+        outcome = RunConverters();
+    } catch (const std::exception& e) {
+        outcome.failed = true;
+        ConversionLog.WriteLine();
+        ConversionLog.WriteLine(e.what());
+    }
+    FinishList(listName, outcome, listFile);
+    return !outcome.failed && !outcome.cancelled;
+}
+
+TQP2Import::TStepOutcome TQP2Import::RunConverters()
+{
+    TStepOutcome outcome;
+    bool first = true;
+    for (const TConverterStep& step : kConverterSteps) {
+        if (!first && CancelRequested()) break;
+        first = false;
+        ConversionLog.WriteLine();
+        ConversionLog.WriteLine(step.heading);
+        if (step.convert) {
+            (this->*step.convert)();
+        } else {
+            ConversionLog.WriteLine("Not converted in this version.");
+            ++outcome.notBuilt;
+        }
+    }
+    outcome.cancelled = Cancelled();
+    if (!outcome.cancelled) {
+        ConversionLog.WriteLine();
+        ConversionLog.WriteLine("Conversion is done");
+    }
+    return outcome;
+}
+
+void TQP2Import::FinishList(const std::string& listName, const TStepOutcome& outcome, const std::string& listFile)
+{
+    ConversionLog.Close();
+    if (!outcome.failed && !outcome.cancelled) {
+        CloseImportDataModule(true);
+    } else {
+        // Nothing of a failed or cancelled list stays: its database goes.
+        CloseImportDataModule(false);
+        ReleaseImportConfig();
+        dmList->CloseList();
+        std::error_code ignored;
+        fs::remove(listFile, ignored);
+    }
+
+    if (!ImportResults.empty()) AddResult("");
+    if (outcome.failed) {
+        AddResult("Import for list " + listName + " failed!");
+        AddLogLinesToResults();
+        return;
+    }
+    std::string result;
+    if (outcome.cancelled) {
+        result = "Import for list " + listName + " cancelled.";
+        ImportStatusDialog->AddProgress(result);
+    } else {
+        result = "Import for list " + listName + " completed";
+        if (outcome.notBuilt > 0) result += " without " + std::to_string(outcome.notBuilt) + " steps";
+        ImportStatusDialog->AddProgress(result);
+        ImportStatusDialog->AddProgress("Auditing the imported list...");
+        ReleaseImportConfig();
+        Pause();
+        bool passed = false;
+        try {
+            passed = AuditListAfterImport(ConversionLog.FileName());
+        } catch (const std::exception& e) {
+            ImportStatusDialog->AddInformation(e.what());
+        }
+        if (passed) {
+            ImportStatusDialog->AddProgress("The audit was successful.");
+            result += " and the audit was successful.";
+            if (!Cancelled()) SetUpImportedIncome();
+        } else {
+            ImportStatusDialog->AddProgress("The audit failed.");
+            result += ", but the audit failed.";
+        }
+    }
+    AddResult(result);
+    if (outcome.cancelled) {
+        ConversionLog.Delete();
+        const std::string warning = "You chose to cancel importing " + State.ImportListName + " from QPv2." +
+                                    "\r\n\n" + "All files that were created for Vextorial Roriravidev" + "\r" +
+                                    "\n" + "have been removed.";
+        if (ShowCancelWarning) ShowCancelWarning(warning);
+        else vxui::MessageDlg(warning, vxui::MsgDlgType::mtWarning, vxui::mbOK);
+    }
+}
+
+void TQP2Import::OpenImportDataModule()
+{
+    dmImport_ = std::make_unique<TPdmImport>(dmList->dbcList, dmProgram ? &dmProgram->dbcProgram : nullptr);
+    dmImport_->OpenListDataSets();
+}
+
+void TQP2Import::CloseImportDataModule(bool commit)
+{
+    if (!dmImport_) return;
+    try {
+        if (dmImport_->ibtImport.InTransaction()) {
+            if (commit) dmImport_->ibtImport.Commit();
+            else dmImport_->ibtImport.Rollback();
+        }
+    } catch (...) {
+        dmImport_->CloseListDataSets();
+        dmImport_.reset();
+        if (commit) throw;
+    }
+    if (dmImport_) dmImport_->CloseListDataSets();
+    dmImport_.reset();
+}
+
+bool TQP2Import::CheckListFiles()
+{
+    const std::string& folder = State.ImportDataFolder;
+    const std::string& code = State.ImportListCode;
+    bool passed = true;
+
+    State.GeneralInfoRecord = TQP2RecordFile::ReadFirstRecord(qp2::FileName(folder, "gifl", code), qp2::kGeneralInfoSize);
+    State.UseTaxDistricts = ReadByte(State.GeneralInfoRecord, qp2::kTaxDistrictFlagOffset) != 0;
+    const std::string version = ReadShortString(State.GeneralInfoRecord, qp2::kVersionOffset, qp2::kVersionMaxLength);
+    if (version < kMinimumVersion) {
+        ConversionLog.WriteLine(
+            "You must upgrade QPv2 to the latest version and open this list before attempting to import.");
+        passed = false;
+    }
+
+    State.ListConfigRecord = TQP2RecordFile::ReadFirstRecord(qp2::FileName(folder, "lcfg", code), qp2::kListConfigSize);
+    if (ReadInt32(State.ListConfigRecord, qp2::kLastCloseDateOffset) < 1) {
+        ConversionLog.WriteLine("You need to close an issue for this list in QPv2 before attempting to import.");
+        passed = false;
+    }
+
+    bool badRates = false;
+    for (int n = 1; n <= qp2::kRateEntries; ++n) {
+        const std::size_t entry = qp2::kRateTableOffset + static_cast<std::size_t>(n - 1) * qp2::kRateEntrySize;
+        const std::string name = ReadShortString(State.GeneralInfoRecord, entry, qp2::kRateNameMax);
+        if (name.empty()) continue;
+        auto complain = [&](const std::string& what) {
+            ConversionLog.WriteLine("Rate: " + name + "      " + what + "\r\n");
+            badRates = true;
+        };
+        if (HasBadCharacter(name)) complain("Bad Name");
+        for (std::size_t k = 0; k < 4; ++k) {
+            const std::size_t term = entry + qp2::kRateTermOffset + qp2::kRateTermSize * k;
+            if (ReadUInt16(State.GeneralInfoRecord, term + qp2::kTermLengthOffset) > kLargestTermLength)
+                complain("One of the terms is over 48");
+            if (ReadDouble(State.GeneralInfoRecord, term + qp2::kTermRateOffset) > kLargestTermRate)
+                complain("One of the rates is over 500");
+            if (ReadReal48(State.GeneralInfoRecord, term + qp2::kTermTaxOffset) > kLargestTermTax)
+                complain("One of the tax is over 50");
+        }
+    }
+    if (badRates) {
+        ConversionLog.WriteLine(
+            "This list has bad rates. \r\nThis is an indication that the general information file is corrupted\r\n"
+            "You need to open this list in QPv2 and check each of the screens under\r\nSETUP and ensure that all "
+            "information is valid before you import.\r\n\n");
+        passed = false;
+    }
+    return passed;
+}
+
+bool TQP2Import::CheckCopyName()
+{
+    const std::string name = UpperCase(State.ImportListName);
+    if (name.substr(0, 4) == "LIST" && name.size() >= 19 && name.substr(8, 11) == "COPY AS OF ") {
+        ConversionLog.WriteLine(
+            "QPv2 lists with \"Copy As Of\" in the name can not be imported. You need\r\nto either locate the "
+            "original list or rename the copy before importing.");
+        return false;
+    }
+    return true;
+}
+
+std::string TQP2Import::CreateImportList(const std::string& name)
+{
+    const std::string path = UserDataDir() + "/" + name + TPdmList::kListExtension;
+    if (dmList->IsListOpen()) dmList->CloseList();
+    const std::string created = dmList->CreateListFromTemplate(path, OverwriteQuietly);
+    if (created.empty()) return "";
+    dmList->OpenList(created);
+    Pause();
+    const bool fits = ListSchemaFits();
+    Pause();
+    if (!fits) return "";
+    CreateImportConfig();
+    return created;
+}
+
+void TQP2Import::CreateImportConfig()
+{
+    Pause();
+    ReleaseImportConfig();
+    TVxPythonEngine* engine = TVxPythonEngine::Current();
+    if (!engine) throw EVxException("The configuration service is not running");
+    exchange_ = std::make_unique<TVxPythonVar>(*engine, "importvar");
+    const std::string programDir = dmProgram ? dmProgram->ProgramFolder() : GetProgramDir();
+    importConfig_ = std::make_unique<TListConfigSession>(*engine, *exchange_, programDir + "/vxConfig.xml",
+                                                         dmList->dbcList.DatabaseName);
+    importConfig_->Tree().List.Batch_Name.SetAsString("Import QPv2");
+    importConfig_->Tree().List.User_Name.SetAsString(UserName());
+    Pause();
+}
+
+void TQP2Import::ReleaseImportConfig()
+{
+    importConfig_.reset();
+    exchange_.reset();
+}
+
+void TQP2Import::SetUpImportedIncome()
+{
+    if (!State.SetUpIncomeAfterImport) return;
+    IncomeContext& context = TheIncomeContext();
+    context.OneMonthBack = false;
+    SetUpEarnedIncome(context, State.ImportListName, true, false, 0);
+}

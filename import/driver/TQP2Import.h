@@ -1,0 +1,115 @@
+// TQP2Import: the import of the older product's lists, without a screen.
+// The import dialog (and tools/import-qpv2) walks the chosen lists and hands
+// each to ImportList, which checks the list's files, creates a new list from
+// the template, runs the converters in their fixed order on the one import
+// transaction, writes the conversion log, audits the new list and adds the
+// list's result lines to ImportResults.
+//
+// A list whose conversion fails or is cancelled leaves nothing behind: the
+// import transaction is rolled back and the new list file deleted (on a
+// cancel the log too), and its result line says so.
+//
+//   TQP2Import import;
+//   import.BeginRun(folder);                       // ImportDataFolder
+//   for (auto& entry : ReadListIndex(ListIndexFileName(folder)))
+//       if (!import.ImportList(entry.StoredName, entry.Code)) break;
+//   import.EndRun();                               // the list is disconnected
+//   for (auto& line : import.ImportResults) ...
+#pragma once
+
+#include "base/Currency.h"
+#include "import/driver/TConversionLog.h"
+#include "import/files/QP2Encodings.h"
+#include "import/files/TImportState.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IVxStatusProgress;
+class TImportDataSet;
+class TListConfigSession;
+class TPdmImport;
+class TVxPythonVar;
+
+class TQP2Import {
+public:
+    TQP2Import();
+    ~TQP2Import();
+    TQP2Import(const TQP2Import&) = delete;
+    TQP2Import& operator=(const TQP2Import&) = delete;
+
+    // ---- hooks (set by the dialog or the tool) ----
+
+    // The progress dialog of one list; unset: NewStatusProgress().
+    std::function<std::unique_ptr<IVxStatusProgress>()> MakeStatusDialog;
+    // The new list's file is made without asking (the Debug and Test run modes).
+    bool OverwriteQuietly = false;
+    // The user's data folder; empty: the data module's.
+    std::string DataDir;
+    // The warning after a cancel; unset: a message box.
+    std::function<void(const std::string&)> ShowCancelWarning;
+
+    // ---- the run ----
+
+    void BeginRun(const std::string& folder);
+    // One list of the index; false when the walk must end (cancel or failure).
+    bool ImportList(const std::string& storedName, const std::string& code);
+    // Disconnects the list database.
+    void EndRun();
+
+    // The Cancel of the status dialog (and of a caller).
+    void CancelImport() { cancelled_ = true; }
+    bool Cancelled() const;
+
+    std::vector<std::string> ImportResults;
+    TImportState State;
+
+    // ---- the steps of one list ----
+    bool CheckListFiles();
+    bool CheckCopyName();
+    std::string CreateImportList(const std::string& name);
+    void CreateImportConfig();
+    void ReleaseImportConfig();
+    void SetUpImportedIncome();
+
+    // ---- the converters (import/converters) ----
+    void ConvertRates();
+    void ConvertCarriers();
+    void ConvertAddresses();
+    void ConvertAuxiliaryAddresses();
+
+    // The import data module over the open list, its datasets opened (the
+    // driver's step before the converters), and its end: commit or roll
+    // back, datasets closed, module freed.
+    void OpenImportDataModule();
+    void CloseImportDataModule(bool commit);
+
+    // The log of the list being imported and its status dialog.
+    TConversionLog ConversionLog;
+    IVxStatusProgress* ImportStatusDialog = nullptr;
+    TPdmImport& dmImport() { return *dmImport_; }
+
+    // A converter's "modal result is Cancel" test; keeps the window alive.
+    bool CancelRequested();
+    // The information line after every fifth record.
+    void CountLine(const std::string& label, std::int64_t count);
+
+private:
+    struct TStepOutcome {
+        bool cancelled = false;
+        bool failed = false;
+        int notBuilt = 0;
+    };
+    TStepOutcome RunConverters();
+    void FinishList(const std::string& listName, const TStepOutcome& outcome, const std::string& listFile);
+    void AddResult(const std::string& line);
+    void AddLogLinesToResults();
+    std::string UserDataDir() const;
+
+    bool cancelled_ = false;
+    std::unique_ptr<TPdmImport> dmImport_;
+    std::unique_ptr<TVxPythonVar> exchange_;
+    std::unique_ptr<TListConfigSession> importConfig_;
+};

@@ -1,0 +1,54 @@
+// TQP2RecordFile: one of the older product's record files, records of one
+// fixed size read in file order. The file is opened read-only and holds a
+// shared lock while open, so a writer that locks the file is kept out.
+// Records are numbered from 1; a partial record at the end is not counted,
+// but reading it raises (the file was cut short).
+//
+//   TQP2RecordFile file(folder + "qpaddrAA.dat", 397);   // raises EInOutError
+//   TQP2Record record;
+//   while (file.ReadNext(record)) { ... file.RecordNumber() ... }
+#pragma once
+
+#include "base/VxException.h"
+#include "import/files/QP2Encodings.h"
+
+#include <cstdint>
+#include <string>
+
+// A record file that cannot be opened or read.
+class EInOutError : public EVxException {
+public:
+    using EVxException::EVxException;
+};
+
+class TQP2RecordFile {
+public:
+    TQP2RecordFile(const std::string& fileName, std::size_t recordSize);
+    ~TQP2RecordFile();
+    TQP2RecordFile(const TQP2RecordFile&) = delete;
+    TQP2RecordFile& operator=(const TQP2RecordFile&) = delete;
+
+    // Whole records in the file.
+    std::int64_t RecordCount() const { return recordCount_; }
+    // The next record; false at the end of the file. A short last record
+    // raises EInOutError.
+    bool ReadNext(TQP2Record& record);
+    // The number of the record read last (0 before the first).
+    std::int64_t RecordNumber() const { return recordNumber_; }
+    const std::string& FileName() const { return fileName_; }
+    void Close();
+
+    // The first record of a file, read whole (the general information and
+    // list configuration records); raises when the file is missing or short.
+    static TQP2Record ReadFirstRecord(const std::string& fileName, std::size_t recordSize);
+
+private:
+    std::string fileName_;
+    std::size_t recordSize_;
+    int fd_ = -1;
+    std::int64_t recordCount_ = 0;
+    std::int64_t recordNumber_ = 0;
+    std::string buffer_;
+    std::size_t bufferPos_ = 0;
+    bool endOfFile_ = false;
+};

@@ -1,0 +1,185 @@
+// The import of a generated QPv2 folder into new lists: the conversion log
+// against its golden copy, chosen rows of the new list, and the failures
+// and cancels that must leave no list behind.
+#include "import/tests/ImportFixture.h"
+
+#include "import/files/QP2Layouts.h"
+
+#include <cstdlib>
+
+namespace importtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGoldenLog = std::string(VX_SOURCE_DIR) + "/testdata/import/DailyHerald_cnv.log";
+
+TEST_F(ImportFixture, TheGeneratedListImportsWithItsGoldenLog)
+{
+    Run({"AA"});
+    ASSERT_EQ(import.ImportResults,
+              std::vector<std::string>{"Import for list Daily Herald completed without 10 steps and the audit was successful."});
+    const std::string log = ReadFile(dataDir + "/Daily Herald_cnv.log");
+    if (std::getenv("VX_UPDATE_GOLDEN")) std::ofstream(kGoldenLog, std::ios::binary) << log;
+    EXPECT_EQ(log, ReadFile(kGoldenLog));
+    EXPECT_TRUE(warnings.empty());
+    EXPECT_FALSE(list.IsListOpen());
+}
+
+TEST_F(ImportFixture, ChosenRowsOfTheNewList)
+{
+    Run({"AA"});
+    const std::string file = dataDir + "/Daily Herald.zcl";
+    ASSERT_TRUE(fs::exists(file));
+
+    // Subscribers: the deleted, the "!@#$%^&*()_+" and the empty records
+    // leave their numbers unused.
+    EXPECT_EQ(Rows(file, "select list(ADDRESS_ID) from (select ADDRESS_ID from TBL_ADDRESS where ADDRESS_ID < 8 "
+                         "order by ADDRESS_ID)"),
+              std::vector<std::string>{"1,5,6,7"});
+    EXPECT_EQ(Rows(file, "select NAME_PREFIX, NAME_FIRST, NAME_LAST, NAME_SUFFIX, NAME_COMPANY, NP_CARRIER_ID, "
+                         "NP_CARRIER_SEQ, SHOPPER_CARRIER_ID, LCI_NP_CARRIER_ID, RENEWAL_DATE, TAX_DISTRICT, "
+                         "TAX_AMOUNT, DP_CODE, PHONE from TBL_ADDRESS where ADDRESS_ID = 1"),
+              std::vector<std::string>{"Mr|John|Smith|Jr|null|1|4|null|null|02/28/2003|D01|625.00000|12|2175550100"});
+    EXPECT_EQ(Rows(file, "select USER_DEFINED_1, USER_DEFINED_2, USER_DEFINED_3, USER_DEFINED_4, USER_DEFINED_5, "
+                         "USER_DEFINED_6, USER_DEFINED_7 from TBL_ADDRESS where ADDRESS_ID = 1"),
+              std::vector<std::string>{"REF-1|2004-03-15|12.5-|2175550123|3-|Y|null"});
+    EXPECT_EQ(Rows(file, "select NAME_TYPE_ID, NAME_PREFIX, NAME_COMPANY, NAME_LAST, RATE_ID from TBL_ADDRESS "
+                         "where ADDRESS_ID = 6"),
+              std::vector<std::string>{"2|Dr|Acme Widgets Inc|null|0"});
+    EXPECT_EQ(Rows(file, "select NAME_TYPE_ID, ABC_ZONE_CODE, NP_CARRIER_ID, ADDRESS_CODE_1, ADDRESS_CODE_2, "
+                         "ADDRESS_CODE_30, LOT_NO, LOT_CODE, EXTEND_TYPE_ID, ALT_RECORD, ALT_STATE "
+                         "from TBL_ADDRESS where ADDRESS_ID = 7"),
+              std::vector<std::string>{"1|1|null|T|F|T|0012|D|1|T|IL"});
+    EXPECT_EQ(Rows(file, "select ZIP, NAME_LAST from TBL_ADDRESS where ADDRESS_ID = 5"),
+              std::vector<std::string>{"62702|"});
+
+    // The alternate and billing addresses of subscriber 1.
+    EXPECT_EQ(Rows(file, "select ALT_RECORD, ALT_ADDR1, ALT_TAX_AMOUNT, ALT_NP_CARRIER_ID, ALT_LOT_NO, BILL_RECORD, "
+                         "BILL_ADDR1, BILL_CARRT_SEQ, BILL_PHONE from TBL_ADDRESS where ADDRESS_ID = 1"),
+              std::vector<std::string>{"T|PO Box 9|0.0625|null|0012|T|200 Lake Shore Dr|40000|3125550199"});
+
+    // Payments of 2 January 2000 and later; codes 33 and 40 and the old one are gone.
+    EXPECT_EQ(Rows(file, "select PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, TAX, PAYMENT_TERM, SET_DATE, "
+                         "TAX_AMOUNT from TBL_PAYMENT where ADDRESS_ID = 1 order by PAYMENT_ID"),
+              (std::vector<std::string>{"2|01/02/2000|0.0000|0.0000|52|null|625.00000",
+                                        "34|01/02/2000|null|null|52|null|null",
+                                        "1|01/02/2000|null|null|null|01/02/2000|null",
+                                        "3|06/01/2023|25.0000|1.5600|52|null|625.00000"}));
+    EXPECT_EQ(Rows(file, "select MEMO_TYPE, MEMO_DATE, DELIVERY_ROUTE, LINE1 from TBL_MEMO where ADDRESS_ID = 1 "
+                         "order by MEMO_ID"),
+              (std::vector<std::string>{"2|06/01/1999|1|Vacation stop", "1|06/01/2023|null|START route 1000",
+                                        "1|06/02/2023|0|Called"}));
+
+    // Carriers: weekday draws, balances beyond the limit, the route's drop location.
+    EXPECT_EQ(Rows(file, "select NP_DRAW_MON, NP_DRAW_TUE, NP_DRAW_WED, NP_UNIT_COST_TUE, NAME_FIRST, NAME_LAST "
+                         "from TBL_RACK where RACK_ID = 1"),
+              std::vector<std::string>{"0|12|15|0.3500|Corner|Store"});
+    EXPECT_EQ(Rows(file, "select list(RACK_ID) from TBL_RACK"), std::vector<std::string>{"1,2"});
+    EXPECT_EQ(Rows(file, "select NAME_LAST, NP_DRAW_MON, NP_DRAW_SUN, SHOPPER_DRAW_TUE, OVERNINETY_BALANCE, "
+                         "CURRENT_BALANCE, PHONE, MAIL_FLAG from TBL_AGENT where AGENT_ID = 1"),
+              std::vector<std::string>{"Dealer|20|26|1|99999.9900|0.0000|5551234567|F"});
+    EXPECT_EQ(Rows(file, "select count(*) from TBL_AGENT where AGENT_ID > 1000"), std::vector<std::string>{"0"});
+    EXPECT_EQ(Rows(file, "select NAME_PREFIX, NAME_COMPANY, CODE_AMOUNT_01, CODE_AMOUNT_05, CODE_AMOUNT_19 "
+                         "from TBL_CONTRACTOR where CONTRACTOR_ID = 1"),
+              std::vector<std::string>{"Dr|Acme Delivery Inc|0.0000|12.5000|7.2500"});
+    EXPECT_EQ(Rows(file, "select DROP_LOCATION, CONTRACTOR_ID, NP_DRAW_WED from TBL_DELIVERY_ROUTE "
+                         "where DELIVERY_ROUTE_ID = 2"),
+              std::vector<std::string>{"A B|1|122"});
+
+    // Rates keep their numbers; terms with a price move up.
+    EXPECT_EQ(Rows(file, "select RATE_ID, RATE_NAME, TERM_NAME_1, TERM_RATE_1, TERM_NAME_2, TERM_NAME_3, "
+                         "TERM_LENGTH_3, TERM_NAME_4 from TBL_RATE order by RATE_ID"),
+              (std::vector<std::string>{"1|Daily|B|5.0000|D|C|0|null", "2|Weekend|3 months|19.5000|6 months|1 year|48|null",
+                                        "4|Sunday|1 year|52.0000|null|null|null|null"}));
+    EXPECT_EQ(Rows(file, "select RATE_ID, TERM_LENGTH_1, TERM_RATE_1, TERM_TAX_1 from TBL_PROMO_RATE"),
+              std::vector<std::string>{"2|60|612.5000|75.0000"});
+}
+
+TEST_F(ImportFixture, AMissingAuxiliaryFileLeavesNoList)
+{
+    fs::remove(DataFile("AA", "axad"));
+    Run({"AA", "AB"});
+    ASSERT_GE(import.ImportResults.size(), 2u);
+    EXPECT_EQ(import.ImportResults[0], "Import for list Daily Herald failed!");
+    bool named = false;
+    for (const std::string& line : import.ImportResults) named = named || line.find("qpaxadAA.dat") != std::string::npos;
+    EXPECT_TRUE(named);
+    EXPECT_FALSE(fs::exists(dataDir + "/Daily Herald.zcl"));
+    EXPECT_FALSE(fs::exists(dataDir + "/Weekly Shopper.zcl"));  // the run ends with the failure
+    EXPECT_TRUE(fs::exists(dataDir + "/Daily Herald_cnv.log"));
+}
+
+TEST_F(ImportFixture, ACancelDuringTheAddressesLeavesNothing)
+{
+    whileRunning = [](TVxPlainProgress& p) {
+        const auto lines = p.Lines();
+        if (std::find(lines.begin(), lines.end(), "Address File count: 5") != lines.end()) p.Cancel();
+    };
+    Run({"AA", "AB"});
+    EXPECT_EQ(import.ImportResults, std::vector<std::string>{"Import for list Daily Herald cancelled."});
+    EXPECT_FALSE(fs::exists(dataDir + "/Daily Herald.zcl"));
+    EXPECT_FALSE(fs::exists(dataDir + "/Daily Herald_cnv.log"));
+    EXPECT_FALSE(fs::exists(dataDir + "/Weekly Shopper.zcl"));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "You chose to cancel importing Daily Herald from QPv2.\r\n\nAll files that were created "
+                           "for Vextorial Roriravidev\r\nhave been removed.");
+}
+
+TEST_F(ImportFixture, AListThatFailsItsChecksShowsItsLogAndTheNextListImports)
+{
+    TQP2Record field(qp2::kVersionMaxLength + 1, '\0');
+    PutShortString(field, 0, "2.A6.03.22", qp2::kVersionMaxLength);
+    {
+        std::fstream f(DataFile("AA", "gifl"), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(qp2::kVersionOffset);
+        f.write(field.data(), static_cast<std::streamsize>(field.size()));
+    }
+    fs::remove(DataFile("AB", "addr"));
+    Run({"AA", "AB"});
+    EXPECT_EQ(import.ImportResults,
+              (std::vector<std::string>{"Import for list Daily Herald failed!",
+                                        "You must upgrade QPv2 to the latest version and open this list before "
+                                        "attempting to import.",
+                                        "", "Import for list Weekly Shopper failed!",
+                                        "Unable to access file " + DataFile("AB", "addr")}));
+    EXPECT_FALSE(fs::exists(dataDir + "/Daily Herald.zcl"));
+}
+
+TEST_F(ImportFixture, BaseRatesAreCappedAndPromotionalRatesAreNot)
+{
+    // Rate 3 of the general information: a long term, an unpriced 999 term in slot 2.
+    TQP2Record entry(qp2::kRateEntrySize, '\0');
+    PutShortString(entry, 0, "Capped", qp2::kRateNameMax);
+    const std::size_t slot1 = qp2::kRateTermOffset, slot2 = slot1 + qp2::kRateTermSize;
+    PutShortString(entry, slot1, "Long", qp2::kTermNameMax);
+    PutUInt16(entry, slot1 + qp2::kTermLengthOffset, 60);
+    PutDouble(entry, slot1 + qp2::kTermRateOffset, 612.50);
+    PutReal48(entry, slot1 + qp2::kTermTaxOffset, 75.00);
+    PutUInt16(entry, slot2 + qp2::kTermLengthOffset, 999);
+    {
+        std::fstream f(DataFile("AA", "gifl"), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(qp2::kRateTableOffset + 2 * qp2::kRateEntrySize));
+        f.write(entry.data(), static_cast<std::streamsize>(entry.size()));
+    }
+    const std::string file = dataDir + "/Rates.zcl";
+    ASSERT_EQ(list.CreateListFromTemplate(file, true), file);
+    list.OpenList(file);
+    TVxPlainProgress status;
+    import.BeginRun(qpFolder);
+    import.State.ImportListCode = "AA";
+    import.ImportStatusDialog = &status;
+    import.ConversionLog.Create(dataDir + "/rates_cnv.log");
+    import.OpenImportDataModule();
+    import.ConvertRates();
+    import.CloseImportDataModule(true);
+    import.ImportStatusDialog = nullptr;
+    EXPECT_EQ(Rows(file, "select TERM_NAME_1, TERM_LENGTH_1, TERM_RATE_1, TERM_TAX_1, TERM_LENGTH_2 from TBL_RATE "
+                         "where RATE_ID = 3"),
+              std::vector<std::string>{"Long|48|500.0000|50.0000|null"});
+    import.ConversionLog.Close();
+    EXPECT_EQ(import.ConversionLog.ReadLines()[0], "Done with Rate Table    Count: 4");
+}
+
+}  // namespace
+}  // namespace importtest

@@ -1,0 +1,117 @@
+// import-qpv2 FOLDER [--lists CODE,...]: imports the lists of a QPv2 folder
+// (all of them, or those of the given codes, in the index's order) as the
+// import dialog does, into the user's data folder, and prints the result
+// lines. An existing list of the same name is never overwritten: that list
+// is not imported. Exit 0 when every list completed, 1 otherwise, 2 on bad
+// arguments.
+#include "foundation/system/VxOsUtil.h"
+#include "import/driver/TQP2Import.h"
+#include "import/files/QP2ListIndex.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/TPdmBackup.h"
+#include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
+#include "shell/TPdmUser.h"
+#include "tools/tool-config/VxToolConfig.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: import-qpv2 FOLDER [--lists CODE,...]\n");
+    return 2;
+}
+
+std::set<std::string> SplitCodes(const std::string& text)
+{
+    std::set<std::string> codes;
+    std::stringstream in(text);
+    for (std::string code; std::getline(in, code, ',');)
+        if (!code.empty()) codes.insert(code);
+    return codes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::string folder;
+    std::set<std::string> codes;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--lists" && i + 1 < argc) {
+            codes = SplitCodes(argv[++i]);
+            if (codes.empty()) return Usage();
+        } else if (!arg.empty() && arg[0] != '-' && folder.empty()) {
+            folder = arg;
+        } else {
+            return Usage();
+        }
+    }
+    if (folder.empty()) return Usage();
+    const std::string index = ListIndexFileName(folder);
+    if (!std::filesystem::exists(index)) {
+        std::fprintf(stderr, "import-qpv2: no list index %s\n", index.c_str());
+        return 2;
+    }
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+
+    // Nobody is there to answer: an existing list stays, and boxes are printed.
+    vxui::ScopedMessageBoxAnswer answer([](const vxui::MessageBoxRequest& request) {
+        std::fprintf(stderr, "%s\n", request.text.c_str());
+        return (request.buttons & vxui::mbNo) ? int(vxui::mrNo) : vxui::DefaultResultOf(request.buttons);
+    });
+    bool completed = true;
+    try {
+        TVxToolConfig config(GetProgramDir());
+        TPdmProgram program;
+        program.SetProgramFolder(GetProgramDir());
+        program.DataModuleCreate();
+        TPdmUser user;
+        TPdmBackup backup;
+        TPdmList list;
+        TQP2Import import;
+        import.DataDir = user.GetDataDir();
+        import.ShowCancelWarning = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+        import.BeginRun(folder);
+        bool any = false;
+        try {
+            for (const TQP2ListEntry& entry : ReadListIndex(index)) {
+                if (!codes.empty() && !codes.count(entry.Code)) continue;
+                any = true;
+                if (!import.ImportList(entry.StoredName, entry.Code)) {
+                    completed = false;
+                    break;
+                }
+            }
+        } catch (...) {
+            import.EndRun();
+            for (const std::string& line : import.ImportResults) std::printf("%s\n", line.c_str());
+            throw;
+        }
+        import.EndRun();
+        for (const std::string& line : import.ImportResults) {
+            std::printf("%s\n", line.c_str());
+            if (line.rfind("Import for list ", 0) == 0 && line.find(" completed") == std::string::npos)
+                completed = false;
+        }
+        if (!any) {
+            std::fprintf(stderr, "import-qpv2: no list of those codes\n");
+            return 1;
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "import-qpv2: %s\n", e.what());
+        return 1;
+    }
+    return completed ? 0 : 1;
+}

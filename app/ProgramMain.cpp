@@ -33,6 +33,7 @@
 #include "shell/TPfmPythonReport.h"
 #include "shell/VxCommandLine.h"
 #include "shell/VxProgramEntry.h"
+#include "app/ListConfigForms.h"
 #include "app/OnlineForms.h"
 #include "app/PrintingForms.h"
 #include "app/ShellForms.h"
@@ -113,6 +114,7 @@ void RegisterForms(TVxApplication& app)
     RegisterSubscriberForms(app);
     RegisterPrintingForms(app);
     RegisterOnlineForms(app);
+    RegisterListConfigForms(app);
 }
 
 // The configuration service on the Python task window's engine, its three

@@ -71,6 +71,7 @@ TPdgCloseContractor::TPdgCloseContractor(QWidget* parent) : TPVxDialog(parent)
     DateTimePicker1->setDisplayFormat("MM/dd/yyyy");
     DateTimePicker1->setCalendarPopup(true);
     grid->addWidget(DateTimePicker1, 7, 1);
+    grid->setRowStretch(8, 1);
     layout->addWidget(group);
     auto* buttons = new QHBoxLayout;
     bbtn_CloseBill = new QPushButton("Close &Bill", this);
@@ -83,7 +84,7 @@ TPdgCloseContractor::TPdgCloseContractor(QWidget* parent) : TPVxDialog(parent)
     layout->addLayout(buttons);
     QObject::connect(bbtn_CloseBill, &QPushButton::clicked, this, [this] { CloseBill(); });
     QObject::connect(bttn_cancel, &QPushButton::clicked, this, [this] { actCancelExecute(); });
-    SetDesignSize(360, 330);
+    SetDesignSize(520, 390);
 }
 
 TDateTime TPdgCloseContractor::NextIssueAfter(TDateTime limit)
@@ -125,6 +126,7 @@ bool TPdgCloseContractor::Prepare()
     }
     for (int i = 0; i < 5; ++i) {
         dateLabels[i]->clear();
+        dateLabels[i]->hide();
         periodButtons[i]->hide();
     }
     lastBillDate_ = LastBillKey() > 0 ? LastBillKey() : base;
@@ -134,6 +136,7 @@ bool TPdgCloseContractor::Prepare()
     for (int i = 0; i < 5; ++i)
         if (dates[i] <= limit) {
             periodButtons[i]->show();
+            dateLabels[i]->show();
             dateLabels[i]->setText(vxui::ToQt(DateToStrUS(dates[i])));
         }
     const int frequency = GetConfigInt("List.Contractor.Billing.Frequency");

@@ -40,7 +40,7 @@ TPdgRecreateContractorBills::TPdgRecreateContractorBills(QWidget* parent) : TPVx
     layout->addLayout(buttons);
     QObject::connect(btnOK, &QPushButton::clicked, this, [this] { actOKExecute(); });
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { actCancelExecute(); });
-    SetDesignSize(440, 260);
+    SetDesignSize(680, 300);
 }
 
 void TPdgRecreateContractorBills::showEvent(QShowEvent* event)

@@ -40,7 +40,7 @@ TPdgAddSmartZIP::TPdgAddSmartZIP(std::function<std::string(const std::string&)> 
     QObject::connect(edZIP, &QLineEdit::textChanged, this, [this] { ZipChange(); });
     QObject::connect(btnOK, &QPushButton::clicked, this, [this] { actOKExecute(); });
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    SetDesignSize(260, 130);
+    SetDesignSize(420, 170);
 }
 
 void TPdgAddSmartZIP::showEvent(QShowEvent* event)

@@ -55,7 +55,7 @@ TPdgEditSaturation::TPdgEditSaturation(QWidget* parent) : TPVxDialog(parent)
     QObject::connect(edOverride, &QLineEdit::textEdited, this, [this] { CountChange(); });
     QObject::connect(ok, &QPushButton::clicked, this, [this] { actOKExecute(); });
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    SetDesignSize(280, 220);
+    SetDesignSize(440, 280);
 }
 
 void TPdgEditSaturation::FormShow(const TSamplingRow& row)

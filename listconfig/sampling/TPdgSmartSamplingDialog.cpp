@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardItemModel>
@@ -90,11 +91,10 @@ TPdgSmartSamplingDialog::TPdgSmartSamplingDialog(TVxFBDatabase& db, const TVxPos
     auto* grid = new QVBoxLayout(gbGrid);
     cxDBTreeList1 = new QTreeView(gbGrid);
     cxDBTreeList1->setObjectName("cxDBTreeList1");
-    model_ = new QStandardItemModel(0, 8, cxDBTreeList1);
-    model_->setHorizontalHeaderLabels({"Target Area", "Enable", "Label", "Active Subscribers", "Possible Samples",
+    model_ = new QStandardItemModel(0, 7, cxDBTreeList1);
+    model_->setHorizontalHeaderLabels({"Target Area", "Enable", "Active Subscribers", "Possible Samples",
                                        "Estimated Total", "Subscriber Penetration", "Last Sampled"});
     cxDBTreeList1->setModel(model_);
-    cxDBTreeList1->setColumnHidden(colLabel, true);
     cxDBTreeList1->setSelectionMode(QAbstractItemView::SingleSelection);
     cxDBTreeList1->setSelectionBehavior(QAbstractItemView::SelectRows);
     cxDBTreeList1->header()->setStretchLastSection(false);
@@ -198,7 +198,21 @@ TPdgSmartSamplingDialog::TPdgSmartSamplingDialog(TVxFBDatabase& db, const TVxPos
     toggle(cbResidentialOnly, &TPdgSmartSamplingDialog::actIncludeResidentialCountsOnlyExecute);
     toggle(cbSpecialInsert, &TPdgSmartSamplingDialog::actIncludeSpecialInsertOnLabeledRoutesExecute);
     toggle(cbAddressCorrections, &TPdgSmartSamplingDialog::actReceiveAddressCorrectionsExecute);
-    SetDesignSize(900, 560);
+    cxDBTreeList1->installEventFilter(this);
+    SetDesignSize(1000, 600);
+}
+
+bool TPdgSmartSamplingDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cxDBTreeList1 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        const QModelIndex current = cxDBTreeList1->currentIndex();
+        QStandardItem* enable = current.isValid() ? model_->itemFromIndex(current.siblingAtColumn(colEnable)) : nullptr;
+        if (enable && enable->isCheckable() && cxDBTreeList1->isEnabled())
+            enable->setCheckState(enable->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        return true;
+    }
+    return TPVxDialog::eventFilter(watched, event);
 }
 
 TPdgSmartSamplingDialog::~TPdgSmartSamplingDialog()
@@ -295,7 +309,7 @@ void TPdgSmartSamplingDialog::ReloadTree()
                                   : row.sampling.empty() && row.IsZip() ? Qt::PartiallyChecked
                                                                         : Qt::Unchecked);
         }
-        cells << enable << TextItem(row.labeled) << TextItem(FormatThousands(row.subscribers), true)
+        cells << enable << TextItem(FormatThousands(row.subscribers), true)
               << TextItem(ChosenSamplesText(row), true) << TextItem(TotalText(row), true)
               << TextItem(PenetrationText(row.subscribers, row.delstatsMax), true)
               << TextItem(row.lastSampled > 0 ? DateToStrUS(row.lastSampled) : "");

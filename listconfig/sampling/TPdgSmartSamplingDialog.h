@@ -37,7 +37,8 @@ TSamplingSums SamplingSums(const std::vector<TSamplingRow>& rows, int tab);
 
 class TPdgSmartSamplingDialog : public TPVxDialog {
 public:
-    enum TColumn { colTargetArea, colEnable, colLabel, colSubscribers, colSamples, colTotal, colPenetration, colLastSampled };
+    // The hidden "Label" column is left out: the rows keep LABELED.
+    enum TColumn { colTargetArea, colEnable, colSubscribers, colSamples, colTotal, colPenetration, colLastSampled };
 
     TPdgSmartSamplingDialog(TVxFBDatabase& db, const TVxPostalTables& tables, QWidget* parent = nullptr);
     ~TPdgSmartSamplingDialog() override;
@@ -101,6 +102,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Space on the tree ticks or clears the "Enable" box of the current row.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ReloadTree();

@@ -614,7 +614,7 @@ void TPdgSmartSamplingDialog::actCancelExecute()
         return;
     }
     closing_ = true;
-    reject();
+    TPVxDialog::reject();
 }
 
 bool TPdgSmartSamplingDialog::AskSaveChanges()
@@ -646,4 +646,10 @@ void TPdgSmartSamplingDialog::closeEvent(QCloseEvent* event)
     } else {
         event->ignore();
     }
+}
+
+void TPdgSmartSamplingDialog::reject()
+{
+    if (closing_) TPVxDialog::reject();
+    else actCancelExecute();
 }

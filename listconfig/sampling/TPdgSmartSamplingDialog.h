@@ -102,6 +102,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape and the window's close button ask as Cancel does.
+    void reject() override;
     // Space on the tree ticks or clears the "Enable" box of the current row.
     bool eventFilter(QObject* watched, QEvent* event) override;
 

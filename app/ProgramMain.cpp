@@ -39,6 +39,7 @@
 #include "shell/VxCommandLine.h"
 #include "shell/VxProgramEntry.h"
 #include "app/ImportForms.h"
+#include "app/ListConfigForms.h"
 #include "app/OnlineForms.h"
 #include "app/PrintingForms.h"
 #include "app/ShellForms.h"
@@ -125,6 +126,7 @@ void RegisterForms(TVxApplication& app)
     RegisterPrintingForms(app);
     RegisterOnlineForms(app);
     RegisterImportForms(app);
+    RegisterListConfigForms(app);
 }
 
 // The configuration service on the Python task window's engine, its three

@@ -40,9 +40,6 @@ struct TUnbuiltCommand {
 
 constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actListService", "The online service"},
-    {"actSmartSampling", "The list configuration"},
-    {"actTaskBillContractors", "The list configuration"},
-    {"actRecreateContractorBills", "The list configuration"},
     {"actTaskPrintReports", "Report printing"},
     {"actTaskCheckWebUpdates", "The online service"},
     {"actPostalOneWebsite", "Electronic documentation"},

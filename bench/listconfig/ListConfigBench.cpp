@@ -4,10 +4,16 @@
 // (UpdateCounts, as the update at list opening runs it), each timed, with
 // the process's peak memory. The delivery statistics are made for the
 // list's own most frequent ZIP codes, so the counts find subscribers.
+// Then contractor billing: 200 home delivery routes of 50 contractors with
+// 26 weekly closed issues each (5,200 route statistics rows), billed as one
+// period, timed, with the peak memory.
+#include "listconfig/billing/ContractorBilling.h"
 #include "listconfig/sampling/TPdgSmartSampling.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "presort/core/VxPostalTables.h"
+#include "platform/fb/TVxFBValue.h"
 #include "shell/TPdmList.h"
+#include "shell/VxStatusProgress.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <algorithm>
@@ -45,6 +51,53 @@ std::vector<std::string> Zips(TPdmList& list, int count)
     std::sort(zips.begin(), zips.end());
     zips.erase(std::unique(zips.begin(), zips.end()), zips.end());
     return zips;
+}
+
+void Exec(TPdmList& list, const std::string& sql)
+{
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL(sql);
+    q.ExecQuery();
+}
+
+// 200 routes x 26 issues of route statistics for 50 contractors, billed at once.
+void BenchBilling(TPdmList& list)
+{
+    constexpr int kContractors = 50, kRoutes = 200, kIssues = 26;
+    Exec(list, "delete from TBL_CONTRACTOR_STATS");
+    Exec(list, "delete from TBL_DELIVERY_ROUTE_STATS");
+    Exec(list, "delete from TBL_CONTRACTOR where CONTRACTOR_ID <= 50");
+    for (int id = 1; id <= kContractors; ++id)
+        Exec(list, "insert into TBL_CONTRACTOR (CONTRACTOR_ID, NAME_LAST, CODE_AMOUNT_05) values (" +
+                       std::to_string(id) + ", 'Bench', 2.5)");
+    const TDateTime first = EncodeDate(2026, 1, 7);
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("insert into TBL_DELIVERY_ROUTE_STATS (DELIVERY_ROUTE_STATS_ID, DELIVERY_ROUTE_ID, CLOSE_ISSUE_DATE, "
+             "NP_EXTRAS, NP_CARRIER_COLLECT, NP_CHARGE, NP_COMP, NP_OFFICE_PAY, NP_CREDIT, SHOPPER_BULK, "
+             "SHOPPER_CREDIT, CONTRACTOR_ID) values (:ID, :ROUTE, :ISSUE, 40, 5, 0.2250, 3, 1, 0.1875, 60, 0.0325, "
+             ":CONTRACTOR)");
+    int key = 1;
+    for (int route = 1; route <= kRoutes; ++route)
+        for (int issue = 0; issue < kIssues; ++issue) {
+            q.ParamByName("ID").SetValue(TVxFBValue::FromInt(key++));
+            q.ParamByName("ROUTE").SetValue(TVxFBValue::FromInt(route));
+            q.ParamByName("ISSUE").SetValue(TVxFBValue::FromDate(first + 7 * issue));
+            q.ParamByName("CONTRACTOR").SetValue(TVxFBValue::FromInt(route % kContractors + 1));
+            q.ExecQuery();
+        }
+    list.ibtList.Commit();
+
+    TContractorBilling billing(list.dbcList, list.ibtList);
+    TBillPeriod period;
+    period.start = first - 1;
+    period.end = first + 7 * (kIssues - 1);
+    period.carryForward = true;
+    TVxPlainProgress progress;
+    const auto start = Clock::now();
+    const bool saved = billing.CloseBill(period, progress);
+    std::printf("contractor bill %d routes x %d issues, %d contractors: %s %6.2f s  peak memory %6.1f MiB\n", kRoutes,
+                kIssues, kContractors, saved ? "billed" : "FAILED", std::chrono::duration<double>(Clock::now() - start).count(),
+                PeakMiB());
 }
 
 }  // namespace
@@ -93,6 +146,7 @@ int main(int argc, char** argv)
     sampling.ibtSmartSampling.Commit();
     std::printf("smart sampling  %zu ZIPs x 30 routes, %d subscribers: recount   %6.2f s  peak memory %6.1f MiB\n",
                 zips.size(), count, std::chrono::duration<double>(Clock::now() - start).count(), PeakMiB());
+    BenchBilling(list);
     list.CloseList();
     return 0;
 }

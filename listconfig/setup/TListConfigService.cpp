@@ -1,7 +1,11 @@
 #include "listconfig/setup/TListConfigService.h"
 
+#include "foundation/system/TvxLogger.h"
+#include "listconfig/billing/TPdgCloseContractor.h"
+#include "listconfig/billing/TPdgRecreateContractorBills.h"
 #include "listconfig/carriers/TPfrCarriers.h"
 #include "listconfig/sampling/TPdgSmartSampling.h"
+#include "listconfig/sampling/TPdgSmartSamplingDialog.h"
 #include "listconfig/setup/TPdgListSetup.h"
 #include "listconfig/tables/RoutesAgainstPostalTables.h"
 #include "listconfig/tables/TPfrInserts.h"
@@ -100,8 +104,38 @@ void TListConfigService::DoneFrames()
         if (frame) frame->actDoneExecute();
 }
 
-void RegisterListConfigService()
+void TListConfigService::ShowSmartSampling(QWidget* owner, const std::vector<std::string>& cdsEntries,
+                                           TvxLogger* logger,
+                                           const std::function<void(const std::string&)>& openOnDesktop)
+{
+    const TVxPostalTables tables;
+    TPdgSmartSamplingDialog dialog(dmList->dbcList, tables, owner);
+    dialog.CDSEntries = cdsEntries;
+    if (logger) dialog.LogWarning = [logger](const std::string& line) { logger->Warning(line); };
+    dialog.OpenOnDesktop = openOnDesktop;
+    dialog.ListFileName = dmList->GetListFileName();
+    dialog.exec();
+    if (inserts_) inserts_->RefreshInserts();
+}
+
+bool TListConfigService::BillContractors(QWidget* owner)
+{
+    TPdgCloseContractor dialog(owner);
+    return dialog.Execute();
+}
+
+void TListConfigService::RecreateContractorBills(QWidget* owner, TvxLogger* logger)
+{
+    TPdgRecreateContractorBills dialog(owner);
+    dialog.Logger = logger;
+    if (owner) dialog.move(owner->window()->geometry().center() - dialog.rect().center());
+    dialog.exec();
+}
+
+TListConfigService& ListConfigService()
 {
     static TListConfigService service;
-    NeighbourServices().listConfig = &service;
+    return service;
 }
+
+void RegisterListConfigService() { NeighbourServices().listConfig = &ListConfigService(); }

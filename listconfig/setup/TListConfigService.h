@@ -10,6 +10,7 @@
 #include <vector>
 
 class TPfrCarriers;
+class TvxLogger;
 class TPfrInserts;
 
 class TListConfigService : public IListConfigService {
@@ -25,6 +26,15 @@ public:
     void UpdateSampling(const std::vector<std::string>& cdsEntries,
                         const std::function<void(const std::string&)>& logWarning) override;
 
+    // The main window's commands of the list configuration (the program binds
+    // them to its actions). The smart sampling dialog gets the online
+    // service's CDS entries of the list; the Inserts tab is read again after
+    // it, since it may have added or removed the special insert.
+    void ShowSmartSampling(QWidget* owner, const std::vector<std::string>& cdsEntries, TvxLogger* logger,
+                           const std::function<void(const std::string&)>& openOnDesktop);
+    bool BillContractors(QWidget* owner);
+    void RecreateContractorBills(QWidget* owner, TvxLogger* logger);
+
 private:
     QPointer<TPfrInserts> inserts_;
     std::vector<QPointer<TPfrCarriers>> carriers_;
@@ -32,3 +42,4 @@ private:
 
 // Registers the one service as NeighbourServices().listConfig.
 void RegisterListConfigService();
+TListConfigService& ListConfigService();

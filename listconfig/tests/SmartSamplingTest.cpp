@@ -2,11 +2,24 @@
 // penetration cut to two decimals, thousands), the routes and counts of a
 // ZIP from the list and the delivery statistics, the ZIP rows' summaries,
 // the one-time conversion of the older sample routes, the special insert,
-// and the "Sampling" document of the close history.
+// the "Sampling" document of the close history; the dialog's tree with its
+// two tabs, its sums, Apply switching off a mode without routes, Cancel
+// rolling back, Add ZIP and Edit Count.
 #include "ListSetupFixture.h"
 
+#include "listconfig/sampling/TPdgAddSmartZIP.h"
+#include "listconfig/sampling/TPdgEditSaturation.h"
 #include "listconfig/sampling/TPdgSmartSampling.h"
+#include "listconfig/sampling/TPdgSmartSamplingDialog.h"
 #include "presort/core/VxPostalTables.h"
+#include "shell/VxMainConfig.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardItem>
+#include <QTabBar>
 
 using namespace listconfigtest;
 
@@ -179,4 +192,211 @@ TEST_F(SmartSamplingTest, SamplingDocumentOfTheCloseHistory)
         "    <SAMPLES>0</SAMPLES>", "    <DELSTATS_MAX>100</DELSTATS_MAX>", "    <AUTO_ADDED>F</AUTO_ADDED>",
         "    <OVERRIDE>0</OVERRIDE>", "  </Record>", "</Sampling>"};
     EXPECT_EQ(data->BuildSamplingXml(options), expected);
+}
+
+TEST(SmartSamplingValues, TreeSumsLeaveOutTheSimplifiedRoutesOfTheLabeledTab)
+{
+    TSamplingRow zip;
+    zip.autoAdded = "T";
+    zip.subscribers = 30;
+    zip.override_ = 1000;
+    TSamplingRow labeled = zip, simplified = zip;
+    labeled.parentId = simplified.parentId = 1;
+    labeled.subscribers = simplified.subscribers = 10;
+    labeled.sampling = labeled.labeled = "T";
+    labeled.samples = 40;
+    simplified.sampling = "T";
+    simplified.labeled = "F";
+    simplified.override_ = 0;
+    simplified.delstatsMax = 110;
+    EXPECT_TRUE(IsSimplifiedOnLabeledTab(simplified));
+    EXPECT_FALSE(IsSimplifiedOnLabeledTab(labeled));
+    const TSamplingSums onLabeled = SamplingSums({zip, labeled, simplified}, 0);
+    EXPECT_EQ(onLabeled.subscribers, 20);
+    EXPECT_EQ(onLabeled.samples, 40);
+    EXPECT_EQ(onLabeled.total, 50);
+    EXPECT_EQ(onLabeled.base, 1000);  // the ZIP's subscribers and possible samples
+    const TSamplingSums onSimplified = SamplingSums({zip, labeled, simplified}, 1);
+    EXPECT_EQ(onSimplified.samples, 140);
+    EXPECT_EQ(onSimplified.total, 160);
+}
+
+TEST(SmartSamplingDialogs, SaturationCountAndZipChoice)
+{
+    TPdgEditSaturation edit;
+    TSamplingRow route;
+    route.zip = "22222";
+    route.carrt = "C001";
+    route.delstatsMax = 100;
+    edit.FormShow(route);
+    EXPECT_TRUE(edit.rbUSPS->isChecked());
+    EXPECT_EQ(edit.lblUSPS->text(), "100");
+    edit.edOverride->setText("250");
+    edit.CountChange();
+    EXPECT_TRUE(edit.rbYours->isChecked());
+    edit.actOKExecute();
+    EXPECT_EQ(edit.Override, 250);
+    edit.edOverride->setText("");  // an empty count is the USPS count
+    edit.CountChange();
+    EXPECT_TRUE(edit.rbUSPS->isChecked());
+    edit.actOKExecute();
+    EXPECT_EQ(edit.Override, 0);
+    edit.edOverride->setText("75");
+    edit.rbUSPS->setChecked(true);
+    edit.actOKExecute();
+    EXPECT_EQ(edit.Override, 0);
+
+    shelltest::AnsweredBoxes boxes;
+    TPdgAddSmartZIP add([](const std::string& zip) { return zip == "11111" ? "on the SmartSampling\x99 tab" : ""; });
+    add.FormShow();
+    add.edZIP->setText("1111");
+    EXPECT_FALSE(add.btnOK->isEnabled());
+    add.edZIP->setText("11111");
+    EXPECT_FALSE(add.btnOK->isEnabled());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "ZIP 11111 is already in use on the SmartSampling\x99 tab. Please choose a different ZIP.");
+    add.edZIP->setText("33333");
+    EXPECT_TRUE(add.btnOK->isEnabled());
+    add.actOKExecute();
+    EXPECT_EQ(add.ChosenZip, "33333");
+}
+
+namespace {
+
+class SmartSamplingDialogTest : public SmartSamplingTest {
+protected:
+    std::unique_ptr<TPdgSmartSamplingDialog> dialog;
+
+    void TearDown() override
+    {
+        dialog.reset();  // its transaction ends before the list closes
+        SmartSamplingTest::TearDown();
+    }
+    void Show(std::vector<std::string> cds)
+    {
+        dialog = std::make_unique<TPdgSmartSamplingDialog>(list.dbcList, tables);
+        dialog->CDSEntries = std::move(cds);
+        dialog->FormShow();
+    }
+    int IdOf(const std::string& zip, const std::string& carrt)
+    {
+        for (const TSamplingRow& row : dialog->ShownRows())
+            if (row.zip == zip && (row.IsZip() ? carrt.empty() : row.carrt == carrt)) return row.id;
+        ADD_FAILURE() << zip << " " << carrt << " not shown";
+        return 0;
+    }
+    // The marks of a ZIP's rows as the dialog's transaction holds them.
+    std::string Marks(const std::string& zip)
+    {
+        std::string marks;
+        for (const TSamplingRow& row : dialog->Data().ZipRows(zip))
+            marks += (row.sampling.empty() ? "-" : row.sampling) + (row.labeled.empty() ? "-" : row.labeled) + " ";
+        return marks;
+    }
+};
+
+}  // namespace
+
+TEST_F(SmartSamplingDialogTest, ZipRowOnTheLabeledTabChoosesAndLabelsAllItsRoutes)
+{
+    SetKey("List.Newspaper.Sampling.Smart.Enabled", true);
+    Show({"11111 CDS"});
+    // Nothing chosen yet: the first Apply switched labeled sampling off, once.
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, TPdgSmartSamplingDialog::kSmartDisabled);
+    EXPECT_FALSE(GetConfigBool("List.Newspaper.Sampling.Smart.Enabled"));
+    EXPECT_FALSE(dialog->cbUseSmartSampling->isChecked());
+    dialog->FormShow();
+    EXPECT_EQ(boxes.Shown().size(), 1u);  // off stays off
+
+    dialog->cbUseSmartSampling->setChecked(true);
+    dialog->actUseSmartSamplingExecute();
+    const int zip = IdOf("11111", "");
+    dialog->SamplingChanged(zip, true);
+    EXPECT_EQ(Marks("11111"), "TT TT TT TT ");
+    EXPECT_EQ(dialog->Cell(zip, TPdgSmartSamplingDialog::colEnable)->checkState(), Qt::Checked);
+    EXPECT_TRUE(dialog->btnApply->isEnabled());
+    dialog->actApplyExecute();
+    EXPECT_EQ(Rows("select count(*) from TBL_SMART_SAMPLING where SAMPLING = 'T' and LABELED = 'T'"), "4\n");
+    EXPECT_TRUE(GetConfigBool("List.Newspaper.Sampling.Smart.Enabled"));
+    EXPECT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_FALSE(dialog->btnApply->isEnabled());
+    // One route unchosen: the ZIP row shows some.
+    dialog->SamplingChanged(IdOf("11111", "C002"), false);
+    EXPECT_EQ(Marks("11111"), "-T TT FT TT ");
+}
+
+TEST_F(SmartSamplingDialogTest, SimplifiedTabChoosesAllRoutesOfAZipThenNone)
+{
+    sampling->UpdateZipRoutes("11111", true, tables.GetCarrierRoutes("11111"));
+    sampling->UpdateZipRoutes("22222", false, tables.GetCarrierRoutes("22222"));
+    Commit();
+    Exec("update TBL_SMART_SAMPLING set SAMPLING = 'T', LABELED = 'F' where ZIP_5 = '11111' and CARRT = 'C001'");
+    SetKey("List.Newspaper.Sampling.NonLabeled.Enabled", true);
+    Show({"11111 CDS"});
+    // The CDS route chosen for simplified addressing: "†" on the first tab, and no samples there.
+    const int marked = IdOf("11111", "C001");
+    EXPECT_EQ(dialog->Cell(marked, TPdgSmartSamplingDialog::colEnable)->text(), QString::fromUtf8("†"));
+    EXPECT_FALSE(dialog->Cell(marked, TPdgSmartSamplingDialog::colEnable)->isCheckable());
+    EXPECT_EQ(dialog->Sums().samples, 0);
+    EXPECT_EQ(dialog->lblSelectedSamples->text(), "0");
+
+    dialog->TabControl1->setCurrentIndex(1);
+    EXPECT_FALSE(dialog->btnAdd->isHidden());
+    const int zip = IdOf("22222", "");
+    dialog->SamplingChanged(zip, true);
+    EXPECT_EQ(Marks("22222"), "TF TF ");
+    EXPECT_EQ(dialog->Sums().samples, 100 + 500);  // 22222 C001 and the CDS route 11111 C001
+    dialog->SamplingChanged(zip, false);
+    EXPECT_EQ(Marks("22222"), "FF FF ");
+    dialog->SamplingChanged(zip, true);
+
+    // Edit Count is for route rows of the second tab.
+    ASSERT_TRUE(dialog->SelectRow(IdOf("22222", "C001")));
+    EXPECT_TRUE(dialog->btnEdit->isEnabled());
+    EXPECT_TRUE(dialog->btnRemove->isEnabled());
+    ASSERT_TRUE(dialog->SelectRow(marked));
+    EXPECT_FALSE(dialog->btnRemove->isEnabled());  // a CDS row cannot be removed
+
+    // OK: the simplified-addressing warning until Ignore is chosen.
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return vxui::mrIgnore; };
+    dialog->actOKExecute();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().text.substr(0, 40), "Routes enabled for simplified addressing");
+    EXPECT_TRUE(GetConfigBool("List.Newspaper.Sampling.NonLabeled.IgnoreAdressingWarning"));
+    EXPECT_EQ(Rows("select SAMPLING, LABELED from TBL_SMART_SAMPLING where ZIP_5 = '22222' and CARRT = 'C001'"), "T|F\n");
+    const size_t shown = boxes.Shown().size();
+    dialog->FormShow();
+    dialog->actOKExecute();
+    EXPECT_EQ(boxes.Shown().size(), shown);
+}
+
+TEST_F(SmartSamplingDialogTest, CancelAfterClearAllKeepsTheRows)
+{
+    sampling->UpdateZipRoutes("11111", true, tables.GetCarrierRoutes("11111"));
+    Commit();
+    Exec("update TBL_SMART_SAMPLING set SAMPLING = 'T', LABELED = 'T'");
+    SetKey("List.Newspaper.Sampling.Smart.Enabled", true);
+    Show({"11111 CDS"});
+    EXPECT_TRUE(boxes.Shown().empty());
+    std::vector<std::string> asked;
+    boxes.answer = [&asked](const vxui::MessageBoxRequest& request) {
+        asked.push_back(request.text);
+        return request.text == TPdgSmartSamplingDialog::kUnsaved ? vxui::mrNo : vxui::mrYes;
+    };
+    dialog->actClearAllExecute();
+    EXPECT_EQ(Marks("11111"), "FF FF FF FF ");
+    dialog->actCancelExecute();
+    EXPECT_EQ(asked, std::vector<std::string>({"Are you sure you want to clear all check marks from all routes?",
+                                               TPdgSmartSamplingDialog::kUnsaved}));
+    EXPECT_FALSE(dialog->Data().ibtSmartSampling.InTransaction());
+    EXPECT_EQ(Rows("select count(*) from TBL_SMART_SAMPLING where SAMPLING = 'T' and LABELED = 'T'"), "4\n");
+    // Cancel of the closing question keeps the dialog and its changes.
+    dialog->FormShow();
+    dialog->actClearAllExecute();
+    boxes.answer = [](const vxui::MessageBoxRequest& request) {
+        return request.text == TPdgSmartSamplingDialog::kUnsaved ? vxui::mrCancel : vxui::mrYes;
+    };
+    EXPECT_FALSE(dialog->AskSaveChanges());
+    EXPECT_EQ(Marks("11111"), "FF FF FF FF ");
 }

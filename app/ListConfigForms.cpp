@@ -1,0 +1,71 @@
+// Registration of the list configuration's commands (see ListConfigForms.h).
+#include "app/ListConfigForms.h"
+
+#include "foundation/system/TvxLogger.h"
+#include "listconfig/setup/TListConfigService.h"
+#include "platform/os/Processes.h"
+#include "shell/TPdmUser.h"
+#include "shell/TPfmMain.h"
+#include "shell/VxMainConfig.h"
+#include "shell/VxNeighbourServices.h"
+#include "shell/VxStartupOrder.h"
+
+#include <QAction>
+
+#include <memory>
+
+namespace {
+
+void LogChoice(const std::string& command)
+{
+    if (TvxLogger* logger = PfmMain ? PfmMain->Logger() : nullptr)
+        logger->Info("User " + (dmUser ? dmUser->GetUserName() : std::string()) + " chose " + command);
+}
+
+void SmartSampling()
+{
+    if (!PfmMain) return;
+    LogChoice("Task > Zovuz Edudozer");
+    std::vector<std::string> cds;
+    if (IOnlineService* online = NeighbourServices().online) cds = online->GetCommandLines(GetConfigInt("List.ID"));
+    ListConfigService().ShowSmartSampling(PfmMain, cds, PfmMain->Logger(),
+                                          [](const std::string& page) {
+                                              if (PfmMain->OpenDocument) PfmMain->OpenDocument(page);
+                                              else vxos::StartProgram({"xdg-open", page});
+                                          });
+}
+
+void BillContractors()
+{
+    if (!PfmMain) return;
+    LogChoice("Task > Bill Contractors");
+    ListConfigService().BillContractors(PfmMain);
+}
+
+void RecreateContractorBills()
+{
+    if (!PfmMain) return;
+    LogChoice("Task > Recreate Contractor Bills");
+    ListConfigService().RecreateContractorBills(PfmMain, PfmMain->Logger());
+}
+
+// The command bound to its action while the registration lives.
+std::shared_ptr<void> Bind(const char* action, void (*command)())
+{
+    QAction* found = PfmMain ? PfmMain->Action(action) : nullptr;
+    if (!found) return nullptr;
+    auto connection = std::make_shared<QMetaObject::Connection>(QObject::connect(found, &QAction::triggered, found, command));
+    return std::shared_ptr<void>(connection.get(), [connection](void*) { QObject::disconnect(*connection); });
+}
+
+}  // namespace
+
+void RegisterListConfigForms(TVxApplication& app)
+{
+    app.Register("TPdgCloseContractor", [] {
+        return std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
+            Bind("actTaskBillContractors", BillContractors),
+            Bind("actRecreateContractorBills", RecreateContractorBills));
+    });
+    app.Register("TPdgSmartSampling", [] { return Bind("actSmartSampling", SmartSampling); });
+}

@@ -434,7 +434,8 @@ TEST_F(ReportToolListTest, RepeatGetUntilTheEndUnderASortAndWithoutAQuery)
                                      "IndexValue=\"0\" MaxLength=\"7\" Decimals=\"0\" EditMask=\"\"/></Fields>\n"
                                      "<Logic><Command Line=\"Repeat. Get Address. Print 1. Until Rmf12 1.\"/></Logic>\n";
         folder_.Write("reports/qprprt" + id + ".xml",
-                      reporttest::DefinitionXml({{"AlphaReportID", id}, {"AdvanceSort", "Yes"}}, sections));
+                      reporttest::DefinitionXml({{"AlphaReportID", id}, {"AdvanceSort", "Yes"}, {"OutPutReportEngine", "Page"}},
+                                                sections));
         const std::string job = folder_.File(id + ".xml");
         const ToolRun run = Run("run " + id + " --list '" + options_.ListFile + "' --out '" + job + "'");
         EXPECT_EQ(run.Status, 0) << run.Err;
@@ -461,8 +462,9 @@ TEST_F(ReportToolListTest, RepeatGetUntilTheEndUnderASortAndWithoutAQuery)
         tr.Commit();
         db.Disconnect();
     }
-    EXPECT_EQ(report("3C", "Af9"), byZip);
-    EXPECT_EQ(report("3D", "Statistics_srt"), std::vector<std::string> {"0"});
+    // Plain report ids: some (3C among them) get a series' automatic answers.
+    EXPECT_EQ(report("3E", "Af9"), byZip);
+    EXPECT_EQ(report("3F", "Statistics_srt"), std::vector<std::string> {"0"});
 }
 
 }  // namespace

@@ -81,6 +81,15 @@ void TImportDataSet::Append()
     Set(key_, TVxFBValue::FromInt(key));
 }
 
+void TImportDataSet::CatchUpGenerator()
+{
+    if (generator_.empty() || !db_) return;
+    TVxFBQuery& q = Statement("select gen_id(" + generator_ + ", maxvalue(0, (select coalesce(max(" + key_ +
+                              "), 0) from " + table_ + ") - gen_id(" + generator_ + ", 0))) from RDB$DATABASE");
+    q.ExecQuery();
+    q.Close();
+}
+
 void TImportDataSet::EditKey(const TVxFBValue& key)
 {
     CheckActive();

@@ -56,6 +56,9 @@ public:
     TVxFBValue Value(const std::string& column) const;
     // Inserts or updates the row; raises EVxFBError from the engine.
     void Post();
+    // Moves the table's generator up to the highest key in the table, so
+    // keys a converter set itself are never handed out again.
+    void CatchUpGenerator();
     void Cancel() { state_ = State::Browse; values_.clear(); }
     // Removes every row of the table.
     void DeleteAll();

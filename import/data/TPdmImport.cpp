@@ -104,6 +104,11 @@ void TPdmImport::OpenListDataSets()
         if (!OpenedByItsConverter(name)) DataSet(name).Open(list_, ibtImport);
 }
 
+void TPdmImport::CatchUpGenerators()
+{
+    for (auto& [name, dataSet] : dataSets_) dataSet->CatchUpGenerator();
+}
+
 void TPdmImport::CloseListDataSets()
 {
     for (auto& [name, dataSet] : dataSets_) dataSet->Close();

@@ -38,6 +38,8 @@ public:
     // Opens every list dataset but idsSHOPPERCoverage and idsPromoRates,
     // which their converters open themselves.
     void OpenListDataSets();
+    // Brings every open dataset's generator up to its table's highest key.
+    void CatchUpGenerators();
     // Closes every list dataset (the caller commits or rolls back first).
     void CloseListDataSets();
     // The names of the list datasets, in the module's order.

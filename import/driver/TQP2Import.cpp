@@ -236,6 +236,8 @@ void TQP2Import::FinishList(const std::string& listName, const TStepOutcome& out
 {
     ConversionLog.Close();
     if (!outcome.failed && !outcome.cancelled) {
+        // Converters keep the old list's numbers; new rows must start above them.
+        if (dmImport_) dmImport_->CatchUpGenerators();
         CloseImportDataModule(true);
     } else {
         // Nothing of a failed or cancelled list stays: its database goes.

@@ -80,6 +80,13 @@ TEST_F(ImportFixture, ChosenRowsOfTheNewList)
                          "CURRENT_BALANCE, PHONE, MAIL_FLAG from TBL_AGENT where AGENT_ID = 1"),
               std::vector<std::string>{"Dealer|20|26|1|99999.9900|0.0000|5551234567|F"});
     EXPECT_EQ(Rows(file, "select count(*) from TBL_AGENT where AGENT_ID > 1000"), std::vector<std::string>{"0"});
+    // Numbers the old list skipped (deleted records) are never handed out again.
+    EXPECT_EQ(Rows(file, "select iif(gen_id(GEN_TBL_ADDRESS_ID, 0) >= max(ADDRESS_ID), 'above', 'below') "
+                         "from TBL_ADDRESS"),
+              std::vector<std::string>{"above"});
+    EXPECT_EQ(Rows(file, "select iif(gen_id(GEN_TBL_PAYMENT_ID, 0) >= max(PAYMENT_ID), 'above', 'below') "
+                         "from TBL_PAYMENT"),
+              std::vector<std::string>{"above"});
     EXPECT_EQ(Rows(file, "select NAME_PREFIX, NAME_COMPANY, CODE_AMOUNT_01, CODE_AMOUNT_05, CODE_AMOUNT_19 "
                          "from TBL_CONTRACTOR where CONTRACTOR_ID = 1"),
               std::vector<std::string>{"Dr|Acme Delivery Inc|0.0000|12.5000|7.2500"});

@@ -5,11 +5,17 @@
 
 #include "closeissue/CloseUndoRules.h"
 #include "foundation/system/VxUserData.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "tools/make-close-fixture/ListSql.h"
 
 #include <QLineEdit>
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 using closeissuetest::CloseIssueFixture;
 
@@ -160,4 +166,104 @@ TEST_F(CloseIssueDemo, UndoTakesTheVerbsCloseBackToTheCloseBefore)
         EXPECT_EQ(Rows(std::string("select count(*) from ") + table + " where CLOSE_ISSUE_DATE > '2026-07-01'"),
                   std::vector<std::string> {"0"})
             << table;
+}
+
+// ---- the committed fixture ----
+
+namespace {
+
+const std::string kCommitted = std::string(VX_SOURCE_DIR) + "/testdata/closeissue/";
+
+// What a close wrote, as the golden file holds it: "<TABLE> <rows>" for each
+// table with a row added, changed or removed; "ARCHIVE <type> <lines>" for
+// each archived report of the close; "KEY <name> <value>" for each key the
+// close set.
+std::string CloseSummary(const std::string& before, const std::string& after, TPdmList& list)
+{
+    std::ostringstream difference;
+    WriteListDifferenceSql(after, before, difference);
+    std::set<std::string> tables;
+    std::istringstream lines(difference.str());
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string verb, word, table;
+        words >> verb;
+        if (verb == "update") words >> word >> word >> word >> table;  // update or insert into T
+        else if (verb == "insert" || verb == "delete") words >> word >> table;
+        if (table.starts_with("TBL_")) tables.insert(table);
+    }
+    auto rows = [&](const std::string& file, const std::string& sql) {
+        list.OpenList(file);
+        std::vector<std::string> out;
+        {
+            TVxFBQuery q(list.dbcList, list.ibtList);
+            q.SetSQL(sql);
+            for (q.ExecQuery(); !q.Eof(); q.Next()) {
+                std::string row;
+                for (int i = 0; i < q.FieldCount(); ++i) row += (i ? " " : "") + q.Fields(i).AsString();
+                out.push_back(row);
+            }
+        }
+        list.CloseList();
+        return out;
+    };
+    std::string summary;
+    for (const std::string& table : tables) summary += table + " " + rows(after, "select count(*) from " + table).at(0) + "\n";
+    for (const std::string& row :
+         rows(after, "select coalesce(ALPHA_REPORT_ID, REPORT_TYPE), char_length(REPORT_DATA) - char_length(replace(REPORT_DATA, ascii_char(10), '')) "
+              "from TBL_POSTAL_REP_ARCHIVE where cast(CLOSE_DATE as date) = '2026-07-08' order by ALPHA_REPORT_ID, "
+              "REPORT_TYPE, POSTAL_REP_ARCHIVE_ID"))
+        summary += "ARCHIVE " + row + "\n";
+    // The user's and batch's names say who ran it, not what the close did.
+    const std::string keys = "select KEY_NAME || ' ' || coalesce(KEY_VALUE, '') from TBL_CONFIG where KEY_NAME not in "
+                             "('List.User Name', 'List.Batch Name') order by KEY_NAME";
+    const std::vector<std::string> old = rows(before, keys);
+    for (const std::string& key : rows(after, keys))
+        if (std::find(old.begin(), old.end(), key) == old.end()) summary += "KEY " + key + "\n";
+    return summary;
+}
+
+}  // namespace
+
+TEST_F(CloseIssueDemo, CommittedFixtureIsWhatTheToolWrites)
+{
+    const std::string written = home / "close500.sql";
+    RunProgram("make-close-fixture", {"--sql", QString::fromStdString(written)}, false);
+    if (std::getenv("VX_UPDATE_GOLDEN")) std::filesystem::copy_file(written, kCommitted + "close500.sql",
+                                                                    std::filesystem::copy_options::overwrite_existing);
+    EXPECT_TRUE(shelltest::ReadFile(written) == shelltest::ReadFile(kCommitted + "close500.sql"))
+        << "make-close-fixture --sql no longer writes testdata/closeissue/close500.sql (VX_UPDATE_GOLDEN=1 rewrites it)";
+}
+
+TEST_F(CloseIssueDemo, CommittedFixtureClosesToItsGoldenAndUndoesBack)
+{
+    list.CloseList();
+    const std::string fixture = home / "lists/Close500.zcl";
+    const std::string before = home / "Close500-before.zcl";
+    const std::string made = RunProgram("make-close-fixture", {QString::fromStdString(fixture)}, false);
+    ASSERT_TRUE(shelltest::Exists(fixture)) << made;
+    std::filesystem::copy_file(fixture, before);
+    TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+    const std::string output = RunProgram("Roriravidev", {"close-issue", QString::fromStdString(fixture)}, false);
+    ASSERT_TRUE(shelltest::Exists(home / "lists/Close500.ci-ok")) << output << ProgramLogs();
+
+    const std::string summary = CloseSummary(before, fixture, list);
+    if (std::getenv("VX_UPDATE_GOLDEN")) {
+        std::ofstream(kCommitted + "close500.golden", std::ios::binary) << summary;
+    }
+    EXPECT_EQ(summary, shelltest::ReadFile(kCommitted + "close500.golden"));
+
+    // The undo back to the close before: the rows of 07/08 go, the keys come back from its history document.
+    list.OpenList(fixture);
+    const std::string history =
+        Rows("select HISTORY from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE = '2026-07-08'").at(0);
+    dialog->SkipPrompts = true;
+    dialog->ed_rcid->setText("07/01/2026");
+    dialog->UndoCloseIssue();
+    EXPECT_EQ(dialog->RunState(), 1);
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-01");
+    for (const auto& [key, value] : closeissue::KeysFromHistory(history)) EXPECT_EQ(Key(key), value) << key;
+    EXPECT_EQ(Rows("select count(*) from TBL_POSTAL_REP_ARCHIVE where cast(CLOSE_DATE as date) > '2026-07-01'"),
+              std::vector<std::string> {"0"});
+    EXPECT_EQ(Rows("select CLOSE_ISSUE_DATE from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"07/01/2026"});
 }

@@ -6,9 +6,13 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "presort/core/VxPostalTables.h"
+#include "shell/TPdmBackup.h"
+#include "tools/make-close-fixture/CloseVariety.h"
+#include "tools/make-close-fixture/ListSql.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <tuple>
@@ -36,30 +40,6 @@ std::vector<TRoute> RoutesOf(const std::string& folder)
     }
     return routes;
 }
-
-class TWriter {
-public:
-    TWriter(TVxFBDatabase& db, TVxFBTransaction& tr) : q_(db, tr) {}
-
-    void Sql(const std::string& sql, const std::vector<std::pair<std::string, std::string>>& params = {})
-    {
-        q_.SetSQL(sql);
-        for (const auto& [name, value] : params) {
-            if (value == "<null>") q_.ParamByName(name).Clear();
-            else q_.ParamByName(name).SetAsString(value);
-        }
-        q_.ExecQuery();
-        q_.Close();
-    }
-    void Key(const std::string& key, const std::string& value)
-    {
-        Sql("update or insert into TBL_CONFIG (KEY_NAME, KEY_VALUE) values (:K, :V) matching (KEY_NAME)",
-            {{"K", key}, {"V", value}});
-    }
-
-private:
-    TVxFBQuery q_;
-};
 
 void WriteKeys(TWriter& w, const std::vector<TRoute>& routes)
 {
@@ -211,14 +191,18 @@ void WriteEntriesAndExceptions(TWriter& w, const std::vector<TRoute>& routes)
 }
 
 // The subscribers onto the routes, with the variety the sort input tells apart.
-void PlaceSubscribers(TVxFBDatabase& db, TVxFBTransaction& tr, const std::vector<TRoute>& routes, std::mt19937& random)
+std::vector<int> SubscriberIds(TVxFBDatabase& db, TVxFBTransaction& tr)
 {
     std::vector<int> ids;
-    {
-        TVxFBQuery q(db, tr);
-        q.SetSQL("select ADDRESS_ID from TBL_ADDRESS order by ADDRESS_ID");
-        for (q.ExecQuery(); !q.Eof(); q.Next()) ids.push_back(q.Fields(0).AsInteger());
-    }
+    TVxFBQuery q(db, tr);
+    q.SetSQL("select ADDRESS_ID from TBL_ADDRESS order by ADDRESS_ID");
+    for (q.ExecQuery(); !q.Eof(); q.Next()) ids.push_back(q.Fields(0).AsInteger());
+    return ids;
+}
+
+void PlaceSubscribers(TVxFBDatabase& db, TVxFBTransaction& tr, const std::vector<TRoute>& routes,
+                      const std::vector<int>& ids, std::mt19937& random)
+{
     TVxFBQuery u(db, tr);
     u.SetSQL("update TBL_ADDRESS set ZIP = :ZIP, CARRT = :CARRT, CARRT_SEQ = :SEQ, DP_CODE = :DP, COUNTY_CODE = :COUNTY, "
              "NP_STATUS_ID = :NP_STATUS, NP_DELIVERED_BY_ID = :NP_BY, SHOPPER_STATUS_ID = 1, SHOPPER_DELIVERED_BY_ID = :SH_BY, "
@@ -278,16 +262,64 @@ void MakeCloseFixture(const TCloseFixtureOptions& options)
         WriteKeys(w, routes);
         w.Sql("update TBL_RATE set DAY_WED = 'T'");
         w.Sql("update TBL_PAY_TYPE set PAID = 'T' where PAY_TYPE_ID = 1");
-        PlaceSubscribers(db, tr, routes, random);
+        const std::vector<int> ids = SubscriberIds(db, tr);
+        PlaceSubscribers(db, tr, routes, ids, random);
         WriteSublists(w, routes);
         WriteInserts(w, routes);
         WriteSampling(w, routes);
         WriteEntriesAndExceptions(w, routes);
+        if (options.Variety) WriteCloseVariety(w, ids);
         tr.Commit();
         db.Disconnect();
     } catch (...) {
         std::error_code ec;
         std::filesystem::remove(options.ListFile, ec);
+        throw;
+    }
+}
+
+TCloseFixtureOptions CommittedFixtureOptions(const std::string& listFile, const std::string& templateFile)
+{
+    TCloseFixtureOptions options;
+    options.ListFile = listFile;
+    options.TemplateFile = templateFile;
+    options.Count = 500;
+    options.Seed = 1;
+    options.Variety = true;
+    return options;
+}
+
+void WriteCommittedFixtureSql(const std::string& templateFile, std::ostream& out)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "vxclose-sql-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) throw EVxException("Unable to make a temporary folder");
+    const std::filesystem::path folder = pattern;
+    try {
+        const std::string base = (folder / "Template.zcl").string();
+        TPdmBackup backup;
+        if (!backup.RestoreList(templateFile, base))
+            throw EVxException("Unable to restore " + templateFile);
+        const std::string list = (folder / "Close500.zcl").string();
+        MakeCloseFixture(CommittedFixtureOptions(list, templateFile));
+        WriteListDifferenceSql(list, base, out);
+    } catch (...) {
+        std::filesystem::remove_all(folder);
+        throw;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+void MakeCommittedFixture(const std::string& listFile, const std::string& templateFile, const std::string& sqlFile)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(listFile, ec)) throw EVxException(listFile + " already exists.");
+    TPdmBackup backup;
+    if (!backup.RestoreList(templateFile, listFile))
+        throw EVxException("Unable to create " + listFile + " from " + templateFile);
+    try {
+        ApplyListSql(listFile, sqlFile);
+    } catch (...) {
+        std::filesystem::remove(listFile, ec);
         throw;
     }
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 struct TCloseFixtureOptions {
@@ -17,7 +18,16 @@ struct TCloseFixtureOptions {
     std::string PostalDataFolder;  // empty: the configured one
     int Count = 200;
     std::uint32_t Seed = 1;
+    bool Variety = false;  // the committed fixture's cases for every close step (CloseVariety.h)
 };
 
 // Raises EVxException when the list exists or cannot be written.
 void MakeCloseFixture(const TCloseFixtureOptions& options);
+
+// The committed fixture: 500 subscribers, seed 1, with the variety.
+TCloseFixtureOptions CommittedFixtureOptions(const std::string& listFile, const std::string& templateFile);
+
+// The committed fixture's rows as SQL beside its template (ListSql.h),
+// and the list made again from that SQL. Both raise EVxException.
+void WriteCommittedFixtureSql(const std::string& templateFile, std::ostream& out);
+void MakeCommittedFixture(const std::string& listFile, const std::string& templateFile, const std::string& sqlFile);

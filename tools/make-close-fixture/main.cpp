@@ -1,7 +1,10 @@
 // make-close-fixture: a list ready to close, for the sort-input tools,
 // tests and the close benchmark.
 //
-//   make-close-fixture <list.zcl> [count=200 [seed=1]]
+//   make-close-fixture <list.zcl>                 the committed 500-subscriber fixture,
+//                                                 built from testdata/closeissue/close500.sql
+//   make-close-fixture <list.zcl> count [seed]    a generated list (seed 1 when not given)
+//   make-close-fixture --sql <out.sql>            the committed fixture's rows as SQL
 //
 // The template is the program folder's listmeta.zcb, the ZIPs and routes
 // those of the program folder's postal tables (see CloseFixture.h).
@@ -10,19 +13,46 @@
 
 #include <cstdio>
 #include <exception>
+#include <fstream>
+#include <stdexcept>
 #include <string>
+
+namespace {
+
+const std::string kCommittedSql = std::string(VX_SOURCE_DIR) + "/testdata/closeissue/close500.sql";
+
+int Usage(const char* program)
+{
+    std::fprintf(stderr, "usage: %s <list.zcl> [count [seed]]\n       %s --sql <out.sql>\n", program, program);
+    return 2;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 4) {
-        std::fprintf(stderr, "usage: %s <list.zcl> [count [seed]]\n", argv[0]);
-        return 2;
-    }
-    TCloseFixtureOptions options;
-    options.ListFile = argv[1];
-    options.TemplateFile = TPVxProgramData().GetProgramFolder() + "/listmeta.zcb";
+    if (argc < 2 || argc > 4) return Usage(argv[0]);
+    const std::string templateFile = TPVxProgramData().GetProgramFolder() + "/listmeta.zcb";
     try {
-        if (argc > 2) options.Count = std::stoi(argv[2]);
+        if (std::string(argv[1]) == "--sql") {
+            if (argc != 3) return Usage(argv[0]);
+            std::ofstream out(argv[2], std::ios::binary);
+            if (!out) throw std::runtime_error(std::string("Unable to write ") + argv[2]);
+            WriteCommittedFixtureSql(templateFile, out);
+            out.close();
+            if (!out) throw std::runtime_error(std::string("Unable to write ") + argv[2]);
+            std::printf("%s: the committed fixture's rows\n", argv[2]);
+            return 0;
+        }
+        if (argc == 2) {
+            MakeCommittedFixture(argv[1], templateFile, kCommittedSql);
+            std::printf("%s: the committed fixture, 500 subscribers ready to close\n", argv[1]);
+            return 0;
+        }
+        TCloseFixtureOptions options;
+        options.ListFile = argv[1];
+        options.TemplateFile = templateFile;
+        options.Count = std::stoi(argv[2]);
         if (argc > 3) options.Seed = static_cast<std::uint32_t>(std::stoul(argv[3]));
         MakeCloseFixture(options);
         std::printf("%s: %d subscribers ready to close\n", options.ListFile.c_str(), options.Count);

@@ -1,0 +1,14 @@
+// WriteCloseVariety: what the committed close fixture adds to a fixture
+// list so that every step of a close has work to do: automatic payments
+// due, not due and misconfigured; renewal and new-subscriber notices with
+// their messages; expirations of each pay type (stopped ones with a
+// vacation stop); stops ending and starting; planned moves; carrier
+// changes; shopper duplicates; carriers (routes 1-6 and the mail copies
+// 995-999, contractors, dealers, racks) and the history of the 07/01 close.
+// The list closes 07/08/2026 as a regression list (its working date forced).
+#pragma once
+
+#include "tools/make-close-fixture/FixtureWriter.h"
+
+// `ids`: the subscribers' ADDRESS_IDs in order.
+void WriteCloseVariety(TWriter& w, const std::vector<int>& ids);

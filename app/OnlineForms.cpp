@@ -4,6 +4,7 @@
 #include "online/ptm/TPdgProcessPTM.h"
 #include "online/tasks/TVxOnlineCommands.h"
 #include "online/tasks/TVxOnlineService.h"
+#include "online/tasks/TVxServiceCommands.h"
 #include "foundation/system/TvxLogger.h"
 #include "shell/TPdmUser.h"
 #include "shell/TPfmMain.h"
@@ -23,12 +24,17 @@ void SubmitPrintToMail()
 {
     if (!PfmMain || !OnlineService || !dgProcessPTM)
         return;
-    if (TvxLogger* logger = PfmMain->Logger())
-        logger->Info("User " + (dmUser ? dmUser->GetUserName() : std::string()) + " chose to Submit PTM jobs to Vextorial");
+    LogCommandChoice(" chose to Submit PTM jobs to Vextorial");
     OnlineService->ReadUserSettings();
     dgProcessPTM->SetRunner(&OnlineService->Runner());
     dgProcessPTM->move(PfmMain->geometry().center() - dgProcessPTM->rect().center());
     dgProcessPTM->exec();
+}
+
+void LogCommandChoice(const std::string& choice)
+{
+    if (TvxLogger* logger = PfmMain ? PfmMain->Logger() : nullptr)
+        logger->Info("User " + (dmUser ? dmUser->GetUserName() : std::string()) + choice);
 }
 
 // The commands that run an online task, each on the one service.
@@ -40,6 +46,47 @@ void BindOnlineCommand(const char* name, bool (*command)(TVxOnlineService&))
         if (OnlineService) command(*OnlineService);
     });
 }
+
+// The main window's part in the service commands.
+void SetWindowSteps(TVxOnlineService& service)
+{
+    if (!PfmMain) return;
+    TPfmMain& window = *PfmMain;
+    service.SetHeartbeat(&window.Heartbeat());
+    TVxOnlineService::TWindowSteps& steps = service.Window;
+    steps.RefreshWindowState = [&window] { window.RefreshWindowState(); };
+    steps.ShowNoListPanel = [&window] { window.ShowNoListPanel(); };
+    steps.HideNoListPanel = [&window] { window.HideNoListPanel(); };
+    steps.ResetFrames = [&window] {
+        window.ResetFrames();
+        window.RefreshCaption();
+    };
+    steps.ReturnWindow = [&window] {
+        if (window.isEnabled() && window.isVisible() && !window.isActiveWindow()) window.activateWindow();
+    };
+    steps.FocusFinder = [] {
+        if (auto* subscribers = NeighbourServices().subscribers) subscribers->FocusFinder();
+    };
+    steps.PostWebPayments = [&window] { window.PostWebPayments(); };
+    steps.PruneRecords = [&window](bool automatic) { return window.PruneRecords(automatic); };
+    steps.RunConfiguredTaskPlugin = [&window](const std::string& key, const std::string& activity, bool note) {
+        return window.RunConfiguredTaskPlugin(key, activity, note);
+    };
+    steps.ShutDownLogger = [&window] { window.ShutDownLogger(); };
+    steps.RestartLogger = [&window] { window.RestartLogger(); };
+    steps.ServiceListVerbRunning = [&window] { return window.AutomationCode() == acServiceList; };
+    steps.Exit = [&window] { window.actExitExecute(); };
+}
+
+// Task > Check for Web Updates: the offers come again.
+bool CheckWebUpdatesCommand(TVxOnlineService& service)
+{
+    LogCommandChoice(" chose to check for web updates.");
+    service.Heartbeat().SetIgnoreWebUpdate(false);
+    return CheckWebUpdates(service);
+}
+
+bool ServiceListMenuCommand(TVxOnlineService& service) { return ServiceListCommand(service); }
 
 }  // namespace
 
@@ -64,6 +111,11 @@ void RegisterOnlineForms(TVxApplication& app)
         BindOnlineCommand("actSendList", SendListToVextorial);
         BindOnlineCommand("actSendLastAutoBackup", SendLastAutoBackup);
         BindOnlineCommand("actVxRestoreList", RestoreListFromVextorial);
+        BindOnlineCommand("actTaskCheckWebUpdates", CheckWebUpdatesCommand);
+        BindOnlineCommand("actClaimForWebUpdates", ClaimWebUpdates);
+        BindOnlineCommand("actSendLogFiles", SendLogFiles);
+        BindOnlineCommand("actListService", ServiceListMenuCommand);
+        SetWindowSteps(*service);
         return std::shared_ptr<void>(service.get(), [service, dialog](void*) mutable {
             NeighbourServices().online = nullptr;
             dialog.reset();

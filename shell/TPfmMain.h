@@ -69,6 +69,14 @@ public:
     // A visible Task-menu plug-in item with that caption ("&" removed), and its click.
     bool HasTaskPlugin(const std::string& name) const;
     void RunTaskPlugin(const std::string& name);
+    // The plug-in a list key names, run: true when the key is blank or the
+    // plug-in ran; false, reported, when no such plug-in exists. With
+    // cancelNote the report says the activity will be cancelled.
+    bool RunConfiguredTaskPlugin(const std::string& key, const std::string& activity, bool cancelNote);
+    // The log closed so its files are whole (Send Log Files), and opened
+    // again; whoever holds the logger keeps it.
+    void ShutDownLogger();
+    void RestartLogger();
 
     // ---- lists ----
     bool OpenList(const std::string& name, bool serviceOpen, QWidget* owner, bool quiet, bool dailyBackup,
@@ -156,6 +164,8 @@ public:
     std::function<void(int, TPVxStatusDialog&)> AfterPruneRule;
     void HideNoListPanel();
     void ShowNoListPanel();
+    // The list configuration's frames in the tabs, made again.
+    void ResetFrames();
     void actPostalOneExecute();
     void actAutoSearchExecute();
     void actFullListPathExecute();
@@ -243,6 +253,7 @@ private:
     void BindDataModules();
 
     void Log(int level, const std::string& text);
+    void ApplyLogLevel(int level);
     void Report(const std::vector<std::string>& lines, bool isError);
     void AppendToAutomationLog(const std::vector<std::string>& lines);
     std::string UserName() const;
@@ -301,8 +312,6 @@ private:
     // ---- state ----
     TVxHeartbeat heartbeat_;
     bool firstActivationPending_ = true;
-    bool webCheckRunning_ = false;
-    bool FIgnoreWebUpdate = false;
     bool downloadOfferMade_ = false;
     bool closingAfterCrash_ = false;
     bool closeRequested_ = false;

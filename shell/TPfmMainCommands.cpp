@@ -39,9 +39,7 @@ struct TUnbuiltCommand {
 };
 
 constexpr TUnbuiltCommand kUnbuilt[] = {
-    {"actListService", "The online service"},
     {"actTaskPrintReports", "Report printing"},
-    {"actTaskCheckWebUpdates", "The online service"},
     {"actPostalOneWebsite", "Electronic documentation"},
     {"actPostalOneConfig", "Electronic documentation"},
     {"actFullServiceSetupWizard", "Electronic documentation"},
@@ -57,7 +55,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actTestJava", "The support and test commands"},
     {"actTestGetCDS", "The support and test commands"},
     {"actTestJavaPath", "The support and test commands"},
-    {"actClaimForWebUpdates", "The online service"},
     {"actFullJavaPath", "The support and test commands"},
     {"actReportDefaults", "The list configuration"},
     {"actEditConfig", "The support and test commands"},
@@ -65,7 +62,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actBurnTestMode", "The support and test commands"},
     {"actDebugMode", "The support and test commands"},
     {"actForceDate", "The support and test commands"},
-    {"actSendLogFiles", "The online service"},
 };
 
 // The command as the user reads it: "Configure &List..." is Configure List.
@@ -202,10 +198,15 @@ void TPfmMain::actTaskRecalculateRenewalDatesExecute()
     THeartbeatPause<TPfmMain> pause(*this);
     Log(llInfo, "User " + UserName() + " chose Task > Recalculate Expiration Dates");
     if (!subscribers->RecalculateRenewalDates()) return;
-    if (auto* frames = NeighbourServices().listConfig) frames->ResetFrames(pc_);
+    ResetFrames();
     RefreshWindowState();
     EnableTaskCommands();
     activateWindow();
+}
+
+void TPfmMain::ResetFrames()
+{
+    if (auto* frames = NeighbourServices().listConfig) frames->ResetFrames(pc_);
 }
 
 void TPfmMain::DisableTaskCommands()

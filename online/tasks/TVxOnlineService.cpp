@@ -1,6 +1,8 @@
 #include "online/tasks/TVxOnlineService.h"
 
 #include "foundation/forms/VxStatusDialog.h"
+#include "foundation/text/VxDateTime.h"
+#include "online/tasks/TVxServiceCommands.h"
 #include "online/workers/utServiceList.h"
 #include "online/workers/utUpdateList.h"
 #include "shell/TPdmList.h"
@@ -9,7 +11,9 @@
 #include <QCoreApplication>
 
 TVxOnlineService::TVxOnlineService(QWidget* owner)
-    : dialog_(std::make_unique<TPVxStatusDialog>(owner)), runner_(std::make_unique<TutSecureComm>())
+    : dialog_(std::make_unique<TPVxStatusDialog>(owner)),
+      runner_(std::make_unique<TutSecureComm>()),
+      ownHeartbeat_(WorkingNow())
 {
     runner_->SetMessages(&messages_);
     runner_->SetStatusDialog(dialog_.get());
@@ -59,17 +63,22 @@ TSchemaCheck TVxOnlineService::CheckListSchemaUpdate(bool mayAsk, bool updateWit
     return check;
 }
 
-bool TVxOnlineService::ServiceList()
+bool TVxOnlineService::ServiceList() { return ServiceListCommand(*this); }
+
+void TVxOnlineService::CheckWebUpdates() { ::CheckWebUpdates(*this); }
+
+bool TVxOnlineService::OfferWebUpdates()
 {
-    const std::string list = dmList ? dmList->GetListPath() : std::string();
-    runner_->SetArgument(list);
-    return RunTask(&TutSecureComm::FastListService);
+    // At most 100 of the service's lines a tick.
+    for (int line = 0; line < 100 && messages_.ProcessNextMessage(nullptr); ++line) {}
+    if (!messages_.areWebCountsGood) return false;
+    messages_.areWebCountsGood = false;
+    if (messages_.NewSubCount() <= 0 && messages_.NewPayCount() <= 0) return false;
+    FetchWebUpdates(*this);
+    return true;
 }
 
-void TVxOnlineService::CheckWebUpdates()
-{
-    RunTask(&TutSecureComm::CheckWebUpdate);
-}
+bool TVxOnlineService::SendInfoLog(const std::string& text) { return ::SendInfoLog(*this, text); }
 
 bool TVxOnlineService::ListRestoreTask(const std::string& argument, const std::string& restoreTarget,
                                        const std::string& statusTask, const std::string& statusLog,

@@ -31,6 +31,7 @@ class QTabWidget;
 class QTimer;
 class EVxFBError;
 class TPVxStatusDialog;
+class TPdgPropertyEditor;
 class TvxConfig;
 class TvxLogger;
 class TMostRecentFiles;
@@ -212,6 +213,38 @@ public:
     // replace it.
     std::function<bool(const std::string&)> OpenDocument;
 
+    // ---- support and test commands (TPfmMainSupport.cpp) ----
+    void actVextorialModeExecute();
+    void actBurnTestModeExecute();
+    void actDebugModeExecute();
+    // The run mode a switch leaves after `mode`.
+    static int SwitchedRunMode(const std::string& command, int mode);
+    void actForceDateExecute();
+    // The date dialog, preset with the date; true with OK and the picked
+    // date. Set by the program entry; empty: every choice clears the date.
+    std::function<bool(TDateTime& date)> PickDate;
+    void actEditConfigExecute();
+    void PreparePropertyEditor(TPdgPropertyEditor& editor) const;
+    void actFullJavaPathExecute();
+    void actTestJavaPathExecute();
+    // The Get CDS lines: the heading, then each queued line or "   None".
+    static std::vector<std::string> CdsLines(const std::vector<std::string>& lines, bool listOpen, int listId,
+                                             int siteId);
+    void actTestGetCDSExecute();
+    void actTestThrowExceptionExecute();
+    void actTestPythonReportExecute();
+    void actTestFakeShutdownExecute();
+    void actTestJavaExecute();
+    void actTestPostPaymentExecute();
+    // Set by the program entry from the subsystems that carry them; empty:
+    // the command says it is not available.
+    std::function<void()> ChooseTestPrinters;
+    std::function<void()> PrintTestXml;
+    std::function<void()> PrintTestLabels;
+    std::function<void()> PrintTestReport;
+    std::function<void()> TestEDocCommunicator;
+    std::function<void()> PostTestPayment;
+
     // ---- tabs and keys ----
     // The user's change of tab.
     void pcChange(int index);
@@ -238,6 +271,8 @@ private:
     void BuildMenus();
     void BuildPanels();
     void BindCommands();
+    void BindSupportCommands();
+    void SwitchRunMode(const char* command, bool logged);
     bool OpenOnDesktop(const std::string& path);
     void FocusFinderQuery();
     void ShowNeighbourTab(int step);

@@ -44,24 +44,8 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actPostalOneConfig", "Electronic documentation"},
     {"actFullServiceSetupWizard", "Electronic documentation"},
     {"actFullServiceStandardMailSetupWizard", "Electronic documentation"},
-    {"actChooseTestPrinters", "The support and test commands"},
-    {"actPrintTestXML", "The support and test commands"},
-    {"actPrintTestLabel", "The support and test commands"},
-    {"actPrintTestReport", "The support and test commands"},
     {"actTestTerminateSecureComm", "The support and test commands"},
-    {"actTestThrowException", "The support and test commands"},
-    {"actTestPythonReport", "The support and test commands"},
-    {"actTestFakeShutdown", "The support and test commands"},
-    {"actTestJava", "The support and test commands"},
-    {"actTestGetCDS", "The support and test commands"},
-    {"actTestJavaPath", "The support and test commands"},
-    {"actFullJavaPath", "The support and test commands"},
     {"actReportDefaults", "The list configuration"},
-    {"actEditConfig", "The support and test commands"},
-    {"actVextorialMode", "The support and test commands"},
-    {"actBurnTestMode", "The support and test commands"},
-    {"actDebugMode", "The support and test commands"},
-    {"actForceDate", "The support and test commands"},
 };
 
 // The command as the user reads it: "Configure &List..." is Configure List.
@@ -110,6 +94,7 @@ void TPfmMain::BindCommands()
     bind("actKnowledgeBase", &TPfmMain::actKnowledgeBaseExecute);
     bind("actRemoteSupport", &TPfmMain::actRemoteSupportExecute);
     bind("actHelpAbout", &TPfmMain::actHelpAboutExecute);
+    BindSupportCommands();
     for (const auto& command : kUnbuilt) {
         QAction* action = Action(command.action);
         std::string subsystem = command.subsystem;

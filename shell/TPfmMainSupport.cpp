@@ -9,6 +9,7 @@
 #include "foundation/forms/VxMruUnit.h"
 #include "foundation/forms/VxSounds.h"
 #include "foundation/system/VxFileUtil.h"
+#include "foundation/system/VxOsUtil.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
@@ -127,7 +128,7 @@ void TPfmMain::PreparePropertyEditor(TPdgPropertyEditor& editor) const
 {
     editor.Config = config_.get();
     editor.UserMode = !SupportRunMode(TPVxUserData().GetRunMode());
-    editor.SchemaFile = (dmProgram ? dmProgram->GetProgramFolder() : std::string()) + "/vxConfig.xml";
+    editor.SchemaFile = (dmProgram ? dmProgram->ProgramFolder() : GetProgramDir()) + "/vxConfig.xml";
     // The list's keys exist only while a list is open.
     editor.ExcludedGroups.clear();
     if (!PdmListIsOpen()) editor.ExcludedGroups.push_back("List");

@@ -1066,7 +1066,9 @@ TEST_F(ProgramRun, SupportCommandsOfTheToolsAndTestMenus)
         EXPECT_GT(editor.RowOf("User.SiteID"), 0);
 
         // The run-mode switches store the mode and check the menu items.
+        SetConfigBool("User.Vextorial Mode Allowed", true);
         TPVxUserData().SetRunMode(TPVxUserData::rmDebug);
+        PfmMain->RefreshMenus();
         PfmMain->Action("actVextorialMode")->trigger();
         EXPECT_EQ(TPVxUserData().GetRunMode(), TPVxUserData::rmOff);
         EXPECT_FALSE(PfmMain->Action("actVextorialMode")->isChecked());

@@ -18,6 +18,12 @@ namespace {
 
 TVxOnlineService* OnlineService = nullptr;
 
+void LogCommandChoice(const std::string& choice)
+{
+    if (TvxLogger* logger = PfmMain ? PfmMain->Logger() : nullptr)
+        logger->Info("User " + (dmUser ? dmUser->GetUserName() : std::string()) + choice);
+}
+
 // Task > Submit Print to Mail: the user's choice logged, the runner handed
 // to the dialog, which is shown modally over the main window.
 void SubmitPrintToMail()
@@ -29,12 +35,6 @@ void SubmitPrintToMail()
     dgProcessPTM->SetRunner(&OnlineService->Runner());
     dgProcessPTM->move(PfmMain->geometry().center() - dgProcessPTM->rect().center());
     dgProcessPTM->exec();
-}
-
-void LogCommandChoice(const std::string& choice)
-{
-    if (TvxLogger* logger = PfmMain ? PfmMain->Logger() : nullptr)
-        logger->Info("User " + (dmUser ? dmUser->GetUserName() : std::string()) + choice);
 }
 
 // The commands that run an online task, each on the one service.

@@ -271,7 +271,8 @@ bool SendFileToService(TVxOnlineService& service, const std::string& file)
     try {
         sent = service.RunTask(&TutSecureComm::FileSend);
     } catch (...) {
-        if (fs::path(file).filename().string().rfind("log-files-", 0) == 0) fs::remove(file);
+        std::error_code ignored;
+        if (fs::path(file).filename().string().rfind("log-files-", 0) == 0) fs::remove(file, ignored);
         throw;
     }
     service.StatusDialog().hide();

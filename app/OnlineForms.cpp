@@ -95,15 +95,20 @@ void RegisterOnlineForms(TVxApplication& app)
     app.Register("TPdgProcessPTM", []() -> std::shared_ptr<void> {
         auto service = std::make_shared<TVxOnlineService>(PfmMain);
         OnlineService = service.get();
-        TutSecureComm& runner = service->Runner();
-        runner.SetCloseListHandler([](bool offerBackup) {
-            if (PfmMain) PfmMain->CloseList(offerBackup);
-        });
-        runner.SetOpenListHandler([](const std::string& path, bool serviceOpen, QWidget* owner, bool quiet,
-                                     bool dailyBackup, bool updateWithoutAsking) {
-            return PfmMain && PfmMain->OpenList(path, serviceOpen, owner, quiet, dailyBackup, updateWithoutAsking);
-        });
-        if (PfmMain) runner.SetLogger(PfmMain->Logger());
+        // Every runner of the service, the first and each made after a
+        // terminated one, opens and closes lists through the main window.
+        service->SetUpRunner = [](TutSecureComm& runner) {
+            runner.SetCloseListHandler([](bool offerBackup) {
+                if (PfmMain) PfmMain->CloseList(offerBackup);
+            });
+            runner.SetOpenListHandler([](const std::string& path, bool serviceOpen, QWidget* owner, bool quiet,
+                                         bool dailyBackup, bool updateWithoutAsking) {
+                return PfmMain &&
+                       PfmMain->OpenList(path, serviceOpen, owner, quiet, dailyBackup, updateWithoutAsking);
+            });
+            if (PfmMain) runner.SetLogger(PfmMain->Logger());
+        };
+        service->SetUpRunner(service->Runner());
         auto dialog = std::make_shared<TPdgProcessPTM>(PfmMain);
         NeighbourServices().online = OnlineService;
         QAction* action = PfmMain ? PfmMain->Action("actSubmitPTM") : nullptr;

@@ -44,7 +44,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actPostalOneConfig", "Electronic documentation"},
     {"actFullServiceSetupWizard", "Electronic documentation"},
     {"actFullServiceStandardMailSetupWizard", "Electronic documentation"},
-    {"actTestTerminateSecureComm", "The support and test commands"},
     {"actReportDefaults", "The list configuration"},
 };
 

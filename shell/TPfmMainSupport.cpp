@@ -63,6 +63,12 @@ void TPfmMain::BindSupportCommands()
     bind("actTestFakeShutdown", &TPfmMain::actTestFakeShutdownExecute);
     bind("actTestJava", &TPfmMain::actTestJavaExecute);
     bind("actTestPostPayment", &TPfmMain::actTestPostPaymentExecute);
+    QObject::connect(Action("actTestTerminateSecureComm"), &QAction::triggered, this, [this] {
+        if (auto* online = NeighbourServices().online)
+            online->TerminateSecureComm();
+        else
+            ReportNotAvailable("Terminate Secure Communications", "The online service");
+    });
     // The print tests belong to the printing front end, set by the program entry.
     auto bindHook = [this](const char* name, std::function<void()> TPfmMain::*hook, const char* command) {
         QObject::connect(Action(name), &QAction::triggered, this, [this, hook, command] {

@@ -108,6 +108,8 @@ public:
     // One line into the maker's service log, waited for; false when the user
     // cancelled it or there is no service.
     virtual bool SendInfoLog(const std::string& /*text*/) { return false; }
+    // The worker's thread ends; the next command makes a new worker.
+    virtual void TerminateSecureComm() {}
     virtual bool ListRestoreTask(const std::string& argument, const std::string& restoreTarget,
                                  const std::string& statusTask, const std::string& statusLog,
                                  bool restoreChoice) = 0;

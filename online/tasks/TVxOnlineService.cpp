@@ -11,10 +11,14 @@
 #include <QCoreApplication>
 
 TVxOnlineService::TVxOnlineService(QWidget* owner)
-    : dialog_(std::make_unique<TPVxStatusDialog>(owner)),
-      runner_(std::make_unique<TutSecureComm>()),
-      ownHeartbeat_(WorkingNow())
+    : dialog_(std::make_unique<TPVxStatusDialog>(owner)), ownHeartbeat_(WorkingNow())
 {
+    MakeRunner();
+}
+
+void TVxOnlineService::MakeRunner()
+{
+    runner_ = std::make_unique<TutSecureComm>();
     runner_->SetMessages(&messages_);
     runner_->SetStatusDialog(dialog_.get());
     runner_->SetServiceWorkers(ExportServiceListFile, UpdateListFromServiceResults, ProcessWebData);
@@ -24,7 +28,19 @@ TVxOnlineService::TVxOnlineService(QWidget* owner)
         ::CheckListSchemaUpdate(false, false);
         dmList->CloseList();
     });
+    if (SetUpRunner) SetUpRunner(*runner_);
 }
+
+TutSecureComm& TVxOnlineService::Runner()
+{
+    if (runner_->Terminated()) {
+        runner_->WaitFor();
+        MakeRunner();
+    }
+    return *runner_;
+}
+
+void TVxOnlineService::TerminateSecureComm() { runner_->Terminate(); }
 
 void TVxOnlineService::ReadUserSettings() { runner_->SetKeepConnected(GetConfigBool("User.SecureComm.Persistent")); }
 
@@ -39,6 +55,7 @@ TVxOnlineService::~TVxOnlineService()
 
 bool TVxOnlineService::RunTask(void (TutSecureComm::*task)())
 {
+    Runner();
     ReadUserSettings();
     bool done = false;
     runner_->OnCompletion = [&done](TVxThreadRunner&) { done = true; };
@@ -87,7 +104,7 @@ bool TVxOnlineService::ListRestoreTask(const std::string& argument, const std::s
     dialog_->SetTask(statusTask);
     if (!statusLog.empty())
         dialog_->SetLogFile(statusLog);
-    runner_->SetArgument(argument);
+    Runner().SetArgument(argument);
     runner_->SetRestoreBackupName(restoreTarget);
     runner_->SetRestoreChoice(restoreChoice);
     const bool ok = RunTask(&TutSecureComm::ListRestore);

@@ -28,7 +28,14 @@ public:
     TVxOnlineService(const TVxOnlineService&) = delete;
     TVxOnlineService& operator=(const TVxOnlineService&) = delete;
 
-    TutSecureComm& Runner() { return *runner_; }
+    // The runner; one whose thread was terminated is replaced by a new one
+    // first (RecreateSecureComm).
+    TutSecureComm& Runner();
+    // What the program adds to every new runner (its list handlers, logger).
+    std::function<void(TutSecureComm&)> SetUpRunner;
+    // Test > Terminate Secure Communications: the runner's thread ends; the
+    // next command makes a new runner.
+    void TerminateSecureComm() override;
     // Takes the user's settings into the runner; the user's settings exist
     // only once the program is configured, after the service is made.
     void ReadUserSettings();
@@ -76,6 +83,8 @@ public:
                          const std::string& statusLog, bool restoreChoice) override;
 
 private:
+    void MakeRunner();
+
     std::unique_ptr<TPVxStatusDialog> dialog_;
     TPutMessages messages_;
     std::unique_ptr<TutSecureComm> runner_;

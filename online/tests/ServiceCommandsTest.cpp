@@ -167,6 +167,16 @@ TEST_F(ServiceCommandsTest, AnAcceptedOfferFetchesTheWebUpdatesAndPostsThem)
     EXPECT_EQ(online->Heartbeat().Tag(), 0);
 }
 
+TEST_F(ServiceCommandsTest, ATerminatedWorkerIsReplacedByTheNextCommand)
+{
+    online->TerminateSecureComm();
+    Messages("Authorized for Web Site Updates for: 12\n");
+    EXPECT_TRUE(CheckWebUpdates(*online)) << online->Runner().ExceptionMessage();
+    EXPECT_TRUE(Has(Commands(), "check_web_updates 12")) << Commands();
+    EXPECT_FALSE(online->Runner().Terminated());
+    EXPECT_TRUE(boxes.Shown().empty());
+}
+
 TEST(WebUpdateDialog, CaptionAndCountsAndTheThreeButtons)
 {
     App();

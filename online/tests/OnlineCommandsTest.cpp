@@ -104,6 +104,23 @@ TEST_F(OnlineCommandsTest, SendLastAutoBackupAsksThenReplacesTheSitesBackup)
     EXPECT_EQ(ReadFile(service.dir + "/spool/5/backups/Weekly.zcb"), ReadFile(backup));
 }
 
+TEST_F(OnlineCommandsTest, ABackupOfAnotherListNameGivesWayToTheNewestOfAnyKind)
+{
+    SetConfigString("List.Name", "Weekly");
+    ASSERT_EQ(modules.list.BackupList(lbkCloseIssue, "", false), bsBackupOK);
+    const std::string closeIssue = modules.list.GetLastBackupFile();
+    ASSERT_EQ(modules.list.BackupList(lbkRollback, "", false), bsBackupOK);
+    const std::string rollback = modules.list.GetLastBackupFile();
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(closeIssue, now + std::chrono::hours(1));
+    fs::last_write_time(rollback, now - std::chrono::hours(1));
+    // The last backup of this run is the list's own: it is offered.
+    EXPECT_EQ(LastAutoBackupOfList(), rollback);
+    // Under another list name the newest backup of any kind is.
+    SetConfigString("List.Name", "Other");
+    EXPECT_EQ(LastAutoBackupOfList(), closeIssue);
+}
+
 TEST(SendListWithOthers, ASecondProgramOnTheListWarnsAndNothingIsSent)
 {
     ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";

@@ -1,5 +1,6 @@
 // Registration of the printing forms (see PrintingForms.h).
 #include "app/PrintingForms.h"
+#include "app/PrintTests.h"
 
 #include "foundation/system/TvxLogger.h"
 #include "foundation/system/VxOsUtil.h"
@@ -10,6 +11,7 @@
 #include "printing/module/TReportPrintingBridge.h"
 #include "reports/engine/runner/ReportEntryPoints.h"
 #include "shell/TPfmMain.h"
+#include "shell/TPfmPythonReport.h"
 #include "shell/VxNeighbourServices.h"
 #include "shell/VxStartupOrder.h"
 
@@ -63,6 +65,31 @@ void HookMainWindow()
     PfmMain->ChoosePrinters = [](bool listOpen, bool developerRunMode) {
         return dmPrinting && dmPrinting->ChoosePrinters(PfmMain, listOpen, developerRunMode);
     };
+    // The Test menu's print tests wait for the user's Done.
+    PfmMain->PrintTestLabels = [] { PrintTestLabels(PfmMain, true); };
+    PfmMain->PrintTestReport = [] { PrintTestReport(PfmMain, true); };
+    PfmMain->PrintTestXml = [] { PrintTestXml(PfmMain, true); };
+    PfmMain->ChooseTestPrinters = [] {
+        if (!dmPrinting) return;
+        dmPrinting->XMLParser1.ChoosePrinters(PfmMain, dmPrinting->LabelPrintEngine1, dmPrinting->ReportPrintEngine1,
+                                              dmPrinting->RenewalPrintEngine1, false);
+    };
+}
+
+// The Python developer window's Print: the memo as a job on the report engine.
+void PrintJobLines(const std::vector<std::string>& lines)
+{
+    if (!dmPrinting) return;
+    TPrintEngine& engine = dmPrinting->ReportPrintEngine1;
+    engine.OpenPrinter();
+    try {
+        dmPrinting->XMLParser1.SetPrintEngine(&engine);
+        dmPrinting->XMLParser1.Parse(lines);
+    } catch (...) {
+        engine.EndDocument();
+        throw;
+    }
+    engine.EndDocument();
 }
 
 }  // namespace
@@ -84,12 +111,18 @@ void RegisterPrintingForms(TVxApplication& app)
         auto bridge = std::make_shared<TReportPrintingBridge>(*dmPrinting);
         SetReportPrinting(bridge.get());
         HookMainWindow();
+        if (PfmPythonReport) PfmPythonReport->PrintJob = PrintJobLines;
         return std::shared_ptr<void>(made.get(), [made, service, bridge](void*) {
+            if (PfmPythonReport) PfmPythonReport->PrintJob = {};
             SetReportPrinting(nullptr);
             NeighbourServices().reports = nullptr;
             if (PfmMain) {
                 PfmMain->PrinterClassList = {};
                 PfmMain->ChoosePrinters = {};
+                PfmMain->PrintTestLabels = {};
+                PfmMain->PrintTestReport = {};
+                PfmMain->PrintTestXml = {};
+                PfmMain->ChooseTestPrinters = {};
             }
         });
     });

@@ -16,6 +16,10 @@
 #include "subscribers/finder/TPdgAddressFinder.h"
 #include "subscribers/finder/TPdmFindAddress.h"
 #include "subscribers/finder/TVxSubscriberService.h"
+#include "subscribers/payments/TPdgExtendRequester.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/TPfmMain.h"
 #include "subscribers/income/TVxIncomeService.h"
 #include "subscribers/income/VxEarnedIncomeRun.h"
 #include "subscribers/income/VxEarnedIncomeSetUp.h"
@@ -90,7 +94,26 @@ void RegisterSubscriberForms(TVxApplication& app)
         NeighbourServices().income = &IncomeService;
         FillIncomeCloseSteps();
         SetCassFetcher(FetchWithHttpThread);
+        if (PfmMain) {
+            // Test > Post a Payment and Tools > Force a Specific Date.
+            PfmMain->PostTestPayment = [] {
+                if (SubscriberService) SubscriberService->TestPostPayment();
+            };
+            PfmMain->PickDate = [](TDateTime& date) {
+                TPdgPickDate dialog(PfmMain);
+                dialog.PickedDate = date;
+                dialog.Prepare();
+                vxui::CenterOn(&dialog, PfmMain);
+                if (dialog.exec() != vxui::mrOk) return false;
+                date = dialog.PickedDate;
+                return true;
+            };
+        }
         return std::shared_ptr<void>(made.get(), [made, service](void*) {
+            if (PfmMain) {
+                PfmMain->PostTestPayment = {};
+                PfmMain->PickDate = {};
+            }
             NeighbourServices().subscribers = nullptr;
             NeighbourServices().income = nullptr;
             SetCassFetcher({});

@@ -525,6 +525,22 @@ void TPfmMain::RunTaskPlugin(const std::string& name)
     if (QAction* item = FindTaskPlugin(taskMenu_, firstPluginIndex_, name)) item->trigger();
 }
 
+bool TPfmMain::RunConfiguredTaskPlugin(const std::string& key, const std::string& activity, bool cancelNote)
+{
+    const std::string plugin = GetConfigString(key);
+    if (Trim(plugin).empty()) return true;
+    if (!HasTaskPlugin(plugin)) {
+        std::string text = "Unable to find a Task Plugin named " + plugin + " for " + key + ".";
+        if (cancelNote) text += " " + activity + " will be canceled.";
+        Log(llError, text);
+        if (!TPVxUserData().IsUnattendedOrBurnTest())
+            vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK, this);
+        return false;
+    }
+    RunTaskPlugin(plugin);
+    return true;
+}
+
 void TPfmMain::ForgetStaleUpdate()
 {
     TPVxUserData user;
@@ -634,7 +650,7 @@ void TPfmMain::RunWebCheckTick()
     TPVxUserData user;
     const bool debug = user.IsDebugOrTest();
     auto flag = [](bool value) { return std::string(value ? "True" : "False"); };
-    if (!webCheckRunning_ && isVisible() && isEnabled() && isActiveWindow() && !FIgnoreWebUpdate) {
+    if (!heartbeat_.WebCheckRunning() && isVisible() && isEnabled() && isActiveWindow() && !heartbeat_.IgnoreWebUpdate()) {
         // The check itself is a task of the online services.
         if (debug)
             vxui::MessageDlg("It's time to check for web updates!", vxui::MsgDlgType::mtInformation, vxui::mbOK, this);
@@ -644,11 +660,11 @@ void TPfmMain::RunWebCheckTick()
         int minutes = static_cast<int>((WorkingNow() - heartbeat_.LastWebCheck()) * 1440);
         vxui::MessageDlg("It's been " + std::to_string(minutes) + " minutes since the last web update check, but" +
                              " it's being skipped because one of the following" + " checks failed:" +
-                             "\r\n    Checking for web updates already is " + flag(webCheckRunning_) +
+                             "\r\n    Checking for web updates already is " + flag(heartbeat_.WebCheckRunning()) +
                              " (needs to be False)." + "\r\n    Self.Visible is " + flag(isVisible()) +
                              " (needs to be True)." + "\r\n    Self.Enabled is " + flag(isEnabled()) +
                              " (needs to be True)." + "\r\n    Self.Active is " + flag(isActiveWindow()) +
-                             " (needs to be True)." + "\r\n    Self.FIgnoreWebUpdate is " + flag(FIgnoreWebUpdate) +
+                             " (needs to be True)." + "\r\n    Self.FIgnoreWebUpdate is " + flag(heartbeat_.IgnoreWebUpdate()) +
                              " (needs to be False).",
                          vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
     }
@@ -657,6 +673,11 @@ void TPfmMain::RunWebCheckTick()
 
 void TPfmMain::RunSteadyTick()
 {
+    // Fresh web counts are offered while the user is at the window.
+    auto* online = NeighbourServices().online;
+    if (online && isEnabled() && isVisible() && isActiveWindow() && !heartbeat_.IgnoreWebUpdate() &&
+        online->OfferWebUpdates())
+        return;
     if (heartbeat_.TakeHousekeeping()) Housekeeping();
 }
 
@@ -779,19 +800,42 @@ void TPfmMain::RefreshWarningPanel()
     warningPanel_->setVisible(!text.empty());
 }
 
+void TPfmMain::ApplyLogLevel(int level)
+{
+    if (!logger_) return;
+    switch (level) {
+    case llDebug: logger_->SetDebugLevel(); break;
+    case llInfo: logger_->SetInfoLevel(); break;
+    case llWarning: logger_->SetWarningLevel(); break;
+    case llError: logger_->SetErrorLevel(); break;
+    default: logger_->SetCriticalLevel(); break;
+    }
+}
+
+void TPfmMain::ShutDownLogger()
+{
+    if (!logger_) return;
+    try {
+        logger_->ShutDown();
+    } catch (const std::exception& e) {
+        if (std::string(e.what()).find("I/O operation on closed file") == std::string::npos) throw;
+    }
+}
+
+void TPfmMain::RestartLogger()
+{
+    if (!logger_) return;
+    logger_->Reopen();
+    // The level the Log Level menu shows, which the new log starts below.
+    for (int level = llDebug; level <= llCritical; ++level)
+        if (Action(kLogLevelActions[level])->isChecked()) ApplyLogLevel(level);
+}
+
 void TPfmMain::SetLogLevel(int level)
 {
     if (level < llDebug || level > llCritical) return;
     for (const char* name : kLogLevelActions) Action(name)->setChecked(false);
-    if (logger_) {
-        switch (level) {
-        case llDebug: logger_->SetDebugLevel(); break;
-        case llInfo: logger_->SetInfoLevel(); break;
-        case llWarning: logger_->SetWarningLevel(); break;
-        case llError: logger_->SetErrorLevel(); break;
-        default: logger_->SetCriticalLevel(); break;
-        }
-    }
+    ApplyLogLevel(level);
     Action(kLogLevelActions[level])->setChecked(true);
     Log(llInfo, std::string("Set log level to ") + kLogLevelNames[level] + ".");
 }

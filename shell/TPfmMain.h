@@ -31,6 +31,7 @@ class QTabWidget;
 class QTimer;
 class EVxFBError;
 class TPVxStatusDialog;
+class TPdgPropertyEditor;
 class TvxConfig;
 class TvxLogger;
 class TMostRecentFiles;
@@ -69,6 +70,14 @@ public:
     // A visible Task-menu plug-in item with that caption ("&" removed), and its click.
     bool HasTaskPlugin(const std::string& name) const;
     void RunTaskPlugin(const std::string& name);
+    // The plug-in a list key names, run: true when the key is blank or the
+    // plug-in ran; false, reported, when no such plug-in exists. With
+    // cancelNote the report says the activity will be cancelled.
+    bool RunConfiguredTaskPlugin(const std::string& key, const std::string& activity, bool cancelNote);
+    // The log closed so its files are whole (Send Log Files), and opened
+    // again; whoever holds the logger keeps it.
+    void ShutDownLogger();
+    void RestartLogger();
 
     // ---- lists ----
     bool OpenList(const std::string& name, bool serviceOpen, QWidget* owner, bool quiet, bool dailyBackup,
@@ -156,6 +165,8 @@ public:
     std::function<void(int, TPVxStatusDialog&)> AfterPruneRule;
     void HideNoListPanel();
     void ShowNoListPanel();
+    // The list configuration's frames in the tabs, made again.
+    void ResetFrames();
     void actPostalOneExecute();
     void actAutoSearchExecute();
     void actFullListPathExecute();
@@ -202,6 +213,38 @@ public:
     // replace it.
     std::function<bool(const std::string&)> OpenDocument;
 
+    // ---- support and test commands (TPfmMainSupport.cpp) ----
+    void actVextorialModeExecute();
+    void actBurnTestModeExecute();
+    void actDebugModeExecute();
+    // The run mode a switch leaves after `mode`.
+    static int SwitchedRunMode(const std::string& command, int mode);
+    void actForceDateExecute();
+    // The date dialog, preset with the date; true with OK and the picked
+    // date. Set by the program entry; empty: every choice clears the date.
+    std::function<bool(TDateTime& date)> PickDate;
+    void actEditConfigExecute();
+    void PreparePropertyEditor(TPdgPropertyEditor& editor) const;
+    void actFullJavaPathExecute();
+    void actTestJavaPathExecute();
+    // The Get CDS lines: the heading, then each queued line or "   None".
+    static std::vector<std::string> CdsLines(const std::vector<std::string>& lines, bool listOpen, int listId,
+                                             int siteId);
+    void actTestGetCDSExecute();
+    void actTestThrowExceptionExecute();
+    void actTestPythonReportExecute();
+    void actTestFakeShutdownExecute();
+    void actTestJavaExecute();
+    void actTestPostPaymentExecute();
+    // Set by the program entry from the subsystems that carry them; empty:
+    // the command says it is not available.
+    std::function<void()> ChooseTestPrinters;
+    std::function<void()> PrintTestXml;
+    std::function<void()> PrintTestLabels;
+    std::function<void()> PrintTestReport;
+    std::function<void()> TestEDocCommunicator;
+    std::function<void()> PostTestPayment;
+
     // ---- tabs and keys ----
     // The user's change of tab.
     void pcChange(int index);
@@ -228,6 +271,8 @@ private:
     void BuildMenus();
     void BuildPanels();
     void BindCommands();
+    void BindSupportCommands();
+    void SwitchRunMode(const char* command, bool logged);
     bool OpenOnDesktop(const std::string& path);
     void FocusFinderQuery();
     void ShowNeighbourTab(int step);
@@ -243,6 +288,7 @@ private:
     void BindDataModules();
 
     void Log(int level, const std::string& text);
+    void ApplyLogLevel(int level);
     void Report(const std::vector<std::string>& lines, bool isError);
     void AppendToAutomationLog(const std::vector<std::string>& lines);
     std::string UserName() const;
@@ -301,8 +347,6 @@ private:
     // ---- state ----
     TVxHeartbeat heartbeat_;
     bool firstActivationPending_ = true;
-    bool webCheckRunning_ = false;
-    bool FIgnoreWebUpdate = false;
     bool downloadOfferMade_ = false;
     bool closingAfterCrash_ = false;
     bool closeRequested_ = false;

@@ -39,33 +39,12 @@ struct TUnbuiltCommand {
 };
 
 constexpr TUnbuiltCommand kUnbuilt[] = {
-    {"actListService", "The online service"},
     {"actTaskPrintReports", "Report printing"},
-    {"actTaskCheckWebUpdates", "The online service"},
     {"actPostalOneWebsite", "Electronic documentation"},
     {"actPostalOneConfig", "Electronic documentation"},
     {"actFullServiceSetupWizard", "Electronic documentation"},
     {"actFullServiceStandardMailSetupWizard", "Electronic documentation"},
-    {"actChooseTestPrinters", "The support and test commands"},
-    {"actPrintTestXML", "The support and test commands"},
-    {"actPrintTestLabel", "The support and test commands"},
-    {"actPrintTestReport", "The support and test commands"},
-    {"actTestTerminateSecureComm", "The support and test commands"},
-    {"actTestThrowException", "The support and test commands"},
-    {"actTestPythonReport", "The support and test commands"},
-    {"actTestFakeShutdown", "The support and test commands"},
-    {"actTestJava", "The support and test commands"},
-    {"actTestGetCDS", "The support and test commands"},
-    {"actTestJavaPath", "The support and test commands"},
-    {"actClaimForWebUpdates", "The online service"},
-    {"actFullJavaPath", "The support and test commands"},
     {"actReportDefaults", "The list configuration"},
-    {"actEditConfig", "The support and test commands"},
-    {"actVextorialMode", "The support and test commands"},
-    {"actBurnTestMode", "The support and test commands"},
-    {"actDebugMode", "The support and test commands"},
-    {"actForceDate", "The support and test commands"},
-    {"actSendLogFiles", "The online service"},
 };
 
 // The command as the user reads it: "Configure &List..." is Configure List.
@@ -114,6 +93,7 @@ void TPfmMain::BindCommands()
     bind("actKnowledgeBase", &TPfmMain::actKnowledgeBaseExecute);
     bind("actRemoteSupport", &TPfmMain::actRemoteSupportExecute);
     bind("actHelpAbout", &TPfmMain::actHelpAboutExecute);
+    BindSupportCommands();
     for (const auto& command : kUnbuilt) {
         QAction* action = Action(command.action);
         std::string subsystem = command.subsystem;
@@ -202,10 +182,15 @@ void TPfmMain::actTaskRecalculateRenewalDatesExecute()
     THeartbeatPause<TPfmMain> pause(*this);
     Log(llInfo, "User " + UserName() + " chose Task > Recalculate Expiration Dates");
     if (!subscribers->RecalculateRenewalDates()) return;
-    if (auto* frames = NeighbourServices().listConfig) frames->ResetFrames(pc_);
+    ResetFrames();
     RefreshWindowState();
     EnableTaskCommands();
     activateWindow();
+}
+
+void TPfmMain::ResetFrames()
+{
+    if (auto* frames = NeighbourServices().listConfig) frames->ResetFrames(pc_);
 }
 
 void TPfmMain::DisableTaskCommands()

@@ -185,7 +185,7 @@ void TPfmMain::OpenRecent(const std::string& name)
 {
     THeartbeatPause<TPfmMain> pause(*this);
     if (!ConfirmSingleUser()) return;
-    FIgnoreWebUpdate = false;
+    heartbeat_.SetIgnoreWebUpdate(false);
     if (OpenList(name, false, this, false, true, false)) ForceWebCheckSoon();
 }
 
@@ -238,7 +238,7 @@ void TPfmMain::actOpenListExecute()
     if (!ConfirmSingleUser()) return;
     std::string file = AskFile({"Open List", dmUser->GetDataDir(), "", "Roriravidev Lists (*.zcl)", false, true});
     if (file.empty()) return;
-    FIgnoreWebUpdate = false;
+    heartbeat_.SetIgnoreWebUpdate(false);
     if (OpenList(file, false, this, false, true, false)) ForceWebCheckSoon();
 }
 
@@ -257,7 +257,7 @@ void TPfmMain::actListConnectExecute()
         return;
     }
     if (!ShowConnectList()) return;
-    FIgnoreWebUpdate = false;
+    heartbeat_.SetIgnoreWebUpdate(false);
     if (OpenList(GetConfigString("User.ConnectToList"), false, this, false, true, false)) ForceWebCheckSoon();
 }
 
@@ -275,7 +275,7 @@ void TPfmMain::actNewListExecute()
     CloseList(true);
     Log(llInfo, "User " + UserName() + " chose to create a new list " + file);
     std::string created = dmList->CreateListFromTemplate(file, false);
-    FIgnoreWebUpdate = false;
+    heartbeat_.SetIgnoreWebUpdate(false);
     if (!created.empty() && OpenList(created, false, this, false, false, true)) dmList->SetDefaultNewspaperType();
 }
 
@@ -296,7 +296,7 @@ void TPfmMain::actRestoreListExecute()
     TVxStatusDialogProgress progress(*statusDialog_);
     std::string restored = dmList->RestoreListToDataDir(file, &progress, false);
     if (!restored.empty() && ConfirmSingleUser()) {
-        FIgnoreWebUpdate = false;
+        heartbeat_.SetIgnoreWebUpdate(false);
         OpenList(restored, false, this, false, false, false);
     }
 }

@@ -115,11 +115,15 @@ TPfmPythonReport::TPfmPythonReport(const std::string& programFolder, QWidget* pa
     auto* execute = new QPushButton("Execute", this);
     execute->setObjectName("Button1");
     connect(execute, &QPushButton::clicked, this, [this] { actExecuteExecute(); });
+    auto* print = new QPushButton("Print", this);
+    print->setObjectName("Button2");
+    connect(print, &QPushButton::clicked, this, [this] { actPrintExecute(); });
     lbReports = new QListWidget(this);
     lbReports->setObjectName("lbReports");
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName("Memo1");
     layout->addWidget(execute);
+    layout->addWidget(print);
     layout->addWidget(lbReports);
     layout->addWidget(Memo1);
 
@@ -282,6 +286,18 @@ void TPfmPythonReport::FormActivate()
     if (!reportFinder_.Assigned()) return;
     for (const std::string& name : Texts(reportFinder_.Call("getReportNames")))
         lbReports->addItem(QString::fromStdString(name));
+}
+
+void TPfmPythonReport::actPrintExecute()
+{
+    if (!PrintJob) {
+        vxui::MessageDlg("Print is not available: the printing front end is not part of this build of Roriravidev.",
+                         vxui::MsgDlgType::mtInformation, vxui::mbOK);
+        return;
+    }
+    std::vector<std::string> lines;
+    for (const QString& line : Memo1->toPlainText().split('\n')) lines.push_back(line.toStdString());
+    PrintJob(lines);
 }
 
 void TPfmPythonReport::actExecuteExecute()

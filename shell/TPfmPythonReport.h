@@ -60,6 +60,10 @@ public:
     // ---- the developer window ----
     void FormActivate();
     void actExecuteExecute();
+    // The memo's lines as a print job on the report engine.
+    void actPrintExecute();
+    // Prints job lines; set by the printing front end, empty without it.
+    std::function<void(const std::vector<std::string>& lines)> PrintJob;
     QListWidget* lbReports = nullptr;
     QPlainTextEdit* Memo1 = nullptr;
 

@@ -47,6 +47,14 @@ public:
     void ClearUpdateRegistration() { updateRegistrationPending_ = false; }
     TDateTime LastWebCheck() const { return lastWebCheck_; }
     void SetLastWebCheck(TDateTime when) { lastWebCheck_ = when; }
+    // A web update check, offer or claim is under way: no automatic check
+    // starts meanwhile.
+    bool WebCheckRunning() const { return webCheckRunning_; }
+    void SetWebCheckRunning(bool running) { webCheckRunning_ = running; }
+    // The user chose Stop Asking in the web update offer: no automatic check
+    // or offer until the user's own web update or list command.
+    bool IgnoreWebUpdate() const { return ignoreWebUpdate_; }
+    void SetIgnoreWebUpdate(bool ignore) { ignoreWebUpdate_ = ignore; }
     int TickCounter() const { return tickCounter_; }
 
 private:
@@ -56,6 +64,8 @@ private:
     bool updateRegistrationPending_ = false;
     int tickCounter_ = kHousekeepingTicks;
     TDateTime lastWebCheck_;
+    bool webCheckRunning_ = false;
+    bool ignoreWebUpdate_ = false;
 };
 
 // Pauses the heartbeat for the life of the object: a command that shows a

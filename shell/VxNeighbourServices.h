@@ -103,6 +103,13 @@ public:
     virtual TSchemaCheck CheckListSchemaUpdate(bool mayAsk, bool updateWithoutAsking) = 0;
     virtual bool ServiceList() = 0;  // the Service List command; its completion ends a verb run
     virtual void CheckWebUpdates() = 0;  // the heartbeat's web update check
+    // The heartbeat's offer of fresh web counts: false when none were waiting.
+    virtual bool OfferWebUpdates() { return false; }
+    // One line into the maker's service log, waited for; false when the user
+    // cancelled it or there is no service.
+    virtual bool SendInfoLog(const std::string& /*text*/) { return false; }
+    // The worker's thread ends; the next command makes a new worker.
+    virtual void TerminateSecureComm() {}
     virtual bool ListRestoreTask(const std::string& argument, const std::string& restoreTarget,
                                  const std::string& statusTask, const std::string& statusLog,
                                  bool restoreChoice) = 0;

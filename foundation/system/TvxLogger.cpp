@@ -47,7 +47,7 @@ void InstallLoggerHost()
 std::atomic<TvxLogger*> TvxLogger::warningLogger_{nullptr};
 
 TvxLogger::TvxLogger(const std::string& name, TVxPythonVar& exchange, TVxPythonEngine& engine)
-    : engine_(engine), exchange_(exchange)
+    : name_(name), engine_(engine), exchange_(exchange)
 {
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -92,6 +92,12 @@ void TvxLogger::SetInfoLevel() { CallLocked("setInfoLevel", {}); }
 void TvxLogger::SetDebugLevel() { CallLocked("setDebugLevel", {}); }
 
 void TvxLogger::ShutDown() { CallLocked("shutDown", {}); }
+
+void TvxLogger::Reopen()
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    logger_ = ExecPythonExpression("vx_logger.vxLogger('" + name_ + "')", exchange_, engine_);
+}
 
 std::string TvxLogger::GetLogFilePath()
 {

@@ -36,8 +36,11 @@ public:
     void SetInfoLevel();
     void SetDebugLevel();
 
-    // Closes the log; the logger is not used after it.
+    // Closes the log; the logger is not used after it, unless reopened.
     void ShutDown();
+    // A new log after ShutDown, under the same name: those who hold this
+    // logger keep logging through it.
+    void Reopen();
     // The text form of the object's LogFilePath.
     std::string GetLogFilePath();
 
@@ -47,6 +50,7 @@ private:
     // The logger the registry's warnings go to (the latest one made).
     static std::atomic<TvxLogger*> warningLogger_;
 
+    std::string name_;
     TVxPythonEngine& engine_;
     TVxPythonVar& exchange_;
     std::mutex lock_;

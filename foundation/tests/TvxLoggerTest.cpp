@@ -159,3 +159,20 @@ TEST(TvxLogger, RegistryWarningsGoToTheLog)
         << text;
     EXPECT_NE(text.find("The damaged registry file was kept as " + hive + ".damaged.1."), std::string::npos) << text;
 }
+
+TEST(TvxLogger, AReopenedLogTakesLinesAgainAfterItsShutDown)
+{
+    TvxLogger logger("reopened", Exchange(), Engine());
+    const std::string path = logger.GetLogFilePath();
+    logger.Info("before the shut-down");
+    logger.ShutDown();
+    logger.Info("while shut down");
+    // The files are whole now: the log files could be sent.
+    EXPECT_NE(FileText(path).find("before the shut-down"), std::string::npos);
+    logger.Reopen();
+    logger.Info("after the reopening");
+    logger.ShutDown();
+    const std::string text = FileText(path);
+    EXPECT_EQ(text.find("while shut down"), std::string::npos);
+    EXPECT_NE(text.find("after the reopening"), std::string::npos);
+}

@@ -6,6 +6,7 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
 #include "online/tasks/TVxOnlineService.h"
+#include "online/tasks/VxCommandSteps.h"
 #include "platform/ui/MessageBox.h"
 #include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
@@ -21,63 +22,10 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// The main window's heartbeat paused while a command runs (no window: none).
-std::unique_ptr<THeartbeatPause<TPfmMain>> PauseHeartbeat()
-{
-    return PfmMain ? std::make_unique<THeartbeatPause<TPfmMain>>(*PfmMain) : nullptr;
-}
-
-void Log(const std::string& text, bool error = false)
-{
-    TvxLogger* logger = PfmMain ? PfmMain->Logger() : nullptr;
-    if (!logger) return;
-    if (error)
-        logger->Error(text);
-    else
-        logger->Info(text);
-}
-
-std::string UserName() { return dmUser ? dmUser->GetUserName() : std::string(); }
-
-void ShowDialog(TPVxStatusDialog& dialog, const std::string& task)
-{
-    dialog.SetTask(task);
-    dialog.SetIsCancelled(false);
-    if (QWidget* owner = dialog.parentWidget())
-        dialog.move(owner->geometry().center() - dialog.rect().center());
-    dialog.show();
-    QApplication::processEvents();
-}
-
-// The task's error as a box with the prefix, in the given run modes or
-// when the runner did not show it itself; never unattended.
-void ReportTaskError(TutSecureComm& runner, const std::string& prefix, bool debugToo)
-{
-    TPVxUserData user;
-    if (user.IsUnattendedOrBurnTest() || !runner.Error() || runner.ExceptionMessage().empty()) return;
-    const bool mode = debugToo ? user.IsDebugOrTest() : user.IsTest();
-    if (mode || !runner.ErrorWasDisplayed())
-        vxui::MessageDlg(prefix + runner.ExceptionMessage(), vxui::MsgDlgType::mtError, vxui::mbCancel);
-}
-
-TDateTime FileTime(const std::string& file)
-{
-    std::error_code ec;
-    const auto time = fs::last_write_time(file, ec);
-    if (ec) return 0;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::file_clock::to_sys(time).time_since_epoch());
-    return UnixToDateTime(seconds.count());
-}
-
-}  // namespace
-
 bool SendListToVextorial(TVxOnlineService& service)
 {
-    auto pause = PauseHeartbeat();
-    Log("User " + UserName() + " chose Help > Send List to Vextorial");
+    THeartbeatHold pause(service.Heartbeat());
+    LogCommand("User " + CommandUserName() + " chose Help > Send List to Vextorial");
     if (!dmList || !dmList->IsListOpen()) return false;
     if (dmList->GetConnectedUserCount() >= 2) {
         vxui::MessageDlg("Other users are connected to the list. Send List to Vextorial requires no other connections.",
@@ -85,12 +33,13 @@ bool SendListToVextorial(TVxOnlineService& service)
         return false;
     }
     TPVxStatusDialog& dialog = service.StatusDialog();
-    ShowDialog(dialog, "Backing up list before sending to Vextorial...");
+    ShowTaskDialog(dialog, "Backing up list before sending to Vextorial...");
     const int status = dmList->BackupList(lbkSendList, "", false);
     const std::string backup = dmList->GetLastBackupFile();
     bool sent = false;
     if (status != bsBackupOK) {
-        Log("The backup for sending the list to Vextorial failed. Reason: " + TPdmBackup::StatusText(status) + ".", true);
+        LogCommand("The backup for sending the list to Vextorial failed. Reason: " + TPdmBackup::StatusText(status) + ".",
+                   TLogLevel::Error);
     } else if (!backup.empty()) {
         // An empty name: the support run modes skip the backup, and nothing is sent.
         TutSecureComm& runner = service.Runner();
@@ -98,7 +47,7 @@ bool SendListToVextorial(TVxOnlineService& service)
         runner.SetKeepStatusOpen(TPVxUserData().IsDebugOrTest());
         runner.SetArgument(backup);
         sent = service.RunTask(&TutSecureComm::SendList);
-        ReportTaskError(runner, "SecureComm.SendList: ", true);
+        ReportTaskError(runner, "SecureComm.SendList: ", TErrorModes::DebugOrTest, true);
     }
     dialog.hide();
     return sent;
@@ -139,8 +88,8 @@ bool SendLastAutoBackup(TVxOnlineService& service)
         "Are you sure you want to replace your Vextorial autobackup with the following local autobackup?\r\n\n" +
         fs::path(backup).filename().string() + "\r\nFrom " + DateTimeToStrUS(FileTime(backup));
     if (vxui::MessageDlg(question, vxui::MsgDlgType::mtInformation, vxui::mbYesNo) != vxui::mrYes) return false;
-    Log("Sending autobackup " + backup);
-    auto pause = PauseHeartbeat();
+    LogCommand("Sending autobackup " + backup);
+    THeartbeatHold pause(service.Heartbeat());
     TutSecureComm& runner = service.Runner();
     runner.SetForceReconnect(false);
     runner.SetKeepStatusOpen(TPVxUserData().IsTest());
@@ -168,10 +117,10 @@ bool SendLastAutoBackup(TVxOnlineService& service)
 
 bool RestoreListFromVextorial(TVxOnlineService& service)
 {
-    auto pause = PauseHeartbeat();
-    Log("User " + UserName() + " chose File > Restore List from Vextorial");
+    THeartbeatHold pause(service.Heartbeat());
+    LogCommand("User " + CommandUserName() + " chose File > Restore List from Vextorial");
     TPVxStatusDialog& dialog = service.StatusDialog();
-    ShowDialog(dialog, "Restoring list from Vextorial...");
+    ShowTaskDialog(dialog, "Restoring list from Vextorial...");
     TutSecureComm& runner = service.Runner();
     runner.SetForceReconnect(false);
     runner.SetKeepStatusOpen(TPVxUserData().IsDebugOrTest());
@@ -181,6 +130,6 @@ bool RestoreListFromVextorial(TVxOnlineService& service)
     runner.SetTargetSiteID(0);
     if (PfmMain) PfmMain->RefreshWindowState();
     dialog.hide();
-    ReportTaskError(runner, "SecureComm.RestoreAutoBackup: ", true);
+    ReportTaskError(runner, "SecureComm.RestoreAutoBackup: ", TErrorModes::DebugOrTest, true);
     return restored;
 }

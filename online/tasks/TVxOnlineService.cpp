@@ -1,6 +1,8 @@
 #include "online/tasks/TVxOnlineService.h"
 
 #include "foundation/forms/VxStatusDialog.h"
+#include "foundation/text/VxDateTime.h"
+#include "online/tasks/TVxServiceCommands.h"
 #include "online/workers/utServiceList.h"
 #include "online/workers/utUpdateList.h"
 #include "shell/TPdmList.h"
@@ -9,8 +11,14 @@
 #include <QCoreApplication>
 
 TVxOnlineService::TVxOnlineService(QWidget* owner)
-    : dialog_(std::make_unique<TPVxStatusDialog>(owner)), runner_(std::make_unique<TutSecureComm>())
+    : dialog_(std::make_unique<TPVxStatusDialog>(owner)), ownHeartbeat_(WorkingNow())
 {
+    MakeRunner();
+}
+
+void TVxOnlineService::MakeRunner()
+{
+    runner_ = std::make_unique<TutSecureComm>();
     runner_->SetMessages(&messages_);
     runner_->SetStatusDialog(dialog_.get());
     runner_->SetServiceWorkers(ExportServiceListFile, UpdateListFromServiceResults, ProcessWebData);
@@ -20,7 +28,19 @@ TVxOnlineService::TVxOnlineService(QWidget* owner)
         ::CheckListSchemaUpdate(false, false);
         dmList->CloseList();
     });
+    if (SetUpRunner) SetUpRunner(*runner_);
 }
+
+TutSecureComm& TVxOnlineService::Runner()
+{
+    if (runner_->Terminated()) {
+        runner_->WaitFor();
+        MakeRunner();
+    }
+    return *runner_;
+}
+
+void TVxOnlineService::TerminateSecureComm() { runner_->Terminate(); }
 
 void TVxOnlineService::ReadUserSettings() { runner_->SetKeepConnected(GetConfigBool("User.SecureComm.Persistent")); }
 
@@ -35,6 +55,7 @@ TVxOnlineService::~TVxOnlineService()
 
 bool TVxOnlineService::RunTask(void (TutSecureComm::*task)())
 {
+    Runner();
     ReadUserSettings();
     bool done = false;
     runner_->OnCompletion = [&done](TVxThreadRunner&) { done = true; };
@@ -59,17 +80,22 @@ TSchemaCheck TVxOnlineService::CheckListSchemaUpdate(bool mayAsk, bool updateWit
     return check;
 }
 
-bool TVxOnlineService::ServiceList()
+bool TVxOnlineService::ServiceList() { return ServiceListCommand(*this); }
+
+void TVxOnlineService::CheckWebUpdates() { ::CheckWebUpdates(*this); }
+
+bool TVxOnlineService::OfferWebUpdates()
 {
-    const std::string list = dmList ? dmList->GetListPath() : std::string();
-    runner_->SetArgument(list);
-    return RunTask(&TutSecureComm::FastListService);
+    // At most 100 of the service's lines a tick.
+    for (int line = 0; line < 100 && messages_.ProcessNextMessage(nullptr); ++line) {}
+    if (!messages_.areWebCountsGood) return false;
+    messages_.areWebCountsGood = false;
+    if (messages_.NewSubCount() <= 0 && messages_.NewPayCount() <= 0) return false;
+    FetchWebUpdates(*this);
+    return true;
 }
 
-void TVxOnlineService::CheckWebUpdates()
-{
-    RunTask(&TutSecureComm::CheckWebUpdate);
-}
+bool TVxOnlineService::SendInfoLog(const std::string& text) { return ::SendInfoLog(*this, text); }
 
 bool TVxOnlineService::ListRestoreTask(const std::string& argument, const std::string& restoreTarget,
                                        const std::string& statusTask, const std::string& statusLog,
@@ -78,7 +104,7 @@ bool TVxOnlineService::ListRestoreTask(const std::string& argument, const std::s
     dialog_->SetTask(statusTask);
     if (!statusLog.empty())
         dialog_->SetLogFile(statusLog);
-    runner_->SetArgument(argument);
+    Runner().SetArgument(argument);
     runner_->SetRestoreBackupName(restoreTarget);
     runner_->SetRestoreChoice(restoreChoice);
     const bool ok = RunTask(&TutSecureComm::ListRestore);

@@ -333,10 +333,13 @@ TEST_F(ListWorkersTest, ServicingAListSendsItsAddressesAndUpdatesItFromTheResult
         return true;
     });
     EXPECT_TRUE(online.ServiceList()) << online.Runner().ExceptionMessage();
-    const std::string sent = ReadFile(modules.home / "lists/Weekly.txt");
+    // The service files lie beside the servicing's backup.
+    const std::string backup = modules.list.GetLastBackupFile();
+    const std::string base = backup.substr(0, backup.size() - 4);
+    const std::string sent = ReadFile(base + ".txt");
     EXPECT_NE(sent.find("\tAmes\t"), std::string::npos) << sent;
-    EXPECT_EQ(ReadFile(modules.home / "lists/Weekly-results.txt"), sent);  // the stand-in changes nothing
-    EXPECT_NE(ReadFile(modules.home / "lists/Weekly-results.log").find("Updated 2 subscriber(s)"), std::string::npos);
+    EXPECT_EQ(ReadFile(base + "-results.txt"), sent);  // the stand-in changes nothing
+    EXPECT_NE(ReadFile(base + "-results.log").find("Updated 2 subscriber(s)"), std::string::npos);
     const std::string commands = service.File("commands.log");
     EXPECT_NE(commands.find("service_file"), std::string::npos) << commands;
     EXPECT_NE(commands.find("post_service_success"), std::string::npos) << commands;

@@ -6,12 +6,18 @@
 
 #include "foundation/system/VxUserData.h"
 
+#include "IsqlSession.h"
 #include "ServiceStandIn.h"
 #include "ShellListSupport.h"
 
+#include "testsupport/FirebirdServer.h"
+#include "testsupport/VxTestDatabase.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace shelltest;
 namespace fs = std::filesystem;
@@ -96,6 +102,53 @@ TEST_F(OnlineCommandsTest, SendLastAutoBackupAsksThenReplacesTheSitesBackup)
     // Kept at the service under the list's name.
     EXPECT_EQ(Spool("backups"), "Weekly.zcb\n");
     EXPECT_EQ(ReadFile(service.dir + "/spool/5/backups/Weekly.zcb"), ReadFile(backup));
+}
+
+TEST_F(OnlineCommandsTest, ABackupOfAnotherListNameGivesWayToTheNewestOfAnyKind)
+{
+    SetConfigString("List.Name", "Weekly");
+    ASSERT_EQ(modules.list.BackupList(lbkCloseIssue, "", false), bsBackupOK);
+    const std::string closeIssue = modules.list.GetLastBackupFile();
+    ASSERT_EQ(modules.list.BackupList(lbkRollback, "", false), bsBackupOK);
+    const std::string rollback = modules.list.GetLastBackupFile();
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(closeIssue, now + std::chrono::hours(1));
+    fs::last_write_time(rollback, now - std::chrono::hours(1));
+    // The last backup of this run is the list's own: it is offered.
+    EXPECT_EQ(LastAutoBackupOfList(), rollback);
+    // Under another list name the newest backup of any kind is.
+    SetConfigString("List.Name", "Other");
+    EXPECT_EQ(LastAutoBackupOfList(), closeIssue);
+}
+
+TEST(SendListWithOthers, ASecondProgramOnTheListWarnsAndNothingIsSent)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    App();
+    ListModules modules;
+    AnsweredBoxes boxes;
+    onlinetest::TServiceStandIn service(modules.home / "service");
+    service.Configure();
+    TFirebirdServer server;
+    const std::string file = RestoreTestList(server.File("Shared.zcl"));
+    SetConfigString("User.Multiuser.User", "SYSDBA");
+    SetConfigString("User.Multiuser.Password", server.Password());
+    modules.list.OpenList(server.Name(file));
+    ASSERT_TRUE(modules.list.IsListOpen());
+    TVxOnlineService online(nullptr);
+    IsqlSession isql(server.Name(file), server.Password());
+    for (int tries = 0; tries < 100 && modules.list.GetConnectedUserCount() < 2; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(SendListToVextorial(online));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text,
+              "Other users are connected to the list. Send List to Vextorial requires no other connections.");
+    // The service was never reached, and the heartbeat runs again.
+    const std::string commands = fs::exists(service.dir + "/commands.log") ? service.File("commands.log") : "";
+    EXPECT_EQ(commands.find("send"), std::string::npos) << commands;
+    EXPECT_FALSE(fs::exists(service.dir + "/spool/5/support"));
+    EXPECT_EQ(online.Heartbeat().Tag(), 0);
+    modules.list.CloseList();
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // another program holds is refused; a verb writes its automation log; and a
 // paused heartbeat does nothing. The ticks are driven by hand, not by time.
 #include "foundation/config/TvxConfig.h"
+#include "foundation/forms/TPdgPropertyEditor.h"
+#include "foundation/system/TvxLogger.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/forms/VxStatusDialog.h"
@@ -31,6 +33,8 @@
 #include "ShellTestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -1008,5 +1012,91 @@ TEST_F(ProgramRun, PruneRecordsFromTheTaskMenuShowsThePlanAndPrunesOnPrune)
         EXPECT_EQ(CountOnList("select count(*) from TBL_LCI_ADDRESS"), 0);
         EXPECT_FALSE(GetConfigString("List.Prune.Last").empty());
         EXPECT_EQ(PfmMain->HeartbeatTag(), 0);
+    });
+}
+
+namespace {
+
+TEST(SupportCommands, RunModeSwitches)
+{
+    struct TCase {
+        const char* command;
+        int from, to;
+    } cases[] = {
+        {"actVextorialMode", TPVxUserData::rmDebug, TPVxUserData::rmOff},
+        {"actVextorialMode", TPVxUserData::rmOff, TPVxUserData::rmOn},
+        {"actVextorialMode", TPVxUserData::rmUnattended, TPVxUserData::rmOn},
+        {"actBurnTestMode", TPVxUserData::rmDebug, TPVxUserData::rmBurnTest},
+        {"actBurnTestMode", TPVxUserData::rmBurnTest, TPVxUserData::rmOn},
+        {"actDebugMode", TPVxUserData::rmTest, TPVxUserData::rmOn},
+        {"actDebugMode", TPVxUserData::rmOff, TPVxUserData::rmDebug},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(TPfmMain::SwitchedRunMode(c.command, c.from), c.to) << c.command << " from " << c.from;
+}
+
+TEST(SupportCommands, GetCdsLines)
+{
+    using Lines = std::vector<std::string>;
+    EXPECT_EQ(TPfmMain::CdsLines({}, false, 0, 5), (Lines {"All CDS subscriptions for Site:5", "   None"}));
+    EXPECT_EQ(TPfmMain::CdsLines({"54321 Renew now"}, true, 12, 5),
+              (Lines {"CDS subscriptions for List ID:12", "        54321 Renew now"}));
+}
+
+}  // namespace
+
+TEST_F(ProgramRun, SupportCommandsOfTheToolsAndTestMenus)
+{
+    Run({}, [&] {
+        Ticks(2);
+        ASSERT_FALSE(dmList->IsListOpen());
+        // Get CDS without a list: the site's heading and "   None" on the
+        // clipboard, the closing note only in the box.
+        SetConfigInt("User.SiteID", 5);
+        PfmMain->Action("actTestGetCDS")->trigger();
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "All CDS subscriptions for Site:5\r\n   None\r\n");
+        EXPECT_TRUE(BoxSaid("The preceding information has been copied to the Windows clipboard"));
+
+        // The Properties Editor without a list lists no List keys.
+        TPdgPropertyEditor editor(PfmMain);
+        PfmMain->PreparePropertyEditor(editor);
+        editor.FillGrid();
+        ASSERT_GT(editor.KeyRowCount(), 0);
+        EXPECT_EQ(editor.RowOf("List.ID"), 0);
+        EXPECT_GT(editor.RowOf("User.SiteID"), 0);
+
+        // The run-mode switches store the mode and check the menu items.
+        SetConfigBool("User.Vextorial Mode Allowed", true);
+        TPVxUserData().SetRunMode(TPVxUserData::rmDebug);
+        PfmMain->RefreshMenus();
+        PfmMain->Action("actVextorialMode")->trigger();
+        EXPECT_EQ(TPVxUserData().GetRunMode(), TPVxUserData::rmOff);
+        EXPECT_FALSE(PfmMain->Action("actVextorialMode")->isChecked());
+        PfmMain->Action("actDebugMode")->trigger();
+        EXPECT_EQ(TPVxUserData().GetRunMode(), TPVxUserData::rmDebug);
+        EXPECT_TRUE(PfmMain->Action("actDebugMode")->isChecked());
+        TPVxUserData().SetRunMode(TPVxUserData::rmOff);
+
+        // Force a Specific Date: OK forces and checks, a cancel clears and logs.
+        PfmMain->PickDate = [](TDateTime& date) {
+            date = EncodeDate(2025, 5, 17);
+            return true;
+        };
+        PfmMain->Action("actForceDate")->trigger();
+        EXPECT_TRUE(IsWorkingDateSet());
+        EXPECT_EQ(DateToStrUS(WorkingToday()), "05/17/2025");
+        EXPECT_TRUE(PfmMain->Action("actForceDate")->isChecked());
+        PfmMain->PickDate = [](TDateTime&) { return false; };
+        PfmMain->Action("actForceDate")->trigger();
+        PfmMain->Action("actForceDate")->trigger();
+        EXPECT_FALSE(IsWorkingDateSet());
+        EXPECT_FALSE(PfmMain->Action("actForceDate")->isChecked());
+        const std::string log = ReadText(PfmMain->Logger()->GetLogFilePath());
+        EXPECT_NE(log.find("chose to force the date 05/17/2025"), std::string::npos);
+        size_t clears = 0;
+        for (size_t at = log.find("chose to clear the forced date"); at != std::string::npos;
+             at = log.find("chose to clear the forced date", at + 1))
+            ++clears;
+        EXPECT_EQ(clears, 2u);
     });
 }

@@ -141,6 +141,7 @@ public:
     // a blank each side on top of the one between them.
     static std::string RollbackStamp(TDateTime made);
     void actTaskCloseIssueExecute();
+    void actTaskPrintReportsExecute();
     void actTaskPruneRecordsExecute();
     void actTaskProcessWebUpdatesExecute();
     void actTaskRecalculateRenewalDatesExecute();

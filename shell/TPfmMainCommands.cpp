@@ -40,7 +40,6 @@ struct TUnbuiltCommand {
 
 constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actListService", "The online service"},
-    {"actTaskPrintReports", "Report printing"},
     {"actTaskCheckWebUpdates", "The online service"},
     {"actPostalOneWebsite", "Electronic documentation"},
     {"actPostalOneConfig", "Electronic documentation"},
@@ -92,6 +91,7 @@ void TPfmMain::BindCommands()
     bind("actBackupList", &TPfmMain::actBackupListExecute);
     bind("actRollback", &TPfmMain::actRollbackExecute);
     bind("actTaskCloseIssue", &TPfmMain::actTaskCloseIssueExecute);
+    bind("actTaskPrintReports", &TPfmMain::actTaskPrintReportsExecute);
     bind("actTaskPruneRecords", &TPfmMain::actTaskPruneRecordsExecute);
     bind("actTaskProcessWebUpdates", &TPfmMain::actTaskProcessWebUpdatesExecute);
     bind("actTaskRecalculateRenewalDates", &TPfmMain::actTaskRecalculateRenewalDatesExecute);
@@ -123,6 +123,21 @@ void TPfmMain::BindCommands()
     }
     // The run-once Test items have no operation.
     QObject::connect(postalOneMenu_, &QMenu::aboutToShow, this, [this] { actPostalOneExecute(); });
+}
+
+void TPfmMain::actTaskPrintReportsExecute()
+{
+    IReportService* reports = NeighbourServices().reports;
+    if (!reports || !reports->RunsReports()) {
+        ReportNotAvailable("Reports", "Report printing");
+        return;
+    }
+    THeartbeatPause<TPfmMain> pause(*this);
+    Log(llInfo, "User " + UserName() + " chose to Print Reports");
+    bool submitPrintToMail = false;
+    reports->PrepareReports(submitPrintToMail);
+    if (submitPrintToMail)
+        Action("actSubmitPTM")->trigger();
 }
 
 void TPfmMain::actTaskEarnedIncomeExecute()

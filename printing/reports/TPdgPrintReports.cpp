@@ -335,6 +335,7 @@ bool TPdgPrintReports::PrepareReports()
             bool done = false;
             RefreshPages();
             PageControl1->setCurrentIndex(pgMailings);
+            EnableDisableControls();  // the send and cancel states of the newest mailing
             LogLine(kLogInfo, "Made it into the Print Reports module in unattended eDoc mode!");
             switch (EDocAction) {
             case 1:

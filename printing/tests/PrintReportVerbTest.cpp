@@ -20,7 +20,7 @@ class PrintReportVerb : public ::testing::Test {
 protected:
     shelltest::TempHome home;
 
-    std::string Run(const std::string& program, const QStringList& arguments)
+    std::string RunProgram(const std::string& program, const QStringList& arguments)
     {
         QProcess run;
         run.setProcessChannelMode(QProcess::MergedChannels);
@@ -50,7 +50,7 @@ protected:
     {
         std::filesystem::create_directories(home / "lists");
         list = home / "lists/Demo.zcl";
-        Run("make-sample-list", {QString::fromStdString(list), "25"});
+        RunProgram("make-sample-list", {QString::fromStdString(list), "25"});
         ASSERT_TRUE(std::filesystem::exists(list));
         TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
     }
@@ -63,7 +63,7 @@ TEST_F(PrintReportVerb, PrintsTheSubscriberListToAFilePrinter)
     const std::string pdf = home / "out/02.pdf";
     std::filesystem::create_directories(home / "out");
     const std::string output =
-        Run("Roriravidev", {"print-report", QString::fromStdString(list), "02", QString::fromStdString("file:" + pdf)});
+        RunProgram("Roriravidev", {"print-report", QString::fromStdString(list), "02", QString::fromStdString("file:" + pdf)});
     ASSERT_TRUE(std::filesystem::exists(pdf)) << output << shelltest::ReadFile(home / "lists/Demo.log");
     EXPECT_NE(PdfText(pdf).find("Total subscribers:"), std::string::npos);
     const std::string log = shelltest::ReadFile(home / "lists/Demo.log");
@@ -75,7 +75,7 @@ TEST_F(PrintReportVerb, AnUnknownReportPrintsNothingAndSaysSo)
 {
     const std::string pdf = home / "out/9Z.pdf";
     const std::string output =
-        Run("Roriravidev", {"print-report", QString::fromStdString(list), "9Z", QString::fromStdString("file:" + pdf)});
+        RunProgram("Roriravidev", {"print-report", QString::fromStdString(list), "9Z", QString::fromStdString("file:" + pdf)});
     EXPECT_FALSE(std::filesystem::exists(pdf));
     const std::string log = shelltest::ReadFile(home / "lists/Demo.log");
     EXPECT_NE(log.find("Running print-report"), std::string::npos) << output << log;

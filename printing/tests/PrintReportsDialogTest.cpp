@@ -81,6 +81,7 @@ TEST(ReportListRules, LinesAndEntries)
 
 TEST_F(PrintReportsFixture, TheNewestCloseDecidesTheFullServiceVariants)
 {
+    SetKey("List.PostalSort.Periodical.Pallet.Enabled", true);  // 38 is a pallet report
     for (const char* id : {"0L", "2O", "37", "38", "26", "02"})
         Define(id, std::string("Report ") + id);
     Archive("ZX", "2026-01-07", ", FULL_SERVICE", ", 'F'");

@@ -14,6 +14,7 @@
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/runner/TPdmArchivedReports.h"
 #include "reports/engine/tests/ReportTestFiles.h"
+#include "shell/TPdmBackup.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
 #include "shell/TPdmUser.h"
@@ -36,6 +37,7 @@ protected:
     shelltest::TestConfig config;
     TPdmProgram program;
     TPdmUser user;
+    TPdmBackup backup;
     TPdmList list;
     shelltest::AnsweredBoxes boxes;
     VxTempFolder reports;

@@ -2,6 +2,7 @@
 // PostalReportChoice.h).
 #include "printing/reports/PostalReportChoice.h"
 
+#include "foundation/forms/VxFormHelpers.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -136,7 +137,7 @@ TpdgPostalReport::TpdgPostalReport(QWidget* owner) : TPVxDialog(owner)
     auto* column = new QVBoxLayout(body);
     column->addWidget(rg_postagereports);
     column->addLayout(ButtonRow({btnOK, btnCancel}));
-    SetDesignSize(400, 440);
+    SetDesignSize(400 + kVxExplanationWidth, 440);
 }
 
 bool TpdgPostalReport::Execute(bool forms3541, bool forms3602, bool show)
@@ -194,7 +195,7 @@ TpdgSetChoices::TpdgSetChoices(QWidget* owner) : TPVxDialog(owner)
     auto* column = new QVBoxLayout(body);
     column->addWidget(rg_setchoice);
     column->addLayout(ButtonRow({btnContinue, btnCancel}));
-    SetDesignSize(260, 240);
+    SetDesignSize(260 + kVxExplanationWidth, 240);
 }
 
 std::string TpdgSetChoices::Execute()

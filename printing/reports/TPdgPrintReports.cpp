@@ -2,6 +2,7 @@
 // (see TPdgPrintReports.h).
 #include "printing/reports/TPdgPrintReports.h"
 
+#include "foundation/forms/VxFormHelpers.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -110,8 +111,8 @@ void SetReportEditorOpener(std::function<void(QWidget*)> opener)
 
 TPdgPrintReports::TPdgPrintReports(QWidget* owner) : TPVxDialog(owner)
 {
-    BuildForm();
     FormCreate();
+    BuildForm();
 }
 
 TPdgPrintReports::~TPdgPrintReports()
@@ -199,14 +200,12 @@ void TPdgPrintReports::BuildForm()
     buttons->addStretch();
     buttons->addWidget(bbtn_cancel);
     auto* body = new QWidget(this);
-    body->setGeometry(8, 8, 384, 440);
+    body->setGeometry(8, 8, 584, 440);
     auto* row = new QHBoxLayout(body);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(PageControl1, 1);
     row->addLayout(buttons);
-    PageControl1->setParent(body);
-    row->insertWidget(0, PageControl1, 1);
-    SetDesignSize(400, 456);
+    SetDesignSize(600 + kVxExplanationWidth, 456);
 
     connect(actPrint, &QAction::triggered, this, [this] { actPrintExecute(); });
     connect(actCancel, &QAction::triggered, this, [this] { actCancelExecute(); });

@@ -26,7 +26,7 @@ std::string RunProgram(const std::string& program, const QStringList& arguments,
     run.setProcessEnvironment(environment);
     run.setWorkingDirectory(QString::fromStdString(folder));
     run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/" + program), arguments);
-    if (!run.waitForFinished(180000)) {
+    if (!run.waitForFinished(120000)) {
         run.kill();
         run.waitForFinished();
         ADD_FAILURE() << program << " did not end";
@@ -37,7 +37,7 @@ std::string RunProgram(const std::string& program, const QStringList& arguments,
 TEST(ReportsDialogDemo, PrintAllSendsTheSubscriberListToThePagePrinter)
 {
     shelltest::TempHome home;
-    privatecups::PrivateCups cups;
+    privatecups::PrivateCups cups(privatecups::PrivateCups::LoopbackPort);
     ASSERT_TRUE(cups.ready()) << cups.log();
     // VX_DEMO_SHOTS keeps the screenshots in a folder of one's own.
     const char* keep = std::getenv("VX_DEMO_SHOTS");

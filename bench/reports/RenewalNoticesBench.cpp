@@ -30,6 +30,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using benchclock::Clock;
+using benchclock::IsqlSeconds;
 using benchclock::PeakKilobytes;
 using benchclock::Seconds;
 
@@ -50,23 +51,6 @@ std::string Count(TPdmList& list, const std::string& sql)
     const std::string value = q.Fields(0).AsString();
     q.Close();
     return value;
-}
-
-double IsqlSeconds(const std::string& list, const std::string& sql)
-{
-    const fs::path input = fs::path(list).parent_path() / "select.sql";
-    std::ofstream(input) << "set heading off;\n" << sql << ";\n";
-    std::fflush(stdout);
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        execlp("isql-fb", "isql-fb", "-q", "-user", "SYSDBA", "-i", input.c_str(), list.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return Seconds(start);
 }
 
 }  // namespace

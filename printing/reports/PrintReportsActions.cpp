@@ -228,9 +228,10 @@ void TPdgPrintReports::PrintChosenReport(bool forceArchive)
                 printed = true;
                 ++PrintedCount;
             }
-        } else {  // 3.
+        } else {  // 3. Printed only when a run or reprint in it printed.
+            const int before = PrintedCount;
             PrintReports();
-            printed = true;
+            printed = PrintedCount > before;
         }
         // 4. The first print dates the row; later prints keep that date.
         if (choices.ArchiveID > 0 && printed && MoveArchivedReportsTo(choices.ArchiveID) &&

@@ -10,6 +10,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -268,4 +269,43 @@ TEST_F(PrintReportsFixture, OneArchivedSetNeedsNoChoice)
     EXPECT_EQ(sets.Execute(), "BUNDLETOPSNP-SET3");
     Archive("0G", "2026-06-17", ", REPORT_TYPE", ", 'BUNDLETOPSNP-SET1'");  // newest row without data
     EXPECT_EQ(sets.Execute(), "");
+}
+
+TEST_F(PrintReportsFixture, PrintToMailRowsDoNotPrintFromTheArchivedPage)
+{
+    Define("02", "Subscriber List");
+    const int id = Archive("2J", "2026-06-10", ", REPORT_DATA", ", 'x'");
+    TPVxUserData().SetRunMode(TPVxUserData::rmOff);
+    ReportExecute.Quiet = false;
+    dialog->RefreshPages();
+    dialog->PageControl1->setCurrentIndex(TPdgPrintReports::pgArchived);
+    ASSERT_EQ(dialog->ArchivedReportGrid->topLevelItemCount(), 1);
+    dialog->ArchivedReportGrid->setCurrentItem(dialog->ArchivedReportGrid->topLevelItem(0)->child(0));
+    dialog->EnableDisableControls();
+    EXPECT_EQ(dialog->PrintChoices.ArchiveID, id);
+    dialog->actPrintExecute();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Print to Mail renewals do not print to the printer.\r\nReport Canceled.");
+    dialog->CloseArchivedReports();
+}
+
+TEST_F(PrintReportsFixture, AFailedPrintLeavesTheRowUnprintedAndSaysWhy)
+{
+    Define("23", "Qualification Report", {{"ArchiveFileName", "QUAL"}, {"OutPutReportEngine", "Page"}});
+    const int id = Archive("23", "2026-06-10", ", REPORT_DATA", ", 'line'");
+    TvxPrintChoices request;
+    ResetPrintChoices(request);
+    request.ArchiveID = id;
+    request.ReportID = "23";
+    dialog->CallerChoices = &request;
+    EXPECT_FALSE(dialog->PrepareReports());  // no printing front end in this test
+    dialog->CallerChoices = nullptr;
+    EXPECT_TRUE(Logged("dgPrintReport: ")) << (log.empty() ? "" : log.back());
+    TVxFBTransaction tr(list.dbcList);
+    TVxFBQuery q(list.dbcList, tr);
+    q.SetSQL("select PRINTED_DATE from TBL_POSTAL_REP_ARCHIVE where POSTAL_REP_ARCHIVE_ID = " + std::to_string(id));
+    q.ExecQuery();
+    EXPECT_TRUE(q.Fields(0).IsNull());
+    q.Close();
+    tr.Commit();
 }

@@ -119,20 +119,6 @@ protected:
         return id;
     }
 
-    std::vector<std::string> Rows(const std::string& select)
-    {
-        TVxFBTransaction tr(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
-        TVxFBQuery q(list.dbcList, tr);
-        q.SetSQL(select);
-        q.ExecQuery();
-        std::vector<std::string> values;
-        for (; !q.Eof(); q.Next())
-            values.push_back(q.Fields(0).IsNull() ? "<null>" : q.Fields(0).AsString());
-        q.Close();
-        tr.Commit();
-        return values;
-    }
-
     // The IDs of the report list after an unattended PrepareReports that
     // asks for a report no list offers.
     std::vector<std::string> ListedIDs()

@@ -9,7 +9,12 @@
 #include "printing/library/VxPrintLibrary.h"
 #include "printing/module/TPdmPrinting.h"
 #include "printing/module/TReportPrintingBridge.h"
+#include "printing/reports/TPdgPrintReports.h"
+#include "printing/reports/TPdmReports.h"
+#include "printing/reports/TutAutoPrint.h"
+#include "reports/gather/run/GatherState.h"
 #include "reports/engine/runner/ReportEntryPoints.h"
+#include "shell/TPdmList.h"
 #include "shell/TPfmMain.h"
 #include "shell/TPfmPythonReport.h"
 #include "shell/VxNeighbourServices.h"
@@ -21,24 +26,55 @@ namespace {
 
 TPdgSelectPages* dgSelectPages = nullptr;
 
-// The report service: the routine series of the report engine, the
-// engines' error mode and the list's copy of the printer choices. Printing
-// archived reports by name and the eDoc runs belong to the print-reports
-// dialog, which is not part of the build: they answer false.
+// The report service: the Reports dialog (Task > Reports..., the eDoc
+// verbs, automatic printing), the routine series of the report engine, the
+// engines' error mode and the list's copy of the printer choices.
 class TPrintingReportService : public IReportService {
 public:
-    void SetNoMessageBoxes(bool) override {}
+    void SetNoMessageBoxes(bool value) override
+    {
+        ReportExecute.Quiet = value;
+        ReportSort.NoMessages = value;
+    }
     void SetPopUpErrors(bool value) override
     {
         if (dmPrinting)
             dmPrinting->SetPopUpErrors(value);
     }
-    bool PrintArchivedReports(const std::string&, const std::string&, const std::string&, const std::string&,
-                              const std::string&) override
+    bool PrintArchivedReports(const std::string& advancedDriver, const std::string& logFile,
+                              const std::string& outputFile, const std::string& printerName,
+                              const std::string& reportName) override
     {
-        return false;
+        if (!PdgPrintReports)
+            return false;
+        TutAutoPrint print(*PdgPrintReports);
+        print.AdvancedDriver = advancedDriver;
+        print.CloseIssueDate = 0;
+        print.LogFile = logFile;
+        print.OutputFile = outputFile;
+        print.PrinterName = printerName;
+        print.ReportName = reportName;
+        SetNoMessageBoxes(true);
+        return print.PrintArchivedReports();
     }
-    bool RunEDocReports(int) override { return false; }
+    bool RunEDocReports(int eDocMode) override
+    {
+        if (!PdgPrintReports)
+            return false;
+        PdgPrintReports->CallerChoices = nullptr;
+        PdgPrintReports->EDocAction = static_cast<std::uint8_t>(eDocMode);
+        return PdgPrintReports->PrepareReports();
+    }
+    bool PrepareReports(bool& submitPrintToMail) override
+    {
+        submitPrintToMail = false;
+        if (!PdgPrintReports)
+            return false;
+        PdgPrintReports->CallerChoices = nullptr;
+        const bool ok = PdgPrintReports->PrepareReports();
+        submitPrintToMail = PdgPrintReports->SubmitPTMRequested;
+        return ok;
+    }
     int RunReport(const std::string& routine, const std::string& subdivision, const std::string& reportCode,
                   double date) override
     {
@@ -131,4 +167,21 @@ void RegisterPrintingForms(TVxApplication& app)
         return nullptr;
     });
     app.Register("TPdgSelectPages", [] { return MakeSingleton(dgSelectPages); });
+    app.Register("TPdmReports", [] { return MakeSingleton(PdmReports, *dmList); });
+    app.Register("TPdgPrintReports", []() -> std::shared_ptr<void> {
+        auto made = MakeSingleton(PdgPrintReports, nullptr);
+        PdgPrintReports->MainForm = PfmMain;
+        PdgPrintReports->Log = [](int level, const std::string& line) {
+            TvxLogger* logger = PfmMain ? PfmMain->Logger() : nullptr;
+            if (!logger)
+                return;
+            if (level >= 3)
+                logger->Error(line);
+            else if (level == 2)
+                logger->Warning(line);
+            else
+                logger->Info(line);
+        };
+        return made;
+    });
 }

@@ -150,6 +150,7 @@ public:
     // a blank each side on top of the one between them.
     static std::string RollbackStamp(TDateTime made);
     void actTaskCloseIssueExecute();
+    void actTaskPrintReportsExecute();
     void actTaskPruneRecordsExecute();
     void actTaskProcessWebUpdatesExecute();
     void actTaskRecalculateRenewalDatesExecute();

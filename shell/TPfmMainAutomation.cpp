@@ -249,12 +249,11 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
     case acPrintReport:
         AppendToAutomationLog({Stamp() + " Running print-report on " + list + " for " + plan.reportName + " to " +
                                plan.printerName + " file " + plan.outputFile});
-        // A service that cannot print archived reports by name says so by false.
-        if (auto* reports = services.reports; !reports || !reports->RunsReports() ||
-                                              !reports->PrintArchivedReports(plan.advancedDriver, automationLogFile_,
-                                                                             plan.outputFile, plan.printerName,
-                                                                             plan.reportName))
+        if (auto* reports = services.reports; !reports || !reports->RunsReports())
             AutomationFailed(NotAvailableLine("print-report", "Report printing"));
+        else if (!reports->PrintArchivedReports(plan.advancedDriver, automationLogFile_, plan.outputFile,
+                                                plan.printerName, plan.reportName))
+            AutomationFailed(Stamp() + " Failure for print-report on " + list + " for " + plan.reportName);
         break;
     case acServiceList:
         AppendToAutomationLog({Stamp() + " Running service-list on " + list});

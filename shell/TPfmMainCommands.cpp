@@ -39,7 +39,6 @@ struct TUnbuiltCommand {
 };
 
 constexpr TUnbuiltCommand kUnbuilt[] = {
-    {"actTaskPrintReports", "Report printing"},
     {"actPostalOneWebsite", "Electronic documentation"},
     {"actPostalOneConfig", "Electronic documentation"},
     {"actFullServiceSetupWizard", "Electronic documentation"},
@@ -71,6 +70,7 @@ void TPfmMain::BindCommands()
     bind("actBackupList", &TPfmMain::actBackupListExecute);
     bind("actRollback", &TPfmMain::actRollbackExecute);
     bind("actTaskCloseIssue", &TPfmMain::actTaskCloseIssueExecute);
+    bind("actTaskPrintReports", &TPfmMain::actTaskPrintReportsExecute);
     bind("actTaskPruneRecords", &TPfmMain::actTaskPruneRecordsExecute);
     bind("actTaskProcessWebUpdates", &TPfmMain::actTaskProcessWebUpdatesExecute);
     bind("actTaskRecalculateRenewalDates", &TPfmMain::actTaskRecalculateRenewalDatesExecute);
@@ -103,6 +103,21 @@ void TPfmMain::BindCommands()
     }
     // The run-once Test items have no operation.
     QObject::connect(postalOneMenu_, &QMenu::aboutToShow, this, [this] { actPostalOneExecute(); });
+}
+
+void TPfmMain::actTaskPrintReportsExecute()
+{
+    IReportService* reports = NeighbourServices().reports;
+    if (!reports || !reports->RunsReports()) {
+        ReportNotAvailable("Reports", "Report printing");
+        return;
+    }
+    THeartbeatPause<TPfmMain> pause(*this);
+    Log(llInfo, "User " + UserName() + " chose to Print Reports");
+    bool submitPrintToMail = false;
+    reports->PrepareReports(submitPrintToMail);
+    if (submitPrintToMail)
+        Action("actSubmitPTM")->trigger();
 }
 
 void TPfmMain::actTaskEarnedIncomeExecute()

@@ -60,6 +60,14 @@ public:
                                       const std::string& reportName) = 0;
     // The report printing dialog in eDoc mode (1 submit, 2 cancel).
     virtual bool RunEDocReports(int eDocMode) = 0;
+    // Task > Reports...: the Reports dialog; true when it ended with OK.
+    // `submitPrintToMail` says whether the user asked, on closing it, to
+    // submit the pending Print to Mail.
+    virtual bool PrepareReports(bool& submitPrintToMail)
+    {
+        submitPrintToMail = false;
+        return false;
+    }
     virtual void SavePrinterDefaultsToList() = 0;
     // False while only the printing front end serves this: the report runs
     // above are then not part of the build.

@@ -45,24 +45,6 @@ void Define(const fs::path& folder, const std::string& sort)
     CompileReportDefinition(file.string(), ReportImage);
 }
 
-// Runs isql-fb on the statement (its rows to /dev/null); seconds.
-double IsqlSeconds(const std::string& list, const std::string& sql)
-{
-    const fs::path input = fs::path(list).parent_path() / "select.sql";
-    std::ofstream(input) << "set heading off;\nset count on;\n" << sql << ";\n";
-    std::fflush(stdout);
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        execlp("isql-fb", "isql-fb", "-q", "-user", "SYSDBA", "-i", input.c_str(), list.c_str(), nullptr);
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return Seconds(start);
-}
-
 void Run(const std::string& listFile, const char* what, const std::string& sort, const std::string& arrange = "")
 {
     std::string sql;
@@ -92,7 +74,8 @@ void Run(const std::string& listFile, const char* what, const std::string& sort,
         list.CloseList();
         std::printf("%-40s result %u source %u: %.2f s to ibq_RFile1 open\n", what, result, source, gathered);
     }
-    std::printf("%-40s isql-fb on the final select: %.2f s\n", "", IsqlSeconds(listFile, sql));
+    std::printf("%-40s isql-fb on the final select: %.2f s\n", "",
+                benchclock::IsqlSeconds(listFile, sql, "set count on;\n"));
 }
 
 }  // namespace

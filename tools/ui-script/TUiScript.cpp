@@ -20,6 +20,8 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -320,6 +322,17 @@ void TUiScript::RunStep(const std::string& step)
             if (index < 0) Fail(name + " has no item " + text);
             combo->setCurrentIndex(index);
             emit combo->activated(index);
+        } else if (auto* list = qobject_cast<QListWidget*>(object)) {
+            // A click on the item, as the mouse gives it.
+            const auto items = list->findItems(qtext, Qt::MatchExactly);
+            if (items.isEmpty()) Fail(name + " has no item " + text);
+            list->scrollToItem(items.front());
+            const QPoint at = list->visualItemRect(items.front()).center();
+            for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                QMouseEvent click(type, QPointF(at), QPointF(list->viewport()->mapToGlobal(at)), Qt::LeftButton,
+                                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+                QApplication::sendEvent(list->viewport(), &click);
+            }
         } else if (auto* tabs = qobject_cast<QTabWidget*>(object)) {
             int index = -1;
             for (int i = 0; i < tabs->count(); ++i)

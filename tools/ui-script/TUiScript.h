@@ -10,7 +10,7 @@
 //   check NAME on|off      a check box or checkable action
 //   type NAME TEXT         replace an edit's (or a memo's) text, typed as keys
 //   key NAME KEYS          keys such as Enter, Ctrl+S, PgDown, Esc
-//   choose NAME TEXT       a combo box item or a tab by its text
+//   choose NAME TEXT       a combo box item, a tab or a list item (clicked) by its text
 //   answer BUTTON          the answer of the next message box (Yes, No, OK, ...)
 //   file PATH              the answer of the next file dialog
 //   expect NAME TEXT       the control shows TEXT now

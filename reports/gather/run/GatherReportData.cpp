@@ -7,6 +7,7 @@
 #include "reports/gather/families/RecordGatherers.h"
 #include "reports/gather/forms/Form3526Document.h"
 #include "reports/gather/homedelivery/HomeDeliveryKeys.h"
+#include "reports/gather/renewals/RenewalNotices.h"
 #include "reports/gather/select/SelectionSql.h"
 #include "shell/VxStatusProgress.h"
 
@@ -52,7 +53,7 @@ const TSpecialSort kSpecialSorts[] = {
      GatherContractorBills},
     {"3541_scn_fl_rd", TFrom::Unchanged, "", 37, TGathering::None, false},
     {"Statistics_srt", TFrom::Unchanged, "", -1, TGathering::None, false},
-    {"Renewal_sort", TFrom::Append, "From TBL_ADDRESS", 17, TGathering::Elsewhere, true},
+    {"Renewal_sort", TFrom::Append, "From TBL_ADDRESS", 17, TGathering::Elsewhere, true, GatherRenewalNotices},
     {"Duplicate_sort", TFrom::Append, "From TBL_ADDRESS", 18, TGathering::Duplicates, true},
     {"Insert_sort", TFrom::Unchanged, "", 20, TGathering::Elsewhere, true},
     {"3602_scn_fl_rd", TFrom::Unchanged, "", 42, TGathering::None, false},

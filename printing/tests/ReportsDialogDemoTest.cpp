@@ -1,0 +1,61 @@
+// Task > Reports... driven as a user drives it, through ui-script on a new
+// sample list: the page printer chosen in Configure Printers is a queue of
+// a private CUPS, and Print All on the checked Subscriber List sends the
+// report there.
+#include "shell/tests/ShellTestSupport.h"
+#include "testsupport/PrivateCups.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string RunProgram(const std::string& program, const QStringList& arguments, const std::string& folder,
+                const std::string& home)
+{
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("QT_QPA_PLATFORM");  // ui-script sets up its own screen
+    environment.insert("HOME", QString::fromStdString(home));
+    run.setProcessEnvironment(environment);
+    run.setWorkingDirectory(QString::fromStdString(folder));
+    run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/" + program), arguments);
+    if (!run.waitForFinished(120000)) {
+        run.kill();
+        run.waitForFinished();
+        ADD_FAILURE() << program << " did not end";
+    }
+    return run.readAll().toStdString() + "\nexit " + std::to_string(run.exitCode());
+}
+
+TEST(ReportsDialogDemo, PrintAllSendsTheSubscriberListToThePagePrinter)
+{
+    shelltest::TempHome home;
+    privatecups::PrivateCups cups(privatecups::PrivateCups::LoopbackPort);
+    ASSERT_TRUE(cups.ready()) << cups.log();
+    // VX_DEMO_SHOTS keeps the screenshots in a folder of one's own.
+    const char* keep = std::getenv("VX_DEMO_SHOTS");
+    const std::string shots = keep && *keep ? std::string(keep) : home / "shots";
+    std::filesystem::create_directories(shots);
+    std::string list = RunProgram("vxSampleList", {}, shots, home.path());
+    list = list.substr(0, list.find('\n'));
+    ASSERT_TRUE(std::filesystem::exists(list)) << list;
+    const std::string output =
+        RunProgram("ui-script",
+            {QString::fromStdString(list),
+             QString::fromStdString(std::string(VX_SOURCE_DIR) + "/tools/ui-script/demos/reports.script")},
+            shots, home.path());
+    EXPECT_NE(output.find("exit 0"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(shots + "/reports-current.png")) << output;
+    const auto jobs = cups.arrived(1);
+    ASSERT_EQ(jobs.size(), 1u) << output << cups.log();
+    EXPECT_GT(std::filesystem::file_size(jobs[0]), 0u);
+}
+
+}  // namespace

@@ -28,11 +28,12 @@ protected:
             return confirm_;
         };
         // Every subscriber the same, but what a test sets.
+        std::string codes;
+        for (int n = 1; n <= 30; ++n)
+            codes += ", ADDRESS_CODE_" + std::to_string(n) + " = 'F'";
         Exec("update TBL_ADDRESS set NP_STATUS_ID = 1, NP_DELIVERED_BY_ID = 1, E_DELIVERY_TYPE_ID = 5, "
              "NP_PAY_TYPE_ID = 1, USER_DEFINED_3 = null, STATE = 'IL', COUNTY_CODE = 113, ZIP = '61701', "
-             "CARRT = 'C001', RENEWAL_DATE = '2026-07-15', REPORT_SORT = 'x'");
-        for (int n = 1; n <= 30; ++n)
-            Exec("update TBL_ADDRESS set ADDRESS_CODE_" + std::to_string(n) + " = 'F'");
+             "CARRT = 'C001', RENEWAL_DATE = '2026-07-15', REPORT_SORT = 'x'" + codes);
     }
     void TearDown() override
     {

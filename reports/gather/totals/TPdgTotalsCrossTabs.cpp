@@ -27,7 +27,7 @@ TPdgTotalsCrossTabs::TPdgTotalsCrossTabs(QWidget* parent) : TPVxDialog(parent)
     setObjectName("PdgTotalsCrossTabs");
     setWindowTitle("Totals / Cross Tabs ");
     auto* page = new QWidget(this);
-    page->setGeometry(8, 8, 380, 210);
+    page->setGeometry(8, 8, 312, 182);
     auto* layout = new QVBoxLayout(page);
     Tabs = new QTabWidget(page);
     auto* tab = new QWidget(Tabs);
@@ -58,7 +58,7 @@ TPdgTotalsCrossTabs::TPdgTotalsCrossTabs(QWidget* parent) : TPVxDialog(parent)
     layout->addLayout(buttons);
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    SetDesignSize(400, 230);
+    SetDesignSize(490, 235);
 }
 
 void TPdgTotalsCrossTabs::ResetChoices()

@@ -22,6 +22,7 @@
 #include "reports/engine/runner/RunSelectedReports.h"
 #include "reports/engine/runner/TPdmArchivedReports.h"
 #include "reports/gather/run/GatherReportData.h"
+#include "reports/gather/totals/TPdgTotalsCrossTabs.h"
 #include "listconfig/setup/TListConfigService.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/fb/VxFBEngine.h"
@@ -192,6 +193,7 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     RegisterCloseIssueService();
     // Report runs select and sort their records through the gathering.
     SetReportGatherer(GatherRecordsForReport);
+    InstallTotalsCrossTabsDialog();
     // Each report run rebuilds the close's insert tables for its side.
     SetInsertAssigner([](bool paper, int, const std::string&) {
         if (dmList && dmList->IsListOpen())

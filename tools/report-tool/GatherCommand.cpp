@@ -1,12 +1,17 @@
 #include "tools/report-tool/GatherCommand.h"
 
+#include "closeissue/InsertsPerRoute.h"
+#include "foundation/system/VxOsUtil.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/StoredReportDefinitions.h"
 #include "reports/gather/run/GatherReportData.h"
+#include "reports/gather/totals/TotalsCrossTabs.h"
 #include "shell/TPdmList.h"
+#include "shell/VxMainConfig.h"
+#include "tools/tool-config/VxToolConfig.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +20,8 @@ namespace {
 
 struct TGatherArgs {
     std::string Id, List, Date;
+    // The totals dialog's answer: row, column and date definition.
+    std::vector<int> Totals;
     std::vector<std::pair<int, std::string>> Answers;
 };
 
@@ -32,6 +39,12 @@ bool ParseArgs(const std::vector<std::string>& args, TGatherArgs& out)
             out.List = value;
         } else if (name == "--date") {
             out.Date = value;
+        } else if (name == "--totals") {
+            for (const std::string& part : SplitString(value, false, ","))
+                out.Totals.push_back(std::atoi(part.c_str()));
+            if (out.Totals.empty() || out.Totals.size() > 3)
+                return false;
+            out.Totals.resize(3, 0);
         } else if (name == "--answer") {
             const std::size_t eq = value.find('=');
             const int n = eq == std::string::npos ? 0 : std::atoi(value.substr(0, eq).c_str());
@@ -81,8 +94,25 @@ bool RunGatherCommand(const std::vector<std::string>& args)
             throw EVxException("Not a date: " + a.Date);
         SetWorkingDate(true, date);
     }
+    TVxToolConfig config(GetProgramDir());
     TPdmList list;
     list.OpenList(a.List);
+    // The insert route table a report run builds: the newspaper's when
+    // answer 3 is given (a newspaper insert report), else the shopper's.
+    bool newspaperInserts = false;
+    for (const auto& [n, text] : a.Answers)
+        newspaperInserts = newspaperInserts || (n == 3 && !text.empty());
+    inserts::AssignInsertsToRoutes(list.dbcList, list.ibtList, newspaperInserts, 0,
+                                   GetConfigBool("List.PostalSort.Standard.InsertsInAllLists"));
+    if (!a.Totals.empty())
+        AskTotalsCrossTabs = [&a](TTotalsChoice& choice) {
+            choice.RowKind = a.Totals[0];
+            choice.ColumnKind = a.Totals[1];
+            choice.DateDefinition = a.Totals[2];
+            choice.RowCaption = TotalsRowCaption(choice.RowKind);
+            choice.ColumnCaption = TotalsColumnCaption(choice.ColumnKind);
+            return true;
+        };
     TReportExecute exec;
     exec.Quiet = true;
     LoadReportDefinition(exec, "SYSTEM", false, false, a.Id);
@@ -101,11 +131,18 @@ bool RunGatherCommand(const std::vector<std::string>& args)
         GatherReportData(state, exec, result, source, true);
     } catch (...) {
         CurrentReport = previous;
+        AskTotalsCrossTabs = nullptr;
         throw;
     }
     CurrentReport = previous;
+    AskTotalsCrossTabs = nullptr;
     std::printf("result %u\nsource %u\n", result, source);
-    if (result != kGatherCancelled && result != kGatherNothing) {
+    // Finished report lines (totals, insert lists) are the report's records.
+    const bool textLines = source == 22 || source == 25;
+    if (exec.FormDataLines && textLines)
+        for (const std::string& line : *exec.FormDataLines)
+            std::printf("%s\n", line.c_str());
+    if (result != kGatherCancelled && result != kGatherNothing && !textLines) {
         TVxFBQuery& rows = list.Query("ibq_RFile1");
         for (rows.ExecQuery(); !rows.Eof(); rows.Next())
             PrintRow(rows);

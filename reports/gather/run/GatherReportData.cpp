@@ -7,8 +7,10 @@
 #include "reports/gather/families/RecordGatherers.h"
 #include "reports/gather/forms/Form3526Document.h"
 #include "reports/gather/homedelivery/HomeDeliveryKeys.h"
+#include "reports/gather/inserts/InsertReports.h"
 #include "reports/gather/renewals/RenewalNotices.h"
 #include "reports/gather/select/SelectionSql.h"
+#include "reports/gather/totals/TotalsCrossTabs.h"
 #include "shell/VxStatusProgress.h"
 
 #include <cstring>
@@ -55,12 +57,12 @@ const TSpecialSort kSpecialSorts[] = {
     {"Statistics_srt", TFrom::Unchanged, "", -1, TGathering::None, false},
     {"Renewal_sort", TFrom::Append, "From TBL_ADDRESS", 17, TGathering::Elsewhere, true, GatherRenewalNotices},
     {"Duplicate_sort", TFrom::Append, "From TBL_ADDRESS", 18, TGathering::Duplicates, true},
-    {"Insert_sort", TFrom::Unchanged, "", 20, TGathering::Elsewhere, true},
+    {"Insert_sort", TFrom::Unchanged, "", 20, TGathering::Elsewhere, true, GatherInsertCoverage},
     {"3602_scn_fl_rd", TFrom::Unchanged, "", 42, TGathering::None, false},
-    {"Tct_sort", TFrom::Unchanged, "", 22, TGathering::Elsewhere, true},
+    {"Tct_sort", TFrom::Unchanged, "", 22, TGathering::Elsewhere, true, GatherTotalsCrossTabs},
     {"Sampling", TFrom::Unchanged, "", 23, TGathering::Elsewhere, false},
     {"3602_rprt", TFrom::Unchanged, "", 43, TGathering::Elsewhere, false},
-    {"Insert-zips", TFrom::Unchanged, "", 25, TGathering::Elsewhere, true},
+    {"Insert-zips", TFrom::Unchanged, "", 25, TGathering::Elsewhere, true, GatherInsertLists},
     {"No-sort", TFrom::Unchanged, "", 26, TGathering::None, false},
     {"Cass-records", TFrom::Unchanged, "", -1, TGathering::None, false},
     {"Tip_sort", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT", 28, TGathering::Elsewhere, true, GatherContractorTips},
@@ -245,6 +247,11 @@ TGatheredRecords GatherRecordsForReport(TReportExecute& engine, bool unattended)
     GatherReportData(ReportSort, engine, records.Result, source, unattended);
     records.ArchivedStatisticsID = ReportSort.ArchiveId;
     records.RecordKind = source;
+    // Finished report lines (totals, insert lists) are the report's records.
+    if (engine.FormDataLines && (source == 22 || source == 25)) {
+        records.TextLines = std::move(engine.FormDataLines);
+        engine.FormDataLines.reset();
+    }
     records.Racks = GatherRun.RackKind;
     records.Dealers = GatherRun.DealerKind;
     records.Contractors = GatherRun.ContractorKind;

@@ -57,10 +57,11 @@ TEST_F(GatherRunTest, FirstSortCodeChoosesRecordSourceAndGatherer)
         list_->ibtList.Rollback();
     }
     GatherLog = nullptr;
-    // The two runs of gatherers that are not there yet said which.
+    // The run of a gatherer that is not there yet said which; the totals
+    // run without its dialog said so.
     ASSERT_EQ(logged.size(), 2u);
     EXPECT_NE(logged[0].find("Renewal_sort"), std::string::npos);
-    EXPECT_NE(logged[1].find("Tct_sort"), std::string::npos);
+    EXPECT_NE(logged[1].find("totals dialog"), std::string::npos);
 }
 
 TEST_F(GatherRunTest, SubscribersSortedByZipComeOnceEachInZipOrder)

@@ -1,0 +1,202 @@
+// Insert and totals gathering timings, run by hand from the program folder:
+//   bench-insert-totals [subscribers] [routes]     (defaults 100000 and 2000)
+// On a new sample list of that many subscribers with that many home
+// delivery routes, 10 inserts (two of them on every route, the others on
+// ZIP codes, 3-digit prefixes and routes):
+// 1. the insert coverage report ("Insert_sort", newspaper), the insert
+//    route table built first as the report run does;
+// 2. the totals report "Pay Type by Zip".
+// Each runs in a process of its own (its wall time and peak memory), and
+// beside it isql-fb runs an equivalent grouped query on the closed list.
+#include "closeissue/InsertsPerRoute.h"
+#include "foundation/system/VxOsUtil.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "reports/engine/catalog/ReportCatalog.h"
+#include "reports/engine/definitions/ReadReportDefinition.h"
+#include "reports/engine/state/TReportExecute.h"
+#include "reports/gather/run/GatherAnswers.h"
+#include "reports/gather/run/GatherReportData.h"
+#include "reports/gather/totals/TotalsCrossTabs.h"
+#include "shell/TPdmList.h"
+#include "tools/make-sample-list/SampleList.h"
+#include "tools/tool-config/VxToolConfig.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bench/reports/BenchClock.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+using benchclock::Clock;
+using benchclock::Seconds;
+
+void Exec(TPdmList& list, const std::string& sql)
+{
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.ParamCheck = false;
+    q.SetSQL(sql);
+    q.ExecQuery();
+    q.Close();
+}
+
+// Routes, draws and the ten inserts.
+void Arrange(const std::string& listFile, int routes)
+{
+    TPdmList list;
+    list.OpenList(listFile);
+    Exec(list, "delete from TBL_INSERT_ROUTE");
+    Exec(list, "delete from TBL_INSERT");
+    Exec(list, "delete from TBL_DELIVERY_ROUTE");
+    Exec(list, "execute block as declare i integer = 1; begin while (i <= " + std::to_string(routes) +
+                   ") do begin insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, NP_DRAW_SUN, NP_DRAW_MON, "
+                   "NP_DRAW_TUE, NP_DRAW_WED, NP_DRAW_THU, NP_DRAW_FRI, NP_DRAW_SAT) values (:i, 50, 50, 50, 50, 50, "
+                   "50, 50); i = i + 1; end end");
+    // Subscribers carrier-delivered on every tenth one's route.
+    Exec(list, "update TBL_ADDRESS set STOP_FLAG = 'F', NP_STATUS_ID = 1, NP_DELIVERED_BY_ID = iif(mod(ADDRESS_ID, "
+               "10) = 0, 2, 1), NP_CARRIER_ID = mod(ADDRESS_ID, " + std::to_string(routes) + ") + 1, "
+               "NP_PAY_TYPE_ID = mod(ADDRESS_ID, 10) + 1");
+    for (int id = 1; id <= 10; ++id)
+        Exec(list, "insert into TBL_INSERT (INSERT_ID, NAME, WEIGHT, NP_ACTIVE_FLAG, SHOPPER_ACTIVE_FLAG) values (" +
+                       std::to_string(id) + ", 'Insert " + std::to_string(id) + "', 0.1, 'T', 'T')");
+    Exec(list, "insert into TBL_INSERT_ROUTE (ROUTE_CODE, INSERT_ID) values ('ALL', 1)");
+    Exec(list, "insert into TBL_INSERT_ROUTE (ROUTE_CODE, INSERT_ID) values ('ALL', 2)");
+    // Inserts 3 to 7 on every fifth ZIP code, 8 on 3-digit prefixes, 9 and
+    // 10 on carrier codes and home delivery routes.
+    for (int id = 3; id <= 7; ++id)
+        Exec(list, "insert into TBL_INSERT_ROUTE (ROUTE_CODE, INSERT_ID) select distinct substring(ZIP from 1 for 5), " +
+                       std::to_string(id) + " from TBL_ADDRESS where mod(cast(substring(ZIP from 1 for 5) as "
+                       "integer), 5) = " + std::to_string(id - 3));
+    Exec(list, "insert into TBL_INSERT_ROUTE (ROUTE_CODE, INSERT_ID) select distinct substring(ZIP from 1 for 3), 8 "
+               "from TBL_ADDRESS where mod(cast(substring(ZIP from 1 for 3) as integer), 2) = 0");
+    Exec(list, "execute block as declare i integer = 1; begin while (i <= 999) do begin insert into TBL_INSERT_ROUTE "
+               "(ROUTE_CODE, INSERT_ID) values ('D' || lpad(:i, 3, '0'), 9); insert into TBL_INSERT_ROUTE "
+               "(ROUTE_CODE, INSERT_ID) values ('H' || lpad(:i, 3, '0'), 10); i = i + 2; end end");
+    list.ibtList.Commit();
+    list.CloseList();
+}
+
+void Define(const fs::path& folder, const std::string& sort)
+{
+    const fs::path file = folder / "qprprt0Z.xml";
+    std::ofstream(file) << "<Report Name=\"Bench\" AlphaReportID=\"0Z\" File=\"\" Format=\"List\" "
+                           "CharactersPerInch=\"12\" LinesPerInch=\"6\" CharactersPerLine=\"80\" LinesPerPage=\"66\" "
+                           "BottomLine=\"60\" BlankLabelsPerPackage=\"0\" NumberOfLabelsAcross=\"1\" "
+                           "EachLableDiffernt=\"No\"><Sort>"
+                        << sort << "</Sort></Report>\n";
+    CompileReportDefinition(file.string(), ReportImage);
+}
+
+// The child: one gathering on the list; prints what it left.
+int Gather(const std::string& what, const std::string& listFile)
+{
+    TVxToolConfig config(GetProgramDir());
+    TPdmList list;
+    list.OpenList(listFile);
+    ReportCtrlFlds entry;
+    entry.AlphaReportID = "0Z";
+    CurrentReport = &entry;
+    TReportExecute engine;
+    TReportSort state;
+    state.Silent = state.NoMessages = true;
+    std::uint8_t result = 0, source = 0;
+    if (what == "inserts") {
+        Define(fs::path(listFile).parent_path(), "<Field Name=\"Insert_sort\"/>");
+        SetReportAnswer(3, "Y");
+        inserts::AssignInsertsToRoutes(list.dbcList, list.ibtList, true, 0, false);
+    } else {
+        Define(fs::path(listFile).parent_path(), "<Field Name=\"Tct_sort\"/>");
+        AskTotalsCrossTabs = [](TTotalsChoice& choice) {
+            choice.RowKind = kRowPayTypeByZip;
+            choice.RowCaption = TotalsRowCaption(kRowPayTypeByZip);
+            return true;
+        };
+    }
+    GatherReportData(state, engine, result, source, true);
+    std::size_t rows = engine.FormDataLines ? engine.FormDataLines->size() : 0;
+    if (what == "inserts") {
+        TVxFBQuery count(list.dbcList, list.ibtList);
+        count.SetSQL("select count(*) from TBL_SORT");
+        count.ExecQuery();
+        rows = static_cast<std::size_t>(count.Fields(0).AsInt64());
+        count.Close();
+    }
+    list.ibtList.Commit();
+    list.CloseList();
+    CurrentReport = nullptr;
+    std::printf("  result %u, source %u, %zu %s\n", result, source, rows, what == "inserts" ? "TBL_SORT rows" : "lines");
+    return 0;
+}
+
+// Runs `command` and reports its wall time and peak memory.
+void Measure(const char* label, const std::vector<std::string>& command, bool quiet)
+{
+    std::fflush(stdout);
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        if (quiet)
+            std::freopen("/dev/null", "w", stdout);
+        std::vector<char*> argv;
+        for (const std::string& a : command)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    wait4(child, &status, 0, &usage);
+    std::printf("%-44s %.2f s, peak memory %.1f MB, exit %d\n", label, Seconds(start), usage.ru_maxrss / 1024.0,
+                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+void Isql(const char* label, const std::string& listFile, const std::string& sql)
+{
+    const fs::path input = fs::path(listFile).parent_path() / "select.sql";
+    std::ofstream(input) << "set heading off;\nset count on;\n" << sql << ";\n";
+    Measure(label, {"isql-fb", "-q", "-user", "SYSDBA", "-i", input.string(), listFile}, true);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "gather") == 0)
+        return Gather(argv[2], argv[3]);
+    const int subscribers = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int routes = argc > 2 ? std::atoi(argv[2]) : 2000;
+    const fs::path folder = fs::temp_directory_path() / ("bench-insert-totals-" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    TSampleListOptions options;
+    options.ListFile = (folder / "Bench.zcl").string();
+    options.TemplateFile = "listmeta.zcb";
+    options.Count = subscribers;
+    const auto made = Clock::now();
+    MakeSampleList(options);
+    Arrange(options.ListFile, routes);
+    std::printf("sample list of %d subscribers, %d routes, 10 inserts: %.1f s\n", subscribers, routes, Seconds(made));
+
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    Measure("inserts (Insert_sort, newspaper)", {self, "gather", "inserts", options.ListFile}, false);
+    Isql("  isql-fb: subscribers grouped by route", options.ListFile,
+         "select substring(ZIP from 1 for 5), CARRT, NP_DELIVERED_BY_ID, NP_CARRIER_ID, "
+         "sum(iif(coalesce(FIRM_COUNT, 0) = 0, 1, abs(FIRM_COUNT))), count(*) from TBL_ADDRESS "
+         "where STOP_FLAG = 'F' and NP_STATUS_ID = 1 group by substring(ZIP from 1 for 5), CARRT, "
+         "NP_DELIVERED_BY_ID, NP_CARRIER_ID");
+    Measure("Pay Type by Zip", {self, "gather", "totals", options.ListFile}, false);
+    Isql("  isql-fb: pay types grouped by ZIP and route", options.ListFile,
+         "select substring(ZIP from 1 for 5), CARRT, NP_PAY_TYPE_ID, count(*) from TBL_ADDRESS group by "
+         "substring(ZIP from 1 for 5), CARRT, NP_PAY_TYPE_ID order by substring(ZIP from 1 for 5), CARRT");
+    fs::remove_all(folder);
+    return 0;
+}

@@ -181,6 +181,18 @@ TvxPrintChoices UnaskedChoices(const std::string& id, const ReportCtrlFlds& entr
     return choices;
 }
 
+// The newest archive row of a report; 0 when the list has none.
+int NewestArchiveRowOf(TPdmList& list, const std::string& id)
+{
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("select max(POSTAL_REP_ARCHIVE_ID) from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = :ID");
+    q.ParamByName("ID").SetAsString(id);
+    q.ExecQuery();
+    const int newest = q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return newest;
+}
+
 // The pages of a PDF the page engine wrote (its page objects).
 int PdfPages(const std::string& file)
 {
@@ -194,25 +206,24 @@ int PdfPages(const std::string& file)
 }
 
 // The pages of a report's output: "<ID>.pdf" and the further files an
-// orientation change starts ("<ID>-2.pdf" ...); other outputs count as one.
+// orientation change starts ("<ID>-2.pdf" ...); other outputs count as one
+// when they are not empty.
 int OutputPages(const std::string& folder, const std::string& id, const std::string& extension)
 {
     const std::string first = folder + "/" + id + extension;
     if (!std::filesystem::exists(first))
         return 0;
     if (extension != ".pdf")
-        return 1;
+        return std::filesystem::file_size(first) > 0 ? 1 : 0;
     int pages = PdfPages(first);
     for (int n = 2; std::filesystem::exists(folder + "/" + id + "-" + std::to_string(n) + ".pdf"); ++n)
         pages += PdfPages(folder + "/" + id + "-" + std::to_string(n) + ".pdf");
     return pages;
 }
 
-// Label outputs are files of the label engine; everything else a PDF.
-std::string OutputExtension(const ReportCtrlFlds& entry)
-{
-    return entry.OutPutReportEngine == "LABEL" ? ".lbl" : ".pdf";
-}
+// Labels go to a CSV file of the label engine; everything else to a PDF.
+bool LabelOutput(const ReportCtrlFlds& entry) { return entry.OutPutReportEngine == "LABEL"; }
+std::string OutputExtension(const ReportCtrlFlds& entry) { return LabelOutput(entry) ? ".csv" : ".pdf"; }
 
 std::string OneLine(std::string text)
 {
@@ -239,6 +250,10 @@ int RunRunAllCommand(const std::vector<std::string>& args)
     if (!parsed || listFile.empty() || folder.empty())
         return 2;
     std::filesystem::create_directories(folder);
+    // The print jobs name their stylesheets below the program folder.
+    folder = std::filesystem::absolute(folder).string();
+    listFile = std::filesystem::absolute(listFile).string();
+    std::filesystem::current_path(vxos::ProgramDir());
     TToolSession session(listFile);
     std::vector<std::string> ids;
     for (const auto& entry : *ReportCatalog)
@@ -251,9 +266,17 @@ int RunRunAllCommand(const std::vector<std::string>& args)
             LastBoxText.clear();
             ReportCtrlFlds& entry = session.Report(id);
             const std::string extension = OutputExtension(entry);
-            session.UsePrinter(entry, {"file:" + folder + "/" + id + extension, "", ""});
+            session.UsePrinter(entry, {"file:" + folder + "/" + id + extension, LabelOutput(entry) ? "CSV" : "", ""});
             TvxPrintChoices choices = UnaskedChoices(id, entry);
-            const int result = RunReportOutput(ReportExecute, choices);
+            // A report the close archives prints its newest archive, as a reprint does.
+            const int archiveID = entry.CallingRoutine == "CI_RT" ? NewestArchiveRowOf(session.List, id) : 0;
+            int result = 1;
+            if (archiveID > 0) {
+                choices.ArchiveID = archiveID;
+                PrintArchivedReport(ReportExecute, choices);
+            } else {
+                result = RunReportOutput(ReportExecute, choices);
+            }
             const int pages = OutputPages(folder, id, extension);
             if (result == 1 && pages > 0)
                 line = "printed\t" + std::to_string(pages);

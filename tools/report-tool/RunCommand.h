@@ -15,7 +15,8 @@
 // reprint LIST ARCHIVE_ID --printer NAME [--label SUBSCRIBER_ID] [--driver D]
 // [--output FILE]: the archive row printed again.
 // run-all --list LIST --out DIR: every catalog report (first subdivision)
-// run unasked, one after another, to DIR/<ID>.pdf (labels DIR/<ID>.lbl);
+// run unasked (a report the close archives prints its newest archive row),
+// one after another, to DIR/<ID>.pdf (labels DIR/<ID>.lbl);
 // one line each: ID<TAB>printed<TAB>PAGES, ID<TAB>no records or
 // ID<TAB>error<TAB>MESSAGE. Gives 0 without errors, 1 with, 2 for wrong
 // arguments.

@@ -10,6 +10,7 @@
 #include "reports/engine/tests/ReportTestFiles.h"
 
 #include <QLabel>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +93,9 @@ TEST_F(EditReportsTest, ListsTheRptFilesAndEditsSavesAndVerifiesAConvertedOne)
     EXPECT_NE(shown.find("    CallingRoutine=\"BC_RT\""), std::string::npos);
     EXPECT_NE(shown.find("    <Command Line=\"Print 1.\"/>"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(reports_.File("qprprt1A.xml")));
+    // VX_DEMO_SHOTS keeps a picture of the form in a folder of one's own.
+    if (const char* shots = std::getenv("VX_DEMO_SHOTS"))
+        editor.grab().save(QString::fromStdString(std::string(shots) + "/issue-61-edit-report.png"));
 
     editor.Report_mm->appendPlainText("typed by the user");
     editor.Button1Click();

@@ -7,7 +7,7 @@
 #include "platform/ui/tests/QtTestApp.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/ReportDefinitionConverter.h"
-#include "reports/engine/tests/ReportTestFiles.h"
+#include "reports/engine/tests/LegacyReportFiles.h"
 
 #include <QLabel>
 #include <QPixmap>
@@ -45,21 +45,9 @@ protected:
 
     void WriteRpt(const std::string& id, const std::string& name)
     {
-        VxTempFolder scratch;
-        auto image = std::make_unique<TReportImage>();
-        CompileReportDefinition(
-            reporttest::WriteDefinition(scratch, id, {{"Name", name}},
-                                        "<Template><Item String=\"Heading\"/></Template>"
-                                        "<Logic><Command Line=\"Print 1.\"/></Logic>"),
-            *image);
-        auto legacy = std::make_unique<TLegacyReportImage>();
-        (*legacy)[0] = static_cast<std::uint8_t>(name.size());
-        std::memcpy(legacy->data() + 1, name.data(), name.size());
-        (*legacy)[31] = 2;
-        std::memcpy(legacy->data() + 32, id.data(), 2);
-        std::memcpy(legacy->data() + kLegacyProgramArea, image->data(), image->size());
-        std::ofstream(reports_.File("qprprt" + id + ".rpt"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(legacy->data()), static_cast<std::streamsize>(legacy->size()));
+        reporttest::WriteLegacyReport(reports_, id, name,
+                                      "<Template><Item String=\"Heading\"/></Template>"
+                                      "<Logic><Command Line=\"Print 1.\"/></Logic>");
     }
 
     // Selects the memo's list line of the ID, as a user drags over it.

@@ -5,7 +5,7 @@
 #include "reports/engine/definitions/ReportDefinitionConverter.h"
 #include "reports/engine/definitions/ReportDefinitionVerifier.h"
 #include "reports/engine/definitions/StoredReportDefinitions.h"
-#include "reports/engine/tests/ReportTestFiles.h"
+#include "reports/engine/tests/LegacyReportFiles.h"
 #include "testsupport/VxTestErrors.h"
 
 #include <gtest/gtest.h>
@@ -59,21 +59,9 @@ protected:
         DefinitionText.reset();
     }
 
-    // Compiles the definition and stores its image as "qprprt<ID>.rpt".
     TReportImage WriteLegacyReport(const std::string& id, const std::string& name, const std::string& sections)
     {
-        VxTempFolder scratch;
-        auto image = std::make_unique<TReportImage>();
-        CompileReportDefinition(reporttest::WriteDefinition(scratch, id, {{"Name", EscapeXmlText(name)}}, sections), *image);
-        auto legacy = std::make_unique<TLegacyReportImage>();
-        (*legacy)[0] = static_cast<std::uint8_t>(name.size());
-        std::memcpy(legacy->data() + 1, name.data(), name.size());
-        (*legacy)[31] = 2;
-        std::memcpy(legacy->data() + 32, id.data(), 2);
-        std::memcpy(legacy->data() + kLegacyProgramArea, image->data(), image->size());
-        std::ofstream(reports_.File("qprprt" + id + ".rpt"), std::ios::binary)
-            .write(reinterpret_cast<const char*>(legacy->data()), static_cast<std::streamsize>(legacy->size()));
-        return *image;
+        return reporttest::WriteLegacyReport(reports_, id, name, sections);
     }
 
     // Converts the ".rpt" file as the editor does and saves the ".xml" file.

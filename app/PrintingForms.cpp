@@ -12,6 +12,7 @@
 #include "printing/reports/TPdgPrintReports.h"
 #include "printing/reports/TPdmReports.h"
 #include "printing/reports/TutAutoPrint.h"
+#include "reports/engine/editor/TPdgEditReports.h"
 #include "reports/gather/run/GatherState.h"
 #include "reports/engine/runner/ReportEntryPoints.h"
 #include "shell/TPdmList.h"
@@ -182,6 +183,7 @@ void RegisterPrintingForms(TVxApplication& app)
             else
                 logger->Info(line);
         };
-        return made;
+        SetReportEditorOpener([](QWidget* parent) { ShowEditReports(parent); });
+        return std::shared_ptr<void>(made.get(), [made](void*) { SetReportEditorOpener({}); });
     });
 }

@@ -21,10 +21,16 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
 namespace {
+
+// The text of the last message box of a run, for run-all's error lines.
+std::string LastBoxText;
 
 struct TPrintTarget {
     std::string Printer, Driver, Output;
@@ -79,6 +85,8 @@ public:
     explicit TToolSession(const std::string& listFile)
         : boxes_([](const vxui::MessageBoxRequest& box) {
               std::fprintf(stderr, "report-tool: %s\n", box.text.c_str());
+              if (box.type == vxui::MsgDlgType::mtError || box.type == vxui::MsgDlgType::mtWarning)
+                  LastBoxText = box.text;
               return (box.buttons & vxui::mbNo) ? int(vxui::mrNo) : vxui::DefaultResultOf(box.buttons);
           })
     {
@@ -160,7 +168,132 @@ std::size_t LineCount(const std::string& text)
     return count;
 }
 
+// The unattended choices of one catalog report, as the print dialog makes
+// them without asking.
+TvxPrintChoices UnaskedChoices(const std::string& id, const ReportCtrlFlds& entry)
+{
+    TvxPrintChoices choices;
+    ResetPrintChoices(choices);
+    choices.NoQuestions = true;
+    choices.ReportID = choices.OutputReportID = id;
+    choices.ReportTitle = entry.Name;
+    choices.PrintScope = 1;
+    return choices;
+}
+
+// The newest archive row of a report; 0 when the list has none.
+int NewestArchiveRowOf(TPdmList& list, const std::string& id)
+{
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("select max(POSTAL_REP_ARCHIVE_ID) from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = :ID");
+    q.ParamByName("ID").SetAsString(id);
+    q.ExecQuery();
+    const int newest = q.Fields(0).IsNull() ? 0 : q.Fields(0).AsInteger();
+    q.Close();
+    return newest;
+}
+
+// The pages of a PDF the page engine wrote (its page objects).
+int PdfPages(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    int pages = 0;
+    for (std::size_t at = text.find("/Type /Page"); at != std::string::npos; at = text.find("/Type /Page", at + 1))
+        if (at + 11 >= text.size() || text[at + 11] != 's')
+            ++pages;
+    return pages;
+}
+
+// The pages of a report's output: "<ID>.pdf" and the further files an
+// orientation change starts ("<ID>-2.pdf" ...); other outputs count as one
+// when they are not empty.
+int OutputPages(const std::string& folder, const std::string& id, const std::string& extension)
+{
+    const std::string first = folder + "/" + id + extension;
+    if (!std::filesystem::exists(first))
+        return 0;
+    if (extension != ".pdf")
+        return std::filesystem::file_size(first) > 0 ? 1 : 0;
+    int pages = PdfPages(first);
+    for (int n = 2; std::filesystem::exists(folder + "/" + id + "-" + std::to_string(n) + ".pdf"); ++n)
+        pages += PdfPages(folder + "/" + id + "-" + std::to_string(n) + ".pdf");
+    return pages;
+}
+
+// Labels go to a CSV file of the label engine; everything else to a PDF.
+bool LabelOutput(const ReportCtrlFlds& entry) { return entry.OutPutReportEngine == "LABEL"; }
+std::string OutputExtension(const ReportCtrlFlds& entry) { return LabelOutput(entry) ? ".csv" : ".pdf"; }
+
+std::string OneLine(std::string text)
+{
+    for (char& ch : text)
+        if (ch == '\n' || ch == '\r' || ch == '\t')
+            ch = ' ';
+    return Trim(text);
+}
+
 }  // namespace
+
+int RunRunAllCommand(const std::vector<std::string>& args)
+{
+    std::string listFile, folder;
+    const bool parsed = ParseOptions(args, 1, [&](const std::string& name, const std::string& value) {
+        if (name == "--list")
+            listFile = value;
+        else if (name == "--out")
+            folder = value;
+        else
+            return false;
+        return true;
+    });
+    if (!parsed || listFile.empty() || folder.empty())
+        return 2;
+    std::filesystem::create_directories(folder);
+    // The print jobs name their stylesheets below the program folder.
+    folder = std::filesystem::absolute(folder).string();
+    listFile = std::filesystem::absolute(listFile).string();
+    std::filesystem::current_path(vxos::ProgramDir());
+    TToolSession session(listFile);
+    std::vector<std::string> ids;
+    for (const auto& entry : *ReportCatalog)
+        if (entry->FirstSubDivision)
+            ids.push_back(entry->AlphaReportID);
+    int errors = 0;
+    for (const std::string& id : ids) {
+        std::string line;
+        try {
+            LastBoxText.clear();
+            ReportCtrlFlds& entry = session.Report(id);
+            const std::string extension = OutputExtension(entry);
+            session.UsePrinter(entry, {"file:" + folder + "/" + id + extension, LabelOutput(entry) ? "CSV" : "", ""});
+            TvxPrintChoices choices = UnaskedChoices(id, entry);
+            // A report the close archives prints its newest archive, as a reprint does.
+            const int archiveID = entry.CallingRoutine == "CI_RT" ? NewestArchiveRowOf(session.List, id) : 0;
+            int result = 1;
+            if (archiveID > 0) {
+                choices.ArchiveID = archiveID;
+                PrintArchivedReport(ReportExecute, choices);
+            } else {
+                result = RunReportOutput(ReportExecute, choices);
+            }
+            const int pages = OutputPages(folder, id, extension);
+            if (result == 1 && pages > 0)
+                line = "printed\t" + std::to_string(pages);
+            else if (!LastBoxText.empty())
+                line = "error\t" + OneLine(LastBoxText);
+            else
+                line = "no records";
+        } catch (const std::exception& e) {
+            line = "error\t" + OneLine(e.what());
+        }
+        if (line.rfind("error", 0) == 0)
+            ++errors;
+        std::fprintf(session.Out, "%s\t%s\n", id.c_str(), line.c_str());
+        std::fflush(session.Out);
+    }
+    return errors == 0 ? 0 : 1;
+}
 
 bool RunRunCommand(const std::vector<std::string>& args)
 {
@@ -199,12 +332,7 @@ bool RunRunCommand(const std::vector<std::string>& args)
         SaveReportDefinition(exec, "NORMAL", id);
         CurrentReport = &entry;
     }
-    TvxPrintChoices choices;
-    ResetPrintChoices(choices);
-    choices.NoQuestions = true;
-    choices.ReportID = choices.OutputReportID = id;
-    choices.ReportTitle = entry.Name;
-    choices.PrintScope = 1;
+    TvxPrintChoices choices = UnaskedChoices(id, entry);
     if (!target.Printer.empty()) {
         session.UsePrinter(entry, target);
         choices.PrintToFile = !jobFile.empty();

@@ -14,6 +14,13 @@
 // one line per archive row written: ID, REPORT_TYPE, line count.
 // reprint LIST ARCHIVE_ID --printer NAME [--label SUBSCRIBER_ID] [--driver D]
 // [--output FILE]: the archive row printed again.
+// run-all --list LIST --out DIR: every catalog report (first subdivision)
+// run unasked (a report the close archives prints its newest archive row),
+// one after another, to DIR/<ID>.pdf (labels DIR/<ID>.lbl);
+// one line each: ID<TAB>printed<TAB>PAGES, ID<TAB>no records or
+// ID<TAB>error<TAB>MESSAGE. Gives 0 without errors, 1 with, 2 for wrong
+// arguments.
+int RunRunAllCommand(const std::vector<std::string>& args);
 // False when the arguments are wrong; failures raise.
 bool RunRunCommand(const std::vector<std::string>& args);
 bool RunSeriesCommand(const std::vector<std::string>& args);

@@ -12,6 +12,10 @@
 //                                                answers saved to the list's copy first): printed, and/or
 //                                                its job written to JOB.xml; "result -1" and no job when it
 //                                                was cancelled or found no records
+//   report-tool [--reports DIR] run-all --list LIST --out DIR
+//                                                every catalog report unasked to DIR/<ID>.pdf (labels
+//                                                .lbl): ID<TAB>printed<TAB>PAGES, ID<TAB>no records or
+//                                                ID<TAB>error<TAB>MESSAGE; exit 0 only without errors
 //   report-tool [--reports DIR] series LIST ROUTINE SUBDIVISION MM/DD/YYYY [SET]
 //                                                the routine series archived under the date: ID<TAB>
 //                                                REPORT_TYPE<TAB>line count per archive row written
@@ -52,7 +56,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: report-tool [--reports DIR] symbols | code WORD... | image FILE OUT | catalog | "
                          "save LIST ID | load LIST ID OUT | run ID --list LIST [--answer N=TEXT]... [--out JOB.xml] "
-                         "[--printer NAME [--driver D] [--output FILE]] | "
+                         "[--printer NAME [--driver D] [--output FILE]] | run-all --list LIST --out DIR | "
                          "series LIST ROUTINE SUBDIVISION MM/DD/YYYY [SET] | "
                          "reprint LIST ARCHIVE_ID --printer NAME [--label SUBSCRIBER_ID] [--driver D] [--output F] | "
                          "fields LIST ADDRESS_ID... | "
@@ -161,6 +165,9 @@ int main(int argc, char** argv)
         } else if (command == "run") {
             if (!RunRunCommand(args))
                 return Usage();
+        } else if (command == "run-all") {
+            const int status = RunRunAllCommand(args);
+            return status == 2 ? Usage() : status;
         } else if (command == "series") {
             if (!RunSeriesCommand(args))
                 return Usage();

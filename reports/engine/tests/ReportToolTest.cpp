@@ -468,3 +468,28 @@ TEST_F(ReportToolListTest, RepeatGetUntilTheEndUnderASortAndWithoutAQuery)
 }
 
 }  // namespace
+
+// run-all: every catalog report unasked, one line each, into the folder;
+// the exit status tells whether any report failed.
+TEST_F(ReportToolListTest, RunAllPrintsEachCatalogReportAndNamesFailures)
+{
+    fs::create_directories(folder_.File("reports"));
+    for (const char* id : {"02", "0M"})
+        fs::copy_file(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt" + id + ".xml",
+                      folder_.File(std::string("reports/qprprt") + id + ".xml"));
+    const std::string out = folder_.File("out");
+    const ToolRun clean = Run("run-all --list '" + options_.ListFile + "' --out '" + out + "'");
+    EXPECT_EQ(clean.Status, 0) << clean.Err;
+    EXPECT_EQ(clean.Out, "02\tprinted\t1\n0M\tprinted\t1\n");
+    EXPECT_TRUE(std::regex_search(PdfText(out + "/0M.pdf"), std::regex("Total subscribers: +8\\n")));
+
+    // A program that prints a line outside the template fails alone.
+    folder_.Write("reports/qprprt0T.xml",
+                  reporttest::DefinitionXml({{"AlphaReportID", "0T"}, {"OutPutReportEngine", "Page"}},
+                                            "<Sort><Field Name=\"Af61\"/></Sort>\n"
+                                            "<Logic><Command Line=\"Print 200.\"/></Logic>\n"));
+    const ToolRun failing = Run("run-all --list '" + options_.ListFile + "' --out '" + out + "'");
+    EXPECT_EQ(failing.Status, 1) << failing.Err;
+    EXPECT_EQ(failing.Out, "02\tprinted\t1\n0M\tprinted\t1\n0T\terror\tReport 0T: print line 200 is outside 1 to 150\n");
+    EXPECT_EQ(Run("run-all --list '" + options_.ListFile + "'").Status, 2);
+}

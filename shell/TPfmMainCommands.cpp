@@ -43,7 +43,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actTaskPrintReports", "Report printing"},
     {"actTaskCheckWebUpdates", "The online service"},
     {"actPostalOneWebsite", "Electronic documentation"},
-    {"actPostalOneConfig", "Electronic documentation"},
     {"actFullServiceSetupWizard", "Electronic documentation"},
     {"actFullServiceStandardMailSetupWizard", "Electronic documentation"},
     {"actChooseTestPrinters", "The support and test commands"},

@@ -83,7 +83,8 @@ public:
     std::string AgentCRID, AgentName, OwnerCRID;
     bool SendByForWithSameCRIDs = false;
     std::string MailingFacility, PresentationCategory = "P", CustomerGroupID, CustomerDescription;
-    std::string PostOfficeZip, PeriodicalPostOfficeZip, PeriodicalPostOfficeLocaleKey;
+    std::string PostOfficeZip, PostOfficeLocaleKey, PeriodicalPostOfficeZip, PeriodicalPostOfficeLocaleKey;
+    bool UseEInduction = false;
     std::string PublisherName, ContactName, PhoneAreaCode, PhonePrefix, PhoneLast4;
     int32_t MailPieceSplit = 0;
     // The mail owner code of the current document version.
@@ -138,6 +139,7 @@ public:
     void SaveCommandLog();
     void TestCommunicator();
     bool TestPeriodicalConnection();
+    bool TestMarketingConnection();
     bool MailOwnerDiffers() const;
     void FormShow();
     bool FormCloseQuery() const { return CanClose; }
@@ -159,6 +161,11 @@ public:
     void SortLinesByCombinedList();
     void SortLinesByList();
     void RestoreListOrder();
+
+    // ---- Marketing Mail ----
+    void OpenMarketingMailingGroup();
+    void CancelMarketingMail();
+    void CloseMarketingMailingGroup();
 
     // ---- helpers the steps share ----
     // Sends one command; true when a send failed.

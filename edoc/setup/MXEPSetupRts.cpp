@@ -83,7 +83,8 @@ void SetCommunicatorVersionSettings(TpdgMXEP& d, bool chooseVersion)
 
 void PrepareJavaHelperSettings(TpdgMXEP& d)
 {
-    d.JavawPath = FindJavaRuntime("javaw.exe");
+    // The windowless launcher of this platform is "java".
+    d.JavawPath = FindJavaRuntime("java");
     if (d.ProgramFolder.empty()) d.ProgramFolder = GetProgramDir();
     d.RetryLimit = GetConfigInt("User.RetryLimitForMailXML");
     d.TestUserName = GetConfigString("User.VextorialUserName");

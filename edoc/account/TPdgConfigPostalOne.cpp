@@ -128,6 +128,7 @@ TPdgConfigPostalOne::TPdgConfigPostalOne(QWidget* parent) : TPVxDialog(parent)
     setObjectName(QStringLiteral("PdgConfigPostalOne"));
     setWindowTitle(QStringLiteral("Configure PostalOne! Account"));
     BuildForm();
+    SetDesignSize(880, 560);
     FormCreate();
 }
 
@@ -146,6 +147,7 @@ void TPdgConfigPostalOne::BuildForm()
     const TVxTextTypes upperDigits{TVxTextType::Upper, TVxTextType::Digit};
     auto* layout = new QVBoxLayout(this);
     auto* tabs = new QTabWidget(this);
+    tabs->setObjectName(QStringLiteral("pcPostalOne"));
     layout->addWidget(tabs);
 
     // Business Customer Gateway account.
@@ -166,7 +168,7 @@ void TPdgConfigPostalOne::BuildForm()
     accountForm->addRow(Label12);
     accountForm->addRow(new QLabel(QStringLiteral("We have increased the maximum password length from 16 characters to 48."),
                                    account));
-    tabs->addTab(account, QStringLiteral(" Business Customer Gateway Account "));
+    tabs->addTab(account, QStringLiteral("Business Customer Gateway Account"));
 
     // Periodical Mail.
     auto* perPage = new QWidget(tabs);
@@ -209,7 +211,7 @@ void TPdgConfigPostalOne::BuildForm()
     per->addRow(QStringLiteral("The next Mail Piece Serial No. is:"), Edit1);
     per->addRow(btnTestPeriodical);
     for (QCheckBox* box : {cbUseFullServicePeriodical, CheckBox1, CheckBox2, CheckBox5}) per->addRow(box);
-    tabs->addTab(perPage, QStringLiteral(" Periodical Mail"));
+    tabs->addTab(perPage, QStringLiteral("Periodical Mail"));
 
     auto* perByForPage = new QWidget(tabs);
     auto* perByForLayout = new QVBoxLayout(perByForPage);
@@ -277,7 +279,7 @@ void TPdgConfigPostalOne::BuildForm()
     std_->addRow(btnTestStandard);
     for (QCheckBox* box : {cbUseFullServiceStandard, cbStandardFullServiceACS, cbStandardTraceIMB, CheckBox6})
         std_->addRow(box);
-    tabs->addTab(stdPage, QStringLiteral(" Marketing Mail"));
+    tabs->addTab(stdPage, QStringLiteral("Marketing Mail"));
 
     auto* stdByForPage = new QWidget(tabs);
     auto* stdByForLayout = new QVBoxLayout(stdByForPage);

@@ -1,12 +1,10 @@
 // The Marketing Mail mailing group: its opening (with the post office of
-// mailing and the permit the sort found), its cancel and close, and the
-// connection test built on the two.
+// mailing and the permit the sort found), its cancel and its close.
 #include "edoc/periodicals/PeriodicalWalk.h"
 #include "edoc/session/EDocText.h"
 #include "edoc/session/TpdgMXEP.h"
 
 #include "foundation/text/VxStrUtil.h"
-#include "platform/ui/MessageBox.h"
 
 using namespace edoc;
 
@@ -85,40 +83,11 @@ void TpdgMXEP::OpenMarketingMailingGroup()
 
 void TpdgMXEP::CloseMarketingMailingGroup()
 {
-    if (MailingGroupID.empty()) {
-        LogBanner("Marketing Mail Close Mailing Group Request");
-        for (const char* line : {"*****", "Aborted no PostalOne Group ID", "*****"}) Log(line);
-        return;
-    }
-    // The close goes whatever the cancel's result was.
-    for (const char* request : {"PostageStatementCancelRequest ", "CloseMailingGroupRequest "}) {
-        LogBanner(std::string(request) == "CloseMailingGroupRequest " ? "Marketing Mail Close Mailing Group Request"
-                                                                       : "Marketing Mail Cancel Postage Statement Request");
-        StartRequest(request);
-        Send("set mailinggroupid=" + MailingGroupID);
-        Send("set customergroupid=" + CustomerGroupID);
-        CloseFailed = Send("send ");
-        Send("context /");
-    }
+    CloseMailingGroup("Marketing Mail");
 }
 
 void TpdgMXEP::CancelMarketingMail()
 {
     SetupGlobals();
     if (!NotConnected) CloseMarketingMailingGroup();
-}
-
-bool TpdgMXEP::TestMarketingConnection()
-{
-    SetupGlobals();
-    if (NotConnected) {
-        vxui::MessageDlg("Java Program did not Start.\r\n\nTest Failed.", vxui::MsgDlgType::mtInformation, vxui::mbOK);
-        return false;
-    }
-    CommandStart = ReplyTime = 0;
-    TimedOut = NoTrackingID = OpenFailed = false;
-    OpenMarketingMailingGroup();
-    InOpenRequest = false;
-    if (!OpenFailed) CloseMarketingMailingGroup();
-    return !OpenFailed;
 }

@@ -166,6 +166,8 @@ public:
     void OpenMarketingMailingGroup();
     void CancelMarketingMail();
     void CloseMarketingMailingGroup();
+    // The cancel and close of either class's mailing group ("Periodical Mail", "Marketing Mail").
+    void CloseMailingGroup(const std::string& kind);
 
     // ---- helpers the steps share ----
     // Sends one command; true when a send failed.
@@ -202,6 +204,8 @@ private:
     bool StartCommunicator();
     bool CheckVersion();
     void ApplyTestIdentity();
+    // Opens and, when that went, closes one mailing group; true when the open went.
+    bool TestMailingGroup(void (TpdgMXEP::*open)(), void (TpdgMXEP::*close)());
     bool ExchangeRaw(const std::string& command, std::string& reply, bool logReply);
     void ShowWaitProgress();
     int64_t lastTrackingMs_ = -1;

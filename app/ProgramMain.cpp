@@ -39,6 +39,7 @@
 #include "shell/TPfmPythonReport.h"
 #include "shell/VxCommandLine.h"
 #include "shell/VxProgramEntry.h"
+#include "app/EDocForms.h"
 #include "app/ImportForms.h"
 #include "app/ListConfigForms.h"
 #include "app/OnlineForms.h"
@@ -128,6 +129,7 @@ void RegisterForms(TVxApplication& app)
     RegisterOnlineForms(app);
     RegisterImportForms(app);
     RegisterListConfigForms(app);
+    RegisterEDocForms(app);
 }
 
 // The configuration service on the Python task window's engine, its three

@@ -40,7 +40,6 @@ struct TUnbuiltCommand {
 
 constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actPostalOneWebsite", "Electronic documentation"},
-    {"actPostalOneConfig", "Electronic documentation"},
     {"actFullServiceSetupWizard", "Electronic documentation"},
     {"actFullServiceStandardMailSetupWizard", "Electronic documentation"},
     {"actReportDefaults", "The list configuration"},

@@ -223,14 +223,20 @@ void TpdgMXEP::CancelPeriodicals()
 
 void TpdgMXEP::ClosePeriodicalMailingGroup()
 {
+    CloseMailingGroup("Periodical Mail");
+}
+
+void TpdgMXEP::CloseMailingGroup(const std::string& kind)
+{
     if (MailingGroupID.empty()) {
-        LogBanner("Periodical Mail Close Mailing Group Request");
+        LogBanner(kind + " Close Mailing Group Request");
         for (const char* line : {"*****", "Aborted no PostalOne Group ID", "*****"}) Log(line);
         return;
     }
+    // The close goes whatever the cancel's result was.
     for (const char* request : {"PostageStatementCancelRequest ", "CloseMailingGroupRequest "}) {
-        LogBanner(std::string(request) == "CloseMailingGroupRequest " ? "Periodical Mail Close Mailing Group Request"
-                                                                       : "Periodical Mail Cancel Postage Statement Request");
+        LogBanner(std::string(request) == "CloseMailingGroupRequest " ? kind + " Close Mailing Group Request"
+                                                                       : kind + " Cancel Postage Statement Request");
         StartRequest(request);
         Send("set mailinggroupid=" + MailingGroupID);
         Send("set customergroupid=" + CustomerGroupID);

@@ -642,6 +642,16 @@ void TpdgMXEP::TestCommunicator()
 
 bool TpdgMXEP::TestPeriodicalConnection()
 {
+    return TestMailingGroup(&TpdgMXEP::OpenPeriodicalMailingGroup, &TpdgMXEP::ClosePeriodicalMailingGroup);
+}
+
+bool TpdgMXEP::TestMarketingConnection()
+{
+    return TestMailingGroup(&TpdgMXEP::OpenMarketingMailingGroup, &TpdgMXEP::CloseMarketingMailingGroup);
+}
+
+bool TpdgMXEP::TestMailingGroup(void (TpdgMXEP::*open)(), void (TpdgMXEP::*close)())
+{
     SetupGlobals();
     if (NotConnected) {
         vxui::MessageDlg("Java Program did not Start.\r\n\nTest Failed.", vxui::MsgDlgType::mtInformation, vxui::mbOK);
@@ -649,9 +659,9 @@ bool TpdgMXEP::TestPeriodicalConnection()
     }
     CommandStart = ReplyTime = 0;
     TimedOut = NoTrackingID = OpenFailed = false;
-    OpenPeriodicalMailingGroup();
+    (this->*open)();
     InOpenRequest = false;
-    if (!OpenFailed) ClosePeriodicalMailingGroup();
+    if (!OpenFailed) (this->*close)();
     return !OpenFailed;
 }
 

@@ -83,7 +83,8 @@ public:
     std::string AgentCRID, AgentName, OwnerCRID;
     bool SendByForWithSameCRIDs = false;
     std::string MailingFacility, PresentationCategory = "P", CustomerGroupID, CustomerDescription;
-    std::string PostOfficeZip, PeriodicalPostOfficeZip, PeriodicalPostOfficeLocaleKey;
+    std::string PostOfficeZip, PostOfficeLocaleKey, PeriodicalPostOfficeZip, PeriodicalPostOfficeLocaleKey;
+    bool UseEInduction = false;
     std::string PublisherName, ContactName, PhoneAreaCode, PhonePrefix, PhoneLast4;
     int32_t MailPieceSplit = 0;
     // The mail owner code of the current document version.
@@ -138,6 +139,7 @@ public:
     void SaveCommandLog();
     void TestCommunicator();
     bool TestPeriodicalConnection();
+    bool TestMarketingConnection();
     bool MailOwnerDiffers() const;
     void FormShow();
     bool FormCloseQuery() const { return CanClose; }
@@ -159,6 +161,13 @@ public:
     void SortLinesByCombinedList();
     void SortLinesByList();
     void RestoreListOrder();
+
+    // ---- Marketing Mail ----
+    void OpenMarketingMailingGroup();
+    void CancelMarketingMail();
+    void CloseMarketingMailingGroup();
+    // The cancel and close of either class's mailing group ("Periodical Mail", "Marketing Mail").
+    void CloseMailingGroup(const std::string& kind);
 
     // ---- helpers the steps share ----
     // Sends one command; true when a send failed.
@@ -195,6 +204,8 @@ private:
     bool StartCommunicator();
     bool CheckVersion();
     void ApplyTestIdentity();
+    // Opens and, when that went, closes one mailing group; true when the open went.
+    bool TestMailingGroup(void (TpdgMXEP::*open)(), void (TpdgMXEP::*close)());
     bool ExchangeRaw(const std::string& command, std::string& reply, bool logReply);
     void ShowWaitProgress();
     int64_t lastTrackingMs_ = -1;

@@ -1,0 +1,11 @@
+// The electronic documentation of this build, registered for start-up: the
+// eDoc dialog, the PostalOne! account dialog behind PostalOne! > Configure
+// PostalOne! Account..., the connection test behind PostalOne! > Test
+// Connection to PostalOne!, and the service the main window, the list
+// opening, the close of issue and the edoc-test verb reach
+// (NeighbourServices().eDoc).
+#pragma once
+
+class TVxApplication;
+
+void RegisterEDocForms(TVxApplication& app);

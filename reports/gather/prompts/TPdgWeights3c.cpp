@@ -1,0 +1,192 @@
+#include "reports/gather/prompts/TPdgWeights3c.h"
+
+#include "foundation/forms/TPVxDBTextEdit.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/QtText.h"
+#include "reports/engine/values/ReportText.h"
+#include "reports/gather/prompts/TPdgWeights2c.h"
+#include "reports/gather/prompts/WeightTexts.h"
+#include "shell/VxMainConfig.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+namespace {
+
+using namespace vxui;
+
+std::string Text(const TPVxDBTextEdit* edit) { return Trim(FromQt(edit->text())); }
+std::string Field(const std::string& record, std::size_t from, std::size_t length)
+{
+    return from - 1 < record.size() ? record.substr(from - 1, length) : std::string();
+}
+bool Flag(const std::string& record, std::size_t at) { return Upper(Field(record, at, 1)) == "T"; }
+std::string TF(bool on) { return on ? "T" : "F"; }
+
+}  // namespace
+
+TPdgWeights3c::TPdgWeights3c(QWidget* parent) : TPVxDialog(parent)
+{
+    setObjectName("PdgWeights3c");
+    setWindowTitle("Marketing Mail Weights");
+    gbWeight = new QGroupBox(this);
+    gbWeight->setObjectName("gbWeight");
+    auto* grid = new QGridLayout(gbWeight);
+    Label3 = new QLabel("Weight (0.0000 lbs):", gbWeight);
+    Label3->setObjectName("Label3");
+    grid->addWidget(Label3, 0, 0);
+    ed_weight = new TPVxDBTextEdit(gbWeight);
+    ed_weight->setObjectName("ed_weight");
+    grid->addWidget(ed_weight, 0, 1);
+    mds_cb = new QCheckBox("Meets Deflection Standards?", gbWeight);
+    mds_cb->setObjectName("mds_cb");
+    grid->addWidget(mds_cb, 1, 0, 1, 2);
+    RPN_cb = new QCheckBox("Repositionable Notes?", gbWeight);
+    RPN_cb->setObjectName("RPN_cb");
+    grid->addWidget(RPN_cb, 2, 0, 1, 2);
+    Label1 = new QLabel("USPS Promotioins:", gbWeight);
+    Label1->setObjectName("Label1");
+    grid->addWidget(Label1, 3, 0);
+    CB_USPS_Promotions = new QComboBox(gbWeight);
+    CB_USPS_Promotions->setObjectName("CB_USPS_Promotions");
+    CB_USPS_Promotions->addItem("None");
+    grid->addWidget(CB_USPS_Promotions, 3, 1);
+    Label2 = new QLabel("Customer Ref ID:", gbWeight);
+    Label2->setObjectName("Label2");
+    grid->addWidget(Label2, 4, 0);
+    ed_custrefid = new TPVxDBTextEdit(gbWeight);
+    ed_custrefid->setObjectName("ed_custrefid");
+    grid->addWidget(ed_custrefid, 4, 1);
+    gbWeight->setGeometry(8, 8, 370, 180);
+
+    actOK = new QAction("&OK", this);
+    actOK->setObjectName("actOK");
+    actCancel = new QAction("&Cancel", this);
+    actCancel->setObjectName("actCancel");
+    QObject::connect(actOK, &QAction::triggered, this, [this] { actOKExecute(); });
+    QObject::connect(actCancel, &QAction::triggered, this, [this] { actCancelExecute(); });
+    bbtn_ok = new QPushButton("&OK", this);
+    bbtn_ok->setObjectName("bbtn_ok");
+    bbtn_ok->setGeometry(210, 196, 80, 26);
+    bbtn_Cancel = new QPushButton("&Cancel", this);
+    bbtn_Cancel->setObjectName("bbtn_Cancel");
+    bbtn_Cancel->setGeometry(298, 196, 80, 26);
+    QObject::connect(bbtn_ok, &QPushButton::clicked, actOK, &QAction::trigger);
+    QObject::connect(bbtn_Cancel, &QPushButton::clicked, actCancel, &QAction::trigger);
+    SetDesignSize(390, 230);
+}
+
+void TPdgWeights3c::FillPromotions(const std::string& statementDate, const std::string& promotion)
+{
+    statementDate_ = statementDate;
+    CB_USPS_Promotions->clear();
+    CB_USPS_Promotions->addItem("None");
+    for (const std::string& line : SpecialPromotions().ActiveLines(statementDate))
+        CB_USPS_Promotions->addItem(ToQt(Trim(line.substr(0, 100))));
+    const int index = CB_USPS_Promotions->findText(ToQt(Trim(promotion.substr(0, 100))), Qt::MatchExactly);
+    CB_USPS_Promotions->setCurrentIndex(index > 0 ? index : 0);
+}
+
+std::string TPdgWeights3c::UnattendedRecord()
+{
+    const std::string start = "0.2000 T F";
+    const std::string keys = "List.Reports.Form3602.Default.";
+    const std::string defaults = GetConfigString(keys + "PieceWeight") + " " +
+                                 TF(GetConfigBool(keys + "MeetsDeflectionStandards")) + " " +
+                                 TF(GetConfigBool(keys + "UsesRepositionableNotes"));
+    return defaults.size() == start.size() ? defaults : start;
+}
+
+void TPdgWeights3c::Prepare(const std::string& record, const std::string& caption, bool showExtras,
+                            bool weightEditable, const std::string& fixedWeight, bool hasValues)
+{
+    gbWeight->setTitle(ToQt(!Trim(record).empty()
+                                ? "List          " + Trim(Field(record, 1, 6)) + "   for: " + caption
+                                : "Date of Statement: " + caption));
+    ed_weight->setText(hasValues ? ToQt(StripLeadingZeros(Trim(Field(record, 8, 6)))) : QString());
+    Label3->setText(!InsertWeightsByRoute || showExtras ? "Weight:" : "Base Weight:");
+    for (QWidget* w : std::initializer_list<QWidget*> {mds_cb, RPN_cb, ed_custrefid, Label2})
+        w->setVisible(showExtras);
+    mds_cb->setChecked(Flag(record, 15));
+    RPN_cb->setChecked(Flag(record, 17));
+    ed_weight->setEnabled(weightEditable);
+    if (!weightEditable)
+        ed_weight->setText(ToQt(Trim(fixedWeight)));
+    ed_custrefid->setText(ToQt(Trim(Field(record, 19, 40))));
+    ed_custrefid->setEnabled(true);
+}
+
+bool TPdgWeights3c::Execute(std::string& record, const std::string& caption, bool showExtras, bool unattended,
+                            bool weightEditable, const std::string& fixedWeight, bool hasValues,
+                            std::string& promotion, const std::string& statementDate)
+{
+    FillPromotions(statementDate, promotion);
+    bool accepted = true;
+    if (unattended) {
+        record = UnattendedRecord();
+    } else {
+        Prepare(record, caption, showExtras, weightEditable, fixedWeight, hasValues);
+        (weightEditable ? static_cast<QWidget*>(ed_weight) : mds_cb)->setFocus();
+        CenterOn(this, MainForm());
+        accepted = exec() == QDialog::Accepted;
+        record = accepted ? ResultRecord() : std::string(kCancelledRecord);
+    }
+    promotion = ChosenPromotion();
+    return accepted;
+}
+
+std::string TPdgWeights3c::ChosenPromotion() const
+{
+    const int index = CB_USPS_Promotions->currentIndex();
+    const TVxLines active = SpecialPromotions().ActiveLines(statementDate_);
+    return index > 0 && index - 1 < static_cast<int>(active.size()) ? Trim(active[static_cast<std::size_t>(index - 1)])
+                                                                    : std::string();
+}
+
+std::string TPdgWeights3c::ResultRecord() const
+{
+    std::string weight = Text(ed_weight).substr(0, 6);
+    weight = std::string(6 - weight.size(), '0') + weight;
+    return weight + " " + TF(mds_cb->isChecked()) + " " + TF(RPN_cb->isChecked()) + " " +
+           PadCut(Text(ed_custrefid), 40);
+}
+
+bool TPdgWeights3c::ValuesAccepted()
+{
+    const std::string text = Text(ed_weight);
+    double w = 0;
+    std::string error;
+    if (text.empty())
+        error = "Weight must be not be blank.";
+    else if (!ReadNumber(text, w))
+        error = "Input must be numeric.";
+    else if (!(w > 0.0003) || !(w < 1))
+        error = "Weight must be greater than 0.0003 and less than one pound.";
+    if (error.empty())
+        return true;
+    MessageDlg(error, MsgDlgType::mtError, mbOK);
+    return false;
+}
+
+void TPdgWeights3c::actOKExecute()
+{
+    if (ValuesAccepted())
+        accept();
+}
+
+void TPdgWeights3c::actCancelExecute() { reject(); }
+
+TPdgWeights3c& Weights3c()
+{
+    static QPointer<TPdgWeights3c> dialog;
+    if (!dialog)
+        dialog = new TPdgWeights3c(MainForm());
+    return *dialog;
+}

@@ -6,6 +6,8 @@
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/StoredReportDefinitions.h"
 #include "reports/gather/run/GatherReportData.h"
+#include "reports/gather/statements/PostageStatementData.h"
+#include "statements/VxPostageStatements.h"
 #include "shell/TPdmList.h"
 
 #include <cstdio>
@@ -14,7 +16,7 @@
 namespace {
 
 struct TGatherArgs {
-    std::string Id, List, Date;
+    std::string Id, List, Date, Close;
     std::vector<std::pair<int, std::string>> Answers;
 };
 
@@ -32,6 +34,8 @@ bool ParseArgs(const std::vector<std::string>& args, TGatherArgs& out)
             out.List = value;
         } else if (name == "--date") {
             out.Date = value;
+        } else if (name == "--close") {
+            out.Close = value;
         } else if (name == "--answer") {
             const std::size_t eq = value.find('=');
             const int n = eq == std::string::npos ? 0 : std::atoi(value.substr(0, eq).c_str());
@@ -81,6 +85,10 @@ bool RunGatherCommand(const std::vector<std::string>& args)
             throw EVxException("Not a date: " + a.Date);
         SetWorkingDate(true, date);
     }
+    TDateTime closeDate = 0;
+    if (!a.Close.empty() && (closeDate = StrToDateLenient(a.Close)) == 0)
+        throw EVxException("Not a date: " + a.Close);
+    MakePostageStatementWriter = [] { return std::make_shared<TVxPostageStatements>(); };
     TPdmList list;
     list.OpenList(a.List);
     TReportExecute exec;
@@ -89,13 +97,21 @@ bool RunGatherCommand(const std::vector<std::string>& args)
     LoadReportDefinition(exec, "LIST", false, false, a.Id);
     for (const auto& [n, text] : a.Answers)
         StoreDefaultAnswer(n, text);
+    // The catalog's entry when the reports folder has one (the statement
+    // runs take their archive types from it).
+    try {
+        LoadReportCatalog(exec);
+    } catch (const std::exception&) {
+    }
     ReportCtrlFlds entry;
     entry.AlphaReportID = a.Id;
     ReportCtrlFlds* const previous = CurrentReport;
-    CurrentReport = &entry;
+    ReportCtrlFlds* const catalogued = ReportCatalog ? FindReportByID(a.Id) : nullptr;
+    CurrentReport = catalogued ? catalogued : &entry;
     TReportSort state;
     state.Silent = true;
     state.NoMessages = true;
+    state.CloseDate = closeDate;
     std::uint8_t result = 0, source = 0;
     try {
         GatherReportData(state, exec, result, source, true);

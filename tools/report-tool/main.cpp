@@ -19,7 +19,7 @@
 //               [--driver D] [--output FILE]     an archive row printed again
 //   report-tool fields LIST ADDRESS_ID...        each subscriber loaded: "# ID", then SYMBOL<TAB>VALUE of
 //                                                every Address field and the rate (Gif16, Gif17[n]..Gif20[n])
-//   report-tool [--reports DIR] gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY]
+//   report-tool [--reports DIR] gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY] [--close MM/DD/YYYY]
 //                                                one gathering run: result, source, key<TAB>id per row
 //   report-tool print JOB --engine report|label|renewal --printer NAME [--driver D] [--output FILE] [--fo]
 //                                                one print job through the printing data module:
@@ -55,7 +55,7 @@ int Usage()
                          "series LIST ROUTINE SUBDIVISION MM/DD/YYYY [SET] | "
                          "reprint LIST ARCHIVE_ID --printer NAME [--label SUBSCRIBER_ID] [--driver D] [--output F] | "
                          "fields LIST ADDRESS_ID... | "
-                         "gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY] | "
+                         "gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY] [--close MM/DD/YYYY] | "
                          "print JOB --engine report|label|renewal --printer NAME [--driver D] [--output FILE] "
                          "[--fo]\n");
     return 2;

@@ -9,6 +9,7 @@
 #include "reports/gather/keys/SortKeys.h"
 #include "reports/gather/run/GatherAnswers.h"
 #include "reports/gather/run/GatherState.h"
+#include "reports/gather/run/GatherSettings.h"
 #include "reports/gather/statements/StatementInfoLines.h"
 #include "shell/TPdmList.h"
 

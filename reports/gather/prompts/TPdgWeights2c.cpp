@@ -6,7 +6,7 @@
 #include "platform/ui/QtText.h"
 #include "reports/engine/values/ReportText.h"
 #include "reports/gather/prompts/WeightTexts.h"
-#include "shell/VxMainConfig.h"
+#include "reports/gather/run/GatherSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -115,10 +115,10 @@ std::string TPdgWeights2c::UnattendedRecord()
 {
     const std::string start = "45.45 0.2000 0.0000 0.0000 0.0000 F T ";
     const std::string keys = "List.Reports.Form3541.Default.";
-    const std::string defaults = GetConfigString(keys + "AdPercentage") + " " + GetConfigString(keys + "PieceWeight") +
-                                 " 0.0000 0.0000 " + GetConfigString(keys + "RideAlongWeight") + " " +
-                                 (GetConfigBool(keys + "UsesRepositionableNotes") ? "T " : "F ") +
-                                 (GetConfigBool(keys + "MeetsDeflectionStandards") ? "T " : "F ");
+    const std::string defaults = ConfigText(keys + "AdPercentage") + " " + ConfigText(keys + "PieceWeight") +
+                                 " 0.0000 0.0000 " + ConfigText(keys + "RideAlongWeight") + " " +
+                                 (ConfigFlag(keys + "UsesRepositionableNotes") ? "T " : "F ") +
+                                 (ConfigFlag(keys + "MeetsDeflectionStandards") ? "T " : "F ");
     return defaults.size() == start.size() ? defaults : start;
 }
 
@@ -224,7 +224,7 @@ bool TPdgWeights2c::ValuesAccepted()
         errors.push_back("The minimum weight Roriravidev allows for a periodical flat mail piece is 0.0003 (lbs.)");
     else if (w > 4.4)
         errors.push_back("The maximum weight the USPS allows for a periodical flat mail piece is 4.4 (lbs.)");
-    else if (w + r > 1.25 && GetConfigBool("List.PostalSort.Periodical.Flats.Machinable"))
+    else if (w + r > 1.25 && ConfigFlag("List.PostalSort.Periodical.Flats.Machinable"))
         note = "The maximum weight for machinable periodical flats is 1.25 lbs. (20 ounces). This weight (plus the "
                "ride along weight will cause the mailing to be treated as non-machinable.";
     if (r > 0 && r > w)

@@ -7,7 +7,7 @@
 #include "reports/engine/values/ReportText.h"
 #include "reports/gather/prompts/TPdgWeights2c.h"
 #include "reports/gather/prompts/WeightTexts.h"
-#include "shell/VxMainConfig.h"
+#include "reports/gather/run/GatherSettings.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -98,9 +98,9 @@ std::string TPdgWeights3c::UnattendedRecord()
 {
     const std::string start = "0.2000 T F";
     const std::string keys = "List.Reports.Form3602.Default.";
-    const std::string defaults = GetConfigString(keys + "PieceWeight") + " " +
-                                 TF(GetConfigBool(keys + "MeetsDeflectionStandards")) + " " +
-                                 TF(GetConfigBool(keys + "UsesRepositionableNotes"));
+    const std::string defaults = ConfigText(keys + "PieceWeight") + " " +
+                                 TF(ConfigFlag(keys + "MeetsDeflectionStandards")) + " " +
+                                 TF(ConfigFlag(keys + "UsesRepositionableNotes"));
     return defaults.size() == start.size() ? defaults : start;
 }
 

@@ -3,7 +3,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "presort/core/VxPSCommon.h"
 #include "reports/gather/run/GatherState.h"
-#include "reports/gather/statements/StatementInfoLines.h"
+#include "reports/gather/run/GatherSettings.h"
 
 #include <algorithm>
 #include <cstdio>

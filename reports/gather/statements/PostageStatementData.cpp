@@ -13,6 +13,7 @@
 #include "reports/gather/prompts/WeightTexts.h"
 #include "reports/gather/run/GatherState.h"
 #include "reports/gather/statements/JobIdList.h"
+#include "reports/gather/run/GatherSettings.h"
 #include "reports/gather/statements/StatementInfoLines.h"
 #include "shell/TPdmList.h"
 #include "shell/VxMainConfig.h"
@@ -241,7 +242,8 @@ void TStatementRun::SortingFlags(std::string& line)
     const std::string version = Col(line, 219, 230);
     newStatistics_ = version.substr(0, 4) + version.substr(10, 2) > "2.4.13";
     const std::string fill = ConfigText("List.PostalSort.FillPostageStatementCompletely");
-    SetColumns(line, 497, fill.empty() ? " " : fill.substr(0, 1));
+    if (!fill.empty())
+        SetColumns(line, 497, fill.substr(0, 1));
     if (!b_.Periodical && At(line, 336) == 'Y') {
         refused_ = true;
         result_ = kGatherNothing;

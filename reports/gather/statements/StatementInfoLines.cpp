@@ -1,8 +1,9 @@
 #include "reports/gather/statements/StatementInfoLines.h"
 
+#include "reports/gather/run/GatherSettings.h"
+
 #include "foundation/text/VxStrUtil.h"
 #include "reports/gather/prompts/WeightTexts.h"
-#include "shell/VxMainConfig.h"
 
 #include <vector>
 
@@ -32,14 +33,12 @@ std::string CityStateZip(const std::string& prefix)
     return ConfigText(prefix + "City") + " " + ConfigText(prefix + "State") + " " + ConfigText(prefix + "ZIP");
 }
 
-// The pieces joined by single blanks, each in its columns, then the stored
-// rest of the line from column `restFrom`.
+// The pieces joined by single blanks, each from its first column on.
 std::string Join(const std::string& stored, const std::vector<TPiece>& pieces)
 {
     std::string line;
     for (const TPiece& piece : pieces) {
-        if (!line.empty())
-            line += " ";
+        line.resize(piece.From - 1, ' ');
         const std::size_t width = piece.To - piece.From + 1;
         line += piece.Stored ? Columns(stored, piece.From, piece.To) : PadCut(piece.Text, width);
     }
@@ -52,33 +51,6 @@ std::string Rest(const std::string& stored, std::size_t from)
 }
 
 }  // namespace
-
-std::string ConfigText(const std::string& key)
-{
-    try {
-        return GetConfigString(key);
-    } catch (const std::exception&) {
-        return "";
-    }
-}
-
-bool ConfigFlag(const std::string& key)
-{
-    try {
-        return GetConfigBool(key);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
-int ConfigInt(const std::string& key)
-{
-    try {
-        return GetConfigInt(key);
-    } catch (const std::exception&) {
-        return 0;
-    }
-}
 
 std::string Columns(const std::string& line, std::size_t from, std::size_t to)
 {
@@ -104,8 +76,7 @@ std::string RebuildPeriodicalInfoLine(const std::string& stored)
                          Key(469, 503, pub + "Publisher.USPSCustomerNumber"),
                          Key(505, 539, pub + "Publisher.USPSCapsNumber"), Key(541, 575, pub + "MailerOrPrinter.Number"),
                          Key(577, 611, pub + "MailerOrPrinter.PermitNumber"), Blanks(613, 632), Stored(634, 643),
-                         Key(645, 650, office + "LocaleKey")}) +
-           " " + Rest(stored, 652);
+                         Key(645, 650, office + "LocaleKey"), Text(652, 651 + Rest(stored, 652).size(), Rest(stored, 652))});
 }
 
 std::string RebuildMarketingInfoLine(const std::string& stored)
@@ -133,5 +104,7 @@ std::string RebuildMarketingInfoLine(const std::string& stored)
                                               "N N N N N N Y N N N "};
     const int method = ConfigInt(std + "MoveUpdateMethod");
     const std::string flags = method >= 1 && method <= 7 ? kMoveUpdate[method - 1] : "";
-    return Join(stored, pieces) + " " + flags + " " + std::string(25, ' ') + " " + std::string(25, ' ') + "  ";
+    const std::string closing = flags + " " + std::string(25, ' ') + " " + std::string(25, ' ') + "  ";
+    pieces.push_back(Text(696, 695 + closing.size(), closing));
+    return Join(stored, pieces);
 }

@@ -9,9 +9,3 @@ std::string RebuildPeriodicalInfoLine(const std::string& stored);
 std::string RebuildMarketingInfoLine(const std::string& stored);
 // Columns from..to (counted from 1) of a line, blank-padded when it is shorter.
 std::string Columns(const std::string& line, std::size_t from, std::size_t to);
-// A configuration text; empty for a key the configuration does not hold.
-std::string ConfigText(const std::string& key);
-// A configuration flag; false for a key the configuration does not hold.
-bool ConfigFlag(const std::string& key);
-// A configuration number; 0 for a key the configuration does not hold.
-int ConfigInt(const std::string& key);

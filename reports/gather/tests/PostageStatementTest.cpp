@@ -3,6 +3,8 @@
 // and the Postage Info archived again for the close.
 #include "reports/gather/prompts/TPdgWeights2c.h"
 #include "reports/gather/prompts/TPdgWeights3c.h"
+#include "reports/gather/prompts/WeightTexts.h"
+#include "reports/gather/run/GatherState.h"
 #include "reports/gather/statements/PostageStatementData.h"
 #include "reports/gather/tests/GatherTestList.h"
 
@@ -209,6 +211,42 @@ TEST_F(PostageStatementTest, UnattendedPeriodicalsStatementRegeneratesTheClosesO
               std::vector<std::string> {"0K Periodicals Statement"});
     EXPECT_EQ(engine_.CurrentArchiveRowID,
               std::stoi(Column("select POSTAL_REP_ARCHIVE_ID from TBL_POSTAL_REP_ARCHIVE where REPORT_TYPE = 'PER3541'")[0]));
+}
+
+TEST_F(PostageStatementTest, UnattendedMarketingStatementCompletesTheInformationLine)
+{
+    SetKey("List.PostalSort.Standard.PermitNumber", std::string("PERMIT-55"));
+    SetKey("List.PostalSort.Standard.PermitHolder.Line1", std::string("Shopper News"));
+    SetKey("List.PostalSort.Standard.MoveUpdateMethod", 2);
+    SetKey("List.Reports.Form3602.Default.PieceWeight", std::string("0.3000"));
+    const std::string saved = ReportDebugFolder;
+    ReportDebugFolder = folder_->Path() + "/";
+    Archive("ZY", "STDINFO", FileLines(Source("testdata/reports/marketing-close.stats")));
+    const TRun run = RunStatement("0U", true);
+    ReportDebugFolder = saved;
+    EXPECT_EQ(run.Result, 0);
+    EXPECT_EQ(run.Source, 43);
+
+    const TVxLines stats = Stored("STDINFO");
+    ASSERT_FALSE(stats.empty());
+    EXPECT_EQ(stats.back().substr(0, 5), "JobID");
+    bool infoLine = false;
+    for (const std::string& line : stats) {
+        if (line[0] == '9') {
+            infoLine = true;
+            EXPECT_EQ(line.substr(8, 15), PadCut("PERMIT-55", 15));
+            EXPECT_EQ(line.substr(86, 10), "07/15/2026");  // the stored mailing date
+            EXPECT_EQ(line.substr(97, 35), PadCut("Shopper News", 35));
+            EXPECT_EQ(line.substr(695, 20), "N Y N N N N N N N N ");
+        }
+        if (line[0] == '?' && line.substr(2, 6) != "999999") {
+            EXPECT_DOUBLE_EQ(std::stod(line.substr(559, 6)), 0.3);
+        }
+    }
+    EXPECT_TRUE(infoLine);
+    EXPECT_GT(Stored("STD3602").size(), 10u);
+    // The regeneration's trace holds the lines collected.
+    EXPECT_EQ(FileLines(folder_->Path() + "/freeze.txt").size(), stats.size() - 1);
 }
 
 TEST_F(PostageStatementTest, PrintedOrMissingPostageInfoIsNotRegenerated)

@@ -94,6 +94,15 @@ void TPdgWeights3c::FillPromotions(const std::string& statementDate, const std::
     CB_USPS_Promotions->setCurrentIndex(index > 0 ? index : 0);
 }
 
+std::string TPdgWeights3c::PromotionInForce(const std::string& statementDate, const std::string& promotion)
+{
+    const std::string name = Trim(promotion.substr(0, 100));
+    for (const std::string& line : SpecialPromotions().ActiveLines(statementDate))
+        if (!name.empty() && Trim(line.substr(0, 100)) == name)
+            return Trim(line);
+    return "";
+}
+
 std::string TPdgWeights3c::UnattendedRecord()
 {
     const std::string start = "0.2000 T F";

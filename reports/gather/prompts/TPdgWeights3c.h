@@ -34,6 +34,9 @@ public:
     // The chosen promotion's line, empty for "None".
     std::string ChosenPromotion() const;
     static std::string UnattendedRecord();
+    // The trimmed line of the named promotion when it is in force on the
+    // date, else empty (what an unattended run claims).
+    static std::string PromotionInForce(const std::string& statementDate, const std::string& promotion);
     static constexpr const char* kCancelledRecord = "0.0000 T F";
 
     void actOKExecute();

@@ -98,6 +98,29 @@ TVxLines EngineLines(const std::function<const char*()>& next, bool keepPageMark
     return lines;
 }
 
+// The prompts; an unattended run takes the list's defaults without a dialog.
+bool AskPeriodicalWeights(std::string& record, const std::string& caption, bool printed, bool baseWeightOnly)
+{
+    if (GatherRun.Unattended) {
+        record = TPdgWeights2c::UnattendedRecord();
+        return true;
+    }
+    return Weights2c().Execute(record, caption, false, printed, baseWeightOnly);
+}
+
+bool AskMarketingWeights(std::string& record, const std::string& caption, bool showExtras, bool weightEditable,
+                         const std::string& fixedWeight, bool printed, std::string& promotion,
+                         const std::string& statementDate)
+{
+    if (GatherRun.Unattended) {
+        record = TPdgWeights3c::UnattendedRecord();
+        promotion = TPdgWeights3c::PromotionInForce(statementDate, promotion);
+        return true;
+    }
+    return Weights3c().Execute(record, caption, showExtras, false, weightEditable, fixedWeight, printed, promotion,
+                               statementDate);
+}
+
 class TStatementRun {
 public:
     TStatementRun(const TBranch& branch, std::uint8_t& result)
@@ -326,7 +349,6 @@ double TStatementRun::CombinationWeight(const std::string& record) const
 
 void TStatementRun::PeriodicalWeights(std::string& record)
 {
-    const bool unattended = GatherRun.Unattended;
     const bool printed = state_.StatementPrinted;
     const auto promptText = [&](const std::string& weight) {
         return Col(record, 10, 15) + " " + weight + " " + Col(record, 33, 38) + " " + Col(record, 54, 58) + " " +
@@ -341,7 +363,7 @@ void TStatementRun::PeriodicalWeights(std::string& record)
         const std::string weight =
             combined ? ShortestDecimal(Number(Col(record, 24, 29)) - CombinationWeight(record)) : Col(record, 24, 29);
         std::string answer = promptText(LeftPad(Trim(weight), '0'));
-        if (Weights2c().Execute(answer, caption_, unattended, printed, true)) {
+        if (AskPeriodicalWeights(answer, caption_, printed, true)) {
             record = RewriteFromPeriodicalAnswer(record, answer);
             baseWeight_ = Number(Col(answer, 7, 12));
         } else {
@@ -354,7 +376,7 @@ void TStatementRun::PeriodicalWeights(std::string& record)
             weight = LeftPad(ShortestDecimal(baseWeight_ + (combined ? CombinationWeight(record) : 0)), ' ');
         markNotes();
         std::string answer = promptText(weight);
-        if (Weights2c().Execute(answer, caption_, unattended, printed, false))
+        if (AskPeriodicalWeights(answer, caption_, printed, false))
             record = RewriteFromPeriodicalAnswer(record, answer);
         else
             result_ = kGatherNothing;
@@ -363,7 +385,6 @@ void TStatementRun::PeriodicalWeights(std::string& record)
 
 void TStatementRun::MarketingWeights(std::string& record)
 {
-    const bool unattended = GatherRun.Unattended;
     const bool printed = state_.StatementPrinted;
     const auto details = [&](const std::string& head, const std::string& weight) {
         return head + " " + weight + " " + Col(record, 85, 85) + " " + Col(record, 72, 72) + " " + Col(record, 230, 269);
@@ -374,7 +395,7 @@ void TStatementRun::MarketingWeights(std::string& record)
         const std::string weight =
             combined ? ShortestDecimal(Number(Col(record, 24, 29)) - CombinationWeight(record)) : Col(record, 24, 29);
         std::string answer = details(std::string(6, ' '), LeftPad(Trim(weight), '0'));
-        if (Weights3c().Execute(answer, caption_, false, unattended, true, "", printed, promotion, mailingDate_))
+        if (AskMarketingWeights(answer, caption_, false, true, "", printed, promotion, mailingDate_))
             baseWeight_ = Number(Col(answer, 1, 6));
         else
             result_ = kGatherNothing;
@@ -384,16 +405,14 @@ void TStatementRun::MarketingWeights(std::string& record)
             LeftPad(ShortestDecimal(baseWeight_ + (combined ? CombinationWeight(record) : 0)), ' ');
         std::string answer = details(Col(record, 10, 15), weight);
         // A cancel here stops the statement as every other prompt's does.
-        if (Weights3c().Execute(answer, caption_, afterOctober2010_, unattended, false, weight, printed, promotion,
-                                mailingDate_))
+        if (AskMarketingWeights(answer, caption_, afterOctober2010_, false, weight, printed, promotion, mailingDate_))
             record = RewriteFromMarketingAnswer(record, answer, weight, promotion);
         else
             result_ = kGatherNothing;
     }
     if (!insertsPresent_ && !Stopped()) {
         std::string answer = details(Col(record, 10, 15), Col(record, 24, 29));
-        if (Weights3c().Execute(answer, caption_, afterOctober2010_, unattended, true, "", printed, promotion,
-                                mailingDate_)) {
+        if (AskMarketingWeights(answer, caption_, afterOctober2010_, true, "", printed, promotion, mailingDate_)) {
             baseWeight_ = Number(Col(answer, 1, 6));
             record = RewriteFromMarketingAnswer(record, answer, LeftPad(ShortestDecimal(baseWeight_), ' '), promotion);
         } else {

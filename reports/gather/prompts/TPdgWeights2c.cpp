@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "reports/engine/values/ReportText.h"
+#include "reports/gather/prompts/PromptParts.h"
 #include "reports/gather/prompts/WeightTexts.h"
 #include "reports/gather/run/GatherSettings.h"
 
@@ -26,12 +27,6 @@ using namespace vxui;
 
 std::string Text(const TPVxDBTextEdit* edit) { return Trim(FromQt(edit->text())); }
 void SetText(TPVxDBTextEdit* edit, const std::string& text) { edit->setText(ToQt(text)); }
-std::string Field(const std::string& record, std::size_t from, std::size_t length)
-{
-    return from - 1 < record.size() ? record.substr(from - 1, length) : std::string();
-}
-bool Flag(const std::string& record, std::size_t at) { return Upper(Field(record, at, 1)) == "T"; }
-std::string TF(bool on) { return on ? "T" : "F"; }
 
 // A percentage text in its five columns: as typed when it fits, else
 // rounded to two decimals.
@@ -94,20 +89,11 @@ TPdgWeights2c::TPdgWeights2c(QWidget* parent) : TPVxDialog(parent)
     grid->addWidget(mds_cb, 5, 0, 1, 2);
     gbWeights->setGeometry(8, 8, 370, 210);
 
-    actOK = new QAction("&OK", this);
-    actOK->setObjectName("actOK");
-    actCancel = new QAction("&Cancel", this);
-    actCancel->setObjectName("actCancel");
-    QObject::connect(actOK, &QAction::triggered, this, [this] { actOKExecute(); });
-    QObject::connect(actCancel, &QAction::triggered, this, [this] { actCancelExecute(); });
-    bbtn_ok = new QPushButton("&OK", this);
-    bbtn_ok->setObjectName("bbtn_ok");
-    bbtn_ok->setGeometry(210, 228, 80, 26);
-    bbtn_Cancel = new QPushButton("&Cancel", this);
-    bbtn_Cancel->setObjectName("bbtn_Cancel");
-    bbtn_Cancel->setGeometry(298, 228, 80, 26);
-    QObject::connect(bbtn_ok, &QPushButton::clicked, actOK, &QAction::trigger);
-    QObject::connect(bbtn_Cancel, &QPushButton::clicked, actCancel, &QAction::trigger);
+    const TPromptButtons buttons = AddPromptButtons(*this, 228, [this] { actOKExecute(); }, [this] { actCancelExecute(); });
+    actOK = buttons.actOK;
+    actCancel = buttons.actCancel;
+    bbtn_ok = buttons.bbtn_ok;
+    bbtn_Cancel = buttons.bbtn_Cancel;
     SetDesignSize(390, 262);
 }
 
@@ -135,19 +121,19 @@ void TPdgWeights2c::Prepare(const std::string& record, const std::string& captio
 {
     baseWeightOnly_ = baseWeightOnly;
     gbWeights->setTitle(ToQt(baseWeightOnly ? "Base Weight for: " + caption
-                                            : "List " + Trim(Field(record, 1, 6)) + "   for: " + caption));
+                                            : "List " + Trim(RecordField(record, 1, 6)) + "   for: " + caption));
     if (statementPrinted) {
-        SetText(ed_adprcnt, StripLeadingZeros(Trim(Field(record, 22, 5))));
-        SetText(ed_weight, StripLeadingZeros(Trim(Field(record, 8, 6))));
-        SetText(ed_raweight, StripLeadingZeros(Trim(Field(record, 15, 6))));
+        SetText(ed_adprcnt, StripLeadingZeros(Trim(RecordField(record, 22, 5))));
+        SetText(ed_weight, StripLeadingZeros(Trim(RecordField(record, 8, 6))));
+        SetText(ed_raweight, StripLeadingZeros(Trim(RecordField(record, 15, 6))));
     } else {
         SetText(ed_adprcnt, "");
-        SetText(ed_weight, InsertWeightsByRoute && !baseWeightOnly ? Trim(Field(record, 8, 6)) : "");
+        SetText(ed_weight, InsertWeightsByRoute && !baseWeightOnly ? Trim(RecordField(record, 8, 6)) : "");
         SetText(ed_raweight, "");
     }
-    cbRN->setChecked(Flag(record, 28));
-    mds_cb->setChecked(Flag(record, 30));
-    SetText(ed_custrefid, Trim(Field(record, 32, 40)));
+    cbRN->setChecked(RecordFlag(record, 28));
+    mds_cb->setChecked(RecordFlag(record, 30));
+    SetText(ed_custrefid, Trim(RecordField(record, 32, 40)));
     SetMode(baseWeightOnly);
 }
 
@@ -174,7 +160,7 @@ bool TPdgWeights2c::Execute(std::string& record, const std::string& caption, boo
 std::string TPdgWeights2c::ResultRecord() const
 {
     return PercentageColumns(Text(ed_adprcnt)) + " " + WeightColumns(Text(ed_weight)) + " 0.0000 0.0000 " +
-           WeightColumns(Text(ed_raweight)) + " " + TF(cbRN->isChecked()) + " " + TF(mds_cb->isChecked()) + " " +
+           WeightColumns(Text(ed_raweight)) + " " + FlagText(cbRN->isChecked()) + " " + FlagText(mds_cb->isChecked()) + " " +
            PadCut(Text(ed_custrefid), 40);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/ui/QtText.h"
 #include "reports/engine/values/ReportText.h"
 #include "reports/gather/prompts/TPdgWeights2c.h"
+#include "reports/gather/prompts/PromptParts.h"
 #include "reports/gather/prompts/WeightTexts.h"
 #include "reports/gather/run/GatherSettings.h"
 
@@ -23,12 +24,6 @@ namespace {
 using namespace vxui;
 
 std::string Text(const TPVxDBTextEdit* edit) { return Trim(FromQt(edit->text())); }
-std::string Field(const std::string& record, std::size_t from, std::size_t length)
-{
-    return from - 1 < record.size() ? record.substr(from - 1, length) : std::string();
-}
-bool Flag(const std::string& record, std::size_t at) { return Upper(Field(record, at, 1)) == "T"; }
-std::string TF(bool on) { return on ? "T" : "F"; }
 
 }  // namespace
 
@@ -66,20 +61,11 @@ TPdgWeights3c::TPdgWeights3c(QWidget* parent) : TPVxDialog(parent)
     grid->addWidget(ed_custrefid, 4, 1);
     gbWeight->setGeometry(8, 8, 370, 180);
 
-    actOK = new QAction("&OK", this);
-    actOK->setObjectName("actOK");
-    actCancel = new QAction("&Cancel", this);
-    actCancel->setObjectName("actCancel");
-    QObject::connect(actOK, &QAction::triggered, this, [this] { actOKExecute(); });
-    QObject::connect(actCancel, &QAction::triggered, this, [this] { actCancelExecute(); });
-    bbtn_ok = new QPushButton("&OK", this);
-    bbtn_ok->setObjectName("bbtn_ok");
-    bbtn_ok->setGeometry(210, 196, 80, 26);
-    bbtn_Cancel = new QPushButton("&Cancel", this);
-    bbtn_Cancel->setObjectName("bbtn_Cancel");
-    bbtn_Cancel->setGeometry(298, 196, 80, 26);
-    QObject::connect(bbtn_ok, &QPushButton::clicked, actOK, &QAction::trigger);
-    QObject::connect(bbtn_Cancel, &QPushButton::clicked, actCancel, &QAction::trigger);
+    const TPromptButtons buttons = AddPromptButtons(*this, 196, [this] { actOKExecute(); }, [this] { actCancelExecute(); });
+    actOK = buttons.actOK;
+    actCancel = buttons.actCancel;
+    bbtn_ok = buttons.bbtn_ok;
+    bbtn_Cancel = buttons.bbtn_Cancel;
     SetDesignSize(390, 230);
 }
 
@@ -108,8 +94,8 @@ std::string TPdgWeights3c::UnattendedRecord()
     const std::string start = "0.2000 T F";
     const std::string keys = "List.Reports.Form3602.Default.";
     const std::string defaults = ConfigText(keys + "PieceWeight") + " " +
-                                 TF(ConfigFlag(keys + "MeetsDeflectionStandards")) + " " +
-                                 TF(ConfigFlag(keys + "UsesRepositionableNotes"));
+                                 FlagText(ConfigFlag(keys + "MeetsDeflectionStandards")) + " " +
+                                 FlagText(ConfigFlag(keys + "UsesRepositionableNotes"));
     return defaults.size() == start.size() ? defaults : start;
 }
 
@@ -117,18 +103,18 @@ void TPdgWeights3c::Prepare(const std::string& record, const std::string& captio
                             bool weightEditable, const std::string& fixedWeight, bool hasValues)
 {
     gbWeight->setTitle(ToQt(!Trim(record).empty()
-                                ? "List          " + Trim(Field(record, 1, 6)) + "   for: " + caption
+                                ? "List          " + Trim(RecordField(record, 1, 6)) + "   for: " + caption
                                 : "Date of Statement: " + caption));
-    ed_weight->setText(hasValues ? ToQt(StripLeadingZeros(Trim(Field(record, 8, 6)))) : QString());
+    ed_weight->setText(hasValues ? ToQt(StripLeadingZeros(Trim(RecordField(record, 8, 6)))) : QString());
     Label3->setText(!InsertWeightsByRoute || showExtras ? "Weight:" : "Base Weight:");
     for (QWidget* w : std::initializer_list<QWidget*> {mds_cb, RPN_cb, ed_custrefid, Label2})
         w->setVisible(showExtras);
-    mds_cb->setChecked(Flag(record, 15));
-    RPN_cb->setChecked(Flag(record, 17));
+    mds_cb->setChecked(RecordFlag(record, 15));
+    RPN_cb->setChecked(RecordFlag(record, 17));
     ed_weight->setEnabled(weightEditable);
     if (!weightEditable)
         ed_weight->setText(ToQt(Trim(fixedWeight)));
-    ed_custrefid->setText(ToQt(Trim(Field(record, 19, 40))));
+    ed_custrefid->setText(ToQt(Trim(RecordField(record, 19, 40))));
     ed_custrefid->setEnabled(true);
 }
 
@@ -163,7 +149,7 @@ std::string TPdgWeights3c::ResultRecord() const
 {
     std::string weight = Text(ed_weight).substr(0, 6);
     weight = std::string(6 - weight.size(), '0') + weight;
-    return weight + " " + TF(mds_cb->isChecked()) + " " + TF(RPN_cb->isChecked()) + " " +
+    return weight + " " + FlagText(mds_cb->isChecked()) + " " + FlagText(RPN_cb->isChecked()) + " " +
            PadCut(Text(ed_custrefid), 40);
 }
 

@@ -3,17 +3,16 @@
 // rotation marks of the archived bundle reports.
 #include "reports/gather/archive/ArchivedPostalData.h"
 #include "reports/gather/run/GatherAnswers.h"
-#include "reports/gather/tests/GatherTestList.h"
+#include "reports/gather/tests/GatherConfigTest.h"
 
 #include "foundation/text/VxDateTime.h"
 #include "reports/engine/run/TextReportRun.h"
-#include "shell/tests/ShellConfigSupport.h"
 
 #include <memory>
 
 namespace {
 
-using gathertest::GatherListTest;
+using gathertest::GatherConfigTest;
 
 // A sort-table line of a route: list number, ZIP, route, the four counts
 // (the first holds `count`), container, sampled flag, sequence, bundle.
@@ -114,13 +113,11 @@ TEST(Contingency, ReasonAndEscapedComment)
     EXPECT_EQ(lines[2], "<mln05c></mln05c>");
 }
 
-class ArchivedPostalDataTest : public GatherListTest {
+class ArchivedPostalDataTest : public GatherConfigTest {
 protected:
     void SetUp() override
     {
-        GatherListTest::SetUp();
-        config_ = std::make_unique<shelltest::TestConfig>();
-        list_->BindListConfig();
+        GatherConfigTest::SetUp();
         Exec("delete from TBL_POSTAL_REP_ARCHIVE");
         Exec("delete from TBL_SMART_SAMPLING");
         SetWorkingDate(true, EncodeDate(2026, 7, 1));
@@ -132,24 +129,7 @@ protected:
     {
         SetWorkingDate(false, 0);
         GatherRun.State = &ReportSort;
-        list_->UnbindListConfig();
-        config_.reset();
-        GatherListTest::TearDown();
-    }
-    std::int64_t Archive(const std::string& alpha, const std::string& type, const TVxLines& lines)
-    {
-        const std::int64_t id = list_->dbcList.Gen_Id("GEN_TBL_POSTAL_REP_ARCHIVE_ID");
-        TVxFBQuery q(list_->dbcList, list_->ibtList);
-        q.SetSQL("insert into TBL_POSTAL_REP_ARCHIVE (POSTAL_REP_ARCHIVE_ID, CLOSE_DATE, REPORT_TYPE, ALPHA_REPORT_ID, "
-                 "REPORT_DATA) values (:ID, :D, :T, :A, :R)");
-        q.ParamByName("ID").SetAsInt64(id);
-        q.ParamByName("D").SetAsDateTime(EncodeDate(2026, 7, 1));
-        q.ParamByName("T").SetAsString(type);
-        q.ParamByName("A").SetAsString(alpha);
-        q.ParamByName("R").SetAsBlob(TextOfLines(lines));
-        q.ExecQuery();
-        q.Close();
-        return id;
+        GatherConfigTest::TearDown();
     }
     static TVxLines Stored(std::int64_t id)
     {
@@ -162,7 +142,6 @@ protected:
         line.replace(column - 1, text.size(), text);
         return line;
     }
-    std::unique_ptr<shelltest::TestConfig> config_;
     TReportSort state_;
 };
 
@@ -173,7 +152,7 @@ TEST_F(ArchivedPostalDataTest, JobInfoRowsOfASentAndAnUnsentMailing)
     std::string line3 = Line(23, "07/01/2026");
     line3.replace(82, 10, "07/03/2026");
     const std::string xmlmail = "XMLMAIL JOB-0001             GROUP-77            x";
-    Archive("ZX", "PERSTATS", {"0", Line(120, "Weekly Herald"), line3, "?", xmlmail});
+    ArchiveRow("ZX", "PERSTATS", {"0", Line(120, "Weekly Herald"), line3, "?", xmlmail});
     std::uint8_t result = 0;
     GatherMailingJobInfo(result);
     EXPECT_EQ(result, 0);
@@ -183,7 +162,7 @@ TEST_F(ArchivedPostalDataTest, JobInfoRowsOfASentAndAnUnsentMailing)
                                          "Mailer Group ID: GROUP-77"}));
 
     Exec("delete from TBL_POSTAL_REP_ARCHIVE");
-    Archive("ZY", "STDSTATS", {"0", Line(120, "Shopper"), Line(87, "07/02/2026"), "XMLMAIL " + std::string(40, 'x')});
+    ArchiveRow("ZY", "STDSTATS", {"0", Line(120, "Shopper"), Line(87, "07/02/2026"), "XMLMAIL " + std::string(40, 'x')});
     GatherMailingJobInfo(result);
     EXPECT_EQ(Column("select SORT_KEY from TBL_SORT order by SORT_ID"),
               (std::vector<std::string> {"List Name: Shopper", " ", "Mailing Date: 07/02/2026", " ",
@@ -193,7 +172,7 @@ TEST_F(ArchivedPostalDataTest, JobInfoRowsOfASentAndAnUnsentMailing)
 TEST_F(ArchivedPostalDataTest, ContingencyReasonIsWrittenIntoThePrintedRow)
 {
     Define("<Sort><Field Name=\"Contengency_sor\"/></Sort>");
-    const std::int64_t id = Archive("3T", "CONTINGENCY", {"<x>", "<mln05e></mln05e>", "<mln05c>-</mln05c>"});
+    const std::int64_t id = ArchiveRow("3T", "CONTINGENCY", {"<x>", "<mln05e></mln05e>", "<mln05c>-</mln05c>"});
     engine_.CurrentArchiveRowID = static_cast<int>(id);
     SetReportAnswer(1, "Y");
     SetReportAnswer(4, "Outage at 5 & 6");
@@ -208,7 +187,7 @@ TEST_F(ArchivedPostalDataTest, SampledRoutesOfTheClose)
 {
     Define("<Sort><Field Name=\"Sampling\"/></Sort>");
     entry_.AlphaReportID = "1I";
-    Archive("ZX", "PERSTATS",
+    ArchiveRow("ZX", "PERSTATS",
             {"0", SortLine("10002", "C002", 10, "000101", true, "000000002"),
              SortLine("10002", "C002", 5, "000102", false, "000000004"),
              SortLine("10003", "C003", 4, "000103", false, "000000005"), "LASTZ"});
@@ -239,9 +218,9 @@ TEST_F(ArchivedPostalDataTest, SampledRoutesOfTheClose)
 TEST_F(ArchivedPostalDataTest, RotationMarksAreStoredInThePrintedRow)
 {
     Define("<Sort><Field Name=\"3541_sort\"/></Sort>");
-    config_->Service().SetConfigValue("List.PostalSort.Periodical.Rotate.SmallestBundleSize", TVxVariant(2));
-    config_->Service().SetConfigValue("List.PostalSort.Periodical.Rotate.NumberOfRotations", TVxVariant(1));
-    const std::int64_t id = Archive("36", "PERBUNDLES", {"a     R       000001", "b             000001",
+    SetKey("List.PostalSort.Periodical.Rotate.SmallestBundleSize", TVxVariant(2));
+    SetKey("List.PostalSort.Periodical.Rotate.NumberOfRotations", TVxVariant(1));
+    const std::int64_t id = ArchiveRow("36", "PERBUNDLES", {"a     R       000001", "b             000001",
                                                          "c             000001", "d             000001", "end"});
     engine_.CurrentArchiveRowID = static_cast<int>(id);
     SetReportAnswer(6, "Y");
@@ -254,7 +233,7 @@ TEST_F(ArchivedPostalDataTest, Ps3553TextOfTheNewestClose)
 {
     Define("<Sort><Field Name=\"3553_report\"/></Sort>");
     engine_.ListFileName = "/lists/Weekly.zcl";
-    Archive("3K", "USPS3553", {"List *2......", "Valid 05/3/2024 to *11"});
+    ArchiveRow("3K", "USPS3553", {"List *2......", "Valid 05/3/2024 to *11"});
     EXPECT_EQ(Gather().Result, 0);
     ASSERT_TRUE(engine_.FormDataLines);
     EXPECT_EQ(*engine_.FormDataLines, (TVxLines {"List Weekly..", "Valid 05/3/2024 to 10/30/2024"}));

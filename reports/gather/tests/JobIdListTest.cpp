@@ -2,10 +2,9 @@
 // sorted sort table, a new Job ID where the group value changes.
 #include "reports/gather/statements/JobIdList.h"
 #include "reports/gather/run/GatherState.h"
-#include "reports/gather/tests/GatherTestList.h"
+#include "reports/gather/tests/GatherConfigTest.h"
 
 #include "presort/core/VxPSCommon.h"
-#include "shell/tests/ShellConfigSupport.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <fstream>
@@ -14,7 +13,7 @@
 
 namespace {
 
-using gathertest::GatherListTest;
+using gathertest::GatherConfigTest;
 
 // A sort-table line of the list number (right-aligned in 3-8), its first
 // sort key (10-15) and its group value (704-708).
@@ -28,23 +27,19 @@ std::string SortLine(const std::string& list, const std::string& key, const std:
     return line;
 }
 
-class JobIdListTest : public GatherListTest {
+class JobIdListTest : public GatherConfigTest {
 protected:
     void SetUp() override
     {
-        GatherListTest::SetUp();
-        config_ = std::make_unique<shelltest::TestConfig>();
-        list_->BindListConfig();
-        config_->Service().SetConfigValue("List.ID", TVxVariant(12));
+        GatherConfigTest::SetUp();
+        SetKey("List.ID", TVxVariant(12));
         saved_ = ReportDebugFolder;
         ReportDebugFolder = folder_->Path() + "/";
     }
     void TearDown() override
     {
         ReportDebugFolder = saved_;
-        list_->UnbindListConfig();
-        config_.reset();
-        GatherListTest::TearDown();
+        GatherConfigTest::TearDown();
     }
     // The Job ID's list part of the four digits.
     static std::string ListPart(const std::string& digits)
@@ -59,7 +54,6 @@ protected:
             return 0;
         }
     }
-    std::unique_ptr<shelltest::TestConfig> config_;
     std::string saved_;
 };
 

@@ -6,7 +6,7 @@
 #include "reports/gather/prompts/WeightTexts.h"
 #include "reports/gather/run/GatherState.h"
 #include "reports/gather/statements/PostageStatementData.h"
-#include "reports/gather/tests/GatherTestList.h"
+#include "reports/gather/tests/GatherConfigTest.h"
 
 #include "foundation/forms/TPVxDBTextEdit.h"
 #include "foundation/text/VxDateTime.h"
@@ -15,7 +15,6 @@
 #include "presort/core/tests/SharedTables.h"
 #include "reports/engine/run/TextReportRun.h"
 #include "reports/engine/values/ReportText.h"
-#include "shell/tests/ShellConfigSupport.h"
 #include "statements/VxPostageStatements.h"
 
 #include <QAction>
@@ -30,7 +29,7 @@
 
 namespace {
 
-using gathertest::GatherListTest;
+using gathertest::GatherConfigTest;
 using namespace vxui;
 
 std::string Source(const std::string& relative) { return std::string(VX_SOURCE_DIR) + "/" + relative; }
@@ -56,14 +55,12 @@ void ExpectGolden(const TVxLines& lines, const std::string& name)
     EXPECT_EQ(lines, golden) << name;
 }
 
-class PostageStatementTest : public GatherListTest {
+class PostageStatementTest : public GatherConfigTest {
 protected:
     void SetUp() override
     {
         EnsureQtApp();
-        GatherListTest::SetUp();
-        config_ = std::make_unique<shelltest::TestConfig>();
-        list_->BindListConfig();
+        GatherConfigTest::SetUp();
         Exec("delete from TBL_POSTAL_REP_ARCHIVE");
         Exec("delete from TBL_INSERT_ROUTE");
         Exec("delete from TBL_INSERT");
@@ -84,9 +81,7 @@ protected:
         MakePostageStatementWriter = nullptr;
         StatementPostalDataFolder.clear();
         SetWorkingDate(false, 0);
-        list_->UnbindListConfig();
-        config_.reset();
-        GatherListTest::TearDown();
+        GatherConfigTest::TearDown();
     }
     void AddCatalogEntry(const char* id, const char* name, const char* type, const char* infoId, const char* infoType)
     {
@@ -98,27 +93,6 @@ protected:
         entry->CurrentReportAFN = infoType;
         entry->FirstSubDivision = true;
         ReportCatalog->push_back(std::move(entry));
-    }
-    void SetKey(const std::string& key, const TVxVariant& value) { config_->Service().SetConfigValue(key, value); }
-
-    std::int64_t Archive(const char* alpha, const char* type, const TVxLines& lines, bool printed = false)
-    {
-        const std::int64_t id = list_->dbcList.Gen_Id("GEN_TBL_POSTAL_REP_ARCHIVE_ID");
-        TVxFBQuery q(list_->dbcList, list_->ibtList);
-        q.SetSQL("insert into TBL_POSTAL_REP_ARCHIVE (POSTAL_REP_ARCHIVE_ID, CLOSE_DATE, REPORT_TYPE, ALPHA_REPORT_ID, "
-                 "PRINTED_DATE, REPORT_DATA) values (:ID, :D, :T, :A, :P, :R)");
-        q.ParamByName("ID").SetAsInt64(id);
-        q.ParamByName("D").SetAsDateTime(EncodeDate(2026, 7, 1));
-        q.ParamByName("T").SetAsString(type);
-        q.ParamByName("A").SetAsString(alpha);
-        if (printed)
-            q.ParamByName("P").SetAsDateTime(EncodeDate(2026, 7, 2));
-        else
-            q.ParamByName("P").Clear();
-        q.ParamByName("R").SetAsBlob(TextOfLines(lines));
-        q.ExecQuery();
-        q.Close();
-        return id;
     }
     static TVxLines Stored(const std::string& type)
     {
@@ -161,7 +135,6 @@ protected:
         timer->start(5);
     }
 
-    std::unique_ptr<shelltest::TestConfig> config_;
     int archiveId_ = 0;
 };
 
@@ -178,8 +151,8 @@ TEST_F(PostageStatementTest, UnattendedPeriodicalsStatementRegeneratesTheClosesO
     TVxLines close = FileLines(Source("testdata/reports/periodicals-close.stats"));
     close.push_back("MAILXML stale line of an earlier send");
     close.push_back("POSTAGEDUE     PieceCount:1,");
-    const std::int64_t info = Archive("ZX", "PERINFO", close);
-    Archive("23", "PERQUALRPRT", {"old qualification report"});
+    const std::int64_t info = ArchiveRow("ZX", "PERINFO", close);
+    ArchiveRow("23", "PERQUALRPRT", {"old qualification report"});
 
     const TRun run = RunStatement("0K", true);
     EXPECT_EQ(run.Result, 0);
@@ -221,7 +194,7 @@ TEST_F(PostageStatementTest, UnattendedMarketingStatementCompletesTheInformation
     SetKey("List.Reports.Form3602.Default.PieceWeight", std::string("0.3000"));
     const std::string saved = ReportDebugFolder;
     ReportDebugFolder = folder_->Path() + "/";
-    Archive("ZY", "STDINFO", FileLines(Source("testdata/reports/marketing-close.stats")));
+    ArchiveRow("ZY", "STDINFO", FileLines(Source("testdata/reports/marketing-close.stats")));
     const TRun run = RunStatement("0U", true);
     ReportDebugFolder = saved;
     EXPECT_EQ(run.Result, 0);
@@ -254,10 +227,10 @@ TEST_F(PostageStatementTest, PrintedOrMissingPostageInfoIsNotRegenerated)
     // No archive rows at all.
     EXPECT_EQ(RunStatement("0K", true).Result, 27);
     // Another close only.
-    Archive("ZY", "STDINFO", {"0"});
+    ArchiveRow("ZY", "STDINFO", {"0"});
     EXPECT_EQ(RunStatement("0K", true).Result, 27);
     // Printed already: nothing is written, the report goes on.
-    Archive("ZX", "PERINFO", FileLines(Source("testdata/reports/periodicals-close.stats")), true);
+    ArchiveRow("ZX", "PERINFO", FileLines(Source("testdata/reports/periodicals-close.stats")), true);
     EXPECT_EQ(RunStatement("0K", true).Result, 0);
     EXPECT_EQ(Stored("PER3541"), TVxLines {"(no row)"});
     EXPECT_EQ(Stored("PERINFO"), FileLines(Source("testdata/reports/periodicals-close.stats")));
@@ -266,7 +239,7 @@ TEST_F(PostageStatementTest, PrintedOrMissingPostageInfoIsNotRegenerated)
 TEST_F(PostageStatementTest, ACancelledPeriodicalsPromptWritesNothing)
 {
     const TVxLines close = FileLines(Source("testdata/reports/periodicals-close.stats"));
-    Archive("ZX", "PERINFO", close);
+    ArchiveRow("ZX", "PERINFO", close);
     AnswerPrompts({[] { Weights2c().actCancel->trigger(); }});
     EXPECT_EQ(RunStatement("0K", false).Result, 27);
     EXPECT_EQ(Stored("PERINFO"), close);
@@ -279,7 +252,7 @@ TEST_F(PostageStatementTest, MarketingMailWithInsertsAsksTheBaseWeightThenStopsO
          "0.05, 'T', 'T')");
     Exec("insert into TBL_INSERT_ROUTE (INSERT_ROUTE_ID, ROUTE_CODE, CARRT, INSERT_ID) values (1, '10003', 'C001', 1)");
     const TVxLines close = FileLines(Source("testdata/reports/marketing-close.stats"));
-    Archive("ZY", "STDINFO", close);
+    ArchiveRow("ZY", "STDINFO", close);
     std::vector<std::string> captions;
     AnswerPrompts({[&] {
                        captions.push_back(Weights3c().gbWeight->title().toStdString());
@@ -309,7 +282,7 @@ TEST_F(PostageStatementTest, MarketingMailOverOnePoundIsRefused)
     for (std::string& line : close)
         if (line[0] == '0')
             line[335] = 'Y';
-    Archive("ZY", "STDINFO", close);
+    ArchiveRow("ZY", "STDINFO", close);
     std::vector<std::string> boxes;
     ScopedMessageBoxAnswer answer([&](const MessageBoxRequest& r) {
         boxes.push_back(r.text);

@@ -4,12 +4,11 @@
 #include "reports/gather/prompts/TPdgWeights2c.h"
 #include "reports/gather/prompts/TPdgWeights3c.h"
 #include "reports/gather/prompts/WeightTexts.h"
-#include "reports/gather/tests/GatherTestList.h"
+#include "reports/gather/tests/GatherConfigTest.h"
 
 #include "foundation/forms/TPVxDBTextEdit.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/tests/QtTestApp.h"
-#include "shell/tests/ShellConfigSupport.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,26 +21,17 @@
 
 namespace {
 
-using gathertest::GatherListTest;
+using gathertest::GatherConfigTest;
 using namespace vxui;
 
-class WeightPromptsTest : public GatherListTest {
+class WeightPromptsTest : public GatherConfigTest {
 protected:
     void SetUp() override
     {
         EnsureQtApp();
-        GatherListTest::SetUp();
-        config_ = std::make_unique<shelltest::TestConfig>();
-        list_->BindListConfig();
+        GatherConfigTest::SetUp();
         InsertWeightsByRoute = false;
     }
-    void TearDown() override
-    {
-        list_->UnbindListConfig();
-        config_.reset();
-        GatherListTest::TearDown();
-    }
-    void SetKey(const std::string& key, const TVxVariant& value) { config_->Service().SetConfigValue(key, value); }
 
     // Presses OK with the values; the boxes shown and the answers given.
     struct TOk {
@@ -62,8 +52,6 @@ protected:
         ok.Accepted = d.ValuesAccepted();
         return ok;
     }
-
-    std::unique_ptr<shelltest::TestConfig> config_;
 };
 
 TEST(WeightTexts, NormalizeWeightTextAndPromotionsInForce)

@@ -9,6 +9,7 @@
 #include "reports/gather/statements/PostageStatementData.h"
 #include "statements/VxPostageStatements.h"
 #include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,17 @@ bool RunGatherCommand(const std::vector<std::string>& args)
     if (!a.Close.empty() && (closeDate = StrToDateLenient(a.Close)) == 0)
         throw EVxException("Not a date: " + a.Close);
     MakePostageStatementWriter = [] { return std::make_shared<TVxPostageStatements>(); };
+    // The catalog's entry when the reports folder has one (the statement
+    // runs take their archive types from it); read before the list opens,
+    // as the tool has no configuration of the list.
+    try {
+        TPdmProgram program;
+        program.DataModuleCreate();
+        TReportExecute catalogRun;
+        LoadReportCatalog(catalogRun);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "No report catalog: %s\n", e.what());
+    }
     TPdmList list;
     list.OpenList(a.List);
     TReportExecute exec;
@@ -97,12 +109,6 @@ bool RunGatherCommand(const std::vector<std::string>& args)
     LoadReportDefinition(exec, "LIST", false, false, a.Id);
     for (const auto& [n, text] : a.Answers)
         StoreDefaultAnswer(n, text);
-    // The catalog's entry when the reports folder has one (the statement
-    // runs take their archive types from it).
-    try {
-        LoadReportCatalog(exec);
-    } catch (const std::exception&) {
-    }
     ReportCtrlFlds entry;
     entry.AlphaReportID = a.Id;
     ReportCtrlFlds* const previous = CurrentReport;
@@ -121,7 +127,8 @@ bool RunGatherCommand(const std::vector<std::string>& args)
     }
     CurrentReport = previous;
     std::printf("result %u\nsource %u\n", result, source);
-    if (result != kGatherCancelled && result != kGatherNothing) {
+    // A statement run leaves archive rows, not a record query.
+    if (result != kGatherCancelled && result != kGatherNothing && !list.Query("ibq_RFile1").SQL().empty()) {
         TVxFBQuery& rows = list.Query("ibq_RFile1");
         for (rows.ExecQuery(); !rows.Eof(); rows.Next())
             PrintRow(rows);

@@ -23,6 +23,8 @@
 #include "reports/engine/runner/TPdmArchivedReports.h"
 #include "reports/gather/run/GatherReportData.h"
 #include "reports/gather/totals/TPdgTotalsCrossTabs.h"
+#include "reports/gather/statements/PostageStatementData.h"
+#include "statements/VxPostageStatements.h"
 #include "listconfig/setup/TListConfigService.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/fb/VxFBEngine.h"
@@ -196,6 +198,8 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     // Report runs select and sort their records through the gathering.
     SetReportGatherer(GatherRecordsForReport);
     InstallTotalsCrossTabsDialog();
+    // The postage statement runs restore a close's sort and write its statement.
+    MakePostageStatementWriter = [] { return std::make_shared<TVxPostageStatements>(); };
     // Each report run rebuilds the close's insert tables for its side.
     SetInsertAssigner([](bool paper, int, const std::string&) {
         if (dmList && dmList->IsListOpen())

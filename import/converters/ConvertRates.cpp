@@ -71,7 +71,7 @@ void SetRateHeader(TImportDataSet& ds, int n, const TQP2Record& entry)
 void SetTerm(TImportDataSet& ds, int slot, const TTerm& t, bool capped)
 {
     const std::string k = std::to_string(slot + 1);
-    Currency rate = AmountOf(t.rate), tax = AmountOf(t.tax);
+    Currency rate = QP2AmountOf(t.rate), tax = QP2AmountOf(t.tax);
     int length = t.length;
     if (capped) {
         length = std::min(length, kLargestLength);

@@ -11,14 +11,14 @@ std::string BlankedText(const TQP2Record& record, std::size_t offset, std::size_
     return BlankNonPrintable(ReadShortString(record, offset, maxLength));
 }
 
-Currency AmountOf(double value)
+Currency QP2AmountOf(double value)
 {
     Currency amount;
     DoubleToCurr(value, amount);
     return amount;
 }
 
-Currency DoubleAmount(const TQP2Record& record, std::size_t offset) { return AmountOf(ReadDouble(record, offset)); }
+Currency DoubleAmount(const TQP2Record& record, std::size_t offset) { return QP2AmountOf(ReadDouble(record, offset)); }
 
 Currency Real48Amount(const TQP2Record& record, std::size_t offset)
 {

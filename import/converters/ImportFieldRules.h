@@ -18,7 +18,7 @@ std::string BlankedText(const TQP2Record& record, std::size_t offset, std::size_
 // +-99,999.99: 0), and of a value.
 Currency DoubleAmount(const TQP2Record& record, std::size_t offset);
 Currency Real48Amount(const TQP2Record& record, std::size_t offset);
-Currency AmountOf(double value);
+Currency QP2AmountOf(double value);
 // "##########": the whole number, rounded, without separators.
 std::string PhonePicture(double number);
 // "######.##-": at most two decimals, trailing zeros and a bare point

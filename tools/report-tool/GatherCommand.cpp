@@ -8,9 +8,12 @@
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/StoredReportDefinitions.h"
 #include "reports/gather/run/GatherReportData.h"
+#include "reports/gather/statements/PostageStatementData.h"
 #include "reports/gather/totals/TotalsCrossTabs.h"
 #include "shell/TPdmList.h"
+#include "shell/TPdmProgram.h"
 #include "shell/VxMainConfig.h"
+#include "statements/VxPostageStatements.h"
 #include "tools/tool-config/VxToolConfig.h"
 
 #include <cstdio>
@@ -19,7 +22,7 @@
 namespace {
 
 struct TGatherArgs {
-    std::string Id, List, Date;
+    std::string Id, List, Date, Close;
     // The totals dialog's answer: row, column and date definition.
     std::vector<int> Totals;
     std::vector<std::pair<int, std::string>> Answers;
@@ -45,6 +48,8 @@ bool ParseArgs(const std::vector<std::string>& args, TGatherArgs& out)
             if (out.Totals.empty() || out.Totals.size() > 3)
                 return false;
             out.Totals.resize(3, 0);
+        } else if (name == "--close") {
+            out.Close = value;
         } else if (name == "--answer") {
             const std::size_t eq = value.find('=');
             const int n = eq == std::string::npos ? 0 : std::atoi(value.substr(0, eq).c_str());
@@ -94,6 +99,21 @@ bool RunGatherCommand(const std::vector<std::string>& args)
             throw EVxException("Not a date: " + a.Date);
         SetWorkingDate(true, date);
     }
+    TDateTime closeDate = 0;
+    if (!a.Close.empty() && (closeDate = StrToDateLenient(a.Close)) == 0)
+        throw EVxException("Not a date: " + a.Close);
+    MakePostageStatementWriter = [] { return std::make_shared<TVxPostageStatements>(); };
+    // The catalog's entry when the reports folder has one (the statement
+    // runs take their archive types from it); read before the list opens,
+    // as the tool has no configuration of the list.
+    try {
+        TPdmProgram program;
+        program.DataModuleCreate();
+        TReportExecute catalogRun;
+        LoadReportCatalog(catalogRun);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "No report catalog: %s\n", e.what());
+    }
     TVxToolConfig config(GetProgramDir());
     TPdmList list;
     list.OpenList(a.List);
@@ -122,10 +142,12 @@ bool RunGatherCommand(const std::vector<std::string>& args)
     ReportCtrlFlds entry;
     entry.AlphaReportID = a.Id;
     ReportCtrlFlds* const previous = CurrentReport;
-    CurrentReport = &entry;
+    ReportCtrlFlds* const catalogued = ReportCatalog ? FindReportByID(a.Id) : nullptr;
+    CurrentReport = catalogued ? catalogued : &entry;
     TReportSort state;
     state.Silent = true;
     state.NoMessages = true;
+    state.CloseDate = closeDate;
     std::uint8_t result = 0, source = 0;
     try {
         GatherReportData(state, exec, result, source, true);
@@ -142,7 +164,9 @@ bool RunGatherCommand(const std::vector<std::string>& args)
     if (exec.FormDataLines && textLines)
         for (const std::string& line : *exec.FormDataLines)
             std::printf("%s\n", line.c_str());
-    if (result != kGatherCancelled && result != kGatherNothing && !textLines) {
+    // A statement run leaves archive rows, not a record query.
+    if (result != kGatherCancelled && result != kGatherNothing && !textLines &&
+        !list.Query("ibq_RFile1").SQL().empty()) {
         TVxFBQuery& rows = list.Query("ibq_RFile1");
         for (rows.ExecQuery(); !rows.Eof(); rows.Next())
             PrintRow(rows);

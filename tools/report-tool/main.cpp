@@ -23,7 +23,7 @@
 //               [--driver D] [--output FILE]     an archive row printed again
 //   report-tool fields LIST ADDRESS_ID...        each subscriber loaded: "# ID", then SYMBOL<TAB>VALUE of
 //                                                every Address field and the rate (Gif16, Gif17[n]..Gif20[n])
-//   report-tool [--reports DIR] gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY]
+//   report-tool [--reports DIR] gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY] [--close MM/DD/YYYY]
 //               [--totals ROW,COLUMN,DATEDEF]    one gathering run: result, source, key<TAB>id per row
 //                                                (or the finished lines of totals and insert lists)
 //   report-tool print JOB --engine report|label|renewal --printer NAME [--driver D] [--output FILE] [--fo]
@@ -60,7 +60,8 @@ int Usage()
                          "series LIST ROUTINE SUBDIVISION MM/DD/YYYY [SET] | "
                          "reprint LIST ARCHIVE_ID --printer NAME [--label SUBSCRIBER_ID] [--driver D] [--output F] | "
                          "fields LIST ADDRESS_ID... | "
-                         "gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY] [--totals ROW,COLUMN,DATEDEF] | "
+                         "gather ID --list LIST [--answer N=TEXT]... [--date MM/DD/YYYY] [--close MM/DD/YYYY] "
+                         "[--totals ROW,COLUMN,DATEDEF] | "
                          "print JOB --engine report|label|renewal --printer NAME [--driver D] [--output FILE] "
                          "[--fo]\n");
     return 2;

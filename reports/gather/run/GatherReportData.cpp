@@ -2,6 +2,7 @@
 
 #include "reports/engine/definitions/ReportImage.h"
 #include "reports/engine/state/TReportExecute.h"
+#include "reports/gather/archive/ArchivedPostalData.h"
 #include "reports/gather/audit/AuditStatistics.h"
 #include "reports/gather/carriers/RouteLists.h"
 #include "reports/gather/families/RecordGatherers.h"
@@ -11,6 +12,7 @@
 #include "reports/gather/renewals/RenewalNotices.h"
 #include "reports/gather/select/SelectionSql.h"
 #include "reports/gather/totals/TotalsCrossTabs.h"
+#include "reports/gather/statements/PostageStatementData.h"
 #include "shell/VxStatusProgress.h"
 
 #include <cstring>
@@ -41,10 +43,10 @@ struct TSpecialSort {
 };
 
 const TSpecialSort kSpecialSorts[] = {
-    {"3541_sort", TFrom::Unchanged, "", 36, TGathering::Elsewhere, false},
-    {"3602_sort", TFrom::Unchanged, "", 41, TGathering::Elsewhere, false},
-    {"3541_rprt", TFrom::Unchanged, "", 38, TGathering::Elsewhere, false},
-    {"Broutes", TFrom::Unchanged, "", 19, TGathering::Elsewhere, false},
+    {"3541_sort", TFrom::Unchanged, "", 36, TGathering::Elsewhere, false, MarkPeriodicalBundleRotations},
+    {"3602_sort", TFrom::Unchanged, "", 41, TGathering::Elsewhere, false, MarkMarketingBundleRotations},
+    {"3541_rprt", TFrom::Unchanged, "", 38, TGathering::Elsewhere, false, GatherPeriodicalStatement},
+    {"Broutes", TFrom::Unchanged, "", 19, TGathering::Elsewhere, false, GatherBundleRoutes},
     {"2_scan_srt", TFrom::Unchanged, "", 39, TGathering::None, false},
     {"3541_scan_sort", TFrom::Unchanged, "", 35, TGathering::None, false},
     {"3602_scan_sort", TFrom::Unchanged, "", 40, TGathering::None, false},
@@ -60,13 +62,13 @@ const TSpecialSort kSpecialSorts[] = {
     {"Insert_sort", TFrom::Unchanged, "", 20, TGathering::Elsewhere, true, GatherInsertCoverage},
     {"3602_scn_fl_rd", TFrom::Unchanged, "", 42, TGathering::None, false},
     {"Tct_sort", TFrom::Unchanged, "", 22, TGathering::Elsewhere, true, GatherTotalsCrossTabs},
-    {"Sampling", TFrom::Unchanged, "", 23, TGathering::Elsewhere, false},
-    {"3602_rprt", TFrom::Unchanged, "", 43, TGathering::Elsewhere, false},
+    {"Sampling", TFrom::Unchanged, "", 23, TGathering::Elsewhere, false, GatherSmartSamplingRoutes},
+    {"3602_rprt", TFrom::Unchanged, "", 43, TGathering::Elsewhere, false, GatherMarketingStatement},
     {"Insert-zips", TFrom::Unchanged, "", 25, TGathering::Elsewhere, true, GatherInsertLists},
     {"No-sort", TFrom::Unchanged, "", 26, TGathering::None, false},
     {"Cass-records", TFrom::Unchanged, "", -1, TGathering::None, false},
     {"Tip_sort", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT", 28, TGathering::Elsewhere, true, GatherContractorTips},
-    {"3553_report", TFrom::Unchanged, "", 29, TGathering::Elsewhere, false},
+    {"3553_report", TFrom::Unchanged, "", 29, TGathering::Elsewhere, false, GatherPs3553Text},
     {"I_cass_report", TFrom::Unchanged, "", 30, TGathering::None, false},
     {"Press_run", TFrom::Set, "From TBL_DELIVERY_ROUTE_STATS, TBL_AGENT_STATS, TBL_RACK_STATS", 9,
      TGathering::Elsewhere, true, GatherPressRun},
@@ -86,8 +88,8 @@ const TSpecialSort kSpecialSorts[] = {
     {"Pave_sort", TFrom::Unchanged, "", 47, TGathering::FormPave, false},
     {"Cass_sort", TFrom::Unchanged, "", 48, TGathering::FormCass, false},
     {"Churn_sort", TFrom::Unchanged, "", 49, TGathering::Elsewhere, false},
-    {"Jobid_sort", TFrom::Unchanged, "", 50, TGathering::Elsewhere, false},
-    {"Contengency_sor", TFrom::Unchanged, "", 51, TGathering::Elsewhere, false},
+    {"Jobid_sort", TFrom::Unchanged, "", 50, TGathering::Elsewhere, false, GatherMailingJobInfo},
+    {"Contengency_sor", TFrom::Unchanged, "", 51, TGathering::Elsewhere, false, MarkContingencyReasons},
 };
 
 std::string SymbolName(TSymbolCode code)
@@ -193,10 +195,10 @@ TSortCodes PackSortCodes()
 void GatherReportData(TReportSort& state, TReportExecute& engine, std::uint8_t& result, std::uint8_t& recordSource,
                       bool unattended)
 {
-    (void)unattended;  // the statement prompts' flag; their gatherers take it
     GatherRun.State = &state;
     GatherRun.Engine = &engine;
     GatherRun.CancelRequested = false;
+    GatherRun.Unattended = unattended;
     GatherRun.LongKeyLogged = false;
     engine.RemainingRecords = 0;
 

@@ -48,11 +48,8 @@ void ShutDownReportGathering() { ReportDebugFolder.clear(); }
 
 void WriteGatherDebugFile(const std::string& name, const TVxLines& lines)
 {
-    if (!DebugReports || ReportDebugFolder.empty())
-        return;
-    std::ofstream out(ReportDebugFolder + name, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines)
-        out << line << "\r\n";
+    if (DebugReports)
+        WriteGatherTraceFile(name, lines);
 }
 
 void LogGather(const std::string& line)
@@ -128,4 +125,13 @@ void AddGatherProgress(const std::string& text)
         GatherRun.Progress->AddProgress(text);
         GatherRun.Progress->ProcessMessages();
     }
+}
+
+void WriteGatherTraceFile(const std::string& name, const TVxLines& lines)
+{
+    if (ReportDebugFolder.empty())
+        return;
+    std::ofstream out(ReportDebugFolder + name, std::ios::binary | std::ios::trunc);
+    for (const std::string& line : lines)
+        out << line << "\r\n";
 }

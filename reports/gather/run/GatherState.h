@@ -57,6 +57,8 @@ struct TGatherRun {
     TReportSort* State = &ReportSort;
     TReportExecute* Engine = nullptr;
     bool CancelRequested = false;
+    // The run asks nothing: the statement prompts take the list's defaults.
+    bool Unattended = false;
     std::uint8_t RecordSource = 0;
     // The SQL pieces every select text is assembled from.
     std::string SelectHead = "Select * ";
@@ -119,3 +121,6 @@ void OpenAndCheckRecords(std::uint8_t& result, TVxFBQuery& query);
 // Progress helpers of the key writers.
 void RaiseProgressMax(std::int64_t rows);
 void AddGatherProgress(const std::string& text);
+// Writes a trace file of the gatherers into the debug folder, whatever the
+// debug switch ("bfjidsrt.txt", "freeze.txt").
+void WriteGatherTraceFile(const std::string& name, const TVxLines& lines);

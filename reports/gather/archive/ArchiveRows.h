@@ -1,0 +1,23 @@
+// The rows of TBL_POSTAL_REP_ARCHIVE the postal gatherers read and rewrite,
+// found and written with bound statements.
+#pragma once
+
+#include "base/VxCalendar.h"
+#include "foundation/text/VxStrUtil.h"
+
+#include <cstdint>
+#include <string>
+
+struct TArchiveRow {
+    std::int64_t Id = 0;  // 0: no row
+    TDateTime CloseDate = 0;
+    bool Printed = false;
+};
+
+// The last row (by id) of the close date and report type.
+TArchiveRow FindArchiveRow(TDateTime closeDate, const std::string& reportType);
+// The last row (by id) of the close date and AlphaReportID.
+TArchiveRow FindArchiveRowByReportID(TDateTime closeDate, const std::string& alphaReportID);
+std::int64_t CountArchiveRows();
+TVxLines ReadArchiveLines(std::int64_t id);
+void WriteArchiveLines(std::int64_t id, const TVxLines& lines);

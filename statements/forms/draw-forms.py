@@ -403,6 +403,89 @@ def section_c_lines():
     return lines
 
 
+# The lines of PS 3602 sections D to G by edition: (line, description, role);
+# role "pieces" for a line each piece stands on once, "priced" for another
+# line with postage, "discount" for a discount line (count and price only),
+# "price" for a price the form prints without a count.
+FLATS_POUND_LINES = {False: {"D": range(8, 15), "E": range(8, 15), "F": list(range(18, 30)) + [32, 33, 34],
+                             "G": range(8, 14)},
+                     True: {"D": range(6, 11), "E": range(6, 11), "F": list(range(18, 30)) + [32, 33, 34],
+                            "G": range(7, 12)}}
+COL_DISCOUNT = 2.95
+
+
+def flats_section_rows(letter, jul2026):
+    """Sections D and E: the barcoded and nonbarcoded flats by level and entry."""
+    levels = ["5-digit", "3-digit", "mixed ADC"] if jul2026 else ["5-digit", "3-digit", "ADC", "mixed ADC"]
+    destination = levels[:2] if jul2026 else levels[:3]
+    per_band = [l for l in levels] + [l + ", destination" for l in destination]
+    rows = []
+    for band in ("by piece", "piece and pound"):
+        for desc in per_band:
+            rows.append((len(rows) + 1, "%s, %s" % (desc.capitalize(), band), "pieces"))
+    first = len(rows) + 2
+    discounts = ["SCF pallet discount, 5-digit", "SCF pallet discount, 3-digit", "Unearned discount"]
+    if letter == "D":
+        discounts.append("Full-Service discount")
+    rows += [(first + i, d, "discount") for i, d in enumerate(discounts)]
+    return rows
+
+
+def carrier_route_rows():
+    levels = ["Saturation", "High density plus", "High density", "Carrier route"]
+    blocks = ["Basic", "SCF", "DDU"]
+    rows = []
+    for first, band in ((1, "by piece"), (18, "piece and pound")):
+        for b, block in enumerate(blocks):
+            for l, level in enumerate(levels):
+                rows.append((first + b * 4 + l, "%s, %s, %s" % (level, block, band), "pieces"))
+        for b, block in enumerate(blocks):
+            rows.append((first + 14 + b, "Saturation T-marked, %s, %s" % (block, band), "pieces"))
+    rows += [(13, "Price line", "priced"), (14, "Price line", "priced"), (30, "Price line", "priced"),
+             (31, "Price line", "price")]
+    kinds = ["saturation", "T-marked saturation", "high density plus", "high density", "carrier route"]
+    rows += [(36 + i, "5-digit pallet discount, " + k, "discount") for i, k in enumerate(kinds)]
+    rows += [(41 + i, "SCF pallet discount, " + k, "discount") for i, k in enumerate(kinds)]
+    for b, block in enumerate(["Basic", "SCF", "DDU"]):
+        for i, k in enumerate(["saturation", "T-marked saturation", "high density plus"]):
+            rows.append((46 + 3 * b + i, "Flag E discount, %s, %s" % (k, block), "discount"))
+    unearned = ["saturation", "high density plus", "high density", "carrier route", "T-marked saturation"]
+    rows += [(55 + i, "Unearned discount, " + k, "discount") for i, k in enumerate(unearned)]
+    rows.append((60, "Full-Service discount", "discount"))
+    return sorted(rows)
+
+
+def nonautomation_rows(jul2026):
+    levels = (["SCF", "Mixed BMC", "5-digit, SCF entry", "SCF, SCF entry", "5-digit, DDU entry"] if jul2026 else
+              ["SCF", "BMC", "Mixed BMC", "5-digit, SCF entry", "SCF, SCF entry", "5-digit, DDU entry"])
+    rows = []
+    for band in ("by piece", "piece and pound"):
+        for level in levels:
+            rows.append((len(rows) + 1, "%s, %s" % (level, band), "pieces"))
+        rows.append((len(rows) + 1, "Not barcoded, " + band, "priced"))
+    rows.append((len(rows) + 2, "Sample line", "priced"))
+    return rows
+
+
+def flats_sections(kind, jul2026):
+    return [("D", "Section D - Automation flats", flats_section_rows("D", jul2026)),
+            ("E", "Section E - Nonautomation flats", flats_section_rows("E", jul2026)),
+            ("F", "Section F - Carrier route flats", carrier_route_rows()),
+            ("G", "Section G - Flats of lists without automation", nonautomation_rows(jul2026))]
+
+
+def discount_name(kind, jul2026, letter, n):
+    """The discount amount datum of a line, None for a line without one."""
+    if letter == "D" and n <= (10 if jul2026 else 14):
+        return "dtd%d" % n
+    if letter == "E" and n in ((1, 2, 4, 5, 6, 7, 9, 10) if jul2026 else (1, 2, 5, 6, 8, 9, 12, 13)):
+        return "dte%d" % n
+    if letter == "F" and n <= 34 and n not in (13, 14, 30, 31):
+        capital = not jul2026 and (n in (19, 23, 27) or (kind == "N" and n == 10))
+        return ("dtF%d" if capital else "dtf%d") % n
+    return None
+
+
 def form_3602(kind, jul2026):
     regular = kind == "R"
     f = Form("Facsimile PS Form 3602-%s - USPS Marketing Mail %s" % (kind, "" if regular else "Nonprofit"))
@@ -498,26 +581,49 @@ def form_3602(kind, jul2026):
             postage.append(total)
             y += ROW
 
-    # Sections D to G are printed with their lines; their figures follow.
-    for letter, heading, last in [("D", "Section D - Automation flats", 20), ("E", "Section E - Nonautomation flats", 20),
-                                  ("F", "Section F - Carrier route flats", 70), ("G", "Section G - Nonautomation flats", 20)]:
-        for n in range(1, last + 1):
+    # Sections D to G: the flats lines, their discount amounts (subtracted
+    # from the postage) and the discount lines, which only show their counts.
+    discounts = []
+    for letter, heading, rows in flats_sections(kind, jul2026):
+        low = letter.lower()
+        for n, desc, role in rows:
             if y > 10.1:
                 f.page("Sections D to G - postage")
                 y = line_heading(f, 0.85, heading, "Pieces", "Pound price")
-            elif n == 1:
+            elif n == rows[0][0]:
                 y = line_heading(f, y + 0.15, heading, "Pieces", "Pound price")
             f.text(COL_LINE + 0.02, y + 0.11, "%s%d" % (letter, n), 6.5, bold=True)
-            f.box(COL_Q1 - 0.03, y - 0.01, 0.86, 0.15)
-            f.box(COL_PRICE - 0.03, y - 0.01, 0.86, 0.15)
-            f.box(COL_POSTAGE - 0.03, y - 0.01, 1.26, 0.15)
+            f.text(COL_DESC, y + 0.11, desc, 6)
+            price = "p%s%d" % (low, n)
+            count = "cnt%s%d" % (low, n)
+            f.field(price, y, COL_PRICE, 0.8, 0.13)
+            if role != "price":
+                counts.append((count, len(f.pages)))
+                f.field("show_" + count, y, COL_Q1, 0.8, 0.13, value="=@BLANK0(%s)" % count)
+            if role == "pieces":
+                pieces.append(count)
+            if role in ("pieces", "priced"):
+                pound = "pp%s%d" % (low, n)
+                formula = "=@ROUND(%s*%s,4)" % (count, price)
+                if n in FLATS_POUND_LINES[jul2026][letter]:
+                    f.field(pound, y, COL_Q2, 0.8, 0.13)
+                    formula = "=@ROUND(%s*%s+%s*hiwght*%s,4)" % (count, price, count, pound)
+                total = "t%s%d" % (low, n)
+                f.field(total, y, COL_POSTAGE, 1.2, 0.13, value=formula)
+                postage.append(total)
+            amount = discount_name(kind, jul2026, letter, n)
+            if amount:
+                counts.append((amount, len(f.pages)))
+                discounts.append(amount)
+                f.field("show_" + amount, y, COL_DISCOUNT, 0.8, 0.13, value="=@BLANK0(%s)" % amount)
             y += ROW
 
     # A count left out of the document when zero is a hidden 0 that a datum replaces.
     for name, page in counts:
         f.fields.append((name, page, 0, 0, 0, 0, "0", True, None))
     f.fields.append(("summarypieces", 1, 7.65, 7.8, 0.5, 1.9, "=@ROUND(%s,0)" % "+".join(pieces), False, None))
-    f.fields.append(("sumpostage", 1, 0, 0, 0, 0, "=" + "+".join(postage), True, None))
+    f.fields.append(("sumpostage", 1, 0, 0, 0, 0, "=" + "+".join(postage) + "".join("-" + d for d in discounts),
+                     True, None))
     f.fields.append(("totalpostage", 1, 7.65, 7.8, 2.1, 3.5, "=@ROUND(sumpostage,2)", False, None))
     # Field names order the return values: PieceCount, TotalPostage.
     f.fields.append(("ret1", 1, 0, 0, 0, 0, "=summarypieces", True, "PieceCount"))

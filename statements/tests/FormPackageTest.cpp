@@ -200,6 +200,8 @@ TEST(FormPackages, EveryDatumOfThe3602DocumentsIsAFieldOfItsForm) {
         {"marketing-letters-r-pv36.stats", "USPS_3602n", "N", true, true},
         {"marketing-letters-r-pv37.stats", "USPS_3602r_jul2026", "R", true, false},
         {"marketing-letters-r-pv37.stats", "USPS_3602n_jul2026", "N", true, true},
+        {"marketing-flats-r-pv36.stats", "USPS_3602r", "R", false, false},
+        {"marketing-flats-r-pv36.stats", "USPS_3602n", "N", false, true},
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(std::string(v.family) + (v.sample ? " sample" : ""));
@@ -242,4 +244,27 @@ TEST(FormPackages, MarketingStatementStampedOnItsFacsimile) {
     EXPECT_FALSE(OnRow(page2, "A1", "0", pieces, pound));  // a zero count stays blank
     EXPECT_TRUE(OnRow(page3, "C47", "800", pieces, pound));
     EXPECT_TRUE(OnRow(page3, "C24", "0.3980", pound, price));
+}
+
+TEST(FormPackages, FlatsStatementStampedWithItsDiscounts) {
+    VxTempFolder folder;
+    RestoredSort sort("marketing-flats-r-pv36.stats");
+    const std::vector<std::string> lines = sort.Statement();
+    const Stamped stamped = Stamp("USPS_3602r_202601.zcf", lines, "Courier:5.5", folder);
+    ASSERT_EQ(stamped.status, "SUCCESS.");
+    // 1,234 x 0.7700 less the D1 discounts of 6.7700.
+    EXPECT_EQ(stamped.returns, "PieceCount:1234,TotalPostage:943.41");
+    const double discount = 2.95 * Points - 5, pieces = 4.0 * Points - 5, pound = 4.9 * Points - 5,
+                 price = 5.8 * Points - 5, postage = 6.7 * Points - 5;
+    std::vector<Word> words;  // the pages of sections D to G
+    for (int page = 3; page <= 5; ++page)
+        for (Word& w : Words(stamped.pdf, page)) words.push_back({w.text, w.x, w.y + page * 11 * Points});
+    EXPECT_TRUE(OnRow(words, "D1", "1234", pieces, pound));
+    EXPECT_TRUE(OnRow(words, "D1", "6.7700", discount, pieces));
+    EXPECT_TRUE(OnRow(words, "D1", "0.7700", price, postage));
+    EXPECT_TRUE(OnRow(words, "D1", "950.1800", postage, 8.5 * Points));
+    EXPECT_TRUE(OnRow(words, "D16", "200", pieces, pound));
+    EXPECT_TRUE(OnRow(words, "D19", "1234", pieces, pound));
+    EXPECT_TRUE(OnRow(words, "D8", "0.7450", pound, price));
+    EXPECT_FALSE(OnRow(words, "D2", "0", pieces, pound));  // a zero count stays blank
 }

@@ -55,7 +55,8 @@ TEST(ReplayStatement, IncompatibleStatisticsLeaveTheNoticeAlone) {
 TEST(ReplayStatement, StatementsMatchTheirHandCheckedGoldens) {
     const std::string forms = " --forms '" + StatementFixturePath("forms") + "'";
     for (const char* fixture : {"periodicals-pv36", "periodicals-sample-l", "first-class-pv34", "marketing-letters-r-pv36",
-                                "marketing-letters-r-pv37", "marketing-letters-n-pv22", "marketing-letters-short"}) {
+                                "marketing-letters-r-pv37", "marketing-letters-n-pv22", "marketing-letters-short",
+                                "marketing-flats-r-pv36"}) {
         SCOPED_TRACE(fixture);
         VxTempFolder folder;
         ASSERT_EQ(Replay(std::string(fixture) + ".stats", folder.Path(), "", forms), 0);

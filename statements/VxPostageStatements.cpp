@@ -70,15 +70,20 @@ void TVxPostageStatements::BuildPostageStatements(TVxPostalSort& engine, std::ve
 }
 
 void TVxPostageStatements::WritePeriodicals(std::int32_t listKey, std::int32_t listNumber, std::int32_t& position) {
-    // The July 2026 edition is totalled and written by its own steps.
-    if (PriceVersion() >= 37) return;
+    const bool jul2026 = PriceVersion() >= 37;
     const std::int32_t first = position;
     const Rec& head = *ctx_->SortTable->Records[first];
     const bool aepnops = AepnopsLists(Flags());
-    SumPeriodicalTotals(aepnops ? CombinedListNumber(head) : listKey, position, aepnops);
-    if (aepnops) Write3541Statement(CombinedListNumber(head), listNumber, first);
-    if (CombinedGroups(Flags())) Write3541Statement(CombinedGroupNumber(head), listNumber, first);
-    if (!aepnops && !CombinedGroups(Flags())) Write3541Statement(listKey, listNumber, first);
+    const std::int32_t totalsKey = aepnops ? CombinedListNumber(head) : listKey;
+    if (jul2026) SumPeriodicalTotalsJul2026(totalsKey, position, aepnops);
+    else SumPeriodicalTotals(totalsKey, position, aepnops);
+    auto write = [&](std::int32_t sectionKey) {
+        if (jul2026) Write3541StatementJul2026(sectionKey, listNumber, first);
+        else Write3541Statement(sectionKey, listNumber, first);
+    };
+    if (aepnops) write(CombinedListNumber(head));
+    if (CombinedGroups(Flags())) write(CombinedGroupNumber(head));
+    if (!aepnops && !CombinedGroups(Flags())) write(listKey);
 }
 
 // A list's PS 3602, then those of its entry-office sub-lists that ask for one.

@@ -39,6 +39,15 @@ public:
     // first record after the list (unchanged without a PS 3541 record).
     void SumPeriodicalTotals(std::int32_t listKey, std::int32_t& position, bool byCombinedList);
     void Write3541Statement(std::int32_t listKey, std::int32_t listNumber, std::int32_t recordIndex);
+    // The July 2026 edition: quantities in StatementLines, prices from the
+    // rate file (the writer raises EVxException when it is missing or
+    // malformed, before anything is written).
+    void SumPeriodicalTotalsJul2026(std::int32_t listKey, std::int32_t& position, bool byCombinedList);
+    void Write3541StatementJul2026(std::int32_t listKey, std::int32_t listNumber, std::int32_t recordIndex);
+    // Copies entered at the delivery unit: on a counted 5-digit or carrier
+    // route pallet, or in a counted sack or tray of a carrier-route level
+    // entered at the post office of entry.
+    bool IsDduEnteredRecord(const TVxPostalSortTableRec& r) const;
     void GatherFirstClassTotals(std::int32_t listKey, std::int32_t& position);
     void Write3600Statement(std::int32_t listKey, std::int32_t listNumber, std::int32_t firstPosition);
     // Marketing Mail totals of the list from `position` for the PS 3602
@@ -99,7 +108,9 @@ private:
     const TVxPostalSectionRecord* Section(std::int32_t key) const;
     const TVxEPOSWeights* FindApoeRecord(std::int32_t entryNumber) const;
     std::uint8_t PriceVersion() const;
-    std::string PostOfficeOf3541(std::int32_t recordIndex) const;
+    void Write3541Heading(TVxStatementDocument& d, std::int32_t listKey, std::int32_t listNumber,
+                          std::int32_t recordIndex, bool jul2026);
+    std::string PostOfficeOf3541(std::int32_t recordIndex, bool jul2026) const;
     std::string EditionCodeOf3541(std::int32_t recordIndex) const;
 
     TVxPostalSort* engine_ = nullptr;

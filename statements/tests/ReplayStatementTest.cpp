@@ -56,7 +56,7 @@ TEST(ReplayStatement, StatementsMatchTheirHandCheckedGoldens) {
     const std::string forms = " --forms '" + StatementFixturePath("forms") + "'";
     for (const char* fixture : {"periodicals-pv36", "periodicals-sample-l", "first-class-pv34", "marketing-letters-r-pv36",
                                 "marketing-letters-r-pv37", "marketing-letters-n-pv22", "marketing-letters-short",
-                                "marketing-flats-r-pv36"}) {
+                                "marketing-flats-r-pv36", "periodicals-pv37"}) {
         SCOPED_TRACE(fixture);
         VxTempFolder folder;
         ASSERT_EQ(Replay(std::string(fixture) + ".stats", folder.Path(), "", forms), 0);

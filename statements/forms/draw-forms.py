@@ -124,10 +124,7 @@ def postage_line(f, y, label, desc, price, quantity, q1=None, q2=None, postage_n
     return y + ROW
 
 
-def form_3541():
-    f = Form("Facsimile PS Form 3541 - Periodicals Postage Statement")
-    postage = {}  # part letter: postage field names
-
+def heading_3541(f):
     # Page 1: the publication, the mailer, the mailing and its containers.
     f.page("Publication, mailing and certification")
     f.labelled("List", "P1listnum", 0.95, 0.5, 1.0)
@@ -181,6 +178,13 @@ def form_3541():
     f.labelled("Total postage", "totalpostage", 7.15, 5.3, 1.4)
     f.field("p1fsinfo", 10.35, 0.5, 7.5, 0.13, drawn=False)
     f.field("p1fsinfo_l2", 10.5, 0.5, 7.5, 0.13, drawn=False)
+
+
+def form_3541():
+    f = Form("Facsimile PS Form 3541 - Periodicals Postage Statement")
+    postage = {}  # part letter: postage field names
+
+    heading_3541(f)
 
     # Page 2: Part A (In-County) and Part B (Outside-County pound prices).
     f.page("Part A - In-County prices    Part B - Outside-County pound prices")
@@ -294,6 +298,101 @@ def form_3541():
     hidden("ret4", "=@ROUND(sumb+sumc+sumd+sume,2)", "TotalPostage")
     f.keep_last_of_each_name()
     return f
+
+
+def form_3541_jul2026():
+    """The July 2026 layout: no parts D and E, prices from the rate file,
+    discount amounts per line (subtracted from the postage) and the
+    discount lines C26 to C40, which show their counts only."""
+    f = Form("Facsimile PS Form 3541 - Periodicals Postage Statement (July 2026)")
+    heading_3541(f)
+    in_county, outside = [], []
+
+    f.page("Part A - In-County prices    Part B - Outside-County pound prices")
+    y = line_heading(f, 0.85, "Part A  In-County", "Copies", "Pieces")
+    y = postage_line(f, y, "A1", "DDU zone: subscriber / nonsubscriber copies", "pa1",
+                     "p2srcpsa1+p2nsrle10cpsa1", "p2srcpsa1", "p2nsrle10cpsa1", "ta1")
+    y = postage_line(f, y, "A2", "Other In-County zone: subscriber / nonsubscriber", "pa2",
+                     "p2srcpsa2+p2nsrle10cpsa2", "p2srcpsa2", "p2nsrle10cpsa2", "ta2")
+    in_county += ["ta1", "ta2"]
+    for n in range(4, 16):
+        y = postage_line(f, y, "A%d" % n, "Copies / addressed pieces", "pa%d" % n,
+                         "p2apsa%d" % n, "p2copiesa%d" % n, "p2apsa%d" % n, "ta%d" % n)
+        f.field("show_padt%d" % n, y - ROW, COL_DISCOUNT_3541, 0.8, 0.13, value="=@BLANK0(padt%d)" % n)
+        in_county.append("ta%d" % n)
+    y = postage_line(f, y, "A17", "DDU discount: addressed pieces", "pa17", "p2dduaddressed", None,
+                     "p2dduaddressed", "ta17")
+    y = postage_line(f, y, "A19", "Price", "pa19", None)
+    y = postage_line(f, y, "A21", "Full-Service copies (discount)", "pa21", None, "p2a21rapcnt")
+    in_county.append("ta17")
+    y = line_heading(f, y + 0.15, "Part B  Outside-County pounds", "Subscriber", "Nonsubscriber")
+    entries = {1: "DDU entry", 2: "SCF entry", 3: "Other entry"}
+    for n in range(1, 4):
+        y = postage_line(f, y, "B%d" % n, entries[n] + ": subscriber copies", "pb%da" % n, "p3srcpsb%d" % n,
+                         "p3srcpsb%d" % n, None, "tb%da" % n)
+        y = postage_line(f, y, "", entries[n] + ": nonsubscriber copies", "pb%db" % n, "p3nsrle10cpsb%d" % n,
+                         None, "p3nsrle10cpsb%d" % n, "tb%db" % n)
+        outside += ["tb%da" % n, "tb%db" % n]
+    for n in range(5, 8):
+        for letter in "abcd":
+            y = postage_line(f, y, "B%d%s" % (n, letter), "Zone price %s" % letter, "pb%d%s" % (n, letter), None)
+
+    f.page("Part C - Outside-County piece prices and discounts    Parts F and G")
+    y = line_heading(f, 0.85, "Part C  Outside-County pieces", "Pieces", "")
+    discounted = list(range(1, 14)) + [15, 17, 19, 20, 21, 22]
+    for n in range(1, 23):
+        if n < 22:
+            y = postage_line(f, y, "C%d" % n, "Pieces; discount", "pc%d" % n, "p4cntc%d" % n, "p4cntc%d" % n, None,
+                             "tc%d" % n)
+        else:
+            y = postage_line(f, y, "C22", "Firm bundles: copies / addressed pieces; discount", "pc22", "p4cntc22",
+                             "p4cntc22", "p4addrc22", "tc22")
+        if n in discounted:
+            f.field("show_pcdt%d" % n, y - ROW, COL_DISCOUNT_3541, 0.8, 0.13, value="=@BLANK0(pcdt%d)" % n)
+        outside.append("tc%d" % n)
+    y = postage_line(f, y, "C24", "Per-piece charge", "pc24", "p4cntc24", "p4cntc24", None, "tc24")
+    outside.append("tc24")
+    y = line_heading(f, y + 0.1, "Discount lines", "Copies", "")
+    for n in range(26, 41):
+        y = postage_line(f, y, "C%d" % n, "Discount", "c%dpr" % n, None, "p5c%dcnt" % n)
+    y = line_heading(f, y + 0.1, "Part F  Ride-along", "", "")
+    y = postage_line(f, y, "F1", "Ride-along price", "f1p", None)
+    y = line_heading(f, y + 0.05, "Part G", "", "")
+    f.field("pg6npmmf", y, 0.9, 0.12, 0.13)
+    f.text(1.1, y + 0.11, "Nonprofit", 6)
+    f.field("pg6mmf", y, 2.0, 0.12, 0.13)
+    f.text(2.2, y + 0.11, "Classroom / regular", 6)
+    f.field("pg6p1f2", y, 4.0, 0.6, 0.13)
+    f.field("pg6p2f3", y, 5.0, 0.6, 0.13)
+
+    def hidden(name, value, ret=None):
+        f.fields.append((name, 1, 0, 0, 0, 0, value, True, ret))
+
+    # Discount amounts left out of the document are zero.
+    padt = ["padt%d" % n for n in range(4, 16)]
+    pcdt = ["pcdt%d" % n for n in discounted]
+    for name in padt + pcdt:
+        hidden(name, "0")
+    hidden("suma", "=" + "+".join(in_county) + "".join("-" + d for d in padt))
+    hidden("sumbc", "=" + "+".join(outside) + "".join("-" + d for d in pcdt))
+    f.fields.append(("summaryincounty", 1, 6.7, 6.85, 3.7, 5.1, "=@ROUND(suma,2)", False, None))
+    f.fields.append(("summaryoutside", 1, 6.7, 6.85, 5.3, 6.7, "=@ROUND(sumbc,2)", False, None))
+    f.fields.append(("totalpostage", 1, 7.15, 7.3, 5.3, 6.7, "=@ROUND(suma+sumbc,2)", False, None))
+    pieces = "+".join(["p2apsa%d" % n for n in range(4, 16)] + ["p4cntc%d" % n for n in range(1, 22)] + ["p4addrc22"])
+    copies = "+".join(["p2srcpsa1", "p2nsrle10cpsa1", "p2srcpsa2", "p2nsrle10cpsa2"] +
+                      ["p2copiesa%d" % n for n in range(4, 16)] +
+                      ["p3srcpsb%d+p3nsrle10cpsb%d" % (n, n) for n in range(1, 4)])
+    f.fields.append(("summarypieces", 1, 6.7, 6.85, 0.5, 1.9, "=@ROUND(%s,0)" % pieces, False, None))
+    f.fields.append(("summarycopies", 1, 6.7, 6.85, 2.1, 3.5, "=@ROUND(%s,0)" % copies, False, None))
+    hidden("ret1", "=summarypieces", "PieceCount")
+    hidden("ret2", "=@ROUND(suma,2)", "TotalPostage")
+    hidden("ret3", "=summarycopies", "CopyCount")
+    hidden("ret4", "=@ROUND(sumbc,2)", "TotalPostage")
+    f.keep_last_of_each_name()
+    return f
+
+
+COL_DISCOUNT_3541 = 2.95
 
 
 def form_3600():
@@ -635,6 +734,7 @@ def form_3602(kind, jul2026):
 if __name__ == "__main__":
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     form_3541().write(os.path.join(target, "USPS_3541"))
+    form_3541_jul2026().write(os.path.join(target, "USPS_3541_jul2026"))
     form_3600().write(os.path.join(target, "USPS_3600"))
     for kind in ("R", "N"):
         form_3602(kind, False).write(os.path.join(target, "USPS_3602%s" % kind.lower()))

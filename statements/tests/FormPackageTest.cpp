@@ -129,6 +129,35 @@ TEST(FormPackages, EveryDatumOfTheDocumentsIsAFieldOfItsForm) {
     for (const char* name : {"postagepcmy", "postagepcmn", "postageoemy", "postageoen", "b20cnt", "a1cnt"})
         EXPECT_TRUE(emitted3600.count(name)) << name;
     for (const std::string& name : emitted3541) EXPECT_TRUE(fields3541.count(name)) << "3541: " << name;
+    // July 2026: regular and nonprofit Part G, sample mode.
+    const std::set<std::string> fieldsJul2026 = LayoutFields("USPS_3541_jul2026");
+    std::set<std::string> emittedJul2026;
+    for (int variant = 0; variant < 3; ++variant) {
+        RestoredSort sort("periodicals-pv37.stats");
+        sort.Statements->RateFileFolder = StatementFixturePath("forms");
+        auto& options = *sort.Engine.Context().OptionsList;
+        if (variant == 1) options.CurrentAs<TVxUSPS3541Data>(otUsps3541)->RateCategory = "N";
+        if (variant >= 1) options.CurrentSortFlags()->UnnamedChar433 = "S";
+        for (const std::string& name : DatumNames(sort.Statement())) emittedJul2026.insert(name);
+    }
+    {
+        // Every line with Full-Service and delivery-unit copies: every discount amount.
+        RestoredSort sort("periodicals-pv37.stats");
+        TVxPostageStatements& s = *sort.Statements;
+        s.RateFileFolder = StatementFixturePath("forms");
+        std::vector<std::string> text;
+        s.Begin(sort.Engine, text);
+        std::int32_t position = 0;
+        s.SumPeriodicalTotalsJul2026(7, position, false);
+        for (char part : {'A', 'C'})
+            for (int n = 1; n <= 25; ++n)
+                for (int k : {3, 4, 7}) s.StatementLines.At(part, n).Values[static_cast<std::size_t>(k)] = Currency::FromInt(1);
+        s.Write3541StatementJul2026(7, 7, 0);
+        for (const std::string& name : DatumNames(text)) emittedJul2026.insert(name);
+    }
+    for (const char* name : {"pg6npmmf", "pg6mmf", "pg6p2f3", "padt4", "pcdt22", "p5c40cnt", "p1fsinfo"})
+        EXPECT_TRUE(emittedJul2026.count(name)) << name;
+    for (const std::string& name : emittedJul2026) EXPECT_TRUE(fieldsJul2026.count(name)) << "3541 Jul 2026: " << name;
     for (const std::string& name : emitted3600) EXPECT_TRUE(fields3600.count(name)) << "3600: " << name;
 }
 
@@ -267,4 +296,26 @@ TEST(FormPackages, FlatsStatementStampedWithItsDiscounts) {
     EXPECT_TRUE(OnRow(words, "D19", "1234", pieces, pound));
     EXPECT_TRUE(OnRow(words, "D8", "0.7450", pound, price));
     EXPECT_FALSE(OnRow(words, "D2", "0", pieces, pound));  // a zero count stays blank
+}
+
+TEST(FormPackages, PeriodicalsStatementOfJuly2026StampedOnItsFacsimile) {
+    VxTempFolder folder;
+    RestoredSort sort("periodicals-pv37.stats");
+    sort.Statements->RateFileFolder = StatementFixturePath("forms");
+    const std::vector<std::string> lines = sort.Statement();
+    const Stamped stamped = Stamp("USPS_3541_202607.zcf", lines, "Courier:8", folder);
+    ASSERT_EQ(stamped.status, "SUCCESS.");
+    EXPECT_TRUE(std::regex_match(stamped.returns,
+                                 std::regex("PieceCount:[1-9][0-9]*,TotalPostage:[0-9]+\\.[0-9]{2},CopyCount:[1-9][0-9]*,"
+                                            "TotalPostage:[0-9]+\\.[0-9]{2}")))
+        << stamped.returns;
+    const std::string page1 = Command("pdftotext -layout -f 1 -l 1 '" + stamped.pdf + "' -");
+    EXPECT_NE(page1.find("Facsimile-a PS form 3541 Jul 2026"), std::string::npos);
+    const double copies = 4.0 * Points - 5, pieces = 4.9 * Points - 5, price = 5.8 * Points - 5;
+    const std::vector<Word> partA = Words(stamped.pdf, 2), partC = Words(stamped.pdf, 3);
+    EXPECT_TRUE(OnRow(partA, "A4", "120", copies, pieces));
+    EXPECT_TRUE(OnRow(partA, "A4", "0.0104", price, price + 60));
+    EXPECT_TRUE(OnRow(partA, "A1", "12", copies, pieces));
+    EXPECT_TRUE(OnRow(partC, "C24", "0.00112", price, price + 60));
+    EXPECT_TRUE(OnRow(partC, "C7", "6", copies, pieces));
 }

@@ -59,6 +59,8 @@ void TVxPostageStatements::BuildPostageStatements(TVxPostalSort& engine, std::ve
         } else if (mailClass == 2) {
             WriteMarketing(listKey, listNumber, position);
         }
+        WriteApoeSubLists(first);
+        Write8125Forms(listKey, listNumber, first);
         // The next list starts after every record of this list key, whatever
         // the totals consumed.
         std::int32_t next = first;
@@ -86,16 +88,23 @@ void TVxPostageStatements::WritePeriodicals(std::int32_t listKey, std::int32_t l
     if (!aepnops && !CombinedGroups(Flags())) write(listKey);
 }
 
-// A list's PS 3602, then those of its entry-office sub-lists that ask for one.
+// A list's PS 3602; foreign addresses get none.
 void TVxPostageStatements::WriteMarketing(std::int32_t listKey, std::int32_t listNumber, std::int32_t& position) {
     const auto& table = ctx_->SortTable->Records;
     const std::int32_t first = position;
     const Rec& head = *table[static_cast<std::size_t>(first)];
     // Foreign addresses get no statement.
     if (ZipKey(head) > std::string_view("ZZZZA")) return;
-    const std::int32_t combined = CombinedListNumber(head);
-    WriteMarketingStatement(listKey, combined != 0, listKey, listNumber, true, first, position);
-    if (combined == 0 || !ApoeStatements(Flags())) return;
+    WriteMarketingStatement(listKey, CombinedListNumber(head) != 0, listKey, listNumber, true, first, position);
+}
+
+// The groups of a combined list, one list number after another: a group whose
+// entry office record asks for it gets its own Marketing Mail statement (with
+// ApoeStatements) and PS 8125 document.
+void TVxPostageStatements::WriteApoeSubLists(std::int32_t first) {
+    const auto& table = ctx_->SortTable->Records;
+    const std::int32_t combined = CombinedListNumber(*table[static_cast<std::size_t>(first)]);
+    if (combined == 0) return;
     for (std::size_t group = static_cast<std::size_t>(first);
          group < table.size() && !IsEndMarker(*table[group]) && CombinedListNumber(*table[group]) == combined;) {
         const std::int32_t groupList = table[group]->ListNumber;
@@ -106,9 +115,12 @@ void TVxPostageStatements::WriteMarketing(std::int32_t listKey, std::int32_t lis
         const Rec& lead = *table[group];
         const TVxEPOSWeights* apoe = ApoeNumber(lead) != 0 ? FindApoeRecord(ApoeNumber(lead)) : nullptr;
         if (apoe && apoe->CreateDropShipmentForm) {
-            ClearListTables();
             std::int32_t subPosition = static_cast<std::int32_t>(group);
-            WriteMarketingStatement(groupList, false, combined, groupList, false, subPosition, subPosition);
+            if (ctx_->SortRules->MailClass == 2 && ApoeStatements(Flags())) {
+                ClearListTables();
+                WriteMarketingStatement(groupList, false, combined, groupList, false, subPosition, subPosition);
+            }
+            Write8125SubListForm(groupList, static_cast<std::int32_t>(group));
         }
         group = next;
     }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,19 @@ struct MarketingTerms;
 struct TVxSortFlags;
 struct TVxWeightRecord;
 struct TVxPostalSectionRecord;
+
+// What one entry office receives of a list: the PS 8125 entry document's counts.
+struct TVxEntrySummary {
+    std::int32_t EntryNumber = 0;  // 0: the post office of entry
+    // Container and bundle counts by count number 1 to 17 (box13d, box13eiii ...).
+    std::array<std::int32_t, 18> BoxCounts{};
+    std::int64_t Pieces = 0;
+    double TotalWeight = 0;  // pounds
+    double UnitWeight = 0;   // pounds per piece, with the ride-along
+    bool MarkA = false, MarkB = false, MarkC = false, MarkE = false, MarkF = false;
+    // Containers counted so far: each once, wherever its records lie.
+    std::set<std::int32_t> Containers;
+};
 
 class TVxPostageStatements : public TVxPostageStatementWriter {
 public:
@@ -63,6 +77,17 @@ public:
                                     std::int32_t firstRecordIndex);
     void Write3602NStatementJul2026(std::int32_t listKey, std::int32_t listNumber, bool isListStatement,
                                     std::int32_t firstRecordIndex);
+    // PS 8125 entry documents: one per additional entry office of the list's
+    // records (from `firstPosition` while their list number is `listNumber`),
+    // in the order the offices first occur; none for the post office of entry.
+    void Write8125Forms(std::int32_t listKey, std::int32_t listNumber, std::int32_t firstPosition);
+    // The document of an APOE sub-list from `position`.
+    void Write8125SubListForm(std::int32_t listNumber, std::int32_t position);
+    void Gather8125SubListTotals(std::int32_t listNumber, std::int32_t& position);
+    // One document from CurrentSummary.
+    void Write8125Form(std::int32_t listNumber);
+    TVxEntrySummary CurrentSummary;
+
     // Reads the rate file `fileName` of the rate-file folder into StatementLines.
     void LoadRateFile(const std::string& fileName, std::string_view partLetters);
 
@@ -95,6 +120,11 @@ private:
     void WalkMarketingList(std::int32_t listKey, std::int32_t& position, bool byCombinedList,
                            const std::function<void(TVxPostalSortTableRec&, const statement::MarketingTerms&)>& place);
     void WriteMarketing(std::int32_t listKey, std::int32_t listNumber, std::int32_t& position);
+    // The APOE sub-lists of a combined list: their statements and PS 8125 documents.
+    void WriteApoeSubLists(std::int32_t first);
+    TVxEntrySummary NewEntrySummary(std::int32_t entryNumber) const;
+    // Adds a record to a summary; `lastBundle` is the walk's previous bundle number.
+    void AddToEntrySummary(TVxEntrySummary& summary, const TVxPostalSortTableRec& r, std::int32_t& lastBundle) const;
     void WriteMarketingStatement(std::int32_t totalsKey, bool byCombinedList, std::int32_t sectionKey,
                                  std::int32_t listNumber, bool isListStatement, std::int32_t firstRecordIndex,
                                  std::int32_t& position);

@@ -70,6 +70,10 @@ inline bool StatementPartG(const TVxSortFlags& f) { return f.UnnamedSwitch427; }
 inline void SetStatementPartG(TVxSortFlags& f) { f.UnnamedSwitch427 = true; }
 // The APOE record's form number, columns 39-40.
 inline std::int32_t FormNumber(const TVxEPOSWeights& e) { return e.MailingFormId; }
+inline bool Flag19(const TVxSortFlags& f) { return f.Automation; }                // column 19
+inline std::int32_t PalletWeight(const TVxSortFlags& f) { return f.PalletTare; }   // columns 485-487
+inline bool GroupBundle(const Rec& r) { return r.GroupFlag; }
+inline std::int32_t SecondContainerNumber(const Rec& r) { return r.PalletNumber; }
 inline bool ApoeStatements(const TVxSortFlags& f) { return f.UnnamedSwitch459; }   // column 459
 inline bool SacksAsFlatTrays(const TVxSortFlags& f) { return f.TubsOption; }
 inline std::int32_t SackMinimumPieces(const TVxSortFlags& f) { return f.MinPiecesPerSack; }

@@ -6,7 +6,7 @@ document on its line and column, with the formula fields of the postage.
 
     draw-forms.py <forms-folder>
 
-writes <forms-folder>/USPS_3541, USPS_3600, and USPS_3602r, USPS_3602n (the
+writes <forms-folder>/USPS_3541, USPS_3541_jul2026, USPS_3600, USPS_8125, and USPS_3602r, USPS_3602n (the
 editions up to January 2026) with USPS_3602r_jul2026, USPS_3602n_jul2026. The build packs
 each folder once per edition; the editions of a family share one drawing."""
 import os
@@ -731,11 +731,53 @@ def form_3602(kind, jul2026):
     return f
 
 
+def form_8125():
+    """PS Form 8125, the entry document of an additional entry office: its
+    boxes by number, no prices and no return values."""
+    f = Form("Facsimile PS Form 8125 - Plant-Verified Drop Shipment (PVDS) Verification and Clearance")
+    f.page("Part 1 - Mailer information    Part 2 - Origin verification")
+    f.labelled("List", "box0ln", 0.95, 6.6, 1.3)
+    f.labelled("3. Name and address of mailer", "Box3", 0.95, 0.5, 3.6, 0.3)
+    f.labelled("5. Contact name", "box5", 1.5, 0.5, 2.4)
+    f.labelled("6. Telephone", "box6", 1.5, 3.1, 1.5)
+    f.labelled("7. Post office of mailing (city, state, ZIP + 4)", "box7", 1.95, 0.5, 3.6)
+    f.text(4.4, 1.92, "8. Weight", 6)
+    f.checks(1.99, 4.4, 0, [("box8a", "Weight of a single piece")])
+    f.labelled("Pounds per piece", "box8c", 2.35, 4.4, 1.0)
+    f.text(0.5, 2.42, "9. Class of mail", 6)
+    f.checks(2.49, 0.5, 1.4, [("box9a", "Periodicals"), ("box9d", "First-Class / Marketing Mail")])
+    f.labelled("10. Name of publication or facility", "box10", 2.9, 0.5, 3.6)
+    f.labelled("11. Total weight (lbs)", "box11", 2.9, 4.4, 1.0)
+    f.text(0.5, 3.37, "12. Processing category", 6)
+    f.checks(3.44, 0.5, 1.3, [("box12a", "Letters"), ("box12b", "Automation"), ("box12d", "Flats")])
+    f.text(0.5, 3.85, "13. Containers and bundles", 7, bold=True)
+    boxes = [("box13d", "d. Pallets"), ("box13di", "Bundles on pallets: 5-digit / FSS"),
+             ("box13dii", "Bundles on pallets: 5-digit scheme"), ("box13diii", "Bundles on pallets: carrier route"),
+             ("box13dv", "Bundles on pallets: 3-digit"), ("box13dvi", "Bundles on pallets: ADC / mixed ADC"),
+             ("box13ei", "e. Bundles outside pallets"), ("box13eii", "Trays"), ("box13eiii", "Sacks"),
+             ("box13ai", "a. Containers in containers: 5-digit / FSS"), ("box13aii", "5-digit scheme / FSS scheme"),
+             ("box13aiii", "Carrier route levels"), ("box13aiv", "5-digit sort levels"),
+             ("box13av", "3-digit / SCF"), ("box13avi", "ADC / mixed ADC")]
+    y = 4.05
+    for name, caption in boxes:
+        f.text(0.6, y + 0.11, caption, 6)
+        f.field(name, y, 3.2, 0.7, 0.13)
+        y += ROW
+    f.text(0.5, y + 0.15, "14. Entry", 6)
+    f.checks(y + 0.22, 0.5, 1.3, [("box14a", "DDU"), ("box14b", "SCF"), ("box14c", "NDC"), ("box14e", "Origin"),
+                                  ("box14f", "ADC")])
+    y += 0.6
+    f.labelled("15. Pieces", "box15", y, 0.5, 3.0)
+    f.labelled("28. Destination entry office (name, address)", "box28", y + 0.45, 0.5, 3.6, 0.6)
+    return f
+
+
 if __name__ == "__main__":
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     form_3541().write(os.path.join(target, "USPS_3541"))
     form_3541_jul2026().write(os.path.join(target, "USPS_3541_jul2026"))
     form_3600().write(os.path.join(target, "USPS_3600"))
+    form_8125().write(os.path.join(target, "USPS_8125"))
     for kind in ("R", "N"):
         form_3602(kind, False).write(os.path.join(target, "USPS_3602%s" % kind.lower()))
         form_3602(kind, True).write(os.path.join(target, "USPS_3602%s_jul2026" % kind.lower()))

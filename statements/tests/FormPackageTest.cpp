@@ -8,6 +8,7 @@
 
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
+#include "presort/core/VxPostalSortTable.h"
 #include "statements/tests/StatementFixture.h"
 #include "testsupport/VxTempFolder.h"
 
@@ -318,4 +319,77 @@ TEST(FormPackages, PeriodicalsStatementOfJuly2026StampedOnItsFacsimile) {
     EXPECT_TRUE(OnRow(partA, "A1", "12", copies, pieces));
     EXPECT_TRUE(OnRow(partC, "C24", "0.00112", price, price + 60));
     EXPECT_TRUE(OnRow(partC, "C7", "6", copies, pieces));
+}
+
+TEST(FormPackages, EveryDatumOfTheEntryDocumentsIsAFieldOfItsForm) {
+    const std::set<std::string> fields = LayoutFields("USPS_8125");
+    ASSERT_FALSE(fields.empty());
+    std::set<std::string> emitted;
+    // Every class, every container and bundle count, every entry mark.
+    for (std::uint8_t mailClass : {0, 1, 2}) {
+        RestoredSort sort("first-class-apoe-pv34.stats", 34);
+        TVxPresortContext& ctx = sort.Engine.Context();
+        ctx.SortRules->MailClass = mailClass;
+        ctx.SortRules->Shape = mailClass == 2 ? 0 : 1;
+        auto& table = ctx.SortTable->Records;
+        auto end = std::move(table.back());
+        table.clear();
+        std::int32_t number = 0;
+        auto add = [&](std::uint8_t kind, std::uint8_t level, std::int32_t second, std::uint8_t bundleLevel,
+                       std::uint8_t entry) {
+            auto r = std::make_unique<TVxPostalSortTableRec>();
+            r->ListNumber = 3;
+            r->EntryRecordNumber = 5;
+            r->ContainerNumber = r->PackageNumber = ++number;
+            r->ContainerLabelNumber = 1;
+            r->ContainerType = kind;
+            r->ContainerLevel = level;
+            r->PalletNumber = second;
+            r->PackageLevel = bundleLevel;
+            r->EntryCode = entry;
+            r->ContainerPriceCode = "5DOB";
+            r->Pieces = 1;
+            r->Zip = "10005";
+            table.push_back(std::move(r));
+        };
+        for (std::uint8_t level : {11, 10, 1, 4, 12, 15}) add(4, level, 9, 6, 0);
+        for (std::uint8_t bundleLevel : {6, 5, 2, 8, 9}) add(5, 13, 0, bundleLevel, 1);
+        add(0, 13, 0, 6, 2);
+        add(4, 13, 0, 6, 3);
+        for (std::uint8_t entry : {4, 5, 6, 7, 10, 11, 13}) add(0, 13, 0, 6, entry);
+        table.push_back(std::move(end));
+        ctx.OptionsList->CurrentSortFlags()->Automation = true;
+        std::vector<std::string> text;
+        sort.Statements->Begin(sort.Engine, text);
+        sort.Statements->Write8125Forms(3, 3, 0);
+        for (const std::string& name : DatumNames(text)) emitted.insert(name);
+    }
+    for (const char* name : {"box13avi", "box13dvi", "box13eiii", "box14f", "box9a", "box12a", "box12b", "box28"})
+        EXPECT_TRUE(emitted.count(name)) << name;
+    for (const std::string& name : emitted) EXPECT_TRUE(fields.count(name)) << name;
+}
+
+TEST(FormPackages, EntryDocumentStampedOnItsFacsimile) {
+    VxTempFolder folder;
+    RestoredSort sort("first-class-apoe-pv34.stats", 34);
+    const std::vector<std::string> lines = sort.Statement();
+    // The second entry document: Lewes, two pallets.
+    std::vector<std::string> lewes;
+    int documents = 0;
+    for (const std::string& line : lines) {
+        if (line == "8125 - 202607") ++documents;
+        else if (documents == 2) lewes.push_back(line);
+    }
+    const Stamped stamped = Stamp("USPS_8125_202607.zcf", lewes, "Courier:8", folder);
+    ASSERT_EQ(stamped.status, "SUCCESS.");
+    EXPECT_EQ(stamped.returns, "");  // no prices, no return values
+    const std::string page = Command("pdftotext -layout -f 1 -l 1 '" + stamped.pdf + "' -");
+    for (const char* text : {"Lewes, DE 19958", "Lewes Annex", "Piece count:", "340", "L3", "Pier Rd"})
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+    const std::vector<Word> words = Words(stamped.pdf, 1);
+    bool pallets = false;
+    for (const Word& label : words)
+        if (label.text == "Pallets")
+            for (const Word& w : words) pallets |= w.text == "2" && std::abs(w.y - label.y) < 5 && w.x > 3.1 * Points;
+    EXPECT_TRUE(pallets);
 }

@@ -521,7 +521,7 @@ def flats_section_rows(letter, jul2026):
     rows = []
     for band in ("by piece", "piece and pound"):
         for desc in per_band:
-            rows.append((len(rows) + 1, "%s, %s" % (desc.capitalize(), band), "pieces"))
+            rows.append((len(rows) + 1, "%s, %s" % (desc[0].upper() + desc[1:], band), "pieces"))
     first = len(rows) + 2
     discounts = ["SCF pallet discount, 5-digit", "SCF pallet discount, 3-digit", "Unearned discount"]
     if letter == "D":
@@ -686,11 +686,13 @@ def form_3602(kind, jul2026):
     for letter, heading, rows in flats_sections(kind, jul2026):
         low = letter.lower()
         for n, desc, role in rows:
-            if y > 10.1:
+            new_page = y > 10.1
+            if new_page:
                 f.page("Sections D to G - postage")
-                y = line_heading(f, 0.85, heading, "Pieces", "Pound price")
-            elif n == rows[0][0]:
-                y = line_heading(f, y + 0.15, heading, "Pieces", "Pound price")
+            if new_page or n == rows[0][0]:
+                y = line_heading(f, 0.85 if new_page else y + 0.15, heading, "Pieces", "Pound price")
+                if letter != "G":
+                    f.text(COL_DISCOUNT + 0.4, y - 0.16, "Discount", 6.5, anchor="middle")
             f.text(COL_LINE + 0.02, y + 0.11, "%s%d" % (letter, n), 6.5, bold=True)
             f.text(COL_DESC, y + 0.11, desc, 6)
             price = "p%s%d" % (low, n)
@@ -734,7 +736,7 @@ def form_3602(kind, jul2026):
 def form_8125():
     """PS Form 8125, the entry document of an additional entry office: its
     boxes by number, no prices and no return values."""
-    f = Form("Facsimile PS Form 8125 - Plant-Verified Drop Shipment (PVDS) Verification and Clearance")
+    f = Form("Facsimile PS Form 8125 - Entry at an additional post office")
     f.page("Part 1 - Mailer information    Part 2 - Origin verification")
     f.labelled("List", "box0ln", 0.95, 6.6, 1.3)
     f.labelled("3. Name and address of mailer", "Box3", 0.95, 0.5, 3.6, 0.3)

@@ -310,6 +310,7 @@ def form_3541_jul2026():
 
     f.page("Part A - In-County prices    Part B - Outside-County pound prices")
     y = line_heading(f, 0.85, "Part A  In-County", "Copies", "Pieces")
+    f.text(COL_DISCOUNT_3541 + 0.4, y - 0.16, "Discount", 6.5, anchor="middle")
     y = postage_line(f, y, "A1", "DDU zone: subscriber / nonsubscriber copies", "pa1",
                      "p2srcpsa1+p2nsrle10cpsa1", "p2srcpsa1", "p2nsrle10cpsa1", "ta1")
     y = postage_line(f, y, "A2", "Other In-County zone: subscriber / nonsubscriber", "pa2",
@@ -339,6 +340,7 @@ def form_3541_jul2026():
 
     f.page("Part C - Outside-County piece prices and discounts    Parts F and G")
     y = line_heading(f, 0.85, "Part C  Outside-County pieces", "Pieces", "")
+    f.text(COL_DISCOUNT_3541 + 0.4, y - 0.16, "Discount", 6.5, anchor="middle")
     discounted = list(range(1, 14)) + [15, 17, 19, 20, 21, 22]
     for n in range(1, 23):
         if n < 22:

@@ -63,18 +63,29 @@ std::string N(const char* prefix, int number) { return prefix + std::to_string(n
 
 }  // namespace
 
-std::string TVxPostageStatements::PostOfficeOf3541(std::int32_t recordIndex) const {
+// The post office of entry: the list's entry office when its record stands
+// for it, else the mailing's.
+std::string TVxPostageStatements::PostOfficeOf3541(std::int32_t recordIndex, bool jul2026) const {
     const Rec& record = *ctx_->SortTable->Records[static_cast<std::size_t>(recordIndex)];
     const TVxEPOSWeights* apoe = ApoeNumber(record) != 0 ? FindApoeRecord(ApoeNumber(record)) : nullptr;
-    std::string value;
-    // Column 42 of an entry record excludes it from standing for the entry office.
-    if (apoe && !apoe->UseDefaultPoe && Trimmed(apoe->PoeZip).size() == 5) {
-        value = Trimmed(apoe->PoeCityState) + "~~~~" + Trimmed(apoe->PoeZip);
-        if (!Trimmed(apoe->PoePlus4).empty()) value += " - " + apoe->PoePlus4;
-    } else {
-        const TVxSortFlags& flags = Flags();
-        value = Trimmed(Statement3541.EntryPostOffice.View()) + "~~~~" + Trimmed(flags.EntryZip.View());
-        if (!Trimmed(flags.EntryPlus4.View()).empty()) value += " - " + flags.EntryPlus4.Str();
+    auto office = [](std::string_view cityState, std::string_view zip, const std::string& plus4) {
+        std::string text = Trimmed(cityState) + "~~~~" + Trimmed(zip);
+        if (!Trimmed(plus4).empty()) text += " - " + plus4;
+        return text;
+    };
+    auto fiveDigits = [](std::string_view zip) { return Trimmed(zip).size() == 5; };
+    const TVxSortFlags& flags = Flags();
+    std::string value = office(Statement3541.EntryPostOffice.View(), flags.EntryZip.View(), flags.EntryPlus4.Str());
+    // Column 42 of an entry record excludes it from standing for the entry
+    // office; from July 2026 only a record of form 2 stands, and an excluded
+    // one gives its second address.
+    if (apoe && !jul2026 && !apoe->UseDefaultPoe && fiveDigits(apoe->PoeZip)) {
+        value = office(apoe->PoeCityState, apoe->PoeZip, apoe->PoePlus4);
+    } else if (apoe && jul2026 && FormNumber(*apoe) == 2) {
+        if (!apoe->UseDefaultPoe && (fiveDigits(apoe->PoeZip) || fiveDigits(apoe->DropShipmentZip)))
+            value = office(apoe->PoeCityState, apoe->PoeZip, apoe->PoePlus4);
+        else if (apoe->UseDefaultPoe && fiveDigits(apoe->DropShipmentZip))
+            value = office(apoe->DropShipmentCityState, apoe->DropShipmentZip, apoe->DropShipmentPlus4);
     }
     if (value.size() >= 4 && value.compare(value.size() - 4, 4, "~~~~") == 0) value.resize(value.size() - 4);
     return StatementEscape(value);
@@ -87,14 +98,14 @@ std::string TVxPostageStatements::EditionCodeOf3541(std::int32_t recordIndex) co
     return Statement3541.EditionCode.Str();
 }
 
-void TVxPostageStatements::Write3541Statement(std::int32_t listKey, std::int32_t listNumber, std::int32_t recordIndex) {
+void TVxPostageStatements::Write3541Heading(TVxStatementDocument& d, std::int32_t listKey, std::int32_t listNumber,
+                                            std::int32_t recordIndex, bool jul2026) {
     const TVxUSPS3541Data& r = Statement3541;
     const TVxSortFlags& flags = Flags();
     const TVxWeightRecord* weights = WeightRecord();
     const TVxPostalSectionRecord* section = Section(listKey);
     const std::uint8_t version = PriceVersion();
     auto mark = [](bool set) { return set ? "X" : ""; };
-    TVxStatementDocument d;
 
     d.Quoted("P1listnum", "L " + std::to_string(listNumber));
     d.Quoted("p1capsid", "");
@@ -105,7 +116,7 @@ void TVxPostageStatements::Write3541Statement(std::int32_t listKey, std::int32_t
                                                 r.MailingAgentLine3.Str(), r.MailingAgentLine4.Str()}));
     d.Escaped("p1imprintpermitno", Trimmed(r.ImprintPermitNumber.View()));
     d.Escaped("p1mlagntcustno", Trimmed(r.MailingAgentCustomerNumber.View()));
-    d.Quoted("p1poecsz", PostOfficeOf3541(recordIndex));
+    d.Quoted("p1poecsz", PostOfficeOf3541(recordIndex, jul2026));
     d.Quoted("p1ratcatr", mark(r.RateCategory == "R"));
     d.Quoted("p1ratcats", mark(r.RateCategory == "S"));
     d.Quoted("p1ratcatn", mark(r.RateCategory == "N"));
@@ -146,10 +157,18 @@ void TVxPostageStatements::Write3541Statement(std::int32_t listKey, std::int32_t
     d.Escaped("p1telnocntc", Trimmed(r.ContactPhone.View()));
     // Column 72 of the weight record: the pieces carry repositionable notes.
     d.Bare("countrn", weights && weights->Foreign ? "1" : "0");
-    if (version >= 34 && version <= 36)
+    if (version >= 34 && version <= (jul2026 ? 37 : 36))
         d.Quoted("p1fsinfo", "Facsimile-a PS form 3541 " + EditionMonthText(version) + " as per DMM 203.1.3");
     d.Quoted("p1fsinfo_l2", std::string(44, ' ') + "Run on Vextorial's  " + engine_->EngineVersion + " " +
                                 engine_->TablesStamp);
+}
+
+void TVxPostageStatements::Write3541Statement(std::int32_t listKey, std::int32_t listNumber, std::int32_t recordIndex) {
+    const TVxUSPS3541Data& r = Statement3541;
+    const TVxSortFlags& flags = Flags();
+    const std::uint8_t version = PriceVersion();
+    TVxStatementDocument d;
+    Write3541Heading(d, listKey, listNumber, recordIndex, false);
 
     WritePrices(d, PartAPrices);
     d.CountAlways("p2srcpsa1", StatementCounts[0]);

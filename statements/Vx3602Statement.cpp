@@ -1,7 +1,7 @@
 // The PS 3602-R and PS 3602-N documents of a Marketing Mail list: the
 // editions up to January 2026 with their prices built in, and July 2026
-// with its prices from the rate file. The frame, the heading and sections
-// A to C.
+// with its prices from the rate file: the frame, the heading, then
+// sections A to G.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -11,7 +11,7 @@
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
-#include "statements/Vx3602Prices.h"
+#include "statements/Vx3602Sections.h"
 #include "statements/VxMarketingTerms.h"
 #include "statements/VxPostageStatements.h"
 #include "statements/VxStatementDocument.h"
@@ -40,50 +40,6 @@ std::string PromotionDiscount(const TVxWeightRecord* weights) {
 }
 
 std::string Mark(bool set) { return set ? "X" : ""; }
-
-// The form lines a section writes, in order.
-std::vector<int> Lines(int first, int last, std::initializer_list<int> without = {}) {
-    std::vector<int> lines;
-    for (int n = first; n <= last; ++n)
-        if (std::find(without.begin(), without.end(), n) == without.end()) lines.push_back(n);
-    return lines;
-}
-
-// Where the writer takes the prices and counts of a line from.
-struct LineValues {
-    char Kind;
-    bool Jul2026;
-    const TVxPostageStatements& Totals;
-
-    Currency Price(char letter, int line) const {
-        if (Jul2026) return Totals.StatementLines.At(letter, line).Values[0];
-        return Builtin3602Price(Kind, letter, line).value_or(Currency());
-    }
-    Currency PoundPrice(char letter, int line) const {
-        if (Jul2026) return Totals.StatementLines.At(letter, line).Values[1];
-        return Builtin3602PoundPrice(Kind, letter, line).value_or(Currency());
-    }
-    // The count text, empty for none.
-    std::string Count(char letter, int line) const {
-        if (Jul2026) {
-            const Currency count = Totals.StatementLines.At(letter, line).Values[2];
-            return count == Currency() ? std::string() : Trimmed(FixedText(count, 6, 0));
-        }
-        const int base = letter == 'A' ? 0 : letter == 'B' ? 50 : (letter - 'A') * 100 - 100;
-        const std::int32_t count = Totals.StatementCounts[static_cast<std::size_t>(base + line - 1)];
-        return count == 0 ? std::string() : CountText(count);
-    }
-};
-
-// Prices, pound prices and counts of one section, each run in line order.
-void WriteSection(TVxStatementDocument& d, const LineValues& values, char letter, const std::vector<int>& lines,
-                  const std::vector<int>& poundLines) {
-    const std::string lower(1, static_cast<char>(letter - 'A' + 'a'));
-    for (int n : lines) d.Bare("p" + lower + std::to_string(n), FixedText(values.Price(letter, n), 6, 4));
-    for (int n : poundLines) d.Bare("pp" + lower + std::to_string(n), FixedText(values.PoundPrice(letter, n), 6, 4));
-    for (int n : lines)
-        if (const std::string count = values.Count(letter, n); !count.empty()) d.Bare("cnt" + lower + std::to_string(n), count);
-}
 
 }  // namespace
 
@@ -137,6 +93,10 @@ void TVxPostageStatements::Write3602Statement(char kind, bool jul2026, std::int3
     if (jul2026) WriteSection(d, values, 'B', Lines(1, 19, {14}), Lines(9, 13));
     else WriteSection(d, values, 'B', Lines(1, 23, {18}), Lines(11, 17));
     WriteSection(d, values, 'C', Lines(1, 61, {30}), Lines(20, 29));
+    WriteSectionD(d, values);
+    WriteSectionE(d, values);
+    WriteSectionF(d, values);
+    WriteSectionG(d, values);
     d.AppendTo(*text_, tag);
 }
 

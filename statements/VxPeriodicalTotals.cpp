@@ -8,6 +8,7 @@
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
+#include "statements/VxPeriodicalTerms.h"
 #include "statements/VxPostageStatements.h"
 #include "statements/VxStatementDocument.h"
 #include "statements/VxStatementRecords.h"
@@ -27,13 +28,6 @@ bool IsOneOf(std::string_view text, const char* const (&levels)[2]) {
         if (level && text == level) return true;
     return false;
 }
-
-// In-County rate lines A4 .. A15: copies at N-1, addressed pieces at N+29.
-constexpr RateLine InCountyLines[] = {
-    {{"BS", "MD"}, 4, "A4"},  {{"BB", "MB"}, 6, "A6"}, {{"3D", nullptr}, 7, "A7"},
-    {{"3B", nullptr}, 9, "A9"}, {{"5D", nullptr}, 10, "A10"}, {{"5B", nullptr}, 12, "A12"},
-    {{"CR", nullptr}, 13, "A13"}, {{"HD", nullptr}, 14, "A14"}, {{"WS", nullptr}, 15, "A15"},
-};
 
 // Outside-County pound lines by entry: B1 .. B4, the last for any other entry.
 struct EntryLine {
@@ -117,33 +111,6 @@ int ContainerLine(std::uint8_t kind, std::string_view level, std::string_view en
     return 0;
 }
 
-// The PS 3541 record's texts in sample mode, by the columns of its option line.
-void FillSampleTexts(TVxUSPS3541Data& r) {
-    r.PublicationNumber = "T451258";
-    r.UnnamedText30 = "784596";
-    r.EditionCode = "TE 1";
-    r.UnnamedText62 = "1";
-    r.IssueFrequency = "W";
-    r.EntryPostOffice = "Dorvale Springs,  MI";
-    r.PublicationTitle = "Test Publication";
-    r.UnnamedText162 = "P Adr Line 1";
-    r.UnnamedText198 = "p C S Z";
-    r.OwnerOrAgentName = "OA Name";
-    r.ContactName = "Cnt Person";
-    r.ContactPhone = "cp 123 456 789";
-    r.UnnamedText332 = "99999";
-    r.MailingAgentLine1 = "MA Name";
-    r.MailingAgentLine2 = "MA Address Line";
-    r.MailingAgentLine3 = "MA C S Z";
-    r.UnnamedText446 = "937 111 2222";
-    r.PublisherCustomerNumber = "PCN 765123";
-    r.CapsId = "CAPS 5486";
-    r.MailingAgentCustomerNumber = "MA C Number";
-    r.ImprintPermitNumber = "MA PN";
-    r.MailingAgentLine4 = "MA Phn";
-    r.UnnamedText632 = "X3425";
-}
-
 }  // namespace
 
 void TVxPostageStatements::SumPeriodicalTotals(std::int32_t listKey, std::int32_t& position, bool byCombinedList) {
@@ -164,13 +131,7 @@ void TVxPostageStatements::SumPeriodicalTotals(std::int32_t listKey, std::int32_
     while (i < table.size() && belongs(*table[i])) {
         Rec& r = *table[i];
         // Containers of the list by kind.
-        if (countedContainers.insert(r.ContainerNumber).second && ContainerFlag(r) > 0) {
-            const std::string_view mark = ContainerLabelKind(r);
-            if (mark == "BK" || mark == "BL" || mark == "BM") ++ContainerCounts[4];
-            else if (ContainersAsTrays(flags) && ContainerKind(r) != 5) ++ContainerCounts[4];
-            else if (ContainerKind(r) == 0) ++ContainerCounts[0];
-            else if (ContainerKind(r) == 5) ++ContainerCounts[5];
-        }
+        CountPeriodicalContainer(r, flags, countedContainers, ContainerCounts);
         // In-County zones.
         if (Zone(r) == "ICD") {
             StatementCounts[0] += SubscriberCopies(r);
@@ -183,12 +144,10 @@ void TVxPostageStatements::SumPeriodicalTotals(std::int32_t listKey, std::int32_
             Stamp(r, LineCodeZone, "A2");
         }
         // In-County rate lines.
-        for (const RateLine& line : InCountyLines) {
-            if (!IsOneOf(RateLevel(r), line.levels)) continue;
-            StatementCounts[line.line - 1] += InCountyCopies(r);
-            StatementCounts[line.line + 29] += r.Pieces;
-            Stamp(r, LineCodeA, line.stamp);
-            break;
+        if (const int line = InCountyLine(RateLevel(r))) {
+            StatementCounts[line - 1] += InCountyCopies(r);
+            StatementCounts[line + 29] += r.Pieces;
+            Stamp(r, LineCodeA, "A" + std::to_string(line));
         }
         // Outside-County pound lines by entry.
         for (const EntryLine& line : EntryLines) {
@@ -262,7 +221,7 @@ void TVxPostageStatements::SumPeriodicalTotals(std::int32_t listKey, std::int32_
 
     const std::string mode = GetSampleMode();
     if (mode == "N") return;
-    FillSampleTexts(Statement3541);
+    FillPeriodicalSampleTexts(Statement3541);
     const std::int32_t base = mode == "L" ? 20000 : 0;
     const Currency weightBase = Currency::FromInt(mode == "L" ? 2000 : 0);
     for (int k = 0; k < 100; ++k) {
@@ -272,3 +231,57 @@ void TVxPostageStatements::SumPeriodicalTotals(std::int32_t listKey, std::int32_
             StatementWeights[hundred + k] = k == 0 ? Currency::FromInt(101) : Currency::FromInt(k + 1) + weightBase;
     }
 }
+
+namespace statement {
+
+int InCountyLine(std::string_view level) {
+    if (level == "BS" || level == "MD") return 4;
+    if (level == "BB" || level == "MB") return 6;
+    if (level == "3D") return 7;
+    if (level == "3B") return 9;
+    if (level == "5D") return 10;
+    if (level == "5B") return 12;
+    if (level == "CR") return 13;
+    if (level == "HD") return 14;
+    if (level == "WS") return 15;
+    return 0;
+}
+
+void CountPeriodicalContainer(const Rec& r, const TVxSortFlags& flags, std::set<std::int32_t>& counted,
+                              std::array<std::int32_t, 6>& counts) {
+    if (!counted.insert(r.ContainerNumber).second || ContainerFlag(r) <= 0) return;
+    const std::string_view mark = ContainerLabelKind(r);
+    if (mark == "BK" || mark == "BL" || mark == "BM") ++counts[4];
+    else if (ContainersAsTrays(flags) && ContainerKind(r) != 5) ++counts[4];
+    else if (ContainerKind(r) == 0) ++counts[0];
+    else if (ContainerKind(r) == 5) ++counts[5];
+}
+
+// The PS 3541 record's texts in sample mode, by the columns of its option line.
+void FillPeriodicalSampleTexts(TVxUSPS3541Data& r) {
+    r.PublicationNumber = "T451258";
+    r.UnnamedText30 = "784596";
+    r.EditionCode = "TE 1";
+    r.UnnamedText62 = "1";
+    r.IssueFrequency = "W";
+    r.EntryPostOffice = "Dorvale Springs,  MI";
+    r.PublicationTitle = "Test Publication";
+    r.UnnamedText162 = "P Adr Line 1";
+    r.UnnamedText198 = "p C S Z";
+    r.OwnerOrAgentName = "OA Name";
+    r.ContactName = "Cnt Person";
+    r.ContactPhone = "cp 123 456 789";
+    r.UnnamedText332 = "99999";
+    r.MailingAgentLine1 = "MA Name";
+    r.MailingAgentLine2 = "MA Address Line";
+    r.MailingAgentLine3 = "MA C S Z";
+    r.UnnamedText446 = "937 111 2222";
+    r.PublisherCustomerNumber = "PCN 765123";
+    r.CapsId = "CAPS 5486";
+    r.MailingAgentCustomerNumber = "MA C Number";
+    r.ImprintPermitNumber = "MA PN";
+    r.MailingAgentLine4 = "MA Phn";
+    r.UnnamedText632 = "X3425";
+}
+
+}  // namespace statement

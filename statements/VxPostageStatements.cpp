@@ -59,6 +59,8 @@ void TVxPostageStatements::BuildPostageStatements(TVxPostalSort& engine, std::ve
         } else if (mailClass == 2) {
             WriteMarketing(listKey, listNumber, position);
         }
+        WriteApoeSubLists(first);
+        Write8125Forms(listKey, listNumber, first);
         // The next list starts after every record of this list key, whatever
         // the totals consumed.
         std::int32_t next = first;
@@ -70,27 +72,39 @@ void TVxPostageStatements::BuildPostageStatements(TVxPostalSort& engine, std::ve
 }
 
 void TVxPostageStatements::WritePeriodicals(std::int32_t listKey, std::int32_t listNumber, std::int32_t& position) {
-    // The July 2026 edition is totalled and written by its own steps.
-    if (PriceVersion() >= 37) return;
+    const bool jul2026 = PriceVersion() >= 37;
     const std::int32_t first = position;
     const Rec& head = *ctx_->SortTable->Records[first];
     const bool aepnops = AepnopsLists(Flags());
-    SumPeriodicalTotals(aepnops ? CombinedListNumber(head) : listKey, position, aepnops);
-    if (aepnops) Write3541Statement(CombinedListNumber(head), listNumber, first);
-    if (CombinedGroups(Flags())) Write3541Statement(CombinedGroupNumber(head), listNumber, first);
-    if (!aepnops && !CombinedGroups(Flags())) Write3541Statement(listKey, listNumber, first);
+    const std::int32_t totalsKey = aepnops ? CombinedListNumber(head) : listKey;
+    if (jul2026) SumPeriodicalTotalsJul2026(totalsKey, position, aepnops);
+    else SumPeriodicalTotals(totalsKey, position, aepnops);
+    auto write = [&](std::int32_t sectionKey) {
+        if (jul2026) Write3541StatementJul2026(sectionKey, listNumber, first);
+        else Write3541Statement(sectionKey, listNumber, first);
+    };
+    if (aepnops) write(CombinedListNumber(head));
+    if (CombinedGroups(Flags())) write(CombinedGroupNumber(head));
+    if (!aepnops && !CombinedGroups(Flags())) write(listKey);
 }
 
-// A list's PS 3602, then those of its entry-office sub-lists that ask for one.
+// A list's PS 3602; foreign addresses get none.
 void TVxPostageStatements::WriteMarketing(std::int32_t listKey, std::int32_t listNumber, std::int32_t& position) {
     const auto& table = ctx_->SortTable->Records;
     const std::int32_t first = position;
     const Rec& head = *table[static_cast<std::size_t>(first)];
     // Foreign addresses get no statement.
     if (ZipKey(head) > std::string_view("ZZZZA")) return;
-    const std::int32_t combined = CombinedListNumber(head);
-    WriteMarketingStatement(listKey, combined != 0, listKey, listNumber, true, first, position);
-    if (combined == 0 || !ApoeStatements(Flags())) return;
+    WriteMarketingStatement(listKey, CombinedListNumber(head) != 0, listKey, listNumber, true, first, position);
+}
+
+// The groups of a combined list, one list number after another: a group whose
+// entry office record asks for it gets its own Marketing Mail statement (with
+// ApoeStatements) and PS 8125 document.
+void TVxPostageStatements::WriteApoeSubLists(std::int32_t first) {
+    const auto& table = ctx_->SortTable->Records;
+    const std::int32_t combined = CombinedListNumber(*table[static_cast<std::size_t>(first)]);
+    if (combined == 0) return;
     for (std::size_t group = static_cast<std::size_t>(first);
          group < table.size() && !IsEndMarker(*table[group]) && CombinedListNumber(*table[group]) == combined;) {
         const std::int32_t groupList = table[group]->ListNumber;
@@ -101,9 +115,12 @@ void TVxPostageStatements::WriteMarketing(std::int32_t listKey, std::int32_t lis
         const Rec& lead = *table[group];
         const TVxEPOSWeights* apoe = ApoeNumber(lead) != 0 ? FindApoeRecord(ApoeNumber(lead)) : nullptr;
         if (apoe && apoe->CreateDropShipmentForm) {
-            ClearListTables();
             std::int32_t subPosition = static_cast<std::int32_t>(group);
-            WriteMarketingStatement(groupList, false, combined, groupList, false, subPosition, subPosition);
+            if (ctx_->SortRules->MailClass == 2 && ApoeStatements(Flags())) {
+                ClearListTables();
+                WriteMarketingStatement(groupList, false, combined, groupList, false, subPosition, subPosition);
+            }
+            Write8125SubListForm(groupList, static_cast<std::int32_t>(group));
         }
         group = next;
     }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,19 @@ struct TVxSortFlags;
 struct TVxWeightRecord;
 struct TVxPostalSectionRecord;
 
+// What one entry office receives of a list: the PS 8125 entry document's counts.
+struct TVxEntrySummary {
+    std::int32_t EntryNumber = 0;  // 0: the post office of entry
+    // Container and bundle counts by count number 1 to 17 (box13d, box13eiii ...).
+    std::array<std::int32_t, 18> BoxCounts{};
+    std::int64_t Pieces = 0;
+    double TotalWeight = 0;  // pounds
+    double UnitWeight = 0;   // pounds per piece, with the ride-along
+    bool MarkA = false, MarkB = false, MarkC = false, MarkE = false, MarkF = false;
+    // Containers counted so far: each once, wherever its records lie.
+    std::set<std::int32_t> Containers;
+};
+
 class TVxPostageStatements : public TVxPostageStatementWriter {
 public:
     void BuildPostageStatements(TVxPostalSort& engine, std::vector<std::string>& text) override;
@@ -39,6 +53,15 @@ public:
     // first record after the list (unchanged without a PS 3541 record).
     void SumPeriodicalTotals(std::int32_t listKey, std::int32_t& position, bool byCombinedList);
     void Write3541Statement(std::int32_t listKey, std::int32_t listNumber, std::int32_t recordIndex);
+    // The July 2026 edition: quantities in StatementLines, prices from the
+    // rate file (the writer raises EVxException when it is missing or
+    // malformed, before anything is written).
+    void SumPeriodicalTotalsJul2026(std::int32_t listKey, std::int32_t& position, bool byCombinedList);
+    void Write3541StatementJul2026(std::int32_t listKey, std::int32_t listNumber, std::int32_t recordIndex);
+    // Copies entered at the delivery unit: on a counted 5-digit or carrier
+    // route pallet, or in a counted sack or tray of a carrier-route level
+    // entered at the post office of entry.
+    bool IsDduEnteredRecord(const TVxPostalSortTableRec& r) const;
     void GatherFirstClassTotals(std::int32_t listKey, std::int32_t& position);
     void Write3600Statement(std::int32_t listKey, std::int32_t listNumber, std::int32_t firstPosition);
     // Marketing Mail totals of the list from `position` for the PS 3602
@@ -54,6 +77,17 @@ public:
                                     std::int32_t firstRecordIndex);
     void Write3602NStatementJul2026(std::int32_t listKey, std::int32_t listNumber, bool isListStatement,
                                     std::int32_t firstRecordIndex);
+    // PS 8125 entry documents: one per additional entry office of the list's
+    // records (from `firstPosition` while their list number is `listNumber`),
+    // in the order the offices first occur; none for the post office of entry.
+    void Write8125Forms(std::int32_t listKey, std::int32_t listNumber, std::int32_t firstPosition);
+    // The document of an APOE sub-list from `position`.
+    void Write8125SubListForm(std::int32_t listNumber, std::int32_t position);
+    void Gather8125SubListTotals(std::int32_t listNumber, std::int32_t& position);
+    // One document from CurrentSummary.
+    void Write8125Form(std::int32_t listNumber);
+    TVxEntrySummary CurrentSummary;
+
     // Reads the rate file `fileName` of the rate-file folder into StatementLines.
     void LoadRateFile(const std::string& fileName, std::string_view partLetters);
 
@@ -86,6 +120,11 @@ private:
     void WalkMarketingList(std::int32_t listKey, std::int32_t& position, bool byCombinedList,
                            const std::function<void(TVxPostalSortTableRec&, const statement::MarketingTerms&)>& place);
     void WriteMarketing(std::int32_t listKey, std::int32_t listNumber, std::int32_t& position);
+    // The APOE sub-lists of a combined list: their statements and PS 8125 documents.
+    void WriteApoeSubLists(std::int32_t first);
+    TVxEntrySummary NewEntrySummary(std::int32_t entryNumber) const;
+    // Adds a record to a summary; `lastBundle` is the walk's previous bundle number.
+    void AddToEntrySummary(TVxEntrySummary& summary, const TVxPostalSortTableRec& r, std::int32_t& lastBundle) const;
     void WriteMarketingStatement(std::int32_t totalsKey, bool byCombinedList, std::int32_t sectionKey,
                                  std::int32_t listNumber, bool isListStatement, std::int32_t firstRecordIndex,
                                  std::int32_t& position);
@@ -99,7 +138,9 @@ private:
     const TVxPostalSectionRecord* Section(std::int32_t key) const;
     const TVxEPOSWeights* FindApoeRecord(std::int32_t entryNumber) const;
     std::uint8_t PriceVersion() const;
-    std::string PostOfficeOf3541(std::int32_t recordIndex) const;
+    void Write3541Heading(TVxStatementDocument& d, std::int32_t listKey, std::int32_t listNumber,
+                          std::int32_t recordIndex, bool jul2026);
+    std::string PostOfficeOf3541(std::int32_t recordIndex, bool jul2026) const;
     std::string EditionCodeOf3541(std::int32_t recordIndex) const;
 
     TVxPostalSort* engine_ = nullptr;

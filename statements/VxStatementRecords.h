@@ -50,6 +50,7 @@ inline std::uint8_t BundleLevel(const Rec& r) { return r.PackageLevel; }
 // The FSS text of columns 150-153.
 inline std::string_view FssText(const Rec& r) { return r.CarrierRoute.View(); }
 inline std::string_view ZipKey(const Rec& r) { return r.Zip.View(); }
+inline std::string_view SecondZipKey(const Rec& r) { return r.ListEntryZip.View(); }  // 704-708
 // "T" in column 672.
 inline bool TMarked(const Rec& r) { return r.NoPieceKindFlag; }
 inline std::int32_t InCountyCopies(const Rec& r) { return r.Pieces + r.FirmCopies; }
@@ -66,6 +67,13 @@ inline bool ContainersAsTrays(const TVxSortFlags& f) { return f.TubsForAllLevels
 inline bool CombinedGroups(const TVxSortFlags& f) { return f.CombineLists; }        // column 282
 inline bool FsiFlag(const TVxSortFlags& f) { return f.FullService; }               // column 379
 inline bool StatementPartG(const TVxSortFlags& f) { return f.UnnamedSwitch427; }   // column 427
+inline void SetStatementPartG(TVxSortFlags& f) { f.UnnamedSwitch427 = true; }
+// The APOE record's form number, columns 39-40.
+inline std::int32_t FormNumber(const TVxEPOSWeights& e) { return e.MailingFormId; }
+inline bool Flag19(const TVxSortFlags& f) { return f.Automation; }                // column 19
+inline std::int32_t PalletWeight(const TVxSortFlags& f) { return f.PalletTare; }   // columns 485-487
+inline bool GroupBundle(const Rec& r) { return r.GroupFlag; }
+inline std::int32_t SecondContainerNumber(const Rec& r) { return r.PalletNumber; }
 inline bool ApoeStatements(const TVxSortFlags& f) { return f.UnnamedSwitch459; }   // column 459
 inline bool SacksAsFlatTrays(const TVxSortFlags& f) { return f.TubsOption; }
 inline std::int32_t SackMinimumPieces(const TVxSortFlags& f) { return f.MinPiecesPerSack; }

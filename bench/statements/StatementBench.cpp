@@ -9,6 +9,9 @@
 // statements of their own, on the restored testdata mailing
 // marketing-letters-r-pv37.stats; each PS 3602 reads the synthetic rate file
 // of testdata/statements/forms. Then the rate file read 1,000 times.
+// bench-statements periodicals-jul2026 [lists [copies]]: the Periodicals
+// mailing of the first form on periodicals-pv37.stats, at July 2026 prices
+// from the synthetic PS 3541 rate file.
 #include <sys/resource.h>
 
 #include <chrono>
@@ -44,8 +47,8 @@ std::string ZeroFilled(int value, std::size_t width) {
 }
 
 // The fixture's lines with its one list repeated as lists 1 .. lists.
-std::vector<std::string> MailingLines(int lists, int copies) {
-    std::ifstream in(std::string(VX_SOURCE_DIR) + "/testdata/statements/periodicals-pv36.stats");
+std::vector<std::string> MailingLines(const std::string& fixture, int lists, int copies) {
+    std::ifstream in(std::string(VX_SOURCE_DIR) + "/testdata/statements/" + fixture);
     std::vector<std::string> head, weights, records, tail;
     for (std::string line; std::getline(in, line);) {
         if (line[0] == '?' && line.find("LASTZ") == std::string::npos) records.push_back(line);
@@ -150,10 +153,11 @@ int MarketingBench(int lists, int records) {
     statements->RateFileFolder = forms;
     engine.SetPostageStatementWriter(statements);
     auto start = std::chrono::steady_clock::now();
-    std::size_t count = 0, documents = 0, subStatements = 0;
+    std::size_t count = 0, documents = 0, subStatements = 0, entryDocuments = 0;
     for (std::string line = engine.GetPostageStatementLine(); line != "[Done]"; line = engine.GetPostageStatementLine()) {
         ++count;
-        if (line == "<data>") ++documents;
+        if (line.rfind("3602", 0) == 0) ++documents;
+        if (line.rfind("8125", 0) == 0) ++entryDocuments;
         if (line == "<!-- Forget Totals -->") ++subStatements;
     }
     const double statement = Seconds(start);
@@ -162,9 +166,10 @@ int MarketingBench(int lists, int records) {
     start = std::chrono::steady_clock::now();
     for (int i = 0; i < 1000; ++i) LoadRateFile(forms + "/ps-3602R-0712026-B.txt", "ABCDEFG", false, rates);
     const double rateFiles = Seconds(start);
-    std::printf("%d Marketing Mail lists, %d records: statement %.3f s (%zu lines, %zu documents, %zu of entry offices); "
-                "rate file read 1,000 times %.3f s; peak memory %.1f MB\n",
-                lists, lists * records, statement, count, documents, subStatements, rateFiles, PeakMegabytes());
+    std::printf("%d Marketing Mail lists, %d records: statement %.3f s (%zu lines, %zu PS 3602 documents, %zu of entry "
+                "offices, %zu PS 8125 documents); rate file read 1,000 times %.3f s; peak memory %.1f MB\n",
+                lists, lists * records, statement, count, documents, subStatements, entryDocuments, rateFiles,
+                PeakMegabytes());
     return documents == static_cast<std::size_t>(lists - lists / 4 + lists / 8 + lists / 4) ? 0 : 1;
 }
 
@@ -173,11 +178,14 @@ int MarketingBench(int lists, int records) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "marketing")
         return MarketingBench(argc > 2 ? std::atoi(argv[2]) : 200, argc > 3 ? std::atoi(argv[3]) : 100);
-    const int lists = argc > 1 ? std::atoi(argv[1]) : 100;
-    const int copies = argc > 2 ? std::atoi(argv[2]) : 20;
+    const bool jul2026 = argc > 1 && std::string(argv[1]) == "periodicals-jul2026";
+    const int first = jul2026 ? 2 : 1;
+    const int lists = argc > first ? std::atoi(argv[first]) : 100;
+    const int copies = argc > first + 1 ? std::atoi(argv[first + 1]) : 20;
     VxTempFolder tables;
     WriteSyntheticPostalTables(tables.Path());
-    const std::vector<std::string> lines = MailingLines(lists, copies);
+    const std::vector<std::string> lines =
+        MailingLines(jul2026 ? "periodicals-pv37.stats" : "periodicals-pv36.stats", lists, copies);
 
     TVxPostalSort engine(tables.Path());
     auto start = std::chrono::steady_clock::now();
@@ -185,7 +193,9 @@ int main(int argc, char** argv) {
     engine.LoadStatsLine("[Done]");
     const double restore = Seconds(start);
 
-    engine.SetPostageStatementWriter(std::make_shared<TVxPostageStatements>());
+    auto statements = std::make_shared<TVxPostageStatements>();
+    if (jul2026) statements->RateFileFolder = std::string(VX_SOURCE_DIR) + "/testdata/statements/forms";
+    engine.SetPostageStatementWriter(statements);
     start = std::chrono::steady_clock::now();
     std::size_t count = 0, documents = 0;
     for (std::string line = engine.GetPostageStatementLine(); line != "[Done]"; line = engine.GetPostageStatementLine()) {
@@ -195,8 +205,9 @@ int main(int argc, char** argv) {
     const double statement = Seconds(start);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("%d lists, %zu statistics lines: restore %.3f s, statement %.3f s (%zu lines, %zu documents), "
+    std::printf("%d %slists, %zu statistics lines: restore %.3f s, statement %.3f s (%zu lines, %zu documents), "
                 "peak memory %.1f MB\n",
-                lists, lines.size(), restore, statement, count, documents, usage.ru_maxrss / 1024.0);
+                lists, jul2026 ? "July 2026 " : "", lines.size(), restore, statement, count, documents,
+                usage.ru_maxrss / 1024.0);
     return documents == static_cast<std::size_t>(2 * lists) ? 0 : 1;
 }

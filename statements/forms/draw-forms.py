@@ -6,7 +6,7 @@ document on its line and column, with the formula fields of the postage.
 
     draw-forms.py <forms-folder>
 
-writes <forms-folder>/USPS_3541, USPS_3600, and USPS_3602r, USPS_3602n (the
+writes <forms-folder>/USPS_3541, USPS_3541_jul2026, USPS_3600, USPS_8125, and USPS_3602r, USPS_3602n (the
 editions up to January 2026) with USPS_3602r_jul2026, USPS_3602n_jul2026. The build packs
 each folder once per edition; the editions of a family share one drawing."""
 import os
@@ -124,10 +124,7 @@ def postage_line(f, y, label, desc, price, quantity, q1=None, q2=None, postage_n
     return y + ROW
 
 
-def form_3541():
-    f = Form("Facsimile PS Form 3541 - Periodicals Postage Statement")
-    postage = {}  # part letter: postage field names
-
+def heading_3541(f):
     # Page 1: the publication, the mailer, the mailing and its containers.
     f.page("Publication, mailing and certification")
     f.labelled("List", "P1listnum", 0.95, 0.5, 1.0)
@@ -181,6 +178,13 @@ def form_3541():
     f.labelled("Total postage", "totalpostage", 7.15, 5.3, 1.4)
     f.field("p1fsinfo", 10.35, 0.5, 7.5, 0.13, drawn=False)
     f.field("p1fsinfo_l2", 10.5, 0.5, 7.5, 0.13, drawn=False)
+
+
+def form_3541():
+    f = Form("Facsimile PS Form 3541 - Periodicals Postage Statement")
+    postage = {}  # part letter: postage field names
+
+    heading_3541(f)
 
     # Page 2: Part A (In-County) and Part B (Outside-County pound prices).
     f.page("Part A - In-County prices    Part B - Outside-County pound prices")
@@ -296,6 +300,103 @@ def form_3541():
     return f
 
 
+def form_3541_jul2026():
+    """The July 2026 layout: no parts D and E, prices from the rate file,
+    discount amounts per line (subtracted from the postage) and the
+    discount lines C26 to C40, which show their counts only."""
+    f = Form("Facsimile PS Form 3541 - Periodicals Postage Statement (July 2026)")
+    heading_3541(f)
+    in_county, outside = [], []
+
+    f.page("Part A - In-County prices    Part B - Outside-County pound prices")
+    y = line_heading(f, 0.85, "Part A  In-County", "Copies", "Pieces")
+    f.text(COL_DISCOUNT_3541 + 0.4, y - 0.16, "Discount", 6.5, anchor="middle")
+    y = postage_line(f, y, "A1", "DDU zone: subscriber / nonsubscriber copies", "pa1",
+                     "p2srcpsa1+p2nsrle10cpsa1", "p2srcpsa1", "p2nsrle10cpsa1", "ta1")
+    y = postage_line(f, y, "A2", "Other In-County zone: subscriber / nonsubscriber", "pa2",
+                     "p2srcpsa2+p2nsrle10cpsa2", "p2srcpsa2", "p2nsrle10cpsa2", "ta2")
+    in_county += ["ta1", "ta2"]
+    for n in range(4, 16):
+        y = postage_line(f, y, "A%d" % n, "Copies / addressed pieces", "pa%d" % n,
+                         "p2apsa%d" % n, "p2copiesa%d" % n, "p2apsa%d" % n, "ta%d" % n)
+        f.field("show_padt%d" % n, y - ROW, COL_DISCOUNT_3541, 0.8, 0.13, value="=@BLANK0(padt%d)" % n)
+        in_county.append("ta%d" % n)
+    y = postage_line(f, y, "A17", "DDU discount: addressed pieces", "pa17", "p2dduaddressed", None,
+                     "p2dduaddressed", "ta17")
+    y = postage_line(f, y, "A19", "Price", "pa19", None)
+    y = postage_line(f, y, "A21", "Full-Service copies (discount)", "pa21", None, "p2a21rapcnt")
+    in_county.append("ta17")
+    y = line_heading(f, y + 0.15, "Part B  Outside-County pounds", "Subscriber", "Nonsubscriber")
+    entries = {1: "DDU entry", 2: "SCF entry", 3: "Other entry"}
+    for n in range(1, 4):
+        y = postage_line(f, y, "B%d" % n, entries[n] + ": subscriber copies", "pb%da" % n, "p3srcpsb%d" % n,
+                         "p3srcpsb%d" % n, None, "tb%da" % n)
+        y = postage_line(f, y, "", entries[n] + ": nonsubscriber copies", "pb%db" % n, "p3nsrle10cpsb%d" % n,
+                         None, "p3nsrle10cpsb%d" % n, "tb%db" % n)
+        outside += ["tb%da" % n, "tb%db" % n]
+    for n in range(5, 8):
+        for letter in "abcd":
+            y = postage_line(f, y, "B%d%s" % (n, letter), "Zone price %s" % letter, "pb%d%s" % (n, letter), None)
+
+    f.page("Part C - Outside-County piece prices and discounts    Parts F and G")
+    y = line_heading(f, 0.85, "Part C  Outside-County pieces", "Pieces", "")
+    f.text(COL_DISCOUNT_3541 + 0.4, y - 0.16, "Discount", 6.5, anchor="middle")
+    discounted = list(range(1, 14)) + [15, 17, 19, 20, 21, 22]
+    for n in range(1, 23):
+        if n < 22:
+            y = postage_line(f, y, "C%d" % n, "Pieces; discount", "pc%d" % n, "p4cntc%d" % n, "p4cntc%d" % n, None,
+                             "tc%d" % n)
+        else:
+            y = postage_line(f, y, "C22", "Firm bundles: copies / addressed pieces; discount", "pc22", "p4cntc22",
+                             "p4cntc22", "p4addrc22", "tc22")
+        if n in discounted:
+            f.field("show_pcdt%d" % n, y - ROW, COL_DISCOUNT_3541, 0.8, 0.13, value="=@BLANK0(pcdt%d)" % n)
+        outside.append("tc%d" % n)
+    y = postage_line(f, y, "C24", "Per-piece charge", "pc24", "p4cntc24", "p4cntc24", None, "tc24")
+    outside.append("tc24")
+    y = line_heading(f, y + 0.1, "Discount lines", "Copies", "")
+    for n in range(26, 41):
+        y = postage_line(f, y, "C%d" % n, "Discount", "c%dpr" % n, None, "p5c%dcnt" % n)
+    y = line_heading(f, y + 0.1, "Part F  Ride-along", "", "")
+    y = postage_line(f, y, "F1", "Ride-along price", "f1p", None)
+    y = line_heading(f, y + 0.05, "Part G", "", "")
+    f.field("pg6npmmf", y, 0.9, 0.12, 0.13)
+    f.text(1.1, y + 0.11, "Nonprofit", 6)
+    f.field("pg6mmf", y, 2.0, 0.12, 0.13)
+    f.text(2.2, y + 0.11, "Classroom / regular", 6)
+    f.field("pg6p1f2", y, 4.0, 0.6, 0.13)
+    f.field("pg6p2f3", y, 5.0, 0.6, 0.13)
+
+    def hidden(name, value, ret=None):
+        f.fields.append((name, 1, 0, 0, 0, 0, value, True, ret))
+
+    # Discount amounts left out of the document are zero.
+    padt = ["padt%d" % n for n in range(4, 16)]
+    pcdt = ["pcdt%d" % n for n in discounted]
+    for name in padt + pcdt:
+        hidden(name, "0")
+    hidden("suma", "=" + "+".join(in_county) + "".join("-" + d for d in padt))
+    hidden("sumbc", "=" + "+".join(outside) + "".join("-" + d for d in pcdt))
+    f.fields.append(("summaryincounty", 1, 6.7, 6.85, 3.7, 5.1, "=@ROUND(suma,2)", False, None))
+    f.fields.append(("summaryoutside", 1, 6.7, 6.85, 5.3, 6.7, "=@ROUND(sumbc,2)", False, None))
+    f.fields.append(("totalpostage", 1, 7.15, 7.3, 5.3, 6.7, "=@ROUND(suma+sumbc,2)", False, None))
+    pieces = "+".join(["p2apsa%d" % n for n in range(4, 16)] + ["p4cntc%d" % n for n in range(1, 22)] + ["p4addrc22"])
+    copies = "+".join(["p2srcpsa1", "p2nsrle10cpsa1", "p2srcpsa2", "p2nsrle10cpsa2"] +
+                      ["p2copiesa%d" % n for n in range(4, 16)] +
+                      ["p3srcpsb%d+p3nsrle10cpsb%d" % (n, n) for n in range(1, 4)])
+    f.fields.append(("summarypieces", 1, 6.7, 6.85, 0.5, 1.9, "=@ROUND(%s,0)" % pieces, False, None))
+    f.fields.append(("summarycopies", 1, 6.7, 6.85, 2.1, 3.5, "=@ROUND(%s,0)" % copies, False, None))
+    hidden("ret1", "=summarypieces", "PieceCount")
+    hidden("ret2", "=@ROUND(suma,2)", "TotalPostage")
+    hidden("ret3", "=summarycopies", "CopyCount")
+    hidden("ret4", "=@ROUND(sumbc,2)", "TotalPostage")
+    f.keep_last_of_each_name()
+    return f
+
+
+COL_DISCOUNT_3541 = 2.95
+
+
 def form_3600():
     f = Form("Facsimile PS Form 3600-FCM - First-Class Mail Postage Statement")
     f.page("Permit holder, mailing and certification")
@@ -403,6 +504,89 @@ def section_c_lines():
     return lines
 
 
+# The lines of PS 3602 sections D to G by edition: (line, description, role);
+# role "pieces" for a line each piece stands on once, "priced" for another
+# line with postage, "discount" for a discount line (count and price only),
+# "price" for a price the form prints without a count.
+FLATS_POUND_LINES = {False: {"D": range(8, 15), "E": range(8, 15), "F": list(range(18, 30)) + [32, 33, 34],
+                             "G": range(8, 14)},
+                     True: {"D": range(6, 11), "E": range(6, 11), "F": list(range(18, 30)) + [32, 33, 34],
+                            "G": range(7, 12)}}
+COL_DISCOUNT = 2.95
+
+
+def flats_section_rows(letter, jul2026):
+    """Sections D and E: the barcoded and nonbarcoded flats by level and entry."""
+    levels = ["5-digit", "3-digit", "mixed ADC"] if jul2026 else ["5-digit", "3-digit", "ADC", "mixed ADC"]
+    destination = levels[:2] if jul2026 else levels[:3]
+    per_band = [l for l in levels] + [l + ", destination" for l in destination]
+    rows = []
+    for band in ("by piece", "piece and pound"):
+        for desc in per_band:
+            rows.append((len(rows) + 1, "%s, %s" % (desc[0].upper() + desc[1:], band), "pieces"))
+    first = len(rows) + 2
+    discounts = ["SCF pallet discount, 5-digit", "SCF pallet discount, 3-digit", "Unearned discount"]
+    if letter == "D":
+        discounts.append("Full-Service discount")
+    rows += [(first + i, d, "discount") for i, d in enumerate(discounts)]
+    return rows
+
+
+def carrier_route_rows():
+    levels = ["Saturation", "High density plus", "High density", "Carrier route"]
+    blocks = ["Basic", "SCF", "DDU"]
+    rows = []
+    for first, band in ((1, "by piece"), (18, "piece and pound")):
+        for b, block in enumerate(blocks):
+            for l, level in enumerate(levels):
+                rows.append((first + b * 4 + l, "%s, %s, %s" % (level, block, band), "pieces"))
+        for b, block in enumerate(blocks):
+            rows.append((first + 14 + b, "Saturation T-marked, %s, %s" % (block, band), "pieces"))
+    rows += [(13, "Price line", "priced"), (14, "Price line", "priced"), (30, "Price line", "priced"),
+             (31, "Price line", "price")]
+    kinds = ["saturation", "T-marked saturation", "high density plus", "high density", "carrier route"]
+    rows += [(36 + i, "5-digit pallet discount, " + k, "discount") for i, k in enumerate(kinds)]
+    rows += [(41 + i, "SCF pallet discount, " + k, "discount") for i, k in enumerate(kinds)]
+    for b, block in enumerate(["Basic", "SCF", "DDU"]):
+        for i, k in enumerate(["saturation", "T-marked saturation", "high density plus"]):
+            rows.append((46 + 3 * b + i, "Flag E discount, %s, %s" % (k, block), "discount"))
+    unearned = ["saturation", "high density plus", "high density", "carrier route", "T-marked saturation"]
+    rows += [(55 + i, "Unearned discount, " + k, "discount") for i, k in enumerate(unearned)]
+    rows.append((60, "Full-Service discount", "discount"))
+    return sorted(rows)
+
+
+def nonautomation_rows(jul2026):
+    levels = (["SCF", "Mixed BMC", "5-digit, SCF entry", "SCF, SCF entry", "5-digit, DDU entry"] if jul2026 else
+              ["SCF", "BMC", "Mixed BMC", "5-digit, SCF entry", "SCF, SCF entry", "5-digit, DDU entry"])
+    rows = []
+    for band in ("by piece", "piece and pound"):
+        for level in levels:
+            rows.append((len(rows) + 1, "%s, %s" % (level, band), "pieces"))
+        rows.append((len(rows) + 1, "Not barcoded, " + band, "priced"))
+    rows.append((len(rows) + 2, "Sample line", "priced"))
+    return rows
+
+
+def flats_sections(kind, jul2026):
+    return [("D", "Section D - Automation flats", flats_section_rows("D", jul2026)),
+            ("E", "Section E - Nonautomation flats", flats_section_rows("E", jul2026)),
+            ("F", "Section F - Carrier route flats", carrier_route_rows()),
+            ("G", "Section G - Flats of lists without automation", nonautomation_rows(jul2026))]
+
+
+def discount_name(kind, jul2026, letter, n):
+    """The discount amount datum of a line, None for a line without one."""
+    if letter == "D" and n <= (10 if jul2026 else 14):
+        return "dtd%d" % n
+    if letter == "E" and n in ((1, 2, 4, 5, 6, 7, 9, 10) if jul2026 else (1, 2, 5, 6, 8, 9, 12, 13)):
+        return "dte%d" % n
+    if letter == "F" and n <= 34 and n not in (13, 14, 30, 31):
+        capital = not jul2026 and (n in (19, 23, 27) or (kind == "N" and n == 10))
+        return ("dtF%d" if capital else "dtf%d") % n
+    return None
+
+
 def form_3602(kind, jul2026):
     regular = kind == "R"
     f = Form("Facsimile PS Form 3602-%s - USPS Marketing Mail %s" % (kind, "" if regular else "Nonprofit"))
@@ -498,26 +682,51 @@ def form_3602(kind, jul2026):
             postage.append(total)
             y += ROW
 
-    # Sections D to G are printed with their lines; their figures follow.
-    for letter, heading, last in [("D", "Section D - Automation flats", 20), ("E", "Section E - Nonautomation flats", 20),
-                                  ("F", "Section F - Carrier route flats", 70), ("G", "Section G - Nonautomation flats", 20)]:
-        for n in range(1, last + 1):
-            if y > 10.1:
+    # Sections D to G: the flats lines, their discount amounts (subtracted
+    # from the postage) and the discount lines, which only show their counts.
+    discounts = []
+    for letter, heading, rows in flats_sections(kind, jul2026):
+        low = letter.lower()
+        for n, desc, role in rows:
+            new_page = y > 10.1
+            if new_page:
                 f.page("Sections D to G - postage")
-                y = line_heading(f, 0.85, heading, "Pieces", "Pound price")
-            elif n == 1:
-                y = line_heading(f, y + 0.15, heading, "Pieces", "Pound price")
+            if new_page or n == rows[0][0]:
+                y = line_heading(f, 0.85 if new_page else y + 0.15, heading, "Pieces", "Pound price")
+                if letter != "G":
+                    f.text(COL_DISCOUNT + 0.4, y - 0.16, "Discount", 6.5, anchor="middle")
             f.text(COL_LINE + 0.02, y + 0.11, "%s%d" % (letter, n), 6.5, bold=True)
-            f.box(COL_Q1 - 0.03, y - 0.01, 0.86, 0.15)
-            f.box(COL_PRICE - 0.03, y - 0.01, 0.86, 0.15)
-            f.box(COL_POSTAGE - 0.03, y - 0.01, 1.26, 0.15)
+            f.text(COL_DESC, y + 0.11, desc, 6)
+            price = "p%s%d" % (low, n)
+            count = "cnt%s%d" % (low, n)
+            f.field(price, y, COL_PRICE, 0.8, 0.13)
+            if role != "price":
+                counts.append((count, len(f.pages)))
+                f.field("show_" + count, y, COL_Q1, 0.8, 0.13, value="=@BLANK0(%s)" % count)
+            if role == "pieces":
+                pieces.append(count)
+            if role in ("pieces", "priced"):
+                pound = "pp%s%d" % (low, n)
+                formula = "=@ROUND(%s*%s,4)" % (count, price)
+                if n in FLATS_POUND_LINES[jul2026][letter]:
+                    f.field(pound, y, COL_Q2, 0.8, 0.13)
+                    formula = "=@ROUND(%s*%s+%s*hiwght*%s,4)" % (count, price, count, pound)
+                total = "t%s%d" % (low, n)
+                f.field(total, y, COL_POSTAGE, 1.2, 0.13, value=formula)
+                postage.append(total)
+            amount = discount_name(kind, jul2026, letter, n)
+            if amount:
+                counts.append((amount, len(f.pages)))
+                discounts.append(amount)
+                f.field("show_" + amount, y, COL_DISCOUNT, 0.8, 0.13, value="=@BLANK0(%s)" % amount)
             y += ROW
 
     # A count left out of the document when zero is a hidden 0 that a datum replaces.
     for name, page in counts:
         f.fields.append((name, page, 0, 0, 0, 0, "0", True, None))
     f.fields.append(("summarypieces", 1, 7.65, 7.8, 0.5, 1.9, "=@ROUND(%s,0)" % "+".join(pieces), False, None))
-    f.fields.append(("sumpostage", 1, 0, 0, 0, 0, "=" + "+".join(postage), True, None))
+    f.fields.append(("sumpostage", 1, 0, 0, 0, 0, "=" + "+".join(postage) + "".join("-" + d for d in discounts),
+                     True, None))
     f.fields.append(("totalpostage", 1, 7.65, 7.8, 2.1, 3.5, "=@ROUND(sumpostage,2)", False, None))
     # Field names order the return values: PieceCount, TotalPostage.
     f.fields.append(("ret1", 1, 0, 0, 0, 0, "=summarypieces", True, "PieceCount"))
@@ -526,10 +735,53 @@ def form_3602(kind, jul2026):
     return f
 
 
+def form_8125():
+    """PS Form 8125, the entry document of an additional entry office: its
+    boxes by number, no prices and no return values."""
+    f = Form("Facsimile PS Form 8125 - Entry at an additional post office")
+    f.page("Part 1 - Mailer information    Part 2 - Origin verification")
+    f.labelled("List", "box0ln", 0.95, 6.6, 1.3)
+    f.labelled("3. Name and address of mailer", "Box3", 0.95, 0.5, 3.6, 0.3)
+    f.labelled("5. Contact name", "box5", 1.5, 0.5, 2.4)
+    f.labelled("6. Telephone", "box6", 1.5, 3.1, 1.5)
+    f.labelled("7. Post office of mailing (city, state, ZIP + 4)", "box7", 1.95, 0.5, 3.6)
+    f.text(4.4, 1.92, "8. Weight", 6)
+    f.checks(1.99, 4.4, 0, [("box8a", "Weight of a single piece")])
+    f.labelled("Pounds per piece", "box8c", 2.35, 4.4, 1.0)
+    f.text(0.5, 2.42, "9. Class of mail", 6)
+    f.checks(2.49, 0.5, 1.4, [("box9a", "Periodicals"), ("box9d", "First-Class / Marketing Mail")])
+    f.labelled("10. Name of publication or facility", "box10", 2.9, 0.5, 3.6)
+    f.labelled("11. Total weight (lbs)", "box11", 2.9, 4.4, 1.0)
+    f.text(0.5, 3.37, "12. Processing category", 6)
+    f.checks(3.44, 0.5, 1.3, [("box12a", "Letters"), ("box12b", "Automation"), ("box12d", "Flats")])
+    f.text(0.5, 3.85, "13. Containers and bundles", 7, bold=True)
+    boxes = [("box13d", "d. Pallets"), ("box13di", "Bundles on pallets: 5-digit / FSS"),
+             ("box13dii", "Bundles on pallets: 5-digit scheme"), ("box13diii", "Bundles on pallets: carrier route"),
+             ("box13dv", "Bundles on pallets: 3-digit"), ("box13dvi", "Bundles on pallets: ADC / mixed ADC"),
+             ("box13ei", "e. Bundles outside pallets"), ("box13eii", "Trays"), ("box13eiii", "Sacks"),
+             ("box13ai", "a. Containers in containers: 5-digit / FSS"), ("box13aii", "5-digit scheme / FSS scheme"),
+             ("box13aiii", "Carrier route levels"), ("box13aiv", "5-digit sort levels"),
+             ("box13av", "3-digit / SCF"), ("box13avi", "ADC / mixed ADC")]
+    y = 4.05
+    for name, caption in boxes:
+        f.text(0.6, y + 0.11, caption, 6)
+        f.field(name, y, 3.2, 0.7, 0.13)
+        y += ROW
+    f.text(0.5, y + 0.15, "14. Entry", 6)
+    f.checks(y + 0.22, 0.5, 1.3, [("box14a", "DDU"), ("box14b", "SCF"), ("box14c", "NDC"), ("box14e", "Origin"),
+                                  ("box14f", "ADC")])
+    y += 0.6
+    f.labelled("15. Pieces", "box15", y, 0.5, 3.0)
+    f.labelled("28. Destination entry office (name, address)", "box28", y + 0.45, 0.5, 3.6, 0.6)
+    return f
+
+
 if __name__ == "__main__":
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     form_3541().write(os.path.join(target, "USPS_3541"))
+    form_3541_jul2026().write(os.path.join(target, "USPS_3541_jul2026"))
     form_3600().write(os.path.join(target, "USPS_3600"))
+    form_8125().write(os.path.join(target, "USPS_8125"))
     for kind in ("R", "N"):
         form_3602(kind, False).write(os.path.join(target, "USPS_3602%s" % kind.lower()))
         form_3602(kind, True).write(os.path.join(target, "USPS_3602%s_jul2026" % kind.lower()))

@@ -8,6 +8,7 @@
 
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
+#include "presort/core/VxPostalSortTable.h"
 #include "statements/tests/StatementFixture.h"
 #include "testsupport/VxTempFolder.h"
 
@@ -129,6 +130,35 @@ TEST(FormPackages, EveryDatumOfTheDocumentsIsAFieldOfItsForm) {
     for (const char* name : {"postagepcmy", "postagepcmn", "postageoemy", "postageoen", "b20cnt", "a1cnt"})
         EXPECT_TRUE(emitted3600.count(name)) << name;
     for (const std::string& name : emitted3541) EXPECT_TRUE(fields3541.count(name)) << "3541: " << name;
+    // July 2026: regular and nonprofit Part G, sample mode.
+    const std::set<std::string> fieldsJul2026 = LayoutFields("USPS_3541_jul2026");
+    std::set<std::string> emittedJul2026;
+    for (int variant = 0; variant < 3; ++variant) {
+        RestoredSort sort("periodicals-pv37.stats");
+        sort.Statements->RateFileFolder = StatementFixturePath("forms");
+        auto& options = *sort.Engine.Context().OptionsList;
+        if (variant == 1) options.CurrentAs<TVxUSPS3541Data>(otUsps3541)->RateCategory = "N";
+        if (variant >= 1) options.CurrentSortFlags()->UnnamedChar433 = "S";
+        for (const std::string& name : DatumNames(sort.Statement())) emittedJul2026.insert(name);
+    }
+    {
+        // Every line with Full-Service and delivery-unit copies: every discount amount.
+        RestoredSort sort("periodicals-pv37.stats");
+        TVxPostageStatements& s = *sort.Statements;
+        s.RateFileFolder = StatementFixturePath("forms");
+        std::vector<std::string> text;
+        s.Begin(sort.Engine, text);
+        std::int32_t position = 0;
+        s.SumPeriodicalTotalsJul2026(7, position, false);
+        for (char part : {'A', 'C'})
+            for (int n = 1; n <= 25; ++n)
+                for (int k : {3, 4, 7}) s.StatementLines.At(part, n).Values[static_cast<std::size_t>(k)] = Currency::FromInt(1);
+        s.Write3541StatementJul2026(7, 7, 0);
+        for (const std::string& name : DatumNames(text)) emittedJul2026.insert(name);
+    }
+    for (const char* name : {"pg6npmmf", "pg6mmf", "pg6p2f3", "padt4", "pcdt22", "p5c40cnt", "p1fsinfo"})
+        EXPECT_TRUE(emittedJul2026.count(name)) << name;
+    for (const std::string& name : emittedJul2026) EXPECT_TRUE(fieldsJul2026.count(name)) << "3541 Jul 2026: " << name;
     for (const std::string& name : emitted3600) EXPECT_TRUE(fields3600.count(name)) << "3600: " << name;
 }
 
@@ -200,6 +230,8 @@ TEST(FormPackages, EveryDatumOfThe3602DocumentsIsAFieldOfItsForm) {
         {"marketing-letters-r-pv36.stats", "USPS_3602n", "N", true, true},
         {"marketing-letters-r-pv37.stats", "USPS_3602r_jul2026", "R", true, false},
         {"marketing-letters-r-pv37.stats", "USPS_3602n_jul2026", "N", true, true},
+        {"marketing-flats-r-pv36.stats", "USPS_3602r", "R", false, false},
+        {"marketing-flats-r-pv36.stats", "USPS_3602n", "N", false, true},
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(std::string(v.family) + (v.sample ? " sample" : ""));
@@ -242,4 +274,122 @@ TEST(FormPackages, MarketingStatementStampedOnItsFacsimile) {
     EXPECT_FALSE(OnRow(page2, "A1", "0", pieces, pound));  // a zero count stays blank
     EXPECT_TRUE(OnRow(page3, "C47", "800", pieces, pound));
     EXPECT_TRUE(OnRow(page3, "C24", "0.3980", pound, price));
+}
+
+TEST(FormPackages, FlatsStatementStampedWithItsDiscounts) {
+    VxTempFolder folder;
+    RestoredSort sort("marketing-flats-r-pv36.stats");
+    const std::vector<std::string> lines = sort.Statement();
+    const Stamped stamped = Stamp("USPS_3602r_202601.zcf", lines, "Courier:5.5", folder);
+    ASSERT_EQ(stamped.status, "SUCCESS.");
+    // 1,234 x 0.7700 less the D1 discounts of 6.7700.
+    EXPECT_EQ(stamped.returns, "PieceCount:1234,TotalPostage:943.41");
+    const double discount = 2.95 * Points - 5, pieces = 4.0 * Points - 5, pound = 4.9 * Points - 5,
+                 price = 5.8 * Points - 5, postage = 6.7 * Points - 5;
+    std::vector<Word> words;  // the pages of sections D to G
+    for (int page = 3; page <= 5; ++page)
+        for (Word& w : Words(stamped.pdf, page)) words.push_back({w.text, w.x, w.y + page * 11 * Points});
+    EXPECT_TRUE(OnRow(words, "D1", "1234", pieces, pound));
+    EXPECT_TRUE(OnRow(words, "D1", "6.7700", discount, pieces));
+    EXPECT_TRUE(OnRow(words, "D1", "0.7700", price, postage));
+    EXPECT_TRUE(OnRow(words, "D1", "950.1800", postage, 8.5 * Points));
+    EXPECT_TRUE(OnRow(words, "D16", "200", pieces, pound));
+    EXPECT_TRUE(OnRow(words, "D19", "1234", pieces, pound));
+    EXPECT_TRUE(OnRow(words, "D8", "0.7450", pound, price));
+    EXPECT_FALSE(OnRow(words, "D2", "0", pieces, pound));  // a zero count stays blank
+}
+
+TEST(FormPackages, PeriodicalsStatementOfJuly2026StampedOnItsFacsimile) {
+    VxTempFolder folder;
+    RestoredSort sort("periodicals-pv37.stats");
+    sort.Statements->RateFileFolder = StatementFixturePath("forms");
+    const std::vector<std::string> lines = sort.Statement();
+    const Stamped stamped = Stamp("USPS_3541_202607.zcf", lines, "Courier:8", folder);
+    ASSERT_EQ(stamped.status, "SUCCESS.");
+    EXPECT_TRUE(std::regex_match(stamped.returns,
+                                 std::regex("PieceCount:[1-9][0-9]*,TotalPostage:[0-9]+\\.[0-9]{2},CopyCount:[1-9][0-9]*,"
+                                            "TotalPostage:[0-9]+\\.[0-9]{2}")))
+        << stamped.returns;
+    const std::string page1 = Command("pdftotext -layout -f 1 -l 1 '" + stamped.pdf + "' -");
+    EXPECT_NE(page1.find("Facsimile-a PS form 3541 Jul 2026"), std::string::npos);
+    const double copies = 4.0 * Points - 5, pieces = 4.9 * Points - 5, price = 5.8 * Points - 5;
+    const std::vector<Word> partA = Words(stamped.pdf, 2), partC = Words(stamped.pdf, 3);
+    EXPECT_TRUE(OnRow(partA, "A4", "120", copies, pieces));
+    EXPECT_TRUE(OnRow(partA, "A4", "0.0104", price, price + 60));
+    EXPECT_TRUE(OnRow(partA, "A1", "12", copies, pieces));
+    EXPECT_TRUE(OnRow(partC, "C24", "0.00112", price, price + 60));
+    EXPECT_TRUE(OnRow(partC, "C7", "6", copies, pieces));
+}
+
+TEST(FormPackages, EveryDatumOfTheEntryDocumentsIsAFieldOfItsForm) {
+    const std::set<std::string> fields = LayoutFields("USPS_8125");
+    ASSERT_FALSE(fields.empty());
+    std::set<std::string> emitted;
+    // Every class, every container and bundle count, every entry mark.
+    for (std::uint8_t mailClass : {0, 1, 2}) {
+        RestoredSort sort("first-class-apoe-pv34.stats", 34);
+        TVxPresortContext& ctx = sort.Engine.Context();
+        ctx.SortRules->MailClass = mailClass;
+        ctx.SortRules->Shape = mailClass == 2 ? 0 : 1;
+        auto& table = ctx.SortTable->Records;
+        auto end = std::move(table.back());
+        table.clear();
+        std::int32_t number = 0;
+        auto add = [&](std::uint8_t kind, std::uint8_t level, std::int32_t second, std::uint8_t bundleLevel,
+                       std::uint8_t entry) {
+            auto r = std::make_unique<TVxPostalSortTableRec>();
+            r->ListNumber = 3;
+            r->EntryRecordNumber = 5;
+            r->ContainerNumber = r->PackageNumber = ++number;
+            r->ContainerLabelNumber = 1;
+            r->ContainerType = kind;
+            r->ContainerLevel = level;
+            r->PalletNumber = second;
+            r->PackageLevel = bundleLevel;
+            r->EntryCode = entry;
+            r->ContainerPriceCode = "5DOB";
+            r->Pieces = 1;
+            r->Zip = "10005";
+            table.push_back(std::move(r));
+        };
+        for (std::uint8_t level : {11, 10, 1, 4, 12, 15}) add(4, level, 9, 6, 0);
+        for (std::uint8_t bundleLevel : {6, 5, 2, 8, 9}) add(5, 13, 0, bundleLevel, 1);
+        add(0, 13, 0, 6, 2);
+        add(4, 13, 0, 6, 3);
+        for (std::uint8_t entry : {4, 5, 6, 7, 10, 11, 13}) add(0, 13, 0, 6, entry);
+        table.push_back(std::move(end));
+        ctx.OptionsList->CurrentSortFlags()->Automation = true;
+        std::vector<std::string> text;
+        sort.Statements->Begin(sort.Engine, text);
+        sort.Statements->Write8125Forms(3, 3, 0);
+        for (const std::string& name : DatumNames(text)) emitted.insert(name);
+    }
+    for (const char* name : {"box13avi", "box13dvi", "box13eiii", "box14f", "box9a", "box12a", "box12b", "box28"})
+        EXPECT_TRUE(emitted.count(name)) << name;
+    for (const std::string& name : emitted) EXPECT_TRUE(fields.count(name)) << name;
+}
+
+TEST(FormPackages, EntryDocumentStampedOnItsFacsimile) {
+    VxTempFolder folder;
+    RestoredSort sort("first-class-apoe-pv34.stats", 34);
+    const std::vector<std::string> lines = sort.Statement();
+    // The second entry document: Lewes, two pallets.
+    std::vector<std::string> lewes;
+    int documents = 0;
+    for (const std::string& line : lines) {
+        if (line == "8125 - 202607") ++documents;
+        else if (documents == 2) lewes.push_back(line);
+    }
+    const Stamped stamped = Stamp("USPS_8125_202607.zcf", lewes, "Courier:8", folder);
+    ASSERT_EQ(stamped.status, "SUCCESS.");
+    EXPECT_EQ(stamped.returns, "");  // no prices, no return values
+    const std::string page = Command("pdftotext -layout -f 1 -l 1 '" + stamped.pdf + "' -");
+    for (const char* text : {"Lewes, DE 19958", "Lewes Annex", "Piece count:", "340", "L3", "Pier Rd"})
+        EXPECT_NE(page.find(text), std::string::npos) << text;
+    const std::vector<Word> words = Words(stamped.pdf, 1);
+    bool pallets = false;
+    for (const Word& label : words)
+        if (label.text == "Pallets")
+            for (const Word& w : words) pallets |= w.text == "2" && std::abs(w.y - label.y) < 5 && w.x > 3.1 * Points;
+    EXPECT_TRUE(pallets);
 }

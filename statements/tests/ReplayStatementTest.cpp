@@ -54,11 +54,16 @@ TEST(ReplayStatement, IncompatibleStatisticsLeaveTheNoticeAlone) {
 
 TEST(ReplayStatement, StatementsMatchTheirHandCheckedGoldens) {
     const std::string forms = " --forms '" + StatementFixturePath("forms") + "'";
-    for (const char* fixture : {"periodicals-pv36", "periodicals-sample-l", "first-class-pv34", "marketing-letters-r-pv36",
-                                "marketing-letters-r-pv37", "marketing-letters-n-pv22", "marketing-letters-short"}) {
+    // The PS 8125 edition follows the price version the caller sets.
+    const std::pair<const char*, const char*> fixtures[] = {
+        {"periodicals-pv36", ""},         {"periodicals-sample-l", ""},     {"first-class-pv34", ""},
+        {"marketing-letters-r-pv36", ""}, {"marketing-letters-r-pv37", ""}, {"marketing-letters-n-pv22", ""},
+        {"marketing-letters-short", ""},  {"marketing-flats-r-pv36", ""},   {"periodicals-pv37", ""},
+        {"first-class-apoe-pv34", "34"}};
+    for (const auto& [fixture, priceVersion] : fixtures) {
         SCOPED_TRACE(fixture);
         VxTempFolder folder;
-        ASSERT_EQ(Replay(std::string(fixture) + ".stats", folder.Path(), "", forms), 0);
+        ASSERT_EQ(Replay(std::string(fixture) + ".stats", folder.Path(), priceVersion, forms), 0);
         EXPECT_EQ(Lines(folder.Path() + "/statement.txt"),
                   Lines(StatementFixturePath("golden/" + std::string(fixture) + ".statement.txt")));
     }

@@ -70,8 +70,10 @@ int PresortRun(const std::string& fixture, const fs::path& out) {
 }
 
 int PresortReplay(const fs::path& stats, const fs::path& out, const std::string& log, const char* priceVersion = nullptr) {
+    // The July 2026 statements read the synthetic rate files of the statement tests.
     std::vector<std::string> args = {Programs + "/presort-replay", "--tables", SharedTables::Path(), "--stats",
-                                     stats.string(), "--out", out.string()};
+                                     stats.string(), "--out", out.string(), "--forms",
+                                     std::string(VX_SOURCE_DIR) + "/testdata/statements/forms"};
     if (priceVersion) args.insert(args.end(), {"--price-version", priceVersion});
     return Run(args, log);
 }

@@ -59,7 +59,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actTestJavaPath", "The support and test commands"},
     {"actClaimForWebUpdates", "The online service"},
     {"actFullJavaPath", "The support and test commands"},
-    {"actReportDefaults", "The list configuration"},
     {"actEditConfig", "The support and test commands"},
     {"actVextorialMode", "The support and test commands"},
     {"actBurnTestMode", "The support and test commands"},

@@ -100,8 +100,9 @@ TPdgReportButtons::TPdgReportButtons(QWidget* parent) : TPVxDialog(parent)
     layout->addLayout(buttons);
     auto* body = new QWidget(this);
     body->setLayout(layout);
-    body->setGeometry(0, 0, 392, 330);
-    SetDesignSize(400, 340);
+    // Left of the quick-help pane, above its "Show Quick Help" box.
+    body->setGeometry(8, 8, 440, 300);
+    SetDesignSize(780, 350);
     connect(btnOK, &QPushButton::clicked, this, [this] { actOKExecute(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { actCancelExecute(); });
     FormCreate();

@@ -252,8 +252,9 @@ TPdgReportQuestions::TPdgReportQuestions(QWidget* parent) : TPVxDialog(parent)
     layout->addLayout(buttons);
     auto* body = new QWidget(this);
     body->setLayout(layout);
-    body->setGeometry(0, 0, 392, 560);
-    SetDesignSize(400, 580);
+    // Left of the quick-help pane, above its "Show Quick Help" box.
+    body->setGeometry(8, 8, 460, 600);
+    SetDesignSize(800, 650);
     connect(bbtn_continue, &QPushButton::clicked, this, [this] { bbtn_continueClick(); });
     connect(bbtn_previous, &QPushButton::clicked, this, [this] { bbtn_previousClick(); });
     connect(bbtn_cancel, &QPushButton::clicked, this, [this] { bbtn_cancelClick(); });

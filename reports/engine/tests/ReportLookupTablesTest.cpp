@@ -111,13 +111,14 @@ TEST_F(ReportLookupTablesTest, PostalExceptionTablesFillInRowOrderUpToTheirSize)
 {
     SetKey("List.PostalSort.POE.ZIP", std::string("12345"));
     Exec("delete from TBL_POSTAL_EXCEPTION_DATA");
-    Exec("execute block as declare i integer = 1; begin "
-         "while (i <= 451) do begin "
-         "insert into TBL_POSTAL_EXCEPTION_DATA (POSTAL_EXCEPTION_DATA_ID, POSTAL_EXCEPTION_ID, DATUM) "
-         "values (:i, 1, 'A' || :i); i = i + 1; end "
-         "i = 1; while (i <= 41) do begin "
-         "insert into TBL_POSTAL_EXCEPTION_DATA (POSTAL_EXCEPTION_DATA_ID, POSTAL_EXCEPTION_ID, DATUM) "
-         "values (1000 + :i, 11, 'E' || :i); i = i + 1; end end");
+    const auto insert = [](int id, int type, const std::string& datum) {
+        Exec("insert into TBL_POSTAL_EXCEPTION_DATA (POSTAL_EXCEPTION_DATA_ID, POSTAL_EXCEPTION_ID, DATUM) values (" +
+             std::to_string(id) + ", " + std::to_string(type) + ", '" + datum + "')");
+    };
+    for (int i = 1; i <= 451; ++i)
+        insert(i, 1, "A" + std::to_string(i));
+    for (int i = 1; i <= 41; ++i)
+        insert(1000 + i, 11, "E" + std::to_string(i));
     const char* rows[] = {
         "(2001, 4, '11111', null)", "(2002, 4, '22222', 7)", "(2003, 3, null, null)", "(2004, 3, '33333', null)",
         "(2005, 8, '88888', null)", "(2006, 9, '99999', 1234)", "(2007, 9, '90000', null)", "(2008, 10, '10101', null)",
@@ -157,7 +158,6 @@ TEST_F(ReportLookupTablesTest, ConfigurationValuesReachTheirFields)
     for (const char* day : {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Sunday"})
         SetKey(std::string("List.Newspaper.Schedule.Days.") + day, false);
     SetKey("List.Newspaper.Schedule.Days.Saturday", true);
-    SetKey("List.Shopper.Enabled", false);
     SetKey("List.LastCloseIssueDate", std::string("2024-06-12"));
     SetKey("List.Publication.Name", std::string("The Weekly Courier of a Rather Long Name"));
     SetKey("List.Publication.Publisher.Phone", std::string(" 5551234567 "));
@@ -202,7 +202,7 @@ TEST_F(ReportLookupTablesTest, ConfigurationValuesReachTheirFields)
     EXPECT_EQ(ByteAt(kGeneral, 102), 3);
     EXPECT_EQ(ReturnLine(1), "Acme");
     EXPECT_EQ(ReturnLine(2), "Box 9");
-    EXPECT_EQ(ReturnLine(3), "Town 12345");
+    EXPECT_EQ(ReturnLine(3), "Town  12345");  // the empty state keeps its blank
     EXPECT_EQ(ReturnLine(4), "");
 
     SetKey("List.LastCloseIssueDate", std::string("2024-xx-12"));

@@ -2,6 +2,7 @@
 #include "app/ListConfigForms.h"
 
 #include "foundation/system/TvxLogger.h"
+#include "listconfig/reportdefaults/TPdgReportButtons.h"
 #include "listconfig/setup/TListConfigService.h"
 #include "platform/os/Processes.h"
 #include "shell/TPdmUser.h"
@@ -49,6 +50,14 @@ void RecreateContractorBills()
     ListConfigService().RecreateContractorBills(PfmMain, PfmMain->Logger());
 }
 
+void ReportDefaults()
+{
+    if (!PfmMain) return;
+    LogChoice("Tools > Default Report Values");
+    TPdgReportButtons dialog(PfmMain);
+    dialog.LoadButtons();
+}
+
 // The command bound to its action while the registration lives.
 std::shared_ptr<void> Bind(const char* action, void (*command)())
 {
@@ -67,5 +76,6 @@ void RegisterListConfigForms(TVxApplication& app)
             Bind("actTaskBillContractors", BillContractors),
             Bind("actRecreateContractorBills", RecreateContractorBills));
     });
+    app.Register("TPdgReportButtons", [] { return Bind("actReportDefaults", ReportDefaults); });
     app.Register("TPdgSmartSampling", [] { return Bind("actSmartSampling", SmartSampling); });
 }

@@ -19,8 +19,11 @@
 #include "closeissue/TCloseRunSteps.h"
 #include "closeissue/TPdgCloseIssue.h"
 #include "listconfig/sampling/TPdmSmartSampling.h"
+#include "reports/engine/questions/TPdgReportQuestions.h"
+#include "reports/engine/runner/ReportEntryPoints.h"
 #include "reports/engine/runner/RunSelectedReports.h"
 #include "reports/engine/runner/TPdmArchivedReports.h"
+#include "reports/gather/dialog/TPdgOutputSortSelect.h"
 #include "reports/gather/run/GatherReportData.h"
 #include "reports/gather/totals/TPdgTotalsCrossTabs.h"
 #include "reports/gather/statements/PostageStatementData.h"
@@ -123,6 +126,21 @@ void RegisterForms(TVxApplication& app)
     app.Register("TPdmArchivedReports", [] {
         auto made = MakeSingleton(PdmArchivedReports, *dmList);
         PdmArchivedReports->DataModuleCreate();
+        return made;
+    });
+    app.Register("TPdgReportQuestions", [] {
+        auto made = MakeSingleton(dgReportQuestions);
+        // Report runs ask their questions in this dialog; its Advanced
+        // button opens the gathering's sort and select dialog.
+        SetReportQuestionAsker([](TReportExecute&, const TReportQuestions& q, TvxPrintChoices& choices) {
+            return dgReportQuestions && dgReportQuestions->AskQuestions(q.Title, q.AlphaReportID, false, q.NoAsk, false,
+                                                                        q.PartialPrint, q.BundleText, &choices);
+        });
+        TPdgReportQuestions::SetAdvancedDialog(
+            [](TReportExecute& exec, const std::string& title, bool sortAllowed, bool selectAllowed) {
+                TPdgOutputSortSelect dialog(dgReportQuestions);
+                return dialog.Execute(exec, title, sortAllowed, selectAllowed);
+            });
         return made;
     });
     RegisterShellForms(app);

@@ -42,7 +42,6 @@ constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actPostalOneWebsite", "Electronic documentation"},
     {"actFullServiceSetupWizard", "Electronic documentation"},
     {"actFullServiceStandardMailSetupWizard", "Electronic documentation"},
-    {"actReportDefaults", "The list configuration"},
 };
 
 // The command as the user reads it: "Configure &List..." is Configure List.

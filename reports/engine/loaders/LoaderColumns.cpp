@@ -150,19 +150,45 @@ void SetSymbolText(const char* symbol, const std::string& text, int subscript)
 
 std::string SymbolText(const char* symbol, int subscript) { return ReadAreaText(SymbolField(symbol, subscript)); }
 
-void SetSymbolNumber(const char* symbol, double value, int subscript)
+namespace {
+
+void StoreNumberByType(const FieldDescriptor& field, std::uint8_t* address, double value)
 {
-    const FieldDescriptor& field = SymbolDescriptor(symbol);
-    std::uint8_t* address = SymbolField(symbol, subscript);
     switch (field.Type) {
     case rftDouble: WriteDouble(address, value); break;
-    case rftReal6: StoreReal6(address, value); break;
+    case rftReal6:
+    case rftPhone: StoreReal6(address, value); break;
     case rftSmallInt:
     case rftWord: WriteInt16(address, static_cast<std::int16_t>(static_cast<std::int32_t>(value))); break;
     case rftLongInt:
     case rftPackedDate: WriteInt32(address, static_cast<std::int32_t>(value)); break;
     default: address[0] = static_cast<std::uint8_t>(static_cast<std::int32_t>(value)); break;
     }
+}
+
+const FieldDescriptor& EntryDescriptor(int kind, int entry)
+{
+    const FieldDescriptor* field = ReportFieldEntry(kind, entry);
+    if (!field)
+        throw EVxException("No field " + std::to_string(entry) + " in " + ReportFileName(kind));
+    return *field;
+}
+
+}  // namespace
+
+void SetSymbolNumber(const char* symbol, double value, int subscript)
+{
+    StoreNumberByType(SymbolDescriptor(symbol), SymbolField(symbol, subscript), value);
+}
+
+void SetFieldText(int kind, int entry, const std::string& text, int element)
+{
+    WriteAreaText(KindField(kind, entry, element), text, EntryDescriptor(kind, entry).Width);
+}
+
+void SetFieldNumber(int kind, int entry, double value, int element)
+{
+    StoreNumberByType(EntryDescriptor(kind, entry), KindField(kind, entry, element), value);
 }
 
 double SymbolNumber(const char* symbol, int subscript)

@@ -36,6 +36,11 @@ std::string ReportFileName(int kind);
 // dictionary entry offers when the area holds more (Rmf3 to 255, Rmf7 to 7).
 std::uint8_t* MemoryElement(int kind, int element, std::size_t elementSize);
 
+// Fields of a kind by entry and element, written by type as the symbol
+// setters below write them.
+void SetFieldText(int kind, int entry, const std::string& text, int element = 1);
+void SetFieldNumber(int kind, int entry, double value, int element = 1);
+
 // Symbol fields written by type: a text cut to its field's width; a number
 // stored in the field's integer, flag or double form.
 void SetSymbolText(const char* symbol, const std::string& text, int subscript = 1);

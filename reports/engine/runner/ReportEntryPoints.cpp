@@ -6,6 +6,8 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/StoredReportDefinitions.h"
+#include "reports/engine/loaders/LoaderColumns.h"
+#include "reports/engine/lookups/ReportLookupTables.h"
 #include "reports/engine/program/ReportProgram.h"
 #include "reports/engine/runner/AutomaticAnswers.h"
 #include "reports/engine/runner/RunSelectedReports.h"
@@ -43,13 +45,11 @@ std::string ReportDateText(TPackedDate date)
 
 bool PublicationDay(int weekday)
 {
-    // Monday first in the record, Sunday last.
-    static const char* const kPaper[] = {"NP_SUN", "NP_MON", "NP_TUE", "NP_WED", "NP_THU", "NP_FRI", "NP_SAT"};
-    static const char* const kShopper[] = {"SHOPPER_SUN", "SHOPPER_MON", "SHOPPER_TUE", "SHOPPER_WED",
-                                           "SHOPPER_THU", "SHOPPER_FRI", "SHOPPER_SAT"};
-    const std::uint8_t* paper = FieldByColumn(3, kPaper[weekday]);
-    const std::uint8_t* shopper = FieldByColumn(3, kShopper[weekday]);
-    return (paper && *paper != 0) || (shopper && *shopper != 0);
+    // The paper's and the shopper's days as the lookup tables leave them,
+    // Monday first, Sunday last.
+    constexpr int kGeneral = 3, kPaperMonday = 42, kShopperMonday = 71;
+    const int day = (weekday + 6) % 7;
+    return *KindField(kGeneral, kPaperMonday + day) != 0 || *KindField(kGeneral, kShopperMonday + day) != 0;
 }
 
 // The bundle size the last presort used, when the list leaves it open.
@@ -224,6 +224,7 @@ int RunReportOutput(TReportExecute& exec, TvxPrintChoices& choices)
         TReportExecute& Exec;
         ~EndOutputRun() { Exec.OutputRunActive = false; }
     } end {exec};
+    LoadReportLookupTables(exec);
     InitReportDates(exec);
     exec.ArchiveReportType.clear();
     std::uint8_t result = kRunOK;
@@ -247,6 +248,7 @@ int RunReport(TReportExecute& exec, const std::string& callingRoutine, const std
         LoadReportCatalog(exec);
     exec.ArchiveCloseDate = date;
     exec.SetID = setID.substr(0, 3);
+    LoadReportLookupTables(exec);
     InitReportDates(exec);
     exec.RenewalRun = CurrentReport && CurrentReport->AlphaReportID == "2L";
     std::uint8_t result = kRunOK;

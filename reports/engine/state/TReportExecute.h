@@ -134,6 +134,7 @@ struct TReportExecute {
     std::string GivenIssueDate;
     // Left by the close of issue (mm/dd/yyyy).
     std::string NewspaperIssueDate;
+    std::string ShopperMailingDate;
     std::string ReportTitleLine;
     std::string ArchiveReportType;
     double ArchiveCloseDate = 0;

@@ -650,10 +650,8 @@ TPdgReportQuestions* dgReportQuestions = nullptr;
 
 TPdgReportQuestions& ReportQuestionsDialog()
 {
-    if (!dgReportQuestions) {
-        static std::unique_ptr<TPdgReportQuestions> own;
-        own = std::make_unique<TPdgReportQuestions>();
-        dgReportQuestions = own.get();
-    }
+    // Made here only where the program did not make it (tools, tests). It is
+    // never deleted: a widget destroyed after the application has gone crashes.
+    if (!dgReportQuestions) dgReportQuestions = new TPdgReportQuestions();
     return *dgReportQuestions;
 }

@@ -30,7 +30,7 @@ TEST_F(GatherRunTest, FirstSortCodeChoosesRecordSourceAndGatherer)
         {"<Sort><Field Name=\"Af9\"/></Sort>", "0Z", false, 0, 3},
         {"<Sort><Field Name=\"Af9\"/><Field Name=\"Axf4\"/></Sort>", "0Z", false, 0, 4},
         {"<Sort><Field Name=\"Axfp6\"/></Sort>", "0Z", false, 0, 6},
-        // Renewal notices come with a later gatherer: never a silent success.
+        // Renewal notices with no subscriber in a notice window: nothing to print, never a silent success.
         {"<Sort><Field Name=\"Af9\"/></Sort>", "2J", false, 27, 17},
         {"<Sort><Field Name=\"Tct_sort\"/></Sort>", "0Z", true, 0, 22},
         {"<Sort><Field Name=\"Tct_sort\"/></Sort>", "0Z", false, 27, 22},
@@ -57,11 +57,9 @@ TEST_F(GatherRunTest, FirstSortCodeChoosesRecordSourceAndGatherer)
         list_->ibtList.Rollback();
     }
     GatherLog = nullptr;
-    // The run of a gatherer that is not there yet said which; the totals
-    // run without its dialog said so.
-    ASSERT_EQ(logged.size(), 2u);
-    EXPECT_NE(logged[0].find("Renewal_sort"), std::string::npos);
-    EXPECT_NE(logged[1].find("totals dialog"), std::string::npos);
+    // The totals run without its dialog said so.
+    ASSERT_EQ(logged.size(), 1u);
+    EXPECT_NE(logged[0].find("totals dialog"), std::string::npos);
 }
 
 TEST_F(GatherRunTest, SubscribersSortedByZipComeOnceEachInZipOrder)

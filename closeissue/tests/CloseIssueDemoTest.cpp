@@ -14,8 +14,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <set>
-#include <sstream>
 
 using closeissuetest::CloseIssueFixture;
 
@@ -180,18 +178,7 @@ const std::string kCommitted = std::string(VX_SOURCE_DIR) + "/testdata/closeissu
 // close set.
 std::string CloseSummary(const std::string& before, const std::string& after, TPdmList& list)
 {
-    std::ostringstream difference;
-    WriteListDifferenceSql(after, before, difference);
-    std::set<std::string> tables;
-    std::istringstream lines(difference.str());
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        std::string verb, word, table;
-        words >> verb;
-        if (verb == "update") words >> word >> word >> word >> table;  // update or insert into T
-        else if (verb == "insert" || verb == "delete") words >> word >> table;
-        if (table.starts_with("TBL_")) tables.insert(table);
-    }
+    const std::vector<std::string> tables = TablesThatDiffer(after, before);
     auto rows = [&](const std::string& file, const std::string& sql) {
         list.OpenList(file);
         std::vector<std::string> out;

@@ -57,28 +57,8 @@ void TpdgMXEP::OpenMarketingMailingGroup()
         if (line.size() < 818) line.resize(820, ' ');
         if (line[817] != 'T' && line[817] != 'F') line[817] = ' ';
     }
-    Send("start OpenMailingGroupRequest");
-    Send("context request");
-    Send("set customergroupid = " + CustomerGroupID);
-    Send("set SubmitterTrackingID = " + NewSubmitterTrackingID());
-    Send("context MailingGroupData");
     CustomerDescription = CustomerDescription.substr(0, 50);
-    Send("set customerDescription = " + CustomerDescription);
-    Send("set submitterCrid = " + CRID);
-    Send("set mailingFacility = " + MailingFacility);
-    Send("set postOfficeOfMailingZip = " + PostOfficeZip);
-    Send("set mailXmlPresentationCategory = " + PresentationCategory);
-    if (FullService)
-        Send(std::string("set FullServiceParticipationIndicator = ") + (AllPiecesFullService ? "F" : "M"));
-    Send("context ..");
-    OpenFailed = Send("send ");
-    Send("context /");
-    MailingGroupID.clear();
-    if (!OpenFailed && !TimedOut) {
-        Send("context response");
-        MailingGroupID = ReplyValue(Get("get Mailinggroupid"), 25);
-        Send("set MailingGroupid = " + MailingGroupID);
-    }
+    SendOpenMailingGroupRequest(MailingFacility, PostOfficeZip);
 }
 
 void TpdgMXEP::CloseMarketingMailingGroup()

@@ -192,6 +192,22 @@ void TpdgMXEP::OpenPeriodicalMailingGroup()
         if (line.size() >= 818 && line[817] != 'T' && line[817] != 'F') line[817] = ' ';
     }
 
+    SendOpenMailingGroupRequest(CRID, PeriodicalPostOfficeZip);
+}
+
+void TpdgMXEP::CancelPeriodicals()
+{
+    SetupGlobals();
+    if (!NotConnected) ClosePeriodicalMailingGroup();
+}
+
+void TpdgMXEP::ClosePeriodicalMailingGroup()
+{
+    CloseMailingGroup("Periodical Mail");
+}
+
+void TpdgMXEP::SendOpenMailingGroupRequest(const std::string& facility, const std::string& postOfficeZip)
+{
     Send("start OpenMailingGroupRequest");
     Send("context request");
     Send("set customergroupid = " + CustomerGroupID);
@@ -199,8 +215,8 @@ void TpdgMXEP::OpenPeriodicalMailingGroup()
     Send("context MailingGroupData");
     Send("set customerDescription = " + CustomerDescription.substr(0, 50));
     Send("set submitterCrid = " + CRID);
-    Send("set mailingFacility = " + CRID);
-    Send("set postOfficeOfMailingZip = " + PeriodicalPostOfficeZip);
+    Send("set mailingFacility = " + facility);
+    Send("set postOfficeOfMailingZip = " + postOfficeZip);
     Send("set mailXmlPresentationCategory = " + PresentationCategory);
     if (FullService)
         Send(std::string("set FullServiceParticipationIndicator = ") + (AllPiecesFullService ? "F" : "M"));
@@ -213,17 +229,6 @@ void TpdgMXEP::OpenPeriodicalMailingGroup()
         MailingGroupID = ReplyValue(Get("get Mailinggroupid"), 25);
         Send("set MailingGroupid = " + MailingGroupID);
     }
-}
-
-void TpdgMXEP::CancelPeriodicals()
-{
-    SetupGlobals();
-    if (!NotConnected) ClosePeriodicalMailingGroup();
-}
-
-void TpdgMXEP::ClosePeriodicalMailingGroup()
-{
-    CloseMailingGroup("Periodical Mail");
 }
 
 void TpdgMXEP::CloseMailingGroup(const std::string& kind)

@@ -166,6 +166,8 @@ public:
     void OpenMarketingMailingGroup();
     void CancelMarketingMail();
     void CloseMarketingMailingGroup();
+    // The open request of either class's mailing group; sets OpenFailed and MailingGroupID.
+    void SendOpenMailingGroupRequest(const std::string& facility, const std::string& postOfficeZip);
     // The cancel and close of either class's mailing group ("Periodical Mail", "Marketing Mail").
     void CloseMailingGroup(const std::string& kind);
 

@@ -278,6 +278,16 @@ void WriteListDifferenceSql(const std::string& listFile, const std::string& temp
     }
 }
 
+std::vector<std::string> TablesThatDiffer(const std::string& listFile, const std::string& templateFile)
+{
+    TList list(listFile);
+    TList base(templateFile);
+    std::vector<std::string> names;
+    for (const TTableShape& table : TablesOf(list))
+        if (list.Rows(table) != base.Rows(table)) names.push_back(table.name);
+    return names;
+}
+
 void ApplyListSql(const std::string& listFile, const std::string& sqlFile)
 {
     std::ifstream in(sqlFile, std::ios::binary);

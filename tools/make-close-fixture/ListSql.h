@@ -10,9 +10,13 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 // Raises EVxException (or a database error) when a list cannot be read.
 void WriteListDifferenceSql(const std::string& list, const std::string& templateList, std::ostream& out);
+
+// The tables in which `list` and the template hold different rows, by name.
+std::vector<std::string> TablesThatDiffer(const std::string& list, const std::string& templateList);
 
 // Runs the statements of `sqlFile` (as WriteListDifferenceSql writes them)
 // on `list` in one transaction; nothing is kept when one fails.

@@ -5,9 +5,13 @@
 #include "edoc/account/TPdgConfigPostalOne.h"
 #include "edoc/session/TpdgMXEP.h"
 #include "edoc/setup/TEDocService.h"
+#include "edoc/submission/TPrintReportsPostalOne.h"
+#include "edoc/submission/TpdgSPCForm.h"
 #include "foundation/system/TvxLogger.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxOsUtil.h"
+#include "printing/reports/TPdgPrintReports.h"
+#include "shell/TPdmList.h"
 #include "shell/TPdmUser.h"
 #include "shell/TPfmMain.h"
 #include "shell/VxNeighbourServices.h"
@@ -15,9 +19,12 @@
 
 #include <QAction>
 
+#include <fstream>
 #include <memory>
 
 namespace {
+
+TpdgSPCForm* pdgSPCForm = nullptr;
 
 TvxLogger* ProgramLogger()
 {
@@ -91,5 +98,47 @@ void RegisterEDocForms(TVxApplication& app)
             service.reset();
             dialog.reset();
         });
+    });
+    app.Register("TpdgSPCForm", [] {
+        auto form = std::make_shared<TpdgSPCForm>(PfmMain);
+        pdgSPCForm = form.get();
+        return std::shared_ptr<void>(form.get(), [form](void*) mutable {
+            pdgSPCForm = nullptr;
+            form.reset();
+        });
+    });
+}
+
+std::shared_ptr<void> InstallPrintReportsEDoc(TPdgPrintReports& dialog)
+{
+    if (!dmList) return nullptr;
+    auto side = std::make_shared<TPrintReportsPostalOne>(dialog, *dmList, pdgMXEP());
+    std::string temp = GetProgramTempDir();
+    if (!temp.empty() && temp.back() != '/') temp += '/';
+    side->LogFolder = temp;
+    side->ValidateListConfiguration = [](int mailClass, bool showProblems) {
+        IEDocService* eDoc = NeighbourServices().eDoc;
+        return !eDoc || eDoc->ValidateListConfiguration(mailClass, showProblems);
+    };
+    side->ShowAccountDialog = [&dialog] {
+        if (!dgConfigPostalOne) return false;
+        dgConfigPostalOne->move(dialog.geometry().center() - dgConfigPostalOne->rect().center());
+        return dgConfigPostalOne->exec() == QDialog::Accepted;
+    };
+    side->AskManualCancel = [](std::string& jobID, std::string& mailingGroupID) {
+        return pdgSPCForm && pdgSPCForm->Ask(jobID, mailingGroupID);
+    };
+    // The automation run's own log: the list's ".log".
+    side->AutomationLog = [](const std::string& line) {
+        if (!dmList || !dmList->IsListOpen()) return;
+        std::string log = dmList->GetListPath();
+        if (const auto dot = log.find_last_of('.'); dot != std::string::npos && log.find('/', dot) == std::string::npos)
+            log.erase(dot);
+        std::ofstream(log + ".log", std::ios::app | std::ios::binary) << line << "\n";
+    };
+    side->Install();
+    return std::shared_ptr<void>(side.get(), [side, &dialog](void*) mutable {
+        dialog.EDoc = TPrintReportsEDoc();
+        side.reset();
     });
 }

@@ -6,6 +6,14 @@
 // (NeighbourServices().eDoc).
 #pragma once
 
+#include <memory>
+
+class TPdgPrintReports;
 class TVxApplication;
 
 void RegisterEDocForms(TVxApplication& app);
+
+// The eDoc side of the Reports dialog (its Mailings page, Send to USPS...
+// and Cancel Sending..., and the edoc-submit and edoc-cancel verbs); made
+// with the dialog, gone with it.
+std::shared_ptr<void> InstallPrintReportsEDoc(TPdgPrintReports& dialog);

@@ -1,5 +1,6 @@
 // Registration of the printing forms (see PrintingForms.h).
 #include "app/PrintingForms.h"
+#include "app/EDocForms.h"
 #include "app/PrintTests.h"
 
 #include "foundation/system/TvxLogger.h"
@@ -184,6 +185,10 @@ void RegisterPrintingForms(TVxApplication& app)
                 logger->Info(line);
         };
         SetReportEditorOpener([](QWidget* parent) { ShowEditReports(parent); });
-        return std::shared_ptr<void>(made.get(), [made](void*) { SetReportEditorOpener({}); });
+        auto eDoc = InstallPrintReportsEDoc(*PdgPrintReports);
+        return std::shared_ptr<void>(made.get(), [made, eDoc](void*) mutable {
+            eDoc.reset();
+            SetReportEditorOpener({});
+        });
     });
 }

@@ -263,11 +263,15 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
             AutomationFailed(NotAvailableLine("service-list", "The online service"));
         break;
     case acEDocCancel:
-    case acEDocSubmit:
-        if (auto* reports = services.reports;
-            !reports || !reports->RunsReports() || !reports->RunEDocReports(plan.code == acEDocSubmit ? 1 : 2))
-            AutomationFailed(NotAvailableLine(AutomationVerbOf(plan.code), "Electronic documentation"));
+    case acEDocSubmit: {
+        const char* verb = AutomationVerbOf(plan.code);
+        AppendToAutomationLog({Stamp() + " Running " + verb + " on " + list});
+        if (auto* reports = services.reports; !reports || !reports->RunsReports())
+            AutomationFailed(NotAvailableLine(verb, "Electronic documentation"));
+        else if (!reports->RunEDocReports(plan.code == acEDocSubmit ? 1 : 2))
+            AutomationFailed(Stamp() + " Failure for " + verb + " on " + list);
         break;
+    }
     case acEDocTest:
         AppendToAutomationLog({Stamp() + " Running edoc-test on " + list});
         if (auto* eDoc = services.eDoc)

@@ -1,6 +1,8 @@
 // The communicator stand-in of the eDoc tests (see CommunicatorStandIn.h).
 #include "CommunicatorStandIn.h"
 
+#include "platform/ui/tests/QtTestApp.h"
+
 #include "edoc/session/TpdgMXEP.h"
 
 #include <QApplication>
@@ -18,11 +20,8 @@
 
 void EnsureQtApplication()
 {
-    static int argc = 1;
-    static char name[] = "vx_edoc_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
-    (void)application;
+    // One application for the whole executable, whoever asks first.
+    EnsureQtApp();
 }
 
 std::string TCommunicatorStandIn::Script()

@@ -341,7 +341,7 @@ bool TPdgPrintReports::PrepareReports()
                 if (actSendPostalOne->isEnabled()) {
                     LogLine(kLogInfo, "Submitting eDoc for most recent Close Issue Date.");
                     actSendPostalOneExecute();
-                    done = true;
+                    done = EDocActionDone;
                 } else {
                     LogLine(kLogError, "Submitting eDoc is disabled for the most recent Close Issue Date.");
                 }
@@ -350,7 +350,7 @@ bool TPdgPrintReports::PrepareReports()
                 if (actCancelPostalOne->isEnabled()) {
                     LogLine(kLogInfo, "Cancelling eDoc for most recent Close Issue Date.");
                     actCancelPostalOneExecute();
-                    done = true;
+                    done = EDocActionDone;
                 } else {
                     LogLine(kLogError, "Cancelling eDoc is disabled for the most recent Close Issue Date.");
                 }
@@ -919,14 +919,12 @@ void TPdgPrintReports::Button5Click()
 
 void TPdgPrintReports::actSendPostalOneExecute()
 {
-    if (EDoc.SendPostalOne)
-        EDoc.SendPostalOne(*this);
+    EDocActionDone = EDoc.SendPostalOne && EDoc.SendPostalOne(*this);
 }
 
 void TPdgPrintReports::actCancelPostalOneExecute()
 {
-    if (EDoc.CancelPostalOne)
-        EDoc.CancelPostalOne(*this);
+    EDocActionDone = EDoc.CancelPostalOne && EDoc.CancelPostalOne(*this);
 }
 
 void TPdgPrintReports::actCancelExecute()

@@ -31,11 +31,12 @@ class QTreeWidgetItem;
 
 // What the electronic documentation side does for the dialog; an empty
 // function is a part not in the build (empty mailing tree, no eDoc
-// buttons, every close date confirmed).
+// buttons, every close date confirmed). Send and Cancel tell whether the
+// mailing was sent or withdrawn.
 struct TPrintReportsEDoc {
     std::function<void(class TPdgPrintReports&)> PopulateMailingGrid;
-    std::function<void(class TPdgPrintReports&)> SendPostalOne;
-    std::function<void(class TPdgPrintReports&)> CancelPostalOne;
+    std::function<bool(class TPdgPrintReports&)> SendPostalOne;
+    std::function<bool(class TPdgPrintReports&)> CancelPostalOne;
     std::function<bool(TvxPrintChoices&)> ConfirmCloseIssueDate;
 };
 
@@ -84,6 +85,8 @@ public:
     // The log of the main window: level (0 debug .. 4 critical) and line.
     std::function<void(int, const std::string&)> Log;
     TPrintReportsEDoc EDoc;
+    // The last Send to USPS... or Cancel Sending... sent or withdrew the mailing.
+    bool EDocActionDone = false;
     // The report definition editor, opened by "Edit Report".
     std::function<void(QWidget*)> ReportEditor;
     // The main form, for centring; the dialog's owner when unset.

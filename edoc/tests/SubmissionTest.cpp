@@ -1,0 +1,298 @@
+// Send to USPS... and Cancel Sending... on a real list against the
+// communicator stand-in: what the archive holds afterwards (PRINTED_DATE,
+// the "MAILXML" lines, the Job ID and contingency rows), what PostalOne!
+// was sent, and the Mailings page the dialog shows.
+#include "CommunicatorStandIn.h"
+#include "PeriodicalFixture.h"
+
+#include "edoc/session/EDocText.h"
+#include "edoc/submission/TPrintReportsPostalOne.h"
+#include "printing/tests/PrintReportsFixture.h"
+#include "reports/engine/run/TextReportRun.h"
+
+#include <QTreeWidget>
+
+#include <cstdlib>
+#include <fstream>
+
+using fixture::Line;
+using fixture::Six;
+
+namespace {
+
+const char* const kAnswers =
+    "get Mailinggroupid MG0001\n"
+    "get statementID 12345\n"
+    "get totalPostageDue 12.5\n";
+
+// A mailing of lists 1 and 2 as the close archives it; list 2 enters at
+// `secondEntryZip`, so another ZIP makes two mailing groups.
+TEDocLines Statistics(const std::string& secondEntryZip)
+{
+    fixture::TMailing mailing;
+    mailing.Lists = {1, 2};
+    mailing.Sort.clear();
+    for (int list : {1, 2}) {
+        fixture::TSortLine line = fixture::At(list, 999999, list, list);
+        line.Extra = {{704, list == 1 ? "10001" : secondEntryZip}, {997, "DDU"}, {1002, "JOB000000" + std::to_string(list)}};
+        mailing.Sort.push_back(line);
+    }
+    TEDocLines lines = fixture::PostageLines(mailing);
+    lines.pop_back();  // the end line is the submission's own
+    lines.insert(lines.end() - 1, "POSTAGEDUE     PieceCount:10,TotalPostage:12.50,PieceCount:10,TotalPostage:12.50,");
+    return lines;
+}
+
+TEDocLines Labels()
+{
+    TEDocLines labels;
+    for (int list : {1, 2})
+        for (int piece = 0; piece < 3; ++piece)
+            labels.push_back(Line(' ', {{15, Six(list)}, {22, "001"}, {69, "00" + std::to_string(list)}, {346, Six(1)}}, 430));
+    return labels;
+}
+
+class EDocSubmission : public printingtest::PrintReportsFixture {
+protected:
+    std::unique_ptr<TCommunicatorStandIn> standIn;
+    std::unique_ptr<TpdgMXEP> d;
+    std::unique_ptr<TPrintReportsPostalOne> side;
+    std::vector<std::string> automationLog;
+
+    void Start(const std::string& scenario)
+    {
+        standIn = std::make_unique<TCommunicatorStandIn>(scenario);
+        d = DialogFor(*standIn);
+        side = std::make_unique<TPrintReportsPostalOne>(*dialog, list, *d);
+        side->LogFolder = standIn->folder.Path() + "/";
+        side->AutomationLog = [this](const std::string& line) { automationLog.push_back(line); };
+        side->Install();
+    }
+
+    void TearDown() override
+    {
+        side.reset();
+        PrintReportsFixture::TearDown();
+    }
+
+    int Insert(const std::string& reportID, const std::string& closeDate, const TEDocLines& data, bool printed = false)
+    {
+        TVxFBTransaction tr(list.dbcList);
+        TVxFBQuery q(list.dbcList, tr);
+        q.SetSQL("insert into TBL_POSTAL_REP_ARCHIVE (CLOSE_DATE, ALPHA_REPORT_ID, DISPLAY_ALPHA_REPORT_ID, "
+                 "REPORT_NAME, DISPLAY_REPORT_NAME, REPORT_DATA, PRINTED_DATE) values (:D, :ID, :ID, :N, :N, :DATA, "
+                 ":P) returning POSTAL_REP_ARCHIVE_ID");
+        q.ParamByName("D").SetAsString(closeDate);
+        q.ParamByName("ID").SetAsString(reportID);
+        q.ParamByName("N").SetAsString("Report " + reportID);
+        q.ParamByName("DATA").SetAsBlob(TextOfLines(data));
+        if (printed)
+            q.ParamByName("P").SetAsString(closeDate);
+        else
+            q.ParamByName("P").Clear();
+        q.ExecQuery();
+        const int id = q.Fields(0).AsInteger();
+        q.Close();
+        tr.Commit();
+        return id;
+    }
+
+    // The mailing of 2026-07-15 with its labels and its printed statement.
+    int ArchiveMailing(const std::string& secondEntryZip = "10001", bool labels = true)
+    {
+        const int id = Insert("ZX", "2026-07-15", Statistics(secondEntryZip));
+        if (labels) Insert("04", "2026-07-15", Labels());
+        Insert("0K", "2026-07-15", {"statement"}, true);
+        return id;
+    }
+
+    struct TRow {
+        bool found = false, printed = false;
+        TEDocLines lines;
+    };
+    TRow Row(const std::string& where)
+    {
+        TVxFBTransaction tr(list.dbcList);
+        TVxFBQuery q(list.dbcList, tr);
+        q.SetSQL("select PRINTED_DATE, REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where " + where);
+        q.ExecQuery();
+        TRow row;
+        if (!q.Eof()) {
+            row.found = true;
+            row.printed = !q.FieldByName("PRINTED_DATE").IsNull();
+            row.lines = LinesOfText(q.FieldByName("REPORT_DATA").AsString());
+        }
+        q.Close();
+        tr.Commit();
+        return row;
+    }
+    TRow Mailing(int id) { return Row("POSTAL_REP_ARCHIVE_ID = " + std::to_string(id)); }
+
+    int Received(const std::string& text) const { return CountLogLines(standIn->Received(), text); }
+};
+
+int Starting(const TEDocLines& lines, const std::string& head)
+{
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& line) { return line.rfind(head, 0) == 0; }));
+}
+
+}  // namespace
+
+TEST_F(EDocSubmission, AnAcceptedMailingIsStoredWithItsJobIDReport)
+{
+    Start(kAnswers);
+    const int id = ArchiveMailing();
+    ASSERT_TRUE(side->SubmitMailing(id));
+    const TRow mailing = Mailing(id);
+    EXPECT_TRUE(mailing.printed);
+    ASSERT_EQ(Starting(mailing.lines, "MAILXML"), 1);
+    const std::string result = mailing.lines.back();
+    EXPECT_EQ(edoc::ColsTrim(result, 9, 20), "JOB0000001");
+    EXPECT_EQ(edoc::ColsTrim(result, 30, 20), "MG0001");
+    EXPECT_NE(result.find("  L 1           12345           12.50"), std::string::npos) << result;
+    EXPECT_NE(result.find("  L 2           12345           12.50"), std::string::npos) << result;
+    EXPECT_EQ(Starting(mailing.lines, "XMLMAIL"), 0);
+    EXPECT_EQ(Received("start OpenMailingGroupRequest"), 1);
+    EXPECT_EQ(Received("set customergroupid = JOB0000001"), 1);
+
+    // The Job ID report, valid against its schema.
+    const TRow report = Row("ALPHA_REPORT_ID = '35' and CLOSE_DATE = '2026-07-15'");
+    ASSERT_TRUE(report.found);
+    ASSERT_GT(report.lines.size(), 6u);
+    EXPECT_EQ(report.lines[0], "FO");
+    std::string xml;
+    for (std::size_t i = 1; i < report.lines.size(); ++i) xml += report.lines[i] + "\n";
+    const std::string file = standIn->folder.Write("jobid.xml", xml);
+    const std::string schema = std::string(VX_SOURCE_DIR) + "/runtime/reports/JobIDHD.xsd";
+    EXPECT_EQ(std::system(("xmllint --noout --schema '" + schema + "' '" + file + "' 2>/dev/null").c_str()), 0) << xml;
+    EXPECT_NE(xml.find("<mln08>USPS Postage Statement Number: 12345</mln08>"), std::string::npos) << xml;
+
+    // A submitted mailing is never sent again.
+    const int before = Received("start OpenMailingGroupRequest");
+    EXPECT_FALSE(side->SubmitMailing(id));
+    EXPECT_EQ(Received("start OpenMailingGroupRequest"), before);
+}
+
+TEST_F(EDocSubmission, AFailedSecondGroupCancelsTheFirstAndLeavesAContingencyReport)
+{
+    Start(std::string(kAnswers) + "reply OpenMailingGroupRequest#2 REJECT\nreply OpenMailingGroupRequest#4 REJECT\n");
+    const int id = ArchiveMailing("10002");
+    EXPECT_FALSE(side->SubmitMailing(id));
+    const TRow mailing = Mailing(id);
+    EXPECT_FALSE(mailing.printed);
+    EXPECT_EQ(Starting(mailing.lines, "MAILXML"), 0);
+    EXPECT_EQ(Received("start OpenMailingGroupRequest"), 2);
+    EXPECT_EQ(Received("start CloseMailingGroupRequest"), 1);
+    EXPECT_EQ(Received("set mailinggroupid=MG0001"), 2);  // the statement cancel and the close
+    ASSERT_EQ(side->ListSummaries.size(), 2u);
+    EXPECT_EQ(edoc::ColsTrim(side->ListSummaries[0], 106, 20), "MG0001");
+    const TRow contingency = Row("ALPHA_REPORT_ID = '1D' and CLOSE_DATE = '2026-07-15'");
+    ASSERT_TRUE(contingency.found);
+    EXPECT_EQ(Starting(contingency.lines, "<CtgRptpg>"), 2);
+    EXPECT_FALSE(Row("ALPHA_REPORT_ID = '35'").found);
+    // Under the automation run the reason still reaches its log.
+    ASSERT_EQ(automationLog.size(), 1u);
+    EXPECT_EQ(automationLog[0], "Open Mailing Group Message was rejected.\r\n\nUSPS PostalOne! did not accept any data "
+                                "for this issue.");
+    EXPECT_TRUE(Logged("Open Mailing Group Message was rejected."));
+
+    // A second failure keeps the first contingency report.
+    const std::string first = TextOfLines(contingency.lines);
+    EXPECT_FALSE(side->SubmitMailing(id));
+    EXPECT_EQ(TextOfLines(Row("ALPHA_REPORT_ID = '1D'").lines), first);
+}
+
+TEST_F(EDocSubmission, ACancelClosesEveryGroupOnce)
+{
+    Start(kAnswers);
+    const int id = ArchiveMailing("10002");
+    ASSERT_TRUE(side->SubmitMailing(id));
+    ASSERT_EQ(Starting(Mailing(id).lines, "MAILXML"), 2);
+    ASSERT_TRUE(side->CancelMailing(id));
+    side->DeleteJobIDReport(id);
+    const TRow mailing = Mailing(id);
+    EXPECT_FALSE(mailing.printed);
+    EXPECT_EQ(Starting(mailing.lines, "MAILXML"), 1);
+    EXPECT_EQ(mailing.lines.back(), "MAILXML ");
+    EXPECT_EQ(Received("start CloseMailingGroupRequest"), 2);
+    EXPECT_FALSE(Row("ALPHA_REPORT_ID = '35'").found);
+    // A second cancel finds nothing submitted and sends nothing.
+    const std::size_t sent = standIn->Received().size();
+    EXPECT_FALSE(side->CancelMailing(id));
+    EXPECT_EQ(standIn->Received().size(), sent);
+}
+
+TEST_F(EDocSubmission, ARejectedCloseKeepsTheSubmission)
+{
+    Start(std::string(kAnswers) + "reply CloseMailingGroupRequest REJECT\n");
+    const int id = ArchiveMailing();
+    ASSERT_TRUE(side->SubmitMailing(id));
+    EXPECT_FALSE(side->CancelMailing(id));
+    const TRow mailing = Mailing(id);
+    EXPECT_TRUE(mailing.printed);
+    EXPECT_EQ(Starting(mailing.lines, "MAILXML"), 1);
+    EXPECT_EQ(edoc::ColsTrim(mailing.lines.back(), 30, 20), "MG0001");
+    EXPECT_TRUE(Logged("Close Mailing Group Message rejected [JOB0000001]"));
+    EXPECT_TRUE(Row("ALPHA_REPORT_ID = '35'").found);
+}
+
+TEST_F(EDocSubmission, AMailingWithoutLabelsIsRefusedAndNothingIsSent)
+{
+    Start(kAnswers);
+    const int id = ArchiveMailing("10001", false);
+    EXPECT_FALSE(side->SubmitMailing(id));
+    EXPECT_TRUE(standIn->Received().empty());
+    EXPECT_FALSE(Mailing(id).printed);
+    ASSERT_EQ(automationLog.size(), 1u);
+    EXPECT_NE(automationLog[0].find("has no address labels"), std::string::npos);
+}
+
+TEST_F(EDocSubmission, TheMailingsPageShowsNinetyDaysBeforeTheNewestMailing)
+{
+    Start(kAnswers);
+    // The newest mailing is long past; the window hangs on it, not on today.
+    const int newest = Insert("ZX", "2026-03-01", {});
+    Insert("0K", "2026-03-01", {}, true);
+    Insert("35", "2026-03-01", {});
+    Insert("1D", "2026-03-01", {});  // "Report 1D" sorts after the Job ID report: hidden
+    Insert("ZY", "2026-03-01", {});
+    Insert("ZX", "2026-01-15", {});
+    const int shown = Insert("1D", "2026-01-15", {});
+    Insert("35", "2026-01-15", {});
+    Sql({"update TBL_POSTAL_REP_ARCHIVE set REPORT_NAME = 'Z Contingency' where POSTAL_REP_ARCHIVE_ID = " +
+         std::to_string(shown)});
+    Insert("ZX", "2025-11-01", {});  // 120 days before: outside
+    side->PopulateMailingGrid();
+    QTreeWidget* tree = dialog->cxTreeList1;
+    ASSERT_EQ(tree->topLevelItemCount(), 3);
+    const auto text = [](QTreeWidgetItem* row, int column) { return row->text(column).toStdString(); };
+    EXPECT_EQ(text(tree->topLevelItem(0), 0), "Periodical Mail Newspaper Mailing");
+    EXPECT_EQ(text(tree->topLevelItem(0), 1), "03/01/2026");
+    EXPECT_EQ(text(tree->topLevelItem(1), 0), "Marketing Mail Shopper Mailing");
+    EXPECT_EQ(text(tree->topLevelItem(2), 1), "01/15/2026");
+    std::vector<std::string> ids;
+    for (int i = 0; i < tree->topLevelItem(0)->childCount(); ++i) ids.push_back(text(tree->topLevelItem(0)->child(i), 4));
+    EXPECT_EQ(ids, (std::vector<std::string>{"0K", "35"}));
+    ids.clear();
+    for (int i = 0; i < tree->topLevelItem(2)->childCount(); ++i) ids.push_back(text(tree->topLevelItem(2)->child(i), 4));
+    EXPECT_EQ(ids, (std::vector<std::string>{"0K", "35", "1D"}));  // placeholder on top, contingency shown
+    EXPECT_EQ(text(tree->topLevelItem(2)->child(0), 3), "0");
+    // The Marketing Mail mailing has only its statement placeholder.
+    ASSERT_EQ(tree->topLevelItem(1)->childCount(), 1);
+    EXPECT_EQ(text(tree->topLevelItem(1)->child(0), 4), "0U");
+
+    // The chosen mailing: a report row gives its mailing.
+    tree->setCurrentItem(tree->topLevelItem(0)->child(1));
+    const TMailingDataRecord chosen = side->GetSelectedMailing();
+    EXPECT_EQ(chosen.ArchiveID, newest);
+    EXPECT_EQ(chosen.MailClass, 1);
+    EXPECT_EQ(chosen.CloseDate, "03/01/2026");
+    EXPECT_TRUE(side->CheckStatementPrinted());
+    tree->setCurrentItem(tree->topLevelItem(2));
+    EXPECT_FALSE(side->CheckStatementPrinted());  // only the placeholder: unprinted
+    EXPECT_TRUE(Logged("You must print the postage statement"));
+    // A rebuild keeps the chosen mailing.
+    side->PopulateMailingGrid();
+    EXPECT_EQ(side->GetSelectedMailing().CloseDate, "01/15/2026");
+}

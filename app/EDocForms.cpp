@@ -6,7 +6,7 @@
 #include "edoc/session/TpdgMXEP.h"
 #include "edoc/setup/TEDocService.h"
 #include "edoc/submission/TPrintReportsPostalOne.h"
-#include "edoc/submission/TpdgSPCForm.h"
+#include "printing/reports/PostalReportChoice.h"
 #include "foundation/system/TvxLogger.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxOsUtil.h"
@@ -126,7 +126,7 @@ std::shared_ptr<void> InstallPrintReportsEDoc(TPdgPrintReports& dialog)
         return dgConfigPostalOne->exec() == QDialog::Accepted;
     };
     side->AskManualCancel = [](std::string& jobID, std::string& mailingGroupID) {
-        return pdgSPCForm && pdgSPCForm->Ask(jobID, mailingGroupID);
+        return pdgSPCForm && pdgSPCForm->Execute(jobID, mailingGroupID);
     };
     // The automation run's own log: the list's ".log".
     side->AutomationLog = [](const std::string& line) {

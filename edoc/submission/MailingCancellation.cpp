@@ -88,6 +88,7 @@ bool TPrintReportsPostalOne::CancelMailing(std::int32_t archiveID)
     // 1.
     TVxFBTransaction& tr = list_.ibtList;
     if (!tr.InTransaction()) tr.StartTransaction();
+    const TCommitOnExit commit {tr};
     TVxFBQuery row(list_.dbcList, tr);
     if (!ReadMailingRow(row, archiveID)) return false;
     if (row.FieldByName("PRINTED_DATE").IsNull()) {

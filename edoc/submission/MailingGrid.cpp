@@ -225,7 +225,15 @@ bool TPrintReportsPostalOne::CheckStatementPrinted()
     QTreeWidgetItem* row = dialog_.cxTreeList1->currentItem();
     if (!row) return false;
     if (row->parent()) row = row->parent();
+    // The statement's row, wherever its name sorts (reports archived without
+    // a name come first); the first report row when there is none.
+    const QString statementID = row->text(Col::mcReportID) == "ZY" ? "0U" : "0K";
     QTreeWidgetItem* statement = row->childCount() > 0 ? row->child(0) : nullptr;
+    for (int i = 0; i < row->childCount(); ++i)
+        if (row->child(i)->text(Col::mcReportID) == statementID) {
+            statement = row->child(i);
+            break;
+        }
     if (statement && statement->data(Col::mcName, kIconRole).toInt() == riPrinted) return true;
     const std::string text = "You must print the postage statement and enter any required information before you may "
                              "send your Mail.XML eDoc to the USPS.";

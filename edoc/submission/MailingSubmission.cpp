@@ -311,6 +311,7 @@ bool TPrintReportsPostalOne::SubmitMailing(std::int32_t archiveID)
     d_.StatementListColumn = 3;
     TVxFBTransaction& tr = list_.ibtList;
     if (!tr.InTransaction()) tr.StartTransaction();
+    const TCommitOnExit commit {tr};
     TVxFBQuery row(list_.dbcList, tr);
     if (!ReadMailingRow(row, archiveID)) return false;
     if (!row.FieldByName("PRINTED_DATE").IsNull()) {

@@ -4,6 +4,7 @@
 
 #include "foundation/system/VxUserData.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/reports/TPdgPrintReports.h"
 #include "shell/TPdmList.h"
@@ -19,6 +20,15 @@ void TPrintReportsPostalOne::Install()
     dialog_.EDoc.SendPostalOne = [this](TPdgPrintReports&) { return actSendPostalOneExecute(); };
     dialog_.EDoc.CancelPostalOne = [this](TPdgPrintReports&) { return actCancelPostalOneExecute(); };
     dialog_.EDoc.ConfirmCloseIssueDate = [this](TvxPrintChoices& choices) { return ConfirmCloseIssueDate(choices); };
+}
+
+TPrintReportsPostalOne::TCommitOnExit::~TCommitOnExit()
+{
+    try {
+        if (tr.InTransaction()) tr.Commit();
+    } catch (const std::exception&) {
+        // A failed commit rolls back by itself; nothing more to do here.
+    }
 }
 
 bool TPrintReportsPostalOne::Quiet() const { return TPVxUserData().IsUnattendedOrBurnTest(); }

@@ -25,6 +25,7 @@
 class TPdgPrintReports;
 class TPdmList;
 class TVxFBQuery;
+class TVxFBTransaction;
 struct TvxPrintChoices;
 
 // The mailing chosen on the Mailings page.
@@ -104,6 +105,12 @@ public:
     TEDocLines ListSummaries;
 
 private:
+    // Commits the list's transaction however a step ends, so that an early
+    // return leaves nothing open.
+    struct TCommitOnExit {
+        TVxFBTransaction& tr;
+        ~TCommitOnExit();
+    };
     // A failure or outcome: logged at `level`, shown as a box of `type` unless
     // the run mode shows none; under an automation run only logged.
     void Report(int level, const std::string& text, bool error);

@@ -10,6 +10,7 @@
 #include "printing/tests/PrintReportsFixture.h"
 #include "reports/engine/run/TextReportRun.h"
 
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -295,4 +296,34 @@ TEST_F(EDocSubmission, TheMailingsPageShowsNinetyDaysBeforeTheNewestMailing)
     // A rebuild keeps the chosen mailing.
     side->PopulateMailingGrid();
     EXPECT_EQ(side->GetSelectedMailing().CloseDate, "01/15/2026");
+}
+
+TEST_F(EDocSubmission, TheCloseDateQuestionCanBeTurnedOff)
+{
+    Start(kAnswers);
+    const char* const key = "List.Reports.Printing.CloseIssueDate.CurrentReportsTab.PromptForCorrectness";
+    SetKey(key, true);
+    TPVxUserData().SetRunMode(TPVxUserData::rmOff);
+    dialog->PageControl1->setCurrentIndex(TPdgPrintReports::pgCurrent);
+    TvxPrintChoices choices;
+    choices.ReportID = "07";
+    choices.ReportTitle = "Statistics";
+    choices.CloseDate = "07/08/2026";
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrNo); };
+    EXPECT_FALSE(side->ConfirmCloseIssueDate(choices));
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "The Close Issue Date for this Statistics report is 07/08/2026.\r\n\nIs this the "
+                                     "Close Issue Date you were expecting?\r\n\nChoose Ignore to indicate \"Yes and "
+                                     "never ask me again.\"");
+    // The statement and reports the archive does not keep per close are never asked about.
+    choices.ReportID = "0K";
+    EXPECT_TRUE(side->ConfirmCloseIssueDate(choices));
+    choices.ReportID = "02";
+    EXPECT_TRUE(side->ConfirmCloseIssueDate(choices));
+    choices.ReportID = "07";
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrIgnore); };
+    EXPECT_TRUE(side->ConfirmCloseIssueDate(choices));
+    EXPECT_TRUE(side->ConfirmCloseIssueDate(choices));
+    EXPECT_EQ(boxes.Shown().size(), 2u);  // Ignore turned the question off
+    TPVxUserData().SetRunMode(TPVxUserData::rmUnattended);
 }

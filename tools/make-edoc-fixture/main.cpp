@@ -119,9 +119,12 @@ void Configure(const TOptions& options)
     db.Disconnect();
 }
 
-// Runs a program of the program folder; its output goes to ours.
+// Runs a program of the program folder in the Burn Test run mode (set
+// again for every run: a run may leave another mode behind); its output
+// goes to ours.
 bool Run(const std::string& program, const QStringList& arguments)
 {
+    TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
     QProcess run;
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     run.start(QString::fromStdString(TPVxProgramData().GetProgramFolder() + "/" + program), arguments);
@@ -165,7 +168,6 @@ int main(int argc, char** argv)
         close.Count = options.Count;
         MakeCloseFixture(close);
         Configure(options);
-        user.SetRunMode(TPVxUserData::rmBurnTest);
         std::string statement = options.ListFile;
         if (const auto dot = statement.rfind(".zcl"); dot != std::string::npos) statement.erase(dot);
         statement += "-statement.pdf";

@@ -191,6 +191,11 @@ TEST_F(EDocSubmission, AFailedSecondGroupCancelsTheFirstAndLeavesAContingencyRep
     const TRow contingency = Row("ALPHA_REPORT_ID = '1D' and CLOSE_DATE = '2026-07-15'");
     ASSERT_TRUE(contingency.found);
     EXPECT_EQ(Starting(contingency.lines, "<CtgRptpg>"), 2);
+    std::string xml;
+    for (const std::string& line : contingency.lines) xml += line + "\n";
+    const std::string file = standIn->folder.Write("contingency.xml", xml);
+    const std::string schema = std::string(VX_SOURCE_DIR) + "/runtime/reports/POCHD.xsd";
+    EXPECT_EQ(std::system(("xmllint --noout --schema '" + schema + "' '" + file + "' 2>/dev/null").c_str()), 0) << xml;
     EXPECT_FALSE(Row("ALPHA_REPORT_ID = '35'").found);
     // Under the automation run the reason still reaches its log.
     ASSERT_EQ(automationLog.size(), 1u);

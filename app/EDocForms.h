@@ -7,5 +7,12 @@
 #pragma once
 
 class TVxApplication;
+class TpdgMXEP;
 
 void RegisterEDocForms(TVxApplication& app);
+
+// Test > Test ability to run Java eDoc program (a list is open): the eDoc
+// dialog, with the communicator settings of the list, shown while the
+// communicator is started, asked for "help" and shut down; it may close
+// again afterwards, however the test ended.
+void TestEDocCommunicator(TpdgMXEP& session);

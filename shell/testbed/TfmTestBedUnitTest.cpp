@@ -80,7 +80,10 @@ void TfmTestBedUnitTest::SendListTest()
 {
     TPVxStatusDialog& dialog = bed_.StatusDialog();
     ShowDialog(bed_, dialog);
-    const bool sent = bed_.RunSecureCommTask(TReadinessTask::SendList, "");
+    // The list's last backup goes: the channel's argument left from an
+    // earlier task may be any file, or none.
+    const bool sent =
+        bed_.RunSecureCommTask(TReadinessTask::SendList, dmList ? dmList->GetLastBackupFile() : std::string());
     dialog.hide();
     Check(sent, "Failed to send test list");
 }

@@ -111,6 +111,19 @@ bool TVxOnlineService::ListRestoreTask(const std::string& argument, const std::s
     Runner().SetArgument(argument);
     runner_->SetRestoreBackupName(restoreTarget);
     runner_->SetRestoreChoice(restoreChoice);
+    // The verbs work on the automatic backups the maker keeps as site 1.
+    runner_->SetForceReconnect(false);
+    runner_->SetKeepStatusOpen(TPVxUserData().IsTest());
+    runner_->SetHideStatusWhenDone(true);
+    runner_->SetTargetSiteID(1);
+    struct TOwnSiteAgain {
+        TutSecureComm& runner;
+        ~TOwnSiteAgain()
+        {
+            runner.SetTargetSiteID(0);
+            runner.SetHideStatusWhenDone(false);
+        }
+    } ownSiteAgain {*runner_};
     const bool ok = RunTask(&TutSecureComm::ListRestore);
     if (!statusLog.empty())
         dialog_->SetLogFile({});

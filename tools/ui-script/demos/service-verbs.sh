@@ -24,10 +24,13 @@ ls -la "$data" | grep -i restored || echo "(no restored list)"
 
 echo "== get-backup-list Weekly"
 start_program get-backup-list Weekly
-wait_for 120 'grep -q "list_auto_backups" "$home/service/commands.log" 2>/dev/null && [ -s "$home/Weekly.log" ]'
+# The listing is saved under the argument's name in the current folder.
+wait_for 120 '[ -s "$home/Weekly" ]'
 sleep 3
 end_program
-for log in "$home/Weekly.log" "$data/Weekly.log"; do [ -f "$log" ] && { echo "-- $log"; cat "$log"; }; done
+cat "$home/Weekly.log" 2>/dev/null || echo "(no Weekly.log)"
+echo "-- the listing"
+cat "$home/Weekly" 2>/dev/null || echo "(no listing)"
 
 echo "== the service's command lines"
 cat "$home/service/commands.log"

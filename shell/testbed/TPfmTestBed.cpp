@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -176,6 +177,8 @@ void TPfmTestBed::RegisterReadinessSuite()
 void TPfmTestBed::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // A window shown again by the window system (restored) does not run again.
+    if (event->spontaneous()) return;
     if (QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
     listener_ = std::make_unique<TMyStatusListener>();
     listener_->PassLabel = lblPassed_;

@@ -4,6 +4,7 @@
 #include "closeissue/TPdgCloseIssue.h"
 #include "edoc/account/TPdgConfigPostalOne.h"
 #include "edoc/session/TpdgMXEP.h"
+#include "edoc/setup/MXEPSetupRts.h"
 #include "edoc/setup/TEDocService.h"
 #include "edoc/submission/TPrintReportsPostalOne.h"
 #include "printing/reports/PostalReportChoice.h"
@@ -68,6 +69,20 @@ std::pair<std::string, std::string> NextIssueDates(TDateTime lastClose)
 
 }  // namespace
 
+void TestEDocCommunicator(TpdgMXEP& session)
+{
+    LogChoice("Test > Test ability to run Java eDoc program");
+    SetCommunicatorVersionSettings(session, true);
+    PrepareJavaHelperSettings(session);
+    SetPostalOneEnvironment(session);
+    session.show();
+    struct TAllowClose {
+        TpdgMXEP& session;
+        ~TAllowClose() { session.CanClose = true; }
+    } allowClose {session};
+    session.TestCommunicator();
+}
+
 void RegisterEDocForms(TVxApplication& app)
 {
     app.Register("TpdgMXEP", [] {
@@ -91,7 +106,9 @@ void RegisterEDocForms(TVxApplication& app)
             bound.push_back(QObject::connect(action, &QAction::triggered, action, ConfigurePostalOne));
         if (QAction* action = PfmMain ? PfmMain->Action("actPostalOneTest") : nullptr)
             bound.push_back(QObject::connect(action, &QAction::triggered, action, TestConnection));
+        if (PfmMain) PfmMain->TestEDocCommunicator = [] { TestEDocCommunicator(pdgMXEP()); };
         return std::shared_ptr<void>(dialog.get(), [dialog, service, bound](void*) mutable {
+            if (PfmMain) PfmMain->TestEDocCommunicator = {};
             for (const auto& connection : bound) QObject::disconnect(connection);
             if (NeighbourServices().eDoc == service.get()) NeighbourServices().eDoc = nullptr;
             dgConfigPostalOne = nullptr;

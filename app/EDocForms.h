@@ -10,6 +10,7 @@
 
 class TPdgPrintReports;
 class TVxApplication;
+class TpdgMXEP;
 
 void RegisterEDocForms(TVxApplication& app);
 
@@ -17,3 +18,9 @@ void RegisterEDocForms(TVxApplication& app);
 // and Cancel Sending..., and the edoc-submit and edoc-cancel verbs); made
 // with the dialog, gone with it.
 std::shared_ptr<void> InstallPrintReportsEDoc(TPdgPrintReports& dialog);
+
+// Test > Test ability to run Java eDoc program (a list is open): the eDoc
+// dialog, with the communicator settings of the list, shown while the
+// communicator is started, asked for "help" and shut down; it may close
+// again afterwards, however the test ended.
+void TestEDocCommunicator(TpdgMXEP& session);

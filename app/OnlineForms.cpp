@@ -1,6 +1,7 @@
 // Registration of the online services (see OnlineForms.h).
 #include "app/OnlineForms.h"
 
+#include "online/http/TVxHttpUtilUnitTest.h"
 #include "online/ptm/TPdgProcessPTM.h"
 #include "online/tasks/TVxOnlineCommands.h"
 #include "online/tasks/TVxOnlineService.h"
@@ -9,6 +10,7 @@
 #include "shell/TPdmUser.h"
 #include "shell/TPfmMain.h"
 #include "shell/VxStartupOrder.h"
+#include "shell/testbed/TPfmTestBed.h"
 
 #include <QAction>
 
@@ -121,7 +123,9 @@ void RegisterOnlineForms(TVxApplication& app)
         BindOnlineCommand("actSendLogFiles", SendLogFiles);
         BindOnlineCommand("actListService", ServiceListMenuCommand);
         SetWindowSteps(*service);
+        TPfmTestBed::MakeHttpUtilUnitTest = [] { return std::make_unique<TVxHttpUtilUnitTest>(); };
         return std::shared_ptr<void>(service.get(), [service, dialog](void*) mutable {
+            TPfmTestBed::MakeHttpUtilUnitTest = {};
             NeighbourServices().online = nullptr;
             dialog.reset();
             OnlineService = nullptr;

@@ -5,6 +5,7 @@
 
 #include "foundation/system/TvxLogger.h"
 #include "foundation/system/VxOsUtil.h"
+#include "foundation/text/VxStrUtil.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/dialogs/TPdgPrintOptions.h"
 #include "printing/library/VxPrintLibrary.h"
@@ -21,6 +22,7 @@
 #include "shell/TPfmPythonReport.h"
 #include "shell/VxNeighbourServices.h"
 #include "shell/VxStartupOrder.h"
+#include "shell/testbed/TPfmTestBed.h"
 
 #include <memory>
 
@@ -112,6 +114,18 @@ void HookMainWindow()
         dmPrinting->XMLParser1.ChoosePrinters(PfmMain, dmPrinting->LabelPrintEngine1, dmPrinting->ReportPrintEngine1,
                                               dmPrinting->RenewalPrintEngine1, false);
     };
+    // The readiness test bed's printer steps do not wait.
+    TPfmTestBed::PrintTestLabels = PrintTestLabels;
+    TPfmTestBed::PrintTestReport = PrintTestReport;
+    TPfmTestBed::ChoosePrinters = [](QWidget* owner) {
+        if (!dmPrinting) return false;
+        dmPrinting->XMLParser1.ChoosePrinters(owner, dmPrinting->LabelPrintEngine1, dmPrinting->ReportPrintEngine1,
+                                              dmPrinting->RenewalPrintEngine1, false);
+        bool named = true;
+        for (const TRAWPrinter* raw : {&dmPrinting->RAWPrinter1, &dmPrinting->RAWPrinter2, &dmPrinting->RAWPrinter3})
+            named = named && !Trim(raw->PrinterName).empty();
+        return named;
+    };
 }
 
 // The Python developer window's Print: the memo as a job on the report engine.
@@ -162,6 +176,9 @@ void RegisterPrintingForms(TVxApplication& app)
                 PfmMain->PrintTestXml = {};
                 PfmMain->ChooseTestPrinters = {};
             }
+            TPfmTestBed::PrintTestLabels = {};
+            TPfmTestBed::PrintTestReport = {};
+            TPfmTestBed::ChoosePrinters = {};
         });
     });
     app.Register("TPdgPrintOptions", []() -> std::shared_ptr<void> {

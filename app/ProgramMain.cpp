@@ -41,6 +41,7 @@
 #include "shell/TPdmSystem.h"
 #include "shell/TPdmUser.h"
 #include "shell/TPfmMain.h"
+#include "shell/testbed/TPfmTestBed.h"
 #include "shell/TPfmPythonReport.h"
 #include "shell/VxCommandLine.h"
 #include "shell/VxProgramEntry.h"
@@ -92,6 +93,14 @@ private:
                                           ".\r\n\nAbort ends Roriravidev, Retry ends and restarts it, "
                                           "Ignore goes on with your last list.",
                                       vxui::MsgDlgType::mtError, vxui::mbAbort | vxui::mbRetry | vxui::mbIgnore);
+        // While the readiness test bed is up, it recovers first.
+        if (PfmTestBed && PfmTestBed->isVisible() && choice != vxui::mrRetry) {
+            if (choice == vxui::mrIgnore)
+                PfmTestBed->RecoverFromException();
+            else
+                PfmTestBed->ExitAfterException();
+            return;
+        }
         if (choice == vxui::mrRetry)
             PfmMain->ExitAndRestartAfterException();
         else if (choice == vxui::mrIgnore)
@@ -109,7 +118,15 @@ void RegisterForms(TVxApplication& app)
         return made;
     });
     app.Register("TPdmUser", [] { return MakeSingleton(dmUser); });
-    app.Register("TPfmMain", [] { return MakeSingleton(PfmMain); });
+    app.Register("TPfmMain", [] {
+        auto made = MakeSingleton(PfmMain);
+        // "-VXRT": the readiness test bed, shown modally.
+        PfmMain->RunReadinessTests = [] {
+            TPfmTestBed bed(PfmMain);
+            bed.exec();
+        };
+        return made;
+    });
     app.Register("TPdmBackup", [] { return MakeSingleton(dmBackup); });
     app.Register("TPVxStatusDialog", [] {
         auto dialog = MakeSingleton(ProgramWideStatus);

@@ -13,6 +13,7 @@
 
 class QTabWidget;
 class QWidget;
+class TPVxStatusDialog;
 class TvxLogger;
 
 // Close of issue: the close-of-issue dialog.
@@ -104,6 +105,9 @@ struct TSchemaCheck {
     bool noBackup = false;  // no backup existed to fall back on
 };
 
+// The readiness test bed's tasks on the secure channel.
+enum class TReadinessTask { SendFile, ServiceList, SendList };
+
 // Online services: the secure-communication tasks the main window starts.
 class IOnlineService {
 public:
@@ -121,6 +125,13 @@ public:
     virtual bool ListRestoreTask(const std::string& argument, const std::string& restoreTarget,
                                  const std::string& statusTask, const std::string& statusLog,
                                  bool restoreChoice) = 0;
+    // One of the readiness test bed's tasks, shown in the bed's `dialog` and
+    // waited for with the bed's wait; true when it neither failed nor was
+    // cancelled. An exception marks the dialog cancelled and is not passed on.
+    virtual bool RunReadinessTask(TReadinessTask /*task*/, const std::string& /*argument*/, TPVxStatusDialog& /*dialog*/)
+    {
+        return false;
+    }
     // The queued "CDS" message lines of a list, each a ZIP code first.
     virtual std::vector<std::string> GetCommandLines(int /*listId*/) { return {}; }
 };

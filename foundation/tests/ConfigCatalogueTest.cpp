@@ -80,7 +80,7 @@ TEST(ConfigCatalogue, TreeHoldsEveryKeyAndNode)
     const Walk walk = WalkTree(root);
 
     EXPECT_EQ(walk.nodes.size(), 250u);
-    EXPECT_EQ(walk.keys.size(), 869u);
+    EXPECT_EQ(walk.keys.size(), 870u);
     std::map<TConfigKeyClass, int> perClass;
     std::map<std::string, std::pair<int, int>> perBranch;  // keys, nodes
     for (const auto& [key, keyClass] : walk.keys) {
@@ -90,14 +90,14 @@ TEST(ConfigCatalogue, TreeHoldsEveryKeyAndNode)
     for (const auto& node : walk.nodes) ++perBranch[node.substr(0, node.find('.'))].second;
     EXPECT_EQ(perClass[TConfigKeyClass::String], 464);
     EXPECT_EQ(perClass[TConfigKeyClass::Boolean], 285);
-    EXPECT_EQ(perClass[TConfigKeyClass::Int32], 107);
+    EXPECT_EQ(perClass[TConfigKeyClass::Int32], 108);
     EXPECT_EQ(perClass[TConfigKeyClass::CalculatedInt32], 9);
     EXPECT_EQ(perClass[TConfigKeyClass::CalculatedBoolean], 2);
     EXPECT_EQ(perClass[TConfigKeyClass::Password], 1);
     EXPECT_EQ(perClass[TConfigKeyClass::TimeStamp], 1);
     EXPECT_EQ(perBranch["List"], std::make_pair(771, 233));
     EXPECT_EQ(perBranch["User"], std::make_pair(85, 13));
-    EXPECT_EQ(perBranch["Machine"], std::make_pair(13, 4));
+    EXPECT_EQ(perBranch["Machine"], std::make_pair(14, 4));
 
     const std::vector<std::string> empty = {
         "List.Audit.OneTime.ChangeLog.StoredProcedure", "List.Audit.OneTime.ChangeLog.Triggers",

@@ -125,7 +125,9 @@ bool RestoreListFromVextorial(TVxOnlineService& service)
     runner.SetForceReconnect(false);
     runner.SetKeepStatusOpen(TPVxUserData().IsDebugOrTest());
     runner.SetArgument("");
-    runner.SetTargetSiteID(GetConfigInt("User.SiteID") == kSupportSiteID ? 1 : 0);
+    // On the maker's support machine the restore acts as site 1.
+    const bool supportSite = GetConfigInt("User.SiteID") == GetConfigInt("Machine.Services.SupportSiteID");
+    runner.SetTargetSiteID(supportSite ? 1 : 0);
     const bool restored = service.RunTask(&TutSecureComm::ListRestore);
     runner.SetTargetSiteID(0);
     if (PfmMain) PfmMain->RefreshWindowState();

@@ -11,10 +11,6 @@
 
 class TVxOnlineService;
 
-// The site number of the maker's own support machine: Restore List from
-// Vextorial acts there as site 1.
-constexpr int kSupportSiteID = 9999;
-
 bool SendListToVextorial(TVxOnlineService& service);
 bool SendLastAutoBackup(TVxOnlineService& service);
 bool RestoreListFromVextorial(TVxOnlineService& service);

@@ -7,8 +7,12 @@
 #include "online/workers/utUpdateList.h"
 #include "shell/TPdmList.h"
 #include "shell/VxMainConfig.h"
+#include "shell/testbed/TPfmTestBed.h"
+#include "foundation/system/VxUserData.h"
 
 #include <QCoreApplication>
+
+#include <map>
 
 TVxOnlineService::TVxOnlineService(QWidget* owner)
     : dialog_(std::make_unique<TPVxStatusDialog>(owner)), ownHeartbeat_(WorkingNow())
@@ -107,9 +111,53 @@ bool TVxOnlineService::ListRestoreTask(const std::string& argument, const std::s
     Runner().SetArgument(argument);
     runner_->SetRestoreBackupName(restoreTarget);
     runner_->SetRestoreChoice(restoreChoice);
+    // The verbs work on the automatic backups the maker keeps as site 1.
+    runner_->SetForceReconnect(false);
+    runner_->SetKeepStatusOpen(TPVxUserData().IsTest());
+    runner_->SetHideStatusWhenDone(true);
+    runner_->SetTargetSiteID(1);
+    struct TOwnSiteAgain {
+        TutSecureComm& runner;
+        ~TOwnSiteAgain()
+        {
+            runner.SetTargetSiteID(0);
+            runner.SetHideStatusWhenDone(false);
+        }
+    } ownSiteAgain {*runner_};
     const bool ok = RunTask(&TutSecureComm::ListRestore);
     if (!statusLog.empty())
         dialog_->SetLogFile({});
     // Saving the listing ends the task as cancelled: that is its success.
     return restoreChoice ? !runner_->Error() : ok;
+}
+
+bool TVxOnlineService::RunReadinessTask(TReadinessTask task, const std::string& argument, TPVxStatusDialog& dialog)
+{
+    static const std::map<TReadinessTask, void (TutSecureComm::*)()> kTasks = {
+        {TReadinessTask::SendFile, &TutSecureComm::FileSend},
+        {TReadinessTask::ServiceList, &TutSecureComm::FastListService},
+        {TReadinessTask::SendList, &TutSecureComm::SendList},
+    };
+    TutSecureComm& runner = Runner();
+    // The bed's dialog shows the task; the runner's own comes back after.
+    struct TRestore {
+        TutSecureComm& runner;
+        TPVxStatusDialog* former;
+        ~TRestore() { runner.SetStatusDialog(former); }
+    } restore {runner, runner.GetStatusDialog()};
+    runner.SetStatusDialog(&dialog);
+    try {
+        ReadUserSettings();
+        runner.OnCompletion = nullptr;
+        runner.SetForceReconnect(false);
+        runner.SetKeepStatusOpen(TPVxUserData().IsDebugOrTest());
+        runner.SetArgument(argument);
+        dialog.SetThreadedCall(true);
+        const auto method = kTasks.at(task);
+        runner.SetMethod([&runner, method] { (runner.*method)(); });
+        TPfmTestBed::WaitForSecureComm([&runner] { return runner.Running(); }, [&runner] { runner.CancelTask(); });
+    } catch (const std::exception&) {
+        dialog.SetIsCancelled(true);
+    }
+    return !runner.IsCancelled();
 }

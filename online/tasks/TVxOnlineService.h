@@ -81,6 +81,7 @@ public:
     bool SendInfoLog(const std::string& text) override;
     bool ListRestoreTask(const std::string& argument, const std::string& restoreTarget, const std::string& statusTask,
                          const std::string& statusLog, bool restoreChoice) override;
+    bool RunReadinessTask(TReadinessTask task, const std::string& argument, TPVxStatusDialog& dialog) override;
 
 private:
     void MakeRunner();

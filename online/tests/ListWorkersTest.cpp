@@ -11,12 +11,18 @@
 
 #include "online/tasks/TVxOnlineService.h"
 
+#include "IsqlSession.h"
 #include "ServiceStandIn.h"
 #include "ShellListSupport.h"
 
+#include "testsupport/FirebirdServer.h"
+#include "testsupport/VxTestDatabase.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 using namespace shelltest;
 namespace fs = std::filesystem;
@@ -200,6 +206,50 @@ TEST_F(ListWorkersTest, UpdateAddsTheColumnsOfEachSchemaAndKeepsABackup)
     EXPECT_FALSE(HasColumn("TBL_ADDRESS", "OLD_STEP"));  // a step the list already had
     EXPECT_NE(fs::path(backup).filename().string().find("schema-10"), std::string::npos) << backup;
     EXPECT_TRUE(Exists(backup));
+}
+
+TEST_F(ListWorkersTest, ASecondUserOnTheListRefusesTheUpdate)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    SetProgram(12, {{11, "TBL_ADDRESS", "WEB_NOTE", "VARCHAR(20)", "none"}});
+    TFirebirdServer server;
+    const std::string file = RestoreTestList(server.File("Shared.zcl"));
+    ExecSql(file, {"delete from tbl_schema", Insert(10)});
+    SetConfigString("User.Multiuser.User", "SYSDBA");
+    SetConfigString("User.Multiuser.Password", server.Password());
+    modules.list.OpenList(server.Name(file));
+    ASSERT_TRUE(modules.list.IsListOpen());
+    IsqlSession isql(server.Name(file), server.Password());
+    for (int tries = 0; tries < 100 && modules.list.GetConnectedUserCount() < 2; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_GE(modules.list.GetConnectedUserCount(), 2);
+
+    // An ordinary run mode would update without asking.
+    const TSchemaCheckRecord check = CheckListSchemaUpdate(true, false);
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "Unable to update list while another user is connected.");
+    EXPECT_FALSE(check.Usable);
+    EXPECT_FALSE(check.Updated);
+    EXPECT_FALSE(check.Declined);
+    EXPECT_EQ(check.ListSchema, 10);
+    // Nothing was backed up or changed, and the list stays open.
+    EXPECT_TRUE(modules.list.GetLastBackupFile().empty());
+    ASSERT_TRUE(modules.list.IsListOpen());
+    {
+        TVxFBTransaction tr(modules.list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(modules.list.dbcList, tr);
+        q.SetSQL("select count(*) from rdb$relation_fields where rdb$relation_name = 'TBL_ADDRESS' and "
+                 "rdb$field_name = 'WEB_NOTE'");
+        q.ExecQuery();
+        EXPECT_EQ(q.Fields(0).AsString(), "0");
+        q.Close();
+        q.SetSQL("select schema_id from tbl_schema");
+        q.ExecQuery();
+        EXPECT_EQ(q.Fields(0).AsString(), "10");
+        q.Close();
+        tr.Commit();
+    }
+    modules.list.CloseList();
 }
 
 TEST_F(ListWorkersTest, FailedUpdateRestoresTheBackupAndRaisesItsMessage)

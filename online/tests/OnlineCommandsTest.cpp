@@ -121,6 +121,22 @@ TEST_F(OnlineCommandsTest, ABackupOfAnotherListNameGivesWayToTheNewestOfAnyKind)
     EXPECT_EQ(LastAutoBackupOfList(), closeIssue);
 }
 
+TEST_F(OnlineCommandsTest, TheRestoreVerbRestoresTheAutomaticBackupTheMakerKeepsAsSiteOne)
+{
+    ASSERT_EQ(modules.list.BackupList(lbkCloseIssue, "", false), bsBackupOK);
+    fs::create_directories(service.dir + "/spool/1/backups");
+    fs::copy_file(modules.list.GetLastBackupFile(), service.dir + "/spool/1/backups/Weekly.zcb");
+    modules.list.CloseList();
+    const std::string target = modules.home / "lists/Restored.zcl";
+    const std::string log = modules.home / "lists/Restored.log";
+    EXPECT_TRUE(online->ListRestoreTask("Weekly.zcb", target, "Restoring AutoBackup...", log, false))
+        << online->Runner().ExceptionMessage() << ReadFile(log);
+    EXPECT_TRUE(fs::exists(target));
+    EXPECT_NE(service.File("commands.log").find("pre_restore_backup ./Weekly.zcb"), std::string::npos);
+    EXPECT_NE(ReadFile(log).find("Task: Requesting auto-restore..."), std::string::npos) << ReadFile(log);
+    EXPECT_EQ(ReadFile(log).find("There was an auto-restore problem."), std::string::npos) << ReadFile(log);
+}
+
 TEST(SendListWithOthers, ASecondProgramOnTheListWarnsAndNothingIsSent)
 {
     ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";

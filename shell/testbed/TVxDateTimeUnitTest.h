@@ -1,0 +1,13 @@
+// TVxDateTimeUnitTest: the readiness self-test of the date helpers (date
+// texts, month arithmetic, the working date, ISO and file stamps), one test.
+#pragma once
+
+#include "shell/testbed/VxTestFramework.h"
+
+class TVxDateTimeUnitTest : public TTestCase {
+public:
+    TVxDateTimeUnitTest();
+
+private:
+    void UtilityFunctionTests();
+};

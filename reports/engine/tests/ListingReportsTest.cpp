@@ -1,0 +1,178 @@
+// The shipped listing reports on a list made by make-sample-list, printed
+// by report-tool run-all as a user would: every page heads with the
+// report's name, the list name and the working date, and each report
+// shows the rows of its family with the totals the list's rows give.
+#include "foundation/text/VxDateTime.h"
+#include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
+#include "testsupport/VxTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+int Status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// The working date as the page heading prints it (mm-dd-yy).
+std::string HeadingDate()
+{
+    const std::string us = DateToStrUS(WorkingToday());  // mm/dd/yyyy
+    return us.substr(0, 2) + "-" + us.substr(3, 2) + "-" + us.substr(8, 2);
+}
+
+class ListingReportsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = new VxTempFolder;
+        list_ = folder_->File("Weekly.zcl");
+        const std::string make = std::string(VX_PROGRAM_DIR) + "/make-sample-list '" + list_ + "' 40 >'" +
+                                 folder_->File("make.txt") + "' 2>&1";
+        ASSERT_EQ(Status(std::system(make.c_str())), 0) << ReadFile(folder_->File("make.txt"));
+        fs::create_directories(folder_->File("reports"));
+        for (const char* id : kReports)
+            fs::copy_file(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt" + id + ".xml",
+                          folder_->File(std::string("reports/qprprt") + id + ".xml"));
+        dateBefore_ = HeadingDate();
+        const std::string run = std::string(VX_PROGRAM_DIR) + "/report-tool --reports '" + folder_->File("reports") +
+                                "' run-all --list '" + list_ + "' --out '" + folder_->File("out") + "' >'" +
+                                folder_->File("run.txt") + "' 2>/dev/null";
+        runStatus_ = Status(std::system(run.c_str()));
+        dateAfter_ = HeadingDate();
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder_;
+        folder_ = nullptr;
+    }
+
+    static std::string PdfText(const std::string& id)
+    {
+        const std::string pdf = folder_->File("out/" + id + ".pdf");
+        const std::string text = folder_->File(id + ".txt");
+        return std::system(("pdftotext -layout '" + pdf + "' '" + text + "' 2>/dev/null").c_str()) == 0 ? ReadFile(text)
+                                                                                                       : "";
+    }
+    // The first column of the query's first row.
+    static std::string Query(const std::string& sql)
+    {
+        TVxFBDatabase db;
+        db.DatabaseName = list_;
+        db.Connect();
+        TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(db, tr);
+        q.SetSQL(sql);
+        q.ExecQuery();
+        const std::string value = q.Eof() || q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
+        q.Close();
+        tr.Commit();
+        db.Disconnect();
+        return value;
+    }
+
+    static constexpr const char* kReports[] = {"02", "0M", "10", "1M", "0V", "13", "0A", "12", "1H", "2G",
+                                               "2H", "1N", "1Q", "0E", "0F", "1R", "1S", "1O", "1P"};
+    static inline VxTempFolder* folder_ = nullptr;
+    static inline std::string list_, dateBefore_, dateAfter_;
+    static inline int runStatus_ = -1;
+};
+
+TEST_F(ListingReportsTest, EveryReportPrintsWithoutAnError)
+{
+    EXPECT_EQ(runStatus_, 0);
+    const std::string lines = ReadFile(folder_->File("run.txt"));
+    for (const char* id : kReports)
+        EXPECT_TRUE(std::regex_search(lines, std::regex(std::string("(^|\\n)") + id + "\\tprinted\\t[1-9]")))
+            << id << "\n" << lines;
+}
+
+// Every page of every listing: name, list name, date and page number.
+TEST_F(ListingReportsTest, EveryPageHeadsWithNameListDateAndPage)
+{
+    const struct {
+        const char* id;
+        const char* name;
+    } reports[] = {
+        {"02", "Subscriber List"},        {"0M", "Subscribers by ZIP Code"},   {"1M", "Subscribers by Expiration"},
+        {"0A", "Payments by Date"},       {"1N", "Start and Stop Memos"},      {"0E", "Home Delivery Route List"},
+        {"1O", "Dealer Draw and Returns"}, {"2H", "Income and Tax by Rate"},
+    };
+    for (const auto& report : reports) {
+        const std::string text = PdfText(report.id);
+        const std::regex heading(std::string(report.name) + " +List: Weekly +Date: (" + dateBefore_ + "|" + dateAfter_ +
+                                 ") +Page +([0-9]+)\\n");
+        int pages = 0;
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), heading); m != std::sregex_iterator(); ++m)
+            EXPECT_EQ(std::stoi((*m)[2].str()), ++pages) << report.id;
+        EXPECT_GE(pages, 1) << report.id << "\n" << text;
+        EXPECT_EQ(pages, std::count(text.begin(), text.end(), '\f')) << report.id;
+    }
+}
+
+// What each family's report shows of the list: a known row and the totals
+// the list's own rows give.
+TEST_F(ListingReportsTest, EachReportShowsItsRowsAndTotals)
+{
+    const std::string subscribers = Query("select count(*) from TBL_ADDRESS");
+    const std::string payments = Query("select count(*) from TBL_PAYMENT");
+    const std::string amount = Query("select cast(sum(AMOUNT) as numeric(18,2)) from TBL_PAYMENT");
+    const std::string tax = Query("select cast(sum(TAX) as numeric(18,2)) from TBL_PAYMENT");
+    const std::string memos = Query("select count(*) from TBL_MEMO");
+    const std::string route1 = Query("select count(*) from TBL_MEMO where DELIVERY_ROUTE = 1");
+    const std::string lastName = Query("select NAME_LAST from TBL_ADDRESS order by ADDRESS_ID");
+    const std::string phone = Query("select PHONE from TBL_ADDRESS order by ADDRESS_ID");
+    const std::string rackCharge = Query("select cast(sum(NP_CHARGE) as numeric(18,2)) from TBL_RACK_STATS");
+    ASSERT_FALSE(payments.empty());
+    const struct {
+        const char* id;
+        std::string pattern;
+    } cases[] = {
+        {"02", "Total subscribers: +" + subscribers + "\\n"},
+        {"02", lastName},
+        {"0V", phone.substr(0, 3) + "-" + phone.substr(3, 3) + "-" + phone.substr(6, 4)},
+        {"13", "Route C001 +subscribers: +[1-9]"},
+        {"0A", "Total payments: +" + payments + " +Amount: +" + amount + "\\n"},
+        {"12", "Subscriber +1 +payments: +1 +54\\.00"},
+        {"1H", "Total payments: +" + payments + " +Tax: +" + tax + " +Amount: +" + amount + "\\n"},
+        {"2G", "Payment code 2 +payments: +" + payments + " +" + amount},
+        {"2H", "Rate Standard +payments: +" + payments},
+        {"1N", "Total memos: +" + memos + "\\n"},
+        {"1N", "Start delivery"},
+        {"1Q", "Route 1 +memos: +" + route1 + "\\n"},
+        {"0E", "\\n +3 Route 3 +Pat Baker +2 *\\n"},
+        {"0E", "Total routes: +11\\n"},
+        {"0F", "\\n +2 Pat Carter"},
+        {"1R", "Corner Store 2"},
+        {"1S", "Total racks: +3\\n"},
+        {"1O", "\\n +2 Corner Store 2 +06-24-2026 +20 +2 +10\\.00 +8\\.00 +2\\.00\\n"},
+        {"1P", "Total issues: +4 +Charge: +" + rackCharge},
+    };
+    for (const auto& c : cases) {
+        const std::string text = PdfText(c.id);
+        EXPECT_TRUE(std::regex_search(text, std::regex(c.pattern))) << c.id << ": " << c.pattern << "\n" << text;
+    }
+}
+
+}  // namespace

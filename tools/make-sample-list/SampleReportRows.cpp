@@ -36,6 +36,20 @@ void CarrySubscribers(TWriter& w, const std::vector<int>& ids)
                {"ID", std::to_string(ids[i])}});
 }
 
+// A billing address for every seventh subscriber, a winter address for
+// every eleventh.
+void WriteOtherAddresses(TWriter& w, const std::vector<int>& ids)
+{
+    for (std::size_t i = 3; i < ids.size(); i += 7)
+        w.Sql("update TBL_ADDRESS set BILL_RECORD = 'T', BILL_ADDR1 = :ADDR, BILL_CITY = 'ACCOUNTS CITY', "
+              "BILL_STATE = 'NY', BILL_ZIP = '10001' where ADDRESS_ID = :ID",
+              {{"ADDR", std::to_string(100 + i) + " Billing Way"}, {"ID", std::to_string(ids[i])}});
+    for (std::size_t i = 5; i < ids.size(); i += 11)
+        w.Sql("update TBL_ADDRESS set ALT_RECORD = 'T', ALT_ADDR1 = :ADDR, ALT_CITY = 'WINTER HAVEN', "
+              "ALT_STATE = 'FL', ALT_ZIP = '33880' where ADDRESS_ID = :ID",
+              {{"ADDR", std::to_string(200 + i) + " Palm Ct"}, {"ID", std::to_string(ids[i])}});
+}
+
 // A start or a stop for every fifth subscriber, on the routes 1 to 6.
 void WriteMemos(TWriter& w, const std::vector<int>& ids)
 {
@@ -116,6 +130,7 @@ void WriteSampleReportRows(const std::string& listFile)
     WriteMessages(w);
     WriteCarriers(w);
     CarrySubscribers(w, ids);
+    WriteOtherAddresses(w, ids);
     WriteMemos(w, ids);
     WriteCarrierStatistics(w);
     WriteContractorBill(w);

@@ -1,9 +1,10 @@
 // WriteSampleReportRows: what the listing reports read and a close fixture
 // list lacks, added to a sample list so that every report family prints
 // rows on it: the messages and carriers of the close fixture, some
-// subscribers carried by the delivery routes, start and stop memos, the
-// carriers' issue statistics of the last two closes, a contractor bill and
-// the subscribers' earned income of the last month.
+// subscribers carried by the delivery routes, billing and alternate
+// addresses, start and stop memos, the carriers' issue statistics of the
+// last two closes, a contractor bill and the subscribers' earned income of
+// the last month.
 #pragma once
 
 #include <string>

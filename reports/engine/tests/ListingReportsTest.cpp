@@ -92,8 +92,8 @@ protected:
         return value;
     }
 
-    static constexpr const char* kReports[] = {"02", "0M", "10", "1M", "0V", "13", "0A", "12", "1H", "2G",
-                                               "2H", "1N", "1Q", "0E", "0F", "1R", "1S", "1O", "1P"};
+    static constexpr const char* kReports[] = {"02", "0M", "10", "1M", "0V", "13", "1K", "0A", "12", "1H", "2G",
+                                               "2H", "1N", "1Q", "0E", "0F", "1R", "1S", "1O", "1P", "01", "2R"};
     static inline VxTempFolder* folder_ = nullptr;
     static inline std::string list_, dateBefore_, dateAfter_;
     static inline int runStatus_ = -1;
@@ -143,6 +143,9 @@ TEST_F(ListingReportsTest, EachReportShowsItsRowsAndTotals)
     const std::string route1 = Query("select count(*) from TBL_MEMO where DELIVERY_ROUTE = 1");
     const std::string lastName = Query("select NAME_LAST from TBL_ADDRESS order by ADDRESS_ID");
     const std::string phone = Query("select PHONE from TBL_ADDRESS order by ADDRESS_ID");
+    const std::string billing = Query("select count(*) from TBL_ADDRESS where BILL_CITY is not null");
+    const std::string alternate = Query("select count(*) from TBL_ADDRESS where ALT_RECORD = 'T'");
+    const std::string billed = Query("select min(ADDRESS_ID) from TBL_ADDRESS where BILL_CITY is not null");
     const std::string rackCharge = Query("select cast(sum(NP_CHARGE) as numeric(18,2)) from TBL_RACK_STATS");
     ASSERT_FALSE(payments.empty());
     const struct {
@@ -151,6 +154,8 @@ TEST_F(ListingReportsTest, EachReportShowsItsRowsAndTotals)
     } cases[] = {
         {"02", "Total subscribers: +" + subscribers + "\\n"},
         {"02", lastName},
+        {"1K", "Total billing addresses: +" + billing + " +alternate addresses: +" + alternate + "\\n"},
+        {"1K", "\\n +" + billed + " .* Billing +[0-9]+ Billing Way +ACCOUNTS CITY +NY 10001\\n"},
         {"0V", phone.substr(0, 3) + "-" + phone.substr(3, 3) + "-" + phone.substr(6, 4)},
         {"13", "Route C001 +subscribers: +[1-9]"},
         {"0A", "Total payments: +" + payments + " +Amount: +" + amount + "\\n"},
@@ -172,6 +177,28 @@ TEST_F(ListingReportsTest, EachReportShowsItsRowsAndTotals)
     for (const auto& c : cases) {
         const std::string text = PdfText(c.id);
         EXPECT_TRUE(std::regex_search(text, std::regex(c.pattern))) << c.id << ": " << c.pattern << "\n" << text;
+    }
+}
+
+// The labels go to the label engine's CSV file: one label a subscriber,
+// with the name, the address block and, on the mailing labels, the route.
+TEST_F(ListingReportsTest, LabelsHoldEverySubscribersAddress)
+{
+    const std::string subscribers = Query("select count(*) from TBL_ADDRESS");
+    const std::string name = Query("select NAME_FIRST || ' ' || NAME_LAST from TBL_ADDRESS order by ADDRESS_ID");
+    const std::string city = Query("select CITY || ' ' || STATE || ' ' || ZIP from TBL_ADDRESS order by ADDRESS_ID");
+    const std::string route = Query("select CARRT from TBL_ADDRESS order by ADDRESS_ID");
+    const struct {
+        const char* id;
+        std::string pattern;
+    } cases[] = {
+        {"01", "\"" + name + "\",\"[^\"]*\",(\"[^\"]*\",)?\"" + city + "\""},
+        {"2R", "\"\\*\\*" + route + "\",\"1 " + route + "\",\"" + name + "\""},
+    };
+    for (const auto& c : cases) {
+        const std::string csv = ReadFile(folder_->File("out/" + std::string(c.id) + ".csv"));
+        EXPECT_EQ(std::to_string(std::count(csv.begin(), csv.end(), '\n')), subscribers) << c.id;
+        EXPECT_TRUE(std::regex_search(csv, std::regex(c.pattern))) << c.id << ": " << c.pattern << "\n" << csv;
     }
 }
 

@@ -93,7 +93,7 @@ protected:
     }
 
     static constexpr const char* kReports[] = {"02", "0M", "10", "1M", "0V", "13", "1K", "0A", "12", "1H", "2G",
-                                               "2H", "1N", "1Q", "0E", "0F", "1R", "1S", "1O", "1P", "01", "2R"};
+                                               "2H", "1N", "1Q", "0E", "0F", "1R", "1S", "1O", "1P", "0S", "01", "2R"};
     static inline VxTempFolder* folder_ = nullptr;
     static inline std::string list_, dateBefore_, dateAfter_;
     static inline int runStatus_ = -1;
@@ -146,6 +146,8 @@ TEST_F(ListingReportsTest, EachReportShowsItsRowsAndTotals)
     const std::string billing = Query("select count(*) from TBL_ADDRESS where BILL_CITY is not null");
     const std::string alternate = Query("select count(*) from TBL_ADDRESS where ALT_RECORD = 'T'");
     const std::string billed = Query("select min(ADDRESS_ID) from TBL_ADDRESS where BILL_CITY is not null");
+    const std::string routeCharge =
+        Query("select cast(sum(NP_CHARGE) as numeric(18,2)) from TBL_DELIVERY_ROUTE_STATS where DELIVERY_ROUTE_ID < 995");
     const std::string rackCharge = Query("select cast(sum(NP_CHARGE) as numeric(18,2)) from TBL_RACK_STATS");
     ASSERT_FALSE(payments.empty());
     const struct {
@@ -173,11 +175,27 @@ TEST_F(ListingReportsTest, EachReportShowsItsRowsAndTotals)
         {"1S", "Total racks: +3\\n"},
         {"1O", "\\n +2 Corner Store 2 +06-24-2026 +20 +2 +10\\.00 +8\\.00 +2\\.00\\n"},
         {"1P", "Total issues: +4 +Charge: +" + rackCharge},
+        {"0S", "\\n +3 Route 3 +06-24-2026 +1 +23 +1 +3\\.45 +0\\.00\\n"},
+        {"0S", "Total issues: +12 +Charge: +" + routeCharge},
     };
     for (const auto& c : cases) {
         const std::string text = PdfText(c.id);
         EXPECT_TRUE(std::regex_search(text, std::regex(c.pattern))) << c.id << ": " << c.pattern << "\n" << text;
     }
+}
+
+// The route statistics between the two dates the questions ask.
+TEST_F(ListingReportsTest, RouteStatisticsKeepToTheAskedIssues)
+{
+    const std::string job = folder_->File("0S.xml");
+    const std::string run = std::string(VX_PROGRAM_DIR) + "/report-tool --reports '" + folder_->File("reports") +
+                            "' run 0S --list '" + list_ + "' --answer 1=06/30/2026 --answer 2=07/31/2026 --out '" + job +
+                            "' >/dev/null 2>&1";
+    ASSERT_EQ(Status(std::system(run.c_str())), 0);
+    const std::string text = ReadFile(job);
+    EXPECT_NE(text.find("07-01-2026"), std::string::npos) << text;
+    EXPECT_EQ(text.find("06-24-2026"), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Total issues: +6 "))) << text;
 }
 
 // The labels go to the label engine's CSV file: one label a subscriber,

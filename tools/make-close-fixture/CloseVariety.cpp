@@ -23,6 +23,49 @@ void WriteVarietyKeys(TWriter& w)
     for (const auto& [key, value] : keys) w.Key(key, value);
 }
 
+}  // namespace
+
+void WriteMessages(TWriter& w)
+{
+    const std::tuple<int, int, const char*> messages[] = {
+        {1, 1, "Your subscription ends soon. Please renew."},
+        {1, 2, "Second notice: please renew today."},
+        {2, 1, "Welcome! Your introductory subscription ends soon."},
+    };
+    for (const auto& [type, number, text] : messages)
+        w.Sql("insert into TBL_MSG (MSG_TYPE_ID, MSG_NO, MSG) values (:TYPE, :NO, :TEXT)",
+              {{"TYPE", std::to_string(type)}, {"NO", std::to_string(number)}, {"TEXT", text}});
+}
+
+void WriteCarriers(TWriter& w)
+{
+    const char* contractors[] = {"Baker", "Carter", "Dalton"};
+    for (int c = 1; c <= 3; ++c)
+        w.Sql("insert into TBL_CONTRACTOR (CONTRACTOR_ID, NAME_TYPE_ID, NAME_FIRST, NAME_LAST) values (:ID, 1, 'Pat', :LAST)",
+              {{"ID", std::to_string(c)}, {"LAST", contractors[c - 1]}});
+    for (int r = 1; r <= 6; ++r)
+        w.Sql("insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, NAME, CONTRACTOR_ID, ABC_ZONE_CODE, NP_DRAW_WED, "
+              "NP_CHARGE_WED) values (:ID, :NAME, :CONTRACTOR, :ZONE, :DRAW, 0.15)",
+              {{"ID", std::to_string(r)}, {"NAME", "Route " + std::to_string(r)}, {"CONTRACTOR", std::to_string(1 + r % 3)},
+               {"ZONE", std::to_string(1 + r % 2)}, {"DRAW", std::to_string(20 + r)}});
+    // The mail copies of zones 1 to 5.
+    for (int r = 995; r <= 999; ++r)
+        w.Sql("insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, NAME, ABC_ZONE_CODE) values (:ID, :NAME, :ZONE)",
+              {{"ID", std::to_string(r)}, {"NAME", "Mail zone " + std::to_string(r - 994)}, {"ZONE", std::to_string(r - 994)}});
+    for (int a = 1; a <= 3; ++a)
+        w.Sql("insert into TBL_AGENT (AGENT_ID, ACTIVE_FLAG, ABC_ZONE_CODE, ABC_CATEGORY, NAME_TYPE_ID, NAME_COMPANY, "
+              "NP_DRAW_WED, NP_UNIT_COST_WED) values (:ID, :ACTIVE, 1, 31, 2, :NAME, :DRAW, 0.50)",
+              {{"ID", std::to_string(a)}, {"ACTIVE", a == 3 ? "F" : "T"}, {"NAME", "Corner Store " + std::to_string(a)},
+               {"DRAW", std::to_string(10 * a)}});
+    w.Sql("insert into TBL_AGENT_STATS (AGENT_ID, CLOSE_ISSUE_DATE, BALANCE) values (1, '2026-07-01', 12.50)");
+    for (int r = 1; r <= 3; ++r)
+        w.Sql("insert into TBL_RACK (RACK_ID, ACTIVE_FLAG, NP_DRAW_WED, NP_UNIT_COST_WED, ABC_ZONE_CODE, ABC_CATEGORY) "
+              "values (:ID, :ACTIVE, :DRAW, 0.75, 2, 41)",
+              {{"ID", std::to_string(r)}, {"ACTIVE", r == 3 ? "F" : "T"}, {"DRAW", std::to_string(5 * r)}});
+}
+
+namespace {
+
 void WriteHistory(TWriter& w)
 {
     w.Sql("insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-01', :DOC)",
@@ -76,45 +119,6 @@ void WriteSubscriber(TWriter& w, std::size_t i, int id)
 }
 
 }  // namespace
-
-void WriteMessages(TWriter& w)
-{
-    const std::tuple<int, int, const char*> messages[] = {
-        {1, 1, "Your subscription ends soon. Please renew."},
-        {1, 2, "Second notice: please renew today."},
-        {2, 1, "Welcome! Your introductory subscription ends soon."},
-    };
-    for (const auto& [type, number, text] : messages)
-        w.Sql("insert into TBL_MSG (MSG_TYPE_ID, MSG_NO, MSG) values (:TYPE, :NO, :TEXT)",
-              {{"TYPE", std::to_string(type)}, {"NO", std::to_string(number)}, {"TEXT", text}});
-}
-
-void WriteCarriers(TWriter& w)
-{
-    const char* contractors[] = {"Baker", "Carter", "Dalton"};
-    for (int c = 1; c <= 3; ++c)
-        w.Sql("insert into TBL_CONTRACTOR (CONTRACTOR_ID, NAME_TYPE_ID, NAME_FIRST, NAME_LAST) values (:ID, 1, 'Pat', :LAST)",
-              {{"ID", std::to_string(c)}, {"LAST", contractors[c - 1]}});
-    for (int r = 1; r <= 6; ++r)
-        w.Sql("insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, NAME, CONTRACTOR_ID, ABC_ZONE_CODE, NP_DRAW_WED, "
-              "NP_CHARGE_WED) values (:ID, :NAME, :CONTRACTOR, :ZONE, :DRAW, 0.15)",
-              {{"ID", std::to_string(r)}, {"NAME", "Route " + std::to_string(r)}, {"CONTRACTOR", std::to_string(1 + r % 3)},
-               {"ZONE", std::to_string(1 + r % 2)}, {"DRAW", std::to_string(20 + r)}});
-    // The mail copies of zones 1 to 5.
-    for (int r = 995; r <= 999; ++r)
-        w.Sql("insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, NAME, ABC_ZONE_CODE) values (:ID, :NAME, :ZONE)",
-              {{"ID", std::to_string(r)}, {"NAME", "Mail zone " + std::to_string(r - 994)}, {"ZONE", std::to_string(r - 994)}});
-    for (int a = 1; a <= 3; ++a)
-        w.Sql("insert into TBL_AGENT (AGENT_ID, ACTIVE_FLAG, ABC_ZONE_CODE, ABC_CATEGORY, NAME_TYPE_ID, NAME_COMPANY, "
-              "NP_DRAW_WED, NP_UNIT_COST_WED) values (:ID, :ACTIVE, 1, 31, 2, :NAME, :DRAW, 0.50)",
-              {{"ID", std::to_string(a)}, {"ACTIVE", a == 3 ? "F" : "T"}, {"NAME", "Corner Store " + std::to_string(a)},
-               {"DRAW", std::to_string(10 * a)}});
-    w.Sql("insert into TBL_AGENT_STATS (AGENT_ID, CLOSE_ISSUE_DATE, BALANCE) values (1, '2026-07-01', 12.50)");
-    for (int r = 1; r <= 3; ++r)
-        w.Sql("insert into TBL_RACK (RACK_ID, ACTIVE_FLAG, NP_DRAW_WED, NP_UNIT_COST_WED, ABC_ZONE_CODE, ABC_CATEGORY) "
-              "values (:ID, :ACTIVE, :DRAW, 0.75, 2, 41)",
-              {{"ID", std::to_string(r)}, {"ACTIVE", r == 3 ? "F" : "T"}, {"DRAW", std::to_string(5 * r)}});
-}
 
 void WriteCloseVariety(TWriter& w, const std::vector<int>& ids)
 {

@@ -50,7 +50,11 @@ protected:
         list_ = folder_->File("Weekly.zcl");
         const std::string make = std::string(VX_PROGRAM_DIR) + "/make-sample-list '" + list_ + "' 40 >'" +
                                  folder_->File("make.txt") + "' 2>&1";
-        ASSERT_EQ(Status(std::system(make.c_str())), 0) << ReadFile(folder_->File("make.txt"));
+        // A failure here fails every test (a fatal one would only skip them).
+        if (Status(std::system(make.c_str())) != 0) {
+            setupError_ = "make-sample-list failed: " + ReadFile(folder_->File("make.txt"));
+            return;
+        }
         fs::create_directories(folder_->File("reports"));
         for (const char* id : kReports)
             fs::copy_file(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt" + id + ".xml",
@@ -97,10 +101,12 @@ protected:
     static inline VxTempFolder* folder_ = nullptr;
     static inline std::string list_, dateBefore_, dateAfter_;
     static inline int runStatus_ = -1;
+    static inline std::string setupError_;
 };
 
 TEST_F(ListingReportsTest, EveryReportPrintsWithoutAnError)
 {
+    ASSERT_EQ(setupError_, "");
     EXPECT_EQ(runStatus_, 0);
     const std::string lines = ReadFile(folder_->File("run.txt"));
     for (const char* id : kReports)
@@ -111,6 +117,7 @@ TEST_F(ListingReportsTest, EveryReportPrintsWithoutAnError)
 // Every page of every listing: name, list name, date and page number.
 TEST_F(ListingReportsTest, EveryPageHeadsWithNameListDateAndPage)
 {
+    ASSERT_EQ(setupError_, "");
     const struct {
         const char* id;
         const char* name;
@@ -135,6 +142,7 @@ TEST_F(ListingReportsTest, EveryPageHeadsWithNameListDateAndPage)
 // the list's own rows give.
 TEST_F(ListingReportsTest, EachReportShowsItsRowsAndTotals)
 {
+    ASSERT_EQ(setupError_, "");
     const std::string subscribers = Query("select count(*) from TBL_ADDRESS");
     const std::string payments = Query("select count(*) from TBL_PAYMENT");
     const std::string amount = Query("select cast(sum(AMOUNT) as numeric(18,2)) from TBL_PAYMENT");
@@ -187,6 +195,7 @@ TEST_F(ListingReportsTest, EachReportShowsItsRowsAndTotals)
 // The route statistics between the two dates the questions ask.
 TEST_F(ListingReportsTest, RouteStatisticsKeepToTheAskedIssues)
 {
+    ASSERT_EQ(setupError_, "");
     const std::string job = folder_->File("0S.xml");
     const std::string run = std::string(VX_PROGRAM_DIR) + "/report-tool --reports '" + folder_->File("reports") +
                             "' run 0S --list '" + list_ + "' --answer 1=06/30/2026 --answer 2=07/31/2026 --out '" + job +
@@ -202,6 +211,7 @@ TEST_F(ListingReportsTest, RouteStatisticsKeepToTheAskedIssues)
 // with the name, the address block and, on the mailing labels, the route.
 TEST_F(ListingReportsTest, LabelsHoldEverySubscribersAddress)
 {
+    ASSERT_EQ(setupError_, "");
     const std::string subscribers = Query("select count(*) from TBL_ADDRESS");
     const std::string name = Query("select NAME_FIRST || ' ' || NAME_LAST from TBL_ADDRESS order by ADDRESS_ID");
     const std::string city = Query("select CITY || ' ' || STATE || ' ' || ZIP from TBL_ADDRESS order by ADDRESS_ID");

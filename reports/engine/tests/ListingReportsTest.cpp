@@ -48,7 +48,8 @@ protected:
     {
         folder_ = new VxTempFolder;
         list_ = folder_->File("Weekly.zcl");
-        const std::string make = std::string(VX_PROGRAM_DIR) + "/make-sample-list '" + list_ + "' 40 >'" +
+        fs::create_directories(folder_->File("tmp"));
+        const std::string make = Tool("make-sample-list") + " '" + list_ + "' 40 >'" +
                                  folder_->File("make.txt") + "' 2>&1";
         // A failure here fails every test (a fatal one would only skip them).
         if (Status(std::system(make.c_str())) != 0) {
@@ -60,8 +61,8 @@ protected:
             fs::copy_file(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt" + id + ".xml",
                           folder_->File(std::string("reports/qprprt") + id + ".xml"));
         dateBefore_ = HeadingDate();
-        const std::string run = std::string(VX_PROGRAM_DIR) + "/report-tool --reports '" + folder_->File("reports") +
-                                "' run-all --list '" + list_ + "' --out '" + folder_->File("out") + "' >'" +
+        const std::string run = Tool("report-tool") + " --reports '" + folder_->File("reports") + "' run-all --list '" +
+                                list_ + "' --out '" + folder_->File("out") + "' >'" +
                                 folder_->File("run.txt") + "' 2>/dev/null";
         runStatus_ = Status(std::system(run.c_str()));
         dateAfter_ = HeadingDate();
@@ -72,6 +73,12 @@ protected:
         folder_ = nullptr;
     }
 
+    // A program tool run with the suite's own temporary folder: the work
+    // files of runs going on at once in other tests stay apart.
+    static std::string Tool(const std::string& name)
+    {
+        return "TMPDIR='" + folder_->File("tmp") + "' '" + std::string(VX_PROGRAM_DIR) + "/" + name + "'";
+    }
     static std::string PdfText(const std::string& id)
     {
         const std::string pdf = folder_->File("out/" + id + ".pdf");
@@ -197,8 +204,8 @@ TEST_F(ListingReportsTest, RouteStatisticsKeepToTheAskedIssues)
 {
     ASSERT_EQ(setupError_, "");
     const std::string job = folder_->File("0S.xml");
-    const std::string run = std::string(VX_PROGRAM_DIR) + "/report-tool --reports '" + folder_->File("reports") +
-                            "' run 0S --list '" + list_ + "' --answer 1=06/30/2026 --answer 2=07/31/2026 --out '" + job +
+    const std::string run = Tool("report-tool") + " --reports '" + folder_->File("reports") + "' run 0S --list '" +
+                            list_ + "' --answer 1=06/30/2026 --answer 2=07/31/2026 --out '" + job +
                             "' >/dev/null 2>&1";
     ASSERT_EQ(Status(std::system(run.c_str())), 0);
     const std::string text = ReadFile(job);

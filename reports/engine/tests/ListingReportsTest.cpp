@@ -33,6 +33,12 @@ std::string ReadFile(const std::string& file)
     return text.str();
 }
 
+// A pattern that the output of report `id` must hold.
+struct TExpected {
+    const char* id;
+    std::string pattern;
+};
+
 int Status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 // The working date as the page heading prints it (mm-dd-yy).
@@ -165,10 +171,7 @@ TEST_F(ListingReportsTest, EachReportShowsItsRowsAndTotals)
         Query("select cast(sum(NP_CHARGE) as numeric(18,2)) from TBL_DELIVERY_ROUTE_STATS where DELIVERY_ROUTE_ID < 995");
     const std::string rackCharge = Query("select cast(sum(NP_CHARGE) as numeric(18,2)) from TBL_RACK_STATS");
     ASSERT_FALSE(payments.empty());
-    const struct {
-        const char* id;
-        std::string pattern;
-    } cases[] = {
+    const TExpected cases[] = {
         {"02", "Total subscribers: +" + subscribers + "\\n"},
         {"02", lastName},
         {"1K", "Total billing addresses: +" + billing + " +alternate addresses: +" + alternate + "\\n"},
@@ -223,10 +226,7 @@ TEST_F(ListingReportsTest, LabelsHoldEverySubscribersAddress)
     const std::string name = Query("select NAME_FIRST || ' ' || NAME_LAST from TBL_ADDRESS order by ADDRESS_ID");
     const std::string city = Query("select CITY || ' ' || STATE || ' ' || ZIP from TBL_ADDRESS order by ADDRESS_ID");
     const std::string route = Query("select CARRT from TBL_ADDRESS order by ADDRESS_ID");
-    const struct {
-        const char* id;
-        std::string pattern;
-    } cases[] = {
+    const TExpected cases[] = {
         {"01", "\"" + name + "\",\"[^\"]*\",(\"[^\"]*\",)?\"" + city + "\""},
         {"2R", "\"\\*\\*" + route + "\",\"1 " + route + "\",\"" + name + "\""},
     };

@@ -23,6 +23,8 @@ void WriteVarietyKeys(TWriter& w)
     for (const auto& [key, value] : keys) w.Key(key, value);
 }
 
+}  // namespace
+
 void WriteMessages(TWriter& w)
 {
     const std::tuple<int, int, const char*> messages[] = {
@@ -61,6 +63,8 @@ void WriteCarriers(TWriter& w)
               "values (:ID, :ACTIVE, :DRAW, 0.75, 2, 41)",
               {{"ID", std::to_string(r)}, {"ACTIVE", r == 3 ? "F" : "T"}, {"DRAW", std::to_string(5 * r)}});
 }
+
+namespace {
 
 void WriteHistory(TWriter& w)
 {

@@ -12,3 +12,9 @@
 
 // `ids`: the subscribers' ADDRESS_IDs in order.
 void WriteCloseVariety(TWriter& w, const std::vector<int>& ids);
+
+// Parts of the variety that the sample list shares: the renewal and
+// new-subscriber messages, and the carriers (contractors 1-3, delivery
+// routes 1-6 and 995-999, dealers 1-3, racks 1-3) with the 07/01 dealer row.
+void WriteMessages(TWriter& w);
+void WriteCarriers(TWriter& w);

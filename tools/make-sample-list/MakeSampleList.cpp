@@ -2,17 +2,21 @@
 // the reports and for a close of issue: the subscribers on the postal
 // tables' carrier routes, the newspaper and shopper schedules, sublists,
 // inserts, sampling routes and the postal exception tables of the close
-// fixture, so `Roriravidev close-issue` closes it as it comes.
+// fixture, so `Roriravidev close-issue` closes it as it comes; and what the
+// listing reports read: messages, carriers with their issue statistics,
+// memos, a contractor bill and earned income (SampleReportRows.h).
 //
 //   make-sample-list <list.zcl> [count=1000] [seed=1]
 //
 // The template is the program folder's listmeta.zcb (this tool's folder).
 #include "foundation/system/VxProgramData.h"
 #include "tools/make-close-fixture/CloseFixture.h"
+#include "tools/make-sample-list/SampleReportRows.h"
 
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 int main(int argc, char** argv)
@@ -32,6 +36,13 @@ int main(int argc, char** argv)
             options.Seed = static_cast<std::uint32_t>(std::stoul(argv[3]));
         const auto start = std::chrono::steady_clock::now();
         MakeCloseFixture(options);
+        try {
+            WriteSampleReportRows(options.ListFile);
+        } catch (...) {
+            std::error_code ec;
+            std::filesystem::remove(options.ListFile, ec);
+            throw;
+        }
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
         std::printf("%s: %d subscribers in %.1f s\n", options.ListFile.c_str(), options.Count, took.count());
         return 0;

@@ -199,15 +199,16 @@ void ReadCarrierWithStats(TVxFBQuery& rows)
         const char *Stats, *StatsKey, *StatsRowKey;
         void (*StatsLoad)(const TReportRow&);
     };
+    // The statistics keys as the list's tables and TBL_SORT name them.
     static const TPair kPairs[] = {
         {2, "ridsAgents", "AGENT_ID", "AGENT_REC_ID", LoadDealerRecord, 9, "ridsAgentStats", "AGENT_STATS_ID",
          "AGENT_STATS_REC_ID", LoadDealerStatsRecord},
-        {1, "ridsRacks", "RACK_ID", "RACK_REC_ID", LoadRackRecord, 9, "ridsRackStats", "RACK_STAT_ID",
-         "RACK_STAT_REC_ID", LoadRackStatsRecord},
+        {1, "ridsRacks", "RACK_ID", "RACK_REC_ID", LoadRackRecord, 9, "ridsRackStats", "RACK_STATS_ID",
+         "RACK_STATS_REC_ID", LoadRackStatsRecord},
         {3, "ridsContractor", "CONTRACTOR_ID", "CONTRACTOR_REC_ID", LoadContractorRecord, 9, "ridsContractorStats",
-         "CONTRACTOR_STAT_ID", "CONTRACTOR_STAT_REC_ID", LoadContractorChargeRecord},
+         "CONTRACTOR_STATS_ID", "CONTRACTOR_STATS_REC_ID", LoadContractorChargeRecord},
         {4, "ridsDelRts", "DELIVERY_ROUTE_ID", "DELIVERY_ROUTE_REC_ID", LoadDeliveryRouteRecord, 9,
-         "ridsDelRtStats", "DELIVERY_ROUTE_STAT_ID", "DELIVERY_ROUTE_STAT_REC_ID", LoadDeliveryRouteStatsRecord},
+         "ridsDelRtStats", "DELIVERY_ROUTE_STATS_ID", "DELIVERY_ROUTE_STATS_REC_ID", LoadDeliveryRouteStatsRecord},
     };
     const int type = rows.FieldByName("RECORD_TYPE").AsInteger();
     for (const TPair& pair : kPairs) {

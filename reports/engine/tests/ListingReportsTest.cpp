@@ -1,0 +1,240 @@
+// The shipped listing reports on a list made by make-sample-list, printed
+// by report-tool run-all as a user would: every page heads with the
+// report's name, the list name and the working date, and each report
+// shows the rows of its family with the totals the list's rows give.
+#include "foundation/text/VxDateTime.h"
+#include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
+#include "testsupport/VxTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A pattern that the output of report `id` must hold.
+struct TExpected {
+    const char* id;
+    std::string pattern;
+};
+
+int Status(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// The working date as the page heading prints it (mm-dd-yy).
+std::string HeadingDate()
+{
+    const std::string us = DateToStrUS(WorkingToday());  // mm/dd/yyyy
+    return us.substr(0, 2) + "-" + us.substr(3, 2) + "-" + us.substr(8, 2);
+}
+
+class ListingReportsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        folder_ = new VxTempFolder;
+        list_ = folder_->File("Weekly.zcl");
+        fs::create_directories(folder_->File("tmp"));
+        const std::string make = Tool("make-sample-list") + " '" + list_ + "' 40 >'" +
+                                 folder_->File("make.txt") + "' 2>&1";
+        // A failure here fails every test (a fatal one would only skip them).
+        if (Status(std::system(make.c_str())) != 0) {
+            setupError_ = "make-sample-list failed: " + ReadFile(folder_->File("make.txt"));
+            return;
+        }
+        fs::create_directories(folder_->File("reports"));
+        for (const char* id : kReports)
+            fs::copy_file(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt" + id + ".xml",
+                          folder_->File(std::string("reports/qprprt") + id + ".xml"));
+        dateBefore_ = HeadingDate();
+        const std::string run = Tool("report-tool") + " --reports '" + folder_->File("reports") + "' run-all --list '" +
+                                list_ + "' --out '" + folder_->File("out") + "' >'" +
+                                folder_->File("run.txt") + "' 2>/dev/null";
+        runStatus_ = Status(std::system(run.c_str()));
+        dateAfter_ = HeadingDate();
+    }
+    static void TearDownTestSuite()
+    {
+        delete folder_;
+        folder_ = nullptr;
+    }
+
+    // A program tool run with the suite's own temporary folder: the work
+    // files of runs going on at once in other tests stay apart.
+    static std::string Tool(const std::string& name)
+    {
+        return "TMPDIR='" + folder_->File("tmp") + "' '" + std::string(VX_PROGRAM_DIR) + "/" + name + "'";
+    }
+    static std::string PdfText(const std::string& id)
+    {
+        const std::string pdf = folder_->File("out/" + id + ".pdf");
+        const std::string text = folder_->File(id + ".txt");
+        return std::system(("pdftotext -layout '" + pdf + "' '" + text + "' 2>/dev/null").c_str()) == 0 ? ReadFile(text)
+                                                                                                       : "";
+    }
+    // The first column of the query's first row.
+    static std::string Query(const std::string& sql)
+    {
+        TVxFBDatabase db;
+        db.DatabaseName = list_;
+        db.Connect();
+        TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(db, tr);
+        q.SetSQL(sql);
+        q.ExecQuery();
+        const std::string value = q.Eof() || q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
+        q.Close();
+        tr.Commit();
+        db.Disconnect();
+        return value;
+    }
+
+    static constexpr const char* kReports[] = {"02", "0M", "10", "1M", "0V", "13", "1K", "0A", "12", "1H", "2G",
+                                               "2H", "1N", "1Q", "0E", "0F", "1R", "1S", "1O", "1P", "0S", "01", "2R"};
+    static inline VxTempFolder* folder_ = nullptr;
+    static inline std::string list_, dateBefore_, dateAfter_;
+    static inline int runStatus_ = -1;
+    static inline std::string setupError_;
+};
+
+TEST_F(ListingReportsTest, EveryReportPrintsWithoutAnError)
+{
+    ASSERT_EQ(setupError_, "");
+    EXPECT_EQ(runStatus_, 0);
+    const std::string lines = ReadFile(folder_->File("run.txt"));
+    for (const char* id : kReports)
+        EXPECT_TRUE(std::regex_search(lines, std::regex(std::string("(^|\\n)") + id + "\\tprinted\\t[1-9]")))
+            << id << "\n" << lines;
+}
+
+// Every page of every listing: name, list name, date and page number.
+TEST_F(ListingReportsTest, EveryPageHeadsWithNameListDateAndPage)
+{
+    ASSERT_EQ(setupError_, "");
+    const struct {
+        const char* id;
+        const char* name;
+    } reports[] = {
+        {"02", "Subscriber List"},        {"0M", "Subscribers by ZIP Code"},   {"1M", "Subscribers by Expiration"},
+        {"0A", "Payments by Date"},       {"1N", "Start and Stop Memos"},      {"0E", "Home Delivery Route List"},
+        {"1O", "Dealer Draw and Returns"}, {"2H", "Income and Tax by Rate"},
+    };
+    for (const auto& report : reports) {
+        const std::string text = PdfText(report.id);
+        const std::regex heading(std::string(report.name) + " +List: Weekly +Date: (" + dateBefore_ + "|" + dateAfter_ +
+                                 ") +Page +([0-9]+)\\n");
+        int pages = 0;
+        for (auto m = std::sregex_iterator(text.begin(), text.end(), heading); m != std::sregex_iterator(); ++m)
+            EXPECT_EQ(std::stoi((*m)[2].str()), ++pages) << report.id;
+        EXPECT_GE(pages, 1) << report.id << "\n" << text;
+        EXPECT_EQ(pages, std::count(text.begin(), text.end(), '\f')) << report.id;
+    }
+}
+
+// What each family's report shows of the list: a known row and the totals
+// the list's own rows give.
+TEST_F(ListingReportsTest, EachReportShowsItsRowsAndTotals)
+{
+    ASSERT_EQ(setupError_, "");
+    const std::string subscribers = Query("select count(*) from TBL_ADDRESS");
+    const std::string payments = Query("select count(*) from TBL_PAYMENT");
+    const std::string amount = Query("select cast(sum(AMOUNT) as numeric(18,2)) from TBL_PAYMENT");
+    const std::string tax = Query("select cast(sum(TAX) as numeric(18,2)) from TBL_PAYMENT");
+    const std::string memos = Query("select count(*) from TBL_MEMO");
+    const std::string route1 = Query("select count(*) from TBL_MEMO where DELIVERY_ROUTE = 1");
+    const std::string lastName = Query("select NAME_LAST from TBL_ADDRESS order by ADDRESS_ID");
+    const std::string phone = Query("select PHONE from TBL_ADDRESS order by ADDRESS_ID");
+    const std::string billing = Query("select count(*) from TBL_ADDRESS where BILL_CITY is not null");
+    const std::string alternate = Query("select count(*) from TBL_ADDRESS where ALT_RECORD = 'T'");
+    const std::string billed = Query("select min(ADDRESS_ID) from TBL_ADDRESS where BILL_CITY is not null");
+    const std::string routeCharge =
+        Query("select cast(sum(NP_CHARGE) as numeric(18,2)) from TBL_DELIVERY_ROUTE_STATS where DELIVERY_ROUTE_ID < 995");
+    const std::string rackCharge = Query("select cast(sum(NP_CHARGE) as numeric(18,2)) from TBL_RACK_STATS");
+    ASSERT_FALSE(payments.empty());
+    const TExpected cases[] = {
+        {"02", "Total subscribers: +" + subscribers + "\\n"},
+        {"02", lastName},
+        {"1K", "Total billing addresses: +" + billing + " +alternate addresses: +" + alternate + "\\n"},
+        {"1K", "\\n +" + billed + " .* Billing +[0-9]+ Billing Way +ACCOUNTS CITY +NY 10001\\n"},
+        {"0V", phone.substr(0, 3) + "-" + phone.substr(3, 3) + "-" + phone.substr(6, 4)},
+        {"13", "Route C001 +subscribers: +[1-9]"},
+        {"0A", "Total payments: +" + payments + " +Amount: +" + amount + "\\n"},
+        {"12", "Subscriber +1 +payments: +1 +54\\.00"},
+        {"1H", "Total payments: +" + payments + " +Tax: +" + tax + " +Amount: +" + amount + "\\n"},
+        {"2G", "Payment code 2 +payments: +" + payments + " +" + amount},
+        {"2H", "Rate Standard +payments: +" + payments},
+        {"1N", "Total memos: +" + memos + "\\n"},
+        {"1N", "Start delivery"},
+        {"1Q", "Route 1 +memos: +" + route1 + "\\n"},
+        {"0E", "\\n +3 Route 3 +Pat Baker +2 *\\n"},
+        {"0E", "Total routes: +11\\n"},
+        {"0F", "\\n +2 Pat Carter"},
+        {"1R", "Corner Store 2"},
+        {"1S", "Total racks: +3\\n"},
+        {"1O", "\\n +2 Corner Store 2 +06-24-2026 +20 +2 +10\\.00 +8\\.00 +2\\.00\\n"},
+        {"1P", "Total issues: +4 +Charge: +" + rackCharge},
+        {"0S", "\\n +3 Route 3 +06-24-2026 +1 +23 +1 +3\\.45 +0\\.00\\n"},
+        {"0S", "Total issues: +12 +Charge: +" + routeCharge},
+    };
+    for (const auto& c : cases) {
+        const std::string text = PdfText(c.id);
+        EXPECT_TRUE(std::regex_search(text, std::regex(c.pattern))) << c.id << ": " << c.pattern << "\n" << text;
+    }
+}
+
+// The route statistics between the two dates the questions ask.
+TEST_F(ListingReportsTest, RouteStatisticsKeepToTheAskedIssues)
+{
+    ASSERT_EQ(setupError_, "");
+    const std::string job = folder_->File("0S.xml");
+    const std::string run = Tool("report-tool") + " --reports '" + folder_->File("reports") + "' run 0S --list '" +
+                            list_ + "' --answer 1=06/30/2026 --answer 2=07/31/2026 --out '" + job +
+                            "' >/dev/null 2>&1";
+    ASSERT_EQ(Status(std::system(run.c_str())), 0);
+    const std::string text = ReadFile(job);
+    EXPECT_NE(text.find("07-01-2026"), std::string::npos) << text;
+    EXPECT_EQ(text.find("06-24-2026"), std::string::npos) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex("Total issues: +6 "))) << text;
+}
+
+// The labels go to the label engine's CSV file: one label a subscriber,
+// with the name, the address block and, on the mailing labels, the route.
+TEST_F(ListingReportsTest, LabelsHoldEverySubscribersAddress)
+{
+    ASSERT_EQ(setupError_, "");
+    const std::string subscribers = Query("select count(*) from TBL_ADDRESS");
+    const std::string name = Query("select NAME_FIRST || ' ' || NAME_LAST from TBL_ADDRESS order by ADDRESS_ID");
+    const std::string city = Query("select CITY || ' ' || STATE || ' ' || ZIP from TBL_ADDRESS order by ADDRESS_ID");
+    const std::string route = Query("select CARRT from TBL_ADDRESS order by ADDRESS_ID");
+    const TExpected cases[] = {
+        {"01", "\"" + name + "\",\"[^\"]*\",(\"[^\"]*\",)?\"" + city + "\""},
+        {"2R", "\"\\*\\*" + route + "\",\"1 " + route + "\",\"" + name + "\""},
+    };
+    for (const auto& c : cases) {
+        const std::string csv = ReadFile(folder_->File("out/" + std::string(c.id) + ".csv"));
+        EXPECT_EQ(std::to_string(std::count(csv.begin(), csv.end(), '\n')), subscribers) << c.id;
+        EXPECT_TRUE(std::regex_search(csv, std::regex(c.pattern))) << c.id << ": " << c.pattern << "\n" << csv;
+    }
+}
+
+}  // namespace

@@ -208,7 +208,9 @@ TEST_F(ListWorkersTest, UpdateAddsTheColumnsOfEachSchemaAndKeepsABackup)
 // keep what they held.
 TEST_F(ListWorkersTest, UpdateWidensTheCarrierStatisticsCountsOfAnOlderList)
 {
-    const std::string program = ProgramFile("Roriravidev.fdb");
+    // A copy of its own: other test processes hold the program's file.
+    const std::string program = modules.home / "Roriravidev.fdb";
+    fs::copy_file(ProgramFile("Roriravidev.fdb"), program);
     const std::vector<std::string> steps = Column(
         program, "select schema_version || ' ' || trim(table_name) || ' ' || trim(field_name) || ' ' || type_name "
                  "from tbl_listmeta_update order by listmeta_update_id");

@@ -155,6 +155,22 @@ TEST_F(CloseAddressStepsTest, IssueCountsGoToRoutesAuditAndForm3526Lines)
               std::vector<std::string> {"none none F"});
 }
 
+TEST_F(CloseAddressStepsTest, AMailCopyRouteCountsMoreThanASmallIntegerHolds)
+{
+    // Two office-pay firms mailed in zone 1 take 20,000 copies each: route 995 counts 40,000.
+    Sql({"insert into TBL_RATE (RATE_ID, PAID) values (1, 'T')",
+         "insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, ABC_ZONE_CODE) values (995, 1)",
+         "insert into TBL_DELIVERY_ROUTE_STATS (DELIVERY_ROUTE_ID, CLOSE_ISSUE_DATE, NP_CARRIER_COLLECT, NP_OFFICE_PAY, "
+         "NP_COMP, NP_FREE) values (995, '2026-07-08', 0, 0, 0, 0)",
+         "update TBL_ADDRESS set NP_DELIVERED_BY_ID = 1, ABC_ZONE_CODE = 1, NP_PAY_TYPE_ID = 1, FIRM_COUNT = -20000 "
+         "where NAME_LAST in ('Able', 'Baker')",
+         "update TBL_ADDRESS set NP_STATUS_ID = 2 where NAME_LAST not in ('Able', 'Baker')"});
+    EXPECT_EQ(closeissue::CountNewspaperCopies(*dialog), 2);
+    Commit();
+    EXPECT_EQ(Rows("select DELIVERY_ROUTE_ID || ' ' || NP_OFFICE_PAY || ' ' || NP_COMP from TBL_DELIVERY_ROUTE_STATS"),
+              std::vector<std::string> {"995 40000 0"});
+}
+
 namespace {
 
 class CarrierStatsTest : public CloseAddressStepsTest {
@@ -196,6 +212,22 @@ TEST_F(CarrierStatsTest, TheDrawAdjustmentAppliesToEveryDealer)
     EXPECT_EQ(Rows("select AGENT_ID || ' ' || NP_DRAW from TBL_AGENT_STATS where CLOSE_ISSUE_DATE = '2026-07-08' "
                    "order by AGENT_ID"),
               (std::vector<std::string> {"1 15", "2 42"}));
+}
+
+TEST_F(CarrierStatsTest, AnAdjustedDrawMayPassWhatASmallIntegerHolds)
+{
+    Sql({"update TBL_AGENT set NP_DRAW_WED = 30000 where AGENT_ID = 2",
+         "insert into TBL_RACK (RACK_ID, ACTIVE_FLAG, NP_DRAW_WED, NP_UNIT_COST_WED) values (1, 'T', 32000, 0.10)"});
+    SetKey("List.Rack.Pilferage.Precalculate", true);
+    dialog->DrawDirection = 1;
+    dialog->DrawPercent = 10;
+    EXPECT_EQ(closeissue::WriteAgentStats(*dialog), 3);
+    EXPECT_EQ(closeissue::WriteRackStats(*dialog), 1);
+    Commit();
+    EXPECT_EQ(Rows("select AGENT_ID || ' ' || NP_DRAW from TBL_AGENT_STATS where CLOSE_ISSUE_DATE = '2026-07-08' "
+                   "order by AGENT_ID"),
+              (std::vector<std::string> {"1 11", "2 33000"}));
+    EXPECT_EQ(Rows("select NP_DRAW || ' ' || NP_PILFERAGE from TBL_RACK_STATS"), std::vector<std::string> {"35200 35200"});
 }
 
 TEST_F(CarrierStatsTest, AShopperOnlyCloseKeepsTheDealersBalance)

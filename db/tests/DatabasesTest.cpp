@@ -177,7 +177,7 @@ TEST_F(ListTemplateTest, RestoredListHoldsEveryTableGeneratorAndProcedure)
     EXPECT_EQ(q.Fields(0).AsInteger(), 3);
     q.Close();
     tr.Commit();
-    EXPECT_EQ(Column(db, "select SCHEMA_ID from TBL_SCHEMA"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Column(db, "select SCHEMA_ID from TBL_SCHEMA"), std::vector<std::string>{"2"});
 }
 
 TEST_F(ListTemplateTest, SubscriberRowsTakeKeysDefaultsAndLogTheirChanges)
@@ -351,7 +351,7 @@ TEST(ProgramDatabase, HoldsTheLookupRowsAndPruningRules)
         {"select BDR_DROP_TYPE_ID from TLKP_BDR_DROP_TYPE order by 1", {"D", "H", "R"}},
         {"select PRUNE_CONFIG from TLKP_PRUNE where PRUNE_CONFIG is not null order by 1",
          {"DeliveryStats", "Income", "LCI_Address", "Memos", "Payments"}},
-        {"select SCHEMA_ID from TBL_SCHEMA", {"1"}},
+        {"select SCHEMA_ID from TBL_SCHEMA", {"2"}},
         // Built read-only: an installed program opens it without write access.
         {"select MON$READ_ONLY from MON$DATABASE", {"1"}},
     };
@@ -388,4 +388,29 @@ TEST(ProgramDatabase, PruningRulesRunOnAList)
     }
     EXPECT_EQ(run, 6);
     tr.Commit();
+}
+
+// A new list is made at the program's schema: it already holds every integer
+// column the schema update steps add or widen, with the steps' types.
+TEST(ProgramDatabase, ANewListHoldsWhatTheUpdateStepsBringAnOlderListTo)
+{
+    VxTempFolder tmp;
+    TVxFBDatabase list;
+    list.DatabaseName = RestoreTestTemplate("listmeta.zcb", tmp.File("Steps.zcl"));
+    list.Connect();
+    std::filesystem::copy_file(kProgramDir + "/Roriravidev.fdb", tmp.File("Roriravidev.fdb"));
+    TVxFBDatabase program;
+    program.DatabaseName = tmp.File("Roriravidev.fdb");
+    program.Connect();
+    EXPECT_EQ(Column(list, "select SCHEMA_ID from TBL_SCHEMA"), Column(program, "select SCHEMA_ID from TBL_SCHEMA"));
+    const std::vector<std::string> steps =
+        Column(program, "select trim(TABLE_NAME) || '.' || trim(FIELD_NAME) || ' ' || trim(TYPE_NAME) "
+                        "from TBL_LISTMETA_UPDATE where TYPE_NAME in ('SMALLINT', 'INTEGER', 'BIGINT') "
+                        "order by LISTMETA_UPDATE_ID");
+    EXPECT_FALSE(steps.empty());
+    const std::vector<std::string> columns = Column(
+        list, "select trim(r.RDB$RELATION_NAME) || '.' || trim(r.RDB$FIELD_NAME) || ' ' || "
+              "case f.RDB$FIELD_TYPE when 7 then 'SMALLINT' when 8 then 'INTEGER' when 16 then 'BIGINT' else 'OTHER' end "
+              "from RDB$RELATION_FIELDS r join RDB$FIELDS f on f.RDB$FIELD_NAME = r.RDB$FIELD_SOURCE");
+    for (const std::string& step : steps) EXPECT_TRUE(Contains(columns, step)) << step;
 }

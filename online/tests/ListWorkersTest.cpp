@@ -23,6 +23,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <sstream>
 
 using namespace shelltest;
 namespace fs = std::filesystem;
@@ -146,7 +147,7 @@ TEST_F(ListWorkersTest, SchemaCheckDecidesWhetherToUpdate)
     using namespace vxui;
     const TSchemaCase cases[] = {
         {"equal", 12, 12, true, false, false, mrNone, true, false, true, false},
-        {"below the lowest updatable", 8, 12, true, true, false, mrNone, false, false, false, false},
+        {"below the lowest updatable", 0, 12, true, true, false, mrNone, false, false, false, false},
         {"newer than the program", 14, 12, true, false, false, mrNone, false, false, false, false},
         {"not asked, not forced", 10, 12, false, false, false, mrNone, false, true, false, false},
         {"ordinary run mode", 10, 12, true, false, false, mrNone, true, false, false, true},
@@ -250,6 +251,55 @@ TEST_F(ListWorkersTest, ASecondUserOnTheListRefusesTheUpdate)
         tr.Commit();
     }
     modules.list.CloseList();
+// The program's own steps: a list of schema 1 has the carrier statistics'
+// copy counts as SMALLINT; after the update they take 40,000 copies and
+// keep what they held.
+TEST_F(ListWorkersTest, UpdateWidensTheCarrierStatisticsCountsOfAnOlderList)
+{
+    // A copy of its own: other test processes hold the program's file.
+    const std::string program = modules.home / "Roriravidev.fdb";
+    fs::copy_file(ProgramFile("Roriravidev.fdb"), program);
+    const std::vector<std::string> steps = Column(
+        program, "select schema_version || ' ' || trim(table_name) || ' ' || trim(field_name) || ' ' || type_name "
+                 "from tbl_listmeta_update order by listmeta_update_id");
+    std::vector<TColumnStep> programSteps;
+    for (const std::string& line : steps) {
+        std::istringstream words(line);
+        TColumnStep step;
+        words >> step.schema >> step.table >> step.field >> step.type;
+        programSteps.push_back(step);
+    }
+    ASSERT_FALSE(programSteps.empty());
+    SetProgram(std::stoi(Column(program, "select schema_id from tbl_schema").back()), programSteps);
+    // An older list: drop the counts and add them back as SMALLINT.
+    std::vector<std::string> narrow;
+    for (const TColumnStep& step : programSteps) {
+        narrow.push_back("alter table " + step.table + " drop " + step.field);
+        narrow.push_back("alter table " + step.table + " add " + step.field + " smallint");
+    }
+    ExecSql(listPath, narrow);
+    SetListSchema(1);
+    ExecSql(listPath, {"insert into tbl_delivery_route_stats (delivery_route_id, np_office_pay) values (995, 30000)",
+                       "insert into tbl_agent_stats (agent_id, np_draw) values (1, 30000)"});
+    EXPECT_THROW(ExecSql(listPath, {"update tbl_delivery_route_stats set np_office_pay = 40000"}), std::exception);
+
+    modules.list.OpenList(listPath);
+    const TSchemaCheckRecord check = CheckListSchemaUpdate(true, false);
+    ASSERT_TRUE(check.Updated);
+    EXPECT_EQ(check.ListSchema, check.ProgramSchema);
+    modules.list.CloseList();
+    EXPECT_EQ(Column(listPath, "select np_office_pay from tbl_delivery_route_stats"), std::vector<std::string> {"30000"});
+    ExecSql(listPath, {"update tbl_delivery_route_stats set np_office_pay = np_office_pay + 10000",
+                       "update tbl_agent_stats set np_draw = 40000"});
+    EXPECT_EQ(Column(listPath, "select np_office_pay from tbl_delivery_route_stats"), std::vector<std::string> {"40000"});
+    EXPECT_EQ(Column(listPath, "select np_draw from tbl_agent_stats"), std::vector<std::string> {"40000"});
+    for (const TColumnStep& step : programSteps) {
+        SCOPED_TRACE(step.table + "." + step.field);
+        EXPECT_EQ(Column(listPath, "select f.rdb$field_type from rdb$relation_fields r join rdb$fields f on "
+                                   "f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = '" +
+                                       step.table + "' and r.rdb$field_name = '" + step.field + "'"),
+                  std::vector<std::string> {"8"});
+    }
 }
 
 TEST_F(ListWorkersTest, FailedUpdateRestoresTheBackupAndRaisesItsMessage)

@@ -22,8 +22,9 @@ struct TSchemaCheckRecord {
     bool Updated = false;        // an update ran successfully
 };
 
-// Lists below this schema cannot be updated.
-constexpr int32_t kLowestUpdatableSchema = 9;
+// Lists below this schema cannot be updated: 1 is the first schema of this
+// program's lists.
+constexpr int32_t kLowestUpdatableSchema = 1;
 
 // The thread that runs the update on the closed list's database.
 class TUpdateListWorker {

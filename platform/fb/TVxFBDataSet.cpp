@@ -364,9 +364,8 @@ void TVxFBDataSet::Refresh()
 
 int TVxFBDataSet::FieldIndex(const std::string& name) const
 {
-    const std::string upper = VxFBUpper(name);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (VxFBUpper(columns_[i].Name) == upper) return static_cast<int>(i);
+        if (VxFBSameName(columns_[i].Name, name)) return static_cast<int>(i);
     }
     return -1;
 }

@@ -548,9 +548,8 @@ TVxFBField TVxFBQuery::Fields(int index)
 
 int TVxFBQuery::FieldIndex(const std::string& name) const
 {
-    const std::string upper = VxFBUpper(name);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (VxFBUpper(columns_[i].Name) == upper) return static_cast<int>(i);
+        if (VxFBSameName(columns_[i].Name, name)) return static_cast<int>(i);
     }
     return -1;
 }

@@ -15,3 +15,6 @@ TVxFBParsedSql VxFBParseNamedParams(const std::string& sql);
 
 // Upper-case copy, for comparing names.
 std::string VxFBUpper(std::string text);
+// Whether two column or parameter names are equal ignoring ASCII case;
+// builds no string (field lookups by name run once per column and row).
+bool VxFBSameName(const std::string& a, const std::string& b);

@@ -3,7 +3,8 @@
 The program creates UpdateList() and calls getSchema() for the schema number
 this program expects of a list, and updateList(databaseName) on a worker
 thread while the list is closed; updateList gives the list's new schema
-number. A list below schema 9 cannot be updated.
+number. A list below schema 1 (the first schema of this program's lists)
+cannot be updated.
 
 What each schema adds is kept in the program database (Roriravidev.fdb, in
 the program folder: this module's folder or the one above it):
@@ -11,9 +12,12 @@ the program folder: this module's folder or the one above it):
   - TBL_LISTMETA_UPDATE: one column per row, added to a list whose schema
     is below the row's SCHEMA_VERSION: TABLE_NAME, FIELD_NAME, TYPE_NAME
     (the column's type), DEFAULT_VALUE (filled into the rows that have no
-    value, read as CAST_TYPE, else as the column's type).
-The steps run in schema order; each added column is committed before it is
-filled, and the list's TBL_SCHEMA rows get the program's number at the end.
+    value, read as CAST_TYPE, else as the column's type). A column the list
+    already holds as a narrower integer (SMALLINT below INTEGER below
+    BIGINT) is widened to TYPE_NAME; its values stay.
+The steps run in schema order; each added or widened column is committed
+before it is filled, and the list's TBL_SCHEMA rows get the program's number
+at the end.
 Statements are built only from names and types that pass the checks below;
 values are always bound.
 """
@@ -22,11 +26,15 @@ import os
 import re
 
 PROGRAM_DATABASE = 'Roriravidev.fdb'
-LOWEST_UPDATABLE_SCHEMA = 9
+LOWEST_UPDATABLE_SCHEMA = 1
 
 NAME = re.compile(r'^[A-Z][A-Z0-9_$]{0,30}$')
 TYPE = re.compile(r'^(SMALLINT|INTEGER|BIGINT|FLOAT|DOUBLE PRECISION|DATE|TIME|TIMESTAMP|'
                   r'BLOB SUB_TYPE (TEXT|BINARY|0|1)|(VAR)?CHAR\(\d{1,5}\)|(NUMERIC|DECIMAL)\(\d{1,2}(,\d{1,2})?\))$')
+
+# Integer widths by type name and by RDB$FIELD_TYPE of a present column.
+INTEGER_WIDTHS = {'SMALLINT': 2, 'INTEGER': 4, 'BIGINT': 8}
+PRESENT_INTEGER_WIDTHS = {7: 2, 8: 4, 16: 8}
 
 
 def program_database():
@@ -121,16 +129,28 @@ class UpdateList(object):
             database.execute('insert into tbl_schema (schema_id) values (:SCHEMA_ID)', {'SCHEMA_ID': target})
 
     @staticmethod
+    def widens(present, kind):
+        """Whether `kind` is an integer type wider than the present column's."""
+        fieldType, scale = present
+        width = PRESENT_INTEGER_WIDTHS.get(fieldType) if not scale else None
+        return width is not None and INTEGER_WIDTHS.get(kind, 0) > width
+
+    @staticmethod
     def addColumn(database, step):
         _, table, field, kind, default, cast = step
         table = checked_name(table, 'table')
         field = checked_name(field, 'column')
         kind = checked_type(kind)
         present = database.query(
-            'select 1 from rdb$relation_fields where rdb$relation_name = :TABLE_NAME '
-            'and trim(rdb$field_name) = :FIELD_NAME', {'TABLE_NAME': table, 'FIELD_NAME': field})
+            'select f.rdb$field_type, f.rdb$field_scale from rdb$relation_fields r '
+            'join rdb$fields f on f.rdb$field_name = r.rdb$field_source '
+            'where r.rdb$relation_name = :TABLE_NAME and trim(r.rdb$field_name) = :FIELD_NAME',
+            {'TABLE_NAME': table, 'FIELD_NAME': field})
         if not present:
             database.execute('alter table %s add %s %s' % (table, field, kind))
+            database.commit()
+        elif UpdateList.widens(present[0], kind):
+            database.execute('alter table %s alter %s type %s' % (table, field, kind))
             database.commit()
         if default is not None and default != '':
             read_as = checked_type(cast) if cast else kind

@@ -251,6 +251,8 @@ TEST_F(ListWorkersTest, ASecondUserOnTheListRefusesTheUpdate)
         tr.Commit();
     }
     modules.list.CloseList();
+}
+
 // The program's own steps: a list of schema 1 has the carrier statistics'
 // copy counts as SMALLINT; after the update they take 40,000 copies and
 // keep what they held.

@@ -1,6 +1,7 @@
 // tools/edoc-send against the stand-in: what it prints and its exit status.
 #include "CommunicatorStandIn.h"
-#include "PeriodicalFixture.h"
+#include "GoldenLog.h"
+#include "MarketingFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,31 @@ TEST(EdocSend, SendsAMailingFromItsFilesAndPrintsTheResults)
     EXPECT_NE(rejected.out.find("Failed: OpenFailed\n"), std::string::npos) << rejected.out;
 
     for (const std::string& bad : {common + " --set NoSuchField=1", common + " --set RetryLimit=ten",
-                                   std::string("--class S --stats x --labels y --log-folder z"), common + " --stats"})
+                                   std::string("--class M --stats x --labels y --log-folder z"), common + " --stats"})
         EXPECT_EQ(RunEdocSend(bad).status, 2) << bad;
+}
+
+TEST(EdocSend, SendsAMarketingMailMailingWithClassS)
+{
+    TCommunicatorStandIn standIn("get Mailinggroupid MG0002\nget statementID 4711\nget totalPostageDue 12\n");
+    fixture::TMarketingMailing mailing;
+    mailing.Flags = {{458, "Y"}};
+    TEDocLines lines = fixture::MarketingPostageLines(mailing);
+    lines.pop_back();  // edoc-send appends the end line itself
+    std::string stats, labels;
+    for (const std::string& line : lines) stats += line + "\n";
+    for (const std::string& line : fixture::MarketingLabels(4, 2)) labels += line + "\n";
+    const std::string logs = standIn.folder.Path();
+    const TResult sent = RunEdocSend(
+        "--class S --stats " + standIn.folder.Write("stats.txt", stats) + " --labels " +
+        standIn.folder.Write("address-labels.txt", labels) + " --log-folder " + logs + " --set TemPort=" +
+        std::to_string(standIn.port) + " --set ProgressPauseMs=0 --set CRID=1234567 --set MailerID6=123456" +
+        " --set PermitNumber=777 --set PermitType=PI --set PermitZip4=100011234 --set CustomerGroupID=CG0002");
+    EXPECT_EQ(sent.status, 0) << sent.out;
+    EXPECT_EQ(sent.out, "MailingGroupID: MG0002\nStatement: L 1 4711 12.00 92757900000000000000047116\nFailed: none\n");
+    EXPECT_EQ(CountLogLines(standIn.Received(), "logfile " + logs + "/zStdJavaCommand.log"), 1);
+    std::ifstream in(logs + "/zStdPasCommands.log");
+    std::vector<std::string> log;
+    for (std::string line; std::getline(in, line);) log.push_back(line);
+    ExpectGolden("marketing-edoc-send", MaskedLog(log));
 }

@@ -69,7 +69,7 @@ protected:
     virtual void SendPreparerPermit() { d_.SendPermitBlock(); }
 
     TpdgMXEP& d_;
-    std::string mailingDate_, preparedDate_, dmmSection_, groupKey_;
+    std::string mailingDate_, preparedDate_, dmmSection_, groupKey_ = "\x01 no group";
     std::size_t firstWeight_ = 0;
     int weightCount_ = 0;
     bool anyAuto_ = false, anyNonAuto_ = false;

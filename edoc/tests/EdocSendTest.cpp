@@ -3,6 +3,8 @@
 #include "GoldenLog.h"
 #include "MarketingFixture.h"
 
+#include "shell/tests/ShellTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -18,15 +20,33 @@ struct TResult {
     std::string out;
 };
 
-TResult RunEdocSend(const std::string& arguments)
+TResult RunProgram(const std::string& program, const std::string& arguments)
 {
     TResult result;
-    FILE* pipe = ::popen((std::string(VX_EDOC_SEND) + " " + arguments + " 2>/dev/null").c_str(), "r");
+    FILE* pipe = ::popen((program + " " + arguments + " 2>/dev/null").c_str(), "r");
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe)) result.out += buffer;
     const int status = ::pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+TResult RunEdocSend(const std::string& arguments)
+{
+    return RunProgram(VX_EDOC_SEND, arguments);
+}
+
+std::string Tool(const std::string& name)
+{
+    return std::string(VX_PROGRAM_DIR) + "/" + name;
+}
+
+int CountLines(const std::string& file, char kind)
+{
+    std::ifstream in(file);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += !line.empty() && line[0] == kind;
+    return count;
 }
 
 }  // namespace
@@ -88,4 +108,50 @@ TEST(EdocSend, SendsAMarketingMailMailingWithClassS)
     std::vector<std::string> log;
     for (std::string line; std::getline(in, line);) log.push_back(line);
     ExpectGolden("marketing-edoc-send", MaskedLog(log));
+}
+
+// The whole way of a shopper's Marketing Mail: a list closed by the close
+// fixture, its sort input sorted by presort-run into the files the close
+// archives, and those sent with edoc-send: every document version gets its
+// detail message and its statement.
+TEST(EdocSend, SendsTheMarketingMailOfAShopperSortedFromAList)
+{
+    shelltest::TempHome home;
+    const std::string list = home / "Fixture.zcl", input = home / "shopper.txt", out = home / "out";
+    ASSERT_EQ(RunProgram(Tool("make-close-fixture"), list + " 80 3").status, 0);
+    ASSERT_EQ(RunProgram(Tool("close-sort-input"), list + " shopper " + input).status, 0);
+    std::ifstream in(input);
+    std::ofstream options(home / "input.options"), addresses(home / "input.addresses");
+    bool records = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "[ADDRESS RECORDS]") records = true;
+        else (records ? addresses : options) << line << "\n";
+    }
+    options.close();
+    addresses.close();
+    ASSERT_EQ(RunProgram(Tool("presort-run"), "--tables " + std::string(VX_PROGRAM_DIR) + " --options " + (home / "input.options") +
+                                           " --addresses " + (home / "input.addresses") + " --out " + out)
+                  .status,
+              0);
+    const int versions = CountLines(out + "/stats.txt", '>');
+    ASSERT_GT(versions, 1);
+
+    TCommunicatorStandIn standIn("get Mailinggroupid MG0003\nget statementID 555\nget totalPostageDue 31.4\n");
+    const std::string logs = standIn.folder.Path();
+    const TResult sent = RunEdocSend("--class S --stats " + out + "/stats.txt --labels " + out +
+                                     "/address-labels.txt --log-folder " + logs + " --set TemPort=" +
+                                     std::to_string(standIn.port) + " --set ProgressPauseMs=0 --set CRID=1234567" +
+                                     " --set PermitNumber=777 --set PermitType=PI --set PermitZip4=100011234");
+    EXPECT_EQ(sent.status, 0) << sent.out;
+    EXPECT_NE(sent.out.find("Statement: L " + std::to_string(versions) + " 555 31.40 92757900000000000000005550\n"),
+              std::string::npos)
+        << sent.out;
+    EXPECT_NE(sent.out.find("Failed: none"), std::string::npos) << sent.out;
+    const std::vector<std::string> received = standIn.Received();
+    EXPECT_EQ(CountLogLines(received, "start QualificationReportSummaryCreate"), 1);
+    EXPECT_EQ(CountLogLines(received, "set TotalMessageCount = " + std::to_string(versions)), 1);
+    EXPECT_EQ(CountLogLines(received, "start QualificationReportDetailCreate"), versions);
+    EXPECT_EQ(CountLogLines(received, "start PostageStatementCreateRequest"), versions);
+    EXPECT_EQ(CountLogLines(received, "set LastMessage = Yes"), 1);
+    EXPECT_EQ(CountLogLines(received, "set formType = SM"), versions);
 }

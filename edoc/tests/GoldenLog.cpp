@@ -13,6 +13,8 @@ std::string MaskedLog(const std::vector<std::string>& log)
     for (std::string line : log) {
         for (const char* field : {"set SubmitterTrackingID = ", "set preparedDate = "})
             if (line.rfind(field, 0) == 0) line = std::string(field) + "<masked>";
+        // The communicator's log lies in the test's own folder.
+        if (line.rfind("logfile ", 0) == 0) line = "logfile <masked>";
         text += line + "\n";
     }
     return text;

@@ -5,7 +5,7 @@
 #include <vector>
 
 // The command log with what changes from run to run (tracking ids, the
-// prepared date) masked.
+// prepared date, the communicator's log file) masked.
 std::string MaskedLog(const std::vector<std::string>& log);
 // Compares with data/golden/<name>.log; VX_UPDATE_GOLDENS=1 writes it instead.
 void ExpectGolden(const std::string& name, const std::string& text);

@@ -1,5 +1,6 @@
 // The Periodicals eDoc run: the driver, the mailing group's opening with its
 // entry-point table, the common request framing, the cancel and close path.
+#include "edoc/common/CommonSteps.h"
 #include "edoc/periodicals/PeriodicalWalk.h"
 #include "edoc/session/EDocComparators.h"
 #include "edoc/session/EDocText.h"
@@ -65,13 +66,18 @@ bool TpdgMXEP::SubmitRequest()
 
 void TpdgMXEP::SendPermitBlock()
 {
-    if (PeriodicalPending == 'Y') {
-        Send("set permitNumber = " + PermitNumber);
-        Send("set permitType = " + PermitType);
-        Send("set permitZip4 = " + PermitZip4);
+    if (MailClass == 'S' || PeriodicalPending == 'Y') {
+        SendPermitFields();
     } else {
         Send("set publicationnumber = " + PublicationNumber);
     }
+}
+
+void TpdgMXEP::SendPermitFields()
+{
+    Send("set permitNumber = " + PermitNumber);
+    Send("set permitType = " + PermitType);
+    Send("set permitZip4 = " + PermitZip4);
 }
 
 void TpdgMXEP::SendPeriodicals()
@@ -193,6 +199,11 @@ void TpdgMXEP::OpenPeriodicalMailingGroup()
     }
 
     SendOpenMailingGroupRequest(CRID, PeriodicalPostOfficeZip);
+}
+
+void TpdgMXEP::SendPeriodicalMailPieces()
+{
+    SendMailPieces(*this, TEDocClass::Periodicals);
 }
 
 void TpdgMXEP::CancelPeriodicals()

@@ -6,11 +6,9 @@
 #include "edoc/periodicals/PeriodicalWalk.h"
 #include "edoc/session/EDocComparators.h"
 #include "edoc/session/EDocText.h"
-#include "edoc/session/MXEPIdentifiers.h"
 #include "edoc/session/TpdgMXEP.h"
 
 #include "base/Currency.h"
-#include "base/VxException.h"
 #include "foundation/text/VxStrUtil.h"
 
 #include <algorithm>
@@ -102,7 +100,7 @@ private:
         if (listKey != statementKey_ && statementOpen_) {
             SendLineItems();
             entryIndex_ = static_cast<std::size_t>(std::max(ColInt(line, 3, 6), 0));
-            Submit();
+            d_.SubmitStatement(statementKey_, false);
             statementOpen_ = false;
         }
         if (listKey != statementKey_ && !d_.StatementFailed) {
@@ -149,25 +147,7 @@ private:
         const TEDocLines& lines = d_.PostageLines;
         const std::string& first = lines[index];
         const std::string listNumber = ColsTrim(first, 3, 6);
-        pieces_ = copies_ = sacks_ = flatTrays_ = pallets_ = others_ = 0;
-        std::string container = "\x01";
-        for (std::size_t i = index; i < lines.size() && IsSortLine(lines[i]) && !IsLastZ(lines[i]) &&
-                                    ColsTrim(lines[i], d_.GroupKeyColumn, 6) == statementKey_;
-             ++i) {
-            const std::string& line = lines[i];
-            if (Cols(line, 24, 4) == "FRGN") continue;
-            pieces_ += LinePieces(line);
-            copies_ += LineCopies(line);
-            if (Cols(line, 17, 6) == container) continue;
-            container = Cols(line, 17, 6);
-            const int count = ColInt(line, 568, 6);
-            if (count < 0) ++others_;  // a virtual container
-            if (count <= 0) continue;
-            const char kind = ColChar(line, 33);
-            if (kind == '0') ++sacks_;
-            if (kind == '4') ++flatTrays_;
-            if (kind == '5') ++pallets_;
-        }
+        counts_ = CountGroup(lines, index, d_.GroupKeyColumn);
         const auto weight = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
             return IsWeightLine(line) && ColsTrim(line, 10, 6) == listNumber;
         });
@@ -252,7 +232,7 @@ private:
                  {"singleRideAlongWeight", rideAlong_},
                  {"statementSequenceNumber", std::to_string(sequence_)},
                  {"repositionableNotesIndicator", repositionable_},
-                 {"piecesExcludingAddressedSupplementPieces", std::to_string(pieces_)}})
+                 {"piecesExcludingAddressedSupplementPieces", std::to_string(counts_.Pieces)}})
             d_.Send(std::string("set ") + name + " = " + value);
         const std::string entryZip = ColsTrim(entry, 11, 10);
         d_.Send("set entryFacilityType = " + ColsTrim(entry, 1, 10));
@@ -281,13 +261,13 @@ private:
         d_.Send("set phonePrefix = " + d_.PhonePrefix);
         d_.Send("set phoneLast4 = " + d_.PhoneLast4);
         d_.Send("context /request/createPeriodicalStatement/containerCount");
-        d_.Send("set otherType = " + std::to_string(others_));
-        d_.Send("set pallets = " + std::to_string(pallets_));
-        d_.Send("set sacks = " + std::to_string(sacks_));
+        d_.Send("set otherType = " + std::to_string(counts_.Others));
+        d_.Send("set pallets = " + std::to_string(counts_.Pallets));
+        d_.Send("set sacks = " + std::to_string(counts_.Sacks));
         d_.Send("set trays1Mm = 0");
         d_.Send("set trays2Emm = 0");
         d_.Send("set trays2Mm = 0");
-        d_.Send("set traysFlat = " + std::to_string(flatTrays_));
+        d_.Send("set traysFlat = " + std::to_string(counts_.FlatTrays));
         d_.Send("context /request/createPeriodicalStatement/documentVersionData");
         d_.Send("Add 0");
         d_.Send("Context 0");
@@ -295,28 +275,6 @@ private:
         d_.Send("set versionName = " + ColsTrim(*version, 11, 35));
         d_.Send("set PieceWeight = " + ColsTrim(*version, 46, 10));
         d_.Send("set adPercent = " + ColsTrim(*version, 56, 10));
-    }
-
-    void Submit()
-    {
-        d_.Send("context / ");
-        d_.Send("context request ");
-        d_.StatementFailed = d_.Send("send ");
-        if (d_.StatementFailed || d_.TimedOut) return;
-        if (Contains(Upper(d_.Get("context /response")), "ERROR"))
-            return Fail("The statement of list " + statementKey_ + " was answered with an error.");
-        const std::string id = ReplyValue(d_.Get("get statementID"), 25);
-        d_.StatementIDs.push_back(id);
-        try {
-            d_.StatementNumbers.push_back(StatementBarcode(id));
-        } catch (const EVxException&) {
-            d_.Log("Statement id " + id + " is no number: no statement number.");
-            d_.StatementNumbers.push_back("");
-        }
-        std::string amount = ReplyValue(d_.Get("get totalPostageDue"), 25);
-        if (amount.size() >= 2 && amount[amount.size() - 2] == '.') amount += "0";
-        if (amount.find('.') == std::string::npos) amount += ".00";
-        d_.StatementPostage.push_back(amount);
     }
 
     void BeginCombinedMailing()
@@ -574,7 +532,7 @@ private:
     int sequence_ = 0;
     bool combinedOpen_ = false, statementOpen_ = false;
     std::string lastCombined_ = "\x01 none", statementKey_ = "\x01 none";
-    int pieces_ = 0, copies_ = 0, sacks_ = 0, flatTrays_ = 0, pallets_ = 0, others_ = 0;
+    TGroupCounts counts_;
     std::string rideAlong_, repositionable_, editionCode_, pendingPostage_;
     std::string lastBundle_, lastContainer_;
     std::vector<TLineItem> items_;

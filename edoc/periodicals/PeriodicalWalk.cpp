@@ -32,6 +32,30 @@ int LineCopies(const std::string& line)
     return LinePieces(line) + ColInt(line, 171, 6) + ColInt(line, 216, 6);
 }
 
+TGroupCounts CountGroup(const TEDocLines& lines, std::size_t first, int keyColumn)
+{
+    TGroupCounts counts;
+    const std::string key = first < lines.size() ? ColsTrim(lines[first], keyColumn, 6) : std::string();
+    std::string container = "\x01";
+    for (std::size_t i = first;
+         i < lines.size() && IsSortLine(lines[i]) && !IsLastZ(lines[i]) && ColsTrim(lines[i], keyColumn, 6) == key; ++i) {
+        const std::string& line = lines[i];
+        if (Cols(line, 24, 4) == "FRGN") continue;
+        counts.Pieces += LinePieces(line);
+        counts.Copies += LineCopies(line);
+        if (Cols(line, 17, 6) == container) continue;
+        container = Cols(line, 17, 6);
+        const int count = ColInt(line, 568, 6);
+        if (count < 0) ++counts.Others;
+        if (count <= 0) continue;
+        const char kind = ColChar(line, 33);
+        if (kind == '0') ++counts.Sacks;
+        if (kind == '4') ++counts.FlatTrays;
+        if (kind == '5') ++counts.Pallets;
+    }
+    return counts;
+}
+
 bool IsLightWeight(const std::string& weightLine)
 {
     static const Currency kLimit = Currency::FromString("1.2501");

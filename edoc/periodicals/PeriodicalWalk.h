@@ -18,6 +18,15 @@ void WalkPostageLines(const TEDocLines& lines, const std::function<void(std::siz
 // Pieces and copies of a sort-table line, both counties.
 int LinePieces(const std::string& line);
 int LineCopies(const std::string& line);
+// The pieces, copies and containers of the group of sort-table lines that
+// starts at `first` (the lines with its key at `keyColumn`), foreign lines
+// passed over. Each container counts once, by its kind (column 33), when
+// its count (columns 568-573) is above 0; a virtual one (below 0) counts as
+// other.
+struct TGroupCounts {
+    int Pieces = 0, Copies = 0, Sacks = 0, FlatTrays = 0, Pallets = 0, Others = 0;
+};
+TGroupCounts CountGroup(const TEDocLines& lines, std::size_t first, int keyColumn);
 // The weight of a weight line is below 1.2501 pounds.
 bool IsLightWeight(const std::string& weightLine);
 // A column read case-insensitively as 'Y'.

@@ -27,6 +27,8 @@ const std::map<std::string, TextField> kTextFields = {
     {"PermitType", &TpdgMXEP::PermitType}, {"PermitZip4", &TpdgMXEP::PermitZip4},
     {"PublicationNumber", &TpdgMXEP::PublicationNumber}, {"TrackingSuffix", &TpdgMXEP::TrackingSuffix},
     {"AgentCRID", &TpdgMXEP::AgentCRID}, {"AgentName", &TpdgMXEP::AgentName}, {"OwnerCRID", &TpdgMXEP::OwnerCRID},
+    {"OwnerName", &TpdgMXEP::OwnerName}, {"PermitHolderName", &TpdgMXEP::PermitHolderName},
+    {"PostOfficeLocaleKey", &TpdgMXEP::PostOfficeLocaleKey},
     {"MailingFacility", &TpdgMXEP::MailingFacility}, {"PresentationCategory", &TpdgMXEP::PresentationCategory},
     {"CustomerGroupID", &TpdgMXEP::CustomerGroupID}, {"CustomerDescription", &TpdgMXEP::CustomerDescription},
     {"PostOfficeZip", &TpdgMXEP::PostOfficeZip}, {"PeriodicalPostOfficeZip", &TpdgMXEP::PeriodicalPostOfficeZip},
@@ -49,7 +51,7 @@ const std::map<std::string, FlagField> kFlagFields = {
     {"UseCurrentVersion", &TpdgMXEP::UseCurrentVersion}, {"UseTEM", &TpdgMXEP::UseTEM},
     {"UsePreProduction", &TpdgMXEP::UsePreProduction},   {"TestSite", &TpdgMXEP::TestSite},
     {"Verbose", &TpdgMXEP::Verbose},                     {"SendByForWithSameCRIDs", &TpdgMXEP::SendByForWithSameCRIDs},
-    {"SamplesPresent", &TpdgMXEP::SamplesPresent},
+    {"SamplesPresent", &TpdgMXEP::SamplesPresent},       {"UseEInduction", &TpdgMXEP::UseEInduction},
 };
 
 const std::map<std::string, CharField> kCharFields = {

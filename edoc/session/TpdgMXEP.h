@@ -80,7 +80,7 @@ public:
     std::string SoftwareName, SoftwareVersion, SoftwareVendor;
     std::string PermitNumber, PermitType, PermitZip4, PublicationNumber;
     std::string TrackingSuffix = "001";
-    std::string AgentCRID, AgentName, OwnerCRID;
+    std::string AgentCRID, AgentName, OwnerCRID, OwnerName, PermitHolderName;
     bool SendByForWithSameCRIDs = false;
     std::string MailingFacility, PresentationCategory = "P", CustomerGroupID, CustomerDescription;
     std::string PostOfficeZip, PostOfficeLocaleKey, PeriodicalPostOfficeZip, PeriodicalPostOfficeLocaleKey;
@@ -121,6 +121,8 @@ public:
     // ---- Periodicals run values ----
     bool FullService = false, AllPiecesFullService = false, LightPieces = false, ForceFullService = false;
     bool UseAltContainerNumber = false, CombinedRun = false, RateFlag87 = false;
+    // Marketing Mail: "Y" or "N", from the sorting flags and then per statement line item.
+    std::string MachinableIndicator = "N";
     TEDocLines EntryPoints;
     std::string CombinedMailingId;
 
@@ -163,6 +165,7 @@ public:
     void RestoreListOrder();
 
     // ---- Marketing Mail ----
+    void SendMarketingMail();
     void OpenMarketingMailingGroup();
     void CancelMarketingMail();
     void CloseMarketingMailingGroup();
@@ -170,6 +173,10 @@ public:
     void SendOpenMailingGroupRequest(const std::string& facility, const std::string& postOfficeZip);
     // The cancel and close of either class's mailing group ("Periodical Mail", "Marketing Mail").
     void CloseMailingGroup(const std::string& kind);
+    void SendMarketingQualificationReport();
+    void SendMarketingBundleDetail();
+    void SendMarketingMailPieces();
+    void SendMarketingPostageStatement();
 
     // ---- helpers the steps share ----
     // Sends one command; true when a send failed.
@@ -188,7 +195,16 @@ public:
     bool SubmitRequest();
     // "context /", "start " + name, "context request", a new tracking id.
     void StartRequest(const std::string& name);
+    // The permit (Marketing Mail, Periodicals pending) or the publication number.
     void SendPermitBlock();
+    // "set permitNumber = ", "set permitType = ", "set permitZip4 = ".
+    void SendPermitFields();
+    // Sends a postage statement whose items are built and reads back its id,
+    // 26-digit number and postage due into the result lists. A failed send,
+    // a time-out or an answer with "ERROR" sets StatementFailed; an id that
+    // is no number gets an empty statement number, or fails the step when
+    // `badIdFails`.
+    void SubmitStatement(const std::string& listKey, bool badIdFails);
     // The 6-character container detail number of a sort-table line.
     std::string DetailNumber(const std::string& line) const;
     // The group key of a sort-table line: combined list number or list key.

@@ -384,10 +384,6 @@ bool TPrintReportsPostalOne::SubmitMailing(std::int32_t archiveID)
     }
     // 7.
     SetClassFromStatistics(lines);
-    if (d_.MailClass == 'S' && !SendMarketingMail) {
-        Report(kLogError, "Marketing Mail eDoc is not part of this build of Roriravidev. Nothing was sent.", true);
-        return false;
-    }
     // 8.
     if (combined) RenumberCombinedLists(lines, labels);
     // 9.
@@ -517,7 +513,7 @@ bool TPrintReportsPostalOne::SendGroups(TEDocLines& lines, const TEDocLines& lab
         d_.MailPieceSplit = GetConfigInt(d_.MailClass == 'S' ? "List.MailXML.Standard.MailPieceSplit"
                                                              : "List.MailXML.Periodical.MailPieceSplit");
         if (d_.MailClass == 'S')
-            SendMarketingMail(d_);
+            d_.SendMarketingMail();
         else
             d_.SendPeriodicals();
         // A group PostalOne! gave no id was never opened: nothing of the

@@ -91,8 +91,6 @@ public:
     std::function<bool(int mailClass, bool showProblems)> ValidateListConfiguration;
     // The account dialog, modal; false on Cancel.
     std::function<bool()> ShowAccountDialog;
-    // The Marketing Mail eDoc run; a Marketing Mail mailing is refused while unset.
-    std::function<void(TpdgMXEP&)> SendMarketingMail;
     // The automation run's own log (the list's ".log"): failures go there too.
     std::function<void(const std::string&)> AutomationLog;
     // The manual cancel of one Periodicals group ("Special PostalOne! Cancel"):

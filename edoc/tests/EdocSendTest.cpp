@@ -1,6 +1,9 @@
 // tools/edoc-send against the stand-in: what it prints and its exit status.
 #include "CommunicatorStandIn.h"
-#include "PeriodicalFixture.h"
+#include "GoldenLog.h"
+#include "MarketingFixture.h"
+
+#include "shell/tests/ShellTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,15 +20,33 @@ struct TResult {
     std::string out;
 };
 
-TResult RunEdocSend(const std::string& arguments)
+TResult RunProgram(const std::string& program, const std::string& arguments)
 {
     TResult result;
-    FILE* pipe = ::popen((std::string(VX_EDOC_SEND) + " " + arguments + " 2>/dev/null").c_str(), "r");
+    FILE* pipe = ::popen((program + " " + arguments + " 2>/dev/null").c_str(), "r");
     char buffer[512];
     while (std::fgets(buffer, sizeof buffer, pipe)) result.out += buffer;
     const int status = ::pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+TResult RunEdocSend(const std::string& arguments)
+{
+    return RunProgram(VX_EDOC_SEND, arguments);
+}
+
+std::string Tool(const std::string& name)
+{
+    return std::string(VX_PROGRAM_DIR) + "/" + name;
+}
+
+int CountLines(const std::string& file, char kind)
+{
+    std::ifstream in(file);
+    int count = 0;
+    for (std::string line; std::getline(in, line);) count += !line.empty() && line[0] == kind;
+    return count;
 }
 
 }  // namespace
@@ -60,6 +81,77 @@ TEST(EdocSend, SendsAMailingFromItsFilesAndPrintsTheResults)
     EXPECT_NE(rejected.out.find("Failed: OpenFailed\n"), std::string::npos) << rejected.out;
 
     for (const std::string& bad : {common + " --set NoSuchField=1", common + " --set RetryLimit=ten",
-                                   std::string("--class S --stats x --labels y --log-folder z"), common + " --stats"})
+                                   std::string("--class M --stats x --labels y --log-folder z"), common + " --stats"})
         EXPECT_EQ(RunEdocSend(bad).status, 2) << bad;
+}
+
+TEST(EdocSend, SendsAMarketingMailMailingWithClassS)
+{
+    TCommunicatorStandIn standIn("get Mailinggroupid MG0002\nget statementID 4711\nget totalPostageDue 12\n");
+    fixture::TMarketingMailing mailing;
+    mailing.Flags = {{458, "Y"}};
+    TEDocLines lines = fixture::MarketingPostageLines(mailing);
+    lines.pop_back();  // edoc-send appends the end line itself
+    std::string stats, labels;
+    for (const std::string& line : lines) stats += line + "\n";
+    for (const std::string& line : fixture::MarketingLabels(4, 2)) labels += line + "\n";
+    const std::string logs = standIn.folder.Path();
+    const TResult sent = RunEdocSend(
+        "--class S --stats " + standIn.folder.Write("stats.txt", stats) + " --labels " +
+        standIn.folder.Write("address-labels.txt", labels) + " --log-folder " + logs + " --set TemPort=" +
+        std::to_string(standIn.port) + " --set ProgressPauseMs=0 --set CRID=1234567 --set MailerID6=123456" +
+        " --set PermitNumber=777 --set PermitType=PI --set PermitZip4=100011234 --set CustomerGroupID=CG0002");
+    EXPECT_EQ(sent.status, 0) << sent.out;
+    EXPECT_EQ(sent.out, "MailingGroupID: MG0002\nStatement: L 1 4711 12.00 92757900000000000000047116\nFailed: none\n");
+    EXPECT_EQ(CountLogLines(standIn.Received(), "logfile " + logs + "/zStdJavaCommand.log"), 1);
+    std::ifstream in(logs + "/zStdPasCommands.log");
+    std::vector<std::string> log;
+    for (std::string line; std::getline(in, line);) log.push_back(line);
+    ExpectGolden("marketing-edoc-send", MaskedLog(log));
+}
+
+// The whole way of a shopper's Marketing Mail: a list closed by the close
+// fixture, its sort input sorted by presort-run into the files the close
+// archives, and those sent with edoc-send: every document version gets its
+// detail message and its statement.
+TEST(EdocSend, SendsTheMarketingMailOfAShopperSortedFromAList)
+{
+    shelltest::TempHome home;
+    const std::string list = home / "Fixture.zcl", input = home / "shopper.txt", out = home / "out";
+    ASSERT_EQ(RunProgram(Tool("make-close-fixture"), list + " 80 3").status, 0);
+    ASSERT_EQ(RunProgram(Tool("close-sort-input"), list + " shopper " + input).status, 0);
+    std::ifstream in(input);
+    std::ofstream options(home / "input.options"), addresses(home / "input.addresses");
+    bool records = false;
+    for (std::string line; std::getline(in, line);) {
+        if (line == "[ADDRESS RECORDS]") records = true;
+        else (records ? addresses : options) << line << "\n";
+    }
+    options.close();
+    addresses.close();
+    ASSERT_EQ(RunProgram(Tool("presort-run"), "--tables " + std::string(VX_PROGRAM_DIR) + " --options " + (home / "input.options") +
+                                           " --addresses " + (home / "input.addresses") + " --out " + out)
+                  .status,
+              0);
+    const int versions = CountLines(out + "/stats.txt", '>');
+    ASSERT_GT(versions, 1);
+
+    TCommunicatorStandIn standIn("get Mailinggroupid MG0003\nget statementID 555\nget totalPostageDue 31.4\n");
+    const std::string logs = standIn.folder.Path();
+    const TResult sent = RunEdocSend("--class S --stats " + out + "/stats.txt --labels " + out +
+                                     "/address-labels.txt --log-folder " + logs + " --set TemPort=" +
+                                     std::to_string(standIn.port) + " --set ProgressPauseMs=0 --set CRID=1234567" +
+                                     " --set PermitNumber=777 --set PermitType=PI --set PermitZip4=100011234");
+    EXPECT_EQ(sent.status, 0) << sent.out;
+    EXPECT_NE(sent.out.find("Statement: L " + std::to_string(versions) + " 555 31.40 92757900000000000000005550\n"),
+              std::string::npos)
+        << sent.out;
+    EXPECT_NE(sent.out.find("Failed: none"), std::string::npos) << sent.out;
+    const std::vector<std::string> received = standIn.Received();
+    EXPECT_EQ(CountLogLines(received, "start QualificationReportSummaryCreate"), 1);
+    EXPECT_EQ(CountLogLines(received, "set TotalMessageCount = " + std::to_string(versions)), 1);
+    EXPECT_EQ(CountLogLines(received, "start QualificationReportDetailCreate"), versions);
+    EXPECT_EQ(CountLogLines(received, "start PostageStatementCreateRequest"), versions);
+    EXPECT_EQ(CountLogLines(received, "set LastMessage = Yes"), 1);
+    EXPECT_EQ(CountLogLines(received, "set formType = SM"), versions);
 }

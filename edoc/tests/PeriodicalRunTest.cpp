@@ -3,15 +3,15 @@
 // masked), the Full-Service rules, message splits, the date switches and
 // the values read back from PostalOne!.
 #include "CommunicatorStandIn.h"
+#include "GoldenLog.h"
 #include "PeriodicalFixture.h"
 
 #include "edoc/session/TpdgMXEP.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <functional>
+#include <memory>
 
 using fixture::TMailing;
 using fixture::TSortLine;
@@ -23,33 +23,6 @@ const char* const kAnswers =
     "get statementID 12345\n"
     "get totalPostageDue 12.5\n"
     "get combinedmailingid CM0001\n";
-
-// The command log with what changes from run to run masked.
-std::string MaskedLog(const std::vector<std::string>& log)
-{
-    std::string text;
-    for (std::string line : log) {
-        for (const char* field : {"set SubmitterTrackingID = ", "set preparedDate = "})
-            if (line.rfind(field, 0) == 0) line = std::string(field) + "<masked>";
-        text += line + "\n";
-    }
-    return text;
-}
-
-// Compares with data/golden/<name>.log; VX_UPDATE_GOLDENS=1 writes it instead.
-void ExpectGolden(const std::string& name, const std::string& text)
-{
-    const std::string path = std::string(VX_SOURCE_DIR) + "/edoc/tests/data/golden/" + name + ".log";
-    if (std::getenv("VX_UPDATE_GOLDENS")) {
-        std::ofstream(path, std::ios::binary) << text;
-        return;
-    }
-    std::ifstream in(path, std::ios::binary);
-    ASSERT_TRUE(in) << path;
-    std::ostringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(text, golden.str()) << name;
-}
 
 struct TRun {
     std::unique_ptr<TCommunicatorStandIn> standIn;

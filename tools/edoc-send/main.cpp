@@ -1,10 +1,12 @@
 // edoc-send: sends one mailing's eDoc through the Postal Communicator.
-//   edoc-send --class P --stats FILE --labels FILE --log-folder DIR
+//   edoc-send --class P|S --stats FILE --labels FILE --log-folder DIR
 //             [--set FIELD=VALUE ...]
-// Fills the eDoc dialog by field name (the TEM environment unless
-// UseTEM=0), appends the end line "XMLMAIL" to the statistics lines and runs
-// the session as the report-printing dialog does: the communicator's log
-// (zPerJavaCommand.log) and the command log (zPerPasCommands.log) go to DIR.
+// Sends Periodicals (P) or Marketing Mail (S). Fills the eDoc dialog by
+// field name (the TEM environment unless UseTEM=0), appends the end line
+// "XMLMAIL" to the statistics lines and runs the session as the
+// report-printing dialog does: the communicator's log (zPerJavaCommand.log,
+// zStdJavaCommand.log) and the command log (zPerPasCommands.log,
+// zStdPasCommands.log) go to DIR.
 // Prints the mailing group, one line per statement and the failure flags.
 // Exit status 0 when nothing failed, 1 on a failure, 2 on bad arguments.
 #include "edoc/session/MXEPFields.h"
@@ -28,7 +30,7 @@ namespace {
 int Usage(const std::string& why)
 {
     std::cerr << "edoc-send: " << why << "\n"
-              << "usage: edoc-send --class P --stats FILE --labels FILE --log-folder DIR [--set FIELD=VALUE ...]\n";
+              << "usage: edoc-send --class P|S --stats FILE --labels FILE --log-folder DIR [--set FIELD=VALUE ...]\n";
     return 2;
 }
 
@@ -80,7 +82,9 @@ int main(int argc, char** argv)
             return Usage("unknown argument " + arg);
         }
     }
-    if (mailClass != "P") return Usage("only the Periodicals class P is sent");
+    if (mailClass != "P" && mailClass != "S") return Usage("the class is P (Periodicals) or S (Marketing Mail)");
+    const bool periodicals = mailClass == "P";
+    const std::string logPrefix = periodicals ? "zPer" : "zStd";
     if (stats.empty() || labels.empty() || logFolder.empty()) return Usage("--stats, --labels and --log-folder are needed");
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
@@ -91,7 +95,7 @@ int main(int argc, char** argv)
     });
 
     TpdgMXEP& d = pdgMXEP();
-    d.MailClass = 'P';
+    d.MailClass = mailClass[0];
     d.UseTEM = true;
     d.JavawPath = FindJavaRuntime("java");
     for (const auto& [name, value] : fields)
@@ -102,14 +106,17 @@ int main(int argc, char** argv)
     d.LogFolder = logFolder + "/";
 
     d.FormShow();
-    d.SetCommunicatorLogFile(d.LogFolder + "zPerJavaCommand.log");
+    d.SetCommunicatorLogFile(d.LogFolder + logPrefix + "JavaCommand.log");
     if (d.NotConnected) {
         std::cout << "Failed: NotConnected\n";
         return 1;
     }
-    d.CommandLogFileName = "zPerPasCommands.log";
+    d.CommandLogFileName = logPrefix + "PasCommands.log";
     d.ResetState();
-    d.SendPeriodicals();
+    if (periodicals)
+        d.SendPeriodicals();
+    else
+        d.SendMarketingMail();
     std::cout << "MailingGroupID: " << d.MailingGroupID << "\n";
     for (std::size_t i = 0; i < d.StatementIDs.size(); ++i)
         std::cout << "Statement: " << (i < d.StatementKeys.size() ? d.StatementKeys[i] : "") << " " << d.StatementIDs[i]

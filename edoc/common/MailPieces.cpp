@@ -1,6 +1,7 @@
-// The Periodicals mail pieces of a Full-Service mailing: every addressed
-// piece with its Intelligent Mail barcode, grouped by container and bundle,
-// in one or more MailPieceCreateRequest messages that never split a bundle.
+// The mail pieces of a Full-Service mailing: every addressed piece with its
+// Intelligent Mail barcode, grouped by container and bundle, in one or more
+// MailPieceCreateRequest messages that never split a bundle.
+#include "edoc/common/CommonSteps.h"
 #include "edoc/periodicals/PeriodicalWalk.h"
 #include "edoc/session/EDocText.h"
 #include "edoc/session/TpdgMXEP.h"
@@ -9,17 +10,18 @@
 
 #include <cstdio>
 
-using namespace edoc;
+namespace edoc {
 
 namespace {
 
 class TMailPieces {
 public:
-    explicit TMailPieces(TpdgMXEP& dialog) : d_(dialog), labels_(dialog.LabelLines) {}
+    TMailPieces(TpdgMXEP& dialog, TEDocClass kind) : d_(dialog), kind_(kind), labels_(dialog.LabelLines) {}
 
     void Run()
     {
-        d_.LogBanner("Periodical Mail Mail Piece Create Request");
+        d_.LogBanner(std::string(kind_ == TEDocClass::Periodicals ? "Periodical" : "Marketing") +
+                     " Mail Mail Piece Create Request");
         d_.ShowProgress(static_cast<int>(labels_.size()));
         MarkMessageBreaks();
         SendHeader(RecordsFrom(0));
@@ -39,7 +41,7 @@ public:
                 lastBundle_ = Bundle(line);
                 groupOpen_ = false;
             }
-            if (Cols(line, 89, 3) == "FRN") continue;
+            if (SendsNoPiece(line)) continue;
             if (!groupOpen_) OpenBlockGroup(line);
             SendPiece(line, v);
         }
@@ -48,6 +50,13 @@ public:
     }
 
 private:
+    // Foreign and bad pieces are counted in the messages but not sent.
+    bool SendsNoPiece(const std::string& line) const
+    {
+        if (kind_ == TEDocClass::Periodicals) return Cols(line, 89, 3) == "FRN";
+        return Cols(line, 22, 3) == "FRN" || Cols(line, 22, 3) == "BAD";
+    }
+
     std::string Bundle(const std::string& line) const
     {
         return d_.UseAltContainerNumber ? Cols(line, 401, 6) : Cols(line, 15, 6);
@@ -125,7 +134,7 @@ private:
         d_.Send(std::string("set PieceID = ") + id);
         const std::string piece = "/request/mailPieceBlockGroup/" + g + "/mailPieceBlock/" + b;
         if (fullService || !IsWhitespace(Cols(line, 314, 2))) {
-            d_.Send("context " + piece + "/imb");
+            d_.Send(kind_ == TEDocClass::Periodicals ? "context " + piece + "/imb" : std::string("context imb"));
             d_.Send("set ServiceTypeCode = " + ColsTrim(line, 316, 3));
             d_.Send("set BarcodeID = " + ColsTrim(line, 314, 2));
             d_.Send("set DeliveryPointZIP = " + ColsTrim(line, 334, 11));
@@ -139,13 +148,18 @@ private:
         }
         if (d_.MailOwnerDiffers()) {
             d_.Send("context " + piece + "/MailOwner");
-            d_.Send("set CRID = " + d_.CRID);
+            const bool owner = kind_ == TEDocClass::Marketing && !Trim(d_.OwnerCRID).empty();
+            d_.Send("set CRID = " + (owner ? d_.OwnerCRID : d_.CRID));
             d_.Send("context " + piece + "/MailOwner/PermitPublicationData");
-            d_.SendPermitBlock();
+            if (kind_ == TEDocClass::Marketing)
+                d_.SendPermitFields();
+            else
+                d_.SendPermitBlock();
         }
     }
 
     TpdgMXEP& d_;
+    TEDocClass kind_;
     TEDocLines& labels_;
     std::size_t messages_ = 1, serial_ = 1;
     int group_ = -1, block_ = -1;
@@ -155,8 +169,10 @@ private:
 
 }  // namespace
 
-void TpdgMXEP::SendPeriodicalMailPieces()
+void SendMailPieces(TpdgMXEP& d, TEDocClass kind)
 {
-    MailPieceFailed = false;
-    TMailPieces(*this).Run();
+    d.MailPieceFailed = false;
+    TMailPieces(d, kind).Run();
 }
+
+}  // namespace edoc

@@ -70,6 +70,9 @@ TPVxWizard::TPVxWizard(QWidget* parent) : QDialog(parent)
         Images[i] = new QLabel(gbProgress);
         Images[i]->setObjectName(QStringLiteral("Image%1").arg(i + 1));
         Images[i]->setFixedSize(16, 16);
+        QSizePolicy keepRoom = Images[i]->sizePolicy();
+        keepRoom.setRetainSizeWhenHidden(true);  // the titles stay in line with or without a check mark
+        Images[i]->setSizePolicy(keepRoom);
         Labels[i] = new QLabel(QStringLiteral("Step %1 Title").arg(i + 1), gbProgress);
         Labels[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
         row->addWidget(Images[i]);

@@ -310,6 +310,23 @@ TEST_F(FullServiceWizard, ARefusedLoginAndAFailedProductionTestKeepNextShut)
     EXPECT_FALSE(GetConfigBool("List.MailXML.Periodical.Production"));
 }
 
+TEST_F(FullServiceWizard, ACommunicatorThatCannotStartShowsTheJavaLinkAndKeepsNextShut)
+{
+    TCommunicatorStandIn nobody("", false);
+    auto session = DialogFor(nobody);
+    session->TemPort = session->ProductionPort = TCommunicatorStandIn::FreePort();
+    session->ConnectRetryPauseMs = 1;
+    auto wizard = Periodicals(session.get());
+    Login(*wizard);
+    EXPECT_TRUE(session->NotConnected);
+    EXPECT_EQ(wizard->lblLoginResult->text(), QString::fromLatin1(JavaMissingText));
+    EXPECT_FALSE(wizard->lblJavaLink3->isHidden());
+    EXPECT_FALSE(wizard->actNext->isEnabled());
+    emit wizard->lblJavaLink3->linkActivated(QStringLiteral("#"));
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0], "https://www.java.com/en/download/");
+}
+
 TEST_F(FullServiceWizard, AWeeklyVolumeOver10000ForcesAnUnsharedMailerID)
 {
     // Seven issues a week of 1,300 addresses (with the 15 percent margin: 10,458 pieces).

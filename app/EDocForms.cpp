@@ -3,15 +3,19 @@
 
 #include "closeissue/TPdgCloseIssue.h"
 #include "edoc/account/TPdgConfigPostalOne.h"
+#include "edoc/forms3526/dgForm3526.h"
 #include "edoc/session/TpdgMXEP.h"
 #include "edoc/setup/MXEPSetupRts.h"
 #include "edoc/setup/TEDocService.h"
 #include "edoc/submission/TPrintReportsPostalOne.h"
-#include "printing/reports/PostalReportChoice.h"
+#include "edoc/wizards/dgFullServiceStdWizard.h"
+#include "edoc/wizards/dgFullServiceWizard.h"
 #include "foundation/system/TvxLogger.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxOsUtil.h"
+#include "printing/reports/PostalReportChoice.h"
 #include "printing/reports/TPdgPrintReports.h"
+#include "reports/gather/forms/Form3526Document.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmUser.h"
 #include "shell/TPfmMain.h"
@@ -67,6 +71,44 @@ std::pair<std::string, std::string> NextIssueDates(TDateTime lastClose)
     return dates;
 }
 
+// The list configuration's lookup of a ZIP code's Non-DDU drop site key.
+std::string LookupDropSiteKey(const std::string& zip)
+{
+    IListConfigService* listConfig = NeighbourServices().listConfig;
+    return listConfig ? listConfig->LookupLocaleCode(zip) : std::string();
+}
+
+// PostalOne! > Full-Service ... Setup Wizard: centred on the main window with
+// the program logger, started at step 1, modal; the main window's commands
+// follow the list's state afterwards.
+void RunWizard(TPVxWizard* wizard)
+{
+    if (!PfmMain || !wizard) return;
+    wizard->move(PfmMain->geometry().center() - wizard->rect().center());
+    wizard->Logger = ProgramLogger();
+    wizard->setStep(0);
+    wizard->setStep(1);
+    wizard->exec();
+    PfmMain->SetListOpenState(dmList && dmList->IsListOpen());
+}
+
+// A form made at start-up and bound to a main-window action; the binding
+// goes with the form.
+template <class TForm>
+std::shared_ptr<void> WizardForm(TForm*& global, const char* actionName)
+{
+    auto form = std::make_shared<TForm>(PfmMain);
+    global = form.get();
+    QMetaObject::Connection bound;
+    if (QAction* action = PfmMain ? PfmMain->Action(actionName) : nullptr)
+        bound = QObject::connect(action, &QAction::triggered, action, [&global] { RunWizard(global); });
+    return std::shared_ptr<void>(form.get(), [form, bound, &global](void*) mutable {
+        QObject::disconnect(bound);
+        global = nullptr;
+        form.reset();
+    });
+}
+
 }  // namespace
 
 void TestEDocCommunicator(TpdgMXEP& session)
@@ -90,15 +132,28 @@ void RegisterEDocForms(TVxApplication& app)
         session.ProgramFolder = GetProgramDir();
         return std::shared_ptr<void>(&session, [](void*) {});
     });
+    app.Register("TPdgFullServiceWizard", [] { return WizardForm(dgFullServiceWizard, "actFullServiceSetupWizard"); });
+    app.Register("TPdgFullServiceStdWizard", [] {
+        auto form = WizardForm(dgFullServiceStdWizard, "actFullServiceStandardMailSetupWizard");
+        dgFullServiceStdWizard->LookupLocaleCode = LookupDropSiteKey;
+        return form;
+    });
+    app.Register("TPdgForm3526", [] {
+        auto dialog = std::make_shared<TPdgForm3526>(PfmMain);
+        dgForm3526 = dialog.get();
+        ExecuteForm3526Dialog = [] { return dgForm3526 && dgForm3526->Execute(); };
+        return std::shared_ptr<void>(dialog.get(), [dialog](void*) mutable {
+            ExecuteForm3526Dialog = nullptr;
+            dgForm3526 = nullptr;
+            dialog.reset();
+        });
+    });
     app.Register("TPdgConfigPostalOne", [] {
         auto dialog = std::make_shared<TPdgConfigPostalOne>(PfmMain);
         dgConfigPostalOne = dialog.get();
         dialog->DialogLogFolder = TPdgConfigPostalOne::MakeDialogLogFolder(GetProgramTempDir());
         dialog->NextIssueDates = NextIssueDates;
-        dialog->LookupLocaleCode = [](const std::string& zip) {
-            IListConfigService* listConfig = NeighbourServices().listConfig;
-            return listConfig ? listConfig->LookupLocaleCode(zip) : std::string();
-        };
+        dialog->LookupLocaleCode = LookupDropSiteKey;
         auto service = std::make_shared<TEDocService>(*dialog, pdgMXEP(), ProgramLogger);
         NeighbourServices().eDoc = service.get();
         std::vector<QMetaObject::Connection> bound;

@@ -40,8 +40,6 @@ struct TUnbuiltCommand {
 
 constexpr TUnbuiltCommand kUnbuilt[] = {
     {"actPostalOneWebsite", "Electronic documentation"},
-    {"actFullServiceSetupWizard", "Electronic documentation"},
-    {"actFullServiceStandardMailSetupWizard", "Electronic documentation"},
 };
 
 // The command as the user reads it: "Configure &List..." is Configure List.

@@ -138,4 +138,20 @@ TEST_F(ClosedListReportsTest, ArchivedMailLabelsReprintAsLabelFiles)
     }
 }
 
+// The listings run over the closed list's records: Last Payments lists every
+// active subscriber who pays, with the total.
+TEST_F(ClosedListReportsTest, LastPaymentsListEveryActivePayingSubscriber)
+{
+    const std::string payers =
+        Query("select count(*) from TBL_ADDRESS where NP_STATUS_ID = 1 and NP_PAY_TYPE_ID = 1");
+    const std::string name = Query("select first 1 NAME_LAST from TBL_ADDRESS where NP_STATUS_ID = 1 and "
+                                   "NP_PAY_TYPE_ID = 1 and NAME_LAST > '' order by ADDRESS_ID desc");
+    ASSERT_NE(payers, "0\n");
+    EXPECT_EQ(outcomes_["3D"].rfind("printed\t", 0), 0u) << outcomes_["3D"];
+    const std::string text = PdfText("3D");
+    EXPECT_TRUE(std::regex_search(text, std::regex("Total subscribers: +" + payers.substr(0, payers.size() - 1) + " ")))
+        << text;
+    EXPECT_NE(text.find(name.substr(0, name.size() - 1)), std::string::npos) << name;
+}
+
 }  // namespace

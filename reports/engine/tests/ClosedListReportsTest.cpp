@@ -3,15 +3,14 @@
 // `report-tool run-all` with the shipped definitions, as a publisher's first
 // look at the report set.
 #include "foundation/system/VxUserData.h"
-#include "platform/fb/TVxFBDatabase.h"
-#include "platform/fb/TVxFBQuery.h"
-#include "platform/fb/TVxFBTransaction.h"
+#include "reports/engine/tests/ListQuery.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -67,22 +66,7 @@ protected:
     void SetUp() override { ASSERT_TRUE(made_) << Read(folder_->File("log")); }
 
     // The first column of the query's rows, one a line.
-    static std::string Query(const std::string& sql)
-    {
-        TVxFBDatabase db;
-        db.DatabaseName = list_;
-        db.Connect();
-        TVxFBTransaction tr(db);
-        TVxFBQuery q(db, tr);
-        q.SetSQL(sql);
-        std::string rows;
-        for (q.ExecQuery(); !q.Eof(); q.Next())
-            rows += (q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString()) + "\n";
-        q.Close();
-        tr.Commit();
-        db.Disconnect();
-        return rows;
-    }
+    static std::string Query(const std::string& sql) { return reporttest::FirstColumnRows(list_, sql); }
     static std::string Output(const std::string& name) { return folder_->File("out/" + name); }
     static std::string PdfText(const std::string& id)
     {

@@ -16,6 +16,7 @@
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
 #include "tools/report-tool/PrintCommand.h"
+#include "tools/tool-config/VxToolConfig.h"
 
 #include <unistd.h>
 
@@ -98,6 +99,8 @@ public:
         ReportExecute.Quiet = true;
         FreeReportCatalog(ReportExecute);
         LoadReportCatalog(ReportExecute);
+        // The list's settings, as the program has them (gatherers read them).
+        config_ = std::make_unique<TVxToolConfig>(vxos::ProgramDir());
         List.OpenList(listFile);
         ReportSort.Silent = ReportSort.NoMessages = true;
         SetReportGatherer(GatherRecordsForReport);
@@ -145,6 +148,7 @@ public:
 private:
     vxui::ScopedMessageBoxAnswer boxes_;
     TPdmProgram program_;
+    std::unique_ptr<TVxToolConfig> config_;
     std::unique_ptr<TPdmPrinting> printing_;
     std::unique_ptr<IReportPrinting> printer_;
 };

@@ -16,7 +16,6 @@
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
 #include "tools/report-tool/PrintCommand.h"
-#include "tools/tool-config/VxToolConfig.h"
 
 #include <unistd.h>
 
@@ -99,8 +98,6 @@ public:
         ReportExecute.Quiet = true;
         FreeReportCatalog(ReportExecute);
         LoadReportCatalog(ReportExecute);
-        // The list's settings, as the program has them (gatherers read them).
-        config_ = std::make_unique<TVxToolConfig>(vxos::ProgramDir());
         List.OpenList(listFile);
         ReportSort.Silent = ReportSort.NoMessages = true;
         SetReportGatherer(GatherRecordsForReport);
@@ -148,7 +145,6 @@ public:
 private:
     vxui::ScopedMessageBoxAnswer boxes_;
     TPdmProgram program_;
-    std::unique_ptr<TVxToolConfig> config_;
     std::unique_ptr<TPdmPrinting> printing_;
     std::unique_ptr<IReportPrinting> printer_;
 };

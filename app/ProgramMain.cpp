@@ -8,6 +8,7 @@
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
+#include "foundation/text/VxStrUtil.h"
 #include "foundation/config/utConfig.h"
 #include "closeissue/CloseAddressSteps.h"
 #include "closeissue/CloseReportSteps.h"
@@ -19,6 +20,8 @@
 #include "closeissue/TCloseRunSteps.h"
 #include "closeissue/TPdgCloseIssue.h"
 #include "listconfig/sampling/TPdmSmartSampling.h"
+#include "reports/engine/definitions/ReadReportDefinition.h"
+#include "reports/engine/definitions/TutReportParser.h"
 #include "reports/engine/questions/TPdgReportQuestions.h"
 #include "reports/engine/runner/ReportEntryPoints.h"
 #include "reports/engine/runner/RunSelectedReports.h"
@@ -55,6 +58,8 @@
 
 #include <QApplication>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include <unistd.h>
@@ -202,6 +207,31 @@ void AfterLoop()
     ConfigTree = nullptr;
 }
 
+// The archive name of a close's output, read from the report definitions
+// (the close's sort threads ask, so no shared catalog is touched): the
+// output's own report's archive name; for the Postage Info rows "ZX" and
+// "ZY" the current-report archive name of the report that names them.
+std::string CloseArchiveName(const std::string& reportID)
+{
+    const std::string folder = ReportsFolder();
+    std::error_code ec;
+    if (reportID != "ZX" && reportID != "ZY") {
+        const std::string file = folder + "qprprt" + reportID + ".xml";
+        return std::filesystem::exists(file, ec) ? Trim(TutReportParser(file).GetRootAttribute("ArchiveFileName")) : "";
+    }
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (entry.path().extension() == ".xml" && entry.path().filename().string().rfind("qprprt", 0) == 0)
+            files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+        const TutReportParser parser(file);
+        if (parser.GetRootAttribute("CurrentReportID") == reportID)
+            return Trim(parser.GetRootAttribute("CurrentReportAFN"));
+    }
+    return "";
+}
+
 }  // namespace
 
 int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEntry)
@@ -246,6 +276,7 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     closeissue::RegisterCloseAddressSteps();
     closeissue::RegisterCloseReportSteps();
     closeissue::RegisterSortArchive();
+    closeissue::ArchiveReportType = CloseArchiveName;
     FillSamplingCloseStep();
     const int status = RunProgramEntry(arguments, hooks);
     ShutdownEmbeddedEngine();

@@ -225,6 +225,15 @@ int OutputPages(const std::string& folder, const std::string& id, const std::str
 bool LabelOutput(const ReportCtrlFlds& entry) { return entry.OutPutReportEngine == "LABEL"; }
 std::string OutputExtension(const ReportCtrlFlds& entry) { return LabelOutput(entry) ? ".csv" : ".pdf"; }
 
+// Whether the Reports dialog prints the report from its archive rows: it
+// has an archive name, and is none of the postage statements (which run
+// again) and the renewal notices (which the renewal run prints).
+bool PrintsFromArchive(const ReportCtrlFlds& entry)
+{
+    const std::string& id = entry.AlphaReportID;
+    return !Trim(entry.ArchiveFileName).empty() && id != "0K" && id != "0U" && id != "2U" && id != "2L";
+}
+
 std::string OneLine(std::string text)
 {
     for (char& ch : text)
@@ -268,10 +277,16 @@ int RunRunAllCommand(const std::vector<std::string>& args)
             const std::string extension = OutputExtension(entry);
             session.UsePrinter(entry, {"file:" + folder + "/" + id + extension, LabelOutput(entry) ? "CSV" : "", ""});
             TvxPrintChoices choices = UnaskedChoices(id, entry);
-            // A report the close archives prints its newest archive, as a reprint does.
-            const int archiveID = entry.CallingRoutine == "CI_RT" ? NewestArchiveRowOf(session.List, id) : 0;
+            // As the Reports dialog does: a report with an archive prints its newest archive
+            // row, and has no data without one; mail labels are run again over their
+            // archived label lines.
+            const bool archived = PrintsFromArchive(entry);
+            // The support labels "1G" reprint the Marketing Mail labels' archive.
+            const int archiveID = archived ? NewestArchiveRowOf(session.List, id == "1G" ? "03" : id) : 0;
             int result = 1;
-            if (archiveID > 0) {
+            if (archived && archiveID == 0) {
+                result = 0;
+            } else if (archiveID > 0 && entry.OutputReportType != ortMailLabel) {
                 choices.ArchiveID = archiveID;
                 PrintArchivedReport(ReportExecute, choices);
             } else {

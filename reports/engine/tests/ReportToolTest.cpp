@@ -5,6 +5,7 @@
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/tests/ReportTestFiles.h"
 #include "testsupport/VxTestDatabase.h"
+#include "reports/engine/tests/ListQuery.h"
 #include "testsupport/VxTempFolder.h"
 #include "tools/make-sample-list/SampleList.h"
 
@@ -195,22 +196,7 @@ protected:
         db.Disconnect();
     }
     // The first column of the query's rows, one a line.
-    std::string Query(const std::string& sql)
-    {
-        TVxFBDatabase db;
-        db.DatabaseName = options_.ListFile;
-        db.Connect();
-        TVxFBTransaction tr(db);
-        TVxFBQuery q(db, tr);
-        q.SetSQL(sql);
-        std::string rows;
-        for (q.ExecQuery(); !q.Eof(); q.Next())
-            rows += (q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString()) + "\n";
-        q.Close();
-        tr.Commit();
-        db.Disconnect();
-        return rows;
-    }
+    std::string Query(const std::string& sql) { return reporttest::FirstColumnRows(options_.ListFile, sql); }
     // The PDF's text (pdftotext -layout) and its page sizes ("792 x 612" ...).
     std::string PdfText(const std::string& pdf)
     {

@@ -41,9 +41,17 @@ TEST(ShippedReportsTest, EveryFileCompilesAndCarriesItsRowsAttributes)
         const TutReportParser parser(file);
         EXPECT_EQ(parser.GetRootAttribute("AlphaReportID"), id);
         const BuiltInReportAttributes* row = FindBuiltInReportAttributes(id);
+        if (row == nullptr) {
+            // A report without a built-in row sets what the catalog needs to print it.
+            EXPECT_NE(parser.GetRootAttribute("OutPutReportEngine"), "");
+            EXPECT_EQ(parser.GetRootAttribute("Category01"), "Yes");
+            if (!parser.GetRootAttribute("CallingRoutine").empty())
+                EXPECT_NE(parser.GetRootAttribute("ArchiveFileName"), "");
+            continue;
+        }
         for (int i = 0; i < kExtraReportAttributes; ++i) {
             const ExtraReportAttribute& attribute = ExtraReportAttributes[static_cast<std::size_t>(i)];
-            const char* value = row != nullptr && row->ValueOf(i) != nullptr ? row->ValueOf(i) : attribute.Default;
+            const char* value = row->ValueOf(i) != nullptr ? row->ValueOf(i) : attribute.Default;
             EXPECT_EQ(parser.GetRootAttribute(attribute.Name), value) << attribute.Name;
         }
     }
@@ -59,7 +67,8 @@ TEST(ShippedReportsTest, TheCatalogListsEveryShippedReport)
     TReportExecute exec;
     LoadReportCatalog(exec);
     for (const auto& [id, file] : ShippedFiles()) {
-        if (id == "1G")  // offered in support mode only
+        // 1G is offered in the support run modes only, the pallet placards with pallets.
+        if (id == "1G" || id == "32" || id == "38" || id == "1B" || id == "1C")
             continue;
         const ReportCtrlFlds* entry = FindReportByID(id);
         ASSERT_NE(entry, nullptr) << id;

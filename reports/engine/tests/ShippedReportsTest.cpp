@@ -43,6 +43,19 @@ TEST(ShippedReportsTest, EveryFileCompilesAndCarriesItsRowsAttributes)
         const BuiltInReportAttributes* row = FindBuiltInReportAttributes(id);
         for (int i = 0; i < kExtraReportAttributes; ++i) {
             const ExtraReportAttribute& attribute = ExtraReportAttributes[static_cast<std::size_t>(i)];
+            const std::string name = attribute.Name;
+            // A report of our own (no built-in row) chooses its categories and
+            // its printer; the rest stays as the converter writes it.
+            if (row == nullptr && name.rfind("Category", 0) == 0) {
+                const std::string flag = parser.GetRootAttribute(attribute.Name);
+                EXPECT_TRUE(flag == "Yes" || flag == "No") << name;
+                continue;
+            }
+            if (row == nullptr && name == "OutPutReportEngine") {
+                const std::string engine = parser.GetRootAttribute(attribute.Name);
+                EXPECT_TRUE(engine == "Page" || engine == "Label" || engine == "Renewal") << engine;
+                continue;
+            }
             const char* value = row != nullptr && row->ValueOf(i) != nullptr ? row->ValueOf(i) : attribute.Default;
             EXPECT_EQ(parser.GetRootAttribute(attribute.Name), value) << attribute.Name;
         }

@@ -66,6 +66,9 @@ TPfrCarriers::TPfrCarriers(TCarrierType type, QWidget* parent) : QWidget(parent)
     QStringList titles;
     for (const TGridColumn& c : kind_.columns) titles << c.title;
     grid_->setHorizontalHeaderLabels(titles);
+    // A title click sorts by the column's field; the check boxes do not sort.
+    for (int c = 0; c < static_cast<int>(kind_.columns.size()); ++c)
+        if (!kind_.columns[c].checkBox) SetGridColumnField(*grid_, c, kind_.columns[c].field);
     if (kind_.columns.front().checkBox) grid_->setColumnWidth(0, 48);
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -156,6 +159,7 @@ void TPfrCarriers::Refresh()
         q.Close();
         tr.Commit();
     }
+    ApplyDataSetSort(sort_, *grid_);
     if (grid_->rowCount() > 0 && !LocateId(current)) grid_->setCurrentCell(0, KeyColumn());
     EnableButtons();
 }
@@ -164,14 +168,14 @@ void TPfrCarriers::actResetExecute()
 {
     data_.reset();  // a newly opened list brings its own
     open_ = Database() != nullptr;
-    grid_->horizontalHeader()->setSortIndicatorShown(false);
+    ClearDataSetSort(sort_, *grid_);
     Refresh();
 }
 
 void TPfrCarriers::actDoneExecute()
 {
     open_ = false;
-    grid_->horizontalHeader()->setSortIndicatorShown(false);
+    ClearDataSetSort(sort_, *grid_);
     grid_->setRowCount(0);
     data_.reset();
     EnableButtons();
@@ -249,12 +253,7 @@ void TPfrCarriers::TitleClick(int column)
 {
     cellClicked_ = false;
     if (!open_ || grid_->rowCount() == 0) return;
-    QHeaderView* header = grid_->horizontalHeader();
-    const bool ascending = !(header->isSortIndicatorShown() && header->sortIndicatorSection() == column &&
-                             header->sortIndicatorOrder() == Qt::AscendingOrder);
-    header->setSortIndicatorShown(true);
-    header->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-    grid_->sortItems(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (!SortDataSetByColumn(sort_, column, *grid_)) return;
     grid_->setCurrentCell(0, KeyColumn());
     EnableButtons();
 }

@@ -6,6 +6,7 @@
 // listed only on request.
 #pragma once
 
+#include "foundation/forms/VxGridSort.h"
 #include "listconfig/carriers/CarrierKinds.h"
 
 #include <QWidget>
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<TPdmEditCarrier> data_;
     bool open_ = false;
     bool cellClicked_ = false;
+    TVxGridSort sort_;
     int pressX_ = -1;
 };
 

@@ -30,6 +30,19 @@ public:
     bool operator<(const QTableWidgetItem& other) const override { return checkState() < other.checkState(); }
 };
 
+// A weight sorts by its value, not by its text ("10.0000" after "9.0000").
+class TWeightItem : public QTableWidgetItem {
+public:
+    explicit TWeightItem(double weight) : QTableWidgetItem(QString::number(weight, 'f', 4))
+    {
+        setData(Qt::UserRole, weight);
+    }
+    bool operator<(const QTableWidgetItem& other) const override
+    {
+        return data(Qt::UserRole).toDouble() < other.data(Qt::UserRole).toDouble();
+    }
+};
+
 }  // namespace
 
 TPfrInserts::TPfrInserts(QWidget* parent) : QWidget(parent)
@@ -39,6 +52,8 @@ TPfrInserts::TPfrInserts(QWidget* parent) : QWidget(parent)
     mdbgInserts_ = new QTableWidget(0, 4, this);
     mdbgInserts_->setObjectName("mdbgInserts");
     mdbgInserts_->setHorizontalHeaderLabels({"Newspaper Active", "Shopper Active", "Name", "Weight"});
+    const char* const fields[] = {"NP_ACTIVE_FLAG", "SHOPPER_ACTIVE_FLAG", "NAME", "WEIGHT"};
+    for (int column = 0; column < 4; ++column) SetGridColumnField(*mdbgInserts_, column, fields[column]);
     mdbgInserts_->setColumnWidth(0, 96);
     mdbgInserts_->setColumnWidth(1, 96);
     mdbgInserts_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -138,8 +153,9 @@ void TPfrInserts::RefreshInserts()
         name->setData(Qt::UserRole, insert.id);
         name->setData(Qt::UserRole + 1, insert.smartSample);
         mdbgInserts_->setItem(row, 2, name);
-        mdbgInserts_->setItem(row, 3, new QTableWidgetItem(QString::number(insert.weight, 'f', 4)));
+        mdbgInserts_->setItem(row, 3, new TWeightItem(insert.weight));
     }
+    ApplyDataSetSort(sort_, *mdbgInserts_);
     if (mdbgInserts_->rowCount() > 0 && !LocateInsert(current)) mdbgInserts_->setCurrentCell(0, 2);
     EnableButtons();
 }
@@ -147,12 +163,14 @@ void TPfrInserts::RefreshInserts()
 void TPfrInserts::actResetExecute()
 {
     open_ = Data() != nullptr;
+    ClearDataSetSort(sort_, *mdbgInserts_);
     RefreshInserts();
 }
 
 void TPfrInserts::actDoneExecute()
 {
     open_ = false;
+    ClearDataSetSort(sort_, *mdbgInserts_);
     mdbgInserts_->setRowCount(0);
     data_.reset();  // the next list brings its own
     EnableButtons();
@@ -250,8 +268,8 @@ bool TPfrInserts::eventFilter(QObject* watched, QEvent* event)
 void TPfrInserts::TitleClick(int column)
 {
     if (!open_ || mdbgInserts_->rowCount() == 0) return;
-    // Sorted on the shown text; Reset reads the inserts in key order again.
-    mdbgInserts_->sortItems(column);
+    // Reset reads the inserts in key order again.
+    if (!SortDataSetByColumn(sort_, column, *mdbgInserts_)) return;
     mdbgInserts_->setCurrentCell(0, 2);
 }
 

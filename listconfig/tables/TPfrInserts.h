@@ -4,6 +4,8 @@
 // TPdgInsertRoute.
 #pragma once
 
+#include "foundation/forms/VxGridSort.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -59,4 +61,5 @@ private:
     std::map<std::string, QPushButton*> buttons_;
     std::unique_ptr<TPdmInsertRoutes> data_;
     bool open_ = false;
+    TVxGridSort sort_;
 };

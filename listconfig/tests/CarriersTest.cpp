@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -335,4 +337,43 @@ TEST_F(CarriersTest, RouteCountCorrectionMovesItsPayTypeCounterInTheDialogTransa
     // Comp has no counter: named once, the extras still counted.
     ASSERT_EQ(boxes.Shown().size(), before + 1);
     EXPECT_EQ(boxes.Shown().back().text, "Could not find an Audit Stats counter for the NP Comp value.");
+}
+
+// A title click sorts the carriers by that column, up then down; an edit
+// keeps the order, Reset reads them in number order again; the check boxes
+// do not sort.
+TEST_F(CarriersTest, TitleClicksSortTheRacksUntilReset)
+{
+    Exec("insert into TBL_RACK (RACK_ID, NAME_LAST, NIE, ACTIVE_FLAG) values (2, 'Cole', 'F', 'T')");
+    Exec("insert into TBL_RACK (RACK_ID, NAME_LAST, NIE, ACTIVE_FLAG) values (9, 'Adams', 'F', 'F')");
+    Exec("insert into TBL_RACK (RACK_ID, NAME_LAST, NIE, ACTIVE_FLAG) values (10, 'Baker', 'F', 'T')");
+    TPfrRacks tab;
+    tab.actResetExecute();
+    QTableWidget& grid = *tab.Grid();
+    QHeaderView& header = *grid.horizontalHeader();
+    const auto ids = [&] {
+        std::string text;
+        for (int row = 0; row < grid.rowCount(); ++row) text += grid.item(row, 1)->text().toStdString() + " ";
+        return text;
+    };
+    ASSERT_EQ(ids(), "2 9 10 ");
+    emit header.sectionClicked(2);
+    EXPECT_EQ(ids(), "9 10 2 ");
+    EXPECT_TRUE(header.isSortIndicatorShown());
+    EXPECT_EQ(header.sortIndicatorSection(), 2);
+    EXPECT_EQ(header.sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(grid.currentRow(), 0);
+    emit header.sectionClicked(2);
+    EXPECT_EQ(ids(), "2 10 9 ");
+    EXPECT_EQ(header.sortIndicatorOrder(), Qt::DescendingOrder);
+    emit header.sectionClicked(0);  // the check boxes
+    EXPECT_EQ(ids(), "2 10 9 ");
+    EXPECT_EQ(header.sortIndicatorSection(), 2);
+
+    tab.LocateId(9);
+    tab.actToggleExecute();
+    EXPECT_EQ(ids(), "2 10 9 ");
+    tab.actResetExecute();
+    EXPECT_EQ(ids(), "2 9 10 ");
+    EXPECT_FALSE(header.isSortIndicatorShown());
 }

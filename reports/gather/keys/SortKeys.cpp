@@ -157,6 +157,8 @@ const ReportSymbolInfo& SortSymbol(TSymbolCode code)
 
 }  // namespace
 
+std::string SubscriberSortName(TVxFBQuery& rows) { return NameSegment(rows, false, '0'); }
+
 TSortAttributes SortAttributesOf(const ReportSymbolInfo& symbol)
 {
     const int kind = symbol.Symbol.Kind;

@@ -32,6 +32,9 @@ TSortAttributes SortAttributesOf(const ReportSymbolInfo& symbol);
 std::string BuildSortKey(TVxFBQuery& rows, const TSortCodes& codes, char recordType, const std::string& fromText);
 std::string BuildSortKeySegment(const ReportSymbolInfo& symbol, TVxFBQuery& rows, char recordType,
                                 const std::string& fromText);
+// A subscriber row's name as keys sort it: a person's last, first, suffix
+// and prefix, else the company and prefix; 30 characters, upper case.
+std::string SubscriberSortName(TVxFBQuery& rows);
 // The sort form of an address line: street, house number, unit.
 std::string ParseAddressLineForSort(const std::string& line);
 // Keys every subscriber into TBL_ADDRESS.REPORT_SORT.

@@ -1,5 +1,6 @@
 #include "reports/gather/run/GatherAnswers.h"
 
+#include "platform/fb/TVxFBDataSet.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "reports/engine/definitions/ReportImage.h"
 #include "reports/engine/program/ReportProgram.h"
@@ -15,6 +16,14 @@ namespace {
 
 std::uint8_t* Slot(int answer) { return ReportImage.data() + AnswerSlot(answer + 1); }
 
+void BindDateParam(TVxFBParam& param, TDateTime date)
+{
+    if (date == 0)
+        param.SetValue(TVxFBValue::Null());
+    else
+        param.SetAsDate(date);
+}
+
 }  // namespace
 
 std::string JoinSelectLines(const TVxLines& lines)
@@ -25,10 +34,16 @@ std::string JoinSelectLines(const TVxLines& lines)
     return text;
 }
 
-TDateTime AnswerDate(int answer)
+std::int32_t AnswerPackedDate(int answer)
 {
     TPackedDate packed;
     std::memcpy(&packed, Slot(answer), sizeof packed);
+    return packed;
+}
+
+TDateTime AnswerDate(int answer)
+{
+    const TPackedDate packed = AnswerPackedDate(answer);
     TDateTime date = 0;
     if (packed <= 0 || !TryEncodeDate(PackedYear(packed), PackedMonth(packed), PackedDay(packed), date))
         return 0;
@@ -56,8 +71,10 @@ TVxFBQuery& SetSelectText(const std::string& queryName, const TVxLines& lines)
 
 void BindDate(TVxFBQuery& query, const std::string& param, TDateTime date)
 {
-    if (date == 0)
-        query.ParamByName(param).SetValue(TVxFBValue::Null());
-    else
-        query.ParamByName(param).SetAsDate(date);
+    BindDateParam(query.ParamByName(param), date);
+}
+
+void BindDate(TVxFBDataSet& dataSet, const std::string& param, TDateTime date)
+{
+    BindDateParam(dataSet.ParamByName(param), date);
 }

@@ -7,12 +7,16 @@
 #include "base/VxCalendar.h"
 #include "foundation/text/VxStrUtil.h"
 
+#include <cstdint>
 #include <string>
 
+class TVxFBDataSet;
 class TVxFBQuery;
 
 // A date answer as a date; 0 when the slot holds no valid date.
 TDateTime AnswerDate(int answer);
+// A date answer as the report packed it (year x 512 + month x 32 + day).
+std::int32_t AnswerPackedDate(int answer);
 // A text answer (at most 40 characters) and its replacement.
 std::string ReportAnswer(int answer);
 void SetReportAnswer(int answer, const std::string& text);
@@ -28,3 +32,4 @@ TVxFBQuery& SetSelectText(const std::string& queryName, const TVxLines& lines);
 // Binds a date parameter; a date of 0 binds null (such a condition selects
 // nothing).
 void BindDate(TVxFBQuery& query, const std::string& param, TDateTime date);
+void BindDate(TVxFBDataSet& dataSet, const std::string& param, TDateTime date);

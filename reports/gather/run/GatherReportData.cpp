@@ -2,13 +2,16 @@
 
 #include "reports/engine/definitions/ReportImage.h"
 #include "reports/engine/state/TReportExecute.h"
+#include "reports/gather/aging/DealerAging.h"
 #include "reports/gather/archive/ArchivedPostalData.h"
 #include "reports/gather/audit/AuditStatistics.h"
 #include "reports/gather/carriers/RouteLists.h"
 #include "reports/gather/families/RecordGatherers.h"
 #include "reports/gather/forms/Form3526Document.h"
 #include "reports/gather/homedelivery/HomeDeliveryKeys.h"
+#include "reports/gather/income/EarnedIncome.h"
 #include "reports/gather/inserts/InsertReports.h"
+#include "reports/gather/memos/ChurnMemos.h"
 #include "reports/gather/renewals/RenewalNotices.h"
 #include "reports/gather/select/SelectionSql.h"
 #include "reports/gather/totals/TotalsCrossTabs.h"
@@ -79,15 +82,17 @@ const TSpecialSort kSpecialSorts[] = {
     {"3_scan_srt", TFrom::Unchanged, "", 44, TGathering::None, false},
     {"Abc_counts_new", TFrom::Set, "From TBL_DELIVERY_ROUTE_STATS, TBL_AGENT_STATS, TBL_RACK_STATS", 33,
      TGathering::Elsewhere, true, GatherAbcCounts},
-    {"Earned_income", TFrom::Set, "From TBL_ADDRESS, TBL_INCOME_TRANSACTION", 34, TGathering::Elsewhere, true},
-    {"Agent_aging", TFrom::Set, "From TBL_AGENT, TBL_AGENT_STATS", 7, TGathering::Elsewhere, true},
+    {"Earned_income", TFrom::Set, "From TBL_ADDRESS, TBL_INCOME_TRANSACTION", 34, TGathering::Elsewhere, true,
+     GatherEarnedIncome},
+    {"Agent_aging", TFrom::Set, "From TBL_AGENT, TBL_AGENT_STATS", 7, TGathering::Elsewhere, true,
+     GatherDealerAging},
     {"Last_payment", TFrom::Unchanged, "", 45, TGathering::Elsewhere, true, GatherLastPayments},
     {"Home_delv_srt", TFrom::Set, "From TBL_ADDRESS, TBL_PAYMENT, TBL_MEMO", 31, TGathering::Elsewhere, true,
      GatherHomeDeliveryKeys},
     {"3526_sort", TFrom::Unchanged, "", 46, TGathering::Elsewhere, false, BuildForm3526Document},
     {"Pave_sort", TFrom::Unchanged, "", 47, TGathering::FormPave, false},
     {"Cass_sort", TFrom::Unchanged, "", 48, TGathering::FormCass, false},
-    {"Churn_sort", TFrom::Unchanged, "", 49, TGathering::Elsewhere, false},
+    {"Churn_sort", TFrom::Unchanged, "", 49, TGathering::Elsewhere, false, GatherChurnMemos},
     {"Jobid_sort", TFrom::Unchanged, "", 50, TGathering::Elsewhere, false, GatherMailingJobInfo},
     {"Contengency_sor", TFrom::Unchanged, "", 51, TGathering::Elsewhere, false, MarkContingencyReasons},
 };

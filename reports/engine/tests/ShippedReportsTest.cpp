@@ -45,8 +45,9 @@ TEST(ShippedReportsTest, EveryFileCompilesAndCarriesItsRowsAttributes)
             // A report without a built-in row sets what the catalog needs to print it.
             EXPECT_NE(parser.GetRootAttribute("OutPutReportEngine"), "");
             EXPECT_EQ(parser.GetRootAttribute("Category01"), "Yes");
-            if (!parser.GetRootAttribute("CallingRoutine").empty())
+            if (!parser.GetRootAttribute("CallingRoutine").empty()) {
                 EXPECT_NE(parser.GetRootAttribute("ArchiveFileName"), "");
+            }
             continue;
         }
         for (int i = 0; i < kExtraReportAttributes; ++i) {

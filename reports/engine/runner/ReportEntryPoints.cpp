@@ -251,6 +251,11 @@ int RunReport(TReportExecute& exec, const std::string& callingRoutine, const std
     LoadReportLookupTables(exec);
     InitReportDates(exec);
     exec.RenewalRun = CurrentReport && CurrentReport->AlphaReportID == "2L";
+    struct TSetRun {
+        TReportExecute& exec;
+        ~TSetRun() { exec.SetRun = false; }
+    } setRun {exec};
+    exec.SetRun = true;
     std::uint8_t result = kRunOK;
     std::unique_ptr<TvxPrintChoices> own;
     for (std::size_t index = 0; index < ReportCatalog->size() && !Ended(result); ++index) {

@@ -40,6 +40,9 @@ struct TReportExecute {
     bool RenewalRun = false;
     // No message boxes (unattended callers).
     bool Quiet = false;
+    // The reports of a calling routine run as a set (a close's reports): their
+    // gatherings show no boxes, a report with nothing to print just ends.
+    bool SetRun = false;
     // The reports folder, with its trailing "/", set by the catalog load.
     std::string ReportsFolder;
     // Category name padded to 30, a blank, the two-digit ID; sorted.

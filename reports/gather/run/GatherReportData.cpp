@@ -251,6 +251,12 @@ TGatheredRecords GatherRecordsForReport(TReportExecute& engine, bool unattended)
     std::uint8_t source = 0;
     // A routine report reprints its archived text: nothing to gather.
     ReportSort.PrintFromArchive = engine.RoutineReport;
+    // A report of a set run (a close's reports) gathers silently.
+    struct TSilent {
+        bool before = ReportSort.Silent;
+        ~TSilent() { ReportSort.Silent = before; }
+    } silent;
+    ReportSort.Silent = ReportSort.Silent || engine.SetRun;
     GatherReportData(ReportSort, engine, records.Result, source, unattended);
     records.ArchivedStatisticsID = ReportSort.ArchiveId;
     records.RecordKind = source;

@@ -4,6 +4,8 @@
 #include "foundation/text/VxStrUtil.h"
 #include "import/data/TImportDataSet.h"
 
+#include <charconv>
+
 std::optional<double> InsertWeight(const std::string& text)
 {
     std::string cleaned;
@@ -12,7 +14,9 @@ std::optional<double> InsertWeight(const std::string& text)
     const std::size_t point = cleaned.find('.');
     if (point != std::string::npos && cleaned.find('.', point + 1) != std::string::npos) cleaned = "0.0";
     if (cleaned.find_first_of("0123456789") == std::string::npos) return std::nullopt;
-    const double weight = std::stod(cleaned);
+    // "." is the decimal point whatever the user's locale.
+    double weight = 0;
+    std::from_chars(cleaned.data(), cleaned.data() + cleaned.size(), weight);
     if (weight == 0) return std::nullopt;
     return weight;
 }

@@ -165,3 +165,19 @@ std::int64_t TImportDataSet::RowCount()
     q.Close();
     return count;
 }
+
+TVxFBValue TImportDataSet::FindKey(const std::vector<std::pair<std::string, TVxFBValue>>& match)
+{
+    CheckActive();
+    std::string where;
+    for (const auto& [column, value] : match) {
+        if (columns_.find(column) == columns_.end()) throw EVxException(name_ + ": Field '" + column + "' not found");
+        where += (where.empty() ? "" : " and ") + column + " = :" + column;
+    }
+    TVxFBQuery& q = Statement("select first 1 " + key_ + " from " + table_ + " where " + where + " order by " + key_);
+    for (const auto& [column, value] : match) q.ParamByName(column).SetValue(value);
+    q.ExecQuery();
+    const TVxFBValue key = q.Eof() ? TVxFBValue::Null() : TVxFBValue::FromInt(q.Fields(0).AsInt64());
+    q.Close();
+    return key;
+}

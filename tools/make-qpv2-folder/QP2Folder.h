@@ -2,8 +2,8 @@
 // index QPLIST.SYS of two lists, "Daily Herald" (code "AA") and "Weekly
 // Shopper" (code "AB"), and per list the files the import reads: general
 // information (qpgifl), list configuration (qplcfg), carriers (qpcdra),
-// addresses (qpaddr), auxiliary addresses (qpaxad) and promotional rates
-// (qpport). Unread bytes are zero. The same options give the same bytes.
+// addresses (qpaddr), auxiliary addresses (qpaxad), promotional rates
+// (qpport) and the data files of QP2DataFiles.h. Unread bytes are zero. The same options give the same bytes.
 //
 // Each list begins with the planted records below (numbers are address
 // numbers) and then holds made-up subscribers up to `Addresses`, each with
@@ -35,6 +35,8 @@ struct TQP2FolderOptions {
     std::string Folder;     // the installation folder; QPDATA is made in it
     int Addresses = 20;     // address numbers per list (at least the planted 7)
     std::uint32_t Seed = 1;
+    int IncomeRecords = 0;      // made-up income transactions beyond one per subscriber
+    int CarrierStatistics = 0;  // made-up carrier statistics beyond the planted ones
 };
 
 // Raises EVxException when a file cannot be written.

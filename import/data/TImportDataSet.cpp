@@ -165,3 +165,36 @@ std::int64_t TImportDataSet::RowCount()
     q.Close();
     return count;
 }
+
+TVxFBValue TImportDataSet::FirstKey()
+{
+    CheckActive();
+    TVxFBQuery& q = Statement("select min(" + key_ + ") from " + table_);
+    q.ExecQuery();
+    TVxFBValue key = q.Fields(0).Value();
+    q.Close();
+    return key;
+}
+
+bool TImportDataSet::HasKey(const TVxFBValue& key)
+{
+    CheckActive();
+    TVxFBQuery& q = Statement("select count(*) from " + table_ + " where " + key_ + " = :KEY");
+    q.ParamByName("KEY").SetValue(key);
+    q.ExecQuery();
+    const bool found = q.Fields(0).AsInt64() > 0;
+    q.Close();
+    return found;
+}
+
+TVxFBValue TImportDataSet::FindKey(const std::string& column, const TVxFBValue& value)
+{
+    CheckActive();
+    TVxFBQuery& q = Statement("select first 1 " + key_ + " from " + table_ + " where " + column + " = :VALUE order by " +
+                              key_);
+    q.ParamByName("VALUE").SetValue(value);
+    q.ExecQuery();
+    TVxFBValue key = q.Eof() ? TVxFBValue::Null() : q.Fields(0).Value();
+    q.Close();
+    return key;
+}

@@ -64,6 +64,12 @@ public:
     void DeleteAll();
     // Rows the table holds now.
     std::int64_t RowCount();
+    // The lowest key of the table; null when it is empty.
+    TVxFBValue FirstKey();
+    bool HasKey(const TVxFBValue& key);
+    // The key of the first row (lowest key) whose `column` holds `value`;
+    // null when there is none.
+    TVxFBValue FindKey(const std::string& column, const TVxFBValue& value);
 
 private:
     enum class State { Browse, Insert, Edit };

@@ -40,6 +40,10 @@ struct TImportState {
     TPresenceMap AddressMap;
     TPresenceMap ZipMap;
     bool SetUpIncomeAfterImport = false;
+    // The renewal notice values the message conversion leaves for the
+    // subscription schedule.
+    int NoticeCount = 0;
+    bool ExpirationNoticeSwitch = false;
 
     // The four carrier maps of 1,000 and the ZIP map of 100,000 positions.
     void ResetCarrierAndZipMaps()

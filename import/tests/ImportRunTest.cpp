@@ -18,7 +18,7 @@ TEST_F(ImportFixture, TheGeneratedListImportsWithItsGoldenLog)
 {
     Run({"AA"});
     ASSERT_EQ(import.ImportResults,
-              std::vector<std::string>{"Import for list Daily Herald completed without 10 steps and the audit was successful."});
+              std::vector<std::string>{"Import for list Daily Herald completed without 6 steps and the audit was successful."});
     const std::string log = ReadFile(dataDir + "/Daily Herald_cnv.log");
     if (std::getenv("VX_UPDATE_GOLDEN")) std::ofstream(kGoldenLog, std::ios::binary) << log;
     EXPECT_EQ(log, ReadFile(kGoldenLog));
@@ -69,7 +69,8 @@ TEST_F(ImportFixture, ChosenRowsOfTheNewList)
     EXPECT_EQ(Rows(file, "select MEMO_TYPE, MEMO_DATE, DELIVERY_ROUTE, LINE1 from TBL_MEMO where ADDRESS_ID = 1 "
                          "order by MEMO_ID"),
               (std::vector<std::string>{"2|06/01/1999|1|Vacation stop", "1|06/01/2023|null|START route 1000",
-                                        "1|06/02/2023|0|Called"}));
+                                        "1|06/02/2023|0|Called", "1|06/01/2023|0|START by mail",
+                                        "1|06/01/2023|0|Carrier complaint"}));
 
     // Carriers: weekday draws, balances beyond the limit, the route's drop location.
     EXPECT_EQ(Rows(file, "select NP_DRAW_MON, NP_DRAW_TUE, NP_DRAW_WED, NP_UNIT_COST_TUE, NAME_FIRST, NAME_LAST "

@@ -4,6 +4,7 @@
 #include "base/VxException.h"
 #include "import/files/QP2Encodings.h"
 #include "import/files/QP2Layouts.h"
+#include "tools/make-qpv2-folder/ListInfoFiles.h"
 
 #include <array>
 #include <filesystem>
@@ -390,6 +391,8 @@ TQP2Record ListIndexRecord(const std::string& name, const std::string& code)
 
 }  // namespace
 
+void WriteQP2File(const std::string& path, const std::vector<TQP2Record>& records) { WriteFile(path, records); }
+
 void MakeQP2Folder(const TQP2FolderOptions& options)
 {
     if (options.Addresses < 7) throw EVxException("A QPv2 folder holds at least 7 addresses per list");
@@ -407,5 +410,6 @@ void MakeQP2Folder(const TQP2FolderOptions& options)
         WriteFile(qp2::FileName(data, "cdra", code), Carriers());
         WriteFile(qp2::FileName(data, "addr", code), Addresses(options.Addresses, draw));
         WriteFile(qp2::FileName(data, "axad", code), AuxiliaryAddresses(options.Addresses, draw));
+        WriteListInfoFiles(data, code);
     }
 }

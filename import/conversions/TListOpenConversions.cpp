@@ -155,18 +155,23 @@ int DayOfWeek(TDateTime date)
     return static_cast<int>(((day - 1) % 7 + 7) % 7) + 1;  // 1 Sunday .. 7 Saturday
 }
 
-void AddAuditStats(TDateTime date, int zone, const TVxFBValue& category, int count)
-{
-    static const char* sql = "insert into TBL_AUDIT_STATS (AUDIT_STATS_ID, CLOSE_ISSUE_DATE, ZONE_ID, DOW, "
-                             "CATEGORY_ID, AUDIT_COUNT) values (gen_id(GEN_TBL_AUDIT_STATS_ID, 1), :d, :z, :w, :c, :n)";
-    TListStatement(sql)
-        .Set("d", TVxFBValue::FromDate(date))
-        .Set("z", TVxFBValue::FromInt(zone))
-        .Set("w", TVxFBValue::FromInt(DayOfWeek(date)))
-        .Set("c", category)
-        .Set("n", TVxFBValue::FromInt(count))
-        .Run();
-}
+// Rows of TBL_AUDIT_STATS through one prepared statement.
+class TAuditStatsWriter {
+public:
+    void Add(TDateTime date, int zone, const TVxFBValue& category, int count)
+    {
+        insert_.Set("d", TVxFBValue::FromDate(date))
+            .Set("z", TVxFBValue::FromInt(zone))
+            .Set("w", TVxFBValue::FromInt(DayOfWeek(date)))
+            .Set("c", category)
+            .Set("n", TVxFBValue::FromInt(count))
+            .Run();
+    }
+
+private:
+    TListStatement insert_ {"insert into TBL_AUDIT_STATS (AUDIT_STATS_ID, CLOSE_ISSUE_DATE, ZONE_ID, DOW, "
+                            "CATEGORY_ID, AUDIT_COUNT) values (gen_id(GEN_TBL_AUDIT_STATS_ID, 1), :d, :z, :w, :c, :n)"};
+};
 
 bool SameValue(const TVxFBValue& a, const TVxFBValue& b)
 {
@@ -176,13 +181,14 @@ bool SameValue(const TVxFBValue& a, const TVxFBValue& b)
 
 // Dealer and rack statistics: groups of one date, zone and category, each
 // giving its copies in its category and its returns in the returns category.
-void FillDrawStats(IVxStatusProgress& status, const std::string& label, const std::string& stats,
+void FillDrawStats(IVxStatusProgress& status, const std::string& label, const std::string& statsTable,
                    const std::string& carriers, const std::string& key, int returnsCategory, bool testLastCategory)
 {
     const std::string sql = "Select s.CLOSE_ISSUE_DATE, c.ABC_ZONE_CODE, c.ABC_CATEGORY, s.NP_DRAW, s.NP_RETURNS From " +
-                            stats + " s join " + carriers + " c on s." + key + " = c." + key +
+                            statsTable + " s join " + carriers + " c on s." + key + " = c." + key +
                             " Order by s.Close_Issue_Date, c.ABC_ZONE_CODE, c.ABC_CATEGORY";
     TPassProgress progress(status, label + ": ", CountOf(sql));
+    TAuditStatsWriter stats;
     struct TGroup {
         TVxFBValue date, zone, category;
         std::int64_t draw = 0, returns = 0;
@@ -193,9 +199,9 @@ void FillDrawStats(IVxStatusProgress& status, const std::string& label, const st
         const TDateTime date = g.date.AsDateTime();
         const int zone = g.zone.AsInteger();
         const bool categoryOk = !last || !testLastCategory || (!g.category.IsNull() && g.category.AsInteger() > 0);
-        if (g.draw >= 1 && categoryOk) AddAuditStats(date, zone, g.category, static_cast<int>(g.draw - g.returns));
+        if (g.draw >= 1 && categoryOk) stats.Add(date, zone, g.category, static_cast<int>(g.draw - g.returns));
         if (g.returns > 0 || (g.returns == 0 && g.draw >= 1))
-            AddAuditStats(date, zone, TVxFBValue::FromInt(returnsCategory), static_cast<int>(g.returns));
+            stats.Add(date, zone, TVxFBValue::FromInt(returnsCategory), static_cast<int>(g.returns));
     };
     EachRow(dmList->dbcList, dmList->ibtList, sql, [&](const TRow& row) {
         if (first) skip = row.at("CLOSE_ISSUE_DATE").IsNull();
@@ -231,6 +237,7 @@ void FillRouteStats(IVxStatusProgress& status, const TRow& reporting)
                                                      "CARRIER_COMP_CATEGORY", "CARRIER_OFFICE_PAY_CATEGORY",
                                                      "CARRIER_SAMPLE_CATEGORY"};
     TPassProgress progress(status, "Fill in - Audit Stats Table - Home Delivery Routes: ", CountOf(sql));
+    TAuditStatsWriter stats;
     struct TGroup {
         TVxFBValue date, zone;
         int route = 0;
@@ -242,7 +249,7 @@ void FillRouteStats(IVxStatusProgress& status, const TRow& reporting)
         const bool mail = g.route >= kFirstMailRoute;
         for (int k = 0; k < 5; ++k)
             if (g.sums[k] > 0)
-                AddAuditStats(g.date.AsDateTime(), g.zone.AsInteger(),
+                stats.Add(g.date.AsDateTime(), g.zone.AsInteger(),
                               TVxFBValue::FromInt(CategoryOf(reporting, mail ? kMailCategories[k] : kCarrierCategories[k])),
                               static_cast<int>(g.sums[k]));
     };
@@ -414,14 +421,6 @@ int MemoDeliveryType(int part)
     }
 }
 
-void SetMemoStatus(std::int64_t memo, const char* status)
-{
-    TListStatement("update TBL_MEMO set STATUS = :s where MEMO_ID = :id")
-        .Set("s", TVxFBValue::FromString(status))
-        .Set("id", TVxFBValue::FromInt(memo))
-        .Run();
-}
-
 }  // namespace
 
 // ---- the conversions ----
@@ -579,7 +578,9 @@ void TListOpenConversions::ConvertMemos()
                 statuses.emplace_back(row.at("MEMO_ID").AsInt64(), "S");
             before = row;
         });
-        for (const auto& [memo, memoStatus] : statuses) SetMemoStatus(memo, memoStatus);
+        TListStatement update("update TBL_MEMO set STATUS = :s where MEMO_ID = :id");
+        for (const auto& [memo, memoStatus] : statuses)
+            update.Set("s", TVxFBValue::FromString(memoStatus)).Set("id", TVxFBValue::FromInt(memo)).Run();
     }
 
     dmList->ibtList.Commit();

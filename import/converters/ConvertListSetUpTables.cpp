@@ -215,7 +215,7 @@ void ConvertSubSchedule(TQP2Import& import, const TListInfoRecords& records)
     ds.SetInteger("NOTIFY_FREQUENCY", schedule.Frequency);
     ds.SetFlag("AUTOMATICALLY_EXPIRE", schedule.AutomaticallyExpire);
     ds.SetFlag("SEND_EXPIRATION_NOTICE", import.State.ExpirationNoticeSwitch);
-    ds.SetInteger("NOTIFY_COUNT", import.State.NoticeCount);
+    ds.SetInteger("NOTIFY_COUNT", import.State.RenewalNoticeCount);
     ds.Post();
     WriteDoneLine(import, "Done with Sub Schedule Table");
 }

@@ -144,8 +144,7 @@ bool TQP2Import::ImportList(const std::string& storedName, const std::string& co
     State.ImportListCode = code;
     State.ResetCarrierAndZipMaps();
     State.SetUpIncomeAfterImport = false;
-    State.NoticeCount = 0;
-    State.ExpirationNoticeSwitch = false;
+    State.ResetRenewalNotice();
 
     const std::string addressFile = qp2::FileName(State.ImportDataFolder, "addr", code);
     std::int64_t addressRecords = 0;

@@ -40,9 +40,10 @@ struct TImportState {
     TPresenceMap AddressMap;
     TPresenceMap ZipMap;
     bool SetUpIncomeAfterImport = false;
-    // The renewal notice values the message conversion leaves for the
-    // subscription schedule.
-    int NoticeCount = 0;
+    // Left by the message conversion for the subscription schedule; a list
+    // without a message file keeps the values of a fresh list, not those of
+    // the list imported before it.
+    int RenewalNoticeCount = 0;
     bool ExpirationNoticeSwitch = false;
 
     // The four carrier maps of 1,000 and the ZIP map of 100,000 positions.
@@ -50,6 +51,11 @@ struct TImportState {
     {
         for (TPresenceMap* map : {&RackMap, &DealerMap, &ContractorMap, &RouteMap}) map->Reset(1000);
         ZipMap.Reset(100000);
+    }
+    void ResetRenewalNotice()
+    {
+        RenewalNoticeCount = 0;
+        ExpirationNoticeSwitch = false;
     }
     // One position per address record, rounded up to a multiple of 100.
     void ResetAddressMap(std::int64_t addressRecords)

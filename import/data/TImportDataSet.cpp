@@ -166,6 +166,27 @@ std::int64_t TImportDataSet::RowCount()
     return count;
 }
 
+TVxFBValue TImportDataSet::FirstKey()
+{
+    CheckActive();
+    TVxFBQuery& q = Statement("select min(" + key_ + ") from " + table_);
+    q.ExecQuery();
+    TVxFBValue key = q.Fields(0).Value();
+    q.Close();
+    return key;
+}
+
+bool TImportDataSet::HasKey(const TVxFBValue& key)
+{
+    CheckActive();
+    TVxFBQuery& q = Statement("select count(*) from " + table_ + " where " + key_ + " = :KEY");
+    q.ParamByName("KEY").SetValue(key);
+    q.ExecQuery();
+    const bool found = q.Fields(0).AsInt64() > 0;
+    q.Close();
+    return found;
+}
+
 TVxFBValue TImportDataSet::FindKey(const std::vector<std::pair<std::string, TVxFBValue>>& match)
 {
     CheckActive();

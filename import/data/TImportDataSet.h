@@ -66,6 +66,9 @@ public:
     TVxFBValue FindKey(const std::vector<std::pair<std::string, TVxFBValue>>& match);
     // Rows the table holds now.
     std::int64_t RowCount();
+    // The lowest key of the table; null when it is empty.
+    TVxFBValue FirstKey();
+    bool HasKey(const TVxFBValue& key);
 
 private:
     enum class State { Browse, Insert, Edit };

@@ -4,6 +4,7 @@
 #include "foundation/config/utListConfig.h"
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/text/VxStrUtil.h"
+#include "import/converters/ConvertReportDefinitions.h"
 #include "import/data/TPdmImport.h"
 #include "import/files/QP2Layouts.h"
 #include "import/files/QP2ListIndex.h"
@@ -45,10 +46,10 @@ const TConverterStep kConverterSteps[] = {
     {"Now setting up the bundle route table", &TQP2Import::ConvertBundleRoutes},
     {"Now setting up the district stats table", &TQP2Import::ConvertDistrictStats},
     {"Now setting up the message table", &TQP2Import::ConvertMessages},
-    {"Now setting up the list info files", nullptr},
-    {"Now setting up the 3553 file", nullptr},
-    {"Now setting up the Cass Error file", nullptr},
-    {"RPRT Reports", nullptr},
+    {"Now setting up the list info files", &TQP2Import::ConvertListInfoFiles},
+    {"Now setting up the 3553 file", &TQP2Import::Convert3553Report},
+    {"Now setting up the Cass Error file", &TQP2Import::ConvertCassErrorReport},
+    {"RPRT Reports", &TQP2Import::ConvertImportReports},
 };
 
 constexpr const char* kMinimumVersion = "2.A6.03.23";
@@ -417,6 +418,14 @@ void TQP2Import::CreateImportConfig()
     importConfig_->Tree().List.User_Name.SetAsString(UserName());
     Pause();
 }
+
+TutListConfigRootNode& TQP2Import::ImportListConfigRoot()
+{
+    if (!importConfig_) throw EVxException("The import's configuration is not set up");
+    return importConfig_->Tree();
+}
+
+void TQP2Import::ConvertImportReports() { ConvertReportDefinitions(dmImport(), 'I', ImportStatusDialog); }
 
 void TQP2Import::ReleaseImportConfig()
 {

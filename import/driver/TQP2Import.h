@@ -32,6 +32,8 @@ class TImportDataSet;
 class TListConfigSession;
 class TPdmImport;
 class TVxPythonVar;
+namespace utListConfig { class TutListConfigRootNode; }
+using utListConfig::TutListConfigRootNode;
 
 class TQP2Import {
 public:
@@ -85,6 +87,10 @@ public:
     void ConvertBundleRoutes();
     void ConvertDistrictStats();
     void ConvertMessages();
+    void ConvertListInfoFiles();
+    void Convert3553Report();
+    void ConvertCassErrorReport();
+    void ConvertImportReports();  // the report definitions, mode "I"
 
     // The import data module over the open list, its datasets opened (the
     // driver's step before the converters), and its end: commit or roll
@@ -96,6 +102,8 @@ public:
     TConversionLog ConversionLog;
     IVxStatusProgress* ImportStatusDialog = nullptr;
     TPdmImport& dmImport() { return *dmImport_; }
+    // The import's own configuration tree, bound to the new list.
+    TutListConfigRootNode& ImportListConfigRoot();
 
     // A converter's "modal result is Cancel" test; keeps the window alive.
     bool CancelRequested();

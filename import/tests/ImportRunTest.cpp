@@ -27,10 +27,10 @@ TEST_F(ImportFixture, TheGeneratedListsImportWithTheirGoldenLogsAndCounts)
 {
     Run({"AA", "AB"});
     ASSERT_EQ(import.ImportResults,
-              (std::vector<std::string>{"Import for list Daily Herald completed without 4 steps, 2 records skipped "
+              (std::vector<std::string>{"Import for list Daily Herald completed, 2 records skipped "
                                         "(see Daily Herald_cnv.log) and the audit was successful.",
                                         "",
-                                        "Import for list Weekly Shopper completed without 4 steps, 2 records skipped "
+                                        "Import for list Weekly Shopper completed, 2 records skipped "
                                         "(see Weekly Shopper_cnv.log) and the audit was successful."}));
     // Every list table with its row count, one "TABLE rows" line each.
     auto tableCounts = [this](const std::string& listFile) {
@@ -94,7 +94,8 @@ TEST_F(ImportFixture, ChosenRowsOfTheNewList)
     EXPECT_EQ(Rows(file, "select MEMO_TYPE, MEMO_DATE, DELIVERY_ROUTE, LINE1 from TBL_MEMO where ADDRESS_ID = 1 "
                          "order by MEMO_ID"),
               (std::vector<std::string>{"2|06/01/1999|1|Vacation stop", "1|06/01/2023|null|START route 1000",
-                                        "1|06/02/2023|0|Called"}));
+                                        "1|06/02/2023|0|Called", "1|06/01/2023|0|START by mail",
+                                        "1|06/01/2023|0|Carrier complaint"}));
 
     // Carriers: weekday draws, balances beyond the limit, the route's drop location.
     EXPECT_EQ(Rows(file, "select NP_DRAW_MON, NP_DRAW_TUE, NP_DRAW_WED, NP_UNIT_COST_TUE, NAME_FIRST, NAME_LAST "

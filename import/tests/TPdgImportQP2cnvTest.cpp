@@ -60,7 +60,7 @@ TEST_F(ImportDialog, ImportsTheTickedListsAndShowsTheResults)
     dialog.actImport->trigger();
     ASSERT_EQ(shownResults.size(), 1u);
     EXPECT_EQ(shownResults[0],
-              std::vector<std::string>{"Import for list Weekly Shopper completed without 4 steps, 2 records skipped (see "
+              std::vector<std::string>{"Import for list Weekly Shopper completed, 2 records skipped (see "
                                        "Weekly Shopper_cnv.log) and the audit was successful."});
     EXPECT_TRUE(std::filesystem::exists(dataDir + "/Weekly Shopper.zcl"));
     EXPECT_FALSE(std::filesystem::exists(dataDir + "/Daily Herald.zcl"));

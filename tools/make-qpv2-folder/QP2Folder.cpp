@@ -5,6 +5,7 @@
 #include "import/files/QP2Encodings.h"
 #include "import/files/QP2Layouts.h"
 #include "tools/make-qpv2-folder/QP2DataFiles.h"
+#include "tools/make-qpv2-folder/ListInfoFiles.h"
 
 #include <array>
 #include <filesystem>
@@ -392,6 +393,8 @@ TQP2Record ListIndexRecord(const std::string& name, const std::string& code)
 
 }  // namespace
 
+void WriteQP2File(const std::string& path, const std::vector<TQP2Record>& records) { WriteFile(path, records); }
+
 void MakeQP2Folder(const TQP2FolderOptions& options)
 {
     if (options.Addresses < 7) throw EVxException("A QPv2 folder holds at least 7 addresses per list");
@@ -415,5 +418,6 @@ void MakeQP2Folder(const TQP2FolderOptions& options)
         WriteFile(qp2::FileName(data, "rout", code), BundleRoutes());
         WriteFile(qp2::FileName(data, "dist", code), StatisticsDistricts());
         WriteFile(qp2::FileName(data, "mssg", code), Messages());
+        WriteListInfoFiles(data, code);
     }
 }

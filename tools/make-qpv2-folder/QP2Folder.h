@@ -3,7 +3,8 @@
 // Shopper" (code "AB"), and per list the files the import reads: general
 // information (qpgifl), list configuration (qplcfg), carriers (qpcdra),
 // addresses (qpaddr), auxiliary addresses (qpaxad), promotional rates
-// (qpport) and the data files of QP2DataFiles.h. Unread bytes are zero. The same options give the same bytes.
+// (qpport), the data files of QP2DataFiles.h and the list set-up of
+// ListInfoFiles.h. Unread bytes are zero. The same options give the same bytes.
 //
 // Each list begins with the planted records below (numbers are address
 // numbers) and then holds made-up subscribers up to `Addresses`, each with
@@ -28,8 +29,11 @@
 //   record.
 #pragma once
 
+#include "import/files/QP2Encodings.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TQP2FolderOptions {
     std::string Folder;     // the installation folder; QPDATA is made in it
@@ -41,3 +45,5 @@ struct TQP2FolderOptions {
 
 // Raises EVxException when a file cannot be written.
 void MakeQP2Folder(const TQP2FolderOptions& options);
+// Writes a record file whole under an exclusive lock.
+void WriteQP2File(const std::string& path, const std::vector<TQP2Record>& records);

@@ -856,7 +856,7 @@ def form_3526():
                 f.field(name + col, y, left, 1.3, 0.13)
             elif label in sums:
                 f.field("ln%s%s" % (label, "col" + col), y, left, 1.3, 0.13,
-                        value="=" + sums[label].format("ln", "col" + col))
+                        value="=@ROUND(" + sums[label].format("ln", "col" + col) + ",0)")
             else:
                 f.field("lnicol" + col, y, left, 1.3, 0.13,
                         value="=@IF(lnfcol{0},@ROUND(lnccol{0}*100/@MAX(lnfcol{0},1),2))".format(col))

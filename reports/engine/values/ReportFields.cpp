@@ -408,7 +408,7 @@ struct AreaDef {
 const AreaDef kFileAreas[] = {
     {2, ConfigureText, 0},          {3, GeneralInforText, 23867}, {4, AuxAddressText, 221},
     {7, AddressText, 514},          {8, DistrictText, 2532},       {9, CdraText, 334},
-    {10, CdraStatText, 47},         {14, MessagesText, 34920},     {16, ListConfigText, 1478},
+    {10, CdraStatText, 52},         {14, MessagesText, 34920},     {16, ListConfigText, 1478},
     {18, InsertText, 0},            {28, PeriodicalControlText, 292}, {30, MarketingControlText, 582},
     {35, IncomeText, 142},
 };

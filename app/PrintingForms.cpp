@@ -15,6 +15,7 @@
 #include "printing/reports/TPdmReports.h"
 #include "printing/reports/TutAutoPrint.h"
 #include "reports/engine/editor/TPdgEditReports.h"
+#include "reports/gather/renewals/RenewalNoticeRun.h"
 #include "reports/gather/run/GatherState.h"
 #include "reports/engine/runner/ReportEntryPoints.h"
 #include "shell/TPdmList.h"
@@ -82,6 +83,9 @@ public:
     int RunReport(const std::string& routine, const std::string& subdivision, const std::string& reportCode,
                   double date) override
     {
+        // The renewal series here is the close's: it selects by the dates the close planned.
+        if (routine == "SR_RT")
+            TakeCloseRenewalDates(ReportExecute);
         return ::RunReport(ReportExecute, routine, subdivision, date, reportCode, nullptr);
     }
     void SavePrinterDefaultsToList() override

@@ -145,9 +145,9 @@ TEST(TvxConfig, CalculatedKeysAreComputedAndNotWritten)
     EXPECT_EQ(config->GetConfigValue(pallet + "MinWeightCalculated").AsInt32(), 250);
 
     EXPECT_THROW(config->SetConfigValue("User.AllTestsPassed", TVxVariant(true)), EPythonError);
-    config->SetConfigValue("User.AllTestsOK", TVxVariant(true));
+    // The start after the readiness tests reads the user's own result.
     EXPECT_FALSE(config->GetConfigValue("User.AllTestsPassed").AsBoolean());
-    config->SetConfigValue("Machine.AllTestsOK", TVxVariant(true));
+    config->SetConfigValue("User.AllTestsOK", TVxVariant(true));
     EXPECT_TRUE(config->GetConfigValue("User.AllTestsPassed").AsBoolean());
 }
 

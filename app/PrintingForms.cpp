@@ -15,6 +15,7 @@
 #include "printing/reports/TPdmReports.h"
 #include "printing/reports/TutAutoPrint.h"
 #include "reports/engine/editor/TPdgEditReports.h"
+#include "reports/gather/renewals/RenewalNoticeRun.h"
 #include "reports/gather/run/GatherState.h"
 #include "reports/engine/runner/ReportEntryPoints.h"
 #include "shell/TPdmList.h"
@@ -78,6 +79,19 @@ public:
         const bool ok = PdgPrintReports->PrepareReports();
         submitPrintToMail = PdgPrintReports->SubmitPTMRequested;
         return ok;
+    }
+    void SetRenewalDates(const TNoticeWindows& windows, const TExpirationCutoffs& cutoffs) override
+    {
+        static const std::array<std::pair<int, int>, 13> kSlots = {{
+            {nkRenewals, 0}, {nkRenewals, 1}, {nkRenewals, 2}, {nkGifts, 0}, {nkNewSubscribers, 0},
+            {nkNewSubscribers, 1}, {nkNewSubscribers, 2}, {nkSamples, 0}, {nkSamples, 1}, {nkSamples, 2},
+            {nkRequesters, 0}, {nkRequesters, 1}, {nkRequesters, 2},
+        }};
+        for (std::size_t w = 0; w < kSlots.size(); ++w)
+            ReportExecute.NoticeWindows[kSlots[w].first][kSlots[w].second] = {windows[w][0], windows[w][1]};
+        GatherRun.InitialStartCutoff = cutoffs[0];
+        for (std::size_t i = 0; i < GatherRun.RenewalCutoffs.size(); ++i)
+            GatherRun.RenewalCutoffs[i] = cutoffs[i + 1];
     }
     int RunReport(const std::string& routine, const std::string& subdivision, const std::string& reportCode,
                   double date) override

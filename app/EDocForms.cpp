@@ -1,6 +1,7 @@
 // Registration of the electronic documentation (see EDocForms.h).
 #include "app/EDocForms.h"
 
+#include "base/VxException.h"
 #include "closeissue/TPdgCloseIssue.h"
 #include "edoc/account/TPdgConfigPostalOne.h"
 #include "edoc/forms3526/dgForm3526.h"
@@ -13,6 +14,7 @@
 #include "foundation/system/TvxLogger.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxOsUtil.h"
+#include "foundation/system/VxUserData.h"
 #include "printing/reports/PostalReportChoice.h"
 #include "printing/reports/TPdgPrintReports.h"
 #include "reports/gather/forms/Form3526Document.h"
@@ -141,7 +143,13 @@ void RegisterEDocForms(TVxApplication& app)
     app.Register("TPdgForm3526", [] {
         auto dialog = std::make_shared<TPdgForm3526>(PfmMain);
         dgForm3526 = dialog.get();
-        ExecuteForm3526Dialog = [] { return dgForm3526 && dgForm3526->Execute(); };
+        ExecuteForm3526Dialog = [] {
+            // No one answers the dialog in the unattended run modes: the run stops with the reason.
+            if (TPVxUserData().IsUnattendedOrBurnTest())
+                throw EVxException("The PS Form 3526 report takes its statement from the Form 3526 dialog; "
+                                   "it is not printed in an unattended run.");
+            return dgForm3526 && dgForm3526->Execute();
+        };
         return std::shared_ptr<void>(dialog.get(), [dialog](void*) mutable {
             ExecuteForm3526Dialog = nullptr;
             dgForm3526 = nullptr;

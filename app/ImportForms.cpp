@@ -2,11 +2,13 @@
 #include "app/ImportForms.h"
 
 #include "foundation/system/TvxLogger.h"
+#include "import/conversions/TListOpenConversions.h"
 #include "import/dialog/TPdgImportQP2cnv.h"
 #include "shell/TPdmUser.h"
 #include "shell/TPfmMain.h"
 #include "shell/VxStartupOrder.h"
 #include "shell/VxHeartbeat.h"
+#include "shell/VxNeighbourServices.h"
 
 #include <QAction>
 
@@ -15,6 +17,8 @@
 namespace {
 
 TPdgImportQP2cnv* ImportDialog = nullptr;
+// The one-time conversions of a list opening.
+TListOpenConversions ListOpenConversions;
 
 // File > Import List from QPv2: the open list closed (with the on-close
 // backup), the choice logged, the dialog shown modally.
@@ -36,10 +40,15 @@ void RegisterImportForms(TVxApplication& app)
     app.Register("TPdgImportQP2cnv", []() -> std::shared_ptr<void> {
         auto dialog = std::make_shared<TPdgImportQP2cnv>(PfmMain);
         ImportDialog = dialog.get();
+        ListOpenConversions.LogDebug = [](const std::string& line) {
+            if (TvxLogger* logger = PfmMain ? PfmMain->Logger() : nullptr) logger->Debug(line);
+        };
+        NeighbourServices().import = &ListOpenConversions;
         QAction* action = PfmMain ? PfmMain->Action("actImportQP2") : nullptr;
         if (action) QObject::connect(action, &QAction::triggered, dialog.get(), ImportListFromQP2);
         return std::shared_ptr<void>(dialog.get(), [dialog](void*) mutable {
             ImportDialog = nullptr;
+            NeighbourServices().import = nullptr;
             dialog.reset();
         });
     });

@@ -80,22 +80,12 @@ public:
         submitPrintToMail = PdgPrintReports->SubmitPTMRequested;
         return ok;
     }
-    void SetRenewalDates(const TNoticeWindows& windows, const TExpirationCutoffs& cutoffs) override
-    {
-        static const std::array<std::pair<int, int>, 13> kSlots = {{
-            {nkRenewals, 0}, {nkRenewals, 1}, {nkRenewals, 2}, {nkGifts, 0}, {nkNewSubscribers, 0},
-            {nkNewSubscribers, 1}, {nkNewSubscribers, 2}, {nkSamples, 0}, {nkSamples, 1}, {nkSamples, 2},
-            {nkRequesters, 0}, {nkRequesters, 1}, {nkRequesters, 2},
-        }};
-        for (std::size_t w = 0; w < kSlots.size(); ++w)
-            ReportExecute.NoticeWindows[kSlots[w].first][kSlots[w].second] = {windows[w][0], windows[w][1]};
-        GatherRun.InitialStartCutoff = cutoffs[0];
-        for (std::size_t i = 0; i < GatherRun.RenewalCutoffs.size(); ++i)
-            GatherRun.RenewalCutoffs[i] = cutoffs[i + 1];
-    }
     int RunReport(const std::string& routine, const std::string& subdivision, const std::string& reportCode,
                   double date) override
     {
+        // The renewal series here is the close's: it selects by the dates the close planned.
+        if (routine == "SR_RT")
+            TakeCloseRenewalDates(ReportExecute);
         return ::RunReport(ReportExecute, routine, subdivision, date, reportCode, nullptr);
     }
     void SavePrinterDefaultsToList() override

@@ -14,6 +14,7 @@
 #include "subscribers/income/VxServiceBalance.h"
 #include "subscribers/record/VxAddressSwap.h"
 
+#include <limits>
 #include <memory>
 
 namespace closeissue {
@@ -220,6 +221,54 @@ void CloseOneAddress(TPdgCloseIssue& dialog, TVxFBDataSet& a, TVxFBQuery& snapsh
     if (a.State() != TVxDataSetState::dsBrowse) a.Post();
 }
 
+// The pass walks the subscribers in slices by key, so the address data
+// module holds one slice and not the whole list. A posted row is not read
+// back: the pass moves on, and the module is opened afresh after it.
+class TAddressSlices {
+public:
+    explicit TAddressSlices(TVxFBDataSet& a) : a_(a), select_(a.SelectSQL), refresh_(a.RefreshSQL)
+    {
+        a_.Close();
+        a_.SelectSQL = "select first " + std::to_string(kSliceRows) +
+                       " * from TBL_ADDRESS where ADDRESS_ID > :LAST_ADDRESS_ID order by ADDRESS_ID";
+        a_.RefreshSQL.clear();
+    }
+    // The module is left closed with its own statements; the caller opens it again.
+    ~TAddressSlices()
+    {
+        a_.Close();
+        a_.SelectSQL = select_;
+        a_.RefreshSQL = refresh_;
+    }
+    TAddressSlices(const TAddressSlices&) = delete;
+    TAddressSlices& operator=(const TAddressSlices&) = delete;
+
+    // The current subscriber, opening the next slice when one ends; false at the end.
+    bool Current()
+    {
+        if (a_.Active() && !a_.Eof()) return true;
+        if (a_.Active() && rowsInSlice_ < kSliceRows) return false;
+        a_.Close();
+        a_.ParamByName("LAST_ADDRESS_ID").SetAsInteger(lastId_);
+        a_.Open();
+        rowsInSlice_ = 0;
+        return !a_.Eof();
+    }
+    void Next()
+    {
+        lastId_ = a_.FieldByName("ADDRESS_ID").AsInteger();
+        ++rowsInSlice_;
+        a_.Next();
+    }
+
+private:
+    static constexpr int kSliceRows = 2000;
+    TVxFBDataSet& a_;
+    const std::string select_, refresh_;
+    int lastId_ = std::numeric_limits<int>::min();
+    int rowsInSlice_ = 0;
+};
+
 }  // namespace
 
 int CloseAddresses(TPdgCloseIssue& dialog)
@@ -251,11 +300,15 @@ int CloseAddresses(TPdgCloseIssue& dialog)
     TVxFBQuery snapshot(list.dbcList, list.ibtList);
     snapshot.SetSQL(SnapshotSql());
     int count = 0;
-    for (; !a.Eof() && dialog.RunState() != 2; a.Next()) {
-        if (++count % 10 == 0 && dialog.RunProgress())
-            dialog.RunProgress()->AddInformation("Address record - count: " + std::to_string(count));
-        CloseOneAddress(dialog, a, snapshot, s);
+    {
+        TAddressSlices slices(a);
+        for (; dialog.RunState() != 2 && slices.Current(); slices.Next()) {
+            if (++count % 10 == 0 && dialog.RunProgress())
+                dialog.RunProgress()->AddInformation("Address record - count: " + std::to_string(count));
+            CloseOneAddress(dialog, a, snapshot, s);
+        }
     }
+    a.Open();
     if (s.newspaperClosed && dialog.RunState() != 2) count = CountNewspaperCopies(dialog);
     if (GetConfigBool("List.Shopper.Enabled") && GetConfigInt("List.Shopper.Type") == 2 && shopperClosed &&
         dialog.RunState() != 2)

@@ -12,7 +12,6 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "shell/TPdmList.h"
 #include "shell/VxMainConfig.h"
-#include "shell/VxNeighbourServices.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -148,27 +147,6 @@ void Expire(TPdgCloseIssue& dialog, const std::vector<TExpiring>& expiring)
     for (const TExpiring& e : expiring) InsertPayment(dialog, e.addressId, 39, ExpireDescription(e.noticeType, e.payType, true), 0);
 }
 
-// The renewal reports select by the close's windows and cut-offs: the
-// renewal series gives the renewal notices, the second series the
-// requesters' (message type 6), the type-3 window the gift notices.
-void HandRenewalDatesToReports(const TRenewalPlan& plan)
-{
-    IReportService* reports = NeighbourServices().reports;
-    if (!reports) return;
-    const TRenewalWindows& w = plan.windows;
-    const auto window = [](const TDateWindow& d) { return std::array<double, 2> {d.start, d.end}; };
-    const auto date = [](TDateTime d) { return std::array<double, 2> {d, d}; };
-    const std::array<double, 2> none = window(EmptyWindow());
-    const IReportService::TNoticeWindows windows = {
-        window(w.renewal.first), window(w.renewal.second), date(w.renewal.expiration), window(w.type3),
-        window(w.newSubscribers.first), window(w.newSubscribers.second), date(w.newSubscribers.expiration),
-        none, none, none,
-        window(w.secondSeries.first), window(w.secondSeries.second), date(w.secondSeries.expiration)};
-    const auto& t = plan.thresholds;
-    reports->SetRenewalDates(windows, {t[kExpireNew], t[kExpireCurrent], t[kExpireComp], t[kExpireSample],
-                                       t[kExpireRequester]});
-}
-
 void RunRenewalReport(TPdgCloseIssue& dialog, const TRenewalReport& report)
 {
     if (dialog.RunProgress()) dialog.RunProgress()->AddInformation(report.line);
@@ -184,7 +162,6 @@ int DoRenewals(TPdgCloseIssue& dialog)
     const TRenewalPlan plan = PlanRenewals(settings, ReadMessagePresence(ReadMessages(*dialog.List)));
     RenewalWindows = plan.windows;
     for (std::size_t i = 0; i < plan.thresholds.size(); ++i) ExpirationDates[i] = plan.thresholds[i];
-    HandRenewalDatesToReports(plan);
     TCloseIssueCache& cache = dialog.Cache();
     if (plan.renewalsDone) cache.lastProcessRenewalsDate.value = DateOf(settings.closeDate);
     if (plan.newDone) cache.lastProcessNewSubsDate.value = DateOf(settings.closeDate);

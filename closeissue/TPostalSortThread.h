@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -185,7 +186,10 @@ private:
     std::string StatusCondition(char option) const;
     bool Included(char option, int rateId) const;
     void RunListPasses(char option, bool shopperRun, bool insertNames, bool newspaperRun);
+    // The pass's marks go into marks_ (ADDRESS_ID to the mark and the mark
+    // stored before the passes); SaveMarks writes the changed ones once.
     void MarkPass(int sublist, const std::string& condition, char option);
+    void SaveMarks();
     void WriteAddressRecords(char option, bool periodicals, bool shopperRun);
     std::string SortMark(int sublist, const std::string& zip, const std::string& carrt) const;
     std::string SimpleSampleCondition() const;
@@ -223,4 +227,9 @@ private:
     std::vector<bool> usedCombinations_;
     int count_ = 0;
     std::string listId_;
+    struct TMark {
+        std::string stored;
+        std::string mark;
+    };
+    std::map<int, TMark> marks_;
 };

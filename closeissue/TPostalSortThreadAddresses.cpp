@@ -54,6 +54,12 @@ std::map<int, bool> PaidFlags(TVxFBDatabase& db, TVxFBTransaction& tr, const std
     return paid;
 }
 
+// The columns an address record is made of.
+constexpr const char* kRecordColumns =
+    "ADDRESS_ID, RATE_ID, ADDR1, ADDR2, ZIP, CITY, STATE, COUNTRY, COUNTY_CODE, DP_CODE, CARRT, CARRT_SEQ, LOT_NO, "
+    "LOT_CODE, FIRM_COUNT, INCOUNTY_FLAG, ADDRESS_TYPE_ID, NAME_TYPE_ID, NAME_PREFIX, NAME_FIRST, NAME_LAST, NAME_SUFFIX, "
+    "NAME_COMPANY, NAME2, NP_STATUS_ID, NP_PAY_TYPE_ID, SMART_SAMPLE, RENEWAL_DATE, REPORT_SORT";
+
 struct TSublist {
     int id = 0;
     std::string name;
@@ -188,8 +194,6 @@ void TPostalSortThread::MarkPass(int sublist, const std::string& condition, char
         rows = VxReadSublistRows(db_, tr_, columns, "TBL_ADDRESS", status, condition);
     }
     Progress("Processing Addresses for Sub List " + std::to_string(sublist));
-    TVxFBQuery update(db_, tr_);
-    update.SetSQL("update TBL_ADDRESS set REPORT_SORT = :REPORT_SORT where ADDRESS_ID = :ADDRESS_ID");
     count_ = 0;
     for (const std::vector<std::string>& row : rows) {
         const int rate = row[3].empty() ? 0 : std::stoi(row[3]);
@@ -197,22 +201,34 @@ void TPostalSortThread::MarkPass(int sublist, const std::string& condition, char
         ++count_;
         if (count_ % 100 == 0)
             Progress("Processing Addresses for Sub List " + std::to_string(sublist) + "  -  " + std::to_string(count_));
+        // An earlier pass's mark stands for the stored one.
+        const auto marked = marks_.try_emplace(std::stoi(row[0]), TMark {row[4], row[4]}).first;
+        const std::string& current = marked->second.mark;
         if (sublist > 0) {
-            const std::string stored = row[4];
-            const std::size_t first = stored.find_first_not_of(' ');
-            if (first == std::string::npos || stored.compare(first, 6, "000000") != 0) continue;
+            const std::size_t first = current.find_first_not_of(' ');
+            if (first == std::string::npos || current.compare(first, 6, "000000") != 0) continue;
         }
-        const std::string mark = SortMark(sublist, row[1], row[2]);
-        if (mark == row[4]) continue;  // the mark of the last close still holds: nothing to post
-        update.ParamByName("REPORT_SORT").SetAsString(mark);
-        update.ParamByName("ADDRESS_ID").SetAsInteger(std::stoi(row[0]));
+        marked->second.mark = SortMark(sublist, row[1], row[2]);
+    }
+}
+
+void TPostalSortThread::SaveMarks()
+{
+    TVxFBQuery update(db_, tr_);
+    update.SetSQL("update TBL_ADDRESS set REPORT_SORT = :REPORT_SORT where ADDRESS_ID = :ADDRESS_ID");
+    for (const auto& [id, mark] : marks_) {
+        if (mark.mark == mark.stored) continue;  // the mark of the last close still holds: nothing to post
+        update.ParamByName("REPORT_SORT").SetAsString(mark.mark);
+        update.ParamByName("ADDRESS_ID").SetAsInteger(id);
         update.ExecQuery();
     }
+    marks_.clear();
 }
 
 void TPostalSortThread::RunListPasses(char option, bool shopperRun, bool insertNames, bool newspaperRun)
 {
     const std::vector<TSublist> sublists = RunSublists(db_, tr_, shopperRun);
+    marks_.clear();
     const std::string base = "Select *\nFrom TBL_ADDRESS\nWhere " + StatusCondition(option) + "\nOrder by ADDRESS_ID";
     if (!DebugFolder.empty()) SaveLines(DebugFolder + "/seladrs.txt", {base});
     for (std::size_t pass = 0; pass <= sublists.size(); ++pass) {
@@ -244,6 +260,7 @@ void TPostalSortThread::RunListPasses(char option, bool shopperRun, bool insertN
         if (pass < sublists.size())
             WriteSublistHeader(sublists[pass].name, sublists[pass].id, highestCombination_, sublists[pass].mailEntry);
     }
+    SaveMarks();
 }
 
 void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool shopperRun)
@@ -265,7 +282,8 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
     };
 
     TVxFBQuery q(db_, tr_);
-    q.SetSQL("Select * From TBL_ADDRESS Where " + StatusCondition(option) + " Order by ADDRESS_ID");
+    q.SetSQL("Select " + std::string(kRecordColumns) + " From TBL_ADDRESS Where " + StatusCondition(option) +
+             " Order by ADDRESS_ID");
     TVxFBQuery countyUpdate(db_, tr_);
     countyUpdate.SetSQL("update TBL_ADDRESS set INCOUNTY_FLAG = :FLAG where ADDRESS_ID = :ID");
     TVxFBQuery sampleUpdate(db_, tr_);

@@ -32,13 +32,22 @@ std::string Upper(std::string text)
     return text;
 }
 
-std::vector<std::string> SplitLines(const std::string& text)
+// Where a listing line's name ends: at its tab, or at "|" when it has none.
+std::size_t SeparatorOf(const std::string& line)
+{
+    const std::size_t tab = line.find('\t');
+    return tab != std::string::npos ? tab : line.find('|');
+}
+
+// The backup lines of the service's answer; the shell's own lines around
+// them (its prompt, the time the command took) have no separator.
+std::vector<std::string> BackupLines(const std::string& text)
 {
     std::vector<std::string> lines;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+        if (SeparatorOf(line) != std::string::npos) lines.push_back(line);
     }
     return lines;
 }
@@ -101,7 +110,7 @@ void TPdgChooseBackup::SetBackupText(const std::string& listing)
 {
     {
         std::lock_guard<std::mutex> guard(lock_);
-        listing_ = SplitLines(listing);
+        listing_ = BackupLines(listing);
     }
     FillGrid();
 }
@@ -157,8 +166,7 @@ std::vector<TPdgChooseBackup::TBackupRow> TPdgChooseBackup::ListingRows(const st
 {
     std::vector<TBackupRow> rows;
     for (const std::string& line : lines) {
-        std::size_t separator = line.find('\t');
-        if (separator == std::string::npos) separator = line.find('|');
+        const std::size_t separator = SeparatorOf(line);
         if (separator == std::string::npos) continue;
         TBackupRow row;
         row.name = Trim(line.substr(0, separator));

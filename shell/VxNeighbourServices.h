@@ -7,7 +7,6 @@
 // instead of pretending it ran.
 #pragma once
 
-#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -78,13 +77,6 @@ public:
     // subdivision dated `date`: -1 when the user cancelled one, else 1;
     // kReportsNotRun where the catalog runs are not part of the build.
     static constexpr int kReportsNotRun = 0;
-    // The dates a close hands its renewal reports before it runs them: the
-    // notice windows (from, to) in the order RM1, RM2, REM, GM1, NM1, NM2,
-    // NEM, SM1, SM2, SEM, RQM1, RQM2, RQEM, and the expiration cut-offs
-    // (initial start; renewal of pay types 1, 3, 4 and 5; 0 for none).
-    using TNoticeWindows = std::array<std::array<double, 2>, 13>;
-    using TExpirationCutoffs = std::array<double, 5>;
-    virtual void SetRenewalDates(const TNoticeWindows& /*windows*/, const TExpirationCutoffs& /*cutoffs*/) {}
     virtual int RunReport(const std::string& /*routine*/, const std::string& /*subdivision*/,
                           const std::string& /*reportCode*/, double /*date*/)
     {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "base/VxException.h"
 #include "presort/bundles/VxListSections.h"
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalSortOptionsList.h"
@@ -64,7 +66,15 @@ void TVxPostageStatements::Write3602NStatementJul2026(std::int32_t listKey, std:
 }
 
 void TVxPostageStatements::LoadRateFile(const std::string& fileName, std::string_view partLetters) {
-    ::LoadRateFile(RateFileFolder + "/" + fileName, partLetters, fileName == Rate3541File, StatementLines);
+    try {
+        ::LoadRateFile(RateFileFolder + "/" + fileName, partLetters, fileName == Rate3541File, StatementLines);
+    } catch (const EVxException& e) {
+        // The rates are USPS's published ones and do not ship with the program:
+        // a missing file says where the user puts it.
+        if (std::string_view(e.what()).rfind("Cannot open file", 0) != 0) throw;
+        throw EVxException(std::string(e.what()) + " The postage statement needs the rate file " + fileName +
+                           " that USPS publishes; place it in the folder " + RateFileFolder + ".");
+    }
 }
 
 void TVxPostageStatements::Write3602Statement(char kind, bool jul2026, std::int32_t listKey, std::int32_t listNumber,

@@ -3,6 +3,7 @@
 #include "statements/VxPostageStatements.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "platform/os/Paths.h"
 
@@ -27,7 +28,11 @@ void TVxPostageStatements::Begin(TVxPostalSort& engine, std::vector<std::string>
     if (auto* r = options.CurrentAs<TVxUSPS3541Data>(otUsps3541)) Statement3541 = *r;
     if (auto* r = options.CurrentAs<TVxUSPS3600Data>(otUsps3600)) Statement3600 = *r;
     if (auto* r = options.CurrentAs<TVxUSPS3602Data>(otUsps3602)) Statement3602 = *r;
-    if (RateFileFolder.empty()) RateFileFolder = vxos::ProgramDir() + "/forms";
+    if (RateFileFolder.empty()) {
+        // VX_RATE_FILE_FOLDER points a run at other rate files (the test fixtures' ones).
+        const char* folder = std::getenv("VX_RATE_FILE_FOLDER");
+        RateFileFolder = folder && *folder ? folder : vxos::ProgramDir() + "/forms";
+    }
     weightList_ = 0;
 }
 

@@ -15,7 +15,9 @@
 // headless road (`Roriravidev close-issue` in the Burn Test run mode, the
 // list carrying the committed fixture's cases), with its time, peak memory
 // and the time of each step from the lines the close logs. The work folder
-// is removed unless given.
+// is removed unless given. A list "Pristine.zcl" in a given work folder
+// (make-close-fixture <folder>/Pristine.zcl <subscribers> 1 --variety) is
+// copied instead of made, so runs of one list start alike.
 #include "bench/backup/BenchPipe.h"
 #include "foundation/system/VxProgramData.h"
 #include "foundation/system/VxUserData.h"
@@ -128,10 +130,20 @@ int main(int argc, char** argv)
         options.TemplateFile = program + "/listmeta.zcb";
         options.Count = count;
         options.Variety = parts == "all" || parts == "close";
+        // A given folder may hold an earlier run's list, mark and logs.
+        fs::remove(options.ListFile);
+        fs::remove(fs::path(options.ListFile).replace_extension(".ci-ok"));
+        fs::remove_all(folder + "/tmp");
         if (options.Variety) UseOwnHome(folder);
         auto start = Clock::now();
-        MakeCloseFixture(options);
-        std::printf("list        %d subscribers, made in %.1f s\n", count, Seconds(start));
+        const std::string pristine = folder + "/Pristine.zcl";
+        if (fs::exists(pristine)) {
+            fs::copy_file(pristine, options.ListFile, fs::copy_options::overwrite_existing);
+            std::printf("list        %s copied in %.1f s\n", pristine.c_str(), Seconds(start));
+        } else {
+            MakeCloseFixture(options);
+            std::printf("list        %d subscribers, made in %.1f s\n", count, Seconds(start));
+        }
 
         if (parts == "all" || parts == "addresses") {
             start = Clock::now();

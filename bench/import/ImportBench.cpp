@@ -1,7 +1,9 @@
 // The import's timings, run by hand from the program folder:
-//   bench-import [addresses]                        (default 100000)
+//   bench-import [addresses] [income] [statistics]  (default 100000 1000000 200000)
 // make-qpv2-folder writes a folder whose list "AA" holds that many address
-// numbers and about three auxiliary records each; the list is imported as
+// numbers and about three auxiliary records each, one income transaction
+// per subscriber and `income` more, and `statistics` carrier statistics
+// besides the planted ones; the list is imported as
 // the dialog does, and the time of each step and the peak memory printed.
 // Then the rows the import wrote are dumped as one isql script and loaded
 // by isql-fb into a new list from the template, timed the same way: the
@@ -90,7 +92,8 @@ std::string SqlLiteral(const TVxFBValue& value)
     return text + "'";
 }
 
-// Every row of the tables the import fills, as insert statements.
+// Every row of the tables the import fills, as insert statements (not the
+// bundle routes: a new set's trigger writes its default route itself).
 std::int64_t DumpRows(TPdmList& list, const std::string& scriptFile, const std::string& target)
 {
     std::ofstream script(scriptFile, std::ios::binary);
@@ -99,7 +102,10 @@ std::int64_t DumpRows(TPdmList& list, const std::string& scriptFile, const std::
     std::int64_t rows = 0;
     TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
     for (const char* table : {"TBL_RATE", "TBL_PROMO_RATE", "TBL_RACK", "TBL_AGENT", "TBL_CONTRACTOR",
-                              "TBL_DELIVERY_ROUTE", "TBL_ADDRESS", "TBL_PAYMENT", "TBL_MEMO"}) {
+                              "TBL_DELIVERY_ROUTE", "TBL_ADDRESS", "TBL_PAYMENT", "TBL_MEMO", "TBL_RACK_STATS",
+                              "TBL_AGENT_STATS", "TBL_CONTRACTOR_STATS", "TBL_DELIVERY_ROUTE_STATS",
+                              "TBL_INCOME_TRANSACTION", "TBL_INSERT", "TBL_INSERT_ROUTE", "TBL_SD_ROUTE",
+                              "TBL_SD_DROP", "TBL_MSG"}) {
         TVxFBQuery q(list.dbcList, t);
         q.SetSQL(std::string("select * from ") + table);
         q.ExecQuery();
@@ -125,6 +131,8 @@ std::int64_t DumpRows(TPdmList& list, const std::string& scriptFile, const std::
 int main(int argc, char** argv)
 {
     const int addresses = argc > 1 ? std::atoi(argv[1]) : 100000;
+    const int income = argc > 2 ? std::atoi(argv[2]) : 1000000;
+    const int statistics = argc > 3 ? std::atoi(argv[3]) : 200000;
     const fs::path home = fs::temp_directory_path() / ("bench-import-" + std::to_string(getpid()));
     for (const char* sub : {"config", "data", "machine"}) fs::create_directories(home / sub);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
@@ -133,9 +141,13 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string folder = (home / "QPV2").string();
     const std::string program = GetProgramDir();
-    RunTimed("make-qpv2-folder", {program + "/make-qpv2-folder", folder, "--addresses", std::to_string(addresses)});
-    std::printf("list AA: %d address numbers, %jd auxiliary records\n", addresses,
-                static_cast<std::intmax_t>(fs::file_size(folder + "/QPDATA/qpaxadAA.dat") / 221 - 1));
+    RunTimed("make-qpv2-folder", {program + "/make-qpv2-folder", folder, "--addresses", std::to_string(addresses),
+                                  "--income", std::to_string(income), "--statistics", std::to_string(statistics)});
+    auto records = [&folder](const char* kind, std::uintmax_t size) {
+        return static_cast<std::intmax_t>(fs::file_size(folder + "/QPDATA/qp" + kind + "AA.dat") / size - 1);
+    };
+    std::printf("list AA: %d address numbers, %jd auxiliary records, %jd income records, %jd carrier statistics\n",
+                addresses, records("axad", 221), records("ictr", 142), records("tcdr", 53));
 
     QApplication app(argc, argv);
     TVxToolConfig config(program);

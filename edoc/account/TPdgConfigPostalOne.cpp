@@ -4,6 +4,7 @@
 
 #include "edoc/session/MXEPIdentifiers.h"
 #include "edoc/session/TpdgMXEP.h"
+#include "edoc/setup/MXEPSetupRts.h"
 #include "foundation/forms/TPVxDBTextEdit.h"
 #include "foundation/forms/TPVxDBZIPEdit.h"
 #include "foundation/forms/VxFormHelpers.h"
@@ -710,14 +711,7 @@ void TPdgConfigPostalOne::VerifyConnection(bool periodical)
             d.PublicationNumber = DigitsOnly(number);
             d.PeriodicalPostOfficeZip = officeZip;
             d.MailClass = 'P';
-            if (GetConfigBool("List.PostalSort.Periodical.Pending.Enabled")) {
-                d.PeriodicalPending = 'Y';
-                d.PermitNumber = GetConfigString("List.PostalSort.Periodical.Pending.PermitNumber");
-                d.PermitType = "PP";
-                d.PermitZip4 = GetConfigString("List.PostalSort.Periodical.Pending.PermitZipPlus4");
-            } else {
-                d.PeriodicalPending = 'N';
-            }
+            SetPeriodicalPendingPermit(d);
             passed = d.TestPeriodicalConnection();
         } else {
             d.PermitType = "PI";

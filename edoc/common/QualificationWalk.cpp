@@ -173,6 +173,23 @@ void TQualificationWalk::NewDetail(const std::string& line)
     detailKey_ = detail_.DetailID;
 }
 
+void TQualificationWalk::SendSummaryFields(int messageCount, int versionBlocks)
+{
+    for (const std::string& command :
+         {std::string("set onePassPlannedOrActualFlag = P"),
+          "set TotalDocVersionWithPermitBlocksCount = " + std::to_string(versionBlocks),
+          "set TotalMessageCount = " + std::to_string(messageCount), std::string("set replace = No"),
+          std::string("set MixedMailFlag = No"), std::string("context /request/QualificationReportSummary"),
+          std::string("set ByPassSeamlessAcceptance = Yes"), "set dMMSection = " + dmmSection_,
+          std::string("set BatchManifestIndicator = No"), std::string("set customerQualificationReportID = 1"),
+          std::string("set FormType = ") + SummaryFormType(), "set preparedDate = " + preparedDate_,
+          std::string("set InformedAddressIndicator = No"), std::string("set logicalPhysicalBundleIndicator = P")})
+        d_.Send(command);
+    for (const auto& [name, value] : SummaryExtraFields())
+        d_.Send(std::string("set ") + name + " = " + value);
+    d_.Send("context /request/QualificationReportSummary/QualificationReportPreparer");
+}
+
 void TQualificationWalk::SendSummary(int messageCount, int versionBlocks)
 {
     d_.StartRequest("QualificationReportSummaryCreate");

@@ -60,7 +60,10 @@ protected:
     virtual void VisitHeader(const std::string& line) = 0;
     virtual TContainerRecord TakeContainer(const std::string& line) = 0;
     virtual TDetailRecord TakeDetail(const std::string& line) = 0;
-    virtual void SendSummaryFields(int messageCount, int versionBlocks) = 0;
+    // The summary's form type: "PE" for Periodicals, "SM" for Marketing Mail.
+    virtual const char* SummaryFormType() const = 0;
+    // Fields a class adds to the summary after the common ones.
+    virtual TFieldList SummaryExtraFields() const { return {}; }
     // The document versions of the current group, under documentVersionDataWithPermit.
     virtual void SendVersions() = 0;
     virtual TFieldList DetailFields(const TDetailRecord& r, const std::string& copies, const std::string& pieces) = 0;
@@ -82,6 +85,7 @@ private:
     void NewContainer(const std::string& line);
     void NewDetail(const std::string& line);
     void SendSummary(int messageCount, int versionBlocks);
+    void SendSummaryFields(int messageCount, int versionBlocks);
     void SendDetailMessage(const std::string& lastMessage, int versionBlocks);
     void SendContainer(const TContainerRecord& c, int index);
     void SendDetail(const TDetailRecord& r, int container, int index);

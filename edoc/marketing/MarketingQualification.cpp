@@ -99,20 +99,7 @@ private:
                 {"VersionID", r.VersionID}, {"Zone", ""}, {"ContainerDetailID", r.DetailID.substr(0, 9)}};
     }
 
-    void SendSummaryFields(int messageCount, int versionBlocks) override
-    {
-        for (const std::string& command :
-             {std::string("set onePassPlannedOrActualFlag = P"),
-              "set TotalDocVersionWithPermitBlocksCount = " + std::to_string(versionBlocks),
-              "set TotalMessageCount = " + std::to_string(messageCount), std::string("set replace = No"),
-              std::string("set MixedMailFlag = No"), std::string("context /request/QualificationReportSummary"),
-              std::string("set ByPassSeamlessAcceptance = Yes"), "set dMMSection = " + dmmSection_,
-              std::string("set BatchManifestIndicator = No"), std::string("set customerQualificationReportID = 1"),
-              std::string("set FormType = SM"), "set preparedDate = " + preparedDate_,
-              std::string("set InformedAddressIndicator = No"), std::string("set logicalPhysicalBundleIndicator = P"),
-              std::string("context /request/QualificationReportSummary/QualificationReportPreparer")})
-            d_.Send(command);
-    }
+    const char* SummaryFormType() const override { return "SM"; }
 
     void SendCharacteristic()
     {

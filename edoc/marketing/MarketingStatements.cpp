@@ -1,7 +1,7 @@
 // The Marketing Mail postage statements: one PostageStatementCreateRequest
 // (form "SM") per group of sort-table records with its line items; each
 // accepted statement's id, number and postage due are read back.
-#include "edoc/common/QualificationWalk.h"
+#include "edoc/common/CommonSteps.h"
 #include "edoc/periodicals/PeriodicalCodes.h"
 #include "edoc/periodicals/PeriodicalWalk.h"
 #include "edoc/session/EDocComparators.h"
@@ -163,25 +163,7 @@ private:
             d_.SendPermitFields();
             d_.Send("set publicationnumber = ");
         }
-        d_.Send("context /request/createPostageStatement/certificationData");
-        d_.Send("set contactName = " + d_.ContactName);
-        d_.Send("set phoneAreaCode = " + d_.PhoneAreaCode);
-        d_.Send("set phonePrefix = " + d_.PhonePrefix);
-        d_.Send("set phoneLast4 = " + d_.PhoneLast4);
-        d_.Send("context /request/createPostageStatement/containerCount");
-        d_.Send("set otherType = " + std::to_string(counts_.Others));
-        d_.Send("set pallets = " + std::to_string(counts_.Pallets));
-        d_.Send("set sacks = " + std::to_string(counts_.Sacks));
-        d_.Send("set trays1Mm = 0");
-        d_.Send("set trays2Emm = 0");
-        d_.Send("set trays2Mm = 0");
-        d_.Send("set traysFlat = " + std::to_string(counts_.FlatTrays));
-        d_.Send("context /request/createPostageStatement/documentVersionData");
-        d_.Send("Add 0");
-        d_.Send("Context 0");
-        d_.Send("set versionID = " + ColsTrim(*version_, 1, 10));
-        d_.Send("set versionName = " + ColsTrim(*version_, 11, 35));
-        d_.Send("set PieceWeight = " + pieceWeight);
+        SendStatementClosingBlocks(d_, "/request/createPostageStatement", counts_, *version_);
         if (characteristic_)
             for (const char* command : {"Context /request/QualificationReport/documentVersionData/0/MailCharacteristic",
                                         "List",

@@ -2,6 +2,7 @@
 // (the electronic PS Form 3541) with its line items, each statement's id and
 // postage due read back, and the statements of lists mailed together under a
 // combined list number wrapped in a combined mailing.
+#include "edoc/common/CommonSteps.h"
 #include "edoc/periodicals/PeriodicalCodes.h"
 #include "edoc/periodicals/PeriodicalWalk.h"
 #include "edoc/session/EDocComparators.h"
@@ -255,25 +256,7 @@ private:
             d_.Send("context /request/createPeriodicalStatement/mailingAgentData/permitPublicationData");
             d_.SendPermitBlock();
         }
-        d_.Send("context /request/createPeriodicalStatement/certificationData");
-        d_.Send("set contactName = " + d_.ContactName);
-        d_.Send("set phoneAreaCode = " + d_.PhoneAreaCode);
-        d_.Send("set phonePrefix = " + d_.PhonePrefix);
-        d_.Send("set phoneLast4 = " + d_.PhoneLast4);
-        d_.Send("context /request/createPeriodicalStatement/containerCount");
-        d_.Send("set otherType = " + std::to_string(counts_.Others));
-        d_.Send("set pallets = " + std::to_string(counts_.Pallets));
-        d_.Send("set sacks = " + std::to_string(counts_.Sacks));
-        d_.Send("set trays1Mm = 0");
-        d_.Send("set trays2Emm = 0");
-        d_.Send("set trays2Mm = 0");
-        d_.Send("set traysFlat = " + std::to_string(counts_.FlatTrays));
-        d_.Send("context /request/createPeriodicalStatement/documentVersionData");
-        d_.Send("Add 0");
-        d_.Send("Context 0");
-        d_.Send("set versionID = " + ColsTrim(*version, 1, 10));
-        d_.Send("set versionName = " + ColsTrim(*version, 11, 35));
-        d_.Send("set PieceWeight = " + ColsTrim(*version, 46, 10));
+        SendStatementClosingBlocks(d_, "/request/createPeriodicalStatement", counts_, *version);
         d_.Send("set adPercent = " + ColsTrim(*version, 56, 10));
     }
 

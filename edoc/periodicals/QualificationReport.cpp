@@ -102,20 +102,10 @@ private:
                 {"ServiceLevelIndicator", r.ServiceLevel}};
     }
 
-    void SendSummaryFields(int messageCount, int versionBlocks) override
+    const char* SummaryFormType() const override { return "PE"; }
+    TFieldList SummaryExtraFields() const override
     {
-        for (const std::string& command :
-             {std::string("set onePassPlannedOrActualFlag = P"),
-              "set TotalDocVersionWithPermitBlocksCount = " + std::to_string(versionBlocks),
-              "set TotalMessageCount = " + std::to_string(messageCount), std::string("set replace = No"),
-              std::string("set MixedMailFlag = No"), std::string("context /request/QualificationReportSummary"),
-              std::string("set ByPassSeamlessAcceptance = Yes"), "set dMMSection = " + dmmSection_,
-              std::string("set BatchManifestIndicator = No"), std::string("set customerQualificationReportID = 1"),
-              std::string("set FormType = PE"), "set preparedDate = " + preparedDate_,
-              std::string("set InformedAddressIndicator = No"), std::string("set logicalPhysicalBundleIndicator = P"),
-              std::string("set softwareVendorZAPOption = Y"), "set zoneMatrixDate = " + zoneMatrixDate_,
-              std::string("context /request/QualificationReportSummary/QualificationReportPreparer")})
-            d_.Send(command);
+        return {{"softwareVendorZAPOption", "Y"}, {"zoneMatrixDate", zoneMatrixDate_}};
     }
 
     void SendVersions() override

@@ -129,6 +129,18 @@ void RunSetupRoutines(TpdgMXEP& d)
 
 // ---------------------------------------------------------------- helpers
 
+void SetPeriodicalPendingPermit(TpdgMXEP& d)
+{
+    if (!GetConfigBool("List.PostalSort.Periodical.Pending.Enabled")) {
+        d.PeriodicalPending = 'N';
+        return;
+    }
+    d.PeriodicalPending = 'Y';
+    d.PermitNumber = GetConfigString("List.PostalSort.Periodical.Pending.PermitNumber");
+    d.PermitType = "PP";
+    d.PermitZip4 = GetConfigString("List.PostalSort.Periodical.Pending.PermitZipPlus4");
+}
+
 bool IsAllAsterisks(const std::string& text)
 {
     return !text.empty() && text.find_first_not_of('*') == std::string::npos;
@@ -203,14 +215,7 @@ std::string RunPostalOneTestSession(TpdgMXEP& d)
     d.CustomerGroupID = NewBase36TimestampID();
     if (GetConfigInt("List.Newspaper.Type") == 1) {
         d.MailClass = 'P';
-        if (GetConfigBool("List.PostalSort.Periodical.Pending.Enabled")) {
-            d.PeriodicalPending = 'Y';
-            d.PermitNumber = GetConfigString("List.PostalSort.Periodical.Pending.PermitNumber");
-            d.PermitType = "PP";
-            d.PermitZip4 = GetConfigString("List.PostalSort.Periodical.Pending.PermitZipPlus4");
-        } else {
-            d.PeriodicalPending = 'N';
-        }
+        SetPeriodicalPendingPermit(d);
     } else {
         d.MailClass = 'S';
         d.RateType = 'R';

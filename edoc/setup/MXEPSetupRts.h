@@ -57,6 +57,10 @@ bool CheckPasswordPair(TPostalOneSettingEntry& entry, TPostalOneSettingEntry& co
 // FormatMailerID (the publication number as "123-456") is the list set-up's,
 // listconfig/setup/ListSetupKeys.h.
 bool IsAllAsterisks(const std::string& text);
+// A Periodicals session's permit while the publication's Periodicals permit
+// is pending (List.PostalSort.Periodical.Pending.*): the pending permit of
+// type "PP" and PeriodicalPending 'Y'; otherwise only PeriodicalPending 'N'.
+void SetPeriodicalPendingPermit(TpdgMXEP& d);
 
 // ---- support-mode self-test at list opening ----
 void LogPostalOneSettings(TvxLogger* logger);

@@ -2,6 +2,7 @@
 #include "edoc/wizards/dgFullServiceWizard.h"
 
 #include "edoc/session/TpdgMXEP.h"
+#include "edoc/setup/MXEPSetupRts.h"
 #include "foundation/text/VxStrUtil.h"
 #include "shell/VxMainConfig.h"
 
@@ -73,12 +74,5 @@ void TPdgFullServiceWizard::SetTestIdentity(TpdgMXEP& d, int kind)
             permitZip.empty() ? Trim(GetConfigString("List.PostalSort.POE.ZIP")) : permitZip.substr(0, 5);
     }
     d.MailClass = 'P';
-    if (GetConfigBool("List.PostalSort.Periodical.Pending.Enabled")) {
-        d.PeriodicalPending = 'Y';
-        d.PermitNumber = GetConfigString("List.PostalSort.Periodical.Pending.PermitNumber");
-        d.PermitType = "PP";
-        d.PermitZip4 = GetConfigString("List.PostalSort.Periodical.Pending.PermitZipPlus4");
-    } else {
-        d.PeriodicalPending = 'N';
-    }
+    SetPeriodicalPendingPermit(d);
 }

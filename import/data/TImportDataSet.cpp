@@ -165,3 +165,40 @@ std::int64_t TImportDataSet::RowCount()
     q.Close();
     return count;
 }
+
+TVxFBValue TImportDataSet::FirstKey()
+{
+    CheckActive();
+    TVxFBQuery& q = Statement("select min(" + key_ + ") from " + table_);
+    q.ExecQuery();
+    TVxFBValue key = q.Fields(0).Value();
+    q.Close();
+    return key;
+}
+
+bool TImportDataSet::HasKey(const TVxFBValue& key)
+{
+    CheckActive();
+    TVxFBQuery& q = Statement("select count(*) from " + table_ + " where " + key_ + " = :KEY");
+    q.ParamByName("KEY").SetValue(key);
+    q.ExecQuery();
+    const bool found = q.Fields(0).AsInt64() > 0;
+    q.Close();
+    return found;
+}
+
+TVxFBValue TImportDataSet::FindKey(const std::vector<std::pair<std::string, TVxFBValue>>& match)
+{
+    CheckActive();
+    std::string where;
+    for (const auto& [column, value] : match) {
+        if (columns_.find(column) == columns_.end()) throw EVxException(name_ + ": Field '" + column + "' not found");
+        where += (where.empty() ? "" : " and ") + column + " = :" + column;
+    }
+    TVxFBQuery& q = Statement("select first 1 " + key_ + " from " + table_ + " where " + where + " order by " + key_);
+    for (const auto& [column, value] : match) q.ParamByName(column).SetValue(value);
+    q.ExecQuery();
+    const TVxFBValue key = q.Eof() ? TVxFBValue::Null() : TVxFBValue::FromInt(q.Fields(0).AsInt64());
+    q.Close();
+    return key;
+}

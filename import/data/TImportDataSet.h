@@ -62,8 +62,13 @@ public:
     void Cancel() { state_ = State::Browse; values_.clear(); }
     // Removes every row of the table.
     void DeleteAll();
+    // The key of the first row whose columns equal these values (null when none).
+    TVxFBValue FindKey(const std::vector<std::pair<std::string, TVxFBValue>>& match);
     // Rows the table holds now.
     std::int64_t RowCount();
+    // The lowest key of the table; null when it is empty.
+    TVxFBValue FirstKey();
+    bool HasKey(const TVxFBValue& key);
 
 private:
     enum class State { Browse, Insert, Edit };

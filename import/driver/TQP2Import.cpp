@@ -4,6 +4,7 @@
 #include "foundation/config/utListConfig.h"
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/text/VxStrUtil.h"
+#include "import/converters/ConvertReportDefinitions.h"
 #include "import/data/TPdmImport.h"
 #include "import/files/QP2Layouts.h"
 #include "import/files/QP2ListIndex.h"
@@ -37,18 +38,18 @@ struct TConverterStep {
 const TConverterStep kConverterSteps[] = {
     {"Now setting up the rates", &TQP2Import::ConvertRates},
     {"Now setting up the cdra file", &TQP2Import::ConvertCarriers},
-    {"Now setting up the cdra stat file", nullptr},
+    {"Now setting up the cdra stat file", &TQP2Import::ConvertCarrierStatistics},
     {"Now setting up the address file", &TQP2Import::ConvertAddresses},
     {"Now setting up the auxiliary address file", &TQP2Import::ConvertAuxiliaryAddresses},
-    {"Now setting up the income tran file", nullptr},
-    {"Now setting up the insert table", nullptr},
-    {"Now setting up the bundle route table", nullptr},
-    {"Now setting up the district stats table", nullptr},
-    {"Now setting up the message table", nullptr},
-    {"Now setting up the list info files", nullptr},
-    {"Now setting up the 3553 file", nullptr},
-    {"Now setting up the Cass Error file", nullptr},
-    {"RPRT Reports", nullptr},
+    {"Now setting up the income tran file", &TQP2Import::ConvertIncomeTransactions},
+    {"Now setting up the insert table", &TQP2Import::ConvertInserts},
+    {"Now setting up the bundle route table", &TQP2Import::ConvertBundleRoutes},
+    {"Now setting up the district stats table", &TQP2Import::ConvertDistrictStats},
+    {"Now setting up the message table", &TQP2Import::ConvertMessages},
+    {"Now setting up the list info files", &TQP2Import::ConvertListInfoFiles},
+    {"Now setting up the 3553 file", &TQP2Import::Convert3553Report},
+    {"Now setting up the Cass Error file", &TQP2Import::ConvertCassErrorReport},
+    {"RPRT Reports", &TQP2Import::ConvertImportReports},
 };
 
 constexpr const char* kMinimumVersion = "2.A6.03.23";
@@ -117,6 +118,12 @@ std::string TQP2Import::UserDataDir() const
     return dmUser ? dmUser->GetDataDir() : TPdmUser::DefaultDataDir();
 }
 
+void TQP2Import::SkipRecord(const std::string& logLine)
+{
+    ConversionLog.WriteLine(logLine);
+    ++skippedRecords_;
+}
+
 void TQP2Import::AddResult(const std::string& line) { ImportResults.push_back(line); }
 
 void TQP2Import::AddLogLinesToResults()
@@ -143,6 +150,8 @@ bool TQP2Import::ImportList(const std::string& storedName, const std::string& co
     State.ImportListCode = code;
     State.ResetCarrierAndZipMaps();
     State.SetUpIncomeAfterImport = false;
+    State.ResetRenewalNotice();
+    skippedRecords_ = 0;
 
     const std::string addressFile = qp2::FileName(State.ImportDataFolder, "addr", code);
     std::int64_t addressRecords = 0;
@@ -261,6 +270,9 @@ void TQP2Import::FinishList(const std::string& listName, const TStepOutcome& out
     } else {
         result = "Import for list " + listName + " completed";
         if (outcome.notBuilt > 0) result += " without " + std::to_string(outcome.notBuilt) + " steps";
+        if (skippedRecords_ > 0)
+            result += ", " + std::to_string(skippedRecords_) + " records skipped (see " +
+                      fs::path(ConversionLog.FileName()).filename().string() + ")";
         ImportStatusDialog->AddProgress(result);
         ImportStatusDialog->AddProgress("Auditing the imported list...");
         ReleaseImportConfig();
@@ -406,6 +418,14 @@ void TQP2Import::CreateImportConfig()
     importConfig_->Tree().List.User_Name.SetAsString(UserName());
     Pause();
 }
+
+TutListConfigRootNode& TQP2Import::ImportListConfigRoot()
+{
+    if (!importConfig_) throw EVxException("The import's configuration is not set up");
+    return importConfig_->Tree();
+}
+
+void TQP2Import::ConvertImportReports() { ConvertReportDefinitions(dmImport(), 'I', ImportStatusDialog); }
 
 void TQP2Import::ReleaseImportConfig()
 {

@@ -32,6 +32,8 @@ class TImportDataSet;
 class TListConfigSession;
 class TPdmImport;
 class TVxPythonVar;
+namespace utListConfig { class TutListConfigRootNode; }
+using utListConfig::TutListConfigRootNode;
 
 class TQP2Import {
 public:
@@ -79,6 +81,16 @@ public:
     void ConvertCarriers();
     void ConvertAddresses();
     void ConvertAuxiliaryAddresses();
+    void ConvertCarrierStatistics();
+    void ConvertIncomeTransactions();
+    void ConvertInserts();
+    void ConvertBundleRoutes();
+    void ConvertDistrictStats();
+    void ConvertMessages();
+    void ConvertListInfoFiles();
+    void Convert3553Report();
+    void ConvertCassErrorReport();
+    void ConvertImportReports();  // the report definitions, mode "I"
 
     // The import data module over the open list, its datasets opened (the
     // driver's step before the converters), and its end: commit or roll
@@ -90,11 +102,18 @@ public:
     TConversionLog ConversionLog;
     IVxStatusProgress* ImportStatusDialog = nullptr;
     TPdmImport& dmImport() { return *dmImport_; }
+    // The import's own configuration tree, bound to the new list.
+    TutListConfigRootNode& ImportListConfigRoot();
 
     // A converter's "modal result is Cancel" test; keeps the window alive.
     bool CancelRequested();
     // The information line after every fifth record.
     void CountLine(const std::string& label, std::int64_t count);
+    // A record that cannot be converted (a date that does not convert): its
+    // log line is written and the conversion goes on with the next record;
+    // the list's result line counts such records.
+    void SkipRecord(const std::string& logLine);
+    std::int64_t SkippedRecords() const { return skippedRecords_; }
 
 private:
     struct TStepOutcome {
@@ -109,6 +128,7 @@ private:
     std::string UserDataDir() const;
 
     bool cancelled_ = false;
+    std::int64_t skippedRecords_ = 0;
     std::unique_ptr<TPdmImport> dmImport_;
     std::unique_ptr<TVxPythonVar> exchange_;
     std::unique_ptr<TListConfigSession> importConfig_;

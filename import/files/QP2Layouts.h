@@ -13,11 +13,24 @@ constexpr std::size_t kAddressSize = 397;
 constexpr std::size_t kAuxAddressSize = 221;
 constexpr std::size_t kCarrierSize = 334;
 constexpr std::size_t kPromoRateFileSize = 3020;
+constexpr std::size_t kCarrierStatsSize = 53;
+constexpr std::size_t kIncomeTranSize = 142;
+constexpr std::size_t kInsertSize = 11013;
+constexpr std::size_t kRouteSize = 2532;      // bundle routes and statistics districts
+constexpr std::size_t kMessageSize = 17460;   // 180 lines of 97 bytes
+
+// Bundle route and district records: 156 drops of 5 bytes after the name.
+constexpr std::size_t kRouteNameOffset = 1;
+constexpr std::size_t kRouteNameMax = 30;
+constexpr std::size_t kRouteDropOffset = 32;
+constexpr std::size_t kRouteDropSize = 5;
+constexpr int kRouteDrops = 156;
 
 // General information record.
 constexpr std::size_t kRateTableOffset = 15942;   // entry n (1..20) at 15942 + (n - 1) x 151
 constexpr std::size_t kRateEntrySize = 151;
 constexpr int kRateEntries = 20;
+constexpr std::size_t kIncomeSwitchOffset = 20410;
 constexpr std::size_t kTaxDistrictFlagOffset = 20445;
 constexpr std::size_t kVersionOffset = 21603;
 constexpr std::size_t kVersionMaxLength = 20;

@@ -40,12 +40,22 @@ struct TImportState {
     TPresenceMap AddressMap;
     TPresenceMap ZipMap;
     bool SetUpIncomeAfterImport = false;
+    // Left by the message conversion for the subscription schedule; a list
+    // without a message file keeps the values of a fresh list, not those of
+    // the list imported before it.
+    int RenewalNoticeCount = 0;
+    bool ExpirationNoticeSwitch = false;
 
     // The four carrier maps of 1,000 and the ZIP map of 100,000 positions.
     void ResetCarrierAndZipMaps()
     {
         for (TPresenceMap* map : {&RackMap, &DealerMap, &ContractorMap, &RouteMap}) map->Reset(1000);
         ZipMap.Reset(100000);
+    }
+    void ResetRenewalNotice()
+    {
+        RenewalNoticeCount = 0;
+        ExpirationNoticeSwitch = false;
     }
     // One position per address record, rounded up to a multiple of 100.
     void ResetAddressMap(std::int64_t addressRecords)

@@ -12,18 +12,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kGoldenLog = std::string(VX_SOURCE_DIR) + "/testdata/import/DailyHerald_cnv.log";
+const std::string kGoldenFolder = std::string(VX_SOURCE_DIR) + "/testdata/import/";
 
-TEST_F(ImportFixture, TheGeneratedListImportsWithItsGoldenLog)
+// The golden files are made again by running this test with VX_UPDATE_GOLDEN set.
+void CompareWithGolden(const std::string& actual, const std::string& goldenFile)
 {
-    Run({"AA"});
+    if (std::getenv("VX_UPDATE_GOLDEN")) std::ofstream(goldenFile, std::ios::binary) << actual;
+    std::ifstream in(goldenFile, std::ios::binary);
+    const std::string golden((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(actual, golden) << goldenFile;
+}
+
+TEST_F(ImportFixture, TheGeneratedListsImportWithTheirGoldenLogsAndCounts)
+{
+    Run({"AA", "AB"});
     ASSERT_EQ(import.ImportResults,
-              std::vector<std::string>{"Import for list Daily Herald completed without 10 steps and the audit was successful."});
-    const std::string log = ReadFile(dataDir + "/Daily Herald_cnv.log");
-    if (std::getenv("VX_UPDATE_GOLDEN")) std::ofstream(kGoldenLog, std::ios::binary) << log;
-    EXPECT_EQ(log, ReadFile(kGoldenLog));
+              (std::vector<std::string>{"Import for list Daily Herald completed, 2 records skipped "
+                                        "(see Daily Herald_cnv.log) and the audit was successful.",
+                                        "",
+                                        "Import for list Weekly Shopper completed, 2 records skipped "
+                                        "(see Weekly Shopper_cnv.log) and the audit was successful."}));
+    // Every list table with its row count, one "TABLE rows" line each.
+    auto tableCounts = [this](const std::string& listFile) {
+        std::string counts;
+        for (const std::string& table :
+             Rows(listFile, "select trim(RDB$RELATION_NAME) from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0 and "
+                            "RDB$VIEW_BLR is null order by RDB$RELATION_NAME"))
+            counts += table + " " + Rows(listFile, "select count(*) from " + table)[0] + "\n";
+        return counts;
+    };
+    for (const std::string name : {"Daily Herald", "Weekly Shopper"}) {
+        std::string golden = name;
+        golden.erase(std::remove(golden.begin(), golden.end(), ' '), golden.end());
+        CompareWithGolden(ReadFile(dataDir + "/" + name + "_cnv.log"), kGoldenFolder + golden + "_cnv.log");
+        CompareWithGolden(tableCounts(dataDir + "/" + name + ".zcl"), kGoldenFolder + golden + ".counts");
+        list.CloseList();
+    }
     EXPECT_TRUE(warnings.empty());
-    EXPECT_FALSE(list.IsListOpen());
 }
 
 TEST_F(ImportFixture, ChosenRowsOfTheNewList)
@@ -69,7 +94,8 @@ TEST_F(ImportFixture, ChosenRowsOfTheNewList)
     EXPECT_EQ(Rows(file, "select MEMO_TYPE, MEMO_DATE, DELIVERY_ROUTE, LINE1 from TBL_MEMO where ADDRESS_ID = 1 "
                          "order by MEMO_ID"),
               (std::vector<std::string>{"2|06/01/1999|1|Vacation stop", "1|06/01/2023|null|START route 1000",
-                                        "1|06/02/2023|0|Called"}));
+                                        "1|06/02/2023|0|Called", "1|06/01/2023|0|START by mail",
+                                        "1|06/01/2023|0|Carrier complaint"}));
 
     // Carriers: weekday draws, balances beyond the limit, the route's drop location.
     EXPECT_EQ(Rows(file, "select NP_DRAW_MON, NP_DRAW_TUE, NP_DRAW_WED, NP_UNIT_COST_TUE, NAME_FIRST, NAME_LAST "

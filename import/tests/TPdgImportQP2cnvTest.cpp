@@ -60,7 +60,8 @@ TEST_F(ImportDialog, ImportsTheTickedListsAndShowsTheResults)
     dialog.actImport->trigger();
     ASSERT_EQ(shownResults.size(), 1u);
     EXPECT_EQ(shownResults[0],
-              std::vector<std::string>{"Import for list Weekly Shopper completed without 10 steps and the audit was successful."});
+              std::vector<std::string>{"Import for list Weekly Shopper completed, 2 records skipped (see "
+                                       "Weekly Shopper_cnv.log) and the audit was successful."});
     EXPECT_TRUE(std::filesystem::exists(dataDir + "/Weekly Shopper.zcl"));
     EXPECT_FALSE(std::filesystem::exists(dataDir + "/Daily Herald.zcl"));
     EXPECT_TRUE(dialog.actImport->isEnabled());

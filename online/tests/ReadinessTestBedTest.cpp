@@ -126,6 +126,8 @@ TEST_F(ReadinessTestBedTest, ARunWhereEveryTestPassesSendsTheLogAndRecordsIt)
     EXPECT_EQ(Text("lblResults"), "The test results have been sent to Vextorial.");
     EXPECT_EQ(Text("lblFinalResults"), "All Tests Passed Successfully");
     EXPECT_TRUE(GetConfigBool("User.AllTestsOK"));
+    // What the start after "-VXRT" reads to keep the program open.
+    EXPECT_TRUE(GetConfigBool("User.AllTestsPassed"));
     EXPECT_FALSE(GetConfigBool("User.Update.Update on Exit"));
     EXPECT_TRUE(FinishEnabled());
     EXPECT_NE(SentLogs().find("test.log"), std::string::npos) << SentLogs();
@@ -158,6 +160,7 @@ TEST_F(ReadinessTestBedTest, AFailedCheckOrARaisingTestCountsAsFailedAndKeepsAll
         EXPECT_EQ(Text("lblResults"), "The test results have been sent to Vextorial.");
         EXPECT_EQ(Text("lblFinalResults"), "...");
         EXPECT_FALSE(GetConfigBool("User.AllTestsOK"));
+        EXPECT_FALSE(GetConfigBool("User.AllTestsPassed"));
         EXPECT_FALSE(bed->Listener()->TestOK());
         EXPECT_NE(TestLog().find("ServiceListTest started...\n" + c.logLine + "\nServiceListTest ended\n"),
                   std::string::npos)

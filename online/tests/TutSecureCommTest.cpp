@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <random>
 
 using namespace shelltest;
@@ -188,7 +190,11 @@ TEST_F(SecureCommTest, TheBackupListingIsSavedForAChoice)
     runner->SetArgument(listing);
     runner->SetRestoreChoice(true);
     Run(&TutSecureComm::ListRestore);
-    EXPECT_NE(ReadFile(listing).find("Weekly Daily 2026-12-01 1.zcb"), std::string::npos);
+    // The backups alone: none of the shell's prompt or timing lines.
+    const std::string saved = ReadFile(listing);
+    EXPECT_EQ(saved.rfind("Weekly Daily 2026-12-01 1.zcb\t", 0), 0u) << saved;
+    EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 1) << saved;
+    EXPECT_EQ(saved.substr(saved.size() - 2), "\r\n") << saved;
     EXPECT_NE(Commands().find("list_auto_backups"), std::string::npos);
     EXPECT_EQ(Commands().find("pre_restore_backup"), std::string::npos);
 }

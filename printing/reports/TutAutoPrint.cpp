@@ -12,6 +12,7 @@
 #include "shell/TPdmList.h"
 
 #include <fstream>
+#include <iostream>
 
 namespace {
 
@@ -230,9 +231,14 @@ bool TutAutoPrint::PrintOne(TvxPrintChoices& request)
     }
     dialog_.CallerChoices = nullptr;
     dialog_.Log = saved;
-    if (!printed)
-        Log("Report " + id + " was not printed: " +
-            (dialog_.NotPrintedReason.empty() ? std::string("nothing was printed.") : dialog_.NotPrintedReason));
+    if (!printed) {
+        // The verb's caller reads why on its error output too.
+        const std::string line = "Report " + id + " was not printed: " +
+                                 (dialog_.NotPrintedReason.empty() ? std::string("nothing was printed.")
+                                                                   : dialog_.NotPrintedReason);
+        Log(line);
+        std::cerr << line << std::endl;
+    }
     return printed;
 }
 

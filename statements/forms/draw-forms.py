@@ -6,7 +6,7 @@ document on its line and column, with the formula fields of the postage.
 
     draw-forms.py <forms-folder>
 
-writes <forms-folder>/USPS_3541, USPS_3541_jul2026, USPS_3600, USPS_8125, and USPS_3602r, USPS_3602n (the
+writes <forms-folder>/USPS_3541, USPS_3541_jul2026, USPS_3600, USPS_8125, USPS_3526a, and USPS_3602r, USPS_3602n (the
 editions up to January 2026) with USPS_3602r_jul2026, USPS_3602n_jul2026. The build packs
 each folder once per edition; the editions of a family share one drawing."""
 import os
@@ -776,12 +776,116 @@ def form_8125():
     return f
 
 
+def flag_box(f, name, top, left, caption):
+    """A check box showing an X for a datum of 1."""
+    f.field(name, top, left, 0.12, 0.13, hidden=True)
+    f.checks(top, left, 0, [(name + "x", caption)])
+    f.fields[-1] = f.fields[-1][:6] + ('=@IF(%s,"X")' % name,) + f.fields[-1][7:]
+
+
+def form_3526():
+    """PS Form 3526, the yearly statement of ownership, management and
+    circulation of a Periodicals publication: the publication, its people,
+    the owners and bondholders, the circulation table of line 15 (average
+    of the preceding 12 months beside the issue nearest to filing) and the
+    electronic copies of line 16."""
+    f = Form("Facsimile PS Form 3526 - Statement of Ownership, Management, and Circulation")
+    f.page("Items 1 to 11: the publication, its people and its owners")
+    f.text(0.5, 0.95, "Kind of publication", 6)
+    # The kind and the electronic copies come as 1 or 0: their boxes show an X.
+    flag_box(f, "regular", 1.02, 0.5, "Paid (regular)")
+    flag_box(f, "requester", 1.02, 2.1, "Requester")
+    f.labelled("1. Publication title", "box1", 1.45, 0.5, 3.6)
+    f.labelled("2. Publication number", "box2", 1.45, 4.3, 1.6)
+    f.labelled("3. Filing date", "box3", 1.45, 6.1, 1.8)
+    f.labelled("4. Issue frequency", "box4", 1.9, 0.5, 3.6)
+    f.labelled("5. Number of issues published annually", "box5", 1.9, 4.3, 1.6)
+    f.labelled("6. Annual subscription price", "box6", 1.9, 6.1, 1.8)
+    f.labelled("7. Complete mailing address of known office of publication", "box7", 2.35, 0.5, 4.8, 0.5)
+    f.labelled("Contact person", "box7b", 2.35, 5.5, 2.4)
+    f.labelled("Telephone", "box7c", 2.75, 5.5, 2.4)
+    f.labelled("8. Complete mailing address of headquarters or general business office of publisher",
+               "box8", 3.1, 0.5, 7.4, 0.5)
+    f.text(0.5, 3.82, "9. Full names and complete mailing addresses of publisher, editor and managing editor", 6)
+    f.labelled("Publisher", "box9pn", 4.0, 0.5, 7.4, 0.5)
+    f.labelled("Editor", "box9en", 4.7, 0.5, 7.4, 0.5)
+    f.labelled("Managing editor", "box9me", 5.4, 0.5, 7.4, 0.5)
+    f.labelled("10. Owner (full name)", "box10a", 6.1, 0.5, 3.6, 0.5)
+    f.labelled("Complete mailing address", "box10b", 6.1, 4.3, 3.6, 0.5)
+    f.labelled("11. Known bondholders, mortgagees and other security holders (full name)", "box11a", 6.8, 0.5,
+               3.6, 0.5)
+    f.labelled("Complete mailing address", "box11b", 6.8, 4.3, 3.6, 0.5)
+    f.checks(7.45, 0.5, 0, [("box11c", "None")])
+
+    f.page("Items 12 to 17: tax status, circulation and publication of the statement")
+    f.text(0.5, 0.95, "12. Tax status (for completion by nonprofit organizations authorized to mail at nonprofit prices)", 6)
+    f.checks(1.02, 0.5, 2.6, [("box12a", "Has not changed during preceding 12 months"),
+                              ("box12b", "Has changed during preceding 12 months")])
+    f.labelled("13. Publication title", "box13", 1.45, 0.5, 3.6)
+    f.labelled("14. Issue date for circulation data below", "box14", 1.45, 4.3, 1.6)
+    f.labelled("15. Extent and nature of circulation", "box15", 1.9, 0.5, 3.6)
+    y = 2.25
+    f.box(0.5, y, 7.4, 0.3, shade=True)
+    f.text(4.85, y + 0.12, "Average no. copies each issue", 5.5, anchor="middle")
+    f.text(4.85, y + 0.24, "during preceding 12 months", 5.5, anchor="middle")
+    f.text(6.45, y + 0.12, "No. copies of single issue", 5.5, anchor="middle")
+    f.text(6.45, y + 0.24, "published nearest to filing date", 5.5, anchor="middle")
+    y += 0.4
+    rows = [("a", "Total number of copies (net press run)", "lnacol"),
+            ("b(1)", "Paid or requested outside-county mail subscriptions", "lnb1col"),
+            ("b(2)", "Paid or requested in-county mail subscriptions", "lnb2col"),
+            ("b(3)", "Sales through dealers, carriers, street vendors, counter sales", "lnb3col"),
+            ("b(4)", "Paid or requested distribution by other classes of mail", "lnb4col"),
+            ("c", "Total paid or requested distribution (sum of 15b)", None),
+            ("d(1)", "Free or nominal rate outside-county copies", "lnd1col"),
+            ("d(2)", "Free or nominal rate in-county copies", "lnd2col"),
+            ("d(3)", "Free or nominal rate copies mailed at other classes", "lnd3col"),
+            ("d(4)", "Free or nominal rate distribution outside the mail", "lnd4col"),
+            ("e", "Total free or nominal rate distribution (sum of 15d)", None),
+            ("f", "Total distribution (sum of 15c and 15e)", None),
+            ("g", "Copies not distributed", "lngcol"),
+            ("h", "Total (sum of 15f and 15g)", None),
+            ("i", "Percent paid or requested (15c divided by 15f times 100)", None)]
+    sums = {"c": "{0}b1{1}+{0}b2{1}+{0}b3{1}+{0}b4{1}", "e": "{0}d1{1}+{0}d2{1}+{0}d3{1}+{0}d4{1}",
+            "f": "{0}c{1}+{0}e{1}", "h": "{0}f{1}+{0}g{1}"}
+    for label, caption, name in rows:
+        f.text(COL_LINE + 0.02, y + 0.11, label, 6.5, bold=True)
+        f.text(COL_DESC, y + 0.11, caption, 6)
+        for col, left in (("1", 4.2), ("2", 5.8)):
+            if name:
+                f.field(name + col, y, left, 1.3, 0.13)
+            elif label in sums:
+                f.field("ln%s%s" % (label, "col" + col), y, left, 1.3, 0.13,
+                        value="=@ROUND(" + sums[label].format("ln", "col" + col) + ",0)")
+            else:
+                f.field("lnicol" + col, y, left, 1.3, 0.13,
+                        value="=@IF(lnfcol{0},@ROUND(lnccol{0}*100/@MAX(lnfcol{0},1),2))".format(col))
+        y += 0.2
+    y += 0.15
+    f.text(0.5, y, "16. Electronic copy circulation", 6)
+    flag_box(f, "tciecn", y + 0.07, 0.5, "The publication counts electronic copies")
+    y += 0.3
+    f.text(COL_DESC, y + 0.11, "a. Paid electronic copies", 6)
+    f.field("pg3lnacol1", y, 4.2, 1.3, 0.13)
+    f.field("pg3lnacol2", y, 5.8, 1.3, 0.13)
+    y += 0.25
+    f.checks(y, 0.5, 0, [("box16e", "I certify that 50% of all my distributed copies (electronic and print) are paid "
+                                    "above a nominal price")])
+    y += 0.4
+    f.text(0.5, y, "17. Publication of statement of ownership", 6)
+    f.checks(y + 0.07, 0.5, 0, [("box16a", "The statement will be printed in the issue of this publication dated")])
+    f.field("box16b", y + 0.05, 4.6, 1.4, 0.15)
+    f.checks(y + 0.3, 0.5, 0, [("box16c", "Publication not required")])
+    return f
+
+
 if __name__ == "__main__":
     target = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
     form_3541().write(os.path.join(target, "USPS_3541"))
     form_3541_jul2026().write(os.path.join(target, "USPS_3541_jul2026"))
     form_3600().write(os.path.join(target, "USPS_3600"))
     form_8125().write(os.path.join(target, "USPS_8125"))
+    form_3526().write(os.path.join(target, "USPS_3526a"))
     for kind in ("R", "N"):
         form_3602(kind, False).write(os.path.join(target, "USPS_3602%s" % kind.lower()))
         form_3602(kind, True).write(os.path.join(target, "USPS_3602%s_jul2026" % kind.lower()))

@@ -3,7 +3,9 @@
 //
 //   make-close-fixture <list.zcl>                 the committed 500-subscriber fixture,
 //                                                 built from testdata/closeissue/close500.sql
-//   make-close-fixture <list.zcl> count [seed]    a generated list (seed 1 when not given)
+//   make-close-fixture <list.zcl> count [seed] [--variety]
+//                                                 a generated list (seed 1 when not given),
+//                                                 with the committed fixture's cases
 //   make-close-fixture --sql <out.sql>            the committed fixture's rows as SQL
 //
 // The template is the program folder's listmeta.zcb, the ZIPs and routes
@@ -23,7 +25,8 @@ const std::string kCommittedSql = std::string(VX_SOURCE_DIR) + "/testdata/closei
 
 int Usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s <list.zcl> [count [seed]]\n       %s --sql <out.sql>\n", program, program);
+    std::fprintf(stderr, "usage: %s <list.zcl> [count [seed] [--variety]]\n       %s --sql <out.sql>\n", program,
+                 program);
     return 2;
 }
 
@@ -31,6 +34,8 @@ int Usage(const char* program)
 
 int main(int argc, char** argv)
 {
+    const bool variety = argc > 3 && std::string(argv[argc - 1]) == "--variety";
+    if (variety) --argc;
     if (argc < 2 || argc > 4) return Usage(argv[0]);
     const std::string templateFile = TPVxProgramData().GetProgramFolder() + "/listmeta.zcb";
     try {
@@ -44,7 +49,7 @@ int main(int argc, char** argv)
             std::printf("%s: the committed fixture's rows\n", argv[2]);
             return 0;
         }
-        if (argc == 2) {
+        if (argc == 2 && !variety) {
             MakeCommittedFixture(argv[1], templateFile, kCommittedSql);
             std::printf("%s: the committed fixture, 500 subscribers ready to close\n", argv[1]);
             return 0;
@@ -53,6 +58,7 @@ int main(int argc, char** argv)
         options.ListFile = argv[1];
         options.TemplateFile = templateFile;
         options.Count = std::stoi(argv[2]);
+        options.Variety = variety;
         if (argc > 3) options.Seed = static_cast<std::uint32_t>(std::stoul(argv[3]));
         MakeCloseFixture(options);
         std::printf("%s: %d subscribers ready to close\n", options.ListFile.c_str(), options.Count);

@@ -5,11 +5,15 @@
 // statement to a "file:" printer, so the Mailings page offers Send to USPS....
 //
 //   make-edoc-fixture <list.zcl> [--class P|S] [--entry-points 1|2] [--count N]
+//                     [--rate-files DIR]
 //
 // The program runs in the Burn Test run mode (no box waits for an answer);
 // the user's run mode is put back afterwards. The statement lands beside
-// the list as "<list>-statement.pdf". Exit status 0 when the list holds the
-// mailing and its printed statement, 1 otherwise, 2 on bad arguments.
+// the list as "<list>-statement.pdf". USPS's rate files do not ship: the
+// statement reads the test rate files of testdata/statements/forms (or the
+// folder --rate-files names) through VX_RATE_FILE_FOLDER, set for these
+// runs only. Exit status 0 when the list holds the mailing and its printed
+// statement, 1 otherwise, 2 on bad arguments.
 #include "foundation/system/VxProgramData.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/system/utCrypto.h"
@@ -36,11 +40,13 @@ struct TOptions {
     char MailClass = 'P';
     int EntryPoints = 2;
     int Count = 60;
+    std::string RateFiles = VX_SOURCE_DIR "/testdata/statements/forms";
 };
 
 int Usage(const char* program)
 {
-    std::fprintf(stderr, "usage: %s <list.zcl> [--class P|S] [--entry-points 1|2] [--count N]\n", program);
+    std::fprintf(stderr, "usage: %s <list.zcl> [--class P|S] [--entry-points 1|2] [--count N] [--rate-files DIR]\n",
+                 program);
     return 2;
 }
 
@@ -54,6 +60,7 @@ bool ParseArguments(int argc, char** argv, TOptions& options)
         else if (name == "--entry-points" && (value == "1" || value == "2")) options.EntryPoints = value[0] - '0';
         else if (name == "--count" && value.find_first_not_of("0123456789") == std::string::npos && value.size() < 6)
             options.Count = std::stoi(value);
+        else if (name == "--rate-files" && !value.empty()) options.RateFiles = value;
         else return false;
     }
     return argc % 2 == 0 && options.Count > 0;
@@ -120,12 +127,15 @@ void Configure(const TOptions& options)
 }
 
 // Runs a program of the program folder in the Burn Test run mode (set
-// again for every run: a run may leave another mode behind); its output
-// goes to ours.
-bool Run(const std::string& program, const QStringList& arguments)
+// again for every run: a run may leave another mode behind) with the
+// statement's rate files; its output goes to ours.
+bool Run(const std::string& program, const QStringList& arguments, const TOptions& options)
 {
     TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
     QProcess run;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VX_RATE_FILE_FOLDER", QString::fromStdString(options.RateFiles));
+    run.setProcessEnvironment(environment);
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     run.start(QString::fromStdString(TPVxProgramData().GetProgramFolder() + "/" + program), arguments);
     if (!run.waitForFinished(-1)) return false;
@@ -172,10 +182,11 @@ int main(int argc, char** argv)
         if (const auto dot = statement.rfind(".zcl"); dot != std::string::npos) statement.erase(dot);
         statement += "-statement.pdf";
         const QString list = QString::fromStdString(options.ListFile);
-        const bool closed = Run("Roriravidev", {"close-issue", list});
+        const bool closed = Run("Roriravidev", {"close-issue", list}, options);
         const bool printed =
             closed && Run("Roriravidev", {"print-report", list, options.MailClass == 'P' ? "0K" : "0U",
-                                          QString::fromStdString("file:" + statement)});
+                                          QString::fromStdString("file:" + statement)},
+                                      options);
         user.SetRunMode(runMode);
         if (!closed || !printed || !MailingReady(options)) {
             std::fprintf(stderr, "make-edoc-fixture: %s\n",

@@ -1,4 +1,4 @@
-// make-qpv2-folder DIR [--addresses N] [--seed S]: writes DIR/QPDATA, a QPv2
+// make-qpv2-folder DIR [--addresses N] [--seed S] [--income N] [--statistics N]: writes DIR/QPDATA, a QPv2
 // folder of two lists to import (see QP2Folder.h). Exit 0 when written,
 // 1 when a file cannot be written, 2 on bad arguments.
 #include "tools/make-qpv2-folder/QP2Folder.h"
@@ -12,7 +12,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: make-qpv2-folder DIR [--addresses N] [--seed S]\n");
+    std::fprintf(stderr, "usage: make-qpv2-folder DIR [--addresses N] [--seed S] [--income N] [--statistics N]\n");
     return 2;
 }
 
@@ -31,9 +31,11 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         long value = 0;
-        if ((arg == "--addresses" || arg == "--seed") && i + 1 < argc) {
+        if ((arg == "--addresses" || arg == "--seed" || arg == "--income" || arg == "--statistics") && i + 1 < argc) {
             if (!ParseNumber(argv[++i], value)) return Usage();
             if (arg == "--addresses") options.Addresses = static_cast<int>(value);
+            else if (arg == "--income") options.IncomeRecords = static_cast<int>(value);
+            else if (arg == "--statistics") options.CarrierStatistics = static_cast<int>(value);
             else options.Seed = static_cast<std::uint32_t>(value);
         } else if (!arg.empty() && arg[0] != '-' && options.Folder.empty()) {
             options.Folder = arg;

@@ -4,6 +4,8 @@
 #include "base/VxException.h"
 #include "import/files/QP2Encodings.h"
 #include "import/files/QP2Layouts.h"
+#include "tools/make-qpv2-folder/QP2DataFiles.h"
+#include "tools/make-qpv2-folder/ListInfoFiles.h"
 
 #include <array>
 #include <filesystem>
@@ -92,6 +94,7 @@ TQP2Record GeneralInfo()
                  0x60);
     PutRateEntry(r, BaseEntry(4), "Sunday", {{{"1 year", 48, 52.00, 0}, {"", 0, 0, 0}, {"", 0, 0, 0}, {"", 0, 0, 0}}},
                  0x40);
+    PutByte(r, qp2::kIncomeSwitchOffset, 1);
     PutByte(r, qp2::kTaxDistrictFlagOffset, 1);
     PutShortString(r, qp2::kVersionOffset, "2.A6.03.23", qp2::kVersionMaxLength);
     return r;
@@ -390,6 +393,8 @@ TQP2Record ListIndexRecord(const std::string& name, const std::string& code)
 
 }  // namespace
 
+void WriteQP2File(const std::string& path, const std::vector<TQP2Record>& records) { WriteFile(path, records); }
+
 void MakeQP2Folder(const TQP2FolderOptions& options)
 {
     if (options.Addresses < 7) throw EVxException("A QPv2 folder holds at least 7 addresses per list");
@@ -407,5 +412,12 @@ void MakeQP2Folder(const TQP2FolderOptions& options)
         WriteFile(qp2::FileName(data, "cdra", code), Carriers());
         WriteFile(qp2::FileName(data, "addr", code), Addresses(options.Addresses, draw));
         WriteFile(qp2::FileName(data, "axad", code), AuxiliaryAddresses(options.Addresses, draw));
+        WriteFile(qp2::FileName(data, "tcdr", code), CarrierStatistics(options.CarrierStatistics));
+        WriteFile(qp2::FileName(data, "ictr", code), IncomeTransactions(options.Addresses, options.IncomeRecords));
+        WriteFile(qp2::FileName(data, "isrt", code), Inserts());
+        WriteFile(qp2::FileName(data, "rout", code), BundleRoutes());
+        WriteFile(qp2::FileName(data, "dist", code), StatisticsDistricts());
+        WriteFile(qp2::FileName(data, "mssg", code), Messages());
+        WriteListInfoFiles(data, code);
     }
 }

@@ -2,8 +2,9 @@
 // index QPLIST.SYS of two lists, "Daily Herald" (code "AA") and "Weekly
 // Shopper" (code "AB"), and per list the files the import reads: general
 // information (qpgifl), list configuration (qplcfg), carriers (qpcdra),
-// addresses (qpaddr), auxiliary addresses (qpaxad) and promotional rates
-// (qpport). Unread bytes are zero. The same options give the same bytes.
+// addresses (qpaddr), auxiliary addresses (qpaxad), promotional rates
+// (qpport), the data files of QP2DataFiles.h and the list set-up of
+// ListInfoFiles.h. Unread bytes are zero. The same options give the same bytes.
 //
 // Each list begins with the planted records below (numbers are address
 // numbers) and then holds made-up subscribers up to `Addresses`, each with
@@ -28,14 +29,21 @@
 //   record.
 #pragma once
 
+#include "import/files/QP2Encodings.h"
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TQP2FolderOptions {
     std::string Folder;     // the installation folder; QPDATA is made in it
     int Addresses = 20;     // address numbers per list (at least the planted 7)
     std::uint32_t Seed = 1;
+    int IncomeRecords = 0;      // made-up income transactions beyond one per subscriber
+    int CarrierStatistics = 0;  // made-up carrier statistics beyond the planted ones
 };
 
 // Raises EVxException when a file cannot be written.
 void MakeQP2Folder(const TQP2FolderOptions& options);
+// Writes a record file whole under an exclusive lock.
+void WriteQP2File(const std::string& path, const std::vector<TQP2Record>& records);

@@ -21,6 +21,7 @@
 #include "shell/TPdmList.h"
 #include "shell/VxStatusProgress.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -133,6 +134,11 @@ void PrintRun(TReportExecute& exec, TvxPrintChoices& choices, IVxStatusProgress&
     IReportPrinting* printing = ReportPrinting();
     if (!printing)
         throw EVxException("Printing is not available: the report " + entry.AlphaReportID + " was not printed");
+    // A form report whose run gave no form would print an empty job: a failure, not a print.
+    if (entry.OutputReportType == ortForm &&
+        std::none_of(exec.PrintJobLines.begin(), exec.PrintJobLines.end(),
+                     [](const std::string& line) { return line.rfind("<form ", 0) == 0; }))
+        throw EVxException("The report " + entry.AlphaReportID + " gave no form to print");
     const bool label = engine == TReportEngineKind::Label;
     if (label)
         SetLabelOutputCode(exec);

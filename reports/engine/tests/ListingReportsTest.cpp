@@ -217,6 +217,52 @@ TEST_F(ListingReportsTest, RouteStatisticsKeepToTheAskedIssues)
     EXPECT_TRUE(std::regex_search(text, std::regex("Total issues: +6 "))) << text;
 }
 
+// Issue counts are INTEGER columns: a count above 32,767 prints whole in
+// the route, dealer and rack statistics listings.
+TEST_F(ListingReportsTest, StatisticsCountsAboveSixteenBitsPrintWhole)
+{
+    ASSERT_EQ(setupError_, "");
+    const std::string list = folder_->File("Wide.zcl");
+    fs::copy_file(list_, list);
+    {
+        TVxFBDatabase db;
+        db.DatabaseName = list;
+        db.Connect();
+        TVxFBTransaction tr(db);
+        TVxFBQuery q(db, tr);
+        for (const char* sql :
+             {"update TBL_DELIVERY_ROUTE_STATS set NP_CARRIER_COLLECT = 40001, NP_OFFICE_PAY = 40000 "
+              "where DELIVERY_ROUTE_ID = 3 and CLOSE_ISSUE_DATE = '2026-06-24'",
+              "update TBL_AGENT_STATS set NP_DRAW = 40000 where AGENT_ID = 2 and CLOSE_ISSUE_DATE = '2026-06-24'",
+              "update TBL_RACK_STATS set NP_DRAW = 65536"}) {
+            q.SetSQL(sql);
+            q.ExecQuery();
+            q.Close();
+        }
+        tr.Commit();
+        db.Disconnect();
+    }
+    // 0S asks for every issue again (another test stores a narrower range).
+    const struct {
+        const char* id;
+        const char* answers;
+        std::string pattern;
+    } cases[] = {
+        {"0S", " --answer 1=01/01/2000 --answer 2=12/31/2099",
+         " 3 Route 3 +06-24-2026 +1 +40001 +40000 +3\\.45 +0\\.00"},
+        {"1O", "", " 2 Corner Store 2 +06-24-2026 +40000 +2 +10\\.00 +8\\.00 +2\\.00"},
+        {"1P", "", "-20[0-9][0-9] +65536 "},
+    };
+    for (const auto& c : cases) {
+        const std::string job = folder_->File(std::string("wide-") + c.id + ".xml");
+        const std::string run = Tool("report-tool") + " --reports '" + folder_->File("reports") + "' run " + c.id +
+                                " --list '" + list + "'" + c.answers + " --out '" + job + "' >/dev/null 2>&1";
+        ASSERT_EQ(Status(std::system(run.c_str())), 0) << c.id;
+        const std::string text = ReadFile(job);
+        EXPECT_TRUE(std::regex_search(text, std::regex(c.pattern))) << c.id << ": " << c.pattern << "\n" << text;
+    }
+}
+
 // The labels go to the label engine's CSV file: one label a subscriber,
 // with the name, the address block and, on the mailing labels, the route.
 TEST_F(ListingReportsTest, LabelsHoldEverySubscribersAddress)

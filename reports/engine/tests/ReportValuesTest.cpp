@@ -75,7 +75,8 @@ TEST(ReportFieldsTest, DictionariesHaveTheirSizesAndFitTheirAreas)
             }
         }
     }
-    const std::map<int, std::size_t> stated = {{3, 23867}, {4, 221}, {7, 514},  {9, 334},  {10, 47},
+    // Cdra-stat holds its issue counts in 32 bits: 52 bytes rather than 47.
+    const std::map<int, std::size_t> stated = {{3, 23867}, {4, 221}, {7, 514},  {9, 334},  {10, 52},
                                                {14, 34920}, {16, 1478}, {28, 292}, {30, 582}, {35, 142}};
     for (const auto& [kind, size] : stated)
         EXPECT_EQ(ReportArea(kind).size(), size) << "kind " << kind;

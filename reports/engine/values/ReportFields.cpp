@@ -297,12 +297,15 @@ DictionaryText CdraStatText()
 {
     constexpr int rack = 1, dealer = 2, contractor = 3, route = 4;
     DictionaryText t;
+    // The copy counts of an issue are INTEGER columns: 32 bits, printed
+    // as wide as the 16-bit counts they once were.
+    const FieldSpec count = I32().W(6);
     t.Add(U8()).Add(I16()).Add(Date()).Add(U8());  // 0-2, 3 the kind byte
     for (int lane : {rack, dealer})
-        for (const FieldSpec& s : {I16(), I16(), R6(), Dbl(), Dbl(), Dbl(), I16()})
+        for (const FieldSpec& s : {count, count, R6(), Dbl(), Dbl(), Dbl(), count})
             t.Add(s.OnLane(lane));  // 4-10, 11-17
     t.Add(U8().OnLane(contractor)).Add(Txt(15).OnLane(contractor)).Add(Dbl().OnLane(contractor));  // 18-20
-    for (const FieldSpec& s : {I16(), I16(), R6(), I16(), I16(), R6(), I16(), I16(), R6(), U16()})
+    for (const FieldSpec& s : {count, count, R6(), count, count, R6(), count, count, R6(), U16()})
         t.Add(s.OnLane(route));  // 21-30
     return t;
 }
@@ -405,7 +408,7 @@ struct AreaDef {
 const AreaDef kFileAreas[] = {
     {2, ConfigureText, 0},          {3, GeneralInforText, 23867}, {4, AuxAddressText, 221},
     {7, AddressText, 514},          {8, DistrictText, 2532},       {9, CdraText, 334},
-    {10, CdraStatText, 47},         {14, MessagesText, 34920},     {16, ListConfigText, 1478},
+    {10, CdraStatText, 52},         {14, MessagesText, 34920},     {16, ListConfigText, 1478},
     {18, InsertText, 0},            {28, PeriodicalControlText, 292}, {30, MarketingControlText, 582},
     {35, IncomeText, 142},
 };

@@ -18,6 +18,12 @@ extern int ScheduledMessageNumber;
 
 // Every window empty: from 01/02/1900 to 01/01/1900, which selects nothing.
 void ClearNoticeWindows(TReportExecute& exec);
+// The dates a close planned for its renewal reports ("SR_RT", ordinary
+// mode): its renewal, requester (second series), new-subscriber and gift
+// windows become the run's notice windows (the expire messages take the
+// expiration date, on or before; the samples stay empty), and its
+// expiration thresholds the cut-offs of the expiration list.
+void TakeCloseRenewalDates(TReportExecute& exec);
 // The windows of a scheduled run: for each kind asked (renewals, new
 // subscribers, samples, requesters) message 1 or 4 sets its first window,
 // 2 or 5 the second, 3 or 6 the third. Gives the notice code: a blank, the

@@ -3,11 +3,16 @@
 // keys, the notice and parameter rows in TBL_PAYMENT, the empty selection.
 #include "reports/gather/tests/GatherTestList.h"
 
+#include "closeissue/CloseRenewalRules.h"
+#include "closeissue/TPdgCloseIssue.h"
+
 #include "reports/gather/renewals/RenewalNoticeRun.h"
 #include "reports/gather/renewals/RenewalNotices.h"
 #include "reports/gather/run/GatherState.h"
 #include "platform/ui/MessageBox.h"
 
+#include <algorithm>
+#include <iterator>
 #include <tuple>
 
 namespace {
@@ -157,6 +162,46 @@ TEST_F(RenewalNoticesTest, ParameterRowsRepeatWithTheSameAnchor)
     state_.NoticeRenewals = true;
     EXPECT_EQ(Run(), 0);
     EXPECT_EQ(Column(parameters), (std::vector<std::string>{ids_[0] + " 42 RM1 Dt Rg", ids_[0] + " 51 -"}));
+}
+
+// The close's renewal series selects by the windows the close planned: a
+// weekly close on Friday 01/05/2024 with the first renewal and the new-
+// subscriber messages gives 01/22-01/28 (from the third Monday after) to
+// renewals and 12/18-12/24 (from the third Monday before) to new subscribers.
+TEST_F(RenewalNoticesTest, TheClosesPlannedWindowsFindItsDueSubscribers)
+{
+    closeissue::TRenewalSettings settings;
+    settings.frequency = closeissue::kNotifyWeekly;
+    settings.automaticExpiration = true;
+    settings.currentExpireDays = 30;
+    settings.closeDate = EncodeDate(2024, 1, 5);
+    closeissue::TRenewalMessages messages;
+    messages.renewal.first = true;
+    messages.newSubscribers.first = true;
+    const closeissue::TRenewalPlan plan = closeissue::PlanRenewals(settings, messages);
+    const closeissue::TRenewalWindows windowsBefore = closeissue::RenewalWindows;
+    TDateTime thresholdsBefore[5];
+    std::copy(std::begin(closeissue::ExpirationDates), std::end(closeissue::ExpirationDates), thresholdsBefore);
+    closeissue::RenewalWindows = plan.windows;
+    std::copy(plan.thresholds.begin(), plan.thresholds.end(), std::begin(closeissue::ExpirationDates));
+    TakeCloseRenewalDates(engine_);
+    closeissue::RenewalWindows = windowsBefore;
+    std::copy(std::begin(thresholdsBefore), std::end(thresholdsBefore), std::begin(closeissue::ExpirationDates));
+
+    Subscriber(0, "2024-01-24", "NOTICE_DELIVERY_TYPE_ID = 1");
+    Subscriber(1, "2024-02-24", "NOTICE_DELIVERY_TYPE_ID = 1");  // not due yet
+    Exec("update TBL_ADDRESS set NOTICE_TYPE_ID = 2, NP_PAY_TYPE_ID = 1, NP_STATUS_ID = 1, STOP_FLAG = 'F', "
+         "EXTEND = 'F', INITIAL_START_DATE = '2023-12-20', NOTICE_DELIVERY_TYPE_ID = 1 where ADDRESS_ID = " + ids_[2]);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Column("select ADDRESS_ID || ' ' || DESCRIPTION from TBL_PAYMENT where PAYMENT_CODE_ID = 36 "
+                     "order by PAYMENT_ID"),
+              (std::vector<std::string>{ids_[0] + " Rnwl MSg 1", ids_[2] + " New MSg 1"}));
+    // The expiration list takes the close's thresholds: the current one 30
+    // days back, the new subscribers' 0 days back, the others none.
+    EXPECT_EQ(GatherRun.RenewalCutoffs, (std::array<TDateTime, 4>{EncodeDate(2023, 12, 6), 0, 0, 0}));
+    EXPECT_EQ(GatherRun.InitialStartCutoff, EncodeDate(2024, 1, 5));
+    GatherRun.InitialStartCutoff = 0;
+    GatherRun.RenewalCutoffs = {};
 }
 
 TEST_F(RenewalNoticesTest, AnEmptySelectionWritesNothing)

@@ -57,7 +57,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: report-tool [--reports DIR] symbols | code WORD... | image FILE OUT | catalog | "
                          "save LIST ID | load LIST ID OUT | run ID --list LIST [--answer N=TEXT]... [--out JOB.xml] "
-                         "[--printer NAME [--driver D] [--output FILE]] [--form-3526 OK|Cancel] | run-all --list LIST --out DIR | "
+                         "[--printer NAME [--driver D] [--output FILE]] [--form-3526 OK|Cancel] | "
+                         "run-all --list LIST --out DIR | "
                          "series LIST ROUTINE SUBDIVISION MM/DD/YYYY [SET] | "
                          "reprint LIST ARCHIVE_ID --printer NAME [--label SUBSCRIBER_ID] [--driver D] [--output F] | "
                          "fields LIST ADDRESS_ID... | "

@@ -106,6 +106,8 @@ TEST_F(Form3526Print, OkPrintsTheStatementOnItsFormAndArchivesIt)
     // 15f 1100, 15h 1200, 15i 90.91 percent.
     for (const char* figure : {"700", "1000", "1100", "1200", "90.91"})
         EXPECT_NE(text.find(figure), std::string::npos) << figure << "\n" << text;
+    // The percentage with its two decimals only.
+    EXPECT_EQ(text.find("90.910"), std::string::npos) << text;
     const std::vector<std::string> archived = ArchivedDocuments();
     ASSERT_EQ(archived.size(), 1u);
     EXPECT_EQ(archived[0].rfind("3526a\r\n<data>", 0), 0u) << archived[0];

@@ -859,7 +859,7 @@ def form_3526():
                         value="=@ROUND(" + sums[label].format("ln", "col" + col) + ",0)")
             else:
                 f.field("lnicol" + col, y, left, 1.3, 0.13,
-                        value="=@IF(lnfcol{0},@ROUND(lnccol{0}*100/@MAX(lnfcol{0},1),2))".format(col))
+                        value="=@ROUND(@IF(lnfcol{0},lnccol{0}*100/@MAX(lnfcol{0},1)),2)".format(col))
         y += 0.2
     y += 0.15
     f.text(0.5, y, "16. Electronic copy circulation", 6)

@@ -1,6 +1,7 @@
 // report-tool run, series and reprint.
 #include "tools/report-tool/RunCommand.h"
 
+#include "foundation/system/VxOsUtil.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/os/Paths.h"
@@ -12,9 +13,11 @@
 #include "reports/engine/runner/PrintArchivedReport.h"
 #include "reports/engine/runner/ReportEntryPoints.h"
 #include "reports/engine/runner/ReportPrinting.h"
+#include "reports/gather/forms/Form3526Document.h"
 #include "reports/gather/run/GatherReportData.h"
 #include "shell/TPdmList.h"
 #include "shell/TPdmProgram.h"
+#include "tools/tool-config/VxToolConfig.h"
 #include "tools/report-tool/PrintCommand.h"
 
 #include <unistd.h>
@@ -25,6 +28,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -318,11 +322,16 @@ bool RunRunCommand(const std::vector<std::string>& args)
     std::string listFile, jobFile;
     TPrintTarget target;
     std::vector<std::pair<int, std::string>> answers;
+    std::string form3526;
     const bool parsed = ParseOptions(args, 2, [&](const std::string& name, const std::string& value) {
         if (name == "--list") {
             listFile = value;
         } else if (name == "--out") {
             jobFile = value;
+        } else if (name == "--form-3526") {
+            if (value != "OK" && value != "Cancel")
+                return false;
+            form3526 = value;
         } else if (name == "--answer") {
             const std::size_t equals = value.find('=');
             const int n = equals == std::string::npos ? 0 : std::atoi(value.substr(0, equals).c_str());
@@ -354,6 +363,15 @@ bool RunRunCommand(const std::vector<std::string>& args)
         choices.PrintFileName = jobFile;
     } else {
         session.UseJobFile(jobFile);
+    }
+    // The Form 3526 dialog answered as given: the statement is the one the
+    // list's configuration holds. The configuration comes after the printer,
+    // which would otherwise apply the user's saved printer choices.
+    std::optional<TVxToolConfig> config;
+    if (!form3526.empty()) {
+        config.emplace(GetProgramDir());
+        session.List.BindListConfig();
+        ExecuteForm3526Dialog = [ok = form3526 == "OK"] { return ok; };
     }
     const int result = RunReportOutput(exec, choices);
     if (result != 1)

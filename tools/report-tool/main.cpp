@@ -7,11 +7,12 @@
 //   report-tool [--reports DIR] save LIST ID     the definition file's settings saved as the list's copy
 //   report-tool [--reports DIR] load LIST ID OUT the definition and the list's copy: bytes 0-2885
 //   report-tool [--reports DIR] run ID --list LIST [--answer N=TEXT]... [--out JOB.xml]
-//               [--printer NAME [--driver D] [--output FILE]]
+//               [--printer NAME [--driver D] [--output FILE]] [--form-3526 OK|Cancel]
 //                                                the report run as the print dialog runs it, unasked (the
 //                                                answers saved to the list's copy first): printed, and/or
 //                                                its job written to JOB.xml; "result -1" and no job when it
-//                                                was cancelled or found no records
+//                                                was cancelled or found no records; --form-3526 answers the
+//                                                Form 3526 dialog over the statement the list holds
 //   report-tool [--reports DIR] run-all --list LIST --out DIR
 //                                                every catalog report unasked to DIR/<ID>.pdf (labels
 //                                                .lbl): ID<TAB>printed<TAB>PAGES, ID<TAB>no records or
@@ -56,7 +57,8 @@ int Usage()
 {
     std::fprintf(stderr, "usage: report-tool [--reports DIR] symbols | code WORD... | image FILE OUT | catalog | "
                          "save LIST ID | load LIST ID OUT | run ID --list LIST [--answer N=TEXT]... [--out JOB.xml] "
-                         "[--printer NAME [--driver D] [--output FILE]] | run-all --list LIST --out DIR | "
+                         "[--printer NAME [--driver D] [--output FILE]] [--form-3526 OK|Cancel] | "
+                         "run-all --list LIST --out DIR | "
                          "series LIST ROUTINE SUBDIVISION MM/DD/YYYY [SET] | "
                          "reprint LIST ARCHIVE_ID --printer NAME [--label SUBSCRIBER_ID] [--driver D] [--output F] | "
                          "fields LIST ADDRESS_ID... | "

@@ -159,7 +159,7 @@ TEST_F(ImportFixture, ListSetUpFromTheSaturationFiles)
 
     EXPECT_EQ(Rows(file, "select NOTIFY_FREQUENCY, AUTOMATICALLY_EXPIRE, SEND_EXPIRATION_NOTICE from "
                          "TBL_SUB_SCHEDULE"),
-              std::vector<std::string> {"1|F|F"});
+              std::vector<std::string> {"1|F|T"});  // message 4's renewal text turns expiration notices on
     EXPECT_EQ(Rows(file, "select ABC_ZONE_DESC_2, ABC_CATEGORY_DESC_01, CARRIER_COMP_CATEGORY, "
                          "CARRIER_COLLECT_CATEGORY from TBL_AUDIT_REPORTING"),
               std::vector<std::string> {" |Home delivery|1|1"});

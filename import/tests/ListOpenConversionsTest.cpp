@@ -128,9 +128,12 @@ TEST_F(ListOpenConversionsTest, FlaggedConversionsRunOnceAndClearTheirFlags)
     EXPECT_EQ(Rows(file, "select count(*) from TBL_AUDIT_DETAIL"), std::vector<std::string> {"37"});
 
     // Dealer draws 5 and 3 with returns 2: 6 copies and 2 returns; route
-    // 995 counts in the mail categories.
+    // 995 counts in the mail categories. The imported carrier statistics
+    // of the folder count beside them.
     EXPECT_EQ(Rows(file, "select ZONE_ID, DOW, CATEGORY_ID, AUDIT_COUNT from TBL_AUDIT_STATS order by AUDIT_STATS_ID"),
-              (std::vector<std::string> {"2|1|3|6", "2|1|1|2", "1|1|7|4"}));
+              (std::vector<std::string> {"2|5|3|17", "2|5|1|3", "2|1|3|6", "2|1|1|2", "2|1|3|8", "2|1|3|2",
+                                         "2|5|1|4", "2|5|1|110", "2|5|1|2", "2|5|3|5", "2|5|2|1", "1|5|1|4",
+                                         "1|5|2|110", "1|5|7|2", "1|5|2|5", "1|5|2|1", "1|1|7|4"}));
 
     // Memo record part 13 without "START": part 12, carrier delivery.
     EXPECT_EQ(Rows(file, "select MEMO_ID, RECORD_PART, DELIVERY_TYPE_ID, STATUS from TBL_MEMO order by MEMO_ID"),

@@ -133,6 +133,15 @@ void WriteBundleRoutes(TWriter& w)
     w.Sql("set generator GEN_TBL_BDR_ROUTE_ID to 3");
 }
 
+// What the bundle tops print beside the newspaper draw: the carriers'
+// shopper draws of the weekday and the racks' drop locations.
+void WriteBundleDrops(TWriter& w)
+{
+    w.Sql("update TBL_DELIVERY_ROUTE set SHOPPER_DRAW_WED = NP_DRAW_WED + 10 where DELIVERY_ROUTE_ID < 995");
+    w.Sql("update TBL_AGENT set SHOPPER_DRAW_WED = 2 * NP_DRAW_WED");
+    w.Sql("update TBL_RACK set DROP_LOCATION = 'Rack ' || RACK_ID || ', Main Street'");
+}
+
 // June's earned income of every subscriber: a year of 54.00 earned day by day.
 void WriteIncome(TWriter& w)
 {
@@ -160,6 +169,7 @@ void WriteSampleReportRows(const std::string& listFile)
     WriteCarrierStatistics(w);
     WriteContractorBill(w);
     WriteBundleRoutes(w);
+    WriteBundleDrops(w);
     WriteIncome(w);
     tr.Commit();
     db.Disconnect();

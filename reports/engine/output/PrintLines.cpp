@@ -127,13 +127,22 @@ void ReportSetUp(int& line)
     }
 }
 
+// The large-print bundle tops print an XML document, so their texts go in
+// escaped: when titled by their ID, and when the close runs them under the
+// subdivision of their set.
+bool XmlDocumentReport()
+{
+    const std::string outputID = X().OutputReportID.substr(0, 2);
+    const std::string id = CurrentReport ? CurrentReport->AlphaReportID : std::string();
+    return outputID == "2T" || outputID == "3C" || id == "2T" || id == "3C";
+}
+
 // The text of a text field as the composition prints it.
 std::string TextValue(int kind, int number, const std::uint8_t* address, const std::uint8_t* record, unsigned options,
                       std::uint16_t width, bool wholeLine)
 {
     std::string text = ReadAreaText(address);
-    const std::string outputID = X().OutputReportID.substr(0, 2);
-    if (outputID == "2T" || outputID == "3C")
+    if (XmlDocumentReport())
         text = EscapeXmlText(text);
     const std::size_t maxLength = record[7];
     if (kind == 7 && (number == 60 || number == 61) && AddressField("NAME_TYPE_ID")[0] != 2) {

@@ -246,6 +246,8 @@ bool ResolveField(const std::uint8_t* record, int& kind, int& number, int& type,
                 return false;
             subscript = ReadInt16(FieldAddress(record[4], index->Parent ? record[6] : 1));
         }
+        if (const int message = SelectNoticeMessage(kind, *field); message > 0)
+            subscript = message;
     }
     address = FieldAddress(number, subscript);
     type = field->Type;

@@ -41,7 +41,9 @@ TSymbolCode LastFetched = 0;
 bool IsMemoryKind(int kind) { return kind == kMemoryFileKind || (kind >= 61 && kind <= 80 && kind != 71 && kind != 73); }
 bool IsFileKind(int kind) { return kind >= 1 && kind <= 50 && kind != kMemoryFileKind; }
 
-int MessageSubscript()
+constexpr int kMessagesKind = 14, kMessageGroup = 0;
+
+int NoticeMessage()
 {
     const std::string id = RunReportID();
     if (id != "0C" && id != "0O" && id != "0P" && id != "2J" && id != "2C")
@@ -364,6 +366,15 @@ bool SelectFieldArea(int kind)
     return X().CurrentKind != 0;
 }
 
+int SelectNoticeMessage(int kind, const FieldDescriptor& field)
+{
+    const int message = kind == kMessagesKind ? NoticeMessage() : 0;
+    if (message <= 0)
+        return 0;
+    SelectGroupElement(kMessageGroup, message);
+    return field.Parent == kMessageGroup + 1 ? message : 0;
+}
+
 void ReportInformation(const std::string& text)
 {
     if (!X().Quiet)
@@ -428,8 +439,7 @@ void FetchOperand()
             ReportRunLimit("field " + std::to_string(number) + " is not in the dictionary of kind " + std::to_string(kind));
         int subscript = 1;
         if (field->Parent) {
-            const int message = kind == 14 ? MessageSubscript() : 0;
-            if (message > 0) {
+            if (const int message = SelectNoticeMessage(kind, *field); message > 0) {
                 subscript = message;
             } else {
                 FetchSubscript();

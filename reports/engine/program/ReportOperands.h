@@ -9,6 +9,8 @@
 
 #include <string>
 
+struct FieldDescriptor;
+
 constexpr int kRelationIn = 10;
 
 void FetchOperand();
@@ -32,6 +34,11 @@ long long LenientNumber(const std::string& text);
 // Selects the area of a field's kind; a kind without one shows the
 // undefined-file box and keeps the previous area (false when there is none).
 bool SelectFieldArea(int kind);
+// In the notice reports a Messages field shows the current notice's
+// message: for a field of the selected kind, selects that message and
+// answers it when the field is the message itself (its subscript); 0 when
+// the field's own subscript applies.
+int SelectNoticeMessage(int kind, const FieldDescriptor& field);
 // The information box of the engine, unless the run is quiet.
 void ReportInformation(const std::string& text);
 // The text of an operand (a text field's characters, or its storage read

@@ -316,6 +316,19 @@ FieldDescriptor* SelectedField(int number)
     return &SelectedDictionary[static_cast<std::size_t>(number)];
 }
 
+void SelectGroupElement(int group, int element)
+{
+    FieldDescriptor* entry = SelectedField(group);
+    if (!entry)
+        ReportRunLimit("field " + std::to_string(group) + " is not in the dictionary of kind " +
+                       std::to_string(ReportExecute.CurrentKind));
+    const int index = element == 0 ? 1 : element;
+    if (index < 1 || index > entry->ElementCount)
+        ReportRunLimit("subscript " + std::to_string(element) + " is outside 1 to " +
+                       std::to_string(entry->ElementCount));
+    entry->Subscript = static_cast<std::uint16_t>(index - 1);
+}
+
 std::uint8_t* FieldAddress(int number, int subscript)
 {
     const FieldDescriptor* field = SelectedField(number);
@@ -328,11 +341,7 @@ std::uint8_t* FieldAddress(int number, int subscript)
     while (parent > 0) {
         FieldDescriptor& group = SelectedDictionary[static_cast<std::size_t>(parent - 1)];
         if (first) {
-            const int element = subscript == 0 ? 1 : subscript;
-            if (element < 1 || element > group.ElementCount)
-                ReportRunLimit("subscript " + std::to_string(subscript) + " is outside 1 to " +
-                               std::to_string(group.ElementCount));
-            group.Subscript = static_cast<std::uint16_t>(element - 1);
+            SelectGroupElement(parent - 1, subscript);
             first = false;
         }
         offset += group.Offset + static_cast<std::size_t>(group.Subscript) * group.ElementSize;

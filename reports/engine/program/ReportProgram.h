@@ -48,6 +48,9 @@ bool SelectReportArea(int kind);
 // The address of field n of the selected area with subscript s (0 counts
 // as 1); sets the enclosing group's current subscript.
 std::uint8_t* FieldAddress(int number, int subscript);
+// Sets the current element (0 counts as 1) of array group `group` of the
+// selected dictionary; an element outside the group stops the run.
+void SelectGroupElement(int group, int element);
 // The descriptor of field n of the selected dictionary (null when none).
 FieldDescriptor* SelectedField(int number);
 

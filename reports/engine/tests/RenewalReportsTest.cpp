@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <regex>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -114,6 +115,41 @@ TEST_F(RenewalReportsTest, RenewalLogCountsTheRenewalRowsOfTheIssue)
     const std::string log = PdfText("2M");
     EXPECT_TRUE(std::regex_search(log, std::regex("Total entries: +" + rows + "\\b"))) << log;
     EXPECT_TRUE(std::regex_search(log, std::regex("Code +36 +entries: +" + notices + "\\b"))) << log;
+}
+
+// Each invoice prints its own notice's message: a first notice message 1, a
+// second notice message 2, a new subscriber's first notice message 7, and a
+// notice whose message the list lacks none of them.
+TEST_F(RenewalReportsTest, EachInvoicePrintsItsOwnNoticesMessage)
+{
+    const std::map<std::string, std::string> texts = {
+        {"Rnwl MSg 1", "Your subscription ends soon. Please renew."},
+        {"Rnwl MSg 2", "Second notice: please renew today."},
+        {"New MSg 1", "Welcome! Your introductory subscription ends soon."}};
+    std::multiset<std::string> expected, printed;
+    std::istringstream notices(
+        Query("select ADDRESS_ID || '|' || coalesce(DESCRIPTION, '') from TBL_PAYMENT where PAYMENT_CODE_ID = 36"));
+    for (std::string row; std::getline(notices, row);) {
+        const std::string id = row.substr(0, row.find('|')), key = row.substr(row.find('|') + 1);
+        expected.insert(id + " " + (texts.count(key) ? texts.at(key) : "(none)"));
+    }
+    ASSERT_GT(Occurrences(Query("select DESCRIPTION from TBL_PAYMENT where PAYMENT_CODE_ID = 36"), "Rnwl MSg 2"), 0);
+
+    const std::string invoices = Archived("0C");
+    const std::string heading = "RENEWAL INVOICE";
+    for (std::size_t at = invoices.find(heading); at != std::string::npos;) {
+        const std::size_t next = invoices.find(heading, at + heading.size());
+        const std::string invoice = invoices.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        std::smatch account;
+        ASSERT_TRUE(std::regex_search(invoice, account, std::regex("Account: +(\\d+)"))) << invoice;
+        std::string message = "(none)";
+        for (const auto& [key, text] : texts)
+            if (invoice.find(text) != std::string::npos)
+                message = text;
+        printed.insert(account[1].str() + " " + message);
+        at = next;
+    }
+    EXPECT_EQ(printed, expected);
 }
 
 }  // namespace

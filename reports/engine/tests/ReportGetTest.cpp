@@ -9,6 +9,7 @@
 #include "reports/engine/tests/ReportRunFixture.h"
 
 #include <regex>
+#include <tuple>
 
 namespace reporttest {
 namespace {
@@ -181,6 +182,69 @@ TEST_F(ReportGetTest, ContractorChargesMergeWithRouteStatistics)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("4"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("3"), std::string::npos) << lines[1];
+}
+
+// The messages of MSG_TYPE_ID t and MSG_NO n, message (t - 1) * 6 + n, each
+// of two lines.
+class NoticeMessagesTest : public ReportGetTest {
+protected:
+    void SetUp() override
+    {
+        ReportGetTest::SetUp();
+        Exec("delete from TBL_MSG");
+        int id = 900;
+        for (const auto& [type, number, text] : {std::tuple {1, 1, "One"}, {1, 2, "Two"}, {2, 1, "Seven"},
+                                                 {4, 1, "Nineteen"}, {5, 6, "Thirty"}, {6, 6, "Thirty-six"}})
+            Exec("insert into TBL_MSG (MSG_ID, MSG_TYPE_ID, MSG_NO, MSG) values (" + std::to_string(++id) + ", " +
+                 std::to_string(type) + ", " + std::to_string(number) + ", '" + text + "' || ascii_char(13) || "
+                 "ascii_char(10) || 'and " + text + "')");
+    }
+
+    static std::string Printed(const std::string& line)
+    {
+        std::smatch text;
+        return std::regex_search(line, text, std::regex(R"(CDATA\[(.*?) *\]\])")) ? text[1].str() : line;
+    }
+};
+
+// Every message of the area is there to read, up to the last (36).
+TEST_F(NoticeMessagesTest, AReportReadsAnyOfTheThirtySixMessages)
+{
+    for (const auto& [message, text] : {std::pair {1, "One"}, {19, "Nineteen"}, {30, "Thirty"}, {36, "Thirty-six"}}) {
+        const auto lines = RunOver("", 0, {"Get Messages. Set_array Mf1 " + std::to_string(message) + ". Print 1."},
+                                   Field(1, 1, "Mf2", "2", 20));
+        ASSERT_EQ(lines.size(), 1u) << message;
+        EXPECT_EQ(Printed(lines[0]), std::string("and ") + text) << message;
+    }
+}
+
+// A notice report prints each notice's own message, chosen by the kind and
+// the message number of its key: in its print fields (with no other
+// reference to the messages) and in its program.
+TEST_F(NoticeMessagesTest, EachNoticePrintsItsOwnMessage)
+{
+    entry_.AlphaReportID = "0C";
+    std::string notices;
+    for (const char* kindAndMessage : {"11", "12", "21", "12", "56", "11"})
+        notices += std::string(notices.empty() ? "" : " union all ") + "select 1 as AGENT_REC_ID, cast('" +
+                   std::string(14, ' ') + kindAndMessage + "' as varchar(40)) as SORT_KEY from RDB$DATABASE";
+    const struct {
+        const char* Program;
+        std::string Fields;
+        std::vector<std::string> Printed;
+    } cases[] = {
+        {"Repeat. Get Address. Print 1. Until Rmf12 1.", Field(1, 1, "Mf2", "1", 20),
+         {"One", "Two", "Seven", "Two", "Thirty", "One"}},
+        {"Repeat. Get Address. Move Mf2 2 To Rmf3 1. Print 1. Until Rmf12 1.", Field(1, 1, "Rmf3", "1", 20),
+         {"and One", "and Two", "and Seven", "and Two", "and Thirty", "and One"}},
+    };
+    for (const auto& c : cases) {
+        const auto lines = RunOver(notices, 17, {"Get Messages.", c.Program}, c.Fields);
+        std::vector<std::string> printed;
+        for (const std::string& line : lines)
+            printed.push_back(Printed(line));
+        EXPECT_EQ(printed, c.Printed) << c.Program;
+    }
 }
 
 TEST(MessageSlotTest, TheBreakOfTheFirstMessageSplitsEveryMessage)

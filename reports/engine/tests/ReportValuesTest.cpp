@@ -107,7 +107,7 @@ TEST(ReportFieldsTest, SharedPlacesGroupsAndSubRecords)
     EXPECT_EQ(general[93].Parent, 26);  // the rate's delivery days
 
     const auto messages = ReportDictionary(14);
-    EXPECT_EQ(messages[0].ElementCount, 18);
+    EXPECT_EQ(messages[0].ElementCount, 36);  // the whole area
     EXPECT_EQ(messages[0].ElementSize, 970);
     EXPECT_EQ(messages[2].Width, 96);
 

@@ -312,8 +312,8 @@ DictionaryText CdraStatText()
 
 DictionaryText MessagesText()
 {
-    // The area holds 36 groups although the group's count says 18.
-    return DictionaryText().Add(Group(18)).Add(Group(10).In(0)).Add(Txt(96).In(1));
+    // 36 messages: six types of six.
+    return DictionaryText().Add(Group(36)).Add(Group(10).In(0)).Add(Txt(96).In(1));
 }
 
 DictionaryText ListConfigText()

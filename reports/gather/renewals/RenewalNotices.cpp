@@ -239,8 +239,10 @@ TDeliverySegments DeliverySegments(int deliveryType, const TDeliveryPoint& point
     if (deliveryType == 2)
         return {"1", LeftZeros(point.CarrierID, 3), LeftZeros(point.CarrierSeq, donor ? 4 : 5),
                 std::string(donor ? 6 : 5, ' ')};
-    return {};
+    return BlankSegments();
 }
+
+TDeliverySegments BlankSegments() { return {" ", std::string(13, ' '), "", ""}; }
 
 std::string RenewalNoticeKey(const TDeliverySegments& s, const std::string& kind, const std::string& message, bool srpf)
 {
@@ -331,9 +333,11 @@ void GatherRenewalNotices(std::uint8_t& result)
         const int addressID = subscribers.FieldByName("ADDRESS_ID").AsInteger();
         const TVxFBField deliveryField = subscribers.FieldByName("NOTICE_DELIVERY_TYPE_ID");
         const int delivery = deliveryField.IsNull() ? 0 : deliveryField.AsInteger();
-        // Each subscriber's own segments: nothing carries over from the one before.
+        // Each subscriber's own segments: nothing carries over from the one
+        // before. Blank ones still fill their 14 characters: the report reads
+        // the kind and the message at their places in the key.
         const TDeliverySegments own =
-            segmented ? DeliverySegments(delivery, PointOf(subscribers), false) : TDeliverySegments {};
+            segmented ? DeliverySegments(delivery, PointOf(subscribers), false) : BlankSegments();
         const TNotice notice = scheduled ? scheduledNotice : OrdinaryNotice(exec, subscribers);
         payments.Write(addressID, 36, NoticeMessageKey(notice.Kind, notice.Message));
         if (notice.GiftKind == "3")

@@ -35,6 +35,8 @@ struct TDeliveryPoint {
 // carrier; a donor's carrier segments are 4 and 6 wide. Any other type
 // gives blank segments.
 TDeliverySegments DeliverySegments(int deliveryType, const TDeliveryPoint& point, bool donor);
+// The 14 blanks of a notice without a delivery point.
+TDeliverySegments BlankSegments();
 // SORT_KEY: segments then kind and message, or kind and message first for
 // the "SRPF" archive.
 std::string RenewalNoticeKey(const TDeliverySegments& segments, const std::string& kind, const std::string& message,

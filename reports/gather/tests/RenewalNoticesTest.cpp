@@ -89,7 +89,9 @@ TEST(RenewalNoticeRules, SegmentsAndKeys)
     EXPECT_EQ(RenewalNoticeKey(DeliverySegments(1, point, false), "1", "1", false), " 54321    000011");
     EXPECT_EQ(RenewalNoticeKey(DeliverySegments(2, point, false), "2", "1", false), "100500012     21");
     EXPECT_EQ(RenewalNoticeKey(DeliverySegments(2, point, true), "2", "1", false), "10050012      21");
-    EXPECT_EQ(RenewalNoticeKey(DeliverySegments(3, point, false), "2", "1", false), "21");
+    // No delivery type: blank segments keep the kind and the message at 15 and 16.
+    EXPECT_EQ(RenewalNoticeKey(DeliverySegments(3, point, false), "2", "1", false), std::string(14, ' ') + "21");
+    EXPECT_EQ(RenewalNoticeKey(DeliverySegments(0, point, false), "1", "2", true), "12" + std::string(14, ' '));
 }
 
 TEST(RenewalNoticeRules, ScheduledWindowsAndNoticeCode)

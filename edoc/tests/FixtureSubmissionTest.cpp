@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -175,6 +176,15 @@ int Starting(const TEDocLines& lines, const std::string& head)
 TEST_F(FixtureSubmission, TheMailingIsSentAndItsJobIDReportArchived)
 {
     Start(1, kAnswers);
+    // The page at the dialog's own size shows the mailing's whole name.
+    dialog->show();
+    QApplication::processEvents();
+    QTreeWidget* tree = dialog->cxTreeList1;
+    const QString name = tree->topLevelItem(0)->text(TPdgPrintReports::mcName);
+    EXPECT_EQ(name, "Periodical Mail Newspaper Mailing");
+    EXPECT_GT(tree->columnWidth(TPdgPrintReports::mcName), tree->fontMetrics().horizontalAdvance(name));
+    dialog->hide();
+
     ASSERT_TRUE(side->actSendPostalOneExecute());
     const TRow sent = Mailing();
     EXPECT_TRUE(sent.printed);

@@ -1,6 +1,8 @@
 // make-edoc-fixture's lists as the eDoc tests and the demo start from them:
 // one real close whose postage statement the program printed, and the Form
 // 3526 report that cannot ask for its statement without a user.
+#include "ProgramRun.h"
+
 #include "foundation/system/VxUserData.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -9,19 +11,14 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QProcess>
-
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 namespace {
 
-struct TRun {
-    int Exit = -1;
-    std::string Output;
-};
+using edoctest::RunProgram;
+using edoctest::TRun;
 
 class FixtureList : public ::testing::Test {
 protected:
@@ -33,30 +30,6 @@ protected:
         std::filesystem::create_directories(home / "lists");
         // The verbs run as a calling tool runs them: no box waits for an answer.
         TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
-    }
-
-    // A program of the program folder, its output and exit status; `rateFiles`
-    // (when given) is where its statements read their rate files.
-    static TRun Run(const std::string& program, const QStringList& arguments, const std::string& rateFiles = "")
-    {
-        QProcess run;
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("VX_RATE_FILE_FOLDER");
-        if (!rateFiles.empty())
-            environment.insert("VX_RATE_FILE_FOLDER", QString::fromStdString(rateFiles));
-        run.setProcessEnvironment(environment);
-        run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/" + program), arguments);
-        TRun result;
-        if (!run.waitForFinished(600000)) {
-            run.kill();
-            run.waitForFinished();
-            ADD_FAILURE() << program << " did not end";
-            return result;
-        }
-        result.Exit = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
-        result.Output = run.readAll().toStdString();
-        return result;
     }
 
     static std::string PdfText(const std::string& pdf)
@@ -92,7 +65,7 @@ protected:
 
 TEST_F(FixtureList, EndsWithItsMailingAndThePrintedStatement)
 {
-    const TRun made = Run("make-edoc-fixture", {QString::fromStdString(list), "--entry-points", "1"});
+    const TRun made = RunProgram("make-edoc-fixture", {QString::fromStdString(list), "--entry-points", "1"});
     ASSERT_EQ(made.Exit, 0) << made.Output << shelltest::ReadFile(home / "lists/Edoc.log");
     const std::string statement = home / "lists/Edoc-statement.pdf";
     ASSERT_TRUE(shelltest::Exists(statement)) << made.Output;
@@ -102,7 +75,7 @@ TEST_F(FixtureList, EndsWithItsMailingAndThePrintedStatement)
 
     // The Form 3526 report asks in its dialog: unattended it stops, saying why.
     const std::string pdf = home / "out/3S.pdf";
-    const TRun form = Run("Roriravidev", {"print-report", QString::fromStdString(list), "3S",
+    const TRun form = RunProgram("Roriravidev", {"print-report", QString::fromStdString(list), "3S",
                                           QString::fromStdString("file:" + pdf)});
     EXPECT_EQ(form.Exit, 1) << form.Output;
     EXPECT_NE(form.Output.find("Report 3S was not printed: The PS Form 3526 report takes its statement from the Form "

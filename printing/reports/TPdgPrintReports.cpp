@@ -152,6 +152,11 @@ void TPdgPrintReports::BuildForm()
     cxTreeList1->setColumnHidden(mcArchiveID, true);
     cxTreeList1->setColumnHidden(mcReportID, true);
     cxTreeList1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The mailing and report names take the room the two dates leave.
+    cxTreeList1->header()->setStretchLastSection(false);
+    cxTreeList1->header()->setSectionResizeMode(mcName, QHeaderView::Stretch);
+    cxTreeList1->header()->setSectionResizeMode(mcCloseDate, QHeaderView::ResizeToContents);
+    cxTreeList1->header()->setSectionResizeMode(mcSubmitted, QHeaderView::ResizeToContents);
     (new QVBoxLayout(TabSheet3))->addWidget(cxTreeList1);
 
     auto* categories = new QGroupBox("Categories", TabSheet1);

@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTreeView>
 #include <QThread>
 #include <QTimer>
 
@@ -213,10 +214,13 @@ QObject* TUiScript::Find(const QString& name) const
 
 QString TUiScript::GridText(QObject* object) const
 {
-    auto* view = qobject_cast<QTableView*>(object);
+    auto* view = qobject_cast<QAbstractItemView*>(object);
     if (!view || !view->model()) return {};
     QAbstractItemModel* model = view->model();
-    QHeaderView* header = view->horizontalHeader();
+    auto* table = qobject_cast<QTableView*>(object);
+    auto* tree = qobject_cast<QTreeView*>(object);
+    QHeaderView* header = table ? table->horizontalHeader() : tree ? tree->header() : nullptr;
+    if (!header) return {};
     QList<int> columns;
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
@@ -225,12 +229,20 @@ QString TUiScript::GridText(QObject* object) const
     QStringList lines, cells;
     for (int c : columns) cells << model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
     lines << cells.join('\t');
-    const int focused = view->currentIndex().isValid() ? view->currentIndex().row() : -1;
-    for (int r = 0; r < model->rowCount(); ++r) {
-        cells.clear();
-        for (int c : columns) cells << model->index(r, c).data(Qt::DisplayRole).toString();
-        lines << (r == focused ? "*" : "") + cells.join('\t');
-    }
+    // A tree's rows in their order, an expanded row's children after it,
+    // indented by two blanks a level.
+    const std::function<void(const QModelIndex&, const QString&)> rows = [&](const QModelIndex& parent,
+                                                                              const QString& indent) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex row = model->index(r, 0, parent);
+            cells.clear();
+            for (int c : columns) cells << model->index(r, c, parent).data(Qt::DisplayRole).toString();
+            const bool focused = view->currentIndex().isValid() && view->currentIndex().siblingAtColumn(0) == row;
+            lines << (focused ? "*" : "") + indent + cells.join('\t');
+            if (tree && tree->isExpanded(row)) rows(row, indent + "  ");
+        }
+    };
+    rows(QModelIndex(), "");
     return lines.join('\n');
 }
 
@@ -243,7 +255,7 @@ QString TUiScript::TextOf(QObject* object) const
     if (auto* tabs = qobject_cast<QTabWidget*>(object)) return tabs->tabText(tabs->currentIndex());
     if (auto* group = qobject_cast<QGroupBox*>(object)) return group->title();
     if (auto* action = qobject_cast<QAction*>(object)) return action->text();
-    if (qobject_cast<QTableView*>(object)) return GridText(object);
+    if (qobject_cast<QTableView*>(object) || qobject_cast<QTreeView*>(object)) return GridText(object);
     if (auto* widget = qobject_cast<QWidget*>(object); widget && widget->isWindow()) return widget->windowTitle();
     return {};
 }

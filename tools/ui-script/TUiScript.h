@@ -16,7 +16,8 @@
 //   expect NAME TEXT       the control shows TEXT now
 //   until NAME TEXT        waits until it does
 //   print NAME             the control's text; a grid: header and rows
-//                          tab-separated, the focused row led by "*"
+//                          tab-separated, the focused row led by "*"; a
+//                          tree's expanded rows with their children indented
 //   set KEY VALUE          a configuration key
 //   wait FORM / closed FORM   waits until the form is shown / gone
 //   ends                   waits until the program has ended

@@ -16,6 +16,7 @@
 #include "shell/tests/ShellConfigSupport.h"
 #include "shell/tests/ShellTestSupport.h"
 #include "tools/make-qpv2-folder/QP2Folder.h"
+#include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -84,11 +85,7 @@ protected:
         import.EndRun();
     }
 
-    std::string ReadFile(const std::string& path) const
-    {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    std::string ReadFile(const std::string& path) const { return VxReadText(path); }
 
     // Rows of a query on the imported list, each row's columns joined by "|".
     std::vector<std::string> Rows(const std::string& listFile, const std::string& sql)

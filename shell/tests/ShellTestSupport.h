@@ -3,6 +3,8 @@
 // file helpers, and the program folder's templates.
 #pragma once
 
+#include "testsupport/VxTestCommands.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -55,13 +57,7 @@ private:
     std::string path_;
 };
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+inline std::string ReadFile(const std::string& path) { return VxReadText(path); }
 
 inline bool Exists(const std::string& path)
 {

@@ -9,6 +9,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/income/VxEarnedIncomeRun.h"
+#include "testsupport/VxTestCommands.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -17,13 +18,7 @@
 
 namespace incometest {
 
-inline std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+inline std::string ReadFile(const std::string& path) { return VxReadText(path); }
 
 // The statements of a fixture file: ";" ends one, "--" lines are comments.
 inline std::vector<std::string> FixtureStatements(const std::string& path)

@@ -108,6 +108,31 @@ void WriteContractorBill(TWriter& w)
               {{"ID", std::to_string(contractor)}, {"AMOUNT", std::to_string(25 * contractor)}});
 }
 
+// Two bundle route sets over the carriers. Each set starts with its default
+// route (number 99) holding every drop; the drivers' routes take theirs off
+// it in their order. Set 1 does not print its default route.
+void WriteBundleRoutes(TWriter& w)
+{
+    w.Sql("insert into TBL_BDR_SET (BDR_SET_ID, NAME, PRINT_DEFAULT_ROUTE) values (1, 'Morning Trucks', 'F')");
+    w.Sql("insert into TBL_BDR_SET (BDR_SET_ID, NAME, PRINT_DEFAULT_ROUTE) values (2, 'Weekend Vans', 'T')");
+    struct Route { int id, set, number; const char* driver; std::vector<const char*> drops; };
+    const Route routes[] = {{1, 1, 1, "Sam North", {"H001", "D001", "H002", "R001", "D003"}},
+                            {2, 1, 2, "Lee South", {"H003", "H004", "R002"}},
+                            {3, 2, 1, "Kim West", {"H006", "D002"}}};
+    for (const Route& r : routes) {
+        w.Sql("insert into TBL_BDR_ROUTE (BDR_ROUTE_ID, BDR_SET_ID, BDR_ROUTE_NO, DRIVER_NAME) "
+              "values (:ID, :SET_ID, :NO, :DRIVER)",
+              {{"ID", std::to_string(r.id)}, {"SET_ID", std::to_string(r.set)}, {"NO", std::to_string(r.number)},
+               {"DRIVER", r.driver}});
+        for (std::size_t order = 0; order < r.drops.size(); ++order)
+            w.Sql("update TBL_BDR_DROP set BDR_ROUTE_ID = :ID, BDR_ORDER = :ORD "
+                  "where BDR_ROUTE_ID = :DEFAULT_ROUTE and DRA_CODE = :CODE",
+                  {{"ID", std::to_string(r.id)}, {"ORD", std::to_string(order + 1)},
+                   {"DEFAULT_ROUTE", std::to_string(100 - r.set)}, {"CODE", r.drops[order]}});
+    }
+    w.Sql("set generator GEN_TBL_BDR_ROUTE_ID to 3");
+}
+
 // June's earned income of every subscriber: a year of 54.00 earned day by day.
 void WriteIncome(TWriter& w)
 {
@@ -134,6 +159,7 @@ void WriteSampleReportRows(const std::string& listFile)
     WriteMemos(w, ids);
     WriteCarrierStatistics(w);
     WriteContractorBill(w);
+    WriteBundleRoutes(w);
     WriteIncome(w);
     tr.Commit();
     db.Disconnect();

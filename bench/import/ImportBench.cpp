@@ -8,6 +8,7 @@
 // Then the rows the import wrote are dumped as one isql script and loaded
 // by isql-fb into a new list from the template, timed the same way: the
 // engine's own pace for the same rows.
+#include "bench/reports/BenchClock.h"
 #include "foundation/system/VxOsUtil.h"
 #include "import/driver/TQP2Import.h"
 #include "import/files/QP2ListIndex.h"
@@ -37,9 +38,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+using benchclock::Clock;
+using benchclock::RunTimed;
+using benchclock::Seconds;
 
 // Notes when each conversion step begins ("Doing ...").
 class TStepClock : public TVxPlainProgress {
@@ -58,26 +59,6 @@ public:
 private:
     std::vector<TMark>& marks_;
 };
-
-// Runs a program; prints its time and peak memory; gives its exit status.
-int RunTimed(const char* what, std::vector<std::string> args)
-{
-    std::fflush(stdout);
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage {};
-    wait4(child, &status, 0, &usage);
-    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", what, Seconds(start), usage.ru_maxrss / 1024.0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string SqlLiteral(const TVxFBValue& value)
 {

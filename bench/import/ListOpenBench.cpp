@@ -6,6 +6,7 @@
 // and the two conversions run as list opening runs them, each timed, with
 // the peak memory. Beside them isql-fb runs the same changes as two plain
 // UPDATE statements on a copy: the engine's own pace.
+#include "bench/reports/BenchClock.h"
 #include "foundation/system/VxOsUtil.h"
 #include "import/conversions/TListOpenConversions.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -35,34 +36,9 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
-
-double PeakMB()
-{
-    rusage self {};
-    getrusage(RUSAGE_SELF, &self);
-    return self.ru_maxrss / 1024.0;
-}
-
-void RunTimed(const char* what, std::vector<std::string> args)
-{
-    std::fflush(stdout);
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage {};
-    wait4(child, &status, 0, &usage);
-    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", what, Seconds(start), usage.ru_maxrss / 1024.0);
-}
+using benchclock::Clock;
+using benchclock::RunTimed;
+using benchclock::Seconds;
 
 // Subscribers 1..rows with a delivery type, one memo and one income row each.
 void FillList(TPdmList& list, int rows)
@@ -128,10 +104,12 @@ int main(int argc, char** argv)
     std::printf("%-34s %8.2f s\n", "opening the list", Seconds(start));
     start = Clock::now();
     conversions.ConvertMemos();
-    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", "ConvertMemos", Seconds(start), PeakMB());
+    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", "ConvertMemos", Seconds(start),
+                benchclock::PeakKilobytes() / 1024.0);
     start = Clock::now();
     conversions.ConvertIncome();
-    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", "ConvertIncome", Seconds(start), PeakMB());
+    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", "ConvertIncome", Seconds(start),
+                benchclock::PeakKilobytes() / 1024.0);
     std::printf("flags after: memo %d, income %d\n", GetConfigBool("List.Update.MemoTable"),
                 GetConfigBool("List.Update.IncomeTranTable"));
     list.CloseList();

@@ -1,5 +1,5 @@
-// What the report benches measure: wall seconds since a point and the
-// process's peak resident memory.
+// What the benches measure: wall seconds since a point, the process's peak
+// resident memory, and a program's time and peak memory.
 #pragma once
 
 #include <sys/resource.h>
@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace benchclock {
 
@@ -23,6 +24,26 @@ inline long PeakKilobytes()
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+// Runs a program; prints its time and peak memory; gives its exit status.
+inline int RunTimed(const char* what, std::vector<std::string> args)
+{
+    std::fflush(stdout);
+    const auto start = Clock::now();
+    const pid_t child = fork();
+    if (child == 0) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    wait4(child, &status, 0, &usage);
+    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", what, Seconds(start), usage.ru_maxrss / 1024.0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Runs isql-fb on a statement over the list (its rows to /dev/null), after

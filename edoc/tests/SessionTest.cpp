@@ -6,6 +6,7 @@
 #include "edoc/session/TpdgMXEP.h"
 #include "foundation/system/VxFileUtil.h"
 #include "platform/ui/MessageBox.h"
+#include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,6 @@
 #include <sstream>
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Boxes the code under test showed.
 struct TBoxes {
@@ -89,7 +82,7 @@ TEST(EDocSession, GlobalsAreSentInOrderWithoutLeadingZerosAndTheSecretsNeverReac
         "set publicationPaymentAccountNumber = ", "context ..", "context /", "shutdown Sesame"};
     EXPECT_EQ(received, expected);
 
-    const std::string log = ReadFile(standIn.folder.File("zPerPasCommands.log"));
+    const std::string log = VxReadText(standIn.folder.File("zPerPasCommands.log"));
     EXPECT_EQ(log.find("S3cret!"), std::string::npos);
     EXPECT_EQ(log.find("Sesame"), std::string::npos);
     EXPECT_NE(log.find("USERPassWord = ************"), std::string::npos);

@@ -31,6 +31,7 @@
 #include "shell/VxProgramEntry.h"
 
 #include "ShellTestSupport.h"
+#include "testsupport/VxTestCommands.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -58,14 +59,6 @@ namespace fs = std::filesystem;
 using shelltest::App;
 
 namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // One run of the program in a temporary home: registry hives, data folder
 // and temporary folder all below it.
@@ -329,7 +322,7 @@ TEST_F(ProgramRun, VerbWritesItsAutomationLogAndEndsTheProgram)
     });
     EXPECT_EQ(code, acCloseIssue);
     EXPECT_FALSE(visibleAfter);  // a verb ends the program
-    std::string text = ReadText(log);
+    std::string text = VxReadText(log);
     EXPECT_NE(text.find(" Running close-issue on " + list), std::string::npos) << text;
     EXPECT_NE(text.find("close-issue: The close of issue is not part of this build"), std::string::npos) << text;
     EXPECT_NE(text.find(" Failed to close-issue on " + list), std::string::npos) << text;
@@ -344,7 +337,7 @@ TEST_F(ProgramRun, VerbWritesItsAutomationLogAndEndsTheProgram)
     EXPECT_TRUE(closing.skipPrompts);
     EXPECT_FALSE(closing.forceService);
     EXPECT_FALSE(closing.specialFix);
-    EXPECT_NE(ReadText(marker).find(" Success for close-issue on " + list), std::string::npos);
+    EXPECT_NE(VxReadText(marker).find(" Success for close-issue on " + list), std::string::npos);
 }
 
 TEST_F(ProgramRun, PausedHeartbeatDoesNothingAndAThrowingCommandResumesIt)
@@ -405,7 +398,7 @@ TEST_F(ProgramRun, CrashReportStopsTheHeartbeatAndIsQuietWhenUnattended)
         EXPECT_FALSE(PfmMain->Timer1()->isActive());
         EXPECT_FALSE(GetConfigBool("User.AutoOpenLast"));
         EXPECT_TRUE(report.actions.showDialog);
-        EXPECT_NE(ReadText(report.logFile).find("open.zsl"), std::string::npos);
+        EXPECT_NE(VxReadText(report.logFile).find("open.zsl"), std::string::npos);
 
         TPVxUserData().SetRunMode(TPVxUserData::rmUnattended);
         report = vxcrash::ReportException("access violation", "");
@@ -961,7 +954,7 @@ TEST_F(ProgramRun, ListAuditClosesAuditsAndReopensTheList)
         SetConfigBool("List.Audit.Run", true);
         EXPECT_TRUE(AuditListWithRetries(log));
         EXPECT_TRUE(dmList->IsListOpen());
-        EXPECT_NE(ReadText(log).find("List audit passed."), std::string::npos);
+        EXPECT_NE(VxReadText(log).find("List audit passed."), std::string::npos);
 
         // A payment without its subscriber fails every run; the list is
         // open again afterwards.
@@ -973,7 +966,7 @@ TEST_F(ProgramRun, ListAuditClosesAuditsAndReopensTheList)
             EXPECT_EQ(std::string(e.what()).rfind("List audit failed.", 0), 0u) << e.what();
         }
         EXPECT_TRUE(dmList->IsListOpen());
-        EXPECT_NE(ReadText(log).find("belong to no subscriber"), std::string::npos);
+        EXPECT_NE(VxReadText(log).find("belong to no subscriber"), std::string::npos);
 
         // The opening road reports the failure and leaves the list closed.
         PfmMain->actCloseExecute();
@@ -1091,7 +1084,7 @@ TEST_F(ProgramRun, SupportCommandsOfTheToolsAndTestMenus)
         PfmMain->Action("actForceDate")->trigger();
         EXPECT_FALSE(IsWorkingDateSet());
         EXPECT_FALSE(PfmMain->Action("actForceDate")->isChecked());
-        const std::string log = ReadText(PfmMain->Logger()->GetLogFilePath());
+        const std::string log = VxReadText(PfmMain->Logger()->GetLogFilePath());
         EXPECT_NE(log.find("chose to force the date 05/17/2025"), std::string::npos);
         size_t clears = 0;
         for (size_t at = log.find("chose to clear the forced date"); at != std::string::npos;

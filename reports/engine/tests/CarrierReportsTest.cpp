@@ -2,41 +2,18 @@
 // sample list, `Roriravidev close-issue` in the Burn Test run mode, the
 // contractor billing's report series, then `report-tool run-all` as a
 // publisher's first look at them.
-#include "foundation/system/VxUserData.h"
-#include "reports/engine/tests/ListQuery.h"
-#include "testsupport/VxTempFolder.h"
+#include "reports/engine/tests/ClosedListFixture.h"
+#include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string Read(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int Shell(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // The text without its last line break.
 std::string Chomp(std::string text)
@@ -58,59 +35,36 @@ class CarrierReportsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        folder_ = std::make_unique<VxTempFolder>();
-        for (const auto& [name, sub] : {std::pair {"TMPDIR", "tmp"}, {"XDG_CONFIG_HOME", "config"},
-                                        {"XDG_DATA_HOME", "data"}, {"VX_MACHINE_DIR", "machine"}}) {
-            fs::create_directories(folder_->File(sub));
-            ::setenv(name, folder_->File(sub).c_str(), 1);
-        }
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
-        const std::string program = VX_PROGRAM_DIR, log = " >>'" + folder_->File("log") + "' 2>&1";
-        list_ = folder_->File("Carriers.zcl");
-        made_ = Shell(program + "/make-sample-list '" + list_ + "' 60" + log) == 0 &&
-                Shell(program + "/Roriravidev close-issue '" + list_ + "'" + log) == 0 &&
-                fs::exists(folder_->File("Carriers.ci-ok"));
+        list_ = std::make_unique<reporttest::ClosedListFixture>("Carriers");
+        made_ = list_->MakeSampleList(60) && list_->Close();
         // The contractor billing of the sample's bill date runs its reports.
-        series_ = Shell(program + "/report-tool series '" + list_ + "' BC_RT 2 07/01/2026 >'" +
-                        folder_->File("series") + "' 2>>'" + folder_->File("log") + "'") == 0;
-        Shell(program + "/report-tool run-all --list '" + list_ + "' --out '" + folder_->File("out") + "' >'" +
-              folder_->File("run-all") + "' 2>>'" + folder_->File("log") + "'");
-        std::istringstream in(Read(folder_->File("run-all")));
-        for (std::string line; std::getline(in, line);)
-            outcomes_[line.substr(0, 2)] = line.size() > 3 ? line.substr(3) : std::string();
+        series_ = list_->RunTool("report-tool series '" + list_->ListFile() + "' BC_RT 2 07/01/2026", "series");
+        list_->RunAll();
     }
-    static void TearDownTestSuite() { folder_.reset(); }
+    static void TearDownTestSuite() { list_.reset(); }
 
-    void SetUp() override { ASSERT_TRUE(made_) << Read(folder_->File("log")); }
+    void SetUp() override { ASSERT_TRUE(made_) << list_->Log(); }
 
-    static std::string Query(const std::string& sql) { return Chomp(reporttest::FirstColumnRows(list_, sql)); }
-    static std::string PdfText(const std::string& id)
-    {
-        const std::string text = folder_->File(id + ".txt");
-        const std::string pdf = folder_->File("out/" + id + ".pdf");
-        return Shell("pdftotext -layout '" + pdf + "' '" + text + "'") == 0 ? Read(text) : "";
-    }
+    static std::string Query(const std::string& sql) { return Chomp(list_->Query(sql)); }
+    static std::string PdfText(const std::string& id) { return list_->PdfText(id); }
     static void ExpectPrinted(const std::string& id)
     {
-        EXPECT_EQ(outcomes_[id].rfind("printed\t", 0), 0u) << id << ": " << outcomes_[id];
+        EXPECT_EQ(list_->Outcome(id).rfind("printed\t", 0), 0u) << id << ": " << list_->Outcome(id);
     }
     static bool Holds(const std::string& text, const std::string& pattern)
     {
         return std::regex_search(text, std::regex(pattern));
     }
 
-    static inline std::unique_ptr<VxTempFolder> folder_;
-    static inline std::string list_;
+    static inline std::unique_ptr<reporttest::ClosedListFixture> list_;
     static inline bool made_ = false, series_ = false;
-    static inline std::map<std::string, std::string> outcomes_;
 };
 
 // The contractor billing archives its pay list and bills under their archive
 // names, and the Reports dialog prints them from there.
 TEST_F(CarrierReportsTest, ContractorBillingArchivesThePayListAndTheBills)
 {
-    ASSERT_TRUE(series_) << Read(folder_->File("series"));
+    ASSERT_TRUE(series_) << VxReadText(list_->File("series"));
     for (const auto& [id, name] : {std::pair {"1A", "CONTRACTORPAYLIST"}, {"0I", "BILLCONTRACTOR"}}) {
         EXPECT_EQ(Query(std::string("select REPORT_TYPE from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = '") + id +
                         "'"),
@@ -132,8 +86,8 @@ TEST_F(CarrierReportsTest, PayListShowsEachContractorsChargesAndTheTotal)
     const double total = std::stod(Query("select sum(AMOUNT) from TBL_CONTRACTOR_STATS where CONTRACTOR_ID > 0 and "
                                          "CLOSE_DATE = '2026-07-01' and DESCRIPTION_CODE between 1 and 30"));
     EXPECT_TRUE(Holds(text, "Total pay: +" + Money(total))) << text;
-    std::istringstream pays(reporttest::FirstColumnRows(
-        list_, "select sum(AMOUNT) from TBL_CONTRACTOR_STATS where CONTRACTOR_ID > 0 and CLOSE_DATE = '2026-07-01' "
+    std::istringstream pays(list_->Query(
+        "select sum(AMOUNT) from TBL_CONTRACTOR_STATS where CONTRACTOR_ID > 0 and CLOSE_DATE = '2026-07-01' "
                "group by CONTRACTOR_ID order by CONTRACTOR_ID"));
     std::size_t from = 0;
     for (std::string pay; std::getline(pays, pay);) {
@@ -156,8 +110,8 @@ TEST_F(CarrierReportsTest, PayListShowsEachContractorsChargesAndTheTotal)
 TEST_F(CarrierReportsTest, EachContractorGetsABillPage)
 {
     const std::string text = PdfText("0I");
-    std::istringstream rows(reporttest::FirstColumnRows(
-        list_, "select s.CONTRACTOR_ID || '|' || c.NAME_LAST || '|' || sum(s.AMOUNT) from TBL_CONTRACTOR_STATS s join "
+    std::istringstream rows(list_->Query(
+        "select s.CONTRACTOR_ID || '|' || c.NAME_LAST || '|' || sum(s.AMOUNT) from TBL_CONTRACTOR_STATS s join "
                "TBL_CONTRACTOR c on c.CONTRACTOR_ID = s.CONTRACTOR_ID where s.CLOSE_DATE = '2026-07-01' "
                "group by s.CONTRACTOR_ID, c.NAME_LAST order by s.CONTRACTOR_ID"));
     std::vector<std::string> pages;
@@ -225,8 +179,8 @@ TEST_F(CarrierReportsTest, DealerStatementsEndWithTheNewestBalance)
 {
     ExpectPrinted("0J");
     const std::string text = PdfText("0J");
-    std::istringstream balances(reporttest::FirstColumnRows(
-        list_, "select s.BALANCE from TBL_AGENT_STATS s join TBL_AGENT a on a.AGENT_ID = s.AGENT_ID where "
+    std::istringstream balances(list_->Query(
+        "select s.BALANCE from TBL_AGENT_STATS s join TBL_AGENT a on a.AGENT_ID = s.AGENT_ID where "
                "s.CLOSE_ISSUE_DATE = (select max(CLOSE_ISSUE_DATE) from TBL_AGENT_STATS n where n.AGENT_ID = "
                "s.AGENT_ID) order by s.AGENT_ID"));
     std::size_t from = 0;

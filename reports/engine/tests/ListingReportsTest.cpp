@@ -7,6 +7,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "testsupport/VxTempFolder.h"
+#include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A pattern that the output of report `id` must hold.
 struct TExpected {
@@ -59,7 +52,7 @@ protected:
                                  folder_->File("make.txt") + "' 2>&1";
         // A failure here fails every test (a fatal one would only skip them).
         if (Status(std::system(make.c_str())) != 0) {
-            setupError_ = "make-sample-list failed: " + ReadFile(folder_->File("make.txt"));
+            setupError_ = "make-sample-list failed: " + VxReadText(folder_->File("make.txt"));
             return;
         }
         fs::create_directories(folder_->File("reports"));
@@ -89,7 +82,7 @@ protected:
     {
         const std::string pdf = folder_->File("out/" + id + ".pdf");
         const std::string text = folder_->File(id + ".txt");
-        return std::system(("pdftotext -layout '" + pdf + "' '" + text + "' 2>/dev/null").c_str()) == 0 ? ReadFile(text)
+        return std::system(("pdftotext -layout '" + pdf + "' '" + text + "' 2>/dev/null").c_str()) == 0 ? VxReadText(text)
                                                                                                        : "";
     }
     // The first column of the query's first row.
@@ -121,7 +114,7 @@ TEST_F(ListingReportsTest, EveryReportPrintsWithoutAnError)
 {
     ASSERT_EQ(setupError_, "");
     EXPECT_EQ(runStatus_, 0);
-    const std::string lines = ReadFile(folder_->File("run.txt"));
+    const std::string lines = VxReadText(folder_->File("run.txt"));
     for (const char* id : kReports)
         EXPECT_TRUE(std::regex_search(lines, std::regex(std::string("(^|\\n)") + id + "\\tprinted\\t[1-9]")))
             << id << "\n" << lines;
@@ -211,7 +204,7 @@ TEST_F(ListingReportsTest, RouteStatisticsKeepToTheAskedIssues)
                             list_ + "' --answer 1=06/30/2026 --answer 2=07/31/2026 --out '" + job +
                             "' >/dev/null 2>&1";
     ASSERT_EQ(Status(std::system(run.c_str())), 0);
-    const std::string text = ReadFile(job);
+    const std::string text = VxReadText(job);
     EXPECT_NE(text.find("07-01-2026"), std::string::npos) << text;
     EXPECT_EQ(text.find("06-24-2026"), std::string::npos) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("Total issues: +6 "))) << text;
@@ -258,7 +251,7 @@ TEST_F(ListingReportsTest, StatisticsCountsAboveSixteenBitsPrintWhole)
         const std::string run = Tool("report-tool") + " --reports '" + folder_->File("reports") + "' run " + c.id +
                                 " --list '" + list + "'" + c.answers + " --out '" + job + "' >/dev/null 2>&1";
         ASSERT_EQ(Status(std::system(run.c_str())), 0) << c.id;
-        const std::string text = ReadFile(job);
+        const std::string text = VxReadText(job);
         EXPECT_TRUE(std::regex_search(text, std::regex(c.pattern))) << c.id << ": " << c.pattern << "\n" << text;
     }
 }
@@ -277,7 +270,7 @@ TEST_F(ListingReportsTest, LabelsHoldEverySubscribersAddress)
         {"2R", "\"\\*\\*" + route + "\",\"1 " + route + "\",\"" + name + "\""},
     };
     for (const auto& c : cases) {
-        const std::string csv = ReadFile(folder_->File("out/" + std::string(c.id) + ".csv"));
+        const std::string csv = VxReadText(folder_->File("out/" + std::string(c.id) + ".csv"));
         EXPECT_EQ(std::to_string(std::count(csv.begin(), csv.end(), '\n')), subscribers) << c.id;
         EXPECT_TRUE(std::regex_search(csv, std::regex(c.pattern))) << c.id << ": " << c.pattern << "\n" << csv;
     }

@@ -2,56 +2,15 @@
 // the close fixture (weekly renewal notices, messages 1 and 2, automatic
 // expiration) set to send invoices, `Roriravidev close-issue` in the Burn
 // Test run mode, then `report-tool run-all` with the shipped definitions.
-#include "foundation/system/VxUserData.h"
-#include "platform/fb/TVxFBDatabase.h"
-#include "platform/fb/TVxFBQuery.h"
-#include "platform/fb/TVxFBTransaction.h"
-#include "reports/engine/tests/ListQuery.h"
-#include "testsupport/VxTempFolder.h"
+#include "reports/engine/tests/ClosedListFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
 
 namespace {
-
-namespace fs = std::filesystem;
-
-std::string Read(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int Shell(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-void Execute(const std::string& listFile, const std::string& sql)
-{
-    TVxFBDatabase db;
-    db.DatabaseName = listFile;
-    db.Connect();
-    TVxFBTransaction tr(db);
-    TVxFBQuery q(db, tr);
-    q.SetSQL(sql);
-    q.ExecQuery();
-    q.Close();
-    tr.Commit();
-    db.Disconnect();
-}
 
 int Occurrences(const std::string& text, const std::string& part)
 {
@@ -70,52 +29,30 @@ std::string Chomp(std::string text)
 
 class RenewalReportsTest : public ::testing::Test {
 protected:
-    // One closed list and one run-all for every case: the close is the slow part.
     static void SetUpTestSuite()
     {
-        folder_ = std::make_unique<VxTempFolder>();
-        for (const auto& [name, sub] : {std::pair {"TMPDIR", "tmp"}, {"XDG_CONFIG_HOME", "config"},
-                                        {"XDG_DATA_HOME", "data"}, {"VX_MACHINE_DIR", "machine"}}) {
-            fs::create_directories(folder_->File(sub));
-            ::setenv(name, folder_->File(sub).c_str(), 1);
-        }
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
-        const std::string program = VX_PROGRAM_DIR, log = " >>'" + folder_->File("log") + "' 2>&1";
-        list_ = folder_->File("Renewals.zcl");
-        if (Shell(program + "/make-close-fixture '" + list_ + "'" + log) != 0)
+        list_ = std::make_unique<reporttest::ClosedListFixture>("Renewals");
+        if (!list_->MakeCloseFixture())
             return;
         // The notices go out as invoices.
-        Execute(list_, "update or insert into TBL_CONFIG (KEY_NAME, KEY_VALUE) values "
-                       "('List.Renewal.NotifyReport', '4') matching (KEY_NAME)");
-        made_ = Shell(program + "/Roriravidev close-issue '" + list_ + "'" + log) == 0 &&
-                fs::exists(folder_->File("Renewals.ci-ok"));
-        Shell(program + "/report-tool run-all --list '" + list_ + "' --out '" + folder_->File("out") + "' >'" +
-              folder_->File("run-all") + "' 2>>'" + folder_->File("log") + "'");
-        std::istringstream in(Read(folder_->File("run-all")));
-        for (std::string line; std::getline(in, line);)
-            outcomes_[line.substr(0, 2)] = line.size() > 3 ? line.substr(3) : std::string();
+        list_->SetConfig("List.Renewal.NotifyReport", "4");
+        made_ = list_->Close();
+        list_->RunAll();
     }
-    static void TearDownTestSuite() { folder_.reset(); }
+    static void TearDownTestSuite() { list_.reset(); }
 
-    void SetUp() override { ASSERT_TRUE(made_) << Read(folder_->File("log")); }
+    void SetUp() override { ASSERT_TRUE(made_) << list_->Log(); }
 
-    static std::string Query(const std::string& sql) { return reporttest::FirstColumnRows(list_, sql); }
+    static std::string Query(const std::string& sql) { return list_->Query(sql); }
+    static std::string Outcome(const std::string& id) { return list_->Outcome(id); }
     static std::string Archived(const std::string& id)
     {
         return Query("select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = '" + id + "'");
     }
-    static std::string PdfText(const std::string& id)
-    {
-        const std::string text = folder_->File(id + ".txt");
-        return Shell("pdftotext -layout '" + folder_->File("out/" + id + ".pdf") + "' '" + text + "'") == 0 ? Read(text)
-                                                                                                          : "";
-    }
+    static std::string PdfText(const std::string& id) { return list_->PdfText(id); }
 
-    static inline std::unique_ptr<VxTempFolder> folder_;
-    static inline std::string list_;
+    static inline std::unique_ptr<reporttest::ClosedListFixture> list_;
     static inline bool made_ = false;
-    static inline std::map<std::string, std::string> outcomes_;
 };
 
 // Every report of the set prints, or has nothing to print, without an error;
@@ -124,14 +61,14 @@ TEST_F(RenewalReportsTest, TheClosesRenewalReportsAreArchivedAndNoneErrs)
 {
     for (const char* id : {"09", "0B", "0C", "0O", "0P", "19", "1U", "1V", "22", "2A", "2B", "2C", "2I", "2J", "2K",
                            "2L", "2M", "2U"}) {
-        ASSERT_TRUE(outcomes_.count(id)) << id;
-        EXPECT_NE(outcomes_[id].rfind("error", 0), 0u) << id << ": " << outcomes_[id];
+        ASSERT_FALSE(Outcome(id).empty()) << id;
+        EXPECT_NE(Outcome(id).rfind("error", 0), 0u) << id << ": " << Outcome(id);
     }
     for (const auto& [id, type] : {std::pair {"0B", "SREXPIRATIONLIST"}, {"0C", "SRINVOICE"}, {"2M", "RNWLOG"}}) {
         EXPECT_EQ(Query(std::string("select REPORT_TYPE from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = '") + id +
                         "'"),
                   std::string(type) + "\n");
-        EXPECT_EQ(outcomes_[id].rfind("printed\t", 0), 0u) << id << ": " << outcomes_[id];
+        EXPECT_EQ(Outcome(id).rfind("printed\t", 0), 0u) << id << ": " << Outcome(id);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "testsupport/VxTempFolder.h"
 #include "testsupport/VxTestDatabase.h"
 #include "tools/make-sample-list/SampleList.h"
+#include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,6 @@
 #include <sstream>
 
 namespace {
-
-std::string Read(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-int Shell(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class Form3526Print : public ::testing::Test {
 protected:
@@ -65,7 +52,7 @@ protected:
     // The report run with the dialog's answer: the tool's exit status.
     int Run(const std::string& answer, const std::string& pdf)
     {
-        return Shell(std::string(VX_PROGRAM_DIR) + "/report-tool run 3S --list '" + list_ + "' --form-3526 " + answer +
+        return VxRunCommand(std::string(VX_PROGRAM_DIR) + "/report-tool run 3S --list '" + list_ + "' --form-3526 " + answer +
                      " --printer 'file:" + pdf + "' >'" + folder_.File("out") + "' 2>&1");
     }
 
@@ -94,10 +81,10 @@ protected:
 TEST_F(Form3526Print, OkPrintsTheStatementOnItsFormAndArchivesIt)
 {
     const std::string pdf = folder_.File("3S.pdf");
-    ASSERT_EQ(Run("OK", pdf), 0) << Read(folder_.File("out"));
-    ASSERT_TRUE(std::filesystem::exists(pdf)) << Read(folder_.File("out"));
-    ASSERT_EQ(Shell("pdftotext -layout '" + pdf + "' '" + folder_.File("3S.txt") + "'"), 0);
-    const std::string text = Read(folder_.File("3S.txt"));
+    ASSERT_EQ(Run("OK", pdf), 0) << VxReadText(folder_.File("out"));
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << VxReadText(folder_.File("out"));
+    ASSERT_EQ(VxRunCommand("pdftotext -layout '" + pdf + "' '" + folder_.File("3S.txt") + "'"), 0);
+    const std::string text = VxReadText(folder_.File("3S.txt"));
     EXPECT_NE(text.find("PS Form 3526"), std::string::npos) << text;
     EXPECT_NE(text.find("Hill & Dale Gazette"), std::string::npos) << text;
     EXPECT_NE(text.find("Ada Quill"), std::string::npos) << text;
@@ -113,7 +100,7 @@ TEST_F(Form3526Print, OkPrintsTheStatementOnItsFormAndArchivesIt)
     EXPECT_EQ(archived[0].rfind("3526a\r\n<data>", 0), 0u) << archived[0];
 
     // Printed again for the same filing date: the same row holds the statement.
-    ASSERT_EQ(Run("OK", folder_.File("again.pdf")), 0) << Read(folder_.File("out"));
+    ASSERT_EQ(Run("OK", folder_.File("again.pdf")), 0) << VxReadText(folder_.File("out"));
     EXPECT_EQ(ArchivedDocuments().size(), 1u);
 }
 
@@ -121,7 +108,7 @@ TEST_F(Form3526Print, CancelPrintsAndArchivesNothing)
 {
     const std::string pdf = folder_.File("3S.pdf");
     Run("Cancel", pdf);
-    EXPECT_NE(Read(folder_.File("out")).find("result -1"), std::string::npos) << Read(folder_.File("out"));
+    EXPECT_NE(VxReadText(folder_.File("out")).find("result -1"), std::string::npos) << VxReadText(folder_.File("out"));
     EXPECT_FALSE(std::filesystem::exists(pdf));
     EXPECT_TRUE(ArchivedDocuments().empty());
 }

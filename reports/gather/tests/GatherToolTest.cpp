@@ -6,6 +6,7 @@
 #include "testsupport/VxTempFolder.h"
 #include "testsupport/VxTestDatabase.h"
 #include "tools/make-sample-list/SampleList.h"
+#include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,6 @@ struct ToolRun {
     int Status;
     std::string Out, Err;
 };
-
-std::string Read(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(GatherToolTest, GatherPrintsResultSourceAndRowsInOrder)
 {
@@ -68,7 +61,7 @@ TEST(GatherToolTest, GatherPrintsResultSourceAndRowsInOrder)
                                     "/reports' gather " + arguments + " --list '" + options.ListFile + "' >'" + out +
                                     "' 2>'" + err + "'";
         const int status = std::system(command.c_str());
-        return ToolRun {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
+        return ToolRun {WIFEXITED(status) ? WEXITSTATUS(status) : -1, VxReadText(out), VxReadText(err)};
     };
 
     const ToolRun zip = run("0Z --date 03/01/2024");
@@ -125,7 +118,7 @@ TEST(GatherToolTest, PressRunAndAbcCountsOfTheReportDate)
                                     "/reports' gather " + arguments + " --list '" + options.ListFile + "' >'" + out +
                                     "' 2>'" + err + "'";
         const int status = std::system(command.c_str());
-        return ToolRun {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(out), Read(err)};
+        return ToolRun {WIFEXITED(status) ? WEXITSTATUS(status) : -1, VxReadText(out), VxReadText(err)};
     };
     const ToolRun press = run("0R --date 07/01/2026");
     ASSERT_EQ(press.Status, 0) << press.Err;

@@ -7,6 +7,7 @@
 #include "testsupport/VxTempFolder.h"
 #include "testsupport/VxTestDatabase.h"
 #include "tools/make-sample-list/SampleList.h"
+#include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -26,18 +27,10 @@ struct ToolRun {
     std::string Out;
 };
 
-std::string Read(const std::string& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 ToolRun Shell(const std::string& command, const std::string& err)
 {
     const int status = std::system((command + " 2>'" + err + "'").c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(err), {}};
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, VxReadText(err), {}};
 }
 
 class IncomeAgingMemosReportsTest : public ::testing::Test {
@@ -95,7 +88,7 @@ protected:
         ToolRun run = Shell(std::string(VX_PROGRAM_DIR) + "/report-tool --reports '" + folder_.Path() + "/reports' " +
                                 arguments + " >'" + folder_.File("stdout") + "'",
                             folder_.File("stderr"));
-        run.Out = Read(folder_.File("stdout"));
+        run.Out = VxReadText(folder_.File("stdout"));
         return run;
     }
     std::string PdfText(const std::string& pdf)
@@ -103,7 +96,7 @@ protected:
         const std::string text = folder_.File("pdf.txt");
         const ToolRun convert = Shell("pdftotext -layout '" + pdf + "' '" + text + "'", folder_.File("pdf.err"));
         EXPECT_EQ(convert.Status, 0) << convert.Err;
-        return Read(text);
+        return VxReadText(text);
     }
     // Runs the report with its answers and prints its job to a PDF: the
     // page text.

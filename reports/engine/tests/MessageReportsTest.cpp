@@ -1,0 +1,126 @@
+// The message reports of the bundle route sets: the sample list (two sets
+// over its carriers) closed by the program, then run-all, which prints the
+// newest archive of each, set 2's.
+#include "reports/engine/tests/ClosedListFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace reporttest {
+namespace {
+
+class MessageReportsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        list_ = std::make_unique<ClosedListFixture>("Carriers");
+        made_ = list_->MakeSampleList(60) && list_->Close();
+        if (made_)
+            list_->RunAll();
+    }
+    static void TearDownTestSuite() { list_.reset(); }
+    void SetUp() override { ASSERT_TRUE(made_) << list_->Log(); }
+
+    // The numbers that follow `label` in the lines of `text` that begin
+    // (after blanks) with it.
+    static std::multiset<std::string> Numbers(const std::string& text, const std::string& label)
+    {
+        std::multiset<std::string> found;
+        const std::regex line("^ *" + label + " .* ID +([0-9]+) ");
+        std::istringstream in(text);
+        for (std::string row; std::getline(in, row);) {
+            std::smatch m;
+            if (std::regex_search(row, m, line))
+                found.insert(m[1]);
+        }
+        return found;
+    }
+    static std::multiset<std::string> Rows(const std::string& lines)
+    {
+        std::multiset<std::string> rows;
+        std::istringstream in(lines);
+        for (std::string row; std::getline(in, row);)
+            if (!row.empty())
+                rows.insert(row);
+        return rows;
+    }
+
+    static std::unique_ptr<ClosedListFixture> list_;
+    static bool made_;
+};
+
+std::unique_ptr<ClosedListFixture> MessageReportsTest::list_;
+bool MessageReportsTest::made_ = false;
+
+// The home delivery routes among the drops of bundle route set 2.
+const char* const kSetTwoRoutes = "(select cast(substring(d.DRA_CODE from 2) as integer) from TBL_BDR_DROP d "
+                                  "join TBL_BDR_ROUTE r on r.BDR_ROUTE_ID = d.BDR_ROUTE_ID "
+                                  "where r.BDR_SET_ID = 2 and d.DRA_CODE starting with 'H')";
+
+TEST_F(MessageReportsTest, TheCloseArchivesOneReportPerSetInUse)
+{
+    EXPECT_EQ(list_->Query("select REPORT_TYPE from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = '0R' "
+                           "order by REPORT_TYPE"),
+              "MESSAGEREPORTNP-SET1\nMESSAGEREPORTNP-SET2\n");
+    EXPECT_EQ(list_->Query("select REPORT_TYPE from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = '0Q' "
+                           "order by REPORT_TYPE"),
+              "MESSAGEREPORTSHPPR-SET1\nMESSAGEREPORTSHPPR-SET2\n");
+    EXPECT_EQ(list_->Outcome("0R"), "printed\t1");
+    EXPECT_EQ(list_->Outcome("0Q"), "printed\t1");
+}
+
+// Set 2 prints its driver's route and its default route; the drops of an
+// inactive dealer or rack are left out.
+TEST_F(MessageReportsTest, BothReportsListTheSetsRoutesAndActiveDrops)
+{
+    std::string drops = list_->Query(
+        "select count(*) from TBL_BDR_DROP d join TBL_BDR_ROUTE r on r.BDR_ROUTE_ID = d.BDR_ROUTE_ID "
+        "where r.BDR_SET_ID = 2 "
+        "and not exists (select 1 from TBL_AGENT a where d.DRA_CODE starting with 'D' "
+        "and a.AGENT_ID = d.BDR_AGENT_ID and a.ACTIVE_FLAG <> 'T') "
+        "and not exists (select 1 from TBL_RACK k where d.DRA_CODE starting with 'R' "
+        "and k.RACK_ID = d.BDR_RACK_ID and k.ACTIVE_FLAG <> 'T')");
+    drops.erase(drops.find_last_not_of('\n') + 1);
+    for (const char* id : {"0R", "0Q"}) {
+        const std::string text = list_->PdfText(id);
+        SCOPED_TRACE(id);
+        EXPECT_NE(text.find(id == std::string("0R") ? "Message Report NP" : "Message Report Shopper"),
+                  std::string::npos) << text;
+        EXPECT_NE(text.find("Bundle route set: 2"), std::string::npos);
+        EXPECT_TRUE(std::regex_search(text, std::regex("Route +1 +Driver: Kim West")));
+        EXPECT_TRUE(std::regex_search(text, std::regex("Route +99 +Driver: ")));
+        EXPECT_TRUE(std::regex_search(text, std::regex("Drop H006 +Carrier: ")));
+        EXPECT_EQ(text.find("Drop D003"), std::string::npos);
+        EXPECT_EQ(text.find("Drop R003"), std::string::npos);
+        EXPECT_TRUE(std::regex_search(text, std::regex("Totals: +2 routes +" + drops + " drops"))) << text;
+    }
+}
+
+// The starts and stops of the issue on the set's home delivery routes:
+// one line per memo, each with its subscriber; the totals count them.
+TEST_F(MessageReportsTest, NewspaperReportListsTheRoutesStartsAndStops)
+{
+    const std::string text = list_->PdfText("0R");
+    const struct {
+        const char* Label;
+        int Part;
+    } kinds[] = {{"Start", 1}, {"Stop", 2}};
+    for (const auto& kind : kinds) {
+        const std::string expected = list_->Query(
+            "select ADDRESS_ID from TBL_MEMO where MEMO_TYPE = 1 and DELIVERY_TYPE_ID = 2 and RECORD_PART = " +
+            std::to_string(kind.Part) + " and DELIVERY_ROUTE in " + kSetTwoRoutes);
+        EXPECT_EQ(Numbers(text, kind.Label), Rows(expected)) << kind.Label << "\n" << text;
+        const std::string count = std::to_string(Rows(expected).size());
+        const std::string total = count + " " + (kind.Part == 1 ? "starts" : "stops");
+        EXPECT_TRUE(std::regex_search(text, std::regex("Totals: .* " + total))) << total;
+    }
+    EXPECT_FALSE(Numbers(text, "Start").empty());
+}
+
+}  // namespace
+}  // namespace reporttest

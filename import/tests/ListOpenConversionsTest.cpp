@@ -167,10 +167,12 @@ TEST_F(ListOpenConversionsTest, AFailingConversionLeavesItsFlagSet)
 
 TEST_F(ListOpenConversionsTest, TheReportRefreshKeepsTheListsAnswers)
 {
-    // The stored copy of the first report with a question gets its own answer.
+    // The stored copy of the first report with a question gets its own answer
+    // (not one that takes its answers over from another report after the refresh).
     const std::vector<std::string> ids = Rows(file, "select first 1 ALPHA_REPORT_ID from TBL_REPORT r where "
                                                     "ascii_val(cast(substring(DATA from 81 for 1) as char(1) "
-                                                    "character set octets)) > 0 order by 1");
+                                                    "character set octets)) > 0 and ALPHA_REPORT_ID not in "
+                                                    "('0G', '0H', '0Q', '0R', '2P', '2Q') order by 1");
     ASSERT_EQ(ids.size(), 1u);
     std::string data = StoredData(ids[0]);
     ASSERT_EQ(data.size(), kStoredDefinitionSize);

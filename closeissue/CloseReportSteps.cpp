@@ -60,8 +60,9 @@ TOtherReportFacts ReadFacts(TPdgCloseIssue& dialog)
     q.Close();
     f.nonLabeledSampling = GetConfigBool("List.Newspaper.Sampling.NonLabeled.Enabled");
     f.useBundleRouteTable = GetConfigBool("List.PostalSort.Standard.UseBundleRouteTable");
-    f.periodicalGroupEnabled = dialog.gbPM->isEnabled();
-    f.marketingGroupEnabled = dialog.Label8->isEnabled();
+    // The groups' own state: the running close may block the whole form.
+    f.periodicalGroupEnabled = dialog.gbPM->isEnabledTo(&dialog);
+    f.marketingGroupEnabled = dialog.Label8->isEnabledTo(&dialog);
     f.newspaperOnly = dialog.lblPublicationType->text() == "Newspaper";
     return f;
 }

@@ -35,7 +35,7 @@ void TPdgCloseIssue::EnableOrDisableStandardMailGroup()
     const bool enabled = (cbNewspaper->isChecked() && cache_.newspaperType == 2) ||
                          (cbShopper->isChecked() && cache_.shopperType > 0);
     EnableControlTree(gbSM, enabled);
-    if (gbSM->isEnabled()) {
+    if (enabled) {
         DBLookupComboBox1->setEnabled(true);
         DBLookupComboBox1->update();
     }

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -147,4 +148,31 @@ TEST_F(CloseIssueFixture, TheBoxesOfWhatToCloseEnableTheMailClassGroupsAndCloseI
     dialog->cbShopperClick();
     EXPECT_TRUE(dialog->actCloseIssue->isEnabled());
     EXPECT_TRUE(dialog->gbSM->isEnabled());
+}
+
+TEST_F(CloseReportStepsTest, SamplingRunsTheConditionalSetOfTheEnabledMailClassGroupWhileTheFormIsBlocked)
+{
+    SetKey("List.Newspaper.Sampling.NonLabeled.Enabled", true);
+    SetKey("List.PostalSort.Standard.UseBundleRouteTable", true);
+    NewspaperCloseDate = "07/08/2026";
+    RecordingReports reports;
+    NeighbourServices().reports = &reports;
+    const struct {
+        int newspaperType;
+        const char* conditionalSet;
+    } cases[] = {{1, "CI_RT 3 "}, {2, "CI_RT 4 "}};  // Periodical Mail, Marketing Mail
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newspaperType);
+        SetKey("List.Newspaper.Type", c.newspaperType);
+        dialog = std::make_unique<TPdgCloseIssue>();
+        dialog->List = &list;
+        dialog->LoadCloseSettings(false);
+        dialog->cbNewspaper->setChecked(true);
+        dialog->cbNewspaperClick();
+        dialog->lblPublicationType->setText("Newspaper");
+        dialog->setEnabled(false);  // the running close blocks its form; the groups keep their own state
+        reports.runs.clear();
+        DoOtherReports(*dialog);
+        EXPECT_EQ(reports.runs, (std::vector<std::string> {"CI_RT 0 ", c.conditionalSet}));
+    }
 }

@@ -234,6 +234,8 @@ std::string RunReportID() { return CurrentReport ? CurrentReport->AlphaReportID 
 
 std::string AnswerText(int n) { return ReadAreaText(ReportImage.data() + AnswerSlot(n)); }
 
+bool AnswerGiven(int n) { return ReportImage[AnswerSlot(n)] != 0; }
+
 void PrepareReportProgram(TReportExecute& exec, bool extraFields)
 {
     // Every report starts with its own literal and label tables.

@@ -81,3 +81,6 @@ std::uint8_t* ControlField(int entry);
 std::string RunReportID();
 // Answer n of the loaded image as text (without its length byte).
 std::string AnswerText(int n);
+// Whether answer n is given: its slot's first byte is set (a YesNo Yes
+// or a text that is not empty).
+bool AnswerGiven(int n);

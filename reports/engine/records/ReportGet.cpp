@@ -297,7 +297,7 @@ void ReadRenewalNotice(TVxFBQuery& rows)
 void ReadRouteCount(TVxFBQuery& rows, int kind)
 {
     const std::string key = Key(rows);
-    if (AnswerText(1)[0] != 0 && !AnswerText(1).empty() && !AnswerText(2).empty()) {
+    if (AnswerGiven(1) && AnswerGiven(2)) {
         SetRmf4(2, IntOf(TrimBlanks(Part(key, 58, 63))));
         SetRmf4(3, IntOf(TrimBlanks(Part(key, 67, 72))));
         SetRmf4(4, IntOf(TrimBlanks(Part(key, 31, 36))));

@@ -8,6 +8,7 @@
 #include "reports/engine/tests/ReportListFixture.h"
 #include "reports/engine/tests/ReportRunFixture.h"
 
+#include <functional>
 #include <regex>
 #include <tuple>
 
@@ -18,9 +19,11 @@ class ReportGetTest : public ReportListTest {
 protected:
     // Runs the program over the rows of `sql` as gathered records of `kind`.
     std::vector<std::string> RunOver(const std::string& sql, int kind, const std::vector<std::string>& logic,
-                                     const std::string& fields = Field(1, 1, "Rmf61", "", 7))
+                                     const std::string& fields = Field(1, 1, "Rmf61", "", 7),
+                                     const std::function<void()>& answer = {})
     {
         LoadReport(*folder_, entry_, Sections({std::string(20, '.')}, fields, logic));
+        if (answer) answer();
         GatheredRecordKind = kind;
         list_->Query("ibq_RFile1").SetSQL(sql);
         ReportExecute.PrintJobLines = {PrintJobStartLine()};
@@ -143,6 +146,50 @@ TEST_F(ReportGetTest, RouteCountsFallBackToThePostageLines)
     SetZipCityLookup(nullptr);
     // Blanks inside the count read as zeros: " 7 7 " is 07070.
     EXPECT_EQ(Numbers(lines), (std::vector<std::string> {"123", "7070", "5"}));
+}
+
+TEST_F(ReportGetTest, SampledBundleKeysFeedTheRouteCountsWhenTheFirstTwoAnswersAreGiven)
+{
+    // A sampled bundle's key: container at 13, route count at 31, bundle
+    // numbers at 58 and 67, section at 76, ZIP at 85, carrier route at 93.
+    std::string key(100, ' ');
+    const auto put = [&](std::size_t column, const std::string& text) { key.replace(column - 1, text.size(), text); };
+    put(13, "000012");
+    put(31, "    25");
+    put(58, "     1");
+    put(67, "     2");
+    put(76, "L 7");
+    put(85, "10002");
+    put(93, "C002");
+    const std::string rows = "select '" + key + "' as SORT_KEY, '10002' as ZIP_5, 'C002' as CARRT, 0 as OVERRIDE, "
+                             "0 as DELSTATS_MAX from RDB$DATABASE";
+    const std::string fields = Field(1, 1, "Rmf3", "34", 20);
+    const std::vector<std::string> logic {"Repeat. Get Address. Print 1. Until Rmf12 1."};
+    enum TAnswer { kEmpty, kYes, kText };  // a YesNo answer keeps its Yes in the slot's first byte
+    const auto answer = [](int n, TAnswer how) {
+        const std::size_t slot = ReportImageOffsets::AnswerSlot(n);
+        std::fill_n(ReportImage.begin() + static_cast<std::ptrdiff_t>(slot), 41, std::uint8_t(0));
+        if (how == kYes) ReportImage[slot] = 1;
+        if (how == kText) WriteShortText(ReportImage, slot, "Y", 40);
+    };
+    const struct {
+        const char* name;
+        TAnswer first, second;
+        bool fromKey;
+    } cases[] = {
+        {"two Yes answers", kYes, kYes, true},
+        {"two texts", kText, kText, true},
+        {"second answer empty", kYes, kEmpty, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = RunOver(rows, 23, logic, fields, [&] {
+            answer(1, c.first);
+            answer(2, c.second);
+        });
+        const std::string text = ::testing::PrintToString(lines);
+        EXPECT_EQ(text.find("Container 000012") != std::string::npos, c.fromKey) << text;
+    }
 }
 
 TEST_F(ReportGetTest, AbcCountLinesAndZoneNames)

@@ -79,6 +79,16 @@ void OpenReportQuery(std::uint8_t& result, const TVxLines& select)
     }
 }
 
+// The date the run was started with: a close's report printed on a later
+// day still reads that close's archive rows. A run started without a date
+// is today's.
+TDateTime RunCloseDate()
+{
+    if (GatherRun.State->CloseDate != 0) return DateOf(GatherRun.State->CloseDate);
+    if (Engine().ArchiveCloseDate != 0) return DateOf(Engine().ArchiveCloseDate);
+    return DateOf(WorkingToday());
+}
+
 // The Postage Info lines of the report date's close ('ZX' or 'ZY').
 TVxLines CloseStatistics(const std::string& alphaReportID)
 {
@@ -87,7 +97,7 @@ TVxLines CloseStatistics(const std::string& alphaReportID)
     q.SetSQL("select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = :REPORT_ID and CLOSE_DATE = "
              ":CLOSE_DATE order by POSTAL_REP_ARCHIVE_ID desc");
     q.ParamByName("REPORT_ID").SetAsString(alphaReportID);
-    q.ParamByName("CLOSE_DATE").SetAsDateTime(DateOf(WorkingToday()));
+    q.ParamByName("CLOSE_DATE").SetAsDateTime(RunCloseDate());
     q.ExecQuery();
     TVxLines lines = q.Eof() || q.Fields(0).IsNull() ? TVxLines() : LinesOfText(q.Fields(0).AsString());
     q.Close();
@@ -208,8 +218,7 @@ void GatherMailingJobInfo(std::uint8_t& result)
     TSortKeyWriter::EmptySortTable();
     // The mailing of the run's close date: its Periodicals statistics,
     // else its Marketing Mail statistics.
-    const TDateTime close = DateOf(GatherRun.State->CloseDate != 0 ? GatherRun.State->CloseDate
-                                                                    : Engine().ArchiveCloseDate);
+    const TDateTime close = RunCloseDate();
     TArchiveRow row = FindArchiveRowByReportID(close, "ZX");
     bool periodical = row.Id != 0;
     if (!periodical)

@@ -210,8 +210,14 @@ TEST_F(ArchivedPostalDataTest, SampledRoutesOfTheClose)
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].substr(0, 46), "000000002 * 000012 * 000101 *     10 *     15 ");
 
-    // No archived close on the report date: nothing to print.
+    // Printed on a later day, the run still reads the close it was started for...
+    engine_.ArchiveCloseDate = EncodeDate(2026, 7, 1);
     SetWorkingDate(true, EncodeDate(2026, 8, 1));
+    const TRun later = Gather();
+    EXPECT_EQ(later.Result, 0);
+    EXPECT_EQ(Gathered("SORT_KEY"), keys);
+    // ...and a report date without an archived close has nothing to print.
+    engine_.ArchiveCloseDate = EncodeDate(2026, 7, 8);
     EXPECT_EQ(Gather().Result, 27);
 }
 

@@ -31,6 +31,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -243,4 +246,46 @@ TEST_F(FixtureSubmission, ARejectedCloseKeepsTheSubmission)
     EXPECT_EQ(edoc::ColsTrim(kept.lines.back(), 30, 20), "MG0001");
     EXPECT_EQ(TextOfLines(kept.lines), before);
     EXPECT_TRUE(Report("35").found);
+}
+
+// The "City Route One" sublist enters at the annex: its lists make a
+// second mailing group, whose statement USPS refuses here.
+TEST_F(FixtureSubmission, ARefusedSecondEntryPointWithdrawsTheFirstGroup)
+{
+    Start(2, std::string(kAnswers) + "reply OpenMailingGroupRequest#2 REJECT\n");
+    EXPECT_FALSE(side->actSendPostalOneExecute());
+    // Lists at the main office, then the sublist's lists at the annex, which USPS never accepted.
+    std::vector<std::pair<std::string, std::string>> groups;  // entry ZIP, mailing group ID
+    for (const std::string& summary : side->ListSummaries) {
+        const std::pair<std::string, std::string> group {edoc::ColsTrim(summary, 127, 5), edoc::ColsTrim(summary, 106, 20)};
+        if (groups.empty() || groups.back() != group) groups.push_back(group);
+    }
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[0].second, "MG0001");
+    EXPECT_NE(groups[1].first, groups[0].first);
+    EXPECT_EQ(groups[1].second, "");
+    const TRow mailing = Mailing();
+    EXPECT_FALSE(mailing.printed);
+    EXPECT_EQ(Starting(mailing.lines, "MAILXML"), 0);
+    EXPECT_EQ(Received("start OpenMailingGroupRequest"), 2);
+    EXPECT_EQ(Received("start CloseMailingGroupRequest"), 1);
+    EXPECT_TRUE(Report("1D").found);
+    EXPECT_FALSE(Report("35").found);
+}
+
+TEST_F(FixtureSubmission, ACancelOfTwoGroupsLeavesOneEmptyLine)
+{
+    Start(2, kAnswers);
+    ASSERT_TRUE(side->actSendPostalOneExecute());
+    ASSERT_EQ(Starting(Mailing().lines, "MAILXML"), 2);
+    ASSERT_TRUE(Report("35").found);
+
+    dialog->cxTreeList1->setCurrentItem(dialog->cxTreeList1->topLevelItem(0));
+    ASSERT_TRUE(side->actCancelPostalOneExecute());
+    const TRow cancelled = Mailing();
+    EXPECT_FALSE(cancelled.printed);
+    EXPECT_EQ(Starting(cancelled.lines, "MAILXML"), 1);
+    EXPECT_EQ(cancelled.lines.back(), "MAILXML ");
+    EXPECT_EQ(Received("start CloseMailingGroupRequest"), 2);
+    EXPECT_FALSE(Report("35").found);
 }

@@ -387,9 +387,12 @@ bool TVxPostalSortOptionsList::IsExtraInCountyZip(std::string_view zip) const {
                                          [&](const TVxEXTRAICZIPS& r) { return r.Zip.View() == zip; }) != nullptr;
 }
 
+// The sub-list's own line: insert number 0, or one of its "H" lines. The
+// close writes those with the combination numbers of the pass (1 and up),
+// each carrying the sub-list's entry point.
 std::int32_t TVxPostalSortOptionsList::GetSubListEntryNumber(std::int32_t subListNumber) const {
     const TVxInsertName* r = FindInSection<TVxInsertName>(otInsertName, [&](const TVxInsertName& n) {
-        return n.SubListNumber == subListNumber && n.InsertNumber == 0;
+        return n.SubListNumber == subListNumber && (n.InsertNumber == 0 || !n.IsInsertLine);
     });
     return r ? r->EntryRecordNumber : 0;
 }

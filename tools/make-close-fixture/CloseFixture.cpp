@@ -165,8 +165,13 @@ void WriteEntriesAndExceptions(TWriter& w, const std::vector<TRoute>& routes)
           "POE_PLUS4, MAIL_ENTRY_TYPE_ID, PIECE_WEIGHT) values (1, 'Main Office', 1, 'T', 'ENTRY CITY ST', :ZIP, '1234', "
           "1, 0.25)",
           {{"ZIP", routes.front().zip}});
+    // A drop shipment point as its dialog saves one: the entry facility
+    // filled in, the list's sort values (no postage form of its own).
     w.Sql("insert into TBL_MAIL_ENTRY (MAIL_ENTRY_ID, NAME, MAILING_FORM_ID, USE_DEFAULT_POE, POE_CITY_STATE, POE_ZIP, "
-          "MAIL_ENTRY_TYPE_ID, CREATE_FORM_8125) values (2, 'Annex', 1, 'F', 'ANNEX CITY ST', :ZIP, 1, 'T')",
+          "MAIL_ENTRY_TYPE_ID, CREATE_FORM_8125, FACILITY_NAME, FACILITY_ADDRESS, USE_VERIFICATION_LOCATION, "
+          "FACILITY_NAME_8125, FACILITY_ADDRESS_8125, CITY_STATE_8125, ZIP_8125, USE_DEFAULT_VALUES, PIECE_WEIGHT, "
+          "CREATE_POSTAGE_FORM) values (2, 'Annex', 1, 'F', 'ANNEX CITY ST', :ZIP, 1, 'T', 'ANNEX PLANT', "
+          "'9 MILL RD', 'F', 'ANNEX DOCK', '11 DOCK RD', 'ANNEX CITY ST', :ZIP, 'T', 0.25, 'F')",
           {{"ZIP", routes.back().zip}});
     std::string b001Zip = routes[1].zip;
     for (const TRoute& r : routes)

@@ -110,6 +110,7 @@ void WritePostalOneSettings(TWriter& w, const TOptions& options)
     if (options.EntryPoints == 1) {
         // The annex goes: every piece enters at the main office.
         w.Sql("update TBL_POSTAL_EXCEPTION_DATA set MAIL_ENTRY_ID = 1 where MAIL_ENTRY_ID = 2");
+        w.Sql("update TBL_SUBLIST set MAIL_ENTRY_ID = null where MAIL_ENTRY_ID = 2");
         w.Sql("delete from TBL_MAIL_ENTRY where MAIL_ENTRY_ID = 2");
     }
 }

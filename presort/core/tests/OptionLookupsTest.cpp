@@ -108,11 +108,15 @@ TEST_F(LookupsTest, InsertNamesAndEntryRecords) {
     apoe.Put(111, "00004").Put(117, "N").Put(119, "00001").Put(125, "Y").Put(127, "EAST").Put(138, "2");
     apoe.Put(140, "1 DOCK RD").Put(171, "NORTH FACILITY").Put(233, "123456").Put(240, "P-77").Put(247, "Y");
     apoe.Put(249, "DROP FACILITY").Put(342, "62702").Put(360, "Y");
+    // A sub-list's header line as the close writes it: its combination number, "H", its entry point.
+    const std::string header = FixedLine(41).Put(1, "SUBLIST FOUR").Put(27, "004").Put(31, "0003").Put(36, "H").Put(38, "0002").Str();
     Load(SortingFlagsLine(entry),
          {"[Insert Names]", insert("ALPHA", "002", "0001", "0000"), insert("SUBLIST TWO", "002", "0000", "0007"),
-          insert("BETA", "002", "0001", "0000"), insert("GAMMA", "003", "0001", "0000"), "[APOE Records]", apoe.Str()});
+          insert("BETA", "002", "0001", "0000"), insert("GAMMA", "003", "0001", "0000"),
+          insert("DELTA", "004", "0003", "0000"), header, "[APOE Records]", apoe.Str()});
     EXPECT_EQ(options.GetSubListEntryNumber(2), 7);
-    EXPECT_EQ(options.GetSubListEntryNumber(3), 0);
+    EXPECT_EQ(options.GetSubListEntryNumber(3), 0);  // insert lines only
+    EXPECT_EQ(options.GetSubListEntryNumber(4), 2);
     std::int32_t cursor = 0;
     std::string name;
     std::vector<std::string> names;

@@ -2,65 +2,31 @@
 // whose mailing the program itself closed and whose statement it printed
 // (make-edoc-fixture), against the communicator stand-in: what the archive
 // holds afterwards and what PostalOne! was sent.
-#include "CommunicatorStandIn.h"
 #include "ProgramRun.h"
+#include "SubmissionFixture.h"
 
-#include "edoc/session/EDocText.h"
-#include "edoc/submission/TPrintReportsPostalOne.h"
-#include "foundation/system/VxUserData.h"
-#include "platform/fb/TVxFBQuery.h"
-#include "platform/ui/tests/QtTestApp.h"
-#include "printing/reports/TPdgPrintReports.h"
-#include "printing/reports/TPdmReports.h"
-#include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/run/TextReportRun.h"
-#include "reports/engine/runner/TPdmArchivedReports.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
-#include "shell/tests/ShellConfigSupport.h"
-#include "shell/tests/ShellTestSupport.h"
-
-#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+using edoctest::kAnswers;
+using edoctest::Starting;
+
 namespace {
 
-// PostalOne!'s answers: one mailing group ID, one statement, 12.50 due.
-const char* const kAnswers =
-    "get Mailinggroupid MG0001\n"
-    "get statementID 12345\n"
-    "get totalPostageDue 12.5\n";
-
-class FixtureSubmission : public ::testing::Test {
+class FixtureSubmission : public edoctest::SubmissionFixture {
 protected:
-    shelltest::TempHome home;
-    shelltest::TestConfig config;
-    TPdmProgram program;
-    TPdmUser user;
-    TPdmBackup backup;
-    TPdmList list;
-    shelltest::AnsweredBoxes boxes;
-    std::unique_ptr<TPdmArchivedReports> archived;
-    std::unique_ptr<TPdmReports> reportRows;
-    std::unique_ptr<TPdgPrintReports> dialog;
-    std::vector<std::string> log;
-    std::unique_ptr<TCommunicatorStandIn> standIn;
-    std::unique_ptr<TpdgMXEP> session;
-    std::unique_ptr<TPrintReportsPostalOne> side;
-    std::vector<std::string> automationLog;
     int mailing = 0;  // the archive row of the close's Periodicals mailing
+
+    // The list is made by each test's Start.
+    void SetUp() override {}
 
     // make-edoc-fixture's list with `entryPoints`, open in the Reports dialog
     // with its Mailings page filled and the mailing chosen; the stand-in
@@ -74,73 +40,23 @@ protected:
                                                        QString::number(entryPoints)});
         ASSERT_EQ(made.Exit, 0) << made.Output << shelltest::ReadFile(home / "lists/Edoc.log");
 
-        EnsureQtApp();
-        program.SetProgramFolder(VX_PROGRAM_DIR);
-        program.DataModuleCreate();
-        user.SetDataDir(home / "lists");
+        StartProgram();
         list.OpenList(file);
         ASSERT_TRUE(list.IsListOpen());
-        archived = std::make_unique<TPdmArchivedReports>(list);
-        archived->DataModuleCreate();
-        PdmArchivedReports = archived.get();
-        reportRows = std::make_unique<TPdmReports>(list);
-        PdmReports = reportRows.get();
-        TPVxUserData().SetRunMode(TPVxUserData::rmUnattended);
-        ReportExecute = TReportExecute();
-        ReportExecute.Quiet = true;
-        dialog = std::make_unique<TPdgPrintReports>();
-        dialog->Log = [this](int, const std::string& line) { log.push_back(line); };
-
-        standIn = std::make_unique<TCommunicatorStandIn>(scenario);
-        session = DialogFor(*standIn);
-        side = std::make_unique<TPrintReportsPostalOne>(*dialog, list, *session);
-        side->LogFolder = standIn->folder.Path() + "/";
-        side->AutomationLog = [this](const std::string& line) { automationLog.push_back(line); };
-        side->Install();
+        StartDialog();
+        StartStandIn(scenario);
 
         mailing = RowID("ZX");
         ASSERT_GT(mailing, 0);
         side->PopulateMailingGrid();
         ASSERT_GT(dialog->cxTreeList1->topLevelItemCount(), 0);
-        dialog->cxTreeList1->setCurrentItem(dialog->cxTreeList1->topLevelItem(0));
+        SelectMailing();
         ASSERT_EQ(side->GetSelectedMailing().ArchiveID, mailing);
     }
 
-    void TearDown() override
-    {
-        side.reset();
-        session.reset();
-        dialog.reset();
-        PdmReports = nullptr;
-        reportRows.reset();
-        PdmArchivedReports = nullptr;
-        archived.reset();
-        FreeReportCatalog(ReportExecute);
-        if (list.IsListOpen()) list.CloseList();
-    }
+    void SelectMailing() { dialog->cxTreeList1->setCurrentItem(dialog->cxTreeList1->topLevelItem(0)); }
 
-    struct TRow {
-        bool found = false, printed = false;
-        TEDocLines lines;
-    };
-    TRow Row(const std::string& where)
-    {
-        TVxFBTransaction tr(list.dbcList);
-        TVxFBQuery q(list.dbcList, tr);
-        q.SetSQL("select PRINTED_DATE, REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where " + where);
-        q.ExecQuery();
-        TRow row;
-        if (!q.Eof()) {
-            row.found = true;
-            row.printed = !q.FieldByName("PRINTED_DATE").IsNull();
-            if (!q.FieldByName("REPORT_DATA").IsNull()) row.lines = LinesOfText(q.FieldByName("REPORT_DATA").AsString());
-        }
-        q.Close();
-        tr.Commit();
-        return row;
-    }
-    TRow Mailing() { return Row("POSTAL_REP_ARCHIVE_ID = " + std::to_string(mailing)); }
-    TRow Report(const std::string& reportID) { return Row("ALPHA_REPORT_ID = '" + reportID + "'"); }
+    TRow Mailing() { return SubmissionFixture::Mailing(mailing); }
 
     int RowID(const std::string& reportID)
     {
@@ -155,8 +71,6 @@ protected:
         return id;
     }
 
-    int Received(const std::string& text) const { return CountLogLines(standIn->Received(), text); }
-
     // Whether `lines` (from line `from`) are a document valid against the shipped `schema`.
     bool Valid(const TEDocLines& lines, std::size_t from, const std::string& schema) const
     {
@@ -168,11 +82,13 @@ protected:
     }
 };
 
-int Starting(const TEDocLines& lines, const std::string& head)
-{
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& line) { return line.rfind(head, 0) == 0; }));
-}
+// A cancel after a send: the make-edoc-fixture list with `entryPoints`
+// makes `groups` mailing groups, each closed once.
+struct TCancelCase {
+    int entryPoints, groups;
+};
+
+class FixtureCancel : public FixtureSubmission, public ::testing::WithParamInterface<TCancelCase> {};
 
 }  // namespace
 
@@ -208,37 +124,12 @@ TEST_F(FixtureSubmission, TheMailingIsSentAndItsJobIDReportArchived)
     EXPECT_FALSE(Report("1D").found);
 }
 
-// The close's lists all enter at the main office: one mailing group.
-TEST_F(FixtureSubmission, ACancelWithdrawsTheMailingOnce)
-{
-    Start(1, kAnswers);
-    ASSERT_TRUE(side->actSendPostalOneExecute());
-    ASSERT_EQ(Starting(Mailing().lines, "MAILXML"), 1);
-    ASSERT_TRUE(Report("35").found);
-
-    dialog->cxTreeList1->setCurrentItem(dialog->cxTreeList1->topLevelItem(0));
-    ASSERT_TRUE(side->actCancelPostalOneExecute());
-    const TRow cancelled = Mailing();
-    EXPECT_FALSE(cancelled.printed);
-    EXPECT_EQ(Starting(cancelled.lines, "MAILXML"), 1);
-    EXPECT_EQ(cancelled.lines.back(), "MAILXML ");
-    EXPECT_EQ(Received("start CloseMailingGroupRequest"), 1);
-    EXPECT_FALSE(Report("35").found);
-
-    // A second cancel finds nothing at USPS and sends nothing.
-    const std::size_t sent = standIn->Received().size();
-    dialog->cxTreeList1->setCurrentItem(dialog->cxTreeList1->topLevelItem(0));
-    EXPECT_FALSE(side->actCancelPostalOneExecute());
-    EXPECT_EQ(standIn->Received().size(), sent);
-    EXPECT_EQ(TextOfLines(Mailing().lines), TextOfLines(cancelled.lines));
-}
-
 TEST_F(FixtureSubmission, ARejectedCloseKeepsTheSubmission)
 {
     Start(1, std::string(kAnswers) + "reply CloseMailingGroupRequest REJECT\n");
     ASSERT_TRUE(side->actSendPostalOneExecute());
     const std::string before = TextOfLines(Mailing().lines);
-    dialog->cxTreeList1->setCurrentItem(dialog->cxTreeList1->topLevelItem(0));
+    SelectMailing();
     EXPECT_FALSE(side->actCancelPostalOneExecute());
     const TRow kept = Mailing();
     EXPECT_TRUE(kept.printed);
@@ -273,19 +164,35 @@ TEST_F(FixtureSubmission, ARefusedSecondEntryPointWithdrawsTheFirstGroup)
     EXPECT_FALSE(Report("35").found);
 }
 
-TEST_F(FixtureSubmission, ACancelOfTwoGroupsLeavesOneEmptyLine)
+// The main office's lists make one group; with the annex, the "City
+// Route One" sublist's lists make a second.
+TEST_P(FixtureCancel, ACancelClosesEachGroupOnceAndLeavesOneEmptyLine)
 {
-    Start(2, kAnswers);
+    const TCancelCase c = GetParam();
+    Start(c.entryPoints, kAnswers);
     ASSERT_TRUE(side->actSendPostalOneExecute());
-    ASSERT_EQ(Starting(Mailing().lines, "MAILXML"), 2);
+    ASSERT_EQ(Starting(Mailing().lines, "MAILXML"), c.groups);
     ASSERT_TRUE(Report("35").found);
 
-    dialog->cxTreeList1->setCurrentItem(dialog->cxTreeList1->topLevelItem(0));
+    SelectMailing();
     ASSERT_TRUE(side->actCancelPostalOneExecute());
     const TRow cancelled = Mailing();
     EXPECT_FALSE(cancelled.printed);
     EXPECT_EQ(Starting(cancelled.lines, "MAILXML"), 1);
     EXPECT_EQ(cancelled.lines.back(), "MAILXML ");
-    EXPECT_EQ(Received("start CloseMailingGroupRequest"), 2);
+    EXPECT_EQ(Received("start CloseMailingGroupRequest"), c.groups);
     EXPECT_FALSE(Report("35").found);
+
+    // A second cancel finds nothing at USPS and sends nothing.
+    const std::size_t sent = standIn->Received().size();
+    SelectMailing();
+    EXPECT_FALSE(side->actCancelPostalOneExecute());
+    EXPECT_EQ(standIn->Received().size(), sent);
+    EXPECT_EQ(TextOfLines(Mailing().lines), TextOfLines(cancelled.lines));
 }
+
+INSTANTIATE_TEST_SUITE_P(EntryPoints, FixtureCancel,
+                         ::testing::Values(TCancelCase {1, 1}, TCancelCase {2, 2}),
+                         [](const ::testing::TestParamInfo<TCancelCase>& info) {
+                             return "EntryPoints" + std::to_string(info.param.entryPoints);
+                         });

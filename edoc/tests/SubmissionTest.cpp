@@ -2,12 +2,9 @@
 // communicator stand-in: what the archive holds afterwards (PRINTED_DATE,
 // the "MAILXML" lines, the Job ID and contingency rows), what PostalOne!
 // was sent, and the Mailings page the dialog shows.
-#include "CommunicatorStandIn.h"
 #include "PeriodicalFixture.h"
+#include "SubmissionFixture.h"
 
-#include "edoc/session/EDocText.h"
-#include "edoc/submission/TPrintReportsPostalOne.h"
-#include "printing/tests/PrintReportsFixture.h"
 #include "reports/engine/run/TextReportRun.h"
 
 #include <QTabWidget>
@@ -18,13 +15,10 @@
 
 using fixture::Line;
 using fixture::Six;
+using edoctest::kAnswers;
+using edoctest::Starting;
 
 namespace {
-
-const char* const kAnswers =
-    "get Mailinggroupid MG0001\n"
-    "get statementID 12345\n"
-    "get totalPostageDue 12.5\n";
 
 // A mailing of lists 1 and 2 as the close archives it; list 2 enters at
 // `secondEntryZip`, so another ZIP makes two mailing groups.
@@ -53,29 +47,8 @@ TEDocLines Labels()
     return labels;
 }
 
-class EDocSubmission : public printingtest::PrintReportsFixture {
+class EDocSubmission : public edoctest::SubmissionFixture {
 protected:
-    std::unique_ptr<TCommunicatorStandIn> standIn;
-    std::unique_ptr<TpdgMXEP> d;
-    std::unique_ptr<TPrintReportsPostalOne> side;
-    std::vector<std::string> automationLog;
-
-    void Start(const std::string& scenario)
-    {
-        standIn = std::make_unique<TCommunicatorStandIn>(scenario);
-        d = DialogFor(*standIn);
-        side = std::make_unique<TPrintReportsPostalOne>(*dialog, list, *d);
-        side->LogFolder = standIn->folder.Path() + "/";
-        side->AutomationLog = [this](const std::string& line) { automationLog.push_back(line); };
-        side->Install();
-    }
-
-    void TearDown() override
-    {
-        side.reset();
-        PrintReportsFixture::TearDown();
-    }
-
     int Insert(const std::string& reportID, const std::string& closeDate, const TEDocLines& data, bool printed = false)
     {
         TVxFBTransaction tr(list.dbcList);
@@ -106,43 +79,13 @@ protected:
         Insert("0K", "2026-07-15", {"statement"}, true);
         return id;
     }
-
-    struct TRow {
-        bool found = false, printed = false;
-        TEDocLines lines;
-    };
-    TRow Row(const std::string& where)
-    {
-        TVxFBTransaction tr(list.dbcList);
-        TVxFBQuery q(list.dbcList, tr);
-        q.SetSQL("select PRINTED_DATE, REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where " + where);
-        q.ExecQuery();
-        TRow row;
-        if (!q.Eof()) {
-            row.found = true;
-            row.printed = !q.FieldByName("PRINTED_DATE").IsNull();
-            row.lines = LinesOfText(q.FieldByName("REPORT_DATA").AsString());
-        }
-        q.Close();
-        tr.Commit();
-        return row;
-    }
-    TRow Mailing(int id) { return Row("POSTAL_REP_ARCHIVE_ID = " + std::to_string(id)); }
-
-    int Received(const std::string& text) const { return CountLogLines(standIn->Received(), text); }
 };
-
-int Starting(const TEDocLines& lines, const std::string& head)
-{
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
-                                          [&](const std::string& line) { return line.rfind(head, 0) == 0; }));
-}
 
 }  // namespace
 
 TEST_F(EDocSubmission, AnAcceptedMailingIsStoredWithItsJobIDReport)
 {
-    Start(kAnswers);
+    StartStandIn(kAnswers);
     const int id = ArchiveMailing();
     ASSERT_TRUE(side->SubmitMailing(id));
     const TRow mailing = Mailing(id);
@@ -177,7 +120,7 @@ TEST_F(EDocSubmission, AnAcceptedMailingIsStoredWithItsJobIDReport)
 
 TEST_F(EDocSubmission, AFailedSecondGroupCancelsTheFirstAndLeavesAContingencyReport)
 {
-    Start(std::string(kAnswers) + "reply OpenMailingGroupRequest#2 REJECT\nreply OpenMailingGroupRequest#4 REJECT\n");
+    StartStandIn(std::string(kAnswers) + "reply OpenMailingGroupRequest#2 REJECT\nreply OpenMailingGroupRequest#4 REJECT\n");
     const int id = ArchiveMailing("10002");
     EXPECT_FALSE(side->SubmitMailing(id));
     const TRow mailing = Mailing(id);
@@ -211,7 +154,7 @@ TEST_F(EDocSubmission, AFailedSecondGroupCancelsTheFirstAndLeavesAContingencyRep
 
 TEST_F(EDocSubmission, ACancelClosesEveryGroupOnce)
 {
-    Start(kAnswers);
+    StartStandIn(kAnswers);
     const int id = ArchiveMailing("10002");
     ASSERT_TRUE(side->SubmitMailing(id));
     ASSERT_EQ(Starting(Mailing(id).lines, "MAILXML"), 2);
@@ -231,7 +174,7 @@ TEST_F(EDocSubmission, ACancelClosesEveryGroupOnce)
 
 TEST_F(EDocSubmission, ARejectedCloseKeepsTheSubmission)
 {
-    Start(std::string(kAnswers) + "reply CloseMailingGroupRequest REJECT\n");
+    StartStandIn(std::string(kAnswers) + "reply CloseMailingGroupRequest REJECT\n");
     const int id = ArchiveMailing();
     ASSERT_TRUE(side->SubmitMailing(id));
     EXPECT_FALSE(side->CancelMailing(id));
@@ -245,7 +188,7 @@ TEST_F(EDocSubmission, ARejectedCloseKeepsTheSubmission)
 
 TEST_F(EDocSubmission, AMailingWithoutLabelsIsRefusedAndNothingIsSent)
 {
-    Start(kAnswers);
+    StartStandIn(kAnswers);
     const int id = ArchiveMailing("10001", false);
     EXPECT_FALSE(side->SubmitMailing(id));
     EXPECT_TRUE(standIn->Received().empty());
@@ -256,7 +199,7 @@ TEST_F(EDocSubmission, AMailingWithoutLabelsIsRefusedAndNothingIsSent)
 
 TEST_F(EDocSubmission, TheMailingsPageShowsNinetyDaysBeforeTheNewestMailing)
 {
-    Start(kAnswers);
+    StartStandIn(kAnswers);
     // The newest mailing is long past; the window hangs on it, not on today.
     const int newest = Insert("ZX", "2026-03-01", {});
     Insert("0K", "2026-03-01", {}, true);
@@ -305,7 +248,7 @@ TEST_F(EDocSubmission, TheMailingsPageShowsNinetyDaysBeforeTheNewestMailing)
 
 TEST_F(EDocSubmission, TheCloseDateQuestionCanBeTurnedOff)
 {
-    Start(kAnswers);
+    StartStandIn(kAnswers);
     const char* const key = "List.Reports.Printing.CloseIssueDate.CurrentReportsTab.PromptForCorrectness";
     SetKey(key, true);
     TPVxUserData().SetRunMode(TPVxUserData::rmOff);

@@ -49,17 +49,29 @@ protected:
 
     void SetUp() override
     {
-        EnsureQtApp();
-        program.SetProgramFolder(VX_PROGRAM_DIR);
-        program.DataModuleCreate();
-        user.SetDataDir(home / "lists");
-        std::filesystem::create_directories(home / "lists");
+        StartProgram();
         path = home / "lists/Reports.zcl";
         ASSERT_EQ(list.CreateListFromTemplate(path, true), path);
         list.OpenList(path);
         ASSERT_TRUE(list.IsListOpen());
         Sql({"insert into TBL_ADDRESS (NAME_LAST) values ('Able')"});
         SetReportsFolder(reports.Path());
+        StartDialog();
+    }
+
+    // The program's data modules, with the home's "lists" folder as the data folder.
+    void StartProgram()
+    {
+        EnsureQtApp();
+        program.SetProgramFolder(VX_PROGRAM_DIR);
+        program.DataModuleCreate();
+        user.SetDataDir(home / "lists");
+        std::filesystem::create_directories(home / "lists");
+    }
+
+    // The archive and reports data modules and the dialog over the open list.
+    void StartDialog()
+    {
         archived = std::make_unique<TPdmArchivedReports>(list);
         archived->DataModuleCreate();
         PdmArchivedReports = archived.get();

@@ -76,11 +76,29 @@ TPostageDue ReadPostageDue(const TEDocLines& lines, bool pendingPermit)
     const auto line = std::find_if(lines.begin(), lines.end(),
                                    [](const std::string& l) { return Upper(l.substr(0, 10)) == "POSTAGEDUE"; });
     if (line == lines.end()) return due;
-    const TVxLines items = SplitString(Trim(line->substr(10)), false, ",");
-    const std::string total = pendingPermit ? "TOTALPPPOSTAGE" : "TOTALPOSTAGE";
-    for (std::size_t k = 0; k < items.size(); k += 2) {
-        due.Pieces.push_back(ItemValue(items[k], "PIECECOUNT"));
-        due.Totals.push_back(k + 1 < items.size() ? ItemValue(items[k + 1], total) : std::string());
+    // A list's items run from its piece count to the next one. A 3541
+    // statement hands back two totals per list (in-county and outside-county
+    // postage, with the copy count between them): the list's postage is their sum.
+    const std::string totalName = pendingPermit ? "TOTALPPPOSTAGE" : "TOTALPOSTAGE";
+    std::vector<std::vector<std::string>> totals;
+    for (const std::string& item : SplitString(Trim(line->substr(10)), false, ",")) {
+        const std::size_t colon = item.find(':');
+        const std::string name = Upper(Trim(item.substr(0, colon)));
+        if (name == "PIECECOUNT" || due.Pieces.empty()) {
+            due.Pieces.push_back(ItemValue(item, "PIECECOUNT"));
+            totals.emplace_back();
+        }
+        const std::string total = ItemValue(item, totalName);
+        if (!total.empty()) totals.back().push_back(total);
+    }
+    for (const std::vector<std::string>& parts : totals) {
+        if (parts.size() < 2) {
+            due.Totals.push_back(parts.empty() ? std::string() : parts[0]);
+            continue;
+        }
+        Currency sum;
+        for (const std::string& part : parts) sum += Amount(part);
+        due.Totals.push_back(sum.ToFixed(2));
     }
     return due;
 }

@@ -23,7 +23,8 @@ struct TStatementResults {
 TStatementResults StatementResultsOf(const TpdgMXEP& d);
 
 // The piece counts and total postages of the mailing's "POSTAGEDUE" line,
-// per list in list-number order (index 0 is list 1). Items are matched
+// per list in list-number order (index 0 is list 1); each list's items
+// start at its "PieceCount:" and its totals are summed. Items are matched
 // without regard to case; a pending permit's postage is "TotalPPPostage:".
 struct TPostageDue {
     std::vector<std::string> Pieces, Totals;

@@ -171,6 +171,13 @@ TEST(EDocSubmissionRules, PostageDueItemsAreReadWithoutRegardToCase)
         ReadPostageDue({"POSTAGEDUE     PieceCount:10,TotalPPPostage:9.25,"}, true);
     EXPECT_EQ(pending.TotalOf(0), "9.25");
     EXPECT_EQ(ReadPostageDue({"POSTAGEDUE     PieceCount:10,TotalPPPostage:9.25,"}, false).TotalOf(0), "");
+    // A 3541 statement: in-county and outside-county postage with the copy count between.
+    const TPostageDue periodical = ReadPostageDue(
+        {"POSTAGEDUE     PieceCount:40,TotalPostage:0.00,CopyCount:40,TotalPostage:11.25,"
+         "PieceCount:30,TotalPostage:1.50,CopyCount:31,TotalPostage:8.05,PieceCount:5,TotalPostage:,CopyCount:5,TotalPostage:,"},
+        false);
+    EXPECT_EQ(periodical.Pieces, (std::vector<std::string> {"40", "30", "5"}));
+    EXPECT_EQ(periodical.Totals, (std::vector<std::string> {"11.25", "9.55", ""}));
 }
 
 TEST(EDocSubmissionRules, EightStatementsOfOneEntryPointGiveTwoJobIDPages)

@@ -5,6 +5,7 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
+#include "foundation/text/VxStrUtil.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "printing/reports/TPdgPrintReports.h"
@@ -136,8 +137,9 @@ void TPrintReportsPostalOne::PopulateMailingGrid()
                 jobIDMet = jobIDMet || reportID == jobID;
                 // A contingency report is of no use once the Job ID report exists.
                 if (reportID == contingencyID && jobIDMet) continue;
+                // The archive keeps the name blank-padded to its column's width.
                 QTreeWidgetItem* report =
-                    NewRow(reports.FieldByName("REPORT_NAME").AsString(), "", "", reportArchiveID, reportID,
+                    NewRow(Trim(reports.FieldByName("REPORT_NAME").AsString()), "", "", reportArchiveID, reportID,
                            reports.FieldByName("PRINTED_DATE").IsNull() ? riUnprinted : riPrinted);
                 report->setCheckState(Col::mcName, Qt::Unchecked);
                 mailing->insertChild(0, report);

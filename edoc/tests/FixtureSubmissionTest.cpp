@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -122,6 +123,27 @@ TEST_F(FixtureSubmission, TheMailingIsSentAndItsJobIDReportArchived)
     EXPECT_EQ(report.lines[0], "FO");
     EXPECT_TRUE(Valid(report.lines, 1, "JobIDHD.xsd")) << TextOfLines(report.lines);
     EXPECT_FALSE(Report("1D").found);
+    // Each list's statement has its own pieces and postage from the printed statement.
+    std::vector<std::string> dues;
+    int counts = 0;
+    for (const std::string& line : report.lines) {
+        const std::size_t at = line.find("Vextorial Postage Due: ");
+        if (at != std::string::npos) dues.push_back(line.substr(at + 23, line.find('<', at) - at - 23));
+        if (line.find("Vextorial Piece Count: ") != std::string::npos) ++counts;
+    }
+    ASSERT_EQ(dues.size(), 8u) << TextOfLines(report.lines);
+    EXPECT_EQ(counts, 8);
+    for (const std::string& due : dues) EXPECT_GT(std::atof(due.c_str()), 0.0) << TextOfLines(report.lines);
+
+    // The report rows show their archived names without the column's padding.
+    SelectMailing();
+    side->PopulateMailingGrid();
+    QTreeWidgetItem* periodicals = tree->topLevelItem(0);
+    std::vector<QString> names;
+    for (int i = 0; i < periodicals->childCount(); ++i) names.push_back(periodicals->child(i)->text(TPdgPrintReports::mcName));
+    for (const QString& shown : names) EXPECT_EQ(shown, shown.trimmed());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Periodicals 2-Inch Sack Tags"), names.end())
+        << names.size();
 }
 
 TEST_F(FixtureSubmission, ARejectedCloseKeepsTheSubmission)

@@ -231,6 +231,13 @@ std::vector<std::string> ReadinessLines(const TReadinessFacts& facts)
             group({"Periodial Pending mailings require a Periodical Pending ZIP+4 on the Periodical Mail tab under "
                    "File | Configure List."});
     }
+    // The drop shipment is sorted towards the entry facility: without its ZIP Code the sort fails.
+    for (const std::string& name : facts.dropShipmentsWithoutZip) {
+        if (!lines.empty()) lines.push_back("");
+        lines.push_back("The mail entry point \"" + Trim(name) + "\" creates an 8125 PVDS form but has no entry");
+        lines.push_back("facility ZIP Code. Enter it under Additional Mail Entry on the Periodical Mail or Marketing");
+        lines.push_back("Mail tab under File | Configure List.");
+    }
     if (facts.checkService && !facts.serviceSucceeded)
         group({"The attempt to service this list failed (your log files will be sent to Vextorial for diagnostic "
                "purposes after you close this dialog)."});

@@ -96,6 +96,8 @@ struct TReadinessFacts {
     bool pendingEnabled = false;
     std::string pendingPermitNumber;
     std::string pendingZipPlus4;
+    // Names of the mail entry points that make an 8125 form without an entry ZIP Code.
+    std::vector<std::string> dropShipmentsWithoutZip;
     bool checkService = false;
     bool serviceSucceeded = true;
 };

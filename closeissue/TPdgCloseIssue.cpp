@@ -12,6 +12,8 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
 #include "presort/serials/VxIntelligentMailSerials.h"
 #include "platform/ui/QtText.h"
@@ -571,6 +573,19 @@ bool TPdgCloseIssue::RunCloseIssue()
 
 // ---- readiness -------------------------------------------------------------
 
+std::vector<std::string> TPdgCloseIssue::DropShipmentsWithoutZip() const
+{
+    TVxFBTransaction tr(List->dbcList, TVxFBTransaction::Mode::ReadOnly);
+    TVxFBQuery q(List->dbcList, tr);
+    q.SetSQL("select NAME from TBL_MAIL_ENTRY where CREATE_FORM_8125 = 'T' and coalesce(trim(ZIP_8125), '') = '' "
+             "order by MAIL_ENTRY_ID");
+    std::vector<std::string> names;
+    for (q.ExecQuery(); !q.Eof(); q.Next()) names.push_back(q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString());
+    q.Close();
+    tr.Commit();
+    return names;
+}
+
 bool TPdgCloseIssue::ReadyToClose(bool show, bool checkService)
 {
     TReadinessFacts facts;
@@ -582,6 +597,7 @@ bool TPdgCloseIssue::ReadyToClose(bool show, bool checkService)
     facts.pendingEnabled = cache_.pendingEnabled;
     facts.pendingPermitNumber = cache_.pendingPermitNumber;
     facts.pendingZipPlus4 = cache_.pendingZipPlus4;
+    facts.dropShipmentsWithoutZip = DropShipmentsWithoutZip();
     facts.checkService = checkService;
     // No servicing worker in this build: a servicing that was asked for did not happen.
     facts.serviceSucceeded = false;

@@ -79,6 +79,8 @@ public:
     void FormShow();
     void FormClose() override;
     bool ReadyToClose(bool show, bool checkService);
+    // Names of the list's 8125 entry points that have no entry ZIP Code.
+    std::vector<std::string> DropShipmentsWithoutZip() const;
     void actCloseIssueExecute();
     void actCancelExecute();
     void CancelByUser();

@@ -190,6 +190,13 @@ TEST(Readiness, LinesTellWhatToConfigure)
     TReadinessFacts twoGroups = few;
     twoGroups.anyCloseDate = false;
     EXPECT_EQ(ReadinessLines(twoGroups).size(), 5u);  // three lines, a blank, one line
+    TReadinessFacts drops = ready;
+    drops.dropShipmentsWithoutZip = {"Annex", "Dock  "};
+    const auto lines = ReadinessLines(drops);
+    ASSERT_EQ(lines.size(), 7u);  // three lines per point, a blank between
+    EXPECT_EQ(lines[0], "The mail entry point \"Annex\" creates an 8125 PVDS form but has no entry");
+    EXPECT_EQ(lines[3], "");
+    EXPECT_EQ(lines[4], "The mail entry point \"Dock\" creates an 8125 PVDS form but has no entry");
 }
 
 TEST(IncomeMonth, LaterMonthOrYear)

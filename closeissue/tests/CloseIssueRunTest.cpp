@@ -5,6 +5,7 @@
 
 #include "closeissue/TPdgCloseEarly.h"
 #include "foundation/text/VxDateTime.h"
+#include "foundation/text/VxStrUtil.h"
 #include "shell/VxNeighbourServices.h"
 
 #include <QCheckBox>
@@ -64,6 +65,34 @@ TEST_F(CloseIssueFixture, ReadinessFailureMakesNoBackup)
     EXPECT_TRUE(Logged("dgCloseIssue: You have not specified a 5-digit Post Office of Entry"));
     EXPECT_TRUE(Backups().empty());
 }
+
+// An 8125 entry point: without its entry ZIP Code the close is refused
+// before the backup and before anything is written; with it the run ends.
+class DropShipmentPointClose : public CloseIssueFixture, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(DropShipmentPointClose, NeedsTheEntryZipCode)
+{
+    const std::string zip = GetParam();
+    Sql({"insert into TBL_MAIL_ENTRY (MAIL_ENTRY_ID, NAME, MAILING_FORM_ID, MAIL_ENTRY_TYPE_ID, CREATE_POSTAGE_FORM, "
+         "CREATE_FORM_8125, USE_VERIFICATION_LOCATION, USE_DEFAULT_VALUES, ZIP_8125) values (2, 'Annex', 1, 2, 'F', "
+         "'T', 'F', 'T', " + (zip.empty() ? std::string("null") : "'" + zip + "'") + ")"});
+    FillSteps(0);
+    dialog->SkipPrompts = true;
+    dialog->RunCloseIssue();
+    const bool refused = Trim(zip).empty();
+    EXPECT_EQ(dialog->IssueClosed(), !refused) << ::testing::PrintToString(log);
+    EXPECT_EQ(Logged("The mail entry point \"Annex\" creates an 8125 PVDS form but has no entry"), refused);
+    if (!refused) return;
+    EXPECT_TRUE(Backups().empty());
+    EXPECT_TRUE(Rows("select CLOSE_ISSUE_HISTORY_ID from TBL_CLOSE_ISSUE_HISTORY").empty());
+    EXPECT_TRUE(Rows("select AUDIT_STATS_ID from TBL_AUDIT_STATS").empty());
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-01");
+}
+
+INSTANTIATE_TEST_SUITE_P(EntryZip, DropShipmentPointClose, ::testing::Values("", "     ", "62704"),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return Trim(info.param).empty() ? "Missing" + std::to_string(info.index) : "Given";
+                         });
 
 TEST_F(CloseIssueFixture, ACompleteRunCommitsItsRowsAndItsKeysTogether)
 {

@@ -446,19 +446,22 @@ bool TPdgMailEntryDetail::actOKExecute()
         rows.Post();
     }
     const bool postage = Flag("CREATE_POSTAGE_FORM"), pvds = Flag("CREATE_FORM_8125");
-    auto refuse = [this](const char* text, int page, const char* focus) {
+    auto refuse = [this](const char* text, int page, QWidget* focus) {
         vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbCancel, this);
         if (page >= 0) {
             pages_->setCurrentIndex(page);
-            checks_[focus]->setFocus();
+            focus->setFocus();
         }
         return false;
     };
     if (!postage && !pvds) return refuse(NoFormMessage, -1, nullptr);
     if (pvds && Flag("USE_VERIFICATION_LOCATION"))
-        return refuse(VerifyWhereEnteredMessage, 1, "USE_VERIFICATION_LOCATION");
+        return refuse(VerifyWhereEnteredMessage, 1, checks_["USE_VERIFICATION_LOCATION"]);
     if (!postage && !Flag("USE_DEFAULT_VALUES"))
-        return refuse(DefaultValuesMessage, 2, "USE_DEFAULT_VALUES");
+        return refuse(DefaultValuesMessage, 2, checks_["USE_DEFAULT_VALUES"]);
+    // The drop shipment is sorted towards the entry facility's ZIP Code.
+    if (pvds && TextOf(data_.fdsMailEntry, "ZIP_8125").empty())
+        return refuse(EntryZipMessage, 1, edits_["ZIP_8125"]);
     accept();
     return true;
 }

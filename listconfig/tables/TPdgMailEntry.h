@@ -68,6 +68,8 @@ public:
         "You may not verify where entered when you create an 8125 PVDS form.";
     static constexpr const char* DefaultValuesMessage =
         "You must use default sort values when you don't create a separate postage statement.";
+    static constexpr const char* EntryZipMessage =
+        "Please enter the 5-digit ZIP Code of the entry facility: an 8125 PVDS form needs it.";
 
 protected:
     void showEvent(QShowEvent* event) override;

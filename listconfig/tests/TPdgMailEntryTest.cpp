@@ -1,6 +1,7 @@
 // Additional mail entry points: a class's list holds its own points and the
 // 8125-only ones, the form rules move a point between forms (clearing a
-// permit a form cannot have), OK refuses the three impossible choices, and
+// permit a form cannot have), OK refuses the impossible choices (an 8125
+// point without its entry ZIP Code among them), and
 // a new point is kept even when the list is cancelled.
 #include "ListSetupFixture.h"
 
@@ -112,6 +113,11 @@ TEST_F(MailEntryTest, FormRulesAndRefusalsAndANewPointKeptThroughCancel)
             EXPECT_FALSE(d.actOKExecute());  // own sort values need a postage statement
             refusals.push_back(boxes.Shown().back().text);
             d.Check("USE_DEFAULT_VALUES")->click();
+            EXPECT_FALSE(d.actOKExecute());  // the drop shipment needs its entry ZIP Code
+            refusals.push_back(boxes.Shown().back().text);
+            EXPECT_EQ(d.Pages()->currentIndex(), 1);
+            d.Edit("ZIP_8125")->setText("62704");
+            d.Edit("ZIP_8125")->textEdited("62704");
             return d.actOKExecute();
         };
     };
@@ -120,8 +126,9 @@ TEST_F(MailEntryTest, FormRulesAndRefusalsAndANewPointKeptThroughCancel)
     marketing.FormCloseQuery();
     EXPECT_EQ(refusals, (std::vector<std::string> {TPdgMailEntryDetail::NoFormMessage,
                                                    TPdgMailEntryDetail::VerifyWhereEnteredMessage,
-                                                   TPdgMailEntryDetail::DefaultValuesMessage}));
-    EXPECT_EQ(Rows("select MAILING_FORM_ID, PERMIT, CREATE_FORM_8125, cast(PIECE_WEIGHT as numeric(6, 4)), SACK_COUNT from TBL_MAIL_ENTRY "
+                                                   TPdgMailEntryDetail::DefaultValuesMessage,
+                                                   TPdgMailEntryDetail::EntryZipMessage}));
+    EXPECT_EQ(Rows("select MAILING_FORM_ID, PERMIT, CREATE_FORM_8125, ZIP_8125, cast(PIECE_WEIGHT as numeric(6, 4)), SACK_COUNT from TBL_MAIL_ENTRY "
                    "where NAME = 'Hub'"),
-              "1|null|T|0.1234|24\n");
+              "1|null|T|62704|0.1234|24\n");
 }

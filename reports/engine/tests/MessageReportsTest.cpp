@@ -19,7 +19,14 @@ protected:
     static void SetUpTestSuite()
     {
         list_ = std::make_unique<ClosedListFixture>("Carriers");
-        made_ = list_->MakeSampleList(60) && list_->Close();
+        made_ = list_->MakeSampleList(60);
+        if (made_) {
+            // A company's and a person's rack name.
+            list_->Execute("update TBL_RACK set NAME_TYPE_ID = 2, NAME_COMPANY = 'Depot Box' where RACK_ID = 1");
+            list_->Execute("update TBL_RACK set NAME_TYPE_ID = 1, NAME_FIRST = 'Lou', NAME_LAST = 'Rivera' "
+                           "where RACK_ID = 2");
+            made_ = list_->Close();
+        }
         if (made_)
             list_->RunAll();
     }
@@ -39,6 +46,17 @@ protected:
                 found.insert(m[1]);
         }
         return found;
+    }
+    // The line of the drop, without its trailing blanks ("" when absent).
+    static std::string DropLine(const std::string& text, const std::string& code)
+    {
+        std::istringstream in(text);
+        for (std::string row; std::getline(in, row);)
+            if (row.find("Drop " + code + " ") != std::string::npos) {
+                row.erase(row.find_last_not_of(' ') + 1);
+                return row.substr(row.find("Drop "));
+            }
+        return "";
     }
     static std::multiset<std::string> Rows(const std::string& lines)
     {
@@ -120,6 +138,31 @@ TEST_F(MessageReportsTest, NewspaperReportListsTheRoutesStartsAndStops)
         EXPECT_TRUE(std::regex_search(text, std::regex("Totals: .* " + total))) << total;
     }
     EXPECT_FALSE(Numbers(text, "Start").empty());
+}
+
+// Every drop shows its own carrier: the mail zone routes, which have no
+// contractor, their own name as carrier and route (not the drop before
+// theirs); racks the name of their name columns.
+TEST_F(MessageReportsTest, EveryDropShowsItsOwnCarrierAndRouteName)
+{
+    const struct {
+        const char* Code;
+        const char* Line;
+    } drops[] = {
+        {"H995", "Drop H995 Carrier: Mail zone 1 Route: Mail zone 1"},
+        {"H997", "Drop H997 Carrier: Mail zone 3 Route: Mail zone 3"},
+        {"H999", "Drop H999 Carrier: Mail zone 5 Route: Mail zone 5"},
+        {"H006", "Drop H006 Carrier: Pat Baker Route: Route 6"},
+        {"R001", "Drop R001 Carrier: Depot Box"},
+        {"R002", "Drop R002 Carrier: Lou Rivera"},
+    };
+    for (const char* id : {"0R", "0Q"}) {
+        const std::string text = list_->PdfText(id);
+        for (const auto& drop : drops) {
+            const std::string line = std::regex_replace(DropLine(text, drop.Code), std::regex(" {2,}"), " ");
+            EXPECT_EQ(line, drop.Line) << id << "\n" << text;
+        }
+    }
 }
 
 }  // namespace

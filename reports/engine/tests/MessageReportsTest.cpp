@@ -2,6 +2,7 @@
 // over its carriers) closed by the program, then run-all, which prints the
 // newest archive of each, set 2's.
 #include "reports/engine/tests/ClosedListFixture.h"
+#include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -163,6 +164,28 @@ TEST_F(MessageReportsTest, EveryDropShowsItsOwnCarrierAndRouteName)
             EXPECT_EQ(line, drop.Line) << id << "\n" << text;
         }
     }
+}
+
+// report-tool series runs a close's routine series on a later day as the
+// close does, with the list's settings: the reports of set 1 (subdivision
+// 9) archive again.
+TEST_F(MessageReportsTest, ASeriesOfTheSetsRoutineArchivesItsMessageReports)
+{
+    const auto value = [](std::string text) { return text.erase(text.find_last_not_of('\n') + 1); };
+    const std::string date = value(list_->Query(
+        "select first 1 lpad(extract(month from CLOSE_DATE), 2, '0') || '/' || lpad(extract(day from CLOSE_DATE), 2, "
+        "'0') || '/' || extract(year from CLOSE_DATE) from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = '0R'"));
+    ASSERT_TRUE(list_->RunTool("report-tool series '" + list_->ListFile() + "' CI_RT 9 " + date + " S-1", "series"))
+        << date << "\n" << list_->Log();
+    const std::string out = VxReadText(list_->File("series"));
+    EXPECT_EQ(out.find("result"), std::string::npos) << out << list_->Log();
+    // One row of the set's report, the one the series wrote.
+    const std::string newest = value(list_->Query(
+        "select max(POSTAL_REP_ARCHIVE_ID) || ' ' || count(*) from TBL_POSTAL_REP_ARCHIVE "
+        "where REPORT_TYPE = 'MESSAGEREPORTNP-SET1'"));
+    ASSERT_EQ(newest.substr(newest.find(' ')), " 1");
+    EXPECT_NE(out.find(newest.substr(0, newest.find(' ')) + "\tMESSAGEREPORTNP-SET1\t"), std::string::npos)
+        << out << list_->Log();
 }
 
 }  // namespace

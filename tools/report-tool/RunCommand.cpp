@@ -111,6 +111,7 @@ public:
         SetReportPrinting(nullptr);
         if (List.ibtList.InTransaction())
             List.ibtList.Commit();
+        config_.reset();
         List.CloseList();
         std::fclose(Out);
     }
@@ -143,12 +144,22 @@ public:
         SetReportPrinting(printer_.get());
     }
 
+    // The program's configuration with the list's keys, for runs whose
+    // gathering or dialogs read settings. It comes after the printer, which
+    // would otherwise apply the user's saved printer choices.
+    void UseListConfig()
+    {
+        config_.emplace(GetProgramDir());
+        List.BindListConfig();
+    }
+
     std::FILE* Out = nullptr;
     TPdmList List;
 
 private:
     vxui::ScopedMessageBoxAnswer boxes_;
     TPdmProgram program_;
+    std::optional<TVxToolConfig> config_;
     std::unique_ptr<TPdmPrinting> printing_;
     std::unique_ptr<IReportPrinting> printer_;
 };
@@ -365,12 +376,9 @@ bool RunRunCommand(const std::vector<std::string>& args)
         session.UseJobFile(jobFile);
     }
     // The Form 3526 dialog answered as given: the statement is the one the
-    // list's configuration holds. The configuration comes after the printer,
-    // which would otherwise apply the user's saved printer choices.
-    std::optional<TVxToolConfig> config;
+    // list's configuration holds.
     if (!form3526.empty()) {
-        config.emplace(GetProgramDir());
-        session.List.BindListConfig();
+        session.UseListConfig();
         ExecuteForm3526Dialog = [ok = form3526 == "OK"] { return ok; };
     }
     const int result = RunReportOutput(exec, choices);
@@ -387,6 +395,8 @@ bool RunSeriesCommand(const std::vector<std::string>& args)
     if (date == 0)
         return false;
     TToolSession session(args[1]);
+    // As in the close, the series' gatherings read the list's settings.
+    session.UseListConfig();
     const int before = NewestArchiveRow(session.List);
     CurrentReport = nullptr;
     const int result = RunReport(ReportExecute, args[2], args[3], date, args.size() == 6 ? args[5] : "", nullptr);

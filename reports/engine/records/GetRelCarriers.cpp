@@ -168,7 +168,9 @@ void CopySymbolField(const char* symbol, const std::vector<std::uint8_t>& from)
 }
 
 // A home delivery route shows its contractor's name and address, its own
-// drop location when it has one, and its own name in Rmf76.
+// drop location when it has one, and its own name in Rmf76. A route
+// without a contractor (the mail zones) shows its own record. A missing
+// route leaves an empty record, never the previous carrier's.
 void LoadHomeRoute(int number)
 {
     TRelationRows contractors = TRelationRows::Set(kContractors);
@@ -177,17 +179,18 @@ void LoadHomeRoute(int number)
     routes.OpenIfClosed({"Select * From Tbl_Delivery_Route "});
     routes.Locate("DELIVERY_ROUTE_ID", number);
     if (!routes.Is("DELIVERY_ROUTE_ID", number)) {
+        ClearArea(kCdraArea);
         SetSymbolText("Rmf76", "");
         return;
     }
     LoadDeliveryRouteRecord(routes.Row());
+    SetSymbolText("Rmf76", SymbolText("Cf7"));
     if (!contractors.Locate("CONTRACTOR_ID", static_cast<std::int64_t>(SymbolNumber("Cf3"))))
         return;
     LoadContractorRecord(contractors.Row());
     const std::span<std::uint8_t> area = ReportArea(kCdraArea);
     std::vector<std::uint8_t> contractor(area.begin(), area.end());
     LoadDeliveryRouteRecord(routes.Row());
-    SetSymbolText("Rmf76", SymbolText("Cf7"));
     if (!Trim(SymbolText("Cf14")).empty()) {
         const std::size_t offset = static_cast<std::size_t>(SymbolField("Cf14") - area.data());
         std::copy(area.begin() + static_cast<std::ptrdiff_t>(offset), area.end(),
@@ -222,6 +225,8 @@ void LoadCarrierOfKey(char letter, int number, const TReportOperand& kind, const
         rows.Locate(carrier.Key, number);
         if (rows.Is(carrier.Key, number))
             carrier.Load(rows.Row());
+        else
+            ClearArea(kCdraArea);  // a missing carrier: not the previous one's record
         StoreInt16(kind, static_cast<std::int16_t>(carrier.Kind));
         if (letter == 'C')
             StoreInt16(numberOperand, static_cast<std::int16_t>(number));

@@ -305,6 +305,7 @@ TEST_F(GetRelTest, CarriersByKeyAndAContractorsRoutes)
          "values (12, 'Route Twelve', 7, '  ')");
     Exec("insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, NAME, CONTRACTOR_ID, DROP_LOCATION) "
          "values (11, 'Route Eleven', 7, 'Corner')");
+    Exec("insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, NAME) values (995, 'Mail zone 1')");
     Program("Get-rel Cdra Rmf3 1 Rmf4 1 Rmf4 2.");
     const auto key = [&](const std::string& text, int kind, int number) {
         SetRmf3(1, text);
@@ -331,8 +332,20 @@ TEST_F(GetRelTest, CarriersByKeyAndAContractorsRoutes)
     EXPECT_EQ(std::make_pair(Rmf4(1), Rmf4(2)), std::make_pair(4, 11));
     key("H012", 0, 0);
     EXPECT_EQ(SymbolText("Cf14"), "Depot");
+    // A route without a contractor shows its own record and name; a
+    // missing route or rack an empty one, never the previous carrier's.
+    key("H995", 0, 0);
+    EXPECT_EQ(SymbolText("Rmf76"), "Mail zone 1");
+    EXPECT_EQ(SymbolText("Cf7"), "Mail zone 1");
+    EXPECT_EQ(SymbolText("Cf8"), "");
     key("H013", 0, 0);
     EXPECT_EQ(SymbolText("Rmf76"), "");
+    EXPECT_EQ(SymbolText("Cf7"), "");
+    key("H012", 0, 0);
+    key("R404", 0, 0);
+    EXPECT_EQ(SymbolText("Cf7"), "");
+    EXPECT_EQ(SymbolText("Cf14"), "");
+    key("H012", 0, 0);
 
     // Kind 5 builds no key: nothing changes.
     key("", 5, 7);

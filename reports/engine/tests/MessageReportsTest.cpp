@@ -2,6 +2,7 @@
 // over its carriers) closed by the program, then run-all, which prints the
 // newest archive of each, set 2's.
 #include "reports/engine/tests/ClosedListFixture.h"
+#include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,14 @@ protected:
     static void SetUpTestSuite()
     {
         list_ = std::make_unique<ClosedListFixture>("Carriers");
-        made_ = list_->MakeSampleList(60) && list_->Close();
+        made_ = list_->MakeSampleList(60);
+        if (made_) {
+            // A company's and a person's rack name.
+            list_->Execute("update TBL_RACK set NAME_TYPE_ID = 2, NAME_COMPANY = 'Depot Box' where RACK_ID = 1");
+            list_->Execute("update TBL_RACK set NAME_TYPE_ID = 1, NAME_FIRST = 'Lou', NAME_LAST = 'Rivera' "
+                           "where RACK_ID = 2");
+            made_ = list_->Close();
+        }
         if (made_)
             list_->RunAll();
     }
@@ -39,6 +47,17 @@ protected:
                 found.insert(m[1]);
         }
         return found;
+    }
+    // The line of the drop, without its trailing blanks ("" when absent).
+    static std::string DropLine(const std::string& text, const std::string& code)
+    {
+        std::istringstream in(text);
+        for (std::string row; std::getline(in, row);)
+            if (row.find("Drop " + code + " ") != std::string::npos) {
+                row.erase(row.find_last_not_of(' ') + 1);
+                return row.substr(row.find("Drop "));
+            }
+        return "";
     }
     static std::multiset<std::string> Rows(const std::string& lines)
     {
@@ -120,6 +139,53 @@ TEST_F(MessageReportsTest, NewspaperReportListsTheRoutesStartsAndStops)
         EXPECT_TRUE(std::regex_search(text, std::regex("Totals: .* " + total))) << total;
     }
     EXPECT_FALSE(Numbers(text, "Start").empty());
+}
+
+// Every drop shows its own carrier: the mail zone routes, which have no
+// contractor, their own name as carrier and route (not the drop before
+// theirs); racks the name of their name columns.
+TEST_F(MessageReportsTest, EveryDropShowsItsOwnCarrierAndRouteName)
+{
+    const struct {
+        const char* Code;
+        const char* Line;
+    } drops[] = {
+        {"H995", "Drop H995 Carrier: Mail zone 1 Route: Mail zone 1"},
+        {"H997", "Drop H997 Carrier: Mail zone 3 Route: Mail zone 3"},
+        {"H999", "Drop H999 Carrier: Mail zone 5 Route: Mail zone 5"},
+        {"H006", "Drop H006 Carrier: Pat Baker Route: Route 6"},
+        {"R001", "Drop R001 Carrier: Depot Box"},
+        {"R002", "Drop R002 Carrier: Lou Rivera"},
+    };
+    for (const char* id : {"0R", "0Q"}) {
+        const std::string text = list_->PdfText(id);
+        for (const auto& drop : drops) {
+            const std::string line = std::regex_replace(DropLine(text, drop.Code), std::regex(" {2,}"), " ");
+            EXPECT_EQ(line, drop.Line) << id << "\n" << text;
+        }
+    }
+}
+
+// report-tool series runs a close's routine series on a later day as the
+// close does, with the list's settings: the reports of set 1 (subdivision
+// 9) archive again.
+TEST_F(MessageReportsTest, ASeriesOfTheSetsRoutineArchivesItsMessageReports)
+{
+    const auto value = [](std::string text) { return text.erase(text.find_last_not_of('\n') + 1); };
+    const std::string date = value(list_->Query(
+        "select first 1 lpad(extract(month from CLOSE_DATE), 2, '0') || '/' || lpad(extract(day from CLOSE_DATE), 2, "
+        "'0') || '/' || extract(year from CLOSE_DATE) from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = '0R'"));
+    ASSERT_TRUE(list_->RunTool("report-tool series '" + list_->ListFile() + "' CI_RT 9 " + date + " S-1", "series"))
+        << date << "\n" << list_->Log();
+    const std::string out = VxReadText(list_->File("series"));
+    EXPECT_EQ(out.find("result"), std::string::npos) << out << list_->Log();
+    // One row of the set's report, the one the series wrote.
+    const std::string newest = value(list_->Query(
+        "select max(POSTAL_REP_ARCHIVE_ID) || ' ' || count(*) from TBL_POSTAL_REP_ARCHIVE "
+        "where REPORT_TYPE = 'MESSAGEREPORTNP-SET1'"));
+    ASSERT_EQ(newest.substr(newest.find(' ')), " 1");
+    EXPECT_NE(out.find(newest.substr(0, newest.find(' ')) + "\tMESSAGEREPORTNP-SET1\t"), std::string::npos)
+        << out << list_->Log();
 }
 
 }  // namespace

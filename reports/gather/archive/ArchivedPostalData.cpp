@@ -79,16 +79,6 @@ void OpenReportQuery(std::uint8_t& result, const TVxLines& select)
     }
 }
 
-// The date the run was started with: a close's report printed on a later
-// day still reads that close's archive rows. A run started without a date
-// is today's.
-TDateTime RunCloseDate()
-{
-    if (GatherRun.State->CloseDate != 0) return DateOf(GatherRun.State->CloseDate);
-    if (Engine().ArchiveCloseDate != 0) return DateOf(Engine().ArchiveCloseDate);
-    return DateOf(WorkingToday());
-}
-
 // The Postage Info lines of the report date's close ('ZX' or 'ZY').
 TVxLines CloseStatistics(const std::string& alphaReportID)
 {

@@ -171,7 +171,7 @@ void GatherPressRun(std::uint8_t& result)
     const auto stats = AuditSelect({"Select * ", "From TBL_Audit_STATS ",
                                      "Where (CLOSE_ISSUE_DATE = :CLOSE_ISSUE_DATE) and (PRESS_RUN = 'T') ",
                                      "Order by ZONE_ID, CATEGORY_ID"});
-    BindDate(*stats, "CLOSE_ISSUE_DATE", WorkingToday());
+    BindDate(*stats, "CLOSE_ISSUE_DATE", RunCloseDate());
     TSortKeyWriter::EmptySortTable();
     const std::vector<TAuditRow> rows = ReadAuditRows(*stats);
     TDescriptions names;

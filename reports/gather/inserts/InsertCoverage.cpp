@@ -309,8 +309,8 @@ TCoverageRun ReadCoverageRun()
     run.ShopperType = GetConfigBool("List.Shopper.Enabled") ? GetConfigInt("List.Shopper.Type") : 0;
     run.BundleResidentialOnly = GetConfigBool("List.Shopper.BundleRoutes.NonLabeled.IncludeResidentialOnly");
     run.SamplingResidentialOnly = GetConfigBool("List.Newspaper.Sampling.NonLabeled.IncludeResidentialOnly");
-    const VxDateParts today = DecodeDate(WorkingToday());
-    run.Day = kDayColumns[PackedDateWeekday(today.year, today.month, today.day)];
+    const VxDateParts reportDate = DecodeDate(RunCloseDate());
+    run.Day = kDayColumns[PackedDateWeekday(reportDate.year, reportDate.month, reportDate.day)];
     return run;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/engine/catalog/ReportCatalog.h"
+#include "reports/engine/state/TReportExecute.h"
 #include "reports/engine/values/ReportText.h"
 #include "shell/TPdmList.h"
 #include "shell/VxStatusProgress.h"
@@ -63,6 +64,15 @@ TPdmList& GatherList()
     if (!dmList || !dmList->IsListOpen())
         throw EVxException("No list open");
     return *dmList;
+}
+
+TDateTime RunCloseDate()
+{
+    if (GatherRun.State->CloseDate != 0)
+        return DateOf(GatherRun.State->CloseDate);
+    if (GatherRun.Engine && GatherRun.Engine->ArchiveCloseDate != 0)
+        return DateOf(GatherRun.Engine->ArchiveCloseDate);
+    return DateOf(WorkingToday());
 }
 
 std::string CurrentAlphaReportID() { return CurrentReport ? CurrentReport->AlphaReportID : std::string(); }

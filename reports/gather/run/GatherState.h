@@ -104,6 +104,10 @@ void LogGather(const std::string& line);
 
 // The open list's data module; raises when there is none.
 TPdmList& GatherList();
+// The run's report date: the date the run was started with (the close's
+// date for a close's reports, so a report printed on a later day still
+// reads that close's rows); a run started without a date is today's.
+TDateTime RunCloseDate();
 // The current report's AlphaReportID ("" without a current report).
 std::string CurrentAlphaReportID();
 // Shows an information box unless the run has no messages (or, with

@@ -59,6 +59,18 @@ TEST_F(AuditStatisticsTest, PressRunSumsTheDaysOfOneZoneAndCategory)
     EXPECT_EQ(keys[0].size(), 62u);
 }
 
+TEST_F(AuditStatisticsTest, PressRunPrintedOnALaterDayReadsTheCloseOfItsReportDate)
+{
+    Stat("2024-03-05", 3, 12, 1, 100);
+    Stat("2024-03-12", 3, 12, 1, 999);
+    SetWorkingDate(true, EncodeDate(2024, 3, 12));
+    engine_.ArchiveCloseDate = EncodeDate(2024, 3, 5);
+    Define("<Sort><Field Name=\"Press_run\"/></Sort>");
+    ASSERT_EQ(Gather().Result, 0);
+    EXPECT_EQ(Gathered("SORT_KEY"),
+              std::vector<std::string> {"0003 00012 1 North Side           Single Copy Sales    0000100"});
+}
+
 TEST_F(AuditStatisticsTest, PressRunWithoutRowsHasNothingToPrint)
 {
     SetWorkingDate(true, EncodeDate(2024, 3, 5));

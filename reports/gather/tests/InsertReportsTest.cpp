@@ -10,6 +10,7 @@
 #include "reports/gather/tests/GatherTestList.h"
 
 #include "closeissue/InsertsPerRoute.h"
+#include "foundation/text/VxDateTime.h"
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalTables.h"
 #include "shell/tests/ShellConfigSupport.h"
@@ -61,6 +62,7 @@ protected:
         list_->UnbindListConfig();
         config_.reset();
         SetPostalDataFolder("");
+        SetWorkingDate(false, 0);
         GatherListTest::TearDown();
     }
     void SetKey(const std::string& key, const TVxVariant& value) { config_->Service().SetConfigValue(key, value); }
@@ -175,6 +177,28 @@ TEST_F(InsertReportsTest, NewspaperCoverageRowsOfEveryDeliveryUnit)
     EXPECT_EQ(std::count(all.begin(), all.end(), Counts(101, 0, 0, 40, 0, 0, 0)), 1);
     EXPECT_EQ(std::count(all.begin(), all.end(), Counts(101, 0, 0, 0, 0, 0, 9)), 1);
     EXPECT_EQ(std::count(all.begin(), all.end(), Counts(101, 0, 0, 0, 0, 6, 0)), 1);
+}
+
+TEST_F(InsertReportsTest, RouteDrawIsTheOneOfTheReportDatesWeekday)
+{
+    Exec("update TBL_DELIVERY_ROUTE set NP_DRAW_SUN = 10, NP_DRAW_MON = 11, NP_DRAW_TUE = 12, NP_DRAW_WED = 13, "
+         "NP_DRAW_THU = 14, NP_DRAW_FRI = 15, NP_DRAW_SAT = 16 where DELIVERY_ROUTE_ID = 12");
+    SetWorkingDate(true, EncodeDate(2024, 3, 8));  // a Friday
+    struct Case {
+        TDateTime ReportDate;
+        int Draw;
+    } cases[] = {
+        {EncodeDate(2024, 3, 5), 12},   // Tuesday
+        {EncodeDate(2024, 3, 10), 10},  // Sunday
+        {EncodeDate(2024, 3, 9), 16},   // Saturday
+        {0, 15},                        // no date: today's
+    };
+    for (const Case& c : cases) {
+        engine_.ArchiveCloseDate = c.ReportDate;
+        ASSERT_EQ(Coverage(true).Result, 0);
+        const std::vector<std::string> all = KeysOf(101);
+        EXPECT_EQ(std::count(all.begin(), all.end(), Counts(101, 0, 0, c.Draw, 0, 0, 0)), 1) << c.Draw;
+    }
 }
 
 TEST_F(InsertReportsTest, ShopperCoverageCountsBundleRoutesAsWholes)

@@ -66,6 +66,7 @@ void TVxFBDataSet::Open()
     select_.ExecQuery();
     columns_.clear();
     for (int i = 0; i < select_.FieldCount(); ++i) columns_.push_back(select_.Column(i));
+    columnIndex_.Build(columns_);
     rows_.clear();
     allFetched_ = select_.Eof();
     if (!allFetched_) rows_.push_back(select_.CurrentRow());
@@ -362,13 +363,7 @@ void TVxFBDataSet::Refresh()
     }
 }
 
-int TVxFBDataSet::FieldIndex(const std::string& name) const
-{
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (VxFBSameName(columns_[i].Name, name)) return static_cast<int>(i);
-    }
-    return -1;
-}
+int TVxFBDataSet::FieldIndex(const std::string& name) const { return columnIndex_.Find(name); }
 
 TVxFBField TVxFBDataSet::Fields(int index)
 {

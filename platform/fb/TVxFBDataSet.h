@@ -150,6 +150,7 @@ private:
     TVxFBQuery select_;
     std::unique_ptr<TVxFBQuery> insert_, update_, delete_, refresh_;
     std::vector<TVxFBColumn> columns_;
+    TVxFBColumnIndex columnIndex_;
     std::vector<std::vector<TVxFBValue>> rows_;
     std::vector<TVxFBValue> buffer_, old_;
     TVxDataSetState state_ = TVxDataSetState::dsInactive;

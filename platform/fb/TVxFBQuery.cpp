@@ -196,6 +196,7 @@ void TVxFBQuery::Describe()
         v.sqlind = &outIndicators_[i];
         v.sqltype = static_cast<ISC_SHORT>(c.SqlType | 1);
     }
+    columnIndex_.Build(columns_);
     row_.assign(count, TVxFBValue());
 }
 
@@ -212,6 +213,7 @@ void TVxFBQuery::Unprepare()
     std::free(inArea_);
     outArea_ = inArea_ = nullptr;
     columns_.clear();
+    columnIndex_.Clear();
     row_.clear();
 }
 
@@ -546,13 +548,7 @@ TVxFBField TVxFBQuery::Fields(int index)
     return TVxFBField(*this, index);
 }
 
-int TVxFBQuery::FieldIndex(const std::string& name) const
-{
-    for (std::size_t i = 0; i < columns_.size(); ++i) {
-        if (VxFBSameName(columns_[i].Name, name)) return static_cast<int>(i);
-    }
-    return -1;
-}
+int TVxFBQuery::FieldIndex(const std::string& name) const { return columnIndex_.Find(name); }
 
 TVxFBField TVxFBQuery::FieldByName(const std::string& name)
 {

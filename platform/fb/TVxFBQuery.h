@@ -19,6 +19,7 @@
 // bodies of DDL).
 #pragma once
 
+#include "platform/fb/TVxFBColumnIndex.h"
 #include "platform/fb/TVxFBField.h"
 
 #include <cstdint>
@@ -115,6 +116,7 @@ private:
     std::vector<short> outIndicators_;
     std::vector<char> inDescribed_;     // the input area as the engine described it
     std::vector<TVxFBColumn> columns_;
+    TVxFBColumnIndex columnIndex_;
     std::vector<TVxFBValue> row_;
     bool cursorOpen_ = false;
     bool hasRow_ = false;

@@ -211,6 +211,23 @@ TEST_F(DataSetTest, RefreshDropsARowDeletedElsewhere)
     EXPECT_TRUE(ds->IsEmpty());
 }
 
+TEST_F(DataSetTest, FieldsByNameFollowTheSelectOfTheLastOpen)
+{
+    ds->Open();
+    AddNote("kept");
+    EXPECT_EQ(ds->FieldIndex("line1"), ds->FieldIndex("LINE1"));
+    EXPECT_GE(ds->FieldIndex("LINE1"), 0);
+    ds->Close();
+
+    ds->SelectSQL = "select LINE1 as TEXT, NOTE_ID from TBL_NOTE";
+    ds->Open();
+    EXPECT_EQ(ds->FieldIndex("text"), 0);
+    EXPECT_EQ(ds->FieldIndex("NOTE_ID"), 1);
+    EXPECT_EQ(ds->FieldIndex("LINE1"), -1);
+    EXPECT_EQ(ds->FieldByName("Text").AsString(), "kept");
+    EXPECT_THROW(ds->FieldByName("ADDRESS_ID"), EVxException);
+}
+
 TEST_F(DataSetTest, TransactionListsItsLivingDataSetsAndOutlivesNone)
 {
     auto second = std::make_unique<TVxFBDataSet>(*db, *tr);

@@ -201,6 +201,29 @@ TEST_F(QueryTest, GeneratorsCountOnAndNamesAreChecked)
     EXPECT_THROW(db->Gen_Id("NO_SUCH_GEN"), EVxFBError);
 }
 
+TEST_F(QueryTest, FieldsAreFoundByNameIgnoringCaseAndFollowTheStatementText)
+{
+    TVxFBTransaction tr(*db);
+    TVxFBQuery q(*db, tr);
+    q.SetSQL("select ID, NAME, I as ID, CODE as \"Mixed\" from T");
+    q.Prepare();
+    const struct {
+        const char* name;
+        int index;
+    } cases[] = {{"ID", 0}, {"id", 0}, {"Name", 1}, {"MIXED", 3}, {"mixed", 3}, {"NAMES", -1}, {"", -1}};
+    for (const auto& c : cases) EXPECT_EQ(q.FieldIndex(c.name), c.index) << c.name;
+    EXPECT_THROW(q.FieldByName("NO_SUCH"), EVxException);
+
+    // Another text: the earlier statement's names are gone.
+    q.SetSQL("select CODE, ID from T");
+    q.Prepare();
+    EXPECT_EQ(q.FieldIndex("code"), 0);
+    EXPECT_EQ(q.FieldIndex("ID"), 1);
+    EXPECT_EQ(q.FieldIndex("NAME"), -1);
+    q.Unprepare();
+    EXPECT_EQ(q.FieldIndex("CODE"), -1);
+}
+
 TEST_F(QueryTest, EmbeddedNeedsNoPasswordAndMissingFilesFailWithTheEngineText)
 {
     db->Disconnect();

@@ -273,6 +273,9 @@ protected:
             return;
         list_->SetConfig("List.Newspaper.Type", "2");
         list_->SetConfig("List.Shopper.Type", "0");
+        // No saturation bundles: the marketing tops can only come from the
+        // sampling routes.
+        list_->Execute("delete from TBL_SAT_SAMP_BUNDLE");
         made_ = list_->Close();
         if (made_)
             list_->RunAll();

@@ -41,6 +41,7 @@ public:
         ReportExecute.Quiet = value;
         ReportSort.NoMessages = value;
     }
+    void SetNewspaperSort(bool newspaper) override { ReportSort.NewspaperSort = newspaper; }
     void SetPopUpErrors(bool value) override
     {
         if (dmPrinting)

@@ -12,6 +12,7 @@
 #include "platform/ui/QtText.h"
 #include "shell/TPdmList.h"
 #include "shell/VxMainConfig.h"
+#include "shell/VxNeighbourServices.h"
 #include "shell/VxProgramVersion.h"
 
 #include <QCoreApplication>
@@ -104,6 +105,7 @@ int RunSort(TPdgCloseIssue& dialog, TCloseSort kind)
     }
     if (!dialog.StepFilled("Sort archive", bool(CloseRunSteps().ArchiveSortOutput))) return -1;
     std::unique_ptr<TPostalSortThread> made = PrepareSortThread(dialog, kind);
+    if (IReportService* reports = NeighbourServices().reports) reports->SetNewspaperSort(kind != kShopperSort);
     TPostalSortThread& thread = *made;
     thread.ArchiveOutput = CloseRunSteps().ArchiveSortOutput;
     TPVxStatusDialog* progress = dialog.RunProgress();

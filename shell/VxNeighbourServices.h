@@ -82,6 +82,10 @@ public:
     {
         return kReportsNotRun;
     }
+    // Which sort the close wrote its input for last: true for the
+    // periodical and the newspaper's marketing-mail sort, false for the
+    // shopper's. The bundle route reports of the close pick their routes by it.
+    virtual void SetNewspaperSort(bool /*newspaper*/) {}
 };
 
 // USPS electronic documentation.

@@ -325,7 +325,7 @@ void PrintArchivedReport(TReportExecute& exec, TvxPrintChoices& choices)
         PrintOn(TReportEngineKind::Label, entry.XslFoReport, row, lines, choices);
     } else if (engine == "RENEWAL") {
         PrintRenewal(exec, row, lines, entry.XslFoReport, choices);
-    } else if (engine == "PAGE" || engine == "FORMSTAMPER") {
+    } else if (engine == "PAGE" || engine == "FORMSTAMPER" || engine == "XSLT") {
         PrintPages(exec, entry, row, lines, choices);
     }
 }

@@ -23,7 +23,9 @@ IReportPrinting* ReportPrinting() { return Installed; }
 
 bool ReportEngineOf(const std::string& outputEngine, TReportEngineKind& engine)
 {
-    if (outputEngine == "PAGE" || outputEngine == "FORMSTAMPER")
+    // An "XSLT" report's lines are an XML document naming its stylesheet:
+    // the report engine prints it through its FO parser.
+    if (outputEngine == "PAGE" || outputEngine == "FORMSTAMPER" || outputEngine == "XSLT")
         engine = TReportEngineKind::Report;
     else if (outputEngine == "RENEWAL")
         engine = TReportEngineKind::Renewal;

@@ -37,8 +37,8 @@ IReportPrinting* ReportPrinting();
 inline constexpr const char* kLb2WithBarcodesDriver = "LB2 16 Line Labels (with barcodes)";
 inline constexpr const char* kLb2WithoutBarcodesDriver = "LB2 14 Line Labels (no barcodes)";
 
-// The engine an OutPutReportEngine names ("PAGE" and "FORMSTAMPER" the
-// report engine); false for any other name.
+// The engine an OutPutReportEngine names ("PAGE", "FORMSTAMPER" and
+// "XSLT" the report engine); false for any other name.
 bool ReportEngineOf(const std::string& outputEngine, TReportEngineKind& engine);
 
 // The label engine's driver name as the output code of reports 03 and 04

@@ -5,6 +5,7 @@
 #include "foundation/forms/VxFormHelpers.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
+#include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/dialogs/TPdgPrintOptions.h"
@@ -180,6 +181,10 @@ void TPdgPrintReports::BuildForm()
     ArchivedReportGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ArchivedReportGrid->setSortingEnabled(true);
     ArchivedReportGrid->header()->setSortIndicatorShown(true);
+    ArchivedReportGrid->header()->setStretchLastSection(false);
+    ArchivedReportGrid->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    ArchivedReportGrid->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+    ArchivedReportGrid->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     (new QVBoxLayout(TabSheet2))->addWidget(ArchivedReportGrid);
 
     bbt_Print = MakeButton(this, "bbt_Print", actPrint);
@@ -664,7 +669,7 @@ void TPdgPrintReports::FillArchivedGrid()
             group->setData(0, Qt::UserRole, archived.FieldByName("CLOSE_DATE").AsDateTime());
         }
         const TVxFBField printed = archived.FieldByName("PRINTED_DATE");
-        new QTreeWidgetItem(group, {QString(), Q(archived.FieldByName("DISPLAY_REPORT_NAME").AsString()),
+        new QTreeWidgetItem(group, {QString(), Q(Trim(archived.FieldByName("DISPLAY_REPORT_NAME").AsString())),
                                     printed.IsNull() ? QString() : Q(DateToStrUS(printed.AsDateTime())),
                                     QString::number(archived.FieldByName("POSTAL_REP_ARCHIVE_ID").AsInteger())});
     }

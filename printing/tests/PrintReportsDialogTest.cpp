@@ -289,6 +289,24 @@ TEST_F(PrintReportsFixture, PrintToMailRowsDoNotPrintFromTheArchivedPage)
     dialog->CloseArchivedReports();
 }
 
+TEST_F(PrintReportsFixture, TheArchivedPageListsTheCloseReportsByTheirNamesAlone)
+{
+    // As a close archives them: names blank-padded to the column, Postage Info rows without a name.
+    Sql({"insert into TBL_POSTAL_REP_ARCHIVE (POSTAL_REP_ARCHIVE_ID, CLOSE_DATE, ALPHA_REPORT_ID, "
+         "DISPLAY_ALPHA_REPORT_ID, REPORT_NAME, DISPLAY_REPORT_NAME) values "
+         "(901, '2026-06-10', 'ZX', 'ZX', '', '')",
+         "insert into TBL_POSTAL_REP_ARCHIVE (POSTAL_REP_ARCHIVE_ID, CLOSE_DATE, ALPHA_REPORT_ID, "
+         "DISPLAY_ALPHA_REPORT_ID, REPORT_NAME, DISPLAY_REPORT_NAME) values "
+         "(902, '2026-06-10', '0N', '0N', 'Press Run                     ', 'Press Run                     ')"});
+    dialog->RefreshPages();
+    dialog->PageControl1->setCurrentIndex(TPdgPrintReports::pgArchived);
+    ASSERT_EQ(dialog->ArchivedReportGrid->topLevelItemCount(), 1);
+    const QTreeWidgetItem* close = dialog->ArchivedReportGrid->topLevelItem(0);
+    ASSERT_EQ(close->childCount(), 1);
+    EXPECT_EQ(close->child(0)->text(1), "Press Run");
+    dialog->CloseArchivedReports();
+}
+
 TEST_F(PrintReportsFixture, AFailedPrintLeavesTheRowUnprintedAndSaysWhy)
 {
     Define("23", "Qualification Report", {{"ArchiveFileName", "QUAL"}, {"OutPutReportEngine", "Page"}});

@@ -14,7 +14,9 @@ const char* const kColumns =
     "TBL.POSTAL_REP_ARCHIVE_ID, TBL.CLOSE_DATE, TBL.REPORT_TYPE, TBL.REPORT_NAME, TBL.ALPHA_REPORT_ID, "
     "TBL.DISPLAY_REPORT_NAME, TBL.DISPLAY_ALPHA_REPORT_ID, TBL.PRINTED_DATE, TBL.MAIL_CLASS, TBL.REPORT_DATA, "
     "TBL.PRINTER_TYPE, TBL.FULL_SERVICE, TBL.PERIODICAL_PENDING";
-const char* const kListed = "NOT TBL.CLOSE_DATE IS NULL AND NOT TBL.DISPLAY_REPORT_NAME IS NULL";
+// The Postage Info rows carry an empty name: they are the close's data, not reports to print.
+const char* const kListed =
+    "NOT TBL.CLOSE_DATE IS NULL AND NOT TBL.DISPLAY_REPORT_NAME IS NULL AND TBL.DISPLAY_REPORT_NAME <> ''";
 
 const char* const kMailings = "select\n  postal_rep_archive_id,\n  close_date,\n  alpha_report_id,\n  printed_date,\n"
                               "  full_service,\n  periodical_pending\nfrom\n  tbl_postal_rep_archive\nwhere\n"

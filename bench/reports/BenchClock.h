@@ -27,12 +27,15 @@ inline long PeakKilobytes()
 }
 
 // Runs a program; prints its time and peak memory; gives its exit status.
-inline int RunTimed(const char* what, std::vector<std::string> args)
+// A quiet program's own output is dropped.
+inline int RunTimed(const char* what, std::vector<std::string> args, bool quiet = false)
 {
     std::fflush(stdout);
     const auto start = Clock::now();
     const pid_t child = fork();
     if (child == 0) {
+        if (quiet)
+            std::freopen("/dev/null", "w", stdout);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

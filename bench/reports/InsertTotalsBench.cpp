@@ -21,8 +21,6 @@
 #include "tools/make-sample-list/SampleList.h"
 #include "tools/tool-config/VxToolConfig.h"
 
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "bench/reports/BenchClock.h"
@@ -39,6 +37,7 @@ namespace {
 namespace fs = std::filesystem;
 using benchclock::Clock;
 using benchclock::Seconds;
+using benchclock::RunTimed;
 
 void Exec(TPdmList& list, const std::string& sql)
 {
@@ -137,34 +136,11 @@ int Gather(const std::string& what, const std::string& listFile)
     return 0;
 }
 
-// Runs `command` and reports its wall time and peak memory.
-void Measure(const char* label, const std::vector<std::string>& command, bool quiet)
-{
-    std::fflush(stdout);
-    const auto start = Clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        if (quiet)
-            std::freopen("/dev/null", "w", stdout);
-        std::vector<char*> argv;
-        for (const std::string& a : command)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage {};
-    wait4(child, &status, 0, &usage);
-    std::printf("%-44s %.2f s, peak memory %.1f MB, exit %d\n", label, Seconds(start), usage.ru_maxrss / 1024.0,
-                WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-}
-
 void Isql(const char* label, const std::string& listFile, const std::string& sql)
 {
     const fs::path input = fs::path(listFile).parent_path() / "select.sql";
     std::ofstream(input) << "set heading off;\nset count on;\n" << sql << ";\n";
-    Measure(label, {"isql-fb", "-q", "-user", "SYSDBA", "-i", input.string(), listFile}, true);
+    RunTimed(label, {"isql-fb", "-q", "-user", "SYSDBA", "-i", input.string(), listFile}, true);
 }
 
 }  // namespace
@@ -187,13 +163,13 @@ int main(int argc, char** argv)
     std::printf("sample list of %d subscribers, %d routes, 10 inserts: %.1f s\n", subscribers, routes, Seconds(made));
 
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    Measure("inserts (Insert_sort, newspaper)", {self, "gather", "inserts", options.ListFile}, false);
+    RunTimed("inserts (Insert_sort, newspaper)", {self, "gather", "inserts", options.ListFile});
     Isql("  isql-fb: subscribers grouped by route", options.ListFile,
          "select substring(ZIP from 1 for 5), CARRT, NP_DELIVERED_BY_ID, NP_CARRIER_ID, "
          "sum(iif(coalesce(FIRM_COUNT, 0) = 0, 1, abs(FIRM_COUNT))), count(*) from TBL_ADDRESS "
          "where STOP_FLAG = 'F' and NP_STATUS_ID = 1 group by substring(ZIP from 1 for 5), CARRT, "
          "NP_DELIVERED_BY_ID, NP_CARRIER_ID");
-    Measure("Pay Type by Zip", {self, "gather", "totals", options.ListFile}, false);
+    RunTimed("Pay Type by Zip", {self, "gather", "totals", options.ListFile});
     Isql("  isql-fb: pay types grouped by ZIP and route", options.ListFile,
          "select substring(ZIP from 1 for 5), CARRT, NP_PAY_TYPE_ID, count(*) from TBL_ADDRESS group by "
          "substring(ZIP from 1 for 5), CARRT, NP_PAY_TYPE_ID order by substring(ZIP from 1 for 5), CARRT");

@@ -2,6 +2,7 @@
 // with its two bundle route sets, `Roriravidev close-issue` in the Burn Test
 // run mode, which runs the load listing and the bundle tops of each set in
 // use, then `report-tool run-all`, which prints each report's newest set.
+#include "reports/engine/run/TextReportRun.h"
 #include "reports/engine/tests/ClosedListFixture.h"
 
 #include <gtest/gtest.h>
@@ -39,25 +40,13 @@ std::vector<std::string> DropsOf(const std::vector<TRoute>& routes)
     return drops;
 }
 
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // The printed lines of an archived page report (its print job's line elements).
 std::vector<std::string> PrintedLines(const std::string& printJob)
 {
     static const std::regex line("^<line><!\\[CDATA\\[(.*)\\]\\]></line>$");
     std::vector<std::string> printed;
     std::smatch m;
-    for (const std::string& l : Lines(printJob))
+    for (const std::string& l : LinesOfText(printJob))
         if (std::regex_match(l, m, line))
             printed.push_back(m[1]);
     return printed;

@@ -209,6 +209,8 @@ void TVxFBQuery::Unprepare()
         isc_dsql_free_statement(status, &stmt_, DSQL_drop);
         stmt_ = 0;
     }
+    rowsRead_ = 0;
+    ForgetKeptRows();
     std::free(outArea_);
     std::free(inArea_);
     outArea_ = inArea_ = nullptr;
@@ -385,6 +387,7 @@ void TVxFBQuery::ExecQuery()
     BindInput(buffers, indicators);
     XSQLDA* in = Area(inArea_)->sqld > 0 ? Area(inArea_) : nullptr;
     rowsAffected_ = 0;
+    rowsRead_ = 0;
 
     const bool isSelect = stmtType_ == isc_info_sql_stmt_select || stmtType_ == isc_info_sql_stmt_select_for_upd;
     if (isSelect) {
@@ -395,7 +398,7 @@ void TVxFBQuery::ExecQuery()
     } else if (Area(outArea_)->sqld > 0) {
         isc_dsql_execute2(status, tr_->Handle(), &stmt_, static_cast<unsigned short>(db_.SQLDialect), in, Area(outArea_));
         VxFBCheckStatus(status);
-        ReadRow();
+        ReadRow(row_);
         hasRow_ = true;
     } else {
         isc_dsql_execute(status, tr_->Handle(), &stmt_, static_cast<unsigned short>(db_.SQLDialect), in);
@@ -432,27 +435,44 @@ std::int64_t TVxFBQuery::QueryRowsAffected()
     return total;
 }
 
-bool TVxFBQuery::Fetch()
+// Reads the next row of the result into `row`; at the end the cursor
+// closes and `row` stays as it was.
+bool TVxFBQuery::FetchInto(std::vector<TVxFBValue>& row)
 {
     ISC_STATUS_ARRAY status;
     const ISC_STATUS rc = isc_dsql_fetch(status, &stmt_, static_cast<unsigned short>(db_.SQLDialect), Area(outArea_));
     if (rc == 100) {
-        hasRow_ = false;
-        Close();
+        CloseCursor();
         return false;
     }
     VxFBCheckStatus(status);
-    ReadRow();
-    hasRow_ = true;
+    ReadRow(row);
+    ++rowsRead_;
     return true;
 }
 
-void TVxFBQuery::ReadRow()
+bool TVxFBQuery::Fetch()
 {
+    if (!FetchInto(row_)) {
+        hasRow_ = false;
+        position_ = kept_.size();
+        return false;
+    }
+    hasRow_ = true;
+    if (keeping_) {
+        kept_.push_back(row_);
+        position_ = kept_.size() - 1;
+    }
+    return true;
+}
+
+void TVxFBQuery::ReadRow(std::vector<TVxFBValue>& into)
+{
+    into.resize(static_cast<std::size_t>(Area(outArea_)->sqld));
     for (int i = 0; i < Area(outArea_)->sqld; ++i) {
         const XSQLVAR& v = Area(outArea_)->sqlvar[i];
         const char* d = v.sqldata;
-        TVxFBValue& value = row_[i];
+        TVxFBValue& value = into[static_cast<std::size_t>(i)];
         if (*v.sqlind < 0) {
             value = TVxFBValue();
             continue;
@@ -508,8 +528,13 @@ void TVxFBQuery::ReadRow()
 void TVxFBQuery::Next()
 {
     db_.CheckOwner();
+    if (keeping_ && position_ + 1 < kept_.size()) {
+        MoveToKeptRow(static_cast<int>(position_ + 1));
+        return;
+    }
     if (!cursorOpen_) {
         hasRow_ = false;
+        position_ = kept_.size();
         return;
     }
     Fetch();
@@ -518,10 +543,66 @@ void TVxFBQuery::Next()
 void TVxFBQuery::Close()
 {
     hasRow_ = false;
+    rowsRead_ = 0;
+    ForgetKeptRows();
+    CloseCursor();
+}
+
+void TVxFBQuery::CloseCursor()
+{
     if (!cursorOpen_) return;
     cursorOpen_ = false;
     ISC_STATUS_ARRAY status;
     isc_dsql_free_statement(status, &stmt_, DSQL_close);
+}
+
+void TVxFBQuery::KeepRows()
+{
+    db_.CheckOwner();
+    if (keeping_) return;
+    Prepare();
+    if (!IsPlainSelect()) throw EVxException("Only the rows of a select can be kept");
+    // Where the reader stands: the rows it read, and whether it went past the last.
+    const std::int64_t read = rowsRead_;
+    const bool ended = !hasRow_ && read > 0;
+    ExecQuery();
+    keeping_ = true;
+    if (hasRow_) kept_.push_back(row_);
+    while (static_cast<std::int64_t>(kept_.size()) < read && KeepNextRow()) {
+    }
+    if (ended) {
+        while (KeepNextRow()) {
+        }
+        hasRow_ = false;
+        position_ = kept_.size();
+        if (!kept_.empty()) row_ = kept_.back();
+    } else if (!kept_.empty()) {
+        MoveToKeptRow(static_cast<int>(kept_.size()) - 1);
+    }
+}
+
+bool TVxFBQuery::KeepNextRow()
+{
+    db_.CheckOwner();
+    if (!keeping_ || !cursorOpen_) return false;
+    std::vector<TVxFBValue> row;
+    if (!FetchInto(row)) return false;
+    kept_.push_back(std::move(row));
+    return true;
+}
+
+void TVxFBQuery::MoveToKeptRow(int index)
+{
+    row_ = kept_.at(static_cast<std::size_t>(index));
+    position_ = static_cast<std::size_t>(index);
+    hasRow_ = true;
+}
+
+void TVxFBQuery::ForgetKeptRows()
+{
+    keeping_ = false;
+    std::vector<std::vector<TVxFBValue>>().swap(kept_);
+    position_ = 0;
 }
 
 void TVxFBQuery::TransactionEnding()
@@ -530,10 +611,8 @@ void TVxFBQuery::TransactionEnding()
     if (BeforeCursorClose) BeforeCursorClose();
     if (!cursorOpen_) return;
     // The engine closes the cursor with the transaction; the current row
-    // stays readable, and the next Next ends the result.
-    cursorOpen_ = false;
-    ISC_STATUS_ARRAY status;
-    isc_dsql_free_statement(status, &stmt_, DSQL_close);
+    // (and any kept row) stays readable, and Next past them ends the result.
+    CloseCursor();
 }
 
 void TVxFBQuery::TransactionGone()

@@ -76,6 +76,21 @@ public:
 
     // The current row, blob columns as ids until read.
     const std::vector<TVxFBValue>& CurrentRow() const { return row_; }
+
+    // Rows of a select kept in memory, so a reader can go back to one of
+    // them (a report record set's Locate). KeepRows starts keeping the rows
+    // of the current result: the rows already passed are read again and the
+    // reader stays where it was (a result not read yet is opened). Keeping
+    // lasts until the next ExecQuery, Close or text.
+    void KeepRows();
+    bool KeepsRows() const { return keeping_; }
+    int KeptRowCount() const { return static_cast<int>(kept_.size()); }
+    const std::vector<TVxFBValue>& KeptRow(int index) const { return kept_.at(static_cast<std::size_t>(index)); }
+    // Reads the next row of the result into the kept ones without moving
+    // the reader; false at the end of the result.
+    bool KeepNextRow();
+    // Makes a kept row the current one; Next goes on from there.
+    void MoveToKeptRow(int index);
     // Reads the content of a blob value in this query's transaction.
     std::string ReadBlob(const TVxFBValue& blobId);
 
@@ -96,7 +111,10 @@ private:
     void BindInput(std::vector<std::vector<char>>& buffers, std::vector<short>& indicators);
     std::uint64_t WriteBlob(const std::string& bytes);
     bool Fetch();
-    void ReadRow();
+    bool FetchInto(std::vector<TVxFBValue>& row);
+    void ReadRow(std::vector<TVxFBValue>& into);
+    void CloseCursor();
+    void ForgetKeptRows();
     std::int64_t QueryRowsAffected();
 
     TVxFBDatabase& db_;
@@ -120,5 +138,9 @@ private:
     std::vector<TVxFBValue> row_;
     bool cursorOpen_ = false;
     bool hasRow_ = false;
+    std::int64_t rowsRead_ = 0;         // rows fetched since the last ExecQuery
+    bool keeping_ = false;
+    std::vector<std::vector<TVxFBValue>> kept_;
+    std::size_t position_ = 0;          // the current kept row; kept_.size() past the end
     std::int64_t rowsAffected_ = 0;
 };

@@ -224,6 +224,77 @@ TEST_F(QueryTest, FieldsAreFoundByNameIgnoringCaseAndFollowTheStatementText)
     EXPECT_EQ(q.FieldIndex("CODE"), -1);
 }
 
+// A reader that keeps its rows can go back to any of them and on again,
+// from memory: rows deleted meanwhile are still read, and the reader stands
+// where it stood before it began keeping.
+TEST_F(QueryTest, KeptRowsLetAReaderGoBackAndOnFromMemory)
+{
+    TVxFBTransaction tr(*db);
+    TVxFBQuery q(*db, tr);
+    for (int id = 1; id <= 5; ++id) {
+        q.SetSQL("insert into T (ID, NAME) values (:ID, :NAME)");
+        q.ParamByName("ID").SetAsInteger(id);
+        q.ParamByName("NAME").SetAsString("n" + std::to_string(id));
+        q.ExecQuery();
+    }
+    TVxFBQuery reader(*db, tr);
+    reader.SetSQL("select ID, NAME from T where ID > :LOW order by ID");
+    reader.ParamByName("LOW").SetAsInteger(0);
+    reader.ExecQuery();
+    reader.Next();
+    reader.Next();
+    reader.KeepRows();
+    EXPECT_EQ(reader.KeptRowCount(), 3);
+    EXPECT_EQ(reader.FieldByName("ID").AsInteger(), 3);
+    EXPECT_TRUE(reader.KeepNextRow());
+    EXPECT_TRUE(reader.KeepNextRow());
+    EXPECT_FALSE(reader.KeepNextRow());
+    EXPECT_EQ(reader.FieldByName("NAME").AsString(), "n3") << "reading ahead leaves the reader where it was";
+
+    q.SetSQL("delete from T");
+    q.ExecQuery();
+    reader.MoveToKeptRow(1);
+    std::vector<int> walked;
+    for (; !reader.Eof(); reader.Next()) walked.push_back(reader.FieldByName("ID").AsInteger());
+    EXPECT_EQ(walked, (std::vector<int> {2, 3, 4, 5}));
+    EXPECT_EQ(reader.FieldByName("ID").AsInteger(), 5) << "past the end the last row stays readable";
+
+    // Running the statement again reads the table as it is now.
+    reader.ExecQuery();
+    EXPECT_FALSE(reader.KeepsRows());
+    EXPECT_TRUE(reader.Eof());
+}
+
+// Keeping begins where the reader stands: on a row, past the end, or on a
+// result not read yet.
+TEST_F(QueryTest, KeepingRowsKeepsTheReadersPlace)
+{
+    for (const char* id : {"1", "2", "3"}) ExecTestSql(*db, std::string("insert into T (ID) values (") + id + ")");
+    TVxFBTransaction tr(*db);
+    TVxFBQuery reader(*db, tr);
+    reader.SetSQL("select ID from T order by ID");
+    reader.ExecQuery();
+    while (!reader.Eof()) reader.Next();
+    reader.KeepRows();
+    EXPECT_TRUE(reader.Eof());
+    EXPECT_EQ(reader.KeptRowCount(), 3);
+    EXPECT_EQ(reader.FieldByName("ID").AsInteger(), 3);
+
+    reader.ExecQuery();
+    reader.KeepRows();
+    EXPECT_EQ(reader.KeptRowCount(), 1);
+    EXPECT_EQ(reader.FieldByName("ID").AsInteger(), 1);
+
+    reader.SetSQL("select ID from T order by ID desc");
+    reader.Prepare();
+    reader.KeepRows();
+    EXPECT_FALSE(reader.Eof());
+    EXPECT_EQ(reader.FieldByName("ID").AsInteger(), 3);
+
+    reader.SetSQL("update T set I = 1");
+    EXPECT_THROW(reader.KeepRows(), EVxException);
+}
+
 TEST_F(QueryTest, EmbeddedNeedsNoPasswordAndMissingFilesFailWithTheEngineText)
 {
     db->Disconnect();

@@ -113,29 +113,25 @@ bool TRelationRows::Locate(const std::vector<std::string>& columns, const std::v
     CheckActive();
     if (data_)
         return data_->Locate(columns, values);
-    TVxFBQuery probe(query_->Database(), query_->Transaction());
-    probe.SetSQL(query_->SQL());
-    for (int i = 0; i < query_->ParamCount(); ++i)
-        probe.Params(i).SetValue(query_->Params(i).Value());
-    probe.ExecQuery();
-    std::vector<int> indexes;
+    // The set keeps its rows from the first Locate on, so each further one
+    // searches memory instead of reading the set again.
+    query_->KeepRows();
+    std::vector<std::size_t> indexes;
     for (const std::string& column : columns) {
-        const int index = probe.FieldIndex(column);
+        const int index = query_->FieldIndex(column);
         if (index < 0)
             throw EVxException("Get-rel: " + name_ + " has no column " + column);
-        indexes.push_back(index);
+        indexes.push_back(static_cast<std::size_t>(index));
     }
-    for (long long skip = 0; !probe.Eof(); probe.Next(), ++skip) {
+    for (int row = 0; row < query_->KeptRowCount() || query_->KeepNextRow(); ++row) {
+        const std::vector<TVxFBValue>& kept = query_->KeptRow(row);
         bool match = true;
         for (std::size_t k = 0; k < indexes.size() && match; ++k)
-            match = VxFBValuesMatch(probe.CurrentRow()[static_cast<std::size_t>(indexes[k])], values[k], false, false);
-        if (!match)
-            continue;
-        probe.Close();
-        query_->ExecQuery();
-        for (; skip > 0; --skip)
-            query_->Next();
-        return true;
+            match = VxFBValuesMatch(kept[indexes[k]], values[k], false, false);
+        if (match) {
+            query_->MoveToKeptRow(row);
+            return true;
+        }
     }
     return false;
 }

@@ -1,9 +1,9 @@
 // RelationRows: a record set of the run (ibq_RFile<n>) or a dataset of the
-// list as Get-rel walks it. A record set is a forward-only query; Locate
-// runs the same query once more beside it to find the first matching row,
-// and only then moves the record set there, so a locate that finds nothing
-// leaves the record set where it was (as a dataset's Locate does). After
-// its last row a record set still reads that row, as a dataset does.
+// list as Get-rel walks it. A record set is a query; from its first Locate
+// on it keeps its rows in memory, so Locate can find the first matching row
+// anywhere in the set and move there, and a locate that finds nothing leaves
+// the record set where it was (as a dataset's Locate does). After its last
+// row a record set still reads that row, as a dataset does.
 #pragma once
 
 #include "reports/engine/loaders/ReportRow.h"

@@ -435,9 +435,9 @@ std::int64_t TVxFBQuery::QueryRowsAffected()
     return total;
 }
 
-// Reads the next row of the result into `row`; at the end the cursor
-// closes and `row` stays as it was.
-bool TVxFBQuery::FetchInto(std::vector<TVxFBValue>& row)
+// Fetches the next row of the result into the out area; at the end the
+// cursor closes.
+bool TVxFBQuery::FetchRaw()
 {
     ISC_STATUS_ARRAY status;
     const ISC_STATUS rc = isc_dsql_fetch(status, &stmt_, static_cast<unsigned short>(db_.SQLDialect), Area(outArea_));
@@ -446,21 +446,21 @@ bool TVxFBQuery::FetchInto(std::vector<TVxFBValue>& row)
         return false;
     }
     VxFBCheckStatus(status);
-    ReadRow(row);
     ++rowsRead_;
     return true;
 }
 
 bool TVxFBQuery::Fetch()
 {
-    if (!FetchInto(row_)) {
+    if (!FetchRaw()) {
         hasRow_ = false;
         position_ = kept_.size();
         return false;
     }
+    ReadRow(row_);
     hasRow_ = true;
     if (keeping_) {
-        kept_.push_back(row_);
+        kept_.push_back(EncodeFetchedRow());
         position_ = kept_.size() - 1;
     }
     return true;
@@ -471,56 +471,122 @@ void TVxFBQuery::ReadRow(std::vector<TVxFBValue>& into)
     into.resize(static_cast<std::size_t>(Area(outArea_)->sqld));
     for (int i = 0; i < Area(outArea_)->sqld; ++i) {
         const XSQLVAR& v = Area(outArea_)->sqlvar[i];
-        const char* d = v.sqldata;
-        TVxFBValue& value = into[static_cast<std::size_t>(i)];
+        into[static_cast<std::size_t>(i)] = *v.sqlind < 0 ? TVxFBValue() : DecodeValue(i, v.sqldata, false);
+    }
+}
+
+// One column's value from its bytes: as the out area holds them, or as a
+// kept row holds them (fixed-length text then carries its length first).
+TVxFBValue TVxFBQuery::DecodeValue(int i, const char* d, bool kept) const
+{
+    const XSQLVAR& v = Area(outArea_)->sqlvar[i];
+    TVxFBValue value;
+    auto get = [d](auto sample) {
+        decltype(sample) x;
+        std::memcpy(&x, d, sizeof x);
+        return x;
+    };
+    const int scale = -v.sqlscale;
+    switch (BaseType(v)) {
+    case SQL_TEXT: {
+        // Octets (sub-type 1) keep every byte; text loses the padding.
+        const std::size_t len = kept ? get(static_cast<unsigned short>(0)) : static_cast<std::size_t>(v.sqllen);
+        const char* text = kept ? d + 2 : d;
+        value = TVxFBValue::FromString(v.sqlsubtype == 1 ? std::string(text, len) : RightTrimmed(text, len));
+        break;
+    }
+    case SQL_VARYING: {
+        const auto len = get(static_cast<unsigned short>(0));
+        value = TVxFBValue::FromString(std::string(d + 2, len));
+        break;
+    }
+    case SQL_SHORT: {
+        const auto x = get(static_cast<ISC_SHORT>(0));
+        value = scale > 0 ? TVxFBValue::FromDecimal(x, scale) : TVxFBValue::FromInt(x);
+        break;
+    }
+    case SQL_LONG: {
+        const auto x = get(static_cast<ISC_LONG>(0));
+        value = scale > 0 ? TVxFBValue::FromDecimal(x, scale) : TVxFBValue::FromInt(x);
+        break;
+    }
+    case SQL_INT64: {
+        const auto x = get(static_cast<ISC_INT64>(0));
+        value = scale > 0 ? TVxFBValue::FromDecimal(x, scale) : TVxFBValue::FromInt(x);
+        break;
+    }
+    case SQL_FLOAT: value = TVxFBValue::FromDouble(get(0.0f)); break;
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: value = TVxFBValue::FromDouble(get(0.0)); break;
+    case SQL_TYPE_DATE: value = TVxFBValue::FromDate(VxFBToDateTime(get(static_cast<ISC_DATE>(0)), 0)); break;
+    case SQL_TYPE_TIME: value = TVxFBValue::FromTime(VxFBToDateTime(kFBDateOfZero, get(static_cast<ISC_TIME>(0)))); break;
+    case SQL_TIMESTAMP: {
+        const auto ts = get(ISC_TIMESTAMP{});
+        value = TVxFBValue::FromDateTime(VxFBToDateTime(ts.timestamp_date, ts.timestamp_time));
+        break;
+    }
+    case SQL_BLOB: value = TVxFBValue::FromBlobId(get(static_cast<std::uint64_t>(0))); break;
+    case SQL_BOOLEAN: value = TVxFBValue::FromInt(*reinterpret_cast<const unsigned char*>(d) ? 1 : 0); break;
+    default: throw EVxException("Unsupported column type of " + columns_[i].Name);
+    }
+    return value;
+}
+
+// A kept row is the out area's bytes packed: per column a null mark, then
+// for text its length and bytes without the padding, else its fixed bytes.
+std::string TVxFBQuery::EncodeFetchedRow() const
+{
+    std::string row;
+    for (int i = 0; i < Area(outArea_)->sqld; ++i) {
+        const XSQLVAR& v = Area(outArea_)->sqlvar[i];
         if (*v.sqlind < 0) {
-            value = TVxFBValue();
+            row += '\0';
             continue;
         }
-        auto get = [d](auto sample) {
-            decltype(sample) x;
-            std::memcpy(&x, d, sizeof x);
-            return x;
-        };
-        const int scale = -v.sqlscale;
+        row += '\1';
+        const char* d = v.sqldata;
+        switch (BaseType(v)) {
+        case SQL_TEXT: {
+            auto len = static_cast<unsigned short>(v.sqllen);
+            if (v.sqlsubtype != 1)
+                while (len > 0 && d[len - 1] == ' ') --len;
+            row.append(reinterpret_cast<const char*>(&len), 2);
+            row.append(d, len);
+            break;
+        }
+        case SQL_VARYING: {
+            unsigned short len = 0;
+            std::memcpy(&len, d, 2);
+            row.append(d, 2u + len);
+            break;
+        }
+        default: row.append(d, static_cast<std::size_t>(v.sqllen));
+        }
+    }
+    return row;
+}
+
+// Walks a kept row's columns, giving each one's bytes (null when the
+// column is null) until `visit` returns false.
+template <typename Visit>
+void TVxFBQuery::WalkKeptRow(const std::string& row, Visit visit) const
+{
+    const char* p = row.data();
+    for (int i = 0; i < Area(outArea_)->sqld; ++i) {
+        const XSQLVAR& v = Area(outArea_)->sqlvar[i];
+        if (*p++ == '\0') {
+            if (!visit(i, nullptr)) return;
+            continue;
+        }
+        if (!visit(i, p)) return;
+        unsigned short len = 0;
         switch (BaseType(v)) {
         case SQL_TEXT:
-            // Octets (sub-type 1) keep every byte; text loses the padding.
-            value = TVxFBValue::FromString(v.sqlsubtype == 1 ? std::string(d, v.sqllen) : RightTrimmed(d, v.sqllen));
+        case SQL_VARYING:
+            std::memcpy(&len, p, 2);
+            p += 2 + len;
             break;
-        case SQL_VARYING: {
-            const auto len = get(static_cast<unsigned short>(0));
-            value = TVxFBValue::FromString(std::string(d + 2, len));
-            break;
-        }
-        case SQL_SHORT: {
-            const auto x = get(static_cast<ISC_SHORT>(0));
-            value = scale > 0 ? TVxFBValue::FromDecimal(x, scale) : TVxFBValue::FromInt(x);
-            break;
-        }
-        case SQL_LONG: {
-            const auto x = get(static_cast<ISC_LONG>(0));
-            value = scale > 0 ? TVxFBValue::FromDecimal(x, scale) : TVxFBValue::FromInt(x);
-            break;
-        }
-        case SQL_INT64: {
-            const auto x = get(static_cast<ISC_INT64>(0));
-            value = scale > 0 ? TVxFBValue::FromDecimal(x, scale) : TVxFBValue::FromInt(x);
-            break;
-        }
-        case SQL_FLOAT: value = TVxFBValue::FromDouble(get(0.0f)); break;
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT: value = TVxFBValue::FromDouble(get(0.0)); break;
-        case SQL_TYPE_DATE: value = TVxFBValue::FromDate(VxFBToDateTime(get(static_cast<ISC_DATE>(0)), 0)); break;
-        case SQL_TYPE_TIME: value = TVxFBValue::FromTime(VxFBToDateTime(kFBDateOfZero, get(static_cast<ISC_TIME>(0)))); break;
-        case SQL_TIMESTAMP: {
-            const auto ts = get(ISC_TIMESTAMP{});
-            value = TVxFBValue::FromDateTime(VxFBToDateTime(ts.timestamp_date, ts.timestamp_time));
-            break;
-        }
-        case SQL_BLOB: value = TVxFBValue::FromBlobId(get(static_cast<std::uint64_t>(0))); break;
-        case SQL_BOOLEAN: value = TVxFBValue::FromInt(*reinterpret_cast<const unsigned char*>(d) ? 1 : 0); break;
-        default: throw EVxException("Unsupported column type of " + columns_[i].Name);
+        default: p += v.sqllen;
         }
     }
 }
@@ -567,15 +633,15 @@ void TVxFBQuery::KeepRows()
     const bool ended = !hasRow_ && read > 0;
     ExecQuery();
     keeping_ = true;
-    if (hasRow_) kept_.push_back(row_);
+    if (hasRow_) kept_.push_back(EncodeFetchedRow());
     while (static_cast<std::int64_t>(kept_.size()) < read && KeepNextRow()) {
     }
     if (ended) {
         while (KeepNextRow()) {
         }
+        if (!kept_.empty()) MoveToKeptRow(static_cast<int>(kept_.size()) - 1);
         hasRow_ = false;
         position_ = kept_.size();
-        if (!kept_.empty()) row_ = kept_.back();
     } else if (!kept_.empty()) {
         MoveToKeptRow(static_cast<int>(kept_.size()) - 1);
     }
@@ -585,23 +651,43 @@ bool TVxFBQuery::KeepNextRow()
 {
     db_.CheckOwner();
     if (!keeping_ || !cursorOpen_) return false;
-    std::vector<TVxFBValue> row;
-    if (!FetchInto(row)) return false;
-    kept_.push_back(std::move(row));
+    if (!FetchRaw()) return false;
+    kept_.push_back(EncodeFetchedRow());
     return true;
 }
 
 void TVxFBQuery::MoveToKeptRow(int index)
 {
-    row_ = kept_.at(static_cast<std::size_t>(index));
+    const std::string& kept = kept_.at(static_cast<std::size_t>(index));
+    WalkKeptRow(kept, [this](int i, const char* d) {
+        row_[static_cast<std::size_t>(i)] = d ? DecodeValue(i, d, true) : TVxFBValue();
+        return true;
+    });
     position_ = static_cast<std::size_t>(index);
     hasRow_ = true;
+}
+
+const TVxFBValue& TVxFBQuery::KeptValue(int row, int column)
+{
+    std::vector<TVxFBValue>& values = keptColumns_[column];
+    // The column is decoded once for all rows kept so far, then for each
+    // row kept later.
+    while (values.size() < kept_.size()) {
+        const std::string& kept = kept_[values.size()];
+        WalkKeptRow(kept, [&](int i, const char* d) {
+            if (i < column) return true;
+            values.push_back(d ? DecodeValue(i, d, true) : TVxFBValue());
+            return false;
+        });
+    }
+    return values.at(static_cast<std::size_t>(row));
 }
 
 void TVxFBQuery::ForgetKeptRows()
 {
     keeping_ = false;
-    std::vector<std::vector<TVxFBValue>>().swap(kept_);
+    std::vector<std::string>().swap(kept_);
+    keptColumns_.clear();
     position_ = 0;
 }
 

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -85,7 +86,8 @@ public:
     void KeepRows();
     bool KeepsRows() const { return keeping_; }
     int KeptRowCount() const { return static_cast<int>(kept_.size()); }
-    const std::vector<TVxFBValue>& KeptRow(int index) const { return kept_.at(static_cast<std::size_t>(index)); }
+    // A column of a kept row (blob columns as ids).
+    const TVxFBValue& KeptValue(int row, int column);
     // Reads the next row of the result into the kept ones without moving
     // the reader; false at the end of the result.
     bool KeepNextRow();
@@ -111,8 +113,12 @@ private:
     void BindInput(std::vector<std::vector<char>>& buffers, std::vector<short>& indicators);
     std::uint64_t WriteBlob(const std::string& bytes);
     bool Fetch();
-    bool FetchInto(std::vector<TVxFBValue>& row);
+    bool FetchRaw();
     void ReadRow(std::vector<TVxFBValue>& into);
+    TVxFBValue DecodeValue(int column, const char* data, bool kept) const;
+    std::string EncodeFetchedRow() const;
+    template <typename Visit>
+    void WalkKeptRow(const std::string& row, Visit visit) const;
     void CloseCursor();
     void ForgetKeptRows();
     std::int64_t QueryRowsAffected();
@@ -140,7 +146,8 @@ private:
     bool hasRow_ = false;
     std::int64_t rowsRead_ = 0;         // rows fetched since the last ExecQuery
     bool keeping_ = false;
-    std::vector<std::vector<TVxFBValue>> kept_;
+    std::vector<std::string> kept_;     // packed rows (see EncodeFetchedRow)
+    std::map<int, std::vector<TVxFBValue>> keptColumns_;  // columns searched, decoded
     std::size_t position_ = 0;          // the current kept row; kept_.size() past the end
     std::int64_t rowsAffected_ = 0;
 };

@@ -225,21 +225,34 @@ TEST_F(QueryTest, FieldsAreFoundByNameIgnoringCaseAndFollowTheStatementText)
 }
 
 // A reader that keeps its rows can go back to any of them and on again,
-// from memory: rows deleted meanwhile are still read, and the reader stands
-// where it stood before it began keeping.
+// from memory, and reads them as a plain reader did: rows deleted meanwhile
+// are still read, and the reader stands where it stood before it began.
 TEST_F(QueryTest, KeptRowsLetAReaderGoBackAndOnFromMemory)
 {
     TVxFBTransaction tr(*db);
     TVxFBQuery q(*db, tr);
     for (int id = 1; id <= 5; ++id) {
-        q.SetSQL("insert into T (ID, NAME) values (:ID, :NAME)");
+        q.SetSQL("insert into T (ID, NAME, CODE, AMOUNT, DUE, NOTE) values (:ID, :NAME, :CODE, :AMOUNT, :DUE, :NOTE)");
         q.ParamByName("ID").SetAsInteger(id);
-        q.ParamByName("NAME").SetAsString("n" + std::to_string(id));
+        q.ParamByName("NAME").SetAsString(id == 2 ? "" : "n" + std::to_string(id));
+        q.ParamByName("CODE").SetAsString(id == 3 ? "" : std::string(static_cast<std::size_t>(id % 4 + 1), 'c'));
+        q.ParamByName("AMOUNT").SetValue(id == 4 ? TVxFBValue() : TVxFBValue::FromDecimal(id * 12345, 4));
+        q.ParamByName("DUE").SetValue(TVxFBValue::FromDate(EncodeDate(2024, 1, id)));
+        q.ParamByName("NOTE").SetAsString(std::string(static_cast<std::size_t>(id * 10), 'x'));
         q.ExecQuery();
     }
     TVxFBQuery reader(*db, tr);
-    reader.SetSQL("select ID, NAME from T where ID > :LOW order by ID");
+    reader.SetSQL("select * from T where ID > :LOW order by ID");
     reader.ParamByName("LOW").SetAsInteger(0);
+    std::vector<std::vector<std::string>> plain;
+    auto texts = [&reader] {
+        std::vector<std::string> row;
+        for (int i = 0; i < reader.FieldCount(); ++i)
+            row.push_back(reader.Fields(i).IsNull() ? "<null>" : reader.Fields(i).AsString());
+        return row;
+    };
+    for (reader.ExecQuery(); !reader.Eof(); reader.Next()) plain.push_back(texts());
+
     reader.ExecQuery();
     reader.Next();
     reader.Next();
@@ -249,14 +262,16 @@ TEST_F(QueryTest, KeptRowsLetAReaderGoBackAndOnFromMemory)
     EXPECT_TRUE(reader.KeepNextRow());
     EXPECT_TRUE(reader.KeepNextRow());
     EXPECT_FALSE(reader.KeepNextRow());
-    EXPECT_EQ(reader.FieldByName("NAME").AsString(), "n3") << "reading ahead leaves the reader where it was";
+    EXPECT_EQ(texts(), plain[2]) << "reading ahead leaves the reader where it was";
+    EXPECT_EQ(reader.KeptValue(4, reader.FieldIndex("CODE")).AsString(), "cc");
+    EXPECT_TRUE(reader.KeptValue(3, reader.FieldIndex("AMOUNT")).IsNull());
 
     q.SetSQL("delete from T");
     q.ExecQuery();
     reader.MoveToKeptRow(1);
-    std::vector<int> walked;
-    for (; !reader.Eof(); reader.Next()) walked.push_back(reader.FieldByName("ID").AsInteger());
-    EXPECT_EQ(walked, (std::vector<int> {2, 3, 4, 5}));
+    std::vector<std::vector<std::string>> walked;
+    for (; !reader.Eof(); reader.Next()) walked.push_back(texts());
+    EXPECT_EQ(walked, std::vector<std::vector<std::string>>(plain.begin() + 1, plain.end()));
     EXPECT_EQ(reader.FieldByName("ID").AsInteger(), 5) << "past the end the last row stays readable";
 
     // Running the statement again reads the table as it is now.

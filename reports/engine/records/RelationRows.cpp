@@ -116,18 +116,17 @@ bool TRelationRows::Locate(const std::vector<std::string>& columns, const std::v
     // The set keeps its rows from the first Locate on, so each further one
     // searches memory instead of reading the set again.
     query_->KeepRows();
-    std::vector<std::size_t> indexes;
+    std::vector<int> indexes;
     for (const std::string& column : columns) {
         const int index = query_->FieldIndex(column);
         if (index < 0)
             throw EVxException("Get-rel: " + name_ + " has no column " + column);
-        indexes.push_back(static_cast<std::size_t>(index));
+        indexes.push_back(index);
     }
     for (int row = 0; row < query_->KeptRowCount() || query_->KeepNextRow(); ++row) {
-        const std::vector<TVxFBValue>& kept = query_->KeptRow(row);
         bool match = true;
         for (std::size_t k = 0; k < indexes.size() && match; ++k)
-            match = VxFBValuesMatch(kept[indexes[k]], values[k], false, false);
+            match = VxFBValuesMatch(query_->KeptValue(row, indexes[k]), values[k], false, false);
         if (match) {
             query_->MoveToKeptRow(row);
             return true;

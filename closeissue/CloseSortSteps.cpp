@@ -7,6 +7,7 @@
 #include "closeissue/TPostalSortThread.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxFileUtil.h"
+#include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBConnectionHandOff.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
@@ -155,7 +156,7 @@ int RunNewspaperSort(TPdgCloseIssue& dialog)
 
 int RunShopperSort(TPdgCloseIssue& dialog) { return RunSort(dialog, kShopperSort); }
 
-TSortFailureReport SortFailureReport(const TSortFailures& f, int mailClass, bool strict)
+TSortFailureReport SortFailureReport(const TSortFailures& f, int mailClass, bool strict, const std::string& engineText)
 {
     TSortFailureReport report;
     std::string& t = report.text;
@@ -196,6 +197,10 @@ TSortFailureReport SortFailureReport(const TSortFailures& f, int mailClass, bool
         reason("Not enough addresses for an ECR section and there are shopper routes.");
         mayGoOn = false;
     }
+    const bool named = f.noInput || f.bundleSize || f.addressLabels || f.stats || f.qual || f.sackTags ||
+                       f.palletPlacards || f.postageInfo || f.noEcr;
+    const std::string engineReason = Trim(engineText);
+    if (!named) reason(engineReason.empty() ? "The sort engine gave no reason." : engineReason.c_str());
     t += "\n";
     if (mayGoOn)
         t += "You can click the OK button to continue the Close Issue.  \n"
@@ -210,7 +215,7 @@ int ReportSortFailure(TPdgCloseIssue& dialog, const TPostalSortThread& thread, i
 {
     const bool strict = GetConfigBool(mailClass == 0 ? "List.PostalSort.Periodical.UsePostalSort"
                                                      : "List.PostalSort.Standard.UsePostalSort");
-    const TSortFailureReport report = SortFailureReport(thread.Failures(), mailClass, strict);
+    const TSortFailureReport report = SortFailureReport(thread.Failures(), mailClass, strict, thread.SortResultText());
     dialog.LogWarning(report.text);
     if (dialog.SkipPrompts) return report.mayGoOn ? 0 : -1;
     if (report.mayGoOn)

@@ -33,11 +33,14 @@ int RunShopperSort(TPdgCloseIssue& dialog);
 
 // The report of a failed sort (class 0 Periodicals, 1 Marketing Mail) and
 // whether the close may go on; `strict` is the class's UsePostalSort key.
+// A failure none of the flags names (the engine could not read its postal
+// tables, say) is reported by the engine's own text.
 struct TSortFailureReport {
     std::string text;
     bool mayGoOn = false;
 };
-TSortFailureReport SortFailureReport(const TSortFailures& failures, int mailClass, bool strict);
+TSortFailureReport SortFailureReport(const TSortFailures& failures, int mailClass, bool strict,
+                                     const std::string& engineText = {});
 // Logs the report as a warning and asks the user (headless: go on when it
 // may); 0 to go on, -1 to stop.
 int ReportSortFailure(TPdgCloseIssue& dialog, const TPostalSortThread& thread, int mailClass);

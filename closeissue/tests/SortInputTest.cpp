@@ -193,6 +193,14 @@ TEST(SortInputRules, FailureReportSaysWhetherTheCloseMayGoOn)
     stats.failed = stats.stats = true;
     EXPECT_TRUE(closeissue::SortFailureReport(stats, 0, false).mayGoOn);
     EXPECT_FALSE(closeissue::SortFailureReport(stats, 0, true).mayGoOn);
+
+    // A failure no flag names shows the engine's own text and stops the close.
+    TSortFailures engine;
+    engine.failed = true;
+    report = closeissue::SortFailureReport(engine, 0, false, "del stat table can not be loaded. ");
+    EXPECT_FALSE(report.mayGoOn);
+    EXPECT_NE(report.text.find("reason(s):\ndel stat table can not be loaded.\n\nYou must click"), std::string::npos)
+        << report.text;
 }
 
 TEST_F(SortInputTest, PeriodicalsInputMatchesItsGoldenAndItsEdgeCases)

@@ -695,6 +695,9 @@ void TVxFBQuery::TransactionEnding()
 {
     if (!cursorOpen_) return;
     if (BeforeCursorClose) BeforeCursorClose();
+    // A reader that keeps its rows keeps the rest of them too.
+    while (keeping_ && KeepNextRow()) {
+    }
     if (!cursorOpen_) return;
     // The engine closes the cursor with the transaction; the current row
     // (and any kept row) stays readable, and Next past them ends the result.

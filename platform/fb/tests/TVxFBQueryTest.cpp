@@ -281,7 +281,7 @@ TEST_F(QueryTest, KeptRowsLetAReaderGoBackAndOnFromMemory)
 }
 
 // Keeping begins where the reader stands: on a row, past the end, or on a
-// result not read yet.
+// result not read yet; it outlasts the transaction's cursor.
 TEST_F(QueryTest, KeepingRowsKeepsTheReadersPlace)
 {
     for (const char* id : {"1", "2", "3"}) ExecTestSql(*db, std::string("insert into T (ID) values (") + id + ")");
@@ -308,6 +308,15 @@ TEST_F(QueryTest, KeepingRowsKeepsTheReadersPlace)
 
     reader.SetSQL("update T set I = 1");
     EXPECT_THROW(reader.KeepRows(), EVxException);
+
+    // A commit closes the cursor: the rows not read yet are kept first.
+    reader.SetSQL("select ID from T order by ID");
+    reader.ExecQuery();
+    reader.KeepRows();
+    tr.Commit();
+    std::vector<int> ids;
+    for (; !reader.Eof(); reader.Next()) ids.push_back(reader.FieldByName("ID").AsInteger());
+    EXPECT_EQ(ids, (std::vector<int> {1, 2, 3}));
 }
 
 TEST_F(QueryTest, EmbeddedNeedsNoPasswordAndMissingFilesFailWithTheEngineText)

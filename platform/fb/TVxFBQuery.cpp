@@ -471,16 +471,19 @@ void TVxFBQuery::ReadRow(std::vector<TVxFBValue>& into)
     into.resize(static_cast<std::size_t>(Area(outArea_)->sqld));
     for (int i = 0; i < Area(outArea_)->sqld; ++i) {
         const XSQLVAR& v = Area(outArea_)->sqlvar[i];
-        into[static_cast<std::size_t>(i)] = *v.sqlind < 0 ? TVxFBValue() : DecodeValue(i, v.sqldata, false);
+        TVxFBValue& value = into[static_cast<std::size_t>(i)];
+        if (*v.sqlind < 0)
+            value = TVxFBValue();
+        else
+            DecodeValue(i, v.sqldata, false, value);
     }
 }
 
 // One column's value from its bytes: as the out area holds them, or as a
 // kept row holds them (fixed-length text then carries its length first).
-TVxFBValue TVxFBQuery::DecodeValue(int i, const char* d, bool kept) const
+void TVxFBQuery::DecodeValue(int i, const char* d, bool kept, TVxFBValue& value) const
 {
     const XSQLVAR& v = Area(outArea_)->sqlvar[i];
-    TVxFBValue value;
     auto get = [d](auto sample) {
         decltype(sample) x;
         std::memcpy(&x, d, sizeof x);
@@ -529,7 +532,6 @@ TVxFBValue TVxFBQuery::DecodeValue(int i, const char* d, bool kept) const
     case SQL_BOOLEAN: value = TVxFBValue::FromInt(*reinterpret_cast<const unsigned char*>(d) ? 1 : 0); break;
     default: throw EVxException("Unsupported column type of " + columns_[i].Name);
     }
-    return value;
 }
 
 // A kept row is the out area's bytes packed: per column a null mark, then
@@ -660,7 +662,11 @@ void TVxFBQuery::MoveToKeptRow(int index)
 {
     const std::string& kept = kept_.at(static_cast<std::size_t>(index));
     WalkKeptRow(kept, [this](int i, const char* d) {
-        row_[static_cast<std::size_t>(i)] = d ? DecodeValue(i, d, true) : TVxFBValue();
+        TVxFBValue& value = row_[static_cast<std::size_t>(i)];
+        if (d)
+            DecodeValue(i, d, true, value);
+        else
+            value = TVxFBValue();
         return true;
     });
     position_ = static_cast<std::size_t>(index);
@@ -676,7 +682,8 @@ const TVxFBValue& TVxFBQuery::KeptValue(int row, int column)
         const std::string& kept = kept_[values.size()];
         WalkKeptRow(kept, [&](int i, const char* d) {
             if (i < column) return true;
-            values.push_back(d ? DecodeValue(i, d, true) : TVxFBValue());
+            values.emplace_back();
+            if (d) DecodeValue(i, d, true, values.back());
             return false;
         });
     }

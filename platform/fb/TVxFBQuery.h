@@ -115,7 +115,7 @@ private:
     bool Fetch();
     bool FetchRaw();
     void ReadRow(std::vector<TVxFBValue>& into);
-    TVxFBValue DecodeValue(int column, const char* data, bool kept) const;
+    void DecodeValue(int column, const char* data, bool kept, TVxFBValue& value) const;
     std::string EncodeFetchedRow() const;
     template <typename Visit>
     void WalkKeptRow(const std::string& row, Visit visit) const;

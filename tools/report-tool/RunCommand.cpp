@@ -1,6 +1,7 @@
 // report-tool run, series and reprint.
 #include "tools/report-tool/RunCommand.h"
 
+#include "foundation/config/utConfig.h"
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -30,6 +31,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -127,6 +129,11 @@ public:
     // The entry's engine prints to the target.
     void UsePrinter(const ReportCtrlFlds& entry, const TPrintTarget& target)
     {
+        // The target given here, not the user's saved printer choices.
+        struct TWithoutConfig {
+            TutConfigRootNode* kept = std::exchange(ConfigTree, nullptr);
+            ~TWithoutConfig() { ConfigTree = kept; }
+        } withoutConfig;
         TReportEngineKind kind = TReportEngineKind::Report;
         ReportEngineOf(entry.OutPutReportEngine, kind);
         printing_ = std::make_unique<TPdmPrinting>();
@@ -145,8 +152,7 @@ public:
     }
 
     // The program's configuration with the list's keys, for runs whose
-    // gathering or dialogs read settings. It comes after the printer, which
-    // would otherwise apply the user's saved printer choices.
+    // gathering or dialogs read settings.
     void UseListConfig()
     {
         config_.emplace(GetProgramDir());
@@ -279,6 +285,8 @@ int RunRunAllCommand(const std::vector<std::string>& args)
     listFile = std::filesystem::absolute(listFile).string();
     std::filesystem::current_path(vxos::ProgramDir());
     TToolSession session(listFile);
+    // As in the program, the gatherings read the list's settings.
+    session.UseListConfig();
     std::vector<std::string> ids;
     for (const auto& entry : *ReportCatalog)
         if (entry->FirstSubDivision)

@@ -163,7 +163,11 @@ TSortFailureReport SortFailureReport(const TSortFailures& f, int mailClass, bool
     bool& mayGoOn = report.mayGoOn;
     t = std::string("This ") + (mailClass == 0 ? "Periodical Mail" : "Marketing Mail") +
         " Postal Sort Failed for the following reason(s):\n";
-    auto reason = [&t](const char* line) { t += std::string(line) + "\n"; };
+    bool anyReason = false;
+    auto reason = [&t, &anyReason](const char* line) {
+        t += std::string(line) + "\n";
+        anyReason = true;
+    };
     if (f.noInput) {
         reason("There were less then 2 addresses to sort.");
         mayGoOn = true;
@@ -197,10 +201,8 @@ TSortFailureReport SortFailureReport(const TSortFailures& f, int mailClass, bool
         reason("Not enough addresses for an ECR section and there are shopper routes.");
         mayGoOn = false;
     }
-    const bool named = f.noInput || f.bundleSize || f.addressLabels || f.stats || f.qual || f.sackTags ||
-                       f.palletPlacards || f.postageInfo || f.noEcr;
     const std::string engineReason = Trim(engineText);
-    if (!named) reason(engineReason.empty() ? "The sort engine gave no reason." : engineReason.c_str());
+    if (!anyReason) reason(engineReason.empty() ? "The sort engine gave no reason." : engineReason.c_str());
     t += "\n";
     if (mayGoOn)
         t += "You can click the OK button to continue the Close Issue.  \n"

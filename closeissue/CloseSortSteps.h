@@ -33,8 +33,8 @@ int RunShopperSort(TPdgCloseIssue& dialog);
 
 // The report of a failed sort (class 0 Periodicals, 1 Marketing Mail) and
 // whether the close may go on; `strict` is the class's UsePostalSort key.
-// A failure none of the flags names (the engine could not read its postal
-// tables, say) is reported by the engine's own text.
+// A failure that gives none of the named reasons (the engine could not read
+// its postal tables, say) is reported by the engine's own text.
 struct TSortFailureReport {
     std::string text;
     bool mayGoOn = false;

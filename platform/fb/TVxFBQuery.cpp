@@ -675,6 +675,7 @@ void TVxFBQuery::MoveToKeptRow(int index)
 
 const TVxFBValue& TVxFBQuery::KeptValue(int row, int column)
 {
+    if (column < 0 || column >= FieldCount()) throw EVxException("Field index out of range");
     std::vector<TVxFBValue>& values = keptColumns_[column];
     // The column is decoded once for all rows kept so far, then for each
     // row kept later.

@@ -256,9 +256,9 @@ TEST_F(MoreGatheringsReportsTest, JobIdReportShowsTheMailingsJobAndGroup)
     ExpectPrinted("3L");
     const std::string text = list_->PdfText("3L");
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(Mailing eDoc Job ID\s+List: MoreGatherings)"))) << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(List Name: MoreGatherings\s+Close Issue Date:\s+07/08/20)")))
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(List Name: MoreGatherings\s+Close Issue Date:\s+07/08/2026\b)")))
         << text;
-    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Mailing Date:\s+07/08/20)"))) << text;
+    EXPECT_TRUE(std::regex_search(text, std::regex(R"(Mailing Date:\s+07/08/2026\b)"))) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(Job ID: JOB-000417\s+Mailer Group ID: GRP-2026-07)"))) << text;
 }
 

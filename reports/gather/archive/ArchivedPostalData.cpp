@@ -222,9 +222,11 @@ void GatherMailingJobInfo(std::uint8_t& result)
         groupId = Trim(Col(last, 30, 49));
     }
     TVxLines keys {"List Name: " + Trim(Col(line2, 120, 149)), " "};
+    // The dates stand where the close's statement information line puts
+    // them: a Periodicals issue date in 25-34, the mailing date in 85-94.
     if (periodical)
-        keys.insert(keys.end(), {"Close Issue Date: " + Col(line3, 23, 32), " "});
-    keys.insert(keys.end(), {"Mailing Date: " + (periodical ? Col(line3, 83, 92) : Col(line3, 87, 96)), " "});
+        keys.insert(keys.end(), {"Close Issue Date: " + Col(line3, 25, 34), " "});
+    keys.insert(keys.end(), {"Mailing Date: " + (periodical ? Col(line3, 85, 94) : Col(line3, 87, 96)), " "});
     if (!groupId.empty())
         keys.insert(keys.end(), {"Job ID: " + jobId, " ", "Mailer Group ID: " + groupId});
     else

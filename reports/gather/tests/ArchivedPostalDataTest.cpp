@@ -149,8 +149,9 @@ TEST_F(ArchivedPostalDataTest, JobInfoRowsOfASentAndAnUnsentMailing)
 {
     Define("<Sort><Field Name=\"Jobid_sort\"/></Sort>");
     state_.CloseDate = EncodeDate(2026, 7, 1);
-    std::string line3 = Line(23, "07/01/2026");
-    line3.replace(82, 10, "07/03/2026");
+    // The close writes the issue date in columns 25-34 and the mailing date in 85-94.
+    std::string line3 = Line(25, "07/01/2026");
+    line3.replace(84, 10, "07/03/2026");
     const std::string xmlmail = "XMLMAIL JOB-0001             GROUP-77            x";
     ArchiveRow("ZX", "PERSTATS", {"0", Line(120, "Weekly Herald"), line3, "?", xmlmail});
     std::uint8_t result = 0;

@@ -256,6 +256,44 @@ TEST_F(ListingReportsTest, StatisticsCountsAboveSixteenBitsPrintWhole)
     }
 }
 
+// Carrier Tips: each contractor's tips close with their own subtotal,
+// in contractor order, and the report with the total of them all.
+TEST_F(ListingReportsTest, CarrierTipsCloseEachContractorWithItsTips)
+{
+    ASSERT_EQ(setupError_, "");
+    const std::string list = folder_->File("Tips.zcl");
+    fs::copy_file(list_, list);
+    {
+        // A tip of the route number on the payments of each route's
+        // subscribers: contractor 1 has route 3, 2 has routes 1 and 4, 3 has
+        // routes 2 and 5.
+        TVxFBDatabase db;
+        db.DatabaseName = list;
+        db.Connect();
+        TVxFBTransaction tr(db);
+        TVxFBQuery q(db, tr);
+        q.SetSQL("update TBL_PAYMENT p set TIP = (select NP_CARRIER_ID from TBL_ADDRESS a "
+                 "where a.ADDRESS_ID = p.ADDRESS_ID) where exists (select 1 from TBL_ADDRESS a where "
+                 "a.ADDRESS_ID = p.ADDRESS_ID and a.NP_CARRIER_ID between 1 and 5)");
+        q.ExecQuery();
+        q.Close();
+        tr.Commit();
+        db.Disconnect();
+    }
+    fs::copy_file(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt3E.xml", folder_->File("reports/qprprt3E.xml"),
+                  fs::copy_options::overwrite_existing);
+    const std::string job = folder_->File("3E.xml");
+    const std::string run = Tool("report-tool") + " --reports '" + folder_->File("reports") + "' run 3E --list '" +
+                            list + "' --answer 1=01/01/2000 --answer 2=12/31/2099 --out '" + job + "' >/dev/null 2>&1";
+    ASSERT_EQ(Status(std::system(run.c_str())), 0);
+    const std::string text = VxReadText(job);
+    std::vector<std::string> subtotals;
+    static const std::regex subtotal("tips: +([0-9.]+)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), subtotal); it != std::sregex_iterator(); ++it)
+        subtotals.push_back((*it)[1]);
+    EXPECT_EQ(subtotals, (std::vector<std::string> {"3.00", "5.00", "7.00", "15.00"})) << text;
+}
+
 // The labels go to the label engine's CSV file: one label a subscriber,
 // with the name, the address block and, on the mailing labels, the route.
 TEST_F(ListingReportsTest, LabelsHoldEverySubscribersAddress)

@@ -251,6 +251,8 @@ TGatheredRecords GatherRecordsForReport(TReportExecute& engine, bool unattended)
     std::uint8_t source = 0;
     // A routine report reprints its archived text: nothing to gather.
     ReportSort.PrintFromArchive = engine.RoutineReport;
+    // The insert lists take the side (paper or shopper) the run chose.
+    ReportSort.NewspaperInserts = engine.PaperFlag;
     // A report of a set run (a close's reports) gathers silently.
     struct TSilent {
         bool before = ReportSort.Silent;

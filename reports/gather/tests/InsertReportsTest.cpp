@@ -6,6 +6,8 @@
 // (VX_UPDATE_GOLDENS=1 writes them anew).
 #include "reports/gather/inserts/InsertReports.h"
 #include "reports/gather/run/GatherAnswers.h"
+#include "reports/gather/run/GatherReportData.h"
+#include "reports/gather/run/GatherState.h"
 #include "reports/gather/tests/GatherGoldens.h"
 #include "reports/gather/tests/GatherTestList.h"
 
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 
 namespace {
 
@@ -277,6 +280,33 @@ TEST_F(InsertReportsTest, InsertListsOfTheMainListAndASubList)
     EXPECT_EQ(lines[5], "!@#$%^&*()_+");
     EXPECT_EQ(lines[6], "Main List   -   Insert list number:  2");
     EXPECT_EQ(lines[10], "617            ");
+}
+
+// The run's paper side picks the sub-lists: the paper's active ones, or
+// the ones the shopper goes to.
+TEST_F(InsertReportsTest, InsertListsFollowTheRunsPaperSide)
+{
+    Exec("insert into TBL_SUBLIST (SUBLIST_ID, NAME, ACTIVE_FLAG, SHOPPER_FLAG, SAMPLING_FLAG, SMART_SAMPLE) values "
+         "(2, 'Paper', 'T', 'F', 'F', 'F')");
+    Exec("insert into TBL_SUBLIST (SUBLIST_ID, NAME, ACTIVE_FLAG, SHOPPER_FLAG, SAMPLING_FLAG, SMART_SAMPLE) values "
+         "(3, 'Shopper', 'F', 'T', 'F', 'F')");
+    Insert(5, "Coupon", {{"S003", ""}});
+    Define("<Sort><Field Name=\"Insert-zips\"/></Sort>");
+    for (const bool paper : {true, false}) {
+        engine_.PaperFlag = paper;
+        const TGatheredRecords records = GatherRecordsForReport(engine_, true);
+        ASSERT_EQ(records.Result, 0) << paper;
+        ASSERT_TRUE(records.TextLines.has_value()) << paper;
+        const TVxLines& lines = *records.TextLines;
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        const auto listed = [&](const std::string& number) {
+            return std::regex_search(text, std::regex("(^|\n)Sub List +- +" + number + "( |\n)"));
+        };
+        EXPECT_EQ(listed("2"), paper) << text;
+        EXPECT_EQ(listed("3"), !paper) << text;
+    }
 }
 
 }  // namespace

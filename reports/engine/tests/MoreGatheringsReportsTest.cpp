@@ -97,9 +97,9 @@ protected:
                                        "values (") +
                            row + ", '" + code + "', " + (*carrt ? std::string("'") + carrt + "'" : "null") + ", " +
                            insert + ")");
-        // The close's mailing as if it were today's, sent by eDoc: the Job
-        // ID report reads the mailing of the day it runs.
-        list_->Execute("update TBL_POSTAL_REP_ARCHIVE set CLOSE_DATE = current_date, REPORT_DATA = REPORT_DATA || "
+        // The close's mailing, sent by eDoc: run without a date, the Job ID
+        // report shows the newest mailing.
+        list_->Execute("update TBL_POSTAL_REP_ARCHIVE set REPORT_DATA = REPORT_DATA || "
                        "ascii_char(13) || ascii_char(10) || 'XMLMAIL JOB-000417           GRP-2026-07         ' "
                        "where ALPHA_REPORT_ID = 'ZX'");
         list_->RunAll();
@@ -249,8 +249,8 @@ TEST_F(MoreGatheringsReportsTest, InsertListsGiveEachGroupOfRoutesItsInserts)
         << pages[1] << pages[2];
 }
 
-// The Job ID report: the list, the dates and the Job ID of the day's
-// mailing as its statistics hold them.
+// The Job ID report run without a date: the list, the dates and the Job ID
+// of the newest mailing as its statistics hold them.
 TEST_F(MoreGatheringsReportsTest, JobIdReportShowsTheMailingsJobAndGroup)
 {
     ExpectPrinted("3L");

@@ -38,6 +38,19 @@ TArchiveRow FindArchiveRowByReportID(TDateTime closeDate, const std::string& alp
     return LastRow("ALPHA_REPORT_ID", closeDate, alphaReportID);
 }
 
+TDateTime NewestArchiveCloseDate(const std::string& firstID, const std::string& secondID)
+{
+    TPdmList& list = GatherList();
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("select max(CLOSE_DATE) from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID in (:FIRST, :SECOND)");
+    q.ParamByName("FIRST").SetAsString(firstID);
+    q.ParamByName("SECOND").SetAsString(secondID);
+    q.ExecQuery();
+    const TDateTime newest = q.Eof() || q.Fields(0).IsNull() ? 0 : q.Fields(0).AsDateTime();
+    q.Close();
+    return newest;
+}
+
 std::int64_t CountArchiveRows()
 {
     TPdmList& list = GatherList();

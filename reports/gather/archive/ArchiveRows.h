@@ -18,6 +18,8 @@ struct TArchiveRow {
 TArchiveRow FindArchiveRow(TDateTime closeDate, const std::string& reportType);
 // The last row (by id) of the close date and AlphaReportID.
 TArchiveRow FindArchiveRowByReportID(TDateTime closeDate, const std::string& alphaReportID);
+// The newest close date of rows with one of the AlphaReportIDs (0: none).
+TDateTime NewestArchiveCloseDate(const std::string& firstID, const std::string& secondID);
 std::int64_t CountArchiveRows();
 TVxLines ReadArchiveLines(std::int64_t id);
 void WriteArchiveLines(std::int64_t id, const TVxLines& lines);

@@ -207,8 +207,14 @@ void GatherMailingJobInfo(std::uint8_t& result)
 {
     TSortKeyWriter::EmptySortTable();
     // The mailing of the run's close date: its Periodicals statistics,
-    // else its Marketing Mail statistics.
-    const TDateTime close = RunCloseDate();
+    // else its Marketing Mail statistics. A run started without a date
+    // (the report list, not the mailings page) shows the newest mailing.
+    TDateTime close = RunCloseDate();
+    if (!RunHasCloseDate()) {
+        const TDateTime newest = NewestArchiveCloseDate("ZX", "ZY");
+        if (newest != 0)
+            close = newest;
+    }
     TArchiveRow row = FindArchiveRowByReportID(close, "ZX");
     bool periodical = row.Id != 0;
     if (!periodical)

@@ -75,6 +75,11 @@ TDateTime RunCloseDate()
     return DateOf(WorkingToday());
 }
 
+bool RunHasCloseDate()
+{
+    return GatherRun.State->CloseDate != 0 || (GatherRun.Engine && GatherRun.Engine->ArchiveCloseDate != 0);
+}
+
 std::string CurrentAlphaReportID() { return CurrentReport ? CurrentReport->AlphaReportID : std::string(); }
 
 void GatherInformation(const std::string& text, bool quietWhenSilent)

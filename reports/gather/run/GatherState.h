@@ -108,6 +108,8 @@ TPdmList& GatherList();
 // date for a close's reports, so a report printed on a later day still
 // reads that close's rows); a run started without a date is today's.
 TDateTime RunCloseDate();
+// Whether the run was started with a date (else RunCloseDate is today).
+bool RunHasCloseDate();
 // The current report's AlphaReportID ("" without a current report).
 std::string CurrentAlphaReportID();
 // Shows an information box unless the run has no messages (or, with

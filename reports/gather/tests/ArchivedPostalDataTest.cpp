@@ -170,6 +170,27 @@ TEST_F(ArchivedPostalDataTest, JobInfoRowsOfASentAndAnUnsentMailing)
                                          "This mailing has not been sent to the USPS via Edoc."}));
 }
 
+// Run from the report list (no close date chosen) the Job ID report shows
+// the newest mailing; a chosen date still shows that date's mailing.
+TEST_F(ArchivedPostalDataTest, JobInfoWithoutAChosenDateShowsTheNewestMailing)
+{
+    Define("<Sort><Field Name=\"Jobid_sort\"/></Sort>");
+    const std::int64_t older = ArchiveRow("ZX", "PERSTATS", {"0", Line(120, "Older Issue"), Line(25, "06/01/2026")});
+    Exec("update TBL_POSTAL_REP_ARCHIVE set CLOSE_DATE = '2026-06-01' where POSTAL_REP_ARCHIVE_ID = " +
+         std::to_string(older));
+    ArchiveRow("ZY", "STDSTATS", {"0", Line(120, "Newest Mailing"), Line(87, "07/01/2026")});
+    std::uint8_t result = 0;
+    const std::pair<TDateTime, const char*> cases[] = {{0, "Newest Mailing"}, {EncodeDate(2026, 6, 1), "Older Issue"}};
+    for (const auto& [chosen, name] : cases) {
+        state_.CloseDate = chosen;
+        GatherMailingJobInfo(result);
+        EXPECT_EQ(result, 0);
+        const std::vector<std::string> keys = Column("select SORT_KEY from TBL_SORT order by SORT_ID");
+        ASSERT_FALSE(keys.empty());
+        EXPECT_EQ(keys[0], std::string("List Name: ") + name);
+    }
+}
+
 TEST_F(ArchivedPostalDataTest, ContingencyReasonIsWrittenIntoThePrintedRow)
 {
     Define("<Sort><Field Name=\"Contengency_sor\"/></Sort>");

@@ -365,6 +365,8 @@ bool RunRunCommand(const std::vector<std::string>& args)
     if (!parsed || listFile.empty() || (jobFile.empty() && target.Printer.empty()))
         return false;
     TToolSession session(listFile);
+    // As in the program, the gathering reads the list's settings.
+    session.UseListConfig();
     TReportExecute& exec = ReportExecute;
     ReportCtrlFlds& entry = session.Report(id);
     if (!answers.empty()) {
@@ -385,10 +387,8 @@ bool RunRunCommand(const std::vector<std::string>& args)
     }
     // The Form 3526 dialog answered as given: the statement is the one the
     // list's configuration holds.
-    if (!form3526.empty()) {
-        session.UseListConfig();
+    if (!form3526.empty())
         ExecuteForm3526Dialog = [ok = form3526 == "OK"] { return ok; };
-    }
     const int result = RunReportOutput(exec, choices);
     if (result != 1)
         std::fprintf(session.Out, "result %d\n", result);

@@ -4,6 +4,7 @@
 // shopper's own carriers deliver to and a vacation hold, then
 // `report-tool run-all`.
 #include "reports/engine/tests/ClosedListFixture.h"
+#include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -260,6 +261,17 @@ TEST_F(MoreGatheringsReportsTest, JobIdReportShowsTheMailingsJobAndGroup)
         << text;
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(Mailing Date:\s+07/08/2026\b)"))) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(Job ID: JOB-000417\s+Mailer Group ID: GRP-2026-07)"))) << text;
+}
+
+// One report run on its own reads the list's settings as run-all does (the
+// vacation pack route is one of them).
+TEST_F(MoreGatheringsReportsTest, OneReportRunOnItsOwnReadsTheListsSettings)
+{
+    const std::string job = list_->File("3I-alone.xml");
+    ASSERT_TRUE(list_->RunTool("report-tool run 3I --list '" + list_->ListFile() + "' --out '" + job + "'"))
+        << list_->Log();
+    const std::string text = VxReadText(job);
+    EXPECT_NE(text.find("Total subscribers:"), std::string::npos) << text;
 }
 
 }  // namespace

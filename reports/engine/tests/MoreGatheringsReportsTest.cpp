@@ -274,4 +274,34 @@ TEST_F(MoreGatheringsReportsTest, OneReportRunOnItsOwnReadsTheListsSettings)
     EXPECT_NE(text.find("Total subscribers:"), std::string::npos) << text;
 }
 
+// Without an insert for every route the main list prints no lines of its
+// own: the first page holds the first group, no page is left empty.
+TEST_F(MoreGatheringsReportsTest, InsertListsLeaveNoPageEmpty)
+{
+    list_->Execute("update TBL_INSERT_ROUTE set ROUTE_CODE = '14850', CARRT = 'C001' where INSERT_ROUTE_ID = 1");
+    const std::string job = list_->File("3K-alone.xml");
+    const bool ran = list_->RunTool("report-tool run 3K --list '" + list_->ListFile() + "' --out '" + job + "'");
+    list_->Execute("update TBL_INSERT_ROUTE set ROUTE_CODE = 'ALL', CARRT = null where INSERT_ROUTE_ID = 1");
+    ASSERT_TRUE(ran) << list_->Log();
+    const std::string text = VxReadText(job);
+    static const std::regex printed(R"(<line><!\[CDATA\[(.*)\]\]></line>)");
+    std::vector<std::string> lines;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), printed); it != std::sregex_iterator(); ++it)
+        lines.push_back((*it)[1]);
+    // A new page is the rest of the page in blank lines, then its heading.
+    int pages = 0, printedOnPage = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind("Insert Lists", 0) == 0) {
+            if (pages > 0)
+                EXPECT_GT(printedOnPage, 0) << "page " << pages << "\n" << text;
+            ++pages;
+            printedOnPage = 0;
+        } else if (line.find_first_not_of(' ') != std::string::npos) {
+            ++printedOnPage;
+        }
+    }
+    EXPECT_GT(printedOnPage, 0) << "page " << pages << "\n" << text;
+    EXPECT_GE(pages, 2) << text;
+}
+
 }  // namespace

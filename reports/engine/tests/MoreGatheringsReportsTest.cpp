@@ -292,8 +292,9 @@ TEST_F(MoreGatheringsReportsTest, InsertListsLeaveNoPageEmpty)
     int pages = 0, printedOnPage = 0;
     for (const std::string& line : lines) {
         if (line.rfind("Insert Lists", 0) == 0) {
-            if (pages > 0)
+            if (pages > 0) {
                 EXPECT_GT(printedOnPage, 0) << "page " << pages << "\n" << text;
+            }
             ++pages;
             printedOnPage = 0;
         } else if (line.find_first_not_of(' ') != std::string::npos) {

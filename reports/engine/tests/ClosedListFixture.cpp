@@ -50,19 +50,7 @@ bool ClosedListFixture::MakeSampleList(int subscribers)
 
 bool ClosedListFixture::MakeCloseFixture() { return RunTool("make-close-fixture " + Quoted(list_)); }
 
-void ClosedListFixture::Execute(const std::string& sql) const
-{
-    TVxFBDatabase db;
-    db.DatabaseName = list_;
-    db.Connect();
-    TVxFBTransaction tr(db);
-    TVxFBQuery q(db, tr);
-    q.SetSQL(sql);
-    q.ExecQuery();
-    q.Close();
-    tr.Commit();
-    db.Disconnect();
-}
+void ClosedListFixture::Execute(const std::string& sql) const { ExecuteOnList(list_, {sql.c_str()}); }
 
 void ClosedListFixture::SetConfig(const std::string& key, const std::string& value) const
 {
@@ -103,6 +91,16 @@ void ClosedListFixture::RunAll()
     std::istringstream in(VxReadText(folder_.File("run-all")));
     for (std::string line; std::getline(in, line);)
         outcomes_[line.substr(0, 2)] = line.size() > 3 ? line.substr(3) : std::string();
+}
+
+std::vector<std::string> PdfPages(const std::string& text)
+{
+    std::vector<std::string> pages;
+    std::istringstream in(text);
+    for (std::string page; std::getline(in, page, '\f');)
+        if (page.find_first_not_of(" \n") != std::string::npos)
+            pages.push_back(page);
+    return pages;
 }
 
 std::string ClosedListFixture::Log() const { return VxReadText(folder_.File("log")); }

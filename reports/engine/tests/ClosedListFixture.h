@@ -62,4 +62,8 @@ private:
     std::map<std::string, std::string> outcomes_;
 };
 
+// The pages of a PDF's text (pdftotext ends each with a form feed), blank
+// ones left out.
+std::vector<std::string> PdfPages(const std::string& text);
+
 }  // namespace reporttest

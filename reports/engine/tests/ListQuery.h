@@ -1,11 +1,12 @@
-// The rows of a query on a list database, for the tests that check what a
-// run left in the list.
+// Queries on a list database, for the tests that set a list up and check
+// what a run left in it.
 #pragma once
 
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 
+#include <initializer_list>
 #include <string>
 
 namespace reporttest {
@@ -26,6 +27,23 @@ inline std::string FirstColumnRows(const std::string& listFile, const std::strin
     tr.Commit();
     db.Disconnect();
     return rows;
+}
+
+// Runs the statements in one committed transaction.
+inline void ExecuteOnList(const std::string& listFile, std::initializer_list<const char*> statements)
+{
+    TVxFBDatabase db;
+    db.DatabaseName = listFile;
+    db.Connect();
+    TVxFBTransaction tr(db);
+    TVxFBQuery q(db, tr);
+    for (const char* sql : statements) {
+        q.SetSQL(sql);
+        q.ExecQuery();
+        q.Close();
+    }
+    tr.Commit();
+    db.Disconnect();
 }
 
 }  // namespace reporttest

@@ -6,6 +6,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "reports/engine/tests/ListQuery.h"
 #include "testsupport/VxTempFolder.h"
 #include "testsupport/VxTestCommands.h"
 
@@ -77,6 +78,16 @@ protected:
     static std::string Tool(const std::string& name)
     {
         return "TMPDIR='" + folder_->File("tmp") + "' '" + std::string(VX_PROGRAM_DIR) + "/" + name + "'";
+    }
+    // report-tool run of one report on `list` with the answers given as
+    // " --answer n=text" options; the text of its print job ("" when the
+    // run fails).
+    static std::string RunOne(const std::string& id, const std::string& list, const std::string& answers = "")
+    {
+        const std::string job = folder_->File(fs::path(list).stem().string() + "-" + id + ".xml");
+        const std::string run = Tool("report-tool") + " --reports '" + folder_->File("reports") + "' run " + id +
+                                " --list '" + list + "'" + answers + " --out '" + job + "' >/dev/null 2>&1";
+        return Status(std::system(run.c_str())) == 0 ? VxReadText(job) : "";
     }
     static std::string PdfText(const std::string& id)
     {
@@ -199,12 +210,8 @@ TEST_F(ListingReportsTest, EachReportShowsItsRowsAndTotals)
 TEST_F(ListingReportsTest, RouteStatisticsKeepToTheAskedIssues)
 {
     ASSERT_EQ(setupError_, "");
-    const std::string job = folder_->File("0S.xml");
-    const std::string run = Tool("report-tool") + " --reports '" + folder_->File("reports") + "' run 0S --list '" +
-                            list_ + "' --answer 1=06/30/2026 --answer 2=07/31/2026 --out '" + job +
-                            "' >/dev/null 2>&1";
-    ASSERT_EQ(Status(std::system(run.c_str())), 0);
-    const std::string text = VxReadText(job);
+    const std::string text = RunOne("0S", list_, " --answer 1=06/30/2026 --answer 2=07/31/2026");
+    ASSERT_NE(text, "");
     EXPECT_NE(text.find("07-01-2026"), std::string::npos) << text;
     EXPECT_EQ(text.find("06-24-2026"), std::string::npos) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex("Total issues: +6 "))) << text;
@@ -217,24 +224,11 @@ TEST_F(ListingReportsTest, StatisticsCountsAboveSixteenBitsPrintWhole)
     ASSERT_EQ(setupError_, "");
     const std::string list = folder_->File("Wide.zcl");
     fs::copy_file(list_, list);
-    {
-        TVxFBDatabase db;
-        db.DatabaseName = list;
-        db.Connect();
-        TVxFBTransaction tr(db);
-        TVxFBQuery q(db, tr);
-        for (const char* sql :
-             {"update TBL_DELIVERY_ROUTE_STATS set NP_CARRIER_COLLECT = 40001, NP_OFFICE_PAY = 40000 "
-              "where DELIVERY_ROUTE_ID = 3 and CLOSE_ISSUE_DATE = '2026-06-24'",
-              "update TBL_AGENT_STATS set NP_DRAW = 40000 where AGENT_ID = 2 and CLOSE_ISSUE_DATE = '2026-06-24'",
-              "update TBL_RACK_STATS set NP_DRAW = 65536"}) {
-            q.SetSQL(sql);
-            q.ExecQuery();
-            q.Close();
-        }
-        tr.Commit();
-        db.Disconnect();
-    }
+    reporttest::ExecuteOnList(
+        list, {"update TBL_DELIVERY_ROUTE_STATS set NP_CARRIER_COLLECT = 40001, NP_OFFICE_PAY = 40000 "
+               "where DELIVERY_ROUTE_ID = 3 and CLOSE_ISSUE_DATE = '2026-06-24'",
+               "update TBL_AGENT_STATS set NP_DRAW = 40000 where AGENT_ID = 2 and CLOSE_ISSUE_DATE = '2026-06-24'",
+               "update TBL_RACK_STATS set NP_DRAW = 65536"});
     // 0S asks for every issue again (another test stores a narrower range).
     const struct {
         const char* id;
@@ -247,11 +241,8 @@ TEST_F(ListingReportsTest, StatisticsCountsAboveSixteenBitsPrintWhole)
         {"1P", "", "-20[0-9][0-9] +65536 "},
     };
     for (const auto& c : cases) {
-        const std::string job = folder_->File(std::string("wide-") + c.id + ".xml");
-        const std::string run = Tool("report-tool") + " --reports '" + folder_->File("reports") + "' run " + c.id +
-                                " --list '" + list + "'" + c.answers + " --out '" + job + "' >/dev/null 2>&1";
-        ASSERT_EQ(Status(std::system(run.c_str())), 0) << c.id;
-        const std::string text = VxReadText(job);
+        const std::string text = RunOne(c.id, list, c.answers);
+        ASSERT_NE(text, "") << c.id;
         EXPECT_TRUE(std::regex_search(text, std::regex(c.pattern))) << c.id << ": " << c.pattern << "\n" << text;
     }
 }
@@ -263,30 +254,15 @@ TEST_F(ListingReportsTest, CarrierTipsCloseEachContractorWithItsTips)
     ASSERT_EQ(setupError_, "");
     const std::string list = folder_->File("Tips.zcl");
     fs::copy_file(list_, list);
-    {
-        // A tip of the route number on the payments of each route's
-        // subscribers: contractor 1 has route 3, 2 has routes 1 and 4, 3 has
-        // routes 2 and 5.
-        TVxFBDatabase db;
-        db.DatabaseName = list;
-        db.Connect();
-        TVxFBTransaction tr(db);
-        TVxFBQuery q(db, tr);
-        q.SetSQL("update TBL_PAYMENT p set TIP = (select NP_CARRIER_ID from TBL_ADDRESS a "
-                 "where a.ADDRESS_ID = p.ADDRESS_ID) where exists (select 1 from TBL_ADDRESS a where "
-                 "a.ADDRESS_ID = p.ADDRESS_ID and a.NP_CARRIER_ID between 1 and 5)");
-        q.ExecQuery();
-        q.Close();
-        tr.Commit();
-        db.Disconnect();
-    }
+    // A tip of the route number on the payments of each route's subscribers:
+    // contractor 1 has route 3, 2 has routes 1 and 4, 3 has routes 2 and 5.
+    reporttest::ExecuteOnList(list, {"update TBL_PAYMENT p set TIP = (select NP_CARRIER_ID from TBL_ADDRESS a "
+                                     "where a.ADDRESS_ID = p.ADDRESS_ID) where exists (select 1 from TBL_ADDRESS a "
+                                     "where a.ADDRESS_ID = p.ADDRESS_ID and a.NP_CARRIER_ID between 1 and 5)"});
     fs::copy_file(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt3E.xml", folder_->File("reports/qprprt3E.xml"),
                   fs::copy_options::overwrite_existing);
-    const std::string job = folder_->File("3E.xml");
-    const std::string run = Tool("report-tool") + " --reports '" + folder_->File("reports") + "' run 3E --list '" +
-                            list + "' --answer 1=01/01/2000 --answer 2=12/31/2099 --out '" + job + "' >/dev/null 2>&1";
-    ASSERT_EQ(Status(std::system(run.c_str())), 0);
-    const std::string text = VxReadText(job);
+    const std::string text = RunOne("3E", list, " --answer 1=01/01/2000 --answer 2=12/31/2099");
+    ASSERT_NE(text, "");
     std::vector<std::string> subtotals;
     static const std::regex subtotal("tips: +([0-9.]+)");
     for (auto it = std::sregex_iterator(text.begin(), text.end(), subtotal); it != std::sregex_iterator(); ++it)

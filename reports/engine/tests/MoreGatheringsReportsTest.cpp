@@ -218,24 +218,13 @@ TEST_F(MoreGatheringsReportsTest, CombinedListMarksTheShopperCarriersSubscribers
             << line.Id << " " << line.Rest;
 }
 
-// The pages of a PDF's text.
-std::vector<std::string> Pages(const std::string& text)
-{
-    std::vector<std::string> pages;
-    std::istringstream in(text);
-    for (std::string page; std::getline(in, page, '\f');)
-        if (page.find_first_not_of(" \n") != std::string::npos)
-            pages.push_back(page);
-    return pages;
-}
-
 // The insert lists: the inserts of every route first, then one page per
 // group of routes that get the same inserts, naming the inserts and the
 // routes.
 TEST_F(MoreGatheringsReportsTest, InsertListsGiveEachGroupOfRoutesItsInserts)
 {
     ExpectPrinted("3K");
-    const std::vector<std::string> pages = Pages(list_->PdfText("3K"));
+    const std::vector<std::string> pages = reporttest::PdfPages(list_->PdfText("3K"));
     ASSERT_EQ(pages.size(), 3u) << list_->PdfText("3K");
     for (const std::string& page : pages)
         EXPECT_NE(page.find("Insert Lists"), std::string::npos) << page;

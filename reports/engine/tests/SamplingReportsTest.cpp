@@ -42,16 +42,6 @@ std::ostream& operator<<(std::ostream& out, const TTop& t)
     return out << t.route << " bundle " << t.bundle << " of " << t.bundles << " copies " << t.copies;
 }
 
-std::vector<std::string> Pages(const std::string& text)
-{
-    std::vector<std::string> pages;
-    std::istringstream in(text);
-    for (std::string page; std::getline(in, page, '\f');)
-        if (page.find_first_not_of(" \n") != std::string::npos)
-            pages.push_back(page);
-    return pages;
-}
-
 std::vector<TRoute> RoutesOf(const std::string& rows)
 {
     std::vector<TRoute> routes;
@@ -92,7 +82,7 @@ TPrintedTops PageTops(const std::string& text)
                                 "Copies: +([0-9]+)");
     static const std::regex totals("Bundles: +([0-9]+) +Copies: +([0-9]+)");
     TPrintedTops printed;
-    for (const std::string& page : Pages(text)) {
+    for (const std::string& page : reporttest::PdfPages(text)) {
         TTop found;
         std::smatch m;
         if (ReadTop(page, top, found))
@@ -109,7 +99,7 @@ std::vector<TTop> LargePrintTops(const std::string& text)
 {
     static const std::regex top("ZIP ([0-9]{5})\\s+Route (\\S+)\\s+Bundle ([0-9]+) of ([0-9]+)\\s+Copies ([0-9]+)");
     std::vector<TTop> tops;
-    for (const std::string& page : Pages(text)) {
+    for (const std::string& page : reporttest::PdfPages(text)) {
         TTop found;
         if (ReadTop(page, top, found))
             tops.push_back(found);
@@ -256,7 +246,7 @@ TEST_F(SamplingReportsTest, LargePrintTopsShowTheSameBundles)
         const std::vector<TTop> tops = LargePrintTops(text);
         ASSERT_FALSE(tops.empty()) << text;
         EXPECT_EQ(AsSet(tops), AsSet(PageTops(list_->PdfText(page)).tops));
-        EXPECT_EQ(Pages(text).size(), tops.size());
+        EXPECT_EQ(reporttest::PdfPages(text).size(), tops.size());
         EXPECT_EQ(list_->Outcome(large), "printed\t" + std::to_string(tops.size()));
     }
 }

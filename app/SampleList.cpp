@@ -3,7 +3,7 @@
 // missing: the list template with a dozen made-up subscribers.
 #include "foundation/system/VxProgramData.h"
 #include "platform/fb/VxFBEngine.h"
-#include "shell/TPdmUser.h"
+#include "session/list/TPdmUser.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <filesystem>

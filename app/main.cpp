@@ -1,5 +1,5 @@
 // main() of the program Roriravidev.
-#include "app/ProgramMain.h"
+#include "shell/start/ProgramMain.h"
 
 int main(int argc, char** argv)
 {

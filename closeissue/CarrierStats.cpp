@@ -9,8 +9,8 @@
 #include "closeissue/TPdgCloseIssue.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 
 #include <algorithm>
 #include <cctype>

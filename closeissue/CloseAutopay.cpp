@@ -8,9 +8,9 @@
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/VxMainConfig.h"
 #include "subscribers/payments/VxPaymentEntry.h"
 
 #include <QClipboard>

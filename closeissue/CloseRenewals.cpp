@@ -10,8 +10,8 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

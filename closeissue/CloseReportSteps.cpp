@@ -6,9 +6,9 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxNeighbourServices.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/VxNeighbourServices.h"
 
 #include <QGroupBox>
 #include <QLabel>

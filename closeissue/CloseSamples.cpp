@@ -2,15 +2,15 @@
 // of a newspaper close and the shopper statuses of a shopper close (see
 // CloseSubscriberSteps.h). A delivery point (CASS_ID) is served once; the
 // active subscribers come first within it.
+#include "base/VxException.h"
 #include "closeissue/CloseSubscriberSteps.h"
 #include "closeissue/TPdgCloseIssue.h"
-#include "base/VxException.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmDeDupeList.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmDeDupeList.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 
 #include <filesystem>
 #include <memory>

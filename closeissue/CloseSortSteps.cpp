@@ -11,10 +11,10 @@
 #include "platform/fb/TVxFBConnectionHandOff.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxNeighbourServices.h"
-#include "shell/VxProgramVersion.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
+#include "session/list/VxProgramVersion.h"
+#include "session/seams/VxNeighbourServices.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -8,7 +8,7 @@
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "presort/core/VxPostalSort.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 #include <charconv>
 #include <fstream>

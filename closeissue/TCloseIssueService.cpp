@@ -2,8 +2,8 @@
 #include "closeissue/TCloseIssueService.h"
 
 #include "closeissue/TPdgCloseIssue.h"
-#include "shell/TPfmMain.h"
-#include "shell/VxLogSink.h"
+#include "session/seams/VxLogSink.h"
+#include "session/seams/VxWindowSeams.h"
 
 #include <QPointer>
 
@@ -18,16 +18,14 @@ QPointer<TPdgCloseIssue> g_dialog;
 TPdgCloseIssue& TCloseIssueService::Dialog() const
 {
     if (!g_dialog) {
-        g_dialog = new TPdgCloseIssue(PfmMain);
+        g_dialog = new TPdgCloseIssue(MainWindowWidget());
         dgCloseIssue = g_dialog.data();
     }
     TPdgCloseIssue& dialog = *g_dialog;
-    if (PfmMain) {
-        if (PfmMain->Logger()) dialog.Logger = LogSinkOf(*PfmMain->Logger());
-        dialog.HasTaskPlugin = [](const std::string& name) { return PfmMain && PfmMain->HasTaskPlugin(name); };
-        dialog.RunTaskPlugin = [](const std::string& name) {
-            if (PfmMain) PfmMain->RunTaskPlugin(name);
-        };
+    if (MainWindowWidget()) {
+        if (TvxLogger* logger = MainWindowLogger()) dialog.Logger = LogSinkOf(*logger);
+        dialog.HasTaskPlugin = [](const std::string& name) { return MainWindowHasTaskPlugin(name); };
+        dialog.RunTaskPlugin = [](const std::string& name) { MainWindowRunTaskPlugin(name); };
     }
     return dialog;
 }

@@ -2,7 +2,7 @@
 // close-issue dialog behind ICloseIssueService.
 #pragma once
 
-#include "shell/VxNeighbourServices.h"
+#include "session/seams/VxNeighbourServices.h"
 
 class TPdgCloseIssue;
 

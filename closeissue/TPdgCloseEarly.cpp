@@ -2,7 +2,7 @@
 #include "closeissue/TPdgCloseEarly.h"
 
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

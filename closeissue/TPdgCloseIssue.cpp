@@ -4,6 +4,8 @@
 
 #include "closeissue/TPdgCloseEarly.h"
 #include "closeissue/TRunKeyWriter.h"
+#include "foundation/config/TConfigType.h"
+#include "foundation/config/utConfig.h"
 #include "foundation/forms/TPVxCalendar.h"
 #include "foundation/forms/VxFormHelpers.h"
 #include "foundation/forms/VxStatusDialog.h"
@@ -15,16 +17,14 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
-#include "presort/serials/VxIntelligentMailSerials.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
-#include "shell/TPfmMain.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxNeighbourServices.h"
-#include "foundation/config/TConfigType.h"
-#include "foundation/config/utConfig.h"
+#include "presort/serials/VxIntelligentMailSerials.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmUser.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/VxNeighbourServices.h"
+#include "session/seams/VxWindowSeams.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -293,10 +293,10 @@ void TPdgCloseIssue::LoadFirstSerials()
     static constexpr Slot kSlots[6] = {{vxPalletPlacard, vxPeriodicalPostalSort}, {vxTrayTag, vxPeriodicalPostalSort},
                                        {vxMailPiece, vxPeriodicalPostalSort},     {vxMailPiece, vxStandardPostalSort},
                                        {vxPalletPlacard, vxStandardPostalSort},   {vxTrayTag, vxStandardPostalSort}};
-    TvxLogger* logger = PfmMain ? PfmMain->Logger() : nullptr;
+    TvxLogger* logger = MainWindowLogger();
     for (int index = 0; index < 6; ++index) {
         const Slot& slot = kSlots[index];
-        const std::string result = GetFirstSerial(slot.kind, slot.family, closeDate_, logger);
+        const std::string result = GetFirstSerial({dmList->dbcList, dmList->ibtList}, slot.kind, slot.family, closeDate_, logger);
         const bool bad = result == "_BAD_";
         const bool used = slot.family == vxPeriodicalPostalSort ? !bad || cache_.newspaperType == 1
                                                                 : !bad || cache_.newspaperType == 2 || cache_.shopperType != 0;

@@ -18,7 +18,7 @@
 #include "closeissue/CloseIssueRules.h"
 #include "closeissue/TCloseIssueCache.h"
 #include "foundation/forms/VxDialog.h"
-#include "shell/VxLogSink.h"
+#include "session/seams/VxLogSink.h"
 
 #include <cstdint>
 #include <functional>

@@ -12,10 +12,10 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "presort/core/VxPostalSort.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxNeighbourServices.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/VxNeighbourServices.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,6 +5,7 @@
 
 #include "foundation/text/VxStrUtil.h"
 #include "presort/core/VxPostalSort.h"
+#include "presort/outputs/VxPostalSortSteps.h"
 
 #include <fstream>
 
@@ -79,7 +80,7 @@ void TPostalSortThread::RunOneSort(int kind)
         sortResult_ = "001 There were less then 2 addresses to sort.";
         return;
     }
-    sortCode_ = engine_->Sort();
+    sortCode_ = engine_->Sort(PostalSortSteps());
     if (sortCode_ <= 0) {
         failures_.failed = true;
         sortResult_ = engine_->ResultText();

@@ -8,7 +8,7 @@
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "presort/core/VxPostalSort.h"
-#include "shell/VxSublistCondition.h"
+#include "session/list/VxSublistCondition.h"
 
 #include <algorithm>
 #include <cctype>

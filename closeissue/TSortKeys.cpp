@@ -1,7 +1,7 @@
 // The sort's copy of its list keys (see TSortKeys.h).
 #include "closeissue/TSortKeys.h"
 
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 // stand-in: the communicator reached with the list's settings is asked for
 // "help" and shut down, and the eDoc dialog may close again afterwards, also
 // when nothing answered.
-#include "app/EDocForms.h"
+#include "shell/start/EDocForms.h"
 
 #include "edoc/session/TpdgMXEP.h"
 
 #include "CommunicatorStandIn.h"
-#include "ShellListSupport.h"
+#include "session/tests/SessionListSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 namespace {
 
 struct EDocCommunicatorCommand : ::testing::Test {
-    shelltest::ListModules modules;
-    shelltest::AnsweredBoxes boxes;
+    sessiontest::ListModules modules;
+    sessiontest::AnsweredBoxes boxes;
     std::string listPath = modules.home / "lists/Weekly.zcl";
 
     void SetUp() override

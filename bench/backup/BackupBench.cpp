@@ -11,7 +11,7 @@
 // is above 1.1 or a run fails. The work folder is removed unless given.
 #include "bench/backup/BenchPipe.h"
 #include "foundation/system/VxProgramData.h"
-#include "shell/TPdmBackup.h"
+#include "session/backup/TPdmBackup.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <cstdio>

@@ -15,7 +15,7 @@
 // unless given.
 #include "bench/backup/BenchPipe.h"
 #include "foundation/system/VxProgramData.h"
-#include "shell/TPdmBackup.h"
+#include "session/backup/TPdmBackup.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <cstdio>

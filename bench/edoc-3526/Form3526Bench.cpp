@@ -8,7 +8,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/fb/TVxFBValue.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <chrono>

@@ -14,6 +14,7 @@
 
 #include "edoc/submission/MailingRecords.h"
 #include "presort/core/VxPostalSort.h"
+#include "presort/outputs/VxPostalSortSteps.h"
 
 #include <chrono>
 #include <cstdio>
@@ -69,7 +70,7 @@ int main(int argc, char** argv)
     TVxPostalSort engine;
     for (const std::string& line : stored) engine.LoadStatsLine(line.c_str());
     engine.LoadStatsLine("[Done]");
-    engine.NumberPrintOrder();
+    engine.NumberPrintOrder(PostalSortSteps());
     TEDocLines lines;
     for (std::string line = engine.GetStatsFileLine(); line != "[Done]"; line = engine.GetStatsFileLine())
         lines.push_back(line);

@@ -14,8 +14,8 @@
 // peaks and the time ratio; exits 1 when a run fails.
 #include "bench/backup/BenchPipe.h"
 #include "foundation/system/VxProgramData.h"
-#include "shell/TPdmList.h"
-#include "shell/VxListExport.h"
+#include "session/list/TPdmList.h"
+#include "shell/dialogs/VxListExport.h"
 #include "subscribers/payments/TPdmPayments.h"
 #include "tools/make-sample-list/SampleList.h"
 

@@ -6,7 +6,7 @@
 // Each measurement runs in a process of its own (the embedded engine lets
 // one process hold the list), so peak memory is that of the one search.
 #include "platform/ui/tests/QtTestApp.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "subscribers/finder/TPdmFindAddress.h"
 #include "subscribers/finder/TPfrFindAddress.h"
 #include "tools/make-sample-list/SampleList.h"

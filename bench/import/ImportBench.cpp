@@ -14,11 +14,11 @@
 #include "import/files/QP2ListIndex.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
-#include "shell/VxStatusProgress.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmUser.h"
+#include "session/seams/VxStatusProgress.h"
 #include "tools/tool-config/VxToolConfig.h"
 
 #include <QApplication>

@@ -11,12 +11,12 @@
 #include "import/conversions/TListOpenConversions.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxStatusProgress.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmUser.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/VxStatusProgress.h"
 #include "tools/tool-config/VxToolConfig.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 //   close-month 02/01/2025 01/01/2025 01/01/2025    (CloseIssueIncome)
 // and prints each one's wall time (list opening included) and peak memory.
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <sys/resource.h>

@@ -10,10 +10,10 @@
 #include "listconfig/billing/ContractorBilling.h"
 #include "listconfig/sampling/TPdgSmartSampling.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "presort/core/VxPostalTables.h"
 #include "platform/fb/TVxFBValue.h"
-#include "shell/TPdmList.h"
-#include "shell/VxStatusProgress.h"
+#include "presort/core/VxPostalTables.h"
+#include "session/list/TPdmList.h"
+#include "session/seams/VxStatusProgress.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <algorithm>

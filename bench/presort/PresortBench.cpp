@@ -15,6 +15,7 @@
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalSortTable.h"
 #include "presort/core/VxPostalTables.h"
+#include "presort/outputs/VxPostalSortSteps.h"
 #include "tools/make-postal-tables/SyntheticMailing.h"
 #include "tools/make-postal-tables/SyntheticPostalTables.h"
 
@@ -124,7 +125,7 @@ void BM_SortMillionAddresses(benchmark::State& state) {
         SyntheticAddressLines(n.Tables, count, [&](const std::string& line) { engine.AddAddressLine(line.c_str()); });
         const double fed = Seconds(start);
         const auto sortStart = std::chrono::steady_clock::now();
-        if (engine.Sort() <= 0) state.SkipWithError(engine.ResultText());
+        if (engine.Sort(PostalSortSteps()) <= 0) state.SkipWithError(engine.ResultText());
         const double sorted = Seconds(sortStart);
         state.SetIterationTime(fed + sorted);
         rusage usage{};

@@ -11,7 +11,7 @@
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/state/TReportExecute.h"
 #include "reports/gather/run/GatherReportData.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <sys/resource.h>

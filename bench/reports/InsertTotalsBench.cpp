@@ -17,7 +17,7 @@
 #include "reports/gather/run/GatherAnswers.h"
 #include "reports/gather/run/GatherReportData.h"
 #include "reports/gather/totals/TotalsCrossTabs.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "tools/make-sample-list/SampleList.h"
 #include "tools/tool-config/VxToolConfig.h"
 

@@ -16,7 +16,7 @@
 #include "reports/engine/run/TextReportRun.h"
 #include "reports/engine/run/TextReportStart.h"
 #include "reports/gather/run/GatherReportData.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include "bench/reports/BenchClock.h"

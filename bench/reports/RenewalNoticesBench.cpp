@@ -12,7 +12,7 @@
 #include "reports/gather/renewals/RenewalNoticeRun.h"
 #include "reports/gather/renewals/RenewalNotices.h"
 #include "reports/gather/run/GatherState.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <sys/wait.h>

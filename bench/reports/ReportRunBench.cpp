@@ -10,8 +10,8 @@
 #include "reports/engine/run/ReportGathering.h"
 #include "reports/engine/runner/ReportEntryPoints.h"
 #include "reports/gather/run/GatherReportData.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include "bench/reports/BenchClock.h"

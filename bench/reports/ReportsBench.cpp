@@ -15,7 +15,7 @@
 #include "reports/engine/values/PackedDate.h"
 #include "reports/engine/values/Real6.h"
 #include "reports/engine/values/ReportValueFormat.h"
-#include "shell/TPdmProgram.h"
+#include "session/list/TPdmProgram.h"
 
 #include <sys/resource.h>
 

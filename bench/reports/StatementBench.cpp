@@ -15,7 +15,7 @@
 #include "reports/engine/state/TReportExecute.h"
 #include "reports/gather/run/GatherReportData.h"
 #include "reports/gather/statements/PostageStatementData.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "statements/VxPostageStatements.h"
 #include "tools/make-postal-tables/SyntheticPostalTables.h"
 #include "tools/make-sample-list/SampleList.h"

@@ -4,7 +4,7 @@
 // and the process's peak memory.
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/tests/QtTestApp.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "subscribers/record/TPdgEditAddress.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/web/TVxWebPosting.h"

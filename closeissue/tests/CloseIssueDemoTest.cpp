@@ -46,7 +46,7 @@ protected:
         for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "tmp"))
             if (entry.is_regular_file() && entry.path().extension() != ".zcb" && entry.path().extension() != ".fdb" &&
                 entry.path().extension() != ".zcl")
-                text += shelltest::ReadFile(entry.path().string());
+                text += sessiontest::ReadFile(entry.path().string());
         return text;
     }
 };
@@ -71,7 +71,7 @@ TEST_F(CloseIssueDemo, CloseIssueVerbBacksUpAndFindsTheNextIssue)
     EXPECT_EQ(Backups().size(), 1u) << output;
     EXPECT_NE(ProgramLogs().find("Newspaper date is \"07/08/2026\""), std::string::npos) << ProgramLogs();
     // This list's sort settings are not set: the sort refuses its address selection and nothing is kept.
-    EXPECT_NE(shelltest::ReadFile(automationLog).find("Failed to close-issue"), std::string::npos);
+    EXPECT_NE(sessiontest::ReadFile(automationLog).find("Failed to close-issue"), std::string::npos);
 }
 
 TEST_F(CloseIssueDemo, CloseIssueVerbClosesTheFixtureListEndToEnd)
@@ -81,7 +81,7 @@ TEST_F(CloseIssueDemo, CloseIssueVerbClosesTheFixtureListEndToEnd)
     RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
     TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
     const std::string output = RunProgram("Roriravidev", {"close-issue", QString::fromStdString(fixture)}, false);
-    EXPECT_TRUE(shelltest::Exists(home / "lists/Fixture.ci-ok")) << output << ProgramLogs();
+    EXPECT_TRUE(sessiontest::Exists(home / "lists/Fixture.ci-ok")) << output << ProgramLogs();
     EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos);
 }
 
@@ -94,7 +94,7 @@ TEST_F(CloseIssueDemo, CloseIssueVerbWithAnUnreadyListMakesNoBackup)
     const std::string output = RunProgram("Roriravidev", {"close-issue", QString::fromStdString(path)}, false);
     EXPECT_TRUE(Backups().empty()) << output;
     EXPECT_NE(ProgramLogs().find("You have not specified a 5-digit Post Office of Entry"), std::string::npos);
-    EXPECT_NE(shelltest::ReadFile(home / "lists/Weekly.log").find("Failed to close-issue"), std::string::npos);
+    EXPECT_NE(sessiontest::ReadFile(home / "lists/Weekly.log").find("Failed to close-issue"), std::string::npos);
 }
 
 TEST_F(CloseIssueDemo, TaskCloseIssueShowsTheNextIssueDate)
@@ -106,11 +106,11 @@ TEST_F(CloseIssueDemo, TaskCloseIssueShowsTheNextIssueDate)
     std::filesystem::create_directories(shots);
     const std::string script = home.Write(
         "demo.uiscript",
-        Replaced(shelltest::ReadFile(std::string(VX_SOURCE_DIR) + "/closeissue/tests/data/close-issue-dialog.uiscript"),
+        Replaced(sessiontest::ReadFile(std::string(VX_SOURCE_DIR) + "/closeissue/tests/data/close-issue-dialog.uiscript"),
                  "@SHOTS@", shots));
     const std::string output =
         RunProgram("ui-script", {QString::fromStdString(path), QString::fromStdString(script)}, true);
-    EXPECT_TRUE(shelltest::Exists(shots + "/close-issue.png")) << output;
+    EXPECT_TRUE(sessiontest::Exists(shots + "/close-issue.png")) << output;
     // Cancelled: nothing closed, nothing backed up.
     EXPECT_TRUE(Backups().empty());
 }
@@ -125,11 +125,11 @@ TEST_F(CloseIssueDemo, TaskCloseIssueClosesTheFixtureList)
     std::filesystem::create_directories(shots);
     const std::string script = home.Write(
         "run.uiscript",
-        Replaced(shelltest::ReadFile(std::string(VX_SOURCE_DIR) + "/closeissue/tests/data/close-issue-run.uiscript"),
+        Replaced(sessiontest::ReadFile(std::string(VX_SOURCE_DIR) + "/closeissue/tests/data/close-issue-run.uiscript"),
                  "@SHOTS@", shots));
     const std::string output =
         RunProgram("ui-script", {QString::fromStdString(fixture), QString::fromStdString(script)}, true);
-    EXPECT_TRUE(shelltest::Exists(shots + "/close-issue-dialog.png")) << output;
+    EXPECT_TRUE(sessiontest::Exists(shots + "/close-issue-dialog.png")) << output;
     EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos) << output << ProgramLogs();
     EXPECT_EQ(Backups().size(), 1u);
 }
@@ -144,7 +144,7 @@ TEST_F(CloseIssueDemo, UndoTakesTheVerbsCloseBackToTheCloseBefore)
     list.CloseList();
     TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
     RunProgram("Roriravidev", {"close-issue", QString::fromStdString(fixture)}, false);
-    ASSERT_TRUE(shelltest::Exists(home / "lists/Fixture.ci-ok")) << ProgramLogs();
+    ASSERT_TRUE(sessiontest::Exists(home / "lists/Fixture.ci-ok")) << ProgramLogs();
 
     list.OpenList(fixture);
     ASSERT_EQ(Key("List.LastCloseIssueDate"), "2026-07-08");
@@ -218,7 +218,7 @@ TEST_F(CloseIssueDemo, CommittedFixtureIsWhatTheToolWrites)
     RunProgram("make-close-fixture", {"--sql", QString::fromStdString(written)}, false);
     if (std::getenv("VX_UPDATE_GOLDEN")) std::filesystem::copy_file(written, kCommitted + "close500.sql",
                                                                     std::filesystem::copy_options::overwrite_existing);
-    EXPECT_TRUE(shelltest::ReadFile(written) == shelltest::ReadFile(kCommitted + "close500.sql"))
+    EXPECT_TRUE(sessiontest::ReadFile(written) == sessiontest::ReadFile(kCommitted + "close500.sql"))
         << "make-close-fixture --sql no longer writes testdata/closeissue/close500.sql (VX_UPDATE_GOLDEN=1 rewrites it)";
 }
 
@@ -228,17 +228,17 @@ TEST_F(CloseIssueDemo, CommittedFixtureClosesToItsGoldenAndUndoesBack)
     const std::string fixture = home / "lists/Close500.zcl";
     const std::string before = home / "Close500-before.zcl";
     const std::string made = RunProgram("make-close-fixture", {QString::fromStdString(fixture)}, false);
-    ASSERT_TRUE(shelltest::Exists(fixture)) << made;
+    ASSERT_TRUE(sessiontest::Exists(fixture)) << made;
     std::filesystem::copy_file(fixture, before);
     TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
     const std::string output = RunProgram("Roriravidev", {"close-issue", QString::fromStdString(fixture)}, false);
-    ASSERT_TRUE(shelltest::Exists(home / "lists/Close500.ci-ok")) << output << ProgramLogs();
+    ASSERT_TRUE(sessiontest::Exists(home / "lists/Close500.ci-ok")) << output << ProgramLogs();
 
     const std::string summary = CloseSummary(before, fixture, list);
     if (std::getenv("VX_UPDATE_GOLDEN")) {
         std::ofstream(kCommitted + "close500.golden", std::ios::binary) << summary;
     }
-    EXPECT_EQ(summary, shelltest::ReadFile(kCommitted + "close500.golden"));
+    EXPECT_EQ(summary, sessiontest::ReadFile(kCommitted + "close500.golden"));
 
     // The undo back to the close before: the rows of 07/08 go, the keys come back from its history document.
     list.OpenList(fixture);

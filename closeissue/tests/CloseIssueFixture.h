@@ -8,12 +8,12 @@
 #include "closeissue/TCloseRunSteps.h"
 #include "closeissue/TPdgCloseIssue.h"
 #include "foundation/config/TvxConfig.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
-#include "shell/tests/ShellConfigSupport.h"
-#include "shell/tests/ShellTestSupport.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmUser.h"
+#include "session/tests/SessionConfigSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +30,13 @@ protected:
     // another process leaves the embedded file to it.
     virtual bool UsesProgramDatabase() const { return true; }
 
-    shelltest::TempHome home;
-    shelltest::TestConfig config;
+    sessiontest::TempHome home;
+    sessiontest::TestConfig config;
     TPdmProgram program;
     TPdmUser user;
     TPdmBackup backup;
     TPdmList list;
-    shelltest::AnsweredBoxes boxes;
+    sessiontest::AnsweredBoxes boxes;
     std::string path;
     std::unique_ptr<TPdgCloseIssue> dialog;
     std::vector<std::string> log;

@@ -6,7 +6,7 @@
 #include "closeissue/TPdgCloseEarly.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
-#include "shell/VxNeighbourServices.h"
+#include "session/seams/VxNeighbourServices.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -3,7 +3,7 @@
 #include "closeissue/tests/CloseIssueFixture.h"
 
 #include "closeissue/CloseReportSteps.h"
-#include "shell/VxNeighbourServices.h"
+#include "session/seams/VxNeighbourServices.h"
 
 #include <QAction>
 #include <QCheckBox>

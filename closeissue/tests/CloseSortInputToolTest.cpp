@@ -4,7 +4,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "shell/tests/ShellTestSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -51,7 +51,7 @@ int MarkedRows(const std::string& list)
 
 TEST(CloseSortInputTool, WritesTheInputSortsItAndLeavesTheListAlone)
 {
-    shelltest::TempHome home;
+    sessiontest::TempHome home;
     const std::string list = home / "Fixture.zcl";
     const std::string input = home / "periodicals.txt";
     ASSERT_EQ(RunTool("make-close-fixture", {QString::fromStdString(list), "80", "3"}).status, 0);
@@ -105,7 +105,7 @@ std::vector<std::string> ArchiveRows(const std::string& list)
 
 TEST(CloseSortInputTool, ArchiveStoresThePeriodicalsOutputsOnceForTheCloseDate)
 {
-    shelltest::TempHome home;
+    sessiontest::TempHome home;
     const std::string list = home / "Fixture.zcl";
     const std::string input = home / "periodicals.txt";
     ASSERT_EQ(RunTool("make-close-fixture", {QString::fromStdString(list), "80", "3"}).status, 0);

@@ -12,9 +12,9 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MainThread.h"
 #include "presort/core/VxPostalSort.h"
-#include "shell/TPdmList.h"
-#include "shell/tests/ShellConfigSupport.h"
-#include "shell/tests/ShellTestSupport.h"
+#include "session/list/TPdmList.h"
+#include "session/tests/SessionConfigSupport.h"
+#include "session/tests/SessionTestSupport.h"
 #include "tools/make-close-fixture/CloseFixture.h"
 
 #include <gtest/gtest.h>
@@ -74,8 +74,8 @@ void ExpectGolden(const Lines& mirror, const std::string& name)
 
 class SortInputTest : public ::testing::Test {
 protected:
-    shelltest::TempHome home;
-    shelltest::TestConfig config;
+    sessiontest::TempHome home;
+    sessiontest::TestConfig config;
     TPdmList list;
     std::string path;
 

@@ -8,7 +8,7 @@
 #include "foundation/text/VxStrUtil.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 #include <QLabel>
 

@@ -16,7 +16,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "presort/serials/VxIntelligentMailSerials.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 
 #include <QAction>
 #include <QApplication>
@@ -624,7 +625,7 @@ void TPdgConfigPostalOne::UpdateSerialPreview(bool periodical)
     }
     const std::string mailerId = vxui::FromQt((periodical ? PVxDBTextEdit7 : PVxDBTextEdit9)->text());
     const std::string serial =
-        GetFirstSerialWithRank(vxMailPiece, periodical ? vxPeriodicalPostalSort : vxStandardPostalSort, next,
+        GetFirstSerialWithRank({dmList->dbcList, dmList->ibtList}, vxMailPiece, periodical ? vxPeriodicalPostalSort : vxStandardPostalSort, next,
                                shared->isChecked(), rank->currentIndex() - 1, mailerId, nullptr);
     (periodical ? Edit1 : Edit2)->setText(vxui::ToQt(serial));
 }

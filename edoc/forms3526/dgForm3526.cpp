@@ -12,10 +12,10 @@
 #include "platform/python/VxVariant.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
-#include "shell/TPfmMain.h"
-#include "shell/TPfmPythonReport.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
+#include "session/python/TPfmPythonReport.h"
+#include "session/seams/VxWindowSeams.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -329,7 +329,7 @@ void TPdgForm3526::StoreBool(const std::string& key, bool value)
 bool TPdgForm3526::Execute()
 {
     cb3526IssueDate->clear();
-    if (PfmMain) move(PfmMain->geometry().center() - rect().center());
+    if (QWidget* window = MainWindowWidget()) move(window->geometry().center() - rect().center());
     return exec() == QDialog::Accepted;
 }
 

@@ -13,8 +13,9 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "presort/serials/VxIntelligentMailSerials.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxProgramVersion.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
+#include "session/list/VxProgramVersion.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -172,7 +173,7 @@ bool CheckPasswordPair(TPostalOneSettingEntry& entry, TPostalOneSettingEntry& co
 
 void LogPostalOneSettings(TvxLogger* logger)
 {
-    if (GetConfigInt("List.Newspaper.Type") > 0) isNewspaperScheduleReduced(logger);
+    if (GetConfigInt("List.Newspaper.Type") > 0) isNewspaperScheduleReduced({dmList->dbcList, dmList->ibtList}, logger);
     struct TSerialProbe {
         bool useRank;
         int rank;

@@ -3,7 +3,7 @@
 // connection test, the list validation and the support-mode self-test.
 #pragma once
 
-#include "shell/VxNeighbourServices.h"
+#include "session/seams/VxNeighbourServices.h"
 
 #include <functional>
 

@@ -11,8 +11,8 @@
 #include "printing/reports/TPdgPrintReports.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/run/TextReportRun.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 
 using namespace edoc;
 

@@ -11,7 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "printing/reports/TPdgPrintReports.h"
 #include "reports/engine/run/TextReportRun.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "printing/reports/TPdgPrintReports.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/runner/TPdmArchivedReports.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 #include <QAction>
 #include <QApplication>

@@ -13,10 +13,11 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
 #include "presort/core/VxPostalSort.h"
+#include "presort/outputs/VxPostalSortSteps.h"
 #include "printing/reports/TPdgPrintReports.h"
 #include "reports/engine/run/TextReportRun.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 
 #include <QApplication>
 
@@ -80,7 +81,7 @@ TEDocLines RefreshedStatistics(const TEDocLines& lines)
     TVxPostalSort engine;
     for (const std::string& line : lines) engine.LoadStatsLine(line.c_str());
     engine.LoadStatsLine("[Done]");
-    engine.NumberPrintOrder();
+    engine.NumberPrintOrder(PostalSortSteps());
     TEDocLines refreshed;
     for (std::string line = engine.GetStatsFileLine(); line != "[Done]"; line = engine.GetStatsFileLine())
         refreshed.push_back(line);

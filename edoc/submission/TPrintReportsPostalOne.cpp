@@ -7,7 +7,7 @@
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/reports/TPdgPrintReports.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 TPrintReportsPostalOne::TPrintReportsPostalOne(TPdgPrintReports& dialog, TPdmList& list, TpdgMXEP& session)
     : dialog_(dialog), list_(list), d_(session)

@@ -5,13 +5,13 @@
 
 #include "edoc/tests/CommunicatorStandIn.h"
 
-#include "ShellConfigSupport.h"
-#include "ShellTestSupport.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
-#include "shell/VxMainConfig.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmUser.h"
+#include "session/list/VxMainConfig.h"
+#include "session/tests/SessionConfigSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +20,13 @@
 
 class EDocListFixture : public ::testing::Test {
 protected:
-    shelltest::TempHome home;
-    shelltest::TestConfig config;
+    sessiontest::TempHome home;
+    sessiontest::TestConfig config;
     TPdmProgram program;
     TPdmUser user;
     TPdmBackup backup;
     TPdmList list;
-    shelltest::AnsweredBoxes boxes;
+    sessiontest::AnsweredBoxes boxes;
 
     void SetUp() override
     {

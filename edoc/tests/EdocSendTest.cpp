@@ -3,7 +3,7 @@
 #include "GoldenLog.h"
 #include "MarketingFixture.h"
 
-#include "shell/tests/ShellTestSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +116,7 @@ TEST(EdocSend, SendsAMarketingMailMailingWithClassS)
 // detail message and its statement.
 TEST(EdocSend, SendsTheMarketingMailOfAShopperSortedFromAList)
 {
-    shelltest::TempHome home;
+    sessiontest::TempHome home;
     const std::string list = home / "Fixture.zcl", input = home / "shopper.txt", out = home / "out";
     ASSERT_EQ(RunProgram(Tool("make-close-fixture"), list + " 80 3").status, 0);
     ASSERT_EQ(RunProgram(Tool("close-sort-input"), list + " shopper " + input).status, 0);

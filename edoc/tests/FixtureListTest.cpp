@@ -7,7 +7,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "shell/tests/ShellTestSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ using edoctest::TRun;
 
 class FixtureList : public ::testing::Test {
 protected:
-    shelltest::TempHome home;
+    sessiontest::TempHome home;
     std::string list = home / "lists/Edoc.zcl";
 
     void SetUp() override
@@ -66,9 +66,9 @@ protected:
 TEST_F(FixtureList, EndsWithItsMailingAndThePrintedStatement)
 {
     const TRun made = RunProgram("make-edoc-fixture", {QString::fromStdString(list), "--entry-points", "1"});
-    ASSERT_EQ(made.Exit, 0) << made.Output << shelltest::ReadFile(home / "lists/Edoc.log");
+    ASSERT_EQ(made.Exit, 0) << made.Output << sessiontest::ReadFile(home / "lists/Edoc.log");
     const std::string statement = home / "lists/Edoc-statement.pdf";
-    ASSERT_TRUE(shelltest::Exists(statement)) << made.Output;
+    ASSERT_TRUE(sessiontest::Exists(statement)) << made.Output;
     EXPECT_NE(PdfText(statement).find("PS Form 3541"), std::string::npos);
     EXPECT_EQ(ArchiveRows("ZX").first, 1);
     EXPECT_EQ(ArchiveRows("0K"), std::make_pair(1, 1));
@@ -82,7 +82,7 @@ TEST_F(FixtureList, EndsWithItsMailingAndThePrintedStatement)
                                "3526 dialog; it is not printed in an unattended run."),
               std::string::npos)
         << form.Output;
-    EXPECT_FALSE(shelltest::Exists(pdf));
+    EXPECT_FALSE(sessiontest::Exists(pdf));
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ protected:
         const edoctest::TRun made =
             edoctest::RunProgram("make-edoc-fixture", {QString::fromStdString(file), "--entry-points",
                                                        QString::number(entryPoints)});
-        ASSERT_EQ(made.Exit, 0) << made.Output << shelltest::ReadFile(home / "lists/Edoc.log");
+        ASSERT_EQ(made.Exit, 0) << made.Output << sessiontest::ReadFile(home / "lists/Edoc.log");
 
         StartProgram();
         list.OpenList(file);

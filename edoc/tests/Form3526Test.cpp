@@ -84,7 +84,7 @@ protected:
     {
         auto dialog = std::make_unique<TPdgForm3526>();
         dialog->MakeSession = [this] {
-            return std::make_unique<TListConfigSession>(shelltest::PythonEngine(), shelltest::PythonExchange(),
+            return std::make_unique<TListConfigSession>(sessiontest::PythonEngine(), sessiontest::PythonExchange(),
                                                         std::string(VX_PROGRAM_DIR) + "/vxConfig.xml",
                                                         list.dbcList.DatabaseName);
         };

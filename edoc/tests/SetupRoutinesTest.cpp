@@ -3,8 +3,8 @@
 // communicator stand-in.
 #include "edoc/session/TpdgMXEP.h"
 #include "edoc/setup/MXEPSetupRts.h"
-#include "listconfig/setup/ListSetupKeys.h"
 #include "edoc/tests/EDocListFixture.h"
+#include "listconfig/setup/ListSetupKeys.h"
 
 #include "foundation/system/TvxLogger.h"
 #include "foundation/system/VxUserData.h"
@@ -205,7 +205,7 @@ protected:
         SetConfigInt("List.Newspaper.Type", 1);
         SetConfigInt("User.RetryLimitForMailXML", 3);
         SetConfigString("User.VextorialUserName", "vxtest");
-        logger = std::make_unique<TvxLogger>("roriravidev", shelltest::PythonExchange(), shelltest::PythonEngine());
+        logger = std::make_unique<TvxLogger>("roriravidev", sessiontest::PythonExchange(), sessiontest::PythonEngine());
         logger->SetDebugLevel();
     }
     void TearDown() override

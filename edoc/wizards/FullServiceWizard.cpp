@@ -16,8 +16,9 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "presort/serials/VxIntelligentMailSerials.h"
-#include "shell/TPdmProgram.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/VxMainConfig.h"
 
 #include <QAction>
 #include <QApplication>
@@ -623,7 +624,7 @@ void TFullServiceWizard::UpdateSharedMID()
 int TFullServiceWizard::WeeklyVolume() const
 {
     const TVxPostalSortKind family = spec_.mailClass == 'P' ? vxPeriodicalPostalSort : vxStandardPostalSort;
-    return EstimatedSerialNumberNeed(vxMailPiece, family, false, false, Logger) * NumberOfIssuesPerWeek(Logger);
+    return EstimatedSerialNumberNeed({dmList->dbcList, dmList->ibtList}, vxMailPiece, family, false, false, Logger) * NumberOfIssuesPerWeek(Logger);
 }
 
 // ---------------------------------------------------------------- test sessions

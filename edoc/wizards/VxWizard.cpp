@@ -3,7 +3,7 @@
 
 #include "foundation/system/TvxLogger.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/TPdmUser.h"
+#include "session/list/TPdmUser.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 #include "edoc/session/TpdgMXEP.h"
 #include "foundation/forms/VxDataAwareEdit.h"
 #include "foundation/text/VxStrUtil.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -4,7 +4,7 @@
 #include "edoc/session/TpdgMXEP.h"
 #include "edoc/setup/MXEPSetupRts.h"
 #include "foundation/text/VxStrUtil.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 TPdgFullServiceWizard* dgFullServiceWizard = nullptr;
 

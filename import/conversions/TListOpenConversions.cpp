@@ -8,10 +8,10 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "reports/engine/runner/AutomaticAnswers.h"
 #include "reports/engine/state/TReportExecute.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxStatusProgress.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <cctype>
 #include <cmath>

@@ -15,7 +15,7 @@
 // lookup rows of pay and delivery types come from the program database.
 #pragma once
 
-#include "shell/VxNeighbourServices.h"
+#include "session/seams/VxNeighbourServices.h"
 
 #include <functional>
 #include <memory>

@@ -10,7 +10,7 @@
 #include "import/files/QP2RecordFile.h"
 #include "reports/engine/values/PackedDate.h"
 #include "reports/engine/values/ReportValueFormat.h"
-#include "shell/VxStatusProgress.h"
+#include "session/seams/VxStatusProgress.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "import/data/TPdmImport.h"
 #include "import/files/QP2Layouts.h"
 #include "import/files/QP2RecordFile.h"
-#include "shell/VxStatusProgress.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <filesystem>
 

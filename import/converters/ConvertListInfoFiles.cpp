@@ -11,8 +11,8 @@
 #include "import/files/QP2Layouts.h"
 #include "import/files/QP2RecordFile.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmList.h"
-#include "shell/VxStatusProgress.h"
+#include "session/list/TPdmList.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <filesystem>
 #include <fstream>

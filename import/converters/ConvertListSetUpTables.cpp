@@ -8,7 +8,7 @@
 #include "import/converters/ImportFieldRules.h"
 #include "import/converters/ListInfoSections.h"
 #include "import/data/TPdmImport.h"
-#include "shell/VxStatusProgress.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <cstdio>
 

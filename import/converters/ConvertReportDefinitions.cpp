@@ -8,7 +8,7 @@
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/ReportImage.h"
 #include "reports/engine/state/TReportExecute.h"
-#include "shell/VxStatusProgress.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <algorithm>
 #include <cctype>

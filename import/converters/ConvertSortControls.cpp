@@ -12,9 +12,9 @@
 #include "import/converters/ListInfoSections.h"
 #include "import/data/TPdmImport.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxStatusProgress.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <cstdlib>
 #include <iterator>

@@ -1,9 +1,9 @@
 // The import dialog (see TPdgImportQP2cnv.h).
 #include "import/dialog/TPdgImportQP2cnv.h"
 
+#include "import/dialog/TPdgTextResults.h"
 #include "import/files/QP2ListIndex.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdgTextResults.h"
 
 #include <QAction>
 #include <QDir>

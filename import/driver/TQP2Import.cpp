@@ -11,12 +11,12 @@
 #include "import/files/QP2RecordFile.h"
 #include "platform/python/VxPython.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
-#include "shell/VxListAudit.h"
-#include "shell/VxNeighbourServices.h"
-#include "shell/VxStatusProgress.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmUser.h"
+#include "session/python/VxListAudit.h"
+#include "session/seams/VxNeighbourServices.h"
+#include "session/seams/VxStatusProgress.h"
 #include "subscribers/income/VxEarnedIncomeSetUp.h"
 
 #include <cctype>

@@ -8,15 +8,15 @@
 #include "import/files/QP2ListIndex.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
-#include "shell/VxStatusProgress.h"
-#include "shell/tests/ShellConfigSupport.h"
-#include "shell/tests/ShellTestSupport.h"
-#include "tools/make-qpv2-folder/QP2Folder.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmUser.h"
+#include "session/seams/VxStatusProgress.h"
+#include "session/tests/SessionConfigSupport.h"
+#include "session/tests/SessionTestSupport.h"
 #include "testsupport/VxTestCommands.h"
+#include "tools/make-qpv2-folder/QP2Folder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,13 +30,13 @@ namespace importtest {
 
 class ImportFixture : public ::testing::Test {
 protected:
-    shelltest::TempHome home;
-    shelltest::TestConfig config;
+    sessiontest::TempHome home;
+    sessiontest::TestConfig config;
     TPdmProgram program;
     TPdmUser user;
     TPdmBackup backup;
     TPdmList list;
-    shelltest::AnsweredBoxes boxes;
+    sessiontest::AnsweredBoxes boxes;
     TQP2Import import;
     std::string qpFolder, dataDir;
     std::vector<std::string> statusLines, warnings;

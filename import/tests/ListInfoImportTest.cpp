@@ -9,7 +9,7 @@
 #include "import/converters/ListInfoSections.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/ReportImage.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 namespace importtest {
 namespace {

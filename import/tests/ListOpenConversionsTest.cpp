@@ -6,7 +6,7 @@
 #include "import/conversions/TListOpenConversions.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/ReportImage.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 namespace importtest {
 namespace {

@@ -7,10 +7,10 @@
 #include "listconfig/carriers/CarrierRules.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxNeighbourServices.h"
-#include "shell/VxStatusProgress.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/VxNeighbourServices.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <QCheckBox>
 #include <QDateEdit>

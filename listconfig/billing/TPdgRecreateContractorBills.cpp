@@ -5,8 +5,8 @@
 #include "listconfig/billing/TPdgCloseContractor.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
-#include "shell/VxStatusProgress.h"
+#include "session/list/TPdmList.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,7 +2,7 @@
 
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBValue.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 namespace {
 

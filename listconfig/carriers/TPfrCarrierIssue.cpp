@@ -10,7 +10,7 @@
 #include "platform/fb/TVxFBValue.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,13 +1,13 @@
 #include "listconfig/carriers/TPfrCarriers.h"
 
 #include "listconfig/carriers/CarrierRules.h"
-#include "listconfig/editors/ListEditorShape.h"
 #include "listconfig/carriers/TPdgEditCarrier.h"
 #include "listconfig/carriers/TPdmEditCarrier.h"
+#include "listconfig/editors/ListEditorShape.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -6,7 +6,7 @@
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/VxStatusProgress.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

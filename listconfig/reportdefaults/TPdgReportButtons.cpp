@@ -6,7 +6,7 @@
 #include "reports/engine/definitions/StoredReportDefinitions.h"
 #include "reports/engine/questions/TPdgReportQuestions.h"
 #include "reports/engine/runner/AutomaticAnswers.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <QGroupBox>
 #include <QGridLayout>

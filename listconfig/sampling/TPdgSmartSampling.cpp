@@ -2,11 +2,11 @@
 
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxStrUtil.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/ui/MessageBox.h"
 #include "presort/core/VxPostalTables.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxStatusProgress.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,9 +6,9 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "presort/core/VxPostalTables.h"
-#include "shell/TPdmProgram.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxStatusProgress.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

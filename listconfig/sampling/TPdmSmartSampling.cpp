@@ -3,7 +3,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBValue.h"
 #include "platform/ui/QtText.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 #include <QXmlStreamWriter>
 

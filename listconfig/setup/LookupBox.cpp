@@ -2,7 +2,7 @@
 
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmProgram.h"
+#include "session/list/TPdmProgram.h"
 
 #include <QComboBox>
 

@@ -10,7 +10,7 @@
 #include "listconfig/tables/RoutesAgainstPostalTables.h"
 #include "listconfig/tables/TPfrInserts.h"
 #include "presort/core/VxPostalTables.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>

@@ -3,7 +3,7 @@
 // bundle-route check before a close of issue.
 #pragma once
 
-#include "shell/VxNeighbourServices.h"
+#include "session/seams/VxNeighbourServices.h"
 
 #include <QPointer>
 

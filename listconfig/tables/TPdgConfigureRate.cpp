@@ -7,7 +7,7 @@
 #include "platform/python/VxVariant.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <QCheckBox>
 #include <QComboBox>

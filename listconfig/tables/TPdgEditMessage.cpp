@@ -3,7 +3,7 @@
 #include "foundation/data/TVxDataSource.h"
 #include "foundation/system/EAbort.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <QCloseEvent>
 #include <QFormLayout>

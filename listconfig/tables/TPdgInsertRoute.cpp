@@ -8,8 +8,8 @@
 #include "listconfig/tables/TPdmInsertRoutes.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
-#include "shell/VxStatusProgress.h"
+#include "session/list/TPdmList.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <QCheckBox>
 #include <QComboBox>

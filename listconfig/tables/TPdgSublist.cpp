@@ -5,7 +5,7 @@
 #include "listconfig/tables/TPdmSublist.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/VxSublistCondition.h"
+#include "session/list/VxSublistCondition.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,10 +4,10 @@
 #include "listconfig/tables/TPdgInsertRoute.h"
 #include "listconfig/tables/TPdmInsertRoutes.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxStatusProgress.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <QGridLayout>
 #include <QHeaderView>

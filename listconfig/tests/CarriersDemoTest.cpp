@@ -21,7 +21,7 @@ TEST_F(CarriersDemo, RackContractorAndDealerPaymentThroughTheTabs)
     const std::string shots = Shots();
     const std::string output = RunScript("carriers.uiscript", shots);
     EXPECT_NE(output.find("Corner Market"), std::string::npos) << output;
-    EXPECT_TRUE(shelltest::Exists(shots + "/dealer-actual-draw.png")) << output;
+    EXPECT_TRUE(sessiontest::Exists(shots + "/dealer-actual-draw.png")) << output;
     EXPECT_EQ(Rows("select RACK_ID, NAME_COMPANY, DROP_LOCATION, NP_UNIT_COST_SUN from TBL_RACK"),
               "1|Corner Market|Front door|0.5000\n");
     EXPECT_EQ(Rows("select CONTRACTOR_ID, NAME_FIRST, NAME_LAST, CODE_AMOUNT_01 from TBL_CONTRACTOR"),

@@ -40,7 +40,7 @@ TEST_F(ConfigureListDemo, NewspaperShopperAndLookedUpKeyReachTheList)
     const std::string shots = keep && *keep ? std::string(keep) : home / "shots";
     std::filesystem::create_directories(shots);
     const std::string script = home.Write(
-        "demo.uiscript", Replaced(Replaced(shelltest::ReadFile(std::string(VX_SOURCE_DIR) +
+        "demo.uiscript", Replaced(Replaced(sessiontest::ReadFile(std::string(VX_SOURCE_DIR) +
                                                                   "/listconfig/tests/data/configure-list.uiscript"),
                                            "@ZIP@", zip),
                                   "@SHOTS@", shots));
@@ -55,7 +55,7 @@ TEST_F(ConfigureListDemo, NewspaperShopperAndLookedUpKeyReachTheList)
     ASSERT_TRUE(run.waitForFinished(120000));
     const std::string output = run.readAll().toStdString();
     ASSERT_EQ(run.exitCode(), 0) << output;
-    EXPECT_TRUE(shelltest::Exists(shots + "/districts.png")) << output;
+    EXPECT_TRUE(sessiontest::Exists(shots + "/districts.png")) << output;
 
     list.OpenList(path);
     EXPECT_EQ(Key("List.Newspaper.Type").AsInt32(), 1);

@@ -10,9 +10,9 @@
 #include "listconfig/billing/ContractorBilling.h"
 #include "listconfig/billing/TPdgCloseContractor.h"
 #include "listconfig/billing/TPdgRecreateContractorBills.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxNeighbourServices.h"
-#include "shell/VxStatusProgress.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/VxNeighbourServices.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <QDateEdit>
 #include <QLabel>

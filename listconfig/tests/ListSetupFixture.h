@@ -9,12 +9,12 @@
 #include "listconfig/setup/TPdgListSetup.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
-#include "shell/tests/ShellConfigSupport.h"
-#include "shell/tests/ShellTestSupport.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmUser.h"
+#include "session/tests/SessionConfigSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,13 +37,13 @@ protected:
     // another process leaves the embedded file to it.
     virtual bool UsesProgramDatabase() const { return true; }
 
-    shelltest::TempHome home;
-    shelltest::TestConfig config;
+    sessiontest::TempHome home;
+    sessiontest::TestConfig config;
     TPdmProgram program;
     TPdmUser user;
     TPdmBackup backup;
     TPdmList list;
-    shelltest::AnsweredBoxes boxes;
+    sessiontest::AnsweredBoxes boxes;
 
     void SetUp() override
     {
@@ -65,7 +65,7 @@ protected:
     // The dialog's own session over the open list, as the program makes it.
     std::unique_ptr<TListConfigSession> MakeSession()
     {
-        return std::make_unique<TListConfigSession>(shelltest::PythonEngine(), shelltest::PythonExchange(),
+        return std::make_unique<TListConfigSession>(sessiontest::PythonEngine(), sessiontest::PythonExchange(),
                                                     std::string(VX_PROGRAM_DIR) + "/vxConfig.xml",
                                                     list.dbcList.DatabaseName);
     }
@@ -126,7 +126,7 @@ protected:
         const std::string path = list.GetListPath();
         list.CloseList();
         std::filesystem::create_directories(shots);
-        std::string script = shelltest::ReadFile(std::string(VX_SOURCE_DIR) + "/listconfig/tests/data/" + name);
+        std::string script = sessiontest::ReadFile(std::string(VX_SOURCE_DIR) + "/listconfig/tests/data/" + name);
         for (auto at = script.find("@SHOTS@"); at != std::string::npos; at = script.find("@SHOTS@", at))
             script.replace(at, 7, shots);
         QProcess run;

@@ -27,7 +27,7 @@ TEST_F(ListTablesDemo, PalletEntriesAreKeptAndOnlyTheWorkingSublistIsAdded)
     const std::string shots = Shots();
     const std::string output = RunScript("list-tables.uiscript", shots);
     EXPECT_NE(output.find("D123"), std::string::npos) << output;
-    EXPECT_TRUE(shelltest::Exists(shots + "/sublists.png")) << output;
+    EXPECT_TRUE(sessiontest::Exists(shots + "/sublists.png")) << output;
 
     EXPECT_EQ(Key("List.PostalSort.Periodical.Pallet.Exceptions").AsString(), "A12345,MADOK,S123,D123");
     EXPECT_EQ(Rows("select SUBLIST_ID, NAME, WHERE_CLAUSE from TBL_SUBLIST"), "1|Carrier C001|CARRT = 'C001'\n");
@@ -40,7 +40,7 @@ TEST_F(ListTablesDemo, RouteSetRateAndInsertAdded)
     SetKey("List.Newspaper.Type", TVxVariant(1));
     const std::string shots = Shots();
     const std::string output = RunScript("route-sets-rates-inserts.uiscript", shots);
-    EXPECT_TRUE(shelltest::Exists(shots + "/inserts-tab.png")) << output;
+    EXPECT_TRUE(sessiontest::Exists(shots + "/inserts-tab.png")) << output;
     EXPECT_EQ(Rows("select BDR_SET_ID, NAME from TBL_BDR_SET where BDR_SET_ID > 0"), "1|North\n");
     EXPECT_EQ(Rows("select RATE_ID, RATE_NAME, TERM_LENGTH_1, cast(TERM_RATE_1 + TERM_TAX_1 as numeric(9, 2)) "
                    "from TBL_RATE"),

@@ -26,7 +26,7 @@ TEST_F(SamplingBillingDemo, SimplifiedSamplingOfAZipThenAContractorBill)
     const std::string output = RunScript("sampling-billing.uiscript", shots);
     EXPECT_NE(output.find("Contractor Bill Date: 11/15/2026"), std::string::npos) << output;
     EXPECT_NE(output.find("Last BILL Date: 11/01/2026"), std::string::npos) << output;
-    EXPECT_TRUE(shelltest::Exists(shots + "/smart-sampling-simplified-tab.png")) << output;
+    EXPECT_TRUE(sessiontest::Exists(shots + "/smart-sampling-simplified-tab.png")) << output;
     EXPECT_EQ(Rows("select CARRT, SAMPLING, LABELED, AUTO_ADDED from TBL_SMART_SAMPLING where ZIP_5 = '10005' "
                    "order by CARRT"),
               " |T|F|F\nC001|T|F|F\nC002|T|F|F\nC003|T|F|F\n");

@@ -12,7 +12,7 @@
 #include "listconfig/sampling/TPdgSmartSampling.h"
 #include "listconfig/sampling/TPdgSmartSamplingDialog.h"
 #include "presort/core/VxPostalTables.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -246,7 +246,7 @@ TEST(SmartSamplingDialogs, SaturationCountAndZipChoice)
     edit.actOKExecute();
     EXPECT_EQ(edit.Override, 0);
 
-    shelltest::AnsweredBoxes boxes;
+    sessiontest::AnsweredBoxes boxes;
     TPdgAddSmartZIP add([](const std::string& zip) { return zip == "11111" ? "on the SmartSampling\x99 tab" : ""; });
     add.FormShow();
     add.edZIP->setText("1111");

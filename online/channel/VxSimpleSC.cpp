@@ -2,7 +2,7 @@
 
 #include "foundation/system/TvxLogger.h"
 #include "foundation/text/VxStrUtil.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

@@ -11,8 +11,8 @@
 #include "platform/os/Processes.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmProgram.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/VxMainConfig.h"
 
 #include <QApplication>
 #include <QCheckBox>

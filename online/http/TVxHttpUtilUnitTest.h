@@ -2,7 +2,7 @@
 // (ParseURITests) over the host, user, port, path and query forms.
 #pragma once
 
-#include "shell/testbed/VxTestFramework.h"
+#include "session/testbed/VxTestFramework.h"
 
 class TVxHttpUtilUnitTest : public TTestCase {
 public:

@@ -10,7 +10,7 @@
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

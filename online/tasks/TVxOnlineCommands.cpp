@@ -8,11 +8,11 @@
 #include "online/tasks/TVxOnlineService.h"
 #include "online/tasks/VxCommandSteps.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmUser.h"
-#include "shell/TPfmMain.h"
-#include "shell/VxMainConfig.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmUser.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/VxWindowSeams.h"
 
 #include <QApplication>
 
@@ -95,10 +95,8 @@ bool SendLastAutoBackup(TVxOnlineService& service)
     runner.SetKeepStatusOpen(TPVxUserData().IsTest());
     runner.SetArgument(backup);
     const bool sent = service.RunTask(&TutSecureComm::SendAutoBackup);
-    if (PfmMain) {
-        PfmMain->ShowNoListPanel();
-        PfmMain->RefreshWindowState();
-    }
+    ShowMainWindowNoListPanel();
+    RefreshMainWindowState();
     service.StatusDialog().hide();
     TPVxUserData user;
     if (!user.IsUnattendedOrBurnTest()) {
@@ -130,7 +128,7 @@ bool RestoreListFromVextorial(TVxOnlineService& service)
     runner.SetTargetSiteID(supportSite ? 1 : 0);
     const bool restored = service.RunTask(&TutSecureComm::ListRestore);
     runner.SetTargetSiteID(0);
-    if (PfmMain) PfmMain->RefreshWindowState();
+    RefreshMainWindowState();
     dialog.hide();
     ReportTaskError(runner, "SecureComm.RestoreAutoBackup: ", TErrorModes::DebugOrTest, true);
     return restored;

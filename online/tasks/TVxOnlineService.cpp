@@ -1,18 +1,46 @@
 #include "online/tasks/TVxOnlineService.h"
 
 #include "foundation/forms/VxStatusDialog.h"
+#include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
 #include "online/tasks/TVxServiceCommands.h"
 #include "online/workers/utServiceList.h"
 #include "online/workers/utUpdateList.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
-#include "shell/testbed/TPfmTestBed.h"
-#include "foundation/system/VxUserData.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <map>
+#include <thread>
+
+namespace {
+
+constexpr int kWaitInterval = 1;         // ms
+constexpr int kWaitLimit = 120000;       // ms before a task is cancelled
+constexpr int kWaitAfterCancel = 5000;   // polls after the cancel
+
+// Polls every millisecond while the task runs, processing window messages;
+// a task still running after kWaitLimit polls is cancelled and waited for
+// kWaitAfterCancel polls more. True: it still runs.
+bool WaitForSecureComm(const std::function<bool()>& running, const std::function<void()>& cancel)
+{
+    auto wait = [&running](int polls) {
+        for (int poll = 0; poll < polls && running(); ++poll) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWaitInterval));
+            QCoreApplication::processEvents();
+        }
+    };
+    wait(kWaitLimit / kWaitInterval);
+    if (running()) {
+        cancel();
+        wait(kWaitAfterCancel);
+    }
+    return running();
+}
+
+}  // namespace
 
 TVxOnlineService::TVxOnlineService(QWidget* owner)
     : dialog_(std::make_unique<TPVxStatusDialog>(owner)), ownHeartbeat_(WorkingNow())
@@ -155,7 +183,7 @@ bool TVxOnlineService::RunReadinessTask(TReadinessTask task, const std::string& 
         dialog.SetThreadedCall(true);
         const auto method = kTasks.at(task);
         runner.SetMethod([&runner, method] { (runner.*method)(); });
-        TPfmTestBed::WaitForSecureComm([&runner] { return runner.Running(); }, [&runner] { runner.CancelTask(); });
+        WaitForSecureComm([&runner] { return runner.Running(); }, [&runner] { runner.CancelTask(); });
     } catch (const std::exception&) {
         dialog.SetIsCancelled(true);
     }

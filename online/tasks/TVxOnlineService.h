@@ -11,8 +11,8 @@
 #include "online/tasks/utMessages.h"
 #include "online/tasks/utSecureComm.h"
 
-#include "shell/VxHeartbeat.h"
-#include "shell/VxNeighbourServices.h"
+#include "session/seams/VxHeartbeat.h"
+#include "session/seams/VxNeighbourServices.h"
 
 #include <functional>
 #include <memory>

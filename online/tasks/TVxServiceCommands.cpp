@@ -5,16 +5,16 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
+#include "online/dialogs/TPdgWebUpdate.h"
 #include "online/tasks/TVxOnlineService.h"
 #include "online/tasks/VxCommandSteps.h"
+#include "platform/fb/TVxFBDatabase.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPfmMain.h"
-#include "shell/TVxStatusDialogProgress.h"
-#include "shell/VxListAudit.h"
-#include "shell/VxMainConfig.h"
-#include "shell/service/TPdgWebUpdate.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
+#include "session/python/VxListAudit.h"
+#include "session/seams/TVxStatusDialogProgress.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -421,7 +421,7 @@ bool ServiceListCommand(TVxOnlineService& service)
     }
 
     // 5. A shared single-user list in a support run mode skips the audit.
-    const bool singleUser = !TPfmMain::IsMultiUserName(path);
+    const bool singleUser = !TVxFBDatabase::IsRemoteName(path);
     const bool skipAudit = singleUser && SupportRunMode() && (path.rfind("\\\\", 0) == 0 || path.rfind("//", 0) == 0);
 
     // 6. The audit.

@@ -5,9 +5,9 @@
 #include "foundation/system/VxUserData.h"
 #include "online/tasks/utSecureComm.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/TPdmUser.h"
-#include "shell/TPfmMain.h"
-#include "shell/VxHeartbeat.h"
+#include "session/list/TPdmUser.h"
+#include "session/seams/VxHeartbeat.h"
+#include "session/seams/VxWindowSeams.h"
 
 #include <QApplication>
 
@@ -22,7 +22,7 @@ THeartbeatHold::~THeartbeatHold() { heartbeat_.Resume(); }
 
 void LogCommand(const std::string& text, TLogLevel level)
 {
-    TvxLogger* logger = PfmMain ? PfmMain->Logger() : nullptr;
+    TvxLogger* logger = MainWindowLogger();
     if (!logger) return;
     switch (level) {
     case TLogLevel::Info: logger->Info(text); break;

@@ -5,7 +5,7 @@
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/crypto/SignatureCheck.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 #include <QCoreApplication>
 

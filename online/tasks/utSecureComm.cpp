@@ -1,7 +1,7 @@
 #include "online/tasks/utSecureComm.h"
 
+#include "online/dialogs/TPdgChooseBackup.h"
 #include "online/tasks/utMessages.h"
-#include "shell/TPdgChooseBackup.h"
 
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/TvxLogger.h"
@@ -10,10 +10,10 @@
 #include "platform/crypto/Md5.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxProgramVersion.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/VxMainConfig.h"
+#include "session/list/VxProgramVersion.h"
 
 #include <cstdio>
 #include <fstream>

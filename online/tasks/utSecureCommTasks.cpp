@@ -5,18 +5,18 @@
 
 #include "online/tasks/utMessages.h"
 
-#include "foundation/forms/VxStatusDialog.h"
 #include "foundation/config/utConfig.h"
-#include "foundation/text/VxDateTime.h"
+#include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxUserData.h"
+#include "foundation/text/VxDateTime.h"
+#include "online/dialogs/TPdgChooseBackup.h"
 #include "platform/ui/MainThread.h"
-#include "shell/TPdgChooseBackup.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmUser.h"
-#include "shell/TVxStatusDialogProgress.h"
-#include "shell/VxMainConfig.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmUser.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/TVxStatusDialogProgress.h"
 
 #include <filesystem>
 

@@ -7,11 +7,11 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "testsupport/HttpsStandIn.h"
 
-#include "ShellTestSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 
-using namespace shelltest;
+using namespace sessiontest;
 
 namespace {
 

@@ -7,13 +7,13 @@
 
 #include "foundation/system/VxUserData.h"
 #include "platform/python/VxPython.h"
-#include "shell/TPfmPythonReport.h"
+#include "session/python/TPfmPythonReport.h"
 
 #include "online/tasks/TVxOnlineService.h"
 
-#include "IsqlSession.h"
+#include "session/tests/IsqlSession.h"
 #include "ServiceStandIn.h"
-#include "ShellListSupport.h"
+#include "session/tests/SessionListSupport.h"
 
 #include "testsupport/FirebirdServer.h"
 #include "testsupport/VxTestDatabase.h"
@@ -25,7 +25,7 @@
 #include <thread>
 #include <sstream>
 
-using namespace shelltest;
+using namespace sessiontest;
 namespace fs = std::filesystem;
 
 namespace {

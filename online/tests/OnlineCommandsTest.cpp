@@ -6,9 +6,9 @@
 
 #include "foundation/system/VxUserData.h"
 
-#include "IsqlSession.h"
+#include "session/tests/IsqlSession.h"
 #include "ServiceStandIn.h"
-#include "ShellListSupport.h"
+#include "session/tests/SessionListSupport.h"
 
 #include "testsupport/FirebirdServer.h"
 #include "testsupport/VxTestDatabase.h"
@@ -19,7 +19,7 @@
 #include <filesystem>
 #include <thread>
 
-using namespace shelltest;
+using namespace sessiontest;
 namespace fs = std::filesystem;
 
 namespace {

@@ -2,18 +2,18 @@
 // update check only for authorised lists, the offer's Stop Asking, the claim,
 // Send Log Files with its archive, and Service List from its information
 // messages through the audit to the end the verb's run takes.
-#include "online/tasks/TVxServiceCommands.h"
 #include "online/tasks/TVxOnlineService.h"
+#include "online/tasks/TVxServiceCommands.h"
 
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
+#include "online/dialogs/TPdgWebUpdate.h"
 #include "platform/python/VxPython.h"
-#include "shell/TPfmPythonReport.h"
-#include "shell/service/TPdgWebUpdate.h"
+#include "session/python/TPfmPythonReport.h"
 
 #include "ServiceStandIn.h"
-#include "ShellListSupport.h"
+#include "session/tests/SessionListSupport.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -25,7 +25,7 @@
 #include <filesystem>
 #include <fstream>
 
-using namespace shelltest;
+using namespace sessiontest;
 namespace fs = std::filesystem;
 
 namespace {

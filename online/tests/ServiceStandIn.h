@@ -3,9 +3,9 @@
 // configuration at it (site 5, a secret, its port, key and known hosts).
 #pragma once
 
-#include "ShellTestSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 #include <filesystem>
 #include <string>
@@ -25,7 +25,7 @@ public:
     explicit TServiceStandIn(const std::string& folder) : dir(folder)
     {
         Run("start");
-        port = std::stoi(shelltest::ReadFile(dir + "/port"));
+        port = std::stoi(sessiontest::ReadFile(dir + "/port"));
     }
     ~TServiceStandIn() { Run("stop"); }
     TServiceStandIn(const TServiceStandIn&) = delete;
@@ -33,9 +33,9 @@ public:
 
     void Run(const std::string& action) const
     {
-        shelltest::Capture("'" + StandInScript() + "' " + action + " '" + dir + "' 2>&1");
+        sessiontest::Capture("'" + StandInScript() + "' " + action + " '" + dir + "' 2>&1");
     }
-    std::string File(const std::string& name) const { return shelltest::ReadFile(dir + "/" + name); }
+    std::string File(const std::string& name) const { return sessiontest::ReadFile(dir + "/" + name); }
     void Write(const std::string& name, const std::string& text) const
     {
         std::filesystem::create_directories(std::filesystem::path(dir + "/" + name).parent_path());

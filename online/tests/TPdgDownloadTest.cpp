@@ -7,10 +7,10 @@
 
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxUserData.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
-#include "ShellConfigSupport.h"
-#include "ShellTestSupport.h"
+#include "session/tests/SessionConfigSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
 #include "testsupport/HttpsStandIn.h"
 
@@ -24,7 +24,7 @@
 #include <chrono>
 #include <thread>
 
-using namespace shelltest;
+using namespace sessiontest;
 
 namespace {
 

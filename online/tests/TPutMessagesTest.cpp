@@ -4,10 +4,10 @@
 // signature, never from a plain http:// address).
 #include "online/tasks/utMessages.h"
 
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
-#include "ShellConfigSupport.h"
-#include "ShellTestSupport.h"
+#include "session/tests/SessionConfigSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
 #include "testsupport/HttpsStandIn.h"
 
@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace shelltest;
+using namespace sessiontest;
 
 namespace {
 

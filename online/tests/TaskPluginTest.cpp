@@ -1,12 +1,12 @@
 // The task plug-ins of the Python task window: the names of the user's and
 // the program's task folders, the conditions, and running a task on the open
 // list with and without the user's input.
-#include "shell/TPfmPythonReport.h"
-#include "shell/TPdgPromptUser.h"
+#include "session/python/TPdgPromptUser.h"
+#include "session/python/TPfmPythonReport.h"
 
 #include "foundation/system/VxUserData.h"
 
-#include "ShellListSupport.h"
+#include "session/tests/SessionListSupport.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -16,7 +16,7 @@
 
 #include <filesystem>
 
-using namespace shelltest;
+using namespace sessiontest;
 namespace fs = std::filesystem;
 
 namespace {

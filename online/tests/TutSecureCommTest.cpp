@@ -7,13 +7,13 @@
 #include "online/tasks/utMessages.h"
 #include "online/tasks/utSecureComm.h"
 
+#include "base/VxCalendar.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/VxMainConfig.h"
-#include "base/VxCalendar.h"
+#include "session/list/VxMainConfig.h"
 
 #include "ServiceStandIn.h"
-#include "ShellListSupport.h"
+#include "session/tests/SessionListSupport.h"
 
 #include <QApplication>
 
@@ -23,7 +23,7 @@
 
 #include <random>
 
-using namespace shelltest;
+using namespace sessiontest;
 using onlinetest::TServiceStandIn;
 
 namespace {

@@ -6,14 +6,14 @@
 #include "online/channel/VxSimpleSSH.h"
 
 #include "ServiceStandIn.h"
-#include "ShellConfigSupport.h"
-#include "ShellTestSupport.h"
+#include "session/tests/SessionConfigSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-using namespace shelltest;
+using namespace sessiontest;
 using onlinetest::TServiceStandIn;
 
 namespace {

@@ -5,8 +5,8 @@
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/python/VxPython.h"
-#include "shell/TPdmList.h"
-#include "shell/TPfmPythonReport.h"
+#include "session/list/TPdmList.h"
+#include "session/python/TPfmPythonReport.h"
 
 #include <QApplication>
 

@@ -5,9 +5,9 @@
 #include "foundation/system/VxUserData.h"
 #include "platform/python/VxPython.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPfmPythonReport.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/python/TPfmPythonReport.h"
 
 #include <QApplication>
 

@@ -5,16 +5,12 @@
 #include <exception>
 
 #include "base/VxException.h"
-#include "presort/bundles/VxBundleSteps.h"
-#include "presort/bundles/VxListSections.h"
-#include "presort/containers/VxClosingSteps.h"
-#include "presort/containers/VxContainerSteps.h"
 #include "presort/core/VxAddressList.h"
+#include "presort/core/VxPostalSectionList.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
 #include "presort/core/VxPostalTables.h"
-#include "presort/outputs/VxFinishSort.h"
 
 namespace {
 
@@ -164,7 +160,7 @@ void TVxPostalSort::AddForeignInsertName() {
         if (a.Zip > "ZZZZA") a.SubListNumber = a.ListNumber = 32767;
 }
 
-int TVxPostalSort::Sort() {
+int TVxPostalSort::Sort(const TVxSortSteps& steps) {
     resultBuffer_.clear();
     ctx_->PSCommon->ErrorText.clear();
     if (!TablesReady()) return -1;
@@ -208,14 +204,14 @@ int TVxPostalSort::Sort() {
         }
         if (!options.CurrentSortFlags()->PresortedInput) {
             if (ok) {
-                RunPackageSteps(*ctx_, RunCombinedListStep);
-                RunContainerSteps(*ctx_);
+                steps.Packages(*ctx_);
+                steps.Containers(*ctx_);
             }
-            AssignContainerIds(*ctx_);
+            steps.ContainerIds(*ctx_);
         } else if (ok) {
-            RunPresortedSteps(*ctx_);
+            steps.Presorted(*ctx_);
         }
-        if (ok) FinishSort(*ctx_);
+        if (ok) steps.Finish(*ctx_);
     } catch (const EVxSortFailure& e) {
         SetResult(e.what());
         ok = false;
@@ -228,7 +224,7 @@ int TVxPostalSort::Sort() {
     return 1;
 }
 
-void TVxPostalSort::NumberPrintOrder() { AssignContainerIds(*ctx_); }
+void TVxPostalSort::NumberPrintOrder(const TVxSortSteps& steps) { steps.ContainerIds(*ctx_); }
 
 std::string TVxPostalSort::GetTablesVersionText() const { return ctx_->PostalTables->VersionText(); }
 std::string TVxPostalSort::GetModelTablesDate() const { return ctx_->PostalTables->LabelingListDate(); }

@@ -34,6 +34,18 @@ public:
     using EVxException::EVxException;
 };
 
+// The steps of a sort that live above the core, handed to Sort so the core
+// links none of them: the packages (with the combined-list step after the
+// weight records), the containers, the container ids, the steps of presorted
+// input, and the finish. presort/outputs gives the whole set (PostalSortSteps).
+struct TVxSortSteps {
+    void (*Packages)(TVxPresortContext& ctx) = nullptr;
+    void (*Containers)(TVxPresortContext& ctx) = nullptr;
+    void (*ContainerIds)(TVxPresortContext& ctx) = nullptr;
+    void (*Presorted)(TVxPresortContext& ctx) = nullptr;
+    void (*Finish)(TVxPresortContext& ctx) = nullptr;
+};
+
 class TVxPostalSort {
 public:
     // Creates the working objects and takes the postal tables of `dataFolder`
@@ -72,9 +84,9 @@ public:
     void SetSortProgressCallback(TVxSortProgressProc proc, void* context);
 
     // 1 on success, -1 on failure with ResultText holding code and message.
-    int Sort();
+    int Sort(const TVxSortSteps& steps);
     // Container ids of a table read back from statistics lines (stored ids are kept).
-    void NumberPrintOrder();
+    void NumberPrintOrder(const TVxSortSteps& steps);
 
     // Line iterators of a finished (or restored) sort, presort/outputs: each
     // call gives the next line, "[Done]" after the last, and the call after

@@ -11,7 +11,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmList.h"
+#include "platform/fb/TVxFBTransaction.h"
 
 namespace {
 
@@ -69,7 +69,8 @@ std::string Lines(const std::vector<std::string>& lines) {
 // it active for the next one.
 class ListTransaction {
 public:
-    ListTransaction() : transaction_(dmList->ibtList), owned_(!transaction_.InTransaction()) {
+    explicit ListTransaction(const TVxSerialStore& store)
+        : transaction_(store.Transaction), owned_(!transaction_.InTransaction()) {
         if (owned_) transaction_.StartTransaction();
     }
     ~ListTransaction() {
@@ -122,19 +123,19 @@ TVxSerialLog SerialLogOf(TvxLogger* logger) {
     return [logger](const std::string& line) { logger->Debug(line); };
 }
 
-std::string GetFirstSerial(TVxSerialKind kind, TVxPostalSortKind family, TDateTime nextCloseIssueDate, TvxLogger* logger) {
+std::string GetFirstSerial(const TVxSerialStore& store, TVxSerialKind kind, TVxPostalSortKind family, TDateTime nextCloseIssueDate, TvxLogger* logger) {
     Debug(logger, "GetFirstSerial(" + SerialKindText(kind) + ", " + SerialFamilyText(family) + ", " +
                       DateToStrUS(nextCloseIssueDate) + ", " + LoggerText(logger) + ")");
     const FamilyKeys keys = KeysOf(family);
     const bool useRank = keys.SharedMailerId && keys.SharedMailerId->GetAsBoolean();
     const std::string mailerId = keys.MailerId ? keys.MailerId->GetAsString() : std::string();
     const std::int32_t rank = useRank ? keys.Rank->GetAsInt32() : -1;
-    const std::string result = GetFirstSerialWithRank(kind, family, nextCloseIssueDate, useRank, rank, mailerId, logger);
+    const std::string result = GetFirstSerialWithRank(store, kind, family, nextCloseIssueDate, useRank, rank, mailerId, logger);
     Debug(logger, "GetFirstSerial Result is " + result);
     return result;
 }
 
-std::string GetFirstSerialWithRank(TVxSerialKind kind, TVxPostalSortKind family, TDateTime nextCloseIssueDate,
+std::string GetFirstSerialWithRank(const TVxSerialStore& store, TVxSerialKind kind, TVxPostalSortKind family, TDateTime nextCloseIssueDate,
                                    bool useRank, std::int32_t rank, const std::string& mailerId, TvxLogger* logger) {
     Debug(logger, "GetFirstSerialWithRank(" + SerialKindText(kind) + ", " + SerialFamilyText(family) + ", " +
                       DateToStrUS(nextCloseIssueDate) + ", " + BoolText(useRank) + ", " + std::to_string(rank) + ", " +
@@ -168,7 +169,7 @@ std::string GetFirstSerialWithRank(TVxSerialKind kind, TVxPostalSortKind family,
     const TDateTime next = nextCloseIssueDate != 0 ? nextCloseIssueDate : WorkingNow();
     Debug(logger, "NextCloseIssueDate is " + DateToStrUS(next));
     if (isNewspaperScheduleGap(last, next, logger))
-        value += static_cast<std::int64_t>(EstimatedSerialNumberNeed(kind, family, useRank, true, logger)) *
+        value += static_cast<std::int64_t>(EstimatedSerialNumberNeed(store, kind, family, useRank, true, logger)) *
                  NumberOfIssuesMissingInCycle(last, next, logger);
 
     if (useRank) {
@@ -208,7 +209,7 @@ std::int32_t SerialNeedForCount(std::optional<std::int64_t> count, TVxSerialKind
     return static_cast<std::int32_t>(need);
 }
 
-std::int32_t EstimatedSerialNumberNeed(TVxSerialKind kind, TVxPostalSortKind family, bool useRank, bool applyFloor,
+std::int32_t EstimatedSerialNumberNeed(const TVxSerialStore& store, TVxSerialKind kind, TVxPostalSortKind family, bool useRank, bool applyFloor,
                                        TvxLogger* logger) {
     Debug(logger, "Entered EstimatedSerialNumberNeed(" + SerialKindText(kind) + ", " + SerialFamilyText(family) + ", " +
                       BoolText(useRank) + ", " + BoolText(applyFloor) + ", " + LoggerText(logger) + ")");
@@ -225,8 +226,8 @@ std::int32_t EstimatedSerialNumberNeed(TVxSerialKind kind, TVxPostalSortKind fam
     case 9: sql.insert(sql.end(), {"where np_status_id = 1", "and np_delivered_by_id < 3", "and STOP_FLAG <> 'T'"}); break;
     default: break;
     }
-    ListTransaction transaction;
-    TVxFBQuery query(dmList->dbcList, dmList->ibtList);
+    ListTransaction transaction(store);
+    TVxFBQuery query(store.Database, store.Transaction);
     query.SetSQL(Lines(sql));
     Debug(logger, "fbQuery.SQL is " + Lines(sql));
     const std::optional<std::int64_t> count = FirstValue(query);
@@ -267,11 +268,11 @@ std::int32_t NumberOfIssuesPerWeek(TvxLogger* logger) {
     return issues;
 }
 
-bool isNewspaperScheduleReduced(TvxLogger* logger) {
+bool isNewspaperScheduleReduced(const TVxSerialStore& store, TvxLogger* logger) {
     Debug(logger, "isNewspaperScheduleReduced(" + LoggerText(logger) + ")");
     const TDateTime since = LastCloseIssueDate(&ConfigTree->List.MailXML.Periodical.LastCloseIssueDate);
-    ListTransaction transaction;
-    TVxFBQuery query(dmList->dbcList, dmList->ibtList);
+    ListTransaction transaction(store);
+    TVxFBQuery query(store.Database, store.Transaction);
     std::array<std::int32_t, 7> days{};
     for (std::size_t d = 0; d < days.size(); ++d)
         days[d] = ConfigId(query, std::string("List.Newspaper.Schedule.Days.") + DayNames[d]);

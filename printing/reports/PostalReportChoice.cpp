@@ -9,7 +9,7 @@
 #include "printing/reports/TPdmReports.h"
 #include "reports/engine/state/TReportExecute.h"
 #include "reports/gather/run/GatherState.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>

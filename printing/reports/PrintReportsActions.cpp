@@ -20,8 +20,8 @@
 #include "reports/engine/state/RunSettings.h"
 #include "reports/gather/renewals/RenewalNoticeRun.h"
 #include "reports/gather/run/GatherState.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmStatusBar.h"
+#include "session/list/TPdmList.h"
+#include "session/seams/TPdmStatusBar.h"
 
 #include <QListWidget>
 #include <QTabWidget>

@@ -15,7 +15,7 @@
 #include "reports/engine/runner/ReportEntryPoints.h"
 #include "reports/engine/runner/TPdmArchivedReports.h"
 #include "reports/engine/state/RunSettings.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <QAction>
 #include <QCheckBox>

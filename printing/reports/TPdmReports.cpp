@@ -1,7 +1,7 @@
 // The reports data module (see TPdmReports.h).
 #include "printing/reports/TPdmReports.h"
 
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <string>
 

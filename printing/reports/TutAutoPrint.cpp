@@ -9,7 +9,7 @@
 #include "printing/reports/TPdgPrintReports.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/state/RunSettings.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <fstream>
 #include <iostream>

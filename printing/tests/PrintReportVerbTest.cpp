@@ -3,7 +3,7 @@
 // `file:` printer. What it prints is read back from the PDF; what it could
 // not print is in the list's log.
 #include "foundation/system/VxUserData.h"
-#include "shell/tests/ShellTestSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 
 class PrintReportVerb : public ::testing::Test {
 protected:
-    shelltest::TempHome home;
+    sessiontest::TempHome home;
 
     std::string RunProgram(const std::string& program, const QStringList& arguments)
     {
@@ -64,9 +64,9 @@ TEST_F(PrintReportVerb, PrintsTheSubscriberListToAFilePrinter)
     std::filesystem::create_directories(home / "out");
     const std::string output =
         RunProgram("Roriravidev", {"print-report", QString::fromStdString(list), "02", QString::fromStdString("file:" + pdf)});
-    ASSERT_TRUE(std::filesystem::exists(pdf)) << output << shelltest::ReadFile(home / "lists/Demo.log");
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << output << sessiontest::ReadFile(home / "lists/Demo.log");
     EXPECT_NE(PdfText(pdf).find("Total subscribers:"), std::string::npos);
-    const std::string log = shelltest::ReadFile(home / "lists/Demo.log");
+    const std::string log = sessiontest::ReadFile(home / "lists/Demo.log");
     EXPECT_NE(log.find("Running print-report"), std::string::npos) << log;
     EXPECT_EQ(log.find("was not printed"), std::string::npos) << log;
 }
@@ -77,7 +77,7 @@ TEST_F(PrintReportVerb, AnUnknownReportPrintsNothingAndSaysSo)
     const std::string output =
         RunProgram("Roriravidev", {"print-report", QString::fromStdString(list), "9Z", QString::fromStdString("file:" + pdf)});
     EXPECT_FALSE(std::filesystem::exists(pdf));
-    const std::string log = shelltest::ReadFile(home / "lists/Demo.log");
+    const std::string log = sessiontest::ReadFile(home / "lists/Demo.log");
     EXPECT_NE(log.find("Running print-report"), std::string::npos) << output << log;
     EXPECT_NE(log.find("Report 9Z was not printed"), std::string::npos) << output << log;
 }

@@ -3,10 +3,10 @@
 // statement dates and the report sets.
 #include "printing/tests/PrintReportsFixture.h"
 
+#include "foundation/text/VxDateTime.h"
 #include "printing/reports/PostalReportChoice.h"
 #include "printing/reports/ReportListRules.h"
 #include "printing/reports/TutAutoPrint.h"
-#include "foundation/text/VxDateTime.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -158,7 +158,7 @@ TEST_F(PrintReportsFixture, PrintOneOfAReportTheListDoesNotOfferFails)
     print.LogFile = logFile;
     print.ReportName = "9Z";
     EXPECT_FALSE(print.PrintArchivedReports());
-    const std::string text = shelltest::ReadFile(logFile);
+    const std::string text = sessiontest::ReadFile(logFile);
     EXPECT_NE(text.find("earlier line"), std::string::npos);
     EXPECT_NE(text.find("Report 9Z was not printed: the report list does not offer it."), std::string::npos) << text;
 }
@@ -175,7 +175,7 @@ TEST_F(PrintReportsFixture, ArchivedNamesFindTheNewestRowWithBoundValues)
     }
     print.ReportName = "1'A";  // a quote is a value, never SQL
     EXPECT_FALSE(print.PrintArchivedReports());
-    const std::string text = shelltest::ReadFile(logFile);
+    const std::string text = sessiontest::ReadFile(logFile);
     EXPECT_NE(text.find("Unable to locate any archived 1V reports."), std::string::npos) << text;
     EXPECT_NE(text.find("Unable to locate any archived 1' reports."), std::string::npos) << text;
     // Both lines of the two names stay: the log is added to.
@@ -192,7 +192,7 @@ TEST_F(PrintReportsFixture, PostageStatementsOfTheLastCloseFollowItsArchive)
     print.LogFile = logFile;
     print.ReportName = "PS";
     EXPECT_FALSE(print.PrintArchivedReports());  // neither statement is a report of this list
-    const std::string text = shelltest::ReadFile(logFile);
+    const std::string text = sessiontest::ReadFile(logFile);
     EXPECT_NE(text.find("Report 0K was not printed"), std::string::npos) << text;
     EXPECT_EQ(text.find("Report 0U"), std::string::npos) << text;
 }

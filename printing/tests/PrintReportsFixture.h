@@ -14,12 +14,12 @@
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/runner/TPdmArchivedReports.h"
 #include "reports/engine/tests/ReportTestFiles.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
-#include "shell/tests/ShellConfigSupport.h"
-#include "shell/tests/ShellTestSupport.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmUser.h"
+#include "session/tests/SessionConfigSupport.h"
+#include "session/tests/SessionTestSupport.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,13 +33,13 @@ namespace printingtest {
 
 class PrintReportsFixture : public ::testing::Test {
 protected:
-    shelltest::TempHome home;
-    shelltest::TestConfig config;
+    sessiontest::TempHome home;
+    sessiontest::TestConfig config;
     TPdmProgram program;
     TPdmUser user;
     TPdmBackup backup;
     TPdmList list;
-    shelltest::AnsweredBoxes boxes;
+    sessiontest::AnsweredBoxes boxes;
     VxTempFolder reports;
     std::string path;
     std::unique_ptr<TPdmArchivedReports> archived;

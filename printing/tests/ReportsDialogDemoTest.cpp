@@ -2,7 +2,7 @@
 // sample list: the page printer chosen in Configure Printers is a queue of
 // a private CUPS, and Print All on the checked Subscriber List sends the
 // report there.
-#include "shell/tests/ShellTestSupport.h"
+#include "session/tests/SessionTestSupport.h"
 #include "testsupport/PrivateCups.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ std::string RunProgram(const std::string& program, const QStringList& arguments,
 
 TEST(ReportsDialogDemo, PrintAllSendsTheSubscriberListToThePagePrinter)
 {
-    shelltest::TempHome home;
+    sessiontest::TempHome home;
     privatecups::PrivateCups cups(privatecups::PrivateCups::LoopbackPort);
     ASSERT_TRUE(cups.ready()) << cups.log();
     // VX_DEMO_SHOTS keeps the screenshots in a folder of one's own.

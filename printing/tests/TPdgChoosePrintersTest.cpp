@@ -2,12 +2,12 @@
 // temporary folder, a list made from the list template) with a print
 // server of the test's own: the keys it loads and applies to the engines,
 // the file formats, the copy to the list, and the file name check.
-#include "printing/dialogs/TPdgChoosePrinters.h"
-#include "printing/module/TPdmPrinting.h"
-#include "shell/tests/ShellConfigSupport.h"
-#include "testsupport/PrivateCups.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "printing/dialogs/TPdgChoosePrinters.h"
+#include "printing/module/TPdmPrinting.h"
+#include "session/tests/SessionConfigSupport.h"
+#include "testsupport/PrivateCups.h"
 #include "testsupport/VxTestDatabase.h"
 
 #include "PrintingTestSupport.h"
@@ -55,7 +55,7 @@ protected:
     TempHome home;
     VxTestHives hives;
     privatecups::PrivateCups cups{privatecups::PrivateCups::LoopbackPort};
-    shelltest::TestConfig config;
+    sessiontest::TestConfig config;
     std::string list;
     AnsweredBoxes boxes;
     TPdmPrinting printing;

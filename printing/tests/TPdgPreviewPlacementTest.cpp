@@ -1,7 +1,7 @@
 // Where the preview window opens: the user's saved placement kept on the
 // screen, the designed size centred the first time, and what closing saves.
 #include "printing/dialogs/TPdgPreview.h"
-#include "shell/tests/ShellConfigSupport.h"
+#include "session/tests/SessionConfigSupport.h"
 
 #include "PrintingTestSupport.h"
 
@@ -16,7 +16,7 @@ namespace {
 struct Placement : ::testing::Test {
     TempHome home;
     VxTestHives hives;
-    shelltest::TestConfig config;
+    sessiontest::TestConfig config;
     TPdgPreview preview;
     QRect screen = preview.screen()->geometry();
     const TutConfig_User_Node& user = ConfigTree->User;

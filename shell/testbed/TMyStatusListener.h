@@ -4,7 +4,7 @@
 // dialog refuses every later test.
 #pragma once
 
-#include "shell/testbed/VxTestFramework.h"
+#include "session/testbed/VxTestFramework.h"
 
 #include <string>
 #include <vector>

@@ -5,15 +5,15 @@
 #include "foundation/forms/VxFormHelpers.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/TPdgAbout.h"
-#include "shell/TPdmUser.h"
-#include "shell/TPfmMain.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmUser.h"
+#include "session/list/VxMainConfig.h"
+#include "session/testbed/VxTestFramework.h"
+#include "shell/dialogs/TPdgAbout.h"
 #include "shell/testbed/TMyStatusListener.h"
 #include "shell/testbed/TVxDataValidationUnitTest.h"
 #include "shell/testbed/TVxDateTimeUnitTest.h"
 #include "shell/testbed/TfmTestBedUnitTest.h"
-#include "shell/testbed/VxTestFramework.h"
+#include "shell/window/TPfmMain.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -267,22 +267,6 @@ bool TPfmTestBed::RunSecureCommTask(TReadinessTask task, const std::string& argu
         return false;
     }
     return online->RunReadinessTask(task, argument, *statusDialog_);
-}
-
-bool TPfmTestBed::WaitForSecureComm(const std::function<bool()>& running, const std::function<void()>& cancel)
-{
-    auto wait = [&running](int polls) {
-        for (int poll = 0; poll < polls && running(); ++poll) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kWaitInterval));
-            QCoreApplication::processEvents();
-        }
-    };
-    wait(kWaitLimit / kWaitInterval);
-    if (running()) {
-        cancel();
-        wait(kWaitAfterCancel);
-    }
-    return running();
 }
 
 void TPfmTestBed::RunPrinterStep(QAction* action, const std::function<bool()>& step)

@@ -9,7 +9,7 @@
 //   bed.exec();   // the run starts by itself once the window is shown
 #pragma once
 
-#include "shell/VxNeighbourServices.h"
+#include "session/seams/VxNeighbourServices.h"
 
 #include <QDialog>
 
@@ -31,9 +31,6 @@ class TPfmTestBed : public QDialog {
 public:
     static constexpr const char* kSuiteName = "Vextorial Readiness Tool";
     static constexpr const char* kRegisteredName = "Vextorial Roriravidev Readiness Tool";
-    static constexpr int kWaitInterval = 1;         // ms
-    static constexpr int kWaitLimit = 120000;       // ms before a task is cancelled
-    static constexpr int kWaitAfterCancel = 5000;   // polls after the cancel
 
     explicit TPfmTestBed(QWidget* parent = nullptr);
     ~TPfmTestBed() override;
@@ -46,11 +43,6 @@ public:
     static std::function<bool(QWidget* owner)> ChoosePrinters;
     // The URI parser's test case of the online services.
     static std::function<std::unique_ptr<TTestCase>()> MakeHttpUtilUnitTest;
-
-    // Polls every millisecond while the task runs, processing window
-    // messages; a task still running after kWaitLimit polls is cancelled and
-    // waited for kWaitAfterCancel polls more. True: it still runs.
-    static bool WaitForSecureComm(const std::function<bool()>& running, const std::function<void()>& cancel);
 
     TPVxStatusDialog& StatusDialog() { return *statusDialog_; }
     // One of the bed's tasks on the main window's secure channel with the

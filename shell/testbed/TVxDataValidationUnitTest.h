@@ -2,7 +2,7 @@
 // rules (lists, ranges, custom checks, length limits), one test.
 #pragma once
 
-#include "shell/testbed/VxTestFramework.h"
+#include "session/testbed/VxTestFramework.h"
 
 class TVxDataValidationUnitTest : public TTestCase {
 public:

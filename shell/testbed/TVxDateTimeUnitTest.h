@@ -2,7 +2,7 @@
 // texts, month arithmetic, the working date, ISO and file stamps), one test.
 #pragma once
 
-#include "shell/testbed/VxTestFramework.h"
+#include "session/testbed/VxTestFramework.h"
 
 class TVxDateTimeUnitTest : public TTestCase {
 public:

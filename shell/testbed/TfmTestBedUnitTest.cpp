@@ -6,11 +6,11 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxProgramData.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPfmMain.h"
-#include "shell/VxNeighbourServices.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/seams/VxNeighbourServices.h"
 #include "shell/testbed/TPfmTestBed.h"
+#include "shell/window/TPfmMain.h"
 
 #include <filesystem>
 

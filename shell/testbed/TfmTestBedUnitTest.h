@@ -4,7 +4,7 @@
 // of it, send it to the maker's service and close it.
 #pragma once
 
-#include "shell/testbed/VxTestFramework.h"
+#include "session/testbed/VxTestFramework.h"
 
 #include <string>
 

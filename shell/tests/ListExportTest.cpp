@@ -3,10 +3,10 @@
 // addresses, the shown records and displayed columns of the finder, the
 // workbook read back by an independent reader, and a stop or a cancelled
 // file dialog that leave no file.
-#include "shell/TPdgExport.h"
-#include "shell/VxListExport.h"
+#include "shell/dialogs/TPdgExport.h"
+#include "shell/dialogs/VxListExport.h"
 
-#include "ShellListSupport.h"
+#include "session/tests/SessionListSupport.h"
 
 #include "platform/fb/TVxFBQuery.h"
 
@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace shelltest;
+using namespace sessiontest;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // by itself with the right exit status and say why in its logs; signals end
 // the session cleanly; a second start ends at once; an installation the
 // user cannot write to still starts; odd list paths open the right file.
-#include "ShellTestSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@
 
 extern char** environ;
 
-using namespace shelltest;
+using namespace sessiontest;
 namespace fs = std::filesystem;
 
 namespace {

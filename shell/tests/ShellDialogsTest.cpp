@@ -2,16 +2,16 @@
 // dialog's texts, the change log page (two sets, a tampered entry, markup in
 // a logged value), the locked-list answers, the multi-user connection text
 // and its checks, and the status bar's counts.
-#include "shell/TPdgAbout.h"
-#include "shell/TPdgChangeLog.h"
-#include "shell/TPdgConnectList.h"
-#include "shell/TPdgContactVextorial.h"
-#include "shell/TPdgFetchList.h"
-#include "shell/TPdmStatusBar.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxSystemFacts.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/TPdmStatusBar.h"
+#include "shell/dialogs/TPdgAbout.h"
+#include "shell/dialogs/TPdgChangeLog.h"
+#include "shell/dialogs/TPdgConnectList.h"
+#include "shell/dialogs/TPdgContactVextorial.h"
+#include "shell/dialogs/TPdgFetchList.h"
+#include "shell/window/VxSystemFacts.h"
 
-#include "ShellListSupport.h"
+#include "session/tests/SessionListSupport.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -22,7 +22,7 @@
 
 #include <map>
 
-using namespace shelltest;
+using namespace sessiontest;
 
 namespace {
 

@@ -4,33 +4,33 @@
 // another program holds is refused; a verb writes its automation log; and a
 // paused heartbeat does nothing. The ticks are driven by hand, not by time.
 #include "foundation/config/TvxConfig.h"
-#include "foundation/forms/TPdgPropertyEditor.h"
-#include "foundation/system/TvxLogger.h"
-#include "foundation/text/VxDateTime.h"
-#include "foundation/system/VxFileUtil.h"
-#include "foundation/forms/VxStatusDialog.h"
-#include "foundation/system/VxUserData.h"
 #include "foundation/config/utConfig.h"
-#include "platform/ui/MessageBox.h"
+#include "foundation/forms/TPdgPropertyEditor.h"
+#include "foundation/forms/VxStatusDialog.h"
+#include "foundation/system/TvxLogger.h"
+#include "foundation/system/VxFileUtil.h"
+#include "foundation/system/VxUserData.h"
+#include "foundation/text/VxDateTime.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "shell/TPdgPruneRecords.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmSystem.h"
-#include "shell/TPdmUser.h"
-#include "shell/TPfmMain.h"
-#include "shell/TPfmPythonReport.h"
-#include "shell/VxMainConfig.h"
-#include "shell/VxNeighbourServices.h"
-#include "shell/VxListAudit.h"
-#include "shell/VxProgramEntry.h"
+#include "platform/ui/MessageBox.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmSystem.h"
+#include "session/list/TPdmUser.h"
+#include "session/list/VxMainConfig.h"
+#include "session/python/TPfmPythonReport.h"
+#include "session/python/VxListAudit.h"
+#include "session/seams/VxNeighbourServices.h"
+#include "shell/dialogs/TPdgPruneRecords.h"
+#include "shell/start/VxProgramEntry.h"
+#include "shell/window/TPfmMain.h"
 
-#include "ShellTestSupport.h"
+#include "session/tests/SessionTestSupport.h"
 #include "testsupport/VxTestCommands.h"
 
 #include <QApplication>
@@ -56,7 +56,7 @@
 #include <sstream>
 
 namespace fs = std::filesystem;
-using shelltest::App;
+using sessiontest::App;
 
 namespace {
 

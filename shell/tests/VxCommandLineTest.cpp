@@ -1,6 +1,6 @@
 // Splitting the command line and reading its switches and verbs.
-#include "shell/VxAutomationCommand.h"
-#include "shell/VxCommandLine.h"
+#include "shell/start/VxCommandLine.h"
+#include "shell/verbs/VxAutomationCommand.h"
 
 #include <gtest/gtest.h>
 

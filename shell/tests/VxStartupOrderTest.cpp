@@ -1,7 +1,7 @@
 // Start-up creates the forms and data modules once each, in the fixed
 // order, with the configuration set up in the middle, and frees them in
 // reverse order.
-#include "shell/VxStartupOrder.h"
+#include "shell/start/VxStartupOrder.h"
 
 #include <algorithm>
 #include <stdexcept>

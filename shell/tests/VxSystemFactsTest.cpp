@@ -1,5 +1,5 @@
 // Byte sizes as the program writes them.
-#include "shell/VxSystemFacts.h"
+#include "shell/window/VxSystemFacts.h"
 
 #include <gtest/gtest.h>
 

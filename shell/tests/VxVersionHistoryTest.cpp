@@ -1,5 +1,5 @@
 // The version-history warning of the list opening.
-#include "shell/VxVersionHistory.h"
+#include "shell/window/VxVersionHistory.h"
 
 #include <gtest/gtest.h>
 

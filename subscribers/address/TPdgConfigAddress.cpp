@@ -5,9 +5,9 @@
 #include "foundation/forms/TPVxDBTextEdit.h"
 #include "foundation/forms/TPVxDBZIPEdit.h"
 #include "platform/ui/MessageBox.h"
-#include "subscribers/address/VxDialogButtons.h"
 #include "platform/ui/QtText.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
+#include "subscribers/address/VxDialogButtons.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -6,8 +6,8 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/QtText.h"
 #include "presort/core/VxPostalTables.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
 #include "subscribers/address/VxCassStatus.h"
 #include "subscribers/record/VxCassFields.h"
 

@@ -4,7 +4,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 // The recalculation of expiration dates (see TVxRenewalRecalculation.h).
 #include "subscribers/expiration/TVxRenewalRecalculation.h"
 
+#include "base/VxException.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/text/VxDateTime.h"
-#include "base/VxException.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <cmath>
 #include <fstream>

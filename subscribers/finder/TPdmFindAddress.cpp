@@ -2,14 +2,14 @@
 #include "subscribers/finder/TPdmFindAddress.h"
 
 #include "base/VxException.h"
+#include "foundation/config/utConfig.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "foundation/config/utConfig.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/VxMainConfig.h"
 
 #include <algorithm>
 

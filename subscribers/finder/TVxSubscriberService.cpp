@@ -1,23 +1,23 @@
 // The subscribers' part of the main window (see TVxSubscriberService.h).
 #include "subscribers/finder/TVxSubscriberService.h"
 
+#include "foundation/config/utConfig.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmStatusBar.h"
-#include "shell/TPfmMain.h"
-#include "foundation/config/utConfig.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/TPdmStatusBar.h"
+#include "session/seams/VxWindowSeams.h"
+#include "subscribers/expiration/TPdgChooseRate.h"
+#include "subscribers/expiration/TVxRenewalRecalculation.h"
 #include "subscribers/finder/TPdmFindAddress.h"
 #include "subscribers/finder/TPfrFindAddress.h"
 #include "subscribers/payments/TPdgAddPayment.h"
 #include "subscribers/record/TPdgEditAddress.h"
 #include "subscribers/record/TPdmEditAddress.h"
-#include "subscribers/expiration/TPdgChooseRate.h"
-#include "subscribers/expiration/TVxRenewalRecalculation.h"
 #include "subscribers/web/TVxWebPosting.h"
 
 #include <QClipboard>
@@ -49,16 +49,16 @@ void TVxSubscriberService::Embed(QWidget* tab)
     finder_->RefreshStatusBar = [] {
         if (dmStatusBar) dmStatusBar->Refresh();
     };
-    if (PfmMain) {
-        finder_->SetLogger(PfmMain->Logger());
+    if (MainWindowWidget()) {
+        finder_->SetLogger(MainWindowLogger());
         // Task > Receive Payments: the payment dialog for a run of subscribers.
-        if (QAction* batch = PfmMain->Action("actTaskBatchPay"))
+        if (QAction* batch = MainWindowAction("actTaskBatchPay"))
             QObject::connect(batch, &QAction::triggered, finder_, [] { ReceivePayments(); });
-        if (QAction* post = PfmMain->Action("actTestPostPayment"))
+        if (QAction* post = MainWindowAction("actTestPostPayment"))
             QObject::connect(post, &QAction::triggered, finder_, [this] { TestPostPayment(); });
-        if (QAction* reset = PfmMain->Action("actViewReset"))
+        if (QAction* reset = MainWindowAction("actViewReset"))
             QObject::connect(reset, &QAction::triggered, finder_, [this] { ResetLayout(); });
-        if (QAction* banded = PfmMain->Action("actViewBanded"))
+        if (QAction* banded = MainWindowAction("actViewBanded"))
             QObject::connect(banded, &QAction::toggled, finder_, [this](bool on) {
                 SetBanded(on);
                 if (ConfigTree) SetConfigBool("User.View.AddressGrid.Banded", on);
@@ -71,12 +71,12 @@ void TVxSubscriberService::ReceivePayments()
     std::unique_ptr<TPdgAddPayment> own;
     TPdgAddPayment* dialog = dgAddPayment;
     if (!dialog) {
-        own = std::make_unique<TPdgAddPayment>(PfmMain);
+        own = std::make_unique<TPdgAddPayment>(MainWindowWidget());
         dialog = own.get();
     }
-    if (PfmMain) {
-        dialog->SetLogger(PfmMain->Logger());
-        vxui::CenterOn(dialog, PfmMain);
+    if (MainWindowWidget()) {
+        dialog->SetLogger(MainWindowLogger());
+        vxui::CenterOn(dialog, MainWindowWidget());
     }
     dialog->TransactionType = TTransactionTypes::BatchPaymentTransaction;
     dialog->ShowFor(0);
@@ -90,7 +90,7 @@ TPostPaymentResult TVxSubscriberService::TestPostPayment()
         TPaymentEntry(dm).PostPayment(1, 2, Currency::FromString("25.00"), "@@", WorkingNow(), false, 0);
     if (dmList->ibtList.InTransaction()) dmList->ibtList.Commit();
     if (finder_) finder_->Search();
-    if (!result.Posted) vxui::MessageDlg(result.Reason, vxui::MsgDlgType::mtError, vxui::mbOK, PfmMain);
+    if (!result.Posted) vxui::MessageDlg(result.Reason, vxui::MsgDlgType::mtError, vxui::mbOK, MainWindowWidget());
     return result;
 }
 
@@ -108,7 +108,7 @@ void TVxSubscriberService::ListOpened(const std::string& listName)
     if (dgEditAddress) {
         dgEditAddress->SetListName(listName);
         dgEditAddress->SetListId(GetConfigInt("List.ID"));
-        if (PfmMain) dgEditAddress->SetLogger(PfmMain->Logger());
+        if (MainWindowWidget()) dgEditAddress->SetLogger(MainWindowLogger());
         dgEditAddress->UserFieldsConfigured = [this] {
             if (finder_ && finder_->IsBound()) finder_->NameUserDefinedColumns();
         };
@@ -154,28 +154,28 @@ void TVxSubscriberService::PostWebPayments()
     std::unique_ptr<TPdgEditAddress> ownScreen;
     TPdgEditAddress* screen = dgEditAddress;
     if (!screen) {
-        ownScreen = std::make_unique<TPdgEditAddress>(PfmMain);
+        ownScreen = std::make_unique<TPdgEditAddress>(MainWindowWidget());
         screen = ownScreen.get();
     }
     std::unique_ptr<TPVxStatusDialog> ownProgress;
     TPVxStatusDialog* progress = TPVxStatusDialog::ProgramWide();
     if (!progress) {
-        ownProgress = std::make_unique<TPVxStatusDialog>(PfmMain);
+        ownProgress = std::make_unique<TPVxStatusDialog>(MainWindowWidget());
         progress = ownProgress.get();
     }
-    if (PfmMain) vxui::CenterOn(progress, PfmMain);
+    if (MainWindowWidget()) vxui::CenterOn(progress, MainWindowWidget());
     TVxWebPosting posting(*dmList, *screen);
     posting.Progress = progress;
-    if (PfmMain) {
-        posting.Logger = PfmMain->Logger();
-        posting.Closing = [] { return PfmMain && PfmMain->CloseRequested(); };
-        posting.ClearCloseRequest = [] { if (PfmMain) PfmMain->ClearCloseRequest(); };
-        posting.HasFixPlugin = [] { return PfmMain && PfmMain->HasTaskPlugin("FixZeroIncomePayments"); };
-        posting.RunFixPlugin = [] { if (PfmMain) PfmMain->RunTaskPlugin("FixZeroIncomePayments"); };
+    if (MainWindowWidget()) {
+        posting.Logger = MainWindowLogger();
+        posting.Closing = [] { return MainWindowCloseRequested(); };
+        posting.ClearCloseRequest = [] { ClearMainWindowCloseRequest(); };
+        posting.HasFixPlugin = [] { return MainWindowHasTaskPlugin("FixZeroIncomePayments"); };
+        posting.RunFixPlugin = [] { MainWindowRunTaskPlugin("FixZeroIncomePayments"); };
     }
     posting.ShowSummary = [](const std::string& text, bool error) {
         vxui::MessageDlg(text, error ? vxui::MsgDlgType::mtError : vxui::MsgDlgType::mtInformation, vxui::mbOK,
-                         PfmMain);
+                         MainWindowWidget());
     };
     posting.CopyToClipboard = [](const std::string& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(vxui::ToQt(text));
@@ -189,9 +189,9 @@ void TVxSubscriberService::PostWebPayments()
 bool TVxSubscriberService::RecalculateRenewalDates()
 {
     if (!dmList || !dmList->IsListOpen()) return false;
-    TPdgChooseRate dialog(PfmMain);
+    TPdgChooseRate dialog(MainWindowWidget());
     dialog.Prepare();
-    if (PfmMain) vxui::CenterOn(&dialog, PfmMain);
+    if (MainWindowWidget()) vxui::CenterOn(&dialog, MainWindowWidget());
     if (dialog.exec() != vxui::mrOk) return false;
     ::RecalculateRenewalDates(dialog.Result());
     return true;

@@ -4,7 +4,7 @@
 // subscriber screen from it. The program registers one at start-up.
 #pragma once
 
-#include "shell/VxNeighbourServices.h"
+#include "session/seams/VxNeighbourServices.h"
 #include "subscribers/payments/VxPaymentEntry.h"
 
 #include <memory>

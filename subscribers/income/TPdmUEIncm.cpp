@@ -1,8 +1,8 @@
 // TPdmUEIncm: the income routines' datasets by name (see TPdmUEIncm.h).
 #include "subscribers/income/TPdmUEIncm.h"
 
-#include "shell/TPdmList.h"
-#include "shell/VxNamedDataSets.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxNamedDataSets.h"
 
 TPdmUEIncm* PdmUEIncm = nullptr;
 

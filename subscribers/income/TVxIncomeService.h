@@ -4,7 +4,7 @@
 // with their questions.
 #pragma once
 
-#include "shell/VxNeighbourServices.h"
+#include "session/seams/VxNeighbourServices.h"
 
 class TVxIncomeService : public IIncomeService {
 public:

@@ -3,7 +3,7 @@
 
 #include "foundation/config/utConfig.h"
 #include "foundation/text/VxDateTime.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 #include <cmath>
 

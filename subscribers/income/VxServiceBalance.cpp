@@ -4,7 +4,7 @@
 #include "base/VxException.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/rates/TRateGroup.h"
 #include "subscribers/rates/VxMoneyRounding.h"

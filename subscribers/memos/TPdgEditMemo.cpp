@@ -9,9 +9,9 @@
 #include "platform/ui/Forms.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/VxMainConfig.h"
 #include "subscribers/address/VxDialogButtons.h"
 #include "subscribers/memos/TPdmMemos.h"
 

@@ -3,8 +3,8 @@
 
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 #include "subscribers/payments/VxInitialsEdit.h"
 #include "subscribers/rates/TPdgProrateOrDiscount.h"
 #include "subscribers/subscription/TPfrSubStatus.h"

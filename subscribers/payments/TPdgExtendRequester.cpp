@@ -5,7 +5,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 #include "subscribers/payments/TPdgAddPayment.h"
 #include "subscribers/payments/VxInitialsEdit.h"
 

@@ -5,7 +5,7 @@
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -5,7 +5,7 @@
 #include "foundation/config/utConfig.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 #include "subscribers/income/VxIncomeModel.h"
 #include "subscribers/income/VxServiceBalance.h"
 #include "subscribers/rates/VxMoneyRounding.h"

@@ -2,8 +2,8 @@
 #include "subscribers/record/TPdmEditAddress.h"
 
 #include "foundation/text/VxStrUtil.h"
-#include "shell/TPdmList.h"
-#include "shell/VxNamedDataSets.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxNamedDataSets.h"
 
 #include <cctype>
 

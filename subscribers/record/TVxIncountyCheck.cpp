@@ -5,8 +5,8 @@
 #include "presort/core/VxOptionTables.h"
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxSortFlags.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 
 #include <cstdio>
 

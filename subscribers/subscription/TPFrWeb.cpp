@@ -4,7 +4,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "subscribers/subscription/VxRecordControls.h"
 
 #include <QFormLayout>

@@ -4,7 +4,7 @@
 #include "foundation/data/TVxDataSource.h"
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>

@@ -3,8 +3,8 @@
 
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/subscription/VxRecordControls.h"
 

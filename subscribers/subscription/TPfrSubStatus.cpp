@@ -3,12 +3,12 @@
 
 #include "foundation/system/TvxLogger.h"
 #include "foundation/text/VxDateTime.h"
-#include "platform/ui/QtText.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/VxMainConfig.h"
+#include "platform/ui/QtText.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/VxMainConfig.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/subscription/VxRecordControls.h"
 

@@ -4,8 +4,8 @@
 #include "foundation/data/TVxDataSource.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
 #include "subscribers/record/TPdmEditAddress.h"
 
 #include <QComboBox>

@@ -3,15 +3,15 @@
 // build's template, open, with subscribers written by plain SQL.
 #pragma once
 
-#include "ShellConfigSupport.h"
-#include "ShellTestSupport.h"
+#include "session/tests/SessionConfigSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
 #include "platform/ui/tests/QtTestApp.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
-#include "shell/VxMainConfig.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmUser.h"
+#include "session/list/VxMainConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +22,13 @@ namespace subscribertest {
 
 class ListFixture : public ::testing::Test {
 protected:
-    shelltest::TempHome home;
-    shelltest::TestConfig config;
+    sessiontest::TempHome home;
+    sessiontest::TestConfig config;
     TPdmProgram program;
     TPdmUser user;
     TPdmBackup backup;
     TPdmList list;
-    shelltest::AnsweredBoxes boxes;
+    sessiontest::AnsweredBoxes boxes;
     std::string listFile;
 
     void SetUp() override

@@ -5,7 +5,7 @@
 #include "foundation/text/VxStrUtil.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "subscribers/userfields/TPdmUserDefined.h"
 
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 #include "foundation/system/TvxLogger.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "subscribers/payments/TPdmAddPayment.h"
 #include "subscribers/payments/VxPaymentEntry.h"
 #include "subscribers/rates/TRateGroup.h"

@@ -26,7 +26,7 @@
 #include "closeissue/TPostalSortThread.h"
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "tools/tool-config/VxToolConfig.h"
 
 #include <QApplication>

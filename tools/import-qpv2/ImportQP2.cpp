@@ -8,10 +8,10 @@
 #include "import/driver/TQP2Import.h"
 #include "import/files/QP2ListIndex.h"
 #include "platform/ui/MessageBox.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmUser.h"
 #include "tools/tool-config/VxToolConfig.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "presort/core/VxPostalTables.h"
-#include "shell/TPdmBackup.h"
+#include "session/backup/TPdmBackup.h"
 #include "tools/make-close-fixture/CloseVariety.h"
 #include "tools/make-close-fixture/ListSql.h"
 #include "tools/make-sample-list/SampleList.h"

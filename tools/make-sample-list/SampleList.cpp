@@ -7,7 +7,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "presort/core/VxPostalTables.h"
-#include "shell/TPdmBackup.h"
+#include "session/backup/TPdmBackup.h"
 
 #include <array>
 #include <cstdio>

@@ -22,11 +22,12 @@
 #include <iostream>
 #include <string>
 
+#include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortTable.h"
 #include "presort/core/VxPresortInput.h"
-#include "presort/core/VxPSCommon.h"
+#include "presort/outputs/VxPostalSortSteps.h"
 #include "tools/presort-run/PresortRunOutput.h"
 
 namespace {
@@ -117,7 +118,7 @@ int main(int argc, char** argv) {
     }
     if (priceVersion < 0) engine.PriceVersion = PriceVersionOfMailing(engine);
     std::fprintf(stderr, "%s  fed\n", elapsed());
-    const int result = engine.Sort();
+    const int result = engine.Sort(PostalSortSteps());
     std::fprintf(stderr, "%s  sorted\n", elapsed());
     if (!keys.empty() && !WriteOutputFile(keys, [&](std::ostream& out) { WriteSortKeysFile(engine, out); }, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -10,9 +10,9 @@
 #include "reports/gather/run/GatherReportData.h"
 #include "reports/gather/statements/PostageStatementData.h"
 #include "reports/gather/totals/TotalsCrossTabs.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/VxMainConfig.h"
 #include "statements/VxPostageStatements.h"
 #include "tools/tool-config/VxToolConfig.h"
 

@@ -16,10 +16,10 @@
 #include "reports/engine/runner/ReportPrinting.h"
 #include "reports/gather/forms/Form3526Document.h"
 #include "reports/gather/run/GatherReportData.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "tools/tool-config/VxToolConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
 #include "tools/report-tool/PrintCommand.h"
+#include "tools/tool-config/VxToolConfig.h"
 
 #include <unistd.h>
 

@@ -23,7 +23,7 @@
 #include "base/VxException.h"
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/text/VxDateTime.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/income/VxEarnedIncomeRun.h"
 #include "subscribers/income/VxEarnedIncomeSetUp.h"

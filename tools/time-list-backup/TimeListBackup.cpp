@@ -5,12 +5,12 @@
 //   time-list-backup [count=100000] [work folder=a new one under /tmp]
 //
 // The work folder is removed at the end unless it was given.
-#include "foundation/system/VxProgramData.h"
 #include "base/VxException.h"
+#include "foundation/system/VxProgramData.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "shell/TPdmBackup.h"
+#include "session/backup/TPdmBackup.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <chrono>

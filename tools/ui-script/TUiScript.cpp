@@ -5,9 +5,9 @@
 #include "platform/ui/FormAccess.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "shell/TPdmList.h"
-#include "shell/TPfmMain.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
+#include "shell/window/TPfmMain.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,5 +1,5 @@
 // ui-script LIST SCRIPT: see TUiScript.h.
-#include "app/ProgramMain.h"
+#include "shell/start/ProgramMain.h"
 #include "tools/ui-script/TUiScript.h"
 
 #include <cstdio>

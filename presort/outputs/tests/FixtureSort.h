@@ -11,6 +11,7 @@
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPresortInput.h"
 #include "presort/core/tests/SharedTables.h"
+#include "presort/outputs/VxPostalSortSteps.h"
 
 inline std::filesystem::path FixtureFolder() { return std::filesystem::path(VX_SOURCE_DIR) / "testdata" / "presort"; }
 
@@ -26,7 +27,7 @@ struct FixtureSort {
             FeedAddressFile(Engine, (FixtureFolder() / (fixture + ".addresses")).string(), error) < 0)
             throw std::runtime_error(error);
         if (adjust) adjust(*Engine.Context().OptionsList->CurrentSortFlags());
-        Result = Engine.Sort();
+        Result = Engine.Sort(PostalSortSteps());
     }
 
     // Every line of one iterator pass before "[Done]".

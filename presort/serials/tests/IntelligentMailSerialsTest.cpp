@@ -6,15 +6,15 @@
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "presort/serials/VxIntelligentMailSerials.h"
-#include "shell/TPdmBackup.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/TPdmUser.h"
-#include "shell/tests/ShellConfigSupport.h"
-#include "shell/tests/ShellTestSupport.h"
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmUser.h"
+#include "session/tests/SessionConfigSupport.h"
+#include "session/tests/SessionTestSupport.h"
 #include "testsupport/VxTestDatabase.h"
 
-using namespace shelltest;
+using namespace sessiontest;
 
 namespace {
 
@@ -43,6 +43,7 @@ protected:
                                       ") do begin insert into tbl_address (np_status_id) values (1); i = i + 1; end end");
     }
 
+    TVxSerialStore Store() { return {list.dbcList, list.ibtList}; }
     static auto& Periodical() { return ConfigTree->List.MailXML.Periodical; }
     static void MailerId(const std::string& id) { ConfigTree->List.PostalSort.Periodical.IntelligentMail.MailerID.SetAsString(id); }
     static void WeeklyOnMondayAndThursday() {
@@ -79,7 +80,7 @@ TEST_F(SerialsTest, FirstSerialsFollowTheStoredOnes) {
         const TStringConfigNode* stored[] = {&Periodical().SerialNumber.MailPiece, &Periodical().SerialNumber.SackTray,
                                              &Periodical().SerialNumber.Pallet};
         stored[c.Kind]->SetAsString(c.Stored);
-        EXPECT_EQ(GetFirstSerial(c.Kind, vxPeriodicalPostalSort, 0, nullptr), c.First) << c.MailerId << " " << c.Stored;
+        EXPECT_EQ(GetFirstSerial(Store(), c.Kind, vxPeriodicalPostalSort, 0, nullptr), c.First) << c.MailerId << " " << c.Stored;
     }
 }
 
@@ -90,7 +91,7 @@ TEST_F(SerialsTest, IssuesClosedWithoutSerialsLeaveRoomForTheirSerials) {
     ConfigTree->List.LastNPCloseIssueDate.SetAsString("06/15/2026");
     WeeklyOnMondayAndThursday();
     // Three weeks of two issues, each needing the floor of 100,000 serials.
-    EXPECT_EQ(GetFirstSerial(vxMailPiece, vxPeriodicalPostalSort, StrToDateLenient("06/22/2026"), nullptr), "000600042");
+    EXPECT_EQ(GetFirstSerial(Store(), vxMailPiece, vxPeriodicalPostalSort, StrToDateLenient("06/22/2026"), nullptr), "000600042");
 }
 
 TEST_F(SerialsTest, IssuesOfAWeekComeFromTheSchedule) {
@@ -104,24 +105,24 @@ TEST_F(SerialsTest, IssuesOfAWeekComeFromTheSchedule) {
 }
 
 TEST_F(SerialsTest, TheNeedCountsTheSelectedAddresses) {
-    EXPECT_EQ(EstimatedSerialNumberNeed(vxMailPiece, vxPeriodicalPostalSort, false, false, nullptr), 1151);
-    EXPECT_EQ(EstimatedSerialNumberNeed(vxMailPiece, vxPeriodicalPostalSort, false, true, nullptr), 100000);
-    EXPECT_EQ(EstimatedSerialNumberNeed(vxMailPiece, vxPeriodicalPostalSort, true, true, nullptr), 10000);
+    EXPECT_EQ(EstimatedSerialNumberNeed(Store(), vxMailPiece, vxPeriodicalPostalSort, false, false, nullptr), 1151);
+    EXPECT_EQ(EstimatedSerialNumberNeed(Store(), vxMailPiece, vxPeriodicalPostalSort, false, true, nullptr), 100000);
+    EXPECT_EQ(EstimatedSerialNumberNeed(Store(), vxMailPiece, vxPeriodicalPostalSort, true, true, nullptr), 10000);
     AddAddresses(9);
-    EXPECT_EQ(EstimatedSerialNumberNeed(vxTrayTag, vxPeriodicalPostalSort, false, false, nullptr), 116);
-    EXPECT_EQ(EstimatedSerialNumberNeed(vxTrayTag, vxPeriodicalPostalSort, false, true, nullptr), 10000);
+    EXPECT_EQ(EstimatedSerialNumberNeed(Store(), vxTrayTag, vxPeriodicalPostalSort, false, false, nullptr), 116);
+    EXPECT_EQ(EstimatedSerialNumberNeed(Store(), vxTrayTag, vxPeriodicalPostalSort, false, true, nullptr), 10000);
     // Stopped addresses are not delivered.
     ExecTestSql(list.dbcList, "update tbl_address set stop_flag = 'T' where address_id in (select first 20 address_id from tbl_address)");
-    EXPECT_EQ(EstimatedSerialNumberNeed(vxTrayTag, vxPeriodicalPostalSort, false, false, nullptr), 113);
+    EXPECT_EQ(EstimatedSerialNumberNeed(Store(), vxTrayTag, vxPeriodicalPostalSort, false, false, nullptr), 113);
     // A count that gives NULL selects no address.
     EXPECT_EQ(SerialNeedForCount(std::nullopt, vxMailPiece, false, false), 0);
     EXPECT_EQ(SerialNeedForCount(std::nullopt, vxTrayTag, false, true), 10000);
 }
 
 TEST_F(SerialsTest, EachRoutineEndsItsListTransaction) {
-    EXPECT_NO_THROW(EstimatedSerialNumberNeed(vxMailPiece, vxPeriodicalPostalSort, false, false, nullptr));
-    EXPECT_NO_THROW(EstimatedSerialNumberNeed(vxMailPiece, vxPeriodicalPostalSort, false, false, nullptr));
-    EXPECT_FALSE(isNewspaperScheduleReduced(nullptr));
+    EXPECT_NO_THROW(EstimatedSerialNumberNeed(Store(), vxMailPiece, vxPeriodicalPostalSort, false, false, nullptr));
+    EXPECT_NO_THROW(EstimatedSerialNumberNeed(Store(), vxMailPiece, vxPeriodicalPostalSort, false, false, nullptr));
+    EXPECT_FALSE(isNewspaperScheduleReduced(Store(), nullptr));
     EXPECT_FALSE(list.ibtList.InTransaction());
 }
 
@@ -132,30 +133,30 @@ TEST_F(SerialsTest, AnOpenListTransactionIsJoinedAndLeftOpen) {
     TVxFBQuery insert(list.dbcList, list.ibtList);
     insert.SetSQL("insert into tbl_address (np_status_id) values (1)");
     insert.ExecQuery();
-    EXPECT_EQ(EstimatedSerialNumberNeed(vxMailPiece, vxPeriodicalPostalSort, false, false, nullptr), 1152);
-    EXPECT_FALSE(isNewspaperScheduleReduced(nullptr));
+    EXPECT_EQ(EstimatedSerialNumberNeed(Store(), vxMailPiece, vxPeriodicalPostalSort, false, false, nullptr), 1152);
+    EXPECT_FALSE(isNewspaperScheduleReduced(Store(), nullptr));
     EXPECT_TRUE(list.ibtList.InTransaction());
     list.ibtList.Rollback();
-    EXPECT_EQ(EstimatedSerialNumberNeed(vxMailPiece, vxPeriodicalPostalSort, false, false, nullptr), 1151);
+    EXPECT_EQ(EstimatedSerialNumberNeed(Store(), vxMailPiece, vxPeriodicalPostalSort, false, false, nullptr), 1151);
 }
 
 TEST_F(SerialsTest, ADroppedPublishingDayReducesTheSchedule) {
     Periodical().LastCloseIssueDate.SetAsString("01/01/2020");
     WeeklyOnMondayAndThursday();
-    EXPECT_FALSE(isNewspaperScheduleReduced(nullptr));
+    EXPECT_FALSE(isNewspaperScheduleReduced(Store(), nullptr));
     ConfigTree->List.Newspaper.Schedule.Days.Thursday.SetAsBoolean(false);
-    EXPECT_TRUE(isNewspaperScheduleReduced(nullptr));
+    EXPECT_TRUE(isNewspaperScheduleReduced(Store(), nullptr));
 
     Periodical().LastCloseIssueDate.SetAsString(DateToStrUS(WorkingNow() + 1));
-    EXPECT_FALSE(isNewspaperScheduleReduced(nullptr));  // the change came before the last close
+    EXPECT_FALSE(isNewspaperScheduleReduced(Store(), nullptr));  // the change came before the last close
 }
 
 TEST_F(SerialsTest, ALongerFrequencyReducesTheSchedule) {
     Periodical().LastCloseIssueDate.SetAsString("01/01/2020");
     ConfigTree->List.Newspaper.Schedule.Frequency.SetAsString("D");
-    EXPECT_FALSE(isNewspaperScheduleReduced(nullptr));
+    EXPECT_FALSE(isNewspaperScheduleReduced(Store(), nullptr));
     ConfigTree->List.Newspaper.Schedule.Frequency.SetAsString("M");
-    EXPECT_TRUE(isNewspaperScheduleReduced(nullptr));
+    EXPECT_TRUE(isNewspaperScheduleReduced(Store(), nullptr));
 }
 
 }  // namespace

@@ -3,13 +3,13 @@
 
 #include "base/VxException.h"
 #include "foundation/config/utConfig.h"
-#include "reports/engine/state/RunSettings.h"
 #include "foundation/system/VxUserData.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/TutReportParser.h"
+#include "reports/engine/state/RunSettings.h"
 #include "reports/engine/values/ReportText.h"
 #include "reports/engine/values/ReportValueFormat.h"
-#include "shell/TPdmProgram.h"
+#include "session/list/TPdmProgram.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -4,7 +4,7 @@
 #include "base/VxException.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/values/ReportText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <algorithm>
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "reports/engine/values/Real6.h"
 #include "reports/engine/values/ReportFields.h"
 #include "reports/engine/values/ReportValueFormat.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <cstring>
 #include <vector>

@@ -9,9 +9,9 @@
 #include "reports/engine/state/TReportExecute.h"
 #include "reports/engine/symbols/ReportSymbols.h"
 #include "reports/engine/values/Real6.h"
-#include "reports/engine/values/ReportValueFormat.h"
 #include "reports/engine/values/ReportFields.h"
-#include "shell/TPdmList.h"
+#include "reports/engine/values/ReportValueFormat.h"
+#include "session/list/TPdmList.h"
 
 #include <cstdint>
 #include <cstdio>

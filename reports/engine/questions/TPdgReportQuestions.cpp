@@ -15,7 +15,7 @@
 #include "reports/engine/values/ReportFields.h"
 #include "reports/engine/values/ReportText.h"
 #include "reports/engine/values/ReportValueFormat.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 #include <QCheckBox>
 #include <QComboBox>

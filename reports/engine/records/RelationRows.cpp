@@ -4,7 +4,7 @@
 #include "base/VxException.h"
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 namespace {
 

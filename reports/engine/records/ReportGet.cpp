@@ -15,7 +15,7 @@
 #include "reports/engine/values/ReportFields.h"
 #include "reports/engine/values/ReportText.h"
 #include "reports/engine/values/ReportValueFormat.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <cmath>
 #include <cstring>

@@ -16,8 +16,8 @@
 #include "reports/engine/values/PackedDate.h"
 #include "reports/engine/values/ReportFields.h"
 #include "reports/engine/values/ReportValueFormat.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 
 #include <memory>
 

@@ -15,7 +15,7 @@
 #include "reports/engine/run/TextReportStart.h"
 #include "reports/engine/state/RunSettings.h"
 #include "reports/engine/values/ReportText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <sstream>
 

@@ -11,7 +11,7 @@
 #include "reports/engine/state/TvxPrintChoices.h"
 #include "reports/engine/values/PackedDate.h"
 #include "reports/engine/values/ReportText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <array>
 #include <filesystem>

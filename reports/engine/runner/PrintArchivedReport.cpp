@@ -17,7 +17,7 @@
 #include "reports/engine/runner/RunSelectedReports.h"
 #include "reports/engine/state/RunSettings.h"
 #include "reports/engine/values/ReportText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <sstream>
 

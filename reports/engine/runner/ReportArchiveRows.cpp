@@ -13,8 +13,8 @@
 #include "reports/engine/state/RunSettings.h"
 #include "reports/engine/state/TReportExecute.h"
 #include "reports/engine/values/ReportText.h"
-#include "shell/TPdmList.h"
-#include "shell/VxStatusProgress.h"
+#include "session/list/TPdmList.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <fcntl.h>
 #include <unistd.h>

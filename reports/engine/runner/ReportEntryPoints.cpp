@@ -14,7 +14,7 @@
 #include "reports/engine/state/RunSettings.h"
 #include "reports/engine/values/ReportText.h"
 #include "reports/engine/values/ReportValueFormat.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <algorithm>
 #include <cstdlib>

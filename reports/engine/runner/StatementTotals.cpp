@@ -4,7 +4,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "reports/engine/run/TextReportRun.h"
 #include "reports/engine/values/ReportText.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <algorithm>
 #include <sstream>

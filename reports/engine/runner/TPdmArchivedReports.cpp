@@ -1,7 +1,7 @@
 // The archived reports data module (see TPdmArchivedReports.h).
 #include "reports/engine/runner/TPdmArchivedReports.h"
 
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <algorithm>
 #include <sstream>

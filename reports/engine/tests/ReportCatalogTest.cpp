@@ -1,12 +1,12 @@
 // The report catalog over a reports folder of real files, with the
 // categories of the program database.
+#include "foundation/system/VxUserData.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/tests/ReportTestFiles.h"
-#include "foundation/system/VxUserData.h"
-#include "shell/TPdmList.h"
-#include "shell/TPdmProgram.h"
-#include "shell/tests/ShellConfigSupport.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/tests/SessionConfigSupport.h"
 #include "testsupport/VxTestDatabase.h"
 #include "testsupport/VxTestErrors.h"
 #include "tools/make-sample-list/SampleList.h"
@@ -189,7 +189,7 @@ TEST_F(ReportCatalogTest, SupportModeAndPalletsDecideFourReports)
     options.TemplateFile = TestProgramDir() + "/listmeta.zcb";
     options.Count = 1;
     MakeSampleList(options);
-    shelltest::TestConfig config;
+    sessiontest::TestConfig config;
     TPdmList list;
     list.OpenList(options.ListFile);
     TPVxUserData().SetRunMode(TPVxUserData::rmDebug);

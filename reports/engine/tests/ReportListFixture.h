@@ -5,7 +5,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/state/TReportExecute.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "testsupport/VxTempFolder.h"
 #include "testsupport/VxTestDatabase.h"
 #include "tools/make-sample-list/SampleList.h"

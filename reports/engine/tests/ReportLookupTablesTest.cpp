@@ -1,14 +1,14 @@
 // The list-wide record areas rebuilt from a real list's code tables and its
 // configuration.
-#include "reports/engine/lookups/ReportLookupTables.h"
 #include "reports/engine/loaders/LoaderColumns.h"
+#include "reports/engine/lookups/ReportLookupTables.h"
 #include "reports/engine/program/ReportProgram.h"
 #include "reports/engine/runner/ReportEntryPoints.h"
 #include "reports/engine/tests/ReportListFixture.h"
 #include "reports/engine/values/PackedDate.h"
 #include "reports/engine/values/Real6.h"
-#include "shell/tests/ShellConfigSupport.h"
-#include "shell/tests/ShellTestSupport.h"
+#include "session/tests/SessionConfigSupport.h"
+#include "session/tests/SessionTestSupport.h"
 
 #include <memory>
 
@@ -23,8 +23,8 @@ protected:
     void SetUp() override
     {
         ReportListTest::SetUp();
-        home_ = std::make_unique<shelltest::TempHome>();
-        config_ = std::make_unique<shelltest::TestConfig>();
+        home_ = std::make_unique<sessiontest::TempHome>();
+        config_ = std::make_unique<sessiontest::TestConfig>();
         list_->BindListConfig();
     }
     void TearDown() override
@@ -48,8 +48,8 @@ protected:
     }
     static std::string ReturnLine(int line) { return ReadAreaText(ReportArea(74).data() + (line - 1) * 81); }
 
-    std::unique_ptr<shelltest::TempHome> home_;
-    std::unique_ptr<shelltest::TestConfig> config_;
+    std::unique_ptr<sessiontest::TempHome> home_;
+    std::unique_ptr<sessiontest::TestConfig> config_;
 };
 
 TEST_F(ReportLookupTablesTest, CodeTablesKeepTheirRangesAndCarrierAmountsGoDayByDay)

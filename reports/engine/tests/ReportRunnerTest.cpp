@@ -15,7 +15,7 @@
 #include "reports/engine/runner/TPdmArchivedReports.h"
 #include "reports/engine/tests/ReportListFixture.h"
 #include "reports/engine/tests/ReportTestFiles.h"
-#include "shell/VxStatusProgress.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 // The report definitions the program ships (runtime/reports): every file
 // compiles, carries its built-in row's attributes, and the catalog lists it.
+#include "foundation/system/VxUserData.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/ReportDefinitionConverter.h"
 #include "reports/engine/definitions/TutReportParser.h"
-#include "foundation/system/VxUserData.h"
-#include "shell/TPdmProgram.h"
+#include "session/list/TPdmProgram.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>

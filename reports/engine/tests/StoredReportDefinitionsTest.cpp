@@ -4,7 +4,7 @@
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/StoredReportDefinitions.h"
 #include "reports/engine/tests/ReportTestFiles.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "testsupport/VxTestDatabase.h"
 #include "testsupport/VxTestErrors.h"
 #include "tools/make-sample-list/SampleList.h"

@@ -3,7 +3,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "reports/engine/run/TextReportRun.h"
 #include "reports/gather/run/GatherState.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 namespace {
 

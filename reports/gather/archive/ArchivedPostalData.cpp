@@ -8,10 +8,10 @@
 #include "reports/gather/archive/ArchiveRows.h"
 #include "reports/gather/keys/SortKeys.h"
 #include "reports/gather/run/GatherAnswers.h"
-#include "reports/gather/run/GatherState.h"
 #include "reports/gather/run/GatherSettings.h"
+#include "reports/gather/run/GatherState.h"
 #include "reports/gather/statements/StatementInfoLines.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <algorithm>
 #include <cctype>

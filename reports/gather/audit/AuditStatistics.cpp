@@ -5,8 +5,8 @@
 #include "reports/gather/keys/SortKeys.h"
 #include "reports/gather/run/GatherAnswers.h"
 #include "reports/gather/run/GatherState.h"
-#include "shell/TPdmList.h"
-#include "shell/VxStatusProgress.h"
+#include "session/list/TPdmList.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <cstdio>
 #include <map>

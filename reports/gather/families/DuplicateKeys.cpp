@@ -3,7 +3,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "reports/gather/families/RecordGatherers.h"
 #include "reports/gather/keys/SortKeys.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <utility>
 #include <vector>

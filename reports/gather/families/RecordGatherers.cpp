@@ -5,7 +5,7 @@
 #include "reports/engine/values/ReportText.h"
 #include "reports/gather/keys/SortKeys.h"
 #include "reports/gather/select/SelectionSql.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/state/TReportExecute.h"
 #include "reports/gather/run/GatherState.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 
 #include <cctype>
 

@@ -8,8 +8,8 @@
 #include "reports/gather/keys/SortKeys.h"
 #include "reports/gather/run/GatherAnswers.h"
 #include "reports/gather/run/GatherState.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -4,8 +4,8 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "reports/engine/state/TReportExecute.h"
 #include "reports/gather/run/GatherState.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "reports/engine/values/ReportFields.h"
 #include "reports/engine/values/ReportText.h"
 #include "reports/engine/values/ReportValueFormat.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <algorithm>
 #include <cctype>

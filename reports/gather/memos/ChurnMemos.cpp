@@ -5,7 +5,7 @@
 #include "reports/gather/keys/SortKeys.h"
 #include "reports/gather/run/GatherAnswers.h"
 #include "reports/gather/run/GatherState.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <memory>
 

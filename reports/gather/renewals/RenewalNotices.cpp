@@ -10,7 +10,7 @@
 #include "reports/gather/renewals/RenewalNoticeRun.h"
 #include "reports/gather/run/GatherAnswers.h"
 #include "reports/gather/run/GatherState.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <array>
 #include <memory>

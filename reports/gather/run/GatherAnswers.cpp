@@ -6,7 +6,7 @@
 #include "reports/engine/program/ReportProgram.h"
 #include "reports/engine/values/PackedDate.h"
 #include "reports/gather/run/GatherState.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <cstring>
 

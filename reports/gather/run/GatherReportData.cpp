@@ -14,9 +14,9 @@
 #include "reports/gather/memos/ChurnMemos.h"
 #include "reports/gather/renewals/RenewalNotices.h"
 #include "reports/gather/select/SelectionSql.h"
-#include "reports/gather/totals/TotalsCrossTabs.h"
 #include "reports/gather/statements/PostageStatementData.h"
-#include "shell/VxStatusProgress.h"
+#include "reports/gather/totals/TotalsCrossTabs.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <cstring>
 

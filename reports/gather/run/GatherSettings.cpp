@@ -1,6 +1,6 @@
 #include "reports/gather/run/GatherSettings.h"
 
-#include "shell/VxMainConfig.h"
+#include "session/list/VxMainConfig.h"
 
 #include <exception>
 

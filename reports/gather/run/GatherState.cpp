@@ -6,8 +6,8 @@
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/state/TReportExecute.h"
 #include "reports/engine/values/ReportText.h"
-#include "shell/TPdmList.h"
-#include "shell/VxStatusProgress.h"
+#include "session/list/TPdmList.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <filesystem>
 #include <fstream>

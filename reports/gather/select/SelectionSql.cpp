@@ -10,7 +10,7 @@
 #include "reports/engine/values/ReportText.h"
 #include "reports/engine/values/ReportValueFormat.h"
 #include "reports/gather/run/GatherState.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,19 +4,19 @@
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "presort/core/VxPostalSort.h"
-#include "reports/engine/values/ReportText.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/state/TReportExecute.h"
+#include "reports/engine/values/ReportText.h"
 #include "reports/gather/archive/ArchiveRows.h"
 #include "reports/gather/prompts/TPdgWeights2c.h"
 #include "reports/gather/prompts/TPdgWeights3c.h"
 #include "reports/gather/prompts/WeightTexts.h"
+#include "reports/gather/run/GatherSettings.h"
 #include "reports/gather/run/GatherState.h"
 #include "reports/gather/statements/JobIdList.h"
-#include "reports/gather/run/GatherSettings.h"
 #include "reports/gather/statements/StatementInfoLines.h"
-#include "shell/TPdmList.h"
-#include "shell/VxMainConfig.h"
+#include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 
 #include <cstdio>
 #include <fstream>

@@ -2,7 +2,7 @@
 // archived row.
 #include "reports/gather/forms/Form3526Document.h"
 #include "reports/gather/tests/GatherTestList.h"
-#include "shell/tests/ShellConfigSupport.h"
+#include "session/tests/SessionConfigSupport.h"
 
 #include <algorithm>
 #include <memory>
@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         GatherListTest::SetUp();
-        config_ = std::make_unique<shelltest::TestConfig>();
+        config_ = std::make_unique<sessiontest::TestConfig>();
         list_->BindListConfig();
         entry_.AlphaReportID = "3S";
         entry_.Name = "PS Form 3526";
@@ -39,7 +39,7 @@ protected:
                 return line.substr(head.size(), line.size() - head.size() - 8);
         return "(none)";
     }
-    std::unique_ptr<shelltest::TestConfig> config_;
+    std::unique_ptr<sessiontest::TestConfig> config_;
 };
 
 TEST_F(Form3526DocumentTest, DocumentEscapesTextsAndMarksTheBoxes)

@@ -3,7 +3,7 @@
 // its marks and the circulation sums of line 15.
 #include "reports/gather/forms/Form3526Document.h"
 #include "reports/gather/tests/GatherTestList.h"
-#include "shell/tests/ShellConfigSupport.h"
+#include "session/tests/SessionConfigSupport.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <cstdio>
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         GatherListTest::SetUp();
-        config_ = std::make_unique<shelltest::TestConfig>();
+        config_ = std::make_unique<sessiontest::TestConfig>();
         list_->BindListConfig();
     }
     void TearDown() override
@@ -66,7 +66,7 @@ protected:
         return Command("pdftotext -layout '" + pdf + "' - 2>/dev/null");
     }
 
-    std::unique_ptr<shelltest::TestConfig> config_;
+    std::unique_ptr<sessiontest::TestConfig> config_;
     VxTempFolder folder_;
 };
 

@@ -4,12 +4,12 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
-#include "shell/TPdmList.h"
-#include "shell/tests/ShellConfigSupport.h"
+#include "session/list/TPdmList.h"
+#include "session/tests/SessionConfigSupport.h"
 #include "testsupport/VxTempFolder.h"
+#include "testsupport/VxTestCommands.h"
 #include "testsupport/VxTestDatabase.h"
 #include "tools/make-sample-list/SampleList.h"
-#include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ protected:
         options.Count = 5;
         MakeSampleList(options);
         // The statement as the dialog stores it in the list's configuration.
-        shelltest::TestConfig config;
+        sessiontest::TestConfig config;
         TPdmList list;
         list.OpenList(list_);
         const auto set = [&config](const std::string& key, const TVxVariant& value) {

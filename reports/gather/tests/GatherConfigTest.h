@@ -5,7 +5,7 @@
 
 #include "reports/engine/run/TextReportRun.h"
 #include "reports/gather/tests/GatherTestList.h"
-#include "shell/tests/ShellConfigSupport.h"
+#include "session/tests/SessionConfigSupport.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         GatherListTest::SetUp();
-        config_ = std::make_unique<shelltest::TestConfig>();
+        config_ = std::make_unique<sessiontest::TestConfig>();
         list_->BindListConfig();
     }
     void TearDown() override
@@ -49,7 +49,7 @@ protected:
         return id;
     }
 
-    std::unique_ptr<shelltest::TestConfig> config_;
+    std::unique_ptr<sessiontest::TestConfig> config_;
 };
 
 }  // namespace gathertest

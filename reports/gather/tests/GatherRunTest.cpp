@@ -6,7 +6,7 @@
 #include "reports/gather/tests/GatherTestList.h"
 
 #include "platform/ui/MessageBox.h"
-#include "shell/VxStatusProgress.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <algorithm>
 #include <set>

@@ -10,7 +10,7 @@
 #include "reports/engine/definitions/ReportImage.h"
 #include "reports/engine/state/TReportExecute.h"
 #include "reports/gather/run/GatherReportData.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 #include "testsupport/VxTempFolder.h"
 #include "testsupport/VxTestDatabase.h"
 #include "tools/make-sample-list/SampleList.h"

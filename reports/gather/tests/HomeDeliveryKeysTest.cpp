@@ -3,7 +3,7 @@
 #include "reports/gather/homedelivery/HomeDeliveryKeys.h"
 #include "reports/gather/run/GatherAnswers.h"
 #include "reports/gather/tests/GatherTestList.h"
-#include "shell/tests/ShellConfigSupport.h"
+#include "session/tests/SessionConfigSupport.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ protected:
     void SetUp() override
     {
         GatherListTest::SetUp();
-        config_ = std::make_unique<shelltest::TestConfig>();
+        config_ = std::make_unique<sessiontest::TestConfig>();
         list_->BindListConfig();
         // Nobody is carrier-delivered but the rows a test sets up.
         Exec("update TBL_ADDRESS set NP_DELIVERED_BY_ID = 1, ALT_NP_DELIVERED_BY_ID = null, "
@@ -30,7 +30,7 @@ protected:
         GatherListTest::TearDown();
     }
     void SetKey(const std::string& key, const TVxVariant& value) { config_->Service().SetConfigValue(key, value); }
-    std::unique_ptr<shelltest::TestConfig> config_;
+    std::unique_ptr<sessiontest::TestConfig> config_;
 
     // Runs a sort with answers 3 (carrier) and 5 (kind).
     TRun Run(const char* sort, const std::string& carrier, const std::string& kind)

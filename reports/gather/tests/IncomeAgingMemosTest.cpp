@@ -8,7 +8,7 @@
 #include "reports/gather/aging/DealerAging.h"
 #include "reports/gather/income/EarnedIncome.h"
 #include "reports/gather/run/GatherAnswers.h"
-#include "shell/VxStatusProgress.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <algorithm>
 #include <cstring>

@@ -15,7 +15,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalTables.h"
-#include "shell/tests/ShellConfigSupport.h"
+#include "session/tests/SessionConfigSupport.h"
 
 #include <algorithm>
 #include <memory>
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         GatherListTest::SetUp();
-        config_ = std::make_unique<shelltest::TestConfig>();
+        config_ = std::make_unique<sessiontest::TestConfig>();
         list_->BindListConfig();
         for (const char* table : {"TBL_INSERT_ROUTE", "TBL_INSERT", "TBL_DELIVERY_ROUTE", "TBL_AGENT", "TBL_RACK",
                                   "TBL_SAT_SAMP_BUNDLE", "TBL_SMART_SAMPLING", "TBL_SUBLIST"})
@@ -105,7 +105,7 @@ protected:
         return InsertCoverageKey(insert, {c1, c2, c3, c4, c5, c6}, 0).substr(0, 35);
     }
 
-    std::unique_ptr<shelltest::TestConfig> config_;
+    std::unique_ptr<sessiontest::TestConfig> config_;
 };
 
 TEST_F(InsertReportsTest, RouteLookupTakesTheRouteItsCodeOrItsPrefix)

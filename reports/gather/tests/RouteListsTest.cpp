@@ -3,7 +3,7 @@
 #include "reports/gather/tests/GatherTestList.h"
 
 #include "reports/engine/values/PackedDate.h"
-#include "shell/tests/ShellConfigSupport.h"
+#include "session/tests/SessionConfigSupport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         GatherListTest::SetUp();
-        config_ = std::make_unique<shelltest::TestConfig>();
+        config_ = std::make_unique<sessiontest::TestConfig>();
         list_->BindListConfig();
         Exec("update or insert into TBL_CONTRACTOR (CONTRACTOR_ID, NAME_LAST) values (4, 'Carver')");
         Exec("update or insert into TBL_CONTRACTOR (CONTRACTOR_ID, NAME_LAST) values (995, 'Office')");
@@ -34,7 +34,7 @@ protected:
         GatherListTest::TearDown();
     }
     void SetKey(const std::string& key, const TVxVariant& value) { config_->Service().SetConfigValue(key, value); }
-    std::unique_ptr<shelltest::TestConfig> config_;
+    std::unique_ptr<sessiontest::TestConfig> config_;
 
     static void Date(int answer, int year, int month, int day)
     {

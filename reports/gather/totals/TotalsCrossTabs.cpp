@@ -10,7 +10,7 @@
 #include "reports/gather/run/GatherAnswers.h"
 #include "reports/gather/run/GatherState.h"
 #include "reports/gather/select/SelectionSql.h"
-#include "shell/TPdmList.h"
+#include "session/list/TPdmList.h"
 
 #include <cstdio>
 #include <map>

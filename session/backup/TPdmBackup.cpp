@@ -1,0 +1,711 @@
+// TPdmBackup: gbak backups and restores packed into bzip2 list backups, the
+// multi-file archive, compaction and the 90-day clean-up (see TPdmBackup.h).
+#include "session/backup/TPdmBackup.h"
+
+#include "foundation/system/VxFileUtil.h"
+#include "foundation/system/VxProgramData.h"
+#include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBServiceRunner.h"
+#include "platform/fb/TVxGbakRunner.h"
+#include "session/backup/Bzip2File.h"
+#include "session/backup/VxSafeFiles.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmUser.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+TPdmBackup* dmBackup = nullptr;
+
+namespace {
+
+constexpr std::size_t kChunkSize = 61440;
+constexpr std::int64_t kMinBackupSize = 1024;
+constexpr int kRestorePageBuffers = 200;
+constexpr int kPruneDays = 90;
+const char* const kCrLf = "\r\n";
+
+const char* const kBackupKindNames[] = {"close-issue", "rollback", "schema", "send-list",
+                                        "service-list", "updated-roriravidev", "reverted-roriravidev"};
+
+void RemoveQuietly(const std::string& path)
+{
+    if (path.empty())
+        return;
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+std::int64_t FileSizeOf(const std::string& path)
+{
+    std::error_code ec;
+    const auto size = fs::file_size(path, ec);
+    return ec ? 0 : static_cast<std::int64_t>(size);
+}
+
+// Replaces the whole of `from` in `text` by `to`.
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+        text.replace(p, from.size(), to);
+    return text;
+}
+
+// "host:path" names a server; a plain path (colons and all) runs on the
+// embedded engine.
+bool IsServerName(const std::string& database)
+{
+    return TVxFBDatabase::IsRemoteName(database);
+}
+
+struct TLogin {
+    std::string User;
+    std::string Password;
+};
+
+TLogin BackupLogin()
+{
+    TLogin login;
+    const std::vector<std::string> lines =
+        dmUser ? dmUser->GetDBConnectionParams() : TPdmUser::DefaultConnectionParams();
+    for (const auto& line : lines) {
+        if (line.rfind("user_name=", 0) == 0)
+            login.User = line.substr(10);
+        else if (line.rfind("password=", 0) == 0)
+            login.Password = line.substr(9);
+    }
+    return login;
+}
+
+// The dialog's task, scale, progress and cancel handler, put back when the
+// scope ends.
+class TDialogState {
+public:
+    explicit TDialogState(IVxStatusProgress& dialog)
+        : dialog_(dialog), task_(dialog.GetTask()), max_(dialog.GetMax()), progress_(dialog.GetProgress()),
+          onCancel_(dialog.GetOnCancel())
+    {
+    }
+    ~TDialogState()
+    {
+        dialog_.SetOnCancel(onCancel_);
+        if (restoreTask) {
+            dialog_.SetTask(task_);
+            dialog_.SetMax(max_);
+            dialog_.SetProgress(progress_);
+        }
+    }
+    bool restoreTask = true;
+
+private:
+    IVxStatusProgress& dialog_;
+    std::string task_;
+    std::int64_t max_;
+    std::int64_t progress_;
+    IVxStatusProgress::TCancelHandler onCancel_;
+};
+
+}  // namespace
+
+std::string ListBackupKindName(TListBackupKind kind)
+{
+    const int index = static_cast<int>(kind);
+    if (index < 0 || index >= static_cast<int>(std::size(kBackupKindNames)))
+        return {};
+    return kBackupKindNames[index];
+}
+
+struct TPdmBackup::TGbakOutcome {
+    bool Succeeded = false;
+    bool Cancelled = false;
+    std::string LastLine;  // the last output line before the failure
+};
+
+TPdmBackup::TPdmBackup()
+{
+    dmBackup = this;
+}
+
+TPdmBackup::~TPdmBackup()
+{
+    if (dmBackup == this)
+        dmBackup = nullptr;
+}
+
+std::string TPdmBackup::StatusText(int status)
+{
+    switch (status) {
+    case bsBackupFailed: return "Backup Failed";
+    case bsBackupOK: return "Backup OK";
+    case bsBackupCancelled: return "Backup Cancelled";
+    case bsListNotOpen: return "List Not Open";
+    default: return "Unknown";
+    }
+}
+
+void TPdmBackup::LogError(const std::string& text)
+{
+    if (Logger)
+        Logger(TVxLogLevel::Error, "dmBackup: " + text);
+}
+
+void TPdmBackup::LogInfo(const std::string& text)
+{
+    if (Logger)
+        Logger(TVxLogLevel::Info, "dmBackup: " + text);
+}
+
+void TPdmBackup::LogDebug(const std::string&) {}
+
+// ---- the gbak road -------------------------------------------------------
+
+TPdmBackup::TGbakOutcome TPdmBackup::RunGbak(bool backup, const std::string& database,
+                                             const std::string& backupFile, IVxStatusProgress* dialog,
+                                             const TGbakStream& stream)
+{
+    TGbakOutcome outcome;
+    const TLogin login = BackupLogin();
+    TVxBackupJob job;
+    job.Operation = backup ? TVxBackupJob::Backup : TVxBackupJob::Restore;
+    job.Database = database;
+    job.BackupFile = backupFile;
+    job.UserName = login.User;
+    job.Password = login.Password;
+    job.PageBuffers = backup ? 0 : kRestorePageBuffers;
+    job.WriteBackup = stream.write;
+    job.ReadBackup = stream.read;
+    job.PipeFolder = GetProgramTempDir();
+
+    bool errorSeen = false;
+    std::string previous;
+    const TVxBackupLineEvent onLine = [&](const std::string& line) {
+        // "gbak: ERROR:..." and the bare "ERROR: Backup incomplete" of a
+        // backup that ends early alike.
+        if (line.find("ERROR:") != std::string::npos) {
+            if (!previous.empty())
+                LogInfo(previous);
+            LogError(line);
+            if (!errorSeen)
+                outcome.LastLine = previous;
+            errorSeen = true;
+        }
+        previous = line;
+        dialog->AddProgress(line);
+    };
+    const TVxBackupIdleEvent onIdle = [&] {
+        if (stream.idle)
+            stream.idle();
+        dialog->ProcessMessages();
+        return dialog->GetIsCancelled();
+    };
+
+    TVxBackupRunResult result;
+    if (IsServerName(database)) {
+        // A list on a server: the server's own backup tool.
+        const std::string programFolder =
+            dmProgram ? dmProgram->ProgramFolder() : TPVxProgramData().GetProgramFolder();
+        job.Tool = TVxGbakRunner::LocateTool(ToolFolder.empty() ? programFolder : ToolFolder);
+        job.WorkingDir = programFolder;
+        if (job.Tool.empty()) {
+            LogError(std::string("Unable to locate gbak to perform the list ") + (backup ? "backup." : "restore."));
+            return outcome;
+        }
+        TVxGbakRunner gbak;
+        gbak.OnLine = onLine;
+        gbak.OnIdle = onIdle;
+        result = gbak.Run(job);
+    } else {
+        // A local file: the engine in this program, which may hold the list open.
+        TVxFBServiceRunner service;
+        service.OnLine = onLine;
+        service.OnIdle = onIdle;
+        result = service.Run(job);
+    }
+    if (result.StreamError)
+        std::rethrow_exception(result.StreamError);
+    if (!result.Error.empty()) {
+        if (!previous.empty() && !errorSeen)
+            LogInfo(previous);
+        LogError(result.Error);
+        if (!errorSeen)
+            outcome.LastLine = previous;
+        dialog->AddProgress(result.Error);
+        errorSeen = true;
+    }
+
+    if (result.Cancelled) {
+        dialog->SetSecondLabelVisible(true);
+        dialog->AddProgress(backup ? "Waiting for backup to be cancelled..." : "Waiting for restore to be cancelled...");
+        dialog->ProcessMessages();
+        dialog->SetSecondLabelVisible(false);
+        outcome.Cancelled = true;
+    }
+    if (!errorSeen)
+        outcome.LastLine = previous;
+    outcome.Succeeded = result.Succeeded && !errorSeen;
+    return outcome;
+}
+
+// ---- backup ----------------------------------------------------------------
+
+int TPdmBackup::BackupList(const std::string& backupFile, const std::string& database)
+{
+    return RunBackup(backupFile, database, "Backing up " + database + " to " + backupFile);
+}
+
+int TPdmBackup::RunBackup(const std::string& backupFile, const std::string& database, const std::string& task)
+{
+    std::unique_ptr<IVxStatusProgress> dialog =
+        MakeProgressDialog ? MakeProgressDialog() : NewStatusProgress();
+    dialog->SetTask(task);
+    dialog->SetMax(2000);
+    dialog->Show();
+    const int status = BackupCompressed(backupFile, database, dialog.get());
+    if (status == bsBackupOK)
+        dialog->Hide();
+    else
+        dialog->FinishAndWait();
+    return status;
+}
+
+int TPdmBackup::BackupCompressed(const std::string& backupFile, const std::string& database,
+                                 IVxStatusProgress* dialog)
+{
+    return BackupDatabase(backupFile, database, true, dialog);
+}
+
+int TPdmBackup::BackupDatabase(const std::string& backupFile, const std::string& database, bool compress,
+                               IVxStatusProgress* dialog)
+{
+    TVxPlainProgress ownProgress;
+    if (!dialog)
+        dialog = &ownProgress;
+    dialog->SetIsCancelled(false);
+
+    // A local list backup is packed as the engine makes it; otherwise gbak
+    // writes the uncompressed backup to an intermediate file first. The
+    // result takes its final name only when whole.
+    const bool streamed = compress && !IsServerName(database);
+    const std::string uncompressed =
+        streamed ? std::string() : compress ? UniqueWorkFile(".zct") : TemporaryBeside(backupFile, ".fbk");
+    const std::string packed = compress ? TemporaryBeside(backupFile, ".zcb") : std::string();
+    int status = bsBackupFailed;
+    std::string lastLine;
+    try {
+        if (!streamed && uncompressed.empty())
+            throw EVxException("Unable to make a temporary file for the backup.");
+        std::string result = compress ? packed : uncompressed;
+        if (streamed) {
+            LogInfo("Compressing the backup for " + database);
+            status = BackupStreamed(packed, database, dialog, lastLine);
+        } else {
+            const TGbakOutcome outcome = RunGbak(true, database, uncompressed, dialog);
+            lastLine = outcome.LastLine;
+            if (outcome.Succeeded && !compress)
+                status = bsBackupOK;
+            if (outcome.Succeeded && compress) {
+                LogInfo("Compressing the backup for " + database);
+                if (CompressFiles({uncompressed}, packed, dialog))
+                    status = bsBackupOK;
+            }
+        }
+        if (status == bsBackupOK && FileSizeOf(result) < kMinBackupSize) {
+            const std::string message = compress ? "The compressed backup file is under 1KB in size."
+                                                 : "The backup file is under 1KB in size.";
+            dialog->AddProgress(message);
+            LogError(message);
+            status = bsBackupFailed;
+        }
+        if (status == bsBackupOK)
+            fs::rename(result, backupFile);
+    } catch (const std::exception& e) {
+        LogError(e.what());
+        status = bsBackupFailed;
+    }
+
+    if (status != bsBackupOK) {
+        dialog->SetSecondLabelVisible(true);
+        if (dialog->GetIsCancelled()) {
+            dialog->AddProgress("Backup cancelled.");
+            status = bsBackupCancelled;
+        } else {
+            dialog->AddProgress("Backup failed.");
+            if (!lastLine.empty())
+                LogInfo(lastLine);
+            LogError("Backup failed.");
+        }
+    }
+    RemoveQuietly(uncompressed);
+    RemoveQuietly(packed);
+    return status;
+}
+
+// The engine's backup runs into the packing as through a pipe, so packing
+// takes no time of its own; the progress is the bytes packed so far.
+int TPdmBackup::BackupStreamed(const std::string& packed, const std::string& database,
+                               IVxStatusProgress* dialog, std::string& lastLine)
+{
+    std::optional<Bzip2Writer> writer;
+    writer.emplace(packed);
+    std::atomic<std::int64_t> passed {0};
+    TGbakStream stream;
+    stream.write = [&](const char* data, std::size_t size) {
+        writer->Write(data, size);
+        passed += static_cast<std::int64_t>(size);
+    };
+    stream.idle = [&] { dialog->AddInformation(std::to_string(passed.load()) + " bytes."); };
+    const TGbakOutcome outcome = RunGbak(true, database, packed, dialog, stream);
+    lastLine = outcome.LastLine;
+    if (!outcome.Succeeded)
+        return bsBackupFailed;
+    writer->Close();
+    dialog->AddInformation("Finished compressing.");
+    return bsBackupOK;
+}
+
+// ---- restore ---------------------------------------------------------------
+
+bool TPdmBackup::RestoreList(const std::string& backupFile, const std::string& database)
+{
+    return RunRestore(backupFile, database, "Restoring " + database + " from " + backupFile);
+}
+
+bool TPdmBackup::RunRestore(const std::string& backupFile, const std::string& database, const std::string& task)
+{
+    std::unique_ptr<IVxStatusProgress> dialog =
+        MakeProgressDialog ? MakeProgressDialog() : NewStatusProgress();
+    dialog->SetTask(task);
+    dialog->SetMax(0);
+    dialog->Show();
+    std::string intermediate;
+    const bool ok = RestoreListFrom(backupFile, database, intermediate, dialog.get());
+    if (ok)
+        dialog->Hide();
+    else
+        dialog->FinishAndWait();
+    return ok;
+}
+
+bool TPdmBackup::RestoreListFrom(const std::string& backupFile, const std::string& database,
+                                 std::string& intermediate, IVxStatusProgress* dialog)
+{
+    return RestoreDatabase(backupFile, database, true, intermediate, dialog);
+}
+
+bool TPdmBackup::RestoreDatabase(const std::string& backupFile, const std::string& database, bool decompress,
+                                 std::string& intermediate, IVxStatusProgress* dialog)
+{
+    TVxPlainProgress ownProgress;
+    if (!dialog)
+        dialog = &ownProgress;
+    TDialogState remembered(*dialog);
+    remembered.restoreTask = decompress;
+    if (!decompress)
+        dialog->SetEnableCancel(false);
+    dialog->SetIsCancelled(false);
+    const std::int64_t room = dialog->GetMax() - dialog->GetProgress();
+    if (room < 2250)
+        dialog->SetMax(room + 2250);
+
+    // A local database is restored beside itself and takes its place only
+    // when the restore succeeded; a server's file is restored in place. A
+    // local list backup is unpacked straight into the engine, as a pipe; a
+    // server's gbak reads an unpacked intermediate file.
+    const bool local = !IsServerName(database);
+    const bool streamed = decompress && local;
+    intermediate = streamed ? backupFile : decompress ? UniqueWorkFile(".zct") : backupFile;
+    const bool consumes = !streamed;  // the intermediate file is removed at the end
+    const std::string restored = local ? TemporaryBeside(database, ".fdb") : database;
+
+    bool ok = false;
+    std::string lastLine;
+    try {
+        if (intermediate.empty())
+            throw EVxException("Unable to make a temporary file for the restore.");
+        if (streamed) {
+            ok = RestoreStreamed(backupFile, restored, dialog, lastLine);
+        } else if (!decompress || DecompressFile(backupFile, intermediate, dialog)) {
+            const TGbakOutcome outcome = RunGbak(false, restored, intermediate, dialog);
+            lastLine = outcome.LastLine;
+            ok = outcome.Succeeded;
+        }
+        if (ok && local)
+            fs::rename(restored, database);
+    } catch (...) {
+        if (consumes)
+            RemoveQuietly(intermediate);
+        if (local)
+            RemoveQuietly(restored);
+        dialog->SetEnableCancel(true);
+        throw;
+    }
+
+    if (!ok) {
+        dialog->SetSecondLabelVisible(true);
+        if (dialog->GetIsCancelled()) {
+            dialog->AddProgress("Restore cancelled.");
+            LogError("Restore cancelled.");
+        } else {
+            dialog->AddProgress("Restore failed.");
+            if (!lastLine.empty())
+                LogInfo(lastLine);
+            LogError("Restore failed.");
+        }
+    }
+    if (consumes)
+        RemoveQuietly(intermediate);
+    if (local && !ok)
+        RemoveQuietly(restored);
+    dialog->SetEnableCancel(true);
+    return ok;
+}
+
+// The list backup is unpacked ahead of the engine on a worker thread and
+// handed to it as its input, as through a pipe. A damaged archive raises
+// EBzip2Damaged after the engine has stopped.
+bool TPdmBackup::RestoreStreamed(const std::string& backupFile, const std::string& database,
+                                 IVxStatusProgress* dialog, std::string& lastLine)
+{
+    dialog->SetTask(ReplaceAll(ReplaceAll(dialog->GetTask(), "Restoring ", "Decompressing "), "Unpacking ",
+                               "Decompressing "));
+    const std::int64_t packedSize = FileSizeOf(backupFile);
+    dialog->SetMax(packedSize * 10);
+    std::optional<Bzip2Reader> reader;
+    try {
+        reader.emplace(backupFile);
+    } catch (const std::exception&) {
+        LogError("Error during decompression.");
+        throw;
+    }
+    std::atomic<std::int64_t> passed {0};
+    TGbakStream stream;
+    stream.read = [&](char* data, std::size_t size) {
+        const std::size_t got = reader->Read(data, size);
+        passed += static_cast<std::int64_t>(got);
+        return got;
+    };
+    stream.idle = [&] { dialog->SetProgress(std::min(passed.load(), dialog->GetMax())); };
+    TGbakOutcome outcome;
+    try {
+        outcome = RunGbak(false, database, backupFile, dialog, stream);
+    } catch (const EBzip2Error&) {
+        LogError("Error during decompression.");
+        throw;
+    }
+    lastLine = outcome.LastLine;
+    if (outcome.Succeeded)
+        dialog->AddInformation("Finished decompressing.");
+    return outcome.Succeeded;
+}
+
+// ---- compaction --------------------------------------------------------------
+
+bool TPdmBackup::CompactDatabase(const std::string& database, IVxStatusProgress* dialog)
+{
+    TVxPlainProgress ownProgress;
+    if (!dialog)
+        dialog = &ownProgress;
+    if (IsServerName(database)) {
+        // Only a file this program can replace whole may be compacted.
+        LogError("Unable to compact " + database + ": a list on a server is compacted on that server.");
+        return false;
+    }
+    dialog->SetMax(7500);
+    const std::string zut = UniqueWorkFile(".zut");
+    if (zut.empty())
+        return false;
+    if (BackupDatabase(zut, database, false, dialog) != bsBackupOK) {
+        RemoveQuietly(zut);
+        return false;
+    }
+    std::string intermediate;
+    bool ok = false;
+    try {
+        ok = RestoreDatabase(zut, database, false, intermediate, dialog);
+    } catch (const std::exception& e) {
+        LogError(e.what());
+    }
+    RemoveQuietly(zut);
+    return ok && intermediate == zut;
+}
+
+// ---- packing -----------------------------------------------------------------
+
+void TPdmBackup::StreamProgress(std::int64_t position)
+{
+    processed_ = position;
+    if (!dialog_)
+        return;
+    dialog_->SetProgress(std::min(processed_, dialog_->GetMax()));
+    dialog_->AddInformation(std::to_string(processed_) + " bytes.");
+    dialog_->ProcessMessages();
+}
+
+bool TPdmBackup::CompressFile(const std::string& source, const std::string& archive, IVxStatusProgress* dialog)
+{
+    return CompressFiles({source}, archive, dialog);
+}
+
+bool TPdmBackup::CompressFiles(const std::vector<std::string>& files, const std::string& archive,
+                               IVxStatusProgress* dialog)
+{
+    TVxPlainProgress ownProgress;
+    if (!dialog)
+        dialog = &ownProgress;
+    TDialogState remembered(*dialog);
+    std::string task = ReplaceAll(ReplaceAll(dialog->GetTask(), "Backing up ", "Compressing "), "Packing ", "Compressing ");
+    dialog->SetTask(task);
+    std::int64_t total = 0;
+    for (const auto& f : files)
+        total += FileSizeOf(f);
+    dialog->SetMax(total);
+
+    const std::string part = TemporaryBeside(archive, ".part");
+    bool cancelled = false;
+    std::optional<Bzip2Writer> stream;  // outlives the cancel handler bound to it
+    try {
+        Bzip2Writer& writer = stream.emplace(part);
+        dialog_ = dialog;
+        processed_ = 0;
+        writer.OnProgress = [this](std::int64_t position) { StreamProgress(position); };
+        dialog->SetOnCancel([&writer] { writer.Cancel(); });
+        const bool framed = files.size() > 1;
+        std::vector<char> chunk(kChunkSize);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            try {
+                if (framed)
+                    writer.Write((i > 0 ? std::string("<<<<<<<<") + kCrLf : std::string()) + "File: " + files[i] +
+                                 kCrLf + ">>>>>>>>" + kCrLf);
+                std::ifstream in(files[i], std::ios::binary);
+                if (!in)
+                    throw EVxException("Unable to open " + files[i]);
+                while (in) {
+                    in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+                    if (in.gcount() > 0)
+                        writer.Write(chunk.data(), static_cast<std::size_t>(in.gcount()));
+                }
+                if (in.bad())
+                    throw EVxException("Unable to read " + files[i]);
+                if (framed)
+                    writer.Write(std::string("<<<<<<<<") + kCrLf);
+            } catch (const std::exception&) {
+                if (!writer.Cancelled() && !dialog->GetIsCancelled())
+                    throw;
+                LogError("Compression cancelled.");
+            }
+        }
+        cancelled = writer.Cancelled() || dialog->GetIsCancelled();
+        if (!cancelled)
+            writer.Close();
+    } catch (const std::exception&) {
+        dialog_ = nullptr;
+        LogError("Error during compression.");
+        RemoveQuietly(part);
+        throw;
+    }
+    dialog_ = nullptr;
+    if (cancelled) {
+        dialog->AddInformation("Compression cancelled.");
+        RemoveQuietly(part);
+        return false;
+    }
+    dialog->AddInformation("Finished compressing.");
+    try {
+        fs::rename(part, archive);
+    } catch (...) {
+        LogError("Error during compression.");
+        RemoveQuietly(part);
+        throw;
+    }
+    return true;
+}
+
+bool TPdmBackup::DecompressFile(const std::string& archive, const std::string& target, IVxStatusProgress* dialog)
+{
+    TVxPlainProgress ownProgress;
+    if (!dialog)
+        dialog = &ownProgress;
+    TDialogState remembered(*dialog);
+    dialog->SetTask(ReplaceAll(ReplaceAll(dialog->GetTask(), "Restoring ", "Decompressing "), "Unpacking ",
+                               "Decompressing "));
+    dialog->SetMax(FileSizeOf(archive) * 10);
+
+    bool cancelled = false;
+    std::optional<Bzip2Reader> stream;  // outlives the cancel handler bound to it
+    try {
+        Bzip2Reader& reader = stream.emplace(archive);
+        std::ofstream out(target, std::ios::binary | std::ios::trunc);
+        if (!out)
+            throw EVxException("Unable to create " + target);
+        dialog_ = dialog;
+        processed_ = 0;
+        reader.OnProgress = [this](std::int64_t position) { StreamProgress(position); };
+        dialog->SetOnCancel([&reader] { reader.Cancel(); });
+        std::vector<char> chunk(kChunkSize);
+        while (!reader.Cancelled() && !dialog->GetIsCancelled()) {
+            std::size_t got = 0;
+            try {
+                got = reader.Read(chunk.data(), chunk.size());
+            } catch (const EBzip2Cancelled&) {
+                break;
+            }
+            if (got == 0)
+                break;
+            out.write(chunk.data(), static_cast<std::streamsize>(got));
+            if (!out)
+                throw EVxException("Unable to write " + target);
+        }
+        cancelled = reader.Cancelled() || dialog->GetIsCancelled();
+        out.close();
+        if (!cancelled && !out)
+            throw EVxException("Unable to write " + target);
+    } catch (const std::exception&) {
+        dialog_ = nullptr;
+        LogError("Error during decompression.");
+        RemoveQuietly(target);
+        throw;
+    }
+    dialog_ = nullptr;
+    if (cancelled) {
+        dialog->AddInformation("Decompression cancelled.");
+        LogError("Decompression cancelled.");
+        RemoveQuietly(target);
+        return false;
+    }
+    dialog->AddInformation("Finished decompressing.");
+    return true;
+}
+
+// ---- housekeeping ------------------------------------------------------------
+
+void TPdmBackup::PruneBackups()
+{
+    const std::string folder = GetProgramTempDir();
+    if (!folder.empty())
+        PruneBackupsIn(folder);
+}
+
+void TPdmBackup::PruneBackupsIn(const std::string& folder)
+{
+    RemoveLeftovers(folder);
+    const auto limit = fs::file_time_type::clock::now() - std::chrono::hours(24 * kPruneDays);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code entryError;
+        if (!it->is_regular_file(entryError) || it->is_symlink(entryError))
+            continue;
+        std::string extension = it->path().extension().string();
+        std::transform(extension.begin(), extension.end(), extension.begin(), ::tolower);
+        if (extension != ".zcb")
+            continue;
+        const auto written = it->last_write_time(entryError);
+        if (!entryError && written < limit)
+            fs::remove(it->path(), entryError);
+    }
+}

@@ -1,0 +1,149 @@
+// TPdmBackup: makes and restores Firebird database backups and packs them
+// into the program's backup files. A list backup (*.zcb, also the templates
+// listmeta.zcb and sysmeta.zcb) is one bzip2 stream (100 000-byte blocks)
+// holding exactly one gbak backup file; CompressFiles with several files
+// writes the multi-file archive of the log-file archives:
+//
+//   File: <name>\r\n >>>>>>>>\r\n <bytes> <<<<<<<<\r\n <<<<<<<<\r\n File: ...
+//
+// Two roads lead to the database: a local file is backed up and restored by
+// the services manager of the engine inside this program (so an open list
+// can be backed up), a list on a server ("host:path") by gbak against that
+// server, started from an argument vector with the login in its
+// environment. On the local road a list backup is packed while the engine
+// makes it and unpacked while the engine restores it, as the two ends of a
+// pipe; the server road goes through an intermediate ".zct" file. A run
+// fails on gbak's exit status, the service's final status, or any output
+// line that reports an error. Every operation reports into a progress
+// dialog (IVxStatusProgress) and can be cancelled from it.
+//
+// No operation leaves a half-made result under its final name: backups are
+// packed into a temporary name beside the target and renamed when whole; a
+// local restore is made into a temporary database beside the target and
+// renamed over it only when it succeeded, so a failed or cancelled restore
+// (or compaction) leaves the existing database as it was. Intermediate
+// ".zct"/".zut" files never stay behind.
+//
+// Used by TPdmList (automatic backups, restores, new lists), TPdmSystem
+// (SYSTEM.FDB from sysmeta.zcb) and the main window's backup, restore,
+// compact and log-file commands. Main thread only.
+#pragma once
+
+#include "session/seams/VxLogSink.h"
+#include "session/seams/VxStatusProgress.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Results of the backup operations.
+enum TBackupStatus : int { bsBackupFailed = 0, bsBackupOK = 1, bsBackupCancelled = 2, bsListNotOpen = 3 };
+
+// Kinds of automatic list backups; their names are the file-name words.
+enum TListBackupKind : int {
+    lbkCloseIssue = 0,
+    lbkRollback = 1,
+    lbkSchema = 2,
+    lbkSendList = 3,
+    lbkServiceList = 4,
+    lbkUpdatedRoriravidev = 5,
+    lbkRevertedRoriravidev = 6,
+};
+// "close-issue", "rollback", "schema", "send-list", "service-list",
+// "updated-roriravidev", "reverted-roriravidev".
+std::string ListBackupKindName(TListBackupKind kind);
+
+class TPdmBackup {
+public:
+    TPdmBackup();
+    ~TPdmBackup();
+    TPdmBackup(const TPdmBackup&) = delete;
+    TPdmBackup& operator=(const TPdmBackup&) = delete;
+
+    // ---- collaborators (set by the start-up) ----
+
+    // The program's log; "dmBackup: " is put before every line.
+    TVxLogSink Logger;
+    // Makes the progress dialog of RunBackup/RunRestore; unset:
+    // NewStatusProgress() (the program's progress window when it has one).
+    std::function<std::unique_ptr<IVxStatusProgress>()> MakeProgressDialog;
+
+    // ---- backup ----
+
+    // Task "Backing up <database> to <backupFile>", then RunBackup.
+    int BackupList(const std::string& backupFile, const std::string& database);
+    // Own progress dialog (maximum 2000): hidden on success, otherwise
+    // left to finish and wait for the user.
+    int RunBackup(const std::string& backupFile, const std::string& database, const std::string& task);
+    int BackupCompressed(const std::string& backupFile, const std::string& database, IVxStatusProgress* dialog);
+    // The backup engine; returns a TBackupStatus.
+    int BackupDatabase(const std::string& backupFile, const std::string& database, bool compress,
+                       IVxStatusProgress* dialog);
+
+    // ---- restore ----
+
+    // Task "Restoring <database> from <backupFile>", then RunRestore.
+    bool RestoreList(const std::string& backupFile, const std::string& database);
+    bool RunRestore(const std::string& backupFile, const std::string& database, const std::string& task);
+    bool RestoreListFrom(const std::string& backupFile, const std::string& database, std::string& intermediate,
+                         IVxStatusProgress* dialog);
+    // The restore engine. `intermediate` is the uncompressed backup restored
+    // (a new ".zct" when decompressing, else `backupFile`, which the restore
+    // consumes). A damaged archive raises EBzip2Damaged (logged first) and
+    // leaves `database` untouched.
+    bool RestoreDatabase(const std::string& backupFile, const std::string& database, bool decompress,
+                         std::string& intermediate, IVxStatusProgress* dialog);
+
+    // ---- compaction, packing, housekeeping ----
+
+    // Rebuilds a closed local database through a backup and a restore; the
+    // database is replaced only when the restore succeeded.
+    bool CompactDatabase(const std::string& database, IVxStatusProgress* dialog);
+    bool CompressFile(const std::string& source, const std::string& archive, IVxStatusProgress* dialog);
+    // False when cancelled; failures other than cancel raise after logging.
+    bool CompressFiles(const std::vector<std::string>& files, const std::string& archive,
+                       IVxStatusProgress* dialog);
+    bool DecompressFile(const std::string& archive, const std::string& target, IVxStatusProgress* dialog);
+    // PruneBackupsIn on the program's temporary folder.
+    void PruneBackups();
+    // Deletes every plain "*.zcb" file of `folder` older than 90 days, and
+    // the temporary files that killed runs left there (RemoveLeftovers).
+    void PruneBackupsIn(const std::string& folder);
+
+    // "Backup Failed", "Backup OK", "Backup Cancelled", "List Not Open",
+    // anything else "Unknown".
+    static std::string StatusText(int status);
+
+    void LogError(const std::string& text);
+    void LogInfo(const std::string& text);
+    void LogDebug(const std::string& text);
+
+    // Where gbak is looked for, for lists on a server ("<folder>/devdll/gbak"
+    // first, then PATH); the program folder unless set.
+    std::string ToolFolder;
+
+private:
+    struct TGbakOutcome;
+    // A local backup or restore streamed through the packing (both ends
+    // of the pipe run at once); idle shows the packing's progress.
+    struct TGbakStream {
+        std::function<void(const char*, std::size_t)> write;
+        std::function<std::size_t(char*, std::size_t)> read;
+        std::function<void()> idle;
+    };
+    TGbakOutcome RunGbak(bool backup, const std::string& database, const std::string& backupFile,
+                         IVxStatusProgress* dialog, const TGbakStream& stream = {});
+    int BackupStreamed(const std::string& backupFile, const std::string& database, IVxStatusProgress* dialog,
+                       std::string& lastLine);
+    bool RestoreStreamed(const std::string& backupFile, const std::string& database, IVxStatusProgress* dialog,
+                         std::string& lastLine);
+    void StreamProgress(std::int64_t position);
+
+    IVxStatusProgress* dialog_ = nullptr;  // for the duration of one (de)compression
+    std::int64_t processed_ = 0;
+};
+
+// The process-wide module, published by its creation.
+extern TPdmBackup* dmBackup;

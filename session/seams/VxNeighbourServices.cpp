@@ -1,0 +1,8 @@
+// The process-wide registry of the neighbouring subsystems' services.
+#include "session/seams/VxNeighbourServices.h"
+
+TNeighbourServices& NeighbourServices()
+{
+    static TNeighbourServices services;
+    return services;
+}

@@ -1,0 +1,159 @@
+// Backing up, restoring and compacting real list databases with gbak:
+// round trips, cancelling, damaged and unusable backups, missing tool.
+#include "session/backup/Bzip2File.h"
+#include "session/backup/TPdmBackup.h"
+
+#include "session/tests/SessionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace sessiontest;
+
+namespace {
+
+class BackupDatabaseTest : public ::testing::Test {
+protected:
+    TempHome home;
+    TPdmBackup backup;
+    std::vector<std::string> log;
+    std::string list;
+
+    void SetUp() override
+    {
+        backup.Logger = [this](TVxLogLevel, const std::string& text) { log.push_back(text); };
+        list = home / "lists/Weekly.zcl";
+        std::filesystem::create_directories(home / "lists");
+        ASSERT_TRUE(backup.RestoreList(ProgramFile("listmeta.zcb"), list));
+        AddSubscribers(list, {"Adams", "Baker", "Clark"});
+    }
+
+    bool Logged(const std::string& text) const { return std::find(log.begin(), log.end(), text) != log.end(); }
+    std::string TempFolder() const { return home / "tmp/VextorialRoriravidev"; }
+    // The temporary folder holds nothing once an operation has ended.
+    bool TempFolderClean() const { return !Exists(TempFolder()) || Listing(TempFolder()).empty(); }
+};
+
+}  // namespace
+
+TEST_F(BackupDatabaseTest, BackupAndRestoreUnderAnotherNameKeepRows)
+{
+    const std::string zcb = home / "backups/Weekly.zcb";
+    std::filesystem::create_directories(home / "backups");
+    ASSERT_EQ(backup.BackupList(zcb, list), bsBackupOK);
+    EXPECT_EQ(Listing(home / "backups"), "Weekly.zcb\n");
+    EXPECT_TRUE(TempFolderClean());
+
+    // Unpacked by the bzip2 tool it is a gbak backup with nothing around it.
+    const std::string fbk = home / "plain.fbk";
+    ASSERT_EQ(std::system(("bzip2 -dc '" + zcb + "' > '" + fbk + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("gbak -rep '" + fbk + "' '" + (home / "bygbak.fdb") + "' > /dev/null 2>&1").c_str()), 0);
+    EXPECT_EQ(SubscriberNames(home / "bygbak.fdb"), (std::vector<std::string> {"Adams", "Baker", "Clark"}));
+
+    const std::string other = home / "lists/Other.zcl";
+    TVxPlainProgress dialog;
+    std::string via;
+    ASSERT_TRUE(backup.RestoreListFrom(zcb, other, via, &dialog));
+    EXPECT_EQ(SubscriberNames(other), (std::vector<std::string> {"Adams", "Baker", "Clark"}));
+    EXPECT_EQ(via, zcb);  // unpacked straight into the engine, no intermediate file
+    EXPECT_EQ(Listing(home / "lists"), "Other.zcl\nWeekly.zcl\n");
+    EXPECT_TRUE(TempFolderClean());
+}
+
+TEST_F(BackupDatabaseTest, CancelledBackupLeavesNoBackupFile)
+{
+    const std::string zcb = home / "Weekly.zcb";
+    for (int cancelAt : {1, 40}) {  // during gbak, and while packing
+        SCOPED_TRACE(cancelAt);
+        TVxPlainProgress dialog;
+        int calls = 0;
+        dialog.OnProcessMessages = [&](TVxPlainProgress& d) {
+            if (++calls == cancelAt)
+                d.Cancel();
+        };
+        EXPECT_EQ(backup.BackupDatabase(zcb, list, true, &dialog), bsBackupCancelled);
+        EXPECT_FALSE(Exists(zcb));
+        EXPECT_EQ(dialog.Lines().back(), "Backup cancelled.");
+        EXPECT_TRUE(TempFolderClean());
+    }
+    EXPECT_EQ(Listing(home.path()), "config\ndata\nlists\nmachine\ntmp\n");
+}
+
+TEST_F(BackupDatabaseTest, DamagedBackupIsRefusedAndTheListStaysUntouched)
+{
+    ASSERT_EQ(backup.BackupList(home / "good.zcb", list), bsBackupOK);
+    std::string bytes = ReadFile(home / "good.zcb");
+    const std::string damaged = home.Write("damaged.zcb", bytes.substr(0, bytes.size() - 100));
+    const std::string before = ReadFile(list);
+
+    std::string via;
+    EXPECT_THROW(backup.RestoreListFrom(damaged, list, via, nullptr), EBzip2Damaged);
+    EXPECT_EQ(ReadFile(list), before);
+    EXPECT_EQ(SubscriberNames(list).size(), 3u);
+    EXPECT_EQ(Listing(home / "lists"), "Weekly.zcl\n");
+    EXPECT_TRUE(TempFolderClean());
+}
+
+TEST_F(BackupDatabaseTest, BackupThatGbakCannotReadFailsAndKeepsTheList)
+{
+    // A whole bzip2 stream that holds no Firebird backup.
+    ASSERT_TRUE(backup.CompressFile(home.Write("notes.txt", std::string(5000, 'x')), home / "notes.zcb", nullptr));
+    const std::string before = ReadFile(list);
+    TVxPlainProgress dialog;
+    std::string via;
+    EXPECT_FALSE(backup.RestoreListFrom(home / "notes.zcb", list, via, &dialog));
+    EXPECT_TRUE(Logged("dmBackup: Restore failed."));
+    EXPECT_EQ(ReadFile(list), before);
+    EXPECT_EQ(Listing(home / "lists"), "Weekly.zcl\n");
+    EXPECT_TRUE(TempFolderClean());
+}
+
+TEST_F(BackupDatabaseTest, BackupOfAMissingDatabaseFails)
+{
+    TVxPlainProgress dialog;
+    EXPECT_EQ(backup.BackupDatabase(home / "x.zcb", home / "lists/None.zcl", true, &dialog), bsBackupFailed);
+    EXPECT_EQ(dialog.Lines().back(), "Backup failed.");
+    EXPECT_TRUE(Logged("dmBackup: Backup failed."));
+    EXPECT_FALSE(Exists(home / "x.zcb"));
+    EXPECT_TRUE(TempFolderClean());
+}
+
+TEST_F(BackupDatabaseTest, MissingServerToolIsReported)
+{
+    // A list on a server goes through gbak, looked for beside the program and along PATH.
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", (home / "nothing").c_str(), 1);
+    backup.ToolFolder = home / "nothing";
+    const int status = backup.BackupDatabase(home / "x.zcb", "localhost:" + list, true, nullptr);
+    std::string via;
+    const bool restored = backup.RestoreDatabase(home.Write("x.fbk", "x"), "localhost:" + (home / "y.zcl"), false,
+                                                 via, nullptr);
+    ::setenv("PATH", path.c_str(), 1);
+
+    EXPECT_EQ(status, bsBackupFailed);
+    EXPECT_FALSE(restored);
+    EXPECT_TRUE(Logged("dmBackup: Unable to locate gbak to perform the list backup."));
+    EXPECT_TRUE(Logged("dmBackup: Unable to locate gbak to perform the list restore."));
+}
+
+TEST_F(BackupDatabaseTest, CompactionKeepsRowsAndLeavesNothingBehind)
+{
+    TVxPlainProgress dialog;
+    ASSERT_TRUE(backup.CompactDatabase(list, &dialog));
+    EXPECT_EQ(SubscriberNames(list), (std::vector<std::string> {"Adams", "Baker", "Clark"}));
+    EXPECT_EQ(Listing(home / "lists"), "Weekly.zcl\n");
+    EXPECT_TRUE(TempFolderClean());
+    EXPECT_FALSE(backup.CompactDatabase("server:/lists/Weekly.zcl", &dialog));
+}
+
+TEST_F(BackupDatabaseTest, FailedCompactionLeavesTheDatabaseAsItWas)
+{
+    // A database gbak cannot back up is never replaced.
+    const std::string notDatabase = home.Write("lists/Broken.zcl", std::string(4096, 'z'));
+    EXPECT_FALSE(backup.CompactDatabase(notDatabase, nullptr));
+    EXPECT_EQ(ReadFile(notDatabase), std::string(4096, 'z'));
+    EXPECT_EQ(Listing(home / "lists"), "Broken.zcl\nWeekly.zcl\n");
+    EXPECT_TRUE(TempFolderClean());
+}

@@ -1,0 +1,206 @@
+// Packing and unpacking of list backups and multi-file archives, damaged
+// archives, cancelling, status texts, backup kinds and the 90-day clean-up.
+#include "session/backup/Bzip2File.h"
+#include "session/backup/TPdmBackup.h"
+
+#include "session/tests/SessionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+using namespace sessiontest;
+
+namespace {
+
+std::string RandomBytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (auto& c : bytes)
+        c = static_cast<char>(random() % 7);  // compressible, not trivial
+    return bytes;
+}
+
+class PackingTest : public ::testing::Test {
+protected:
+    TempHome home;
+    TPdmBackup backup;
+    std::vector<std::string> log;
+
+    void SetUp() override
+    {
+        backup.Logger = [this](TVxLogLevel, const std::string& text) { log.push_back(text); };
+    }
+};
+
+}  // namespace
+
+TEST_F(PackingTest, SingleFileArchiveIsTheFileAloneInOneBzip2Stream)
+{
+    const std::string bytes = RandomBytes(300000, 1);
+    const std::string source = home.Write("list.fbk", bytes);
+    TVxPlainProgress dialog;
+    dialog.SetTask("Backing up list");
+
+    ASSERT_TRUE(backup.CompressFile(source, home / "list.zcb", &dialog));
+
+    // Any bzip2 tool reads it back byte for byte, with no header lines.
+    EXPECT_EQ(Capture("bzip2 -dc '" + (home / "list.zcb") + "'"), bytes);
+    // 100k blocks: the stream header says "BZh1".
+    EXPECT_EQ(ReadFile(home / "list.zcb").substr(0, 4), "BZh1");
+    // The dialog got its task back, and the run reported its bytes.
+    EXPECT_EQ(dialog.GetTask(), "Backing up list");
+    EXPECT_EQ(Listing(home.path()), "config\ndata\nlist.fbk\nlist.zcb\nmachine\ntmp\n");
+}
+
+TEST_F(PackingTest, SeveralFilesAreFramedByTheHeaderLines)
+{
+    const std::string a = home.Write("A.log", "alpha");
+    const std::string b = home.Write("B.log", "");
+    const std::string c = home.Write("C.log", "gamma\r\n");
+    ASSERT_TRUE(backup.CompressFiles({a, b, c}, home / "logs.txt.bz2", nullptr));
+
+    const std::string expected = "File: " + a + "\r\n>>>>>>>>\r\nalpha<<<<<<<<\r\n"
+                                 "<<<<<<<<\r\nFile: " + b + "\r\n>>>>>>>>\r\n<<<<<<<<\r\n"
+                                 "<<<<<<<<\r\nFile: " + c + "\r\n>>>>>>>>\r\ngamma\r\n<<<<<<<<\r\n";
+    EXPECT_EQ(Capture("bzip2 -dc '" + (home / "logs.txt.bz2") + "'"), expected);
+}
+
+TEST_F(PackingTest, DecompressRestoresTheBytesAndScalesTheDialog)
+{
+    const std::string bytes = RandomBytes(200000, 2);
+    ASSERT_TRUE(backup.CompressFile(home.Write("x.fbk", bytes), home / "x.zcb", nullptr));
+    TVxPlainProgress dialog;
+    dialog.SetTask("Restoring x");
+    dialog.SetMax(5);
+
+    ASSERT_TRUE(backup.DecompressFile(home / "x.zcb", home / "x.out", &dialog));
+    EXPECT_EQ(ReadFile(home / "x.out"), bytes);
+    EXPECT_EQ(dialog.GetTask(), "Restoring x");
+    EXPECT_EQ(dialog.GetMax(), 5);
+}
+
+TEST_F(PackingTest, DamagedArchivesAreRefusedAndLeaveNoTarget)
+{
+    const std::string bytes = RandomBytes(250000, 3);
+    ASSERT_TRUE(backup.CompressFile(home.Write("good.fbk", bytes), home / "good.zcb", nullptr));
+    const std::string good = ReadFile(home / "good.zcb");
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 0x55;
+
+    const struct {
+        const char* name;
+        std::string content;
+    } cases[] = {
+        {"empty", ""},
+        {"not bzip2", "This is a plain text file, not a backup."},
+        {"cut short", good.substr(0, good.size() / 2)},
+        {"corrupt block", flipped},
+        {"trailing data", good + "junk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string archive = home.Write("bad.zcb", c.content);
+        EXPECT_THROW(backup.DecompressFile(archive, home / "bad.out", nullptr), EBzip2Damaged);
+        EXPECT_FALSE(Exists(home / "bad.out"));
+    }
+    EXPECT_EQ(log.back(), "dmBackup: Error during decompression.");
+}
+
+TEST_F(PackingTest, CancelledCompressionLeavesNoArchive)
+{
+    const std::string source = home.Write("big.fbk", RandomBytes(2000000, 4));
+    // A previous archive under the final name stays as it was.
+    home.Write("big.zcb", "previous backup");
+    TVxPlainProgress dialog;
+    int calls = 0;
+    dialog.OnProcessMessages = [&](TVxPlainProgress& d) {
+        if (++calls == 3)
+            d.Cancel();
+    };
+    EXPECT_FALSE(backup.CompressFile(source, home / "big.zcb", &dialog));
+    EXPECT_EQ(ReadFile(home / "big.zcb"), "previous backup");
+    EXPECT_EQ(log.back(), "dmBackup: Compression cancelled.");
+    EXPECT_EQ(Listing(home.path()), "big.fbk\nbig.zcb\nconfig\ndata\nmachine\ntmp\n");
+}
+
+TEST_F(PackingTest, CancelledDecompressionDeletesThePartlyWrittenTarget)
+{
+    ASSERT_TRUE(backup.CompressFile(home.Write("big.fbk", RandomBytes(2000000, 5)), home / "big.zcb", nullptr));
+    TVxPlainProgress dialog;
+    int calls = 0;
+    dialog.OnProcessMessages = [&](TVxPlainProgress& d) {
+        if (++calls == 3)
+            d.Cancel();
+    };
+    bool result = true;
+    EXPECT_NO_THROW(result = backup.DecompressFile(home / "big.zcb", home / "big.out", &dialog));
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(Exists(home / "big.out"));
+    EXPECT_EQ(log.back(), "dmBackup: Decompression cancelled.");
+}
+
+TEST(BackupTypes, StatusTextsAndKindNames)
+{
+    const std::pair<int, const char*> statuses[] = {
+        {0, "Backup Failed"}, {1, "Backup OK"}, {2, "Backup Cancelled"}, {3, "List Not Open"},
+        {4, "Unknown"},       {-1, "Unknown"},
+    };
+    for (const auto& [status, text] : statuses)
+        EXPECT_EQ(TPdmBackup::StatusText(status), text) << status;
+
+    const char* kinds[] = {"close-issue", "rollback", "schema", "send-list",
+                           "service-list", "updated-roriravidev", "reverted-roriravidev"};
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(ListBackupKindName(static_cast<TListBackupKind>(k)), kinds[k]);
+}
+
+TEST_F(PackingTest, PruneDeletesOnlyListBackupsOlderThan90Days)
+{
+    const auto now = fs::file_time_type::clock::now();
+    const auto age = [&](const std::string& path, int days) {
+        fs::last_write_time(path, now - std::chrono::hours(24 * days));
+    };
+    const std::string folder = home / "tmp";
+    age(home.Write("tmp/old.zcb", "x"), 91);
+    age(home.Write("tmp/recent.zcb", "x"), 89);
+    age(home.Write("tmp/OLDER.ZCB", "x"), 200);
+    age(home.Write("tmp/old.zcr", "x"), 200);
+    age(home.Write("tmp/old.zcl", "x"), 200);
+    fs::create_directory(folder + "/sub.zcb");
+    age(home.Write("tmp/sub.zcb/inner.zcb", "x"), 200);
+    age(folder + "/sub.zcb", 200);
+
+    backup.PruneBackupsIn(folder);
+    EXPECT_EQ(Listing(folder), "old.zcl\nold.zcr\nrecent.zcb\nsub.zcb\n");
+    EXPECT_TRUE(Exists(folder + "/sub.zcb/inner.zcb"));
+}
+
+TEST_F(PackingTest, PruneRemovesTheTemporaryFilesOfEndedRunsOnly)
+{
+    // A process that has ended, and this one, which runs.
+    const pid_t gone = ::fork();
+    if (gone == 0) ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const std::string dead = std::to_string(gone);
+    const std::string alive = std::to_string(::getpid());
+    const std::string folder = home / "tmp";
+    for (const std::string& name :
+         {"~" + dead + "-0123456789abcdef.zct", "~" + dead + "-0123456789abcdef.zcl",
+          ".News.zcb.~" + dead + "-0123456789abcdef.part", ".Issue 3_ March.zcl.~" + dead + "-0123456789abcdef.fdb",
+          "~" + alive + "-0123456789abcdef.zct", ".News.zcb.~" + alive + "-0123456789abcdef.part", std::string("~notes.zct"),
+          std::string("News.zcl")})
+        home.Write("tmp/" + name, "x");
+    fs::create_directory(folder + "/.~" + dead + "-pipe-Ab12Cd");
+    home.Write("tmp/.~" + dead + "-pipe-Ab12Cd/backup.fbk", "x");
+
+    backup.PruneBackupsIn(folder);
+    EXPECT_EQ(Listing(folder), ".News.zcb.~" + alive + "-0123456789abcdef.part\nNews.zcl\n~" + alive +
+                                   "-0123456789abcdef.zct\n~notes.zct\n");
+}

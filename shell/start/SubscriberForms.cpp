@@ -1,0 +1,131 @@
+// Registration of the subscribers' forms (see SubscriberForms.h).
+#include "shell/start/SubscriberForms.h"
+
+#include "closeissue/TCloseRunSteps.h"
+#include "closeissue/TPdgCloseIssue.h"
+#include "closeissue/TRunKeyWriter.h"
+#include "foundation/system/TvxLogger.h"
+#include "online/http/TVxHttpThread.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/MessageBox.h"
+#include "session/list/TPdmList.h"
+#include "session/seams/VxNeighbourServices.h"
+#include "shell/start/ShellForms.h"
+#include "shell/start/VxStartupOrder.h"
+#include "shell/window/TPfmMain.h"
+#include "subscribers/address/TPdgConfigAddress.h"
+#include "subscribers/address/TPdgMailingInfo.h"
+#include "subscribers/address/VxCassLookup.h"
+#include "subscribers/finder/TPdgAddressFinder.h"
+#include "subscribers/finder/TPdmFindAddress.h"
+#include "subscribers/finder/TVxSubscriberService.h"
+#include "subscribers/income/TVxIncomeService.h"
+#include "subscribers/income/VxEarnedIncomeRun.h"
+#include "subscribers/income/VxEarnedIncomeSetUp.h"
+#include "subscribers/payments/TPdgExtendRequester.h"
+#include "subscribers/record/TPdgEditAddress.h"
+#include "subscribers/record/TPdmEditAddress.h"
+
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+TVxSubscriberService* SubscriberService = nullptr;
+
+// One HTTP thread per lookup; freed once its end has been reported.
+void FetchWithHttpThread(const std::string& url, const std::string& caFile, TPVxStatusDialog* dialog,
+                         std::function<void(const TCassTransfer&)> done)
+{
+    auto* thread = new TVxHttpThread;
+    thread->TaskDescription = "CASS lookup";
+    thread->URL = url;
+    thread->CAFile = caFile;
+    thread->Option = true;
+    thread->Dialog = dialog;
+    thread->OnTerminate = [done](TVxHttpThread& sender) {
+        done({sender.Cancelled, sender.Failed, sender.StatusCode, sender.PeerUnverified, sender.ErrorText,
+              sender.ResponseText});
+        QTimer::singleShot(0, [&sender] { delete &sender; });
+    };
+    thread->Resume();
+}
+
+// The close of issue's earned income steps: the set-up of a list without
+// income rows and the month's run, both in the close's list transaction.
+void FillIncomeCloseSteps()
+{
+    TCloseRunSteps& steps = CloseRunSteps();
+    steps.SetUpEarnedIncome = [](TPdgCloseIssue& dialog) {
+        SetUpEarnedIncome(TheIncomeContext(), dialog.List->GetListFileName(), false, true, 0);
+    };
+    steps.CloseIssueIncome = [](TPdgCloseIssue& dialog) {
+        IncomeContext& context = TheIncomeContext();
+        std::string period = dialog.IncomeFromText, month = dialog.IncomeFromText;
+        bool corrected = false;
+        int count = -1;
+        try {
+            count = CloseIssueIncome(context, dialog.IncomeThroughText, period, month, corrected);
+        } catch (const EIncomeMonthClosed& e) {
+            if (context.Logger) context.Logger->Error(e.what());
+            return -1;
+        }
+        if (corrected) dialog.RunKeys().WriteBool("List.Accounting.EarnedIncome.Corrections.May2017", true);
+        if (context.InvalidPayments) {
+            if (context.Logger)
+                for (const std::string& line : *context.InvalidPayments) context.Logger->Warning(line);
+            context.InvalidPayments.reset();
+        }
+        return count;
+    };
+}
+
+TVxIncomeService IncomeService;
+
+}  // namespace
+
+void RegisterSubscriberForms(TVxApplication& app)
+{
+    app.Register("TPdmFindAddress", [] {
+        auto made = MakeSingleton(PdmFindAddress);
+        auto service = MakeSingleton(SubscriberService);
+        NeighbourServices().subscribers = SubscriberService;
+        NeighbourServices().income = &IncomeService;
+        FillIncomeCloseSteps();
+        SetCassFetcher(FetchWithHttpThread);
+        if (PfmMain) {
+            // Test > Post a Payment and Tools > Force a Specific Date.
+            PfmMain->PostTestPayment = [] {
+                if (SubscriberService) SubscriberService->TestPostPayment();
+            };
+            PfmMain->PickDate = [](TDateTime& date) {
+                TPdgPickDate dialog(PfmMain);
+                dialog.PickedDate = date;
+                dialog.Prepare();
+                vxui::CenterOn(&dialog, PfmMain);
+                if (dialog.exec() != vxui::mrOk) return false;
+                date = dialog.PickedDate;
+                return true;
+            };
+        }
+        return std::shared_ptr<void>(made.get(), [made, service](void*) {
+            if (PfmMain) {
+                PfmMain->PostTestPayment = {};
+                PfmMain->PickDate = {};
+            }
+            NeighbourServices().subscribers = nullptr;
+            NeighbourServices().income = nullptr;
+            SetCassFetcher({});
+        });
+    });
+    app.Register("TPdgMailingInfo", [] { return MakeSingleton(dgMailingInfo); });
+    app.Register("TPdgAddressFinder", [] { return MakeSingleton(dgAddressFinder); });
+    app.Register("TPdgConfigAddress", [] { return MakeSingleton(dgConfigAddress); });
+    app.Register("TPdmEditAddress", [] { return MakeSingleton(PdmEditAddress); });
+    app.Register("TPdgEditAddress", [] {
+        auto made = MakeSingleton(dgEditAddress);
+        dgEditAddress->ShowChangeLog = ShowChangeLog;
+        return made;
+    });
+}

@@ -1,0 +1,179 @@
+// The program's entry. Start-up runs on the main thread before the message
+// loop; any failure creating a form propagates to the crash reporter.
+#include "shell/start/VxProgramEntry.h"
+
+#include "foundation/config/utConfig.h"
+#include "foundation/system/VxFileUtil.h"
+#include "foundation/system/VxProgramData.h"
+#include "foundation/system/VxUserData.h"
+#include "platform/os/Instance.h"
+#include "platform/ui/MessageBox.h"
+#include "session/backup/VxSafeFiles.h"
+#include "shell/start/TPdgSplash.h"
+#include "shell/start/VxCommandLine.h"
+#include "shell/verbs/VxAutomationCommand.h"
+#include "shell/window/TPfmMain.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+
+#include <cstdlib>
+#include <iostream>
+
+#include <sys/stat.h>
+
+namespace {
+
+const char* const kTitle = "Vextorial Roriravidev";
+
+void DefaultDelay()
+{
+    for (int i = 0; i < 50; ++i) {
+        QThread::msleep(100);
+        QApplication::processEvents();
+    }
+}
+
+// The temporary files of killed backups, restores and compactions (in the
+// program's temporary folder, the data folder and its backups) go at the
+// next start.
+void RemoveLeftoversOfKilledRuns()
+{
+    std::vector<std::string> folders {GetProgramTempDir()};
+    const std::string data = ConfigTree ? ConfigTree->User.Locations.DataDir.GetAsString() : std::string();
+    if (!data.empty()) {
+        folders.push_back(data);
+        folders.push_back(data + "/Backups");
+    }
+    for (const std::string& folder : folders) RemoveLeftovers(folder);
+}
+
+}  // namespace
+
+std::string ScreenWarning(int width, int height)
+{
+    if (width >= 1024 && height >= 720) return {};
+    return "****WARNING****\r\n\nYour current screen resolution of " + std::to_string(width) + " x " +
+           std::to_string(height) + " does not meet" + "\r\n" +
+           "the minimum requirements for running Vextorial Roriravidev!" + "\r\n\n" +
+           "This may cause undesired results, and could prevent you" + "\r\n" +
+           "from using some features in Roriravidev." + "\r\n\n" +
+           "Please adjust your resolution to 1024 x 720 or higher for" + "\r\n" + "optimal use." + "\r\n\n" +
+           "Contact Vextorial Customer Services for assistance or more" + "\r\n" + "information.";
+}
+
+bool X11WindowExists(const std::string& title)
+{
+    if (qgetenv("DISPLAY").isEmpty()) return false;
+    QProcess xwininfo;
+    xwininfo.start("xwininfo", {"-root", "-tree"});
+    if (!xwininfo.waitForFinished(5000)) return false;
+    // Lines read: 0x1200003 "Title": ("class" "Class")  800x600+0+0 ...
+    const QString quoted = "\"" + QString::fromStdString(title) + "\":";
+    for (const QByteArray& line : xwininfo.readAllStandardOutput().split('\n'))
+        if (QString::fromUtf8(line).contains(quoted)) return true;
+    return false;
+}
+
+int CheckUsage(const std::vector<std::string>& arguments)
+{
+    const std::string usage =
+        VerbUsageError(ParseStartupSwitches(arguments).queued, TPVxUserData().IsSupportMode());
+    if (usage.empty()) return 0;
+    std::cerr << usage << std::endl;
+    return 2;
+}
+
+void UseOffscreenWhenUnattended()
+{
+    const auto unset = [](const char* name) { return !std::getenv(name) || !*std::getenv(name); };
+    if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM") &&
+        TPVxUserData().IsUnattendedOrBurnTest())
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+bool ClaimProgramInstance()
+{
+    // The program database is what two copies cannot share: the embedded
+    // engine holds it for one process at a time.
+    const std::string database = TPVxProgramData().GetProgramFolder() + "/Roriravidev.fdb";
+    struct stat info {};
+    const std::string key = ::stat(database.c_str(), &info) == 0
+                                ? std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)
+                                : database;
+    if (vxos::ClaimInstance("Vextorial Roriravidev " + key)) return true;
+    const std::string message = "Roriravidev is already running on this computer.";
+    std::cerr << message << std::endl;
+    if (!TPVxUserData().IsUnattendedOrBurnTest())
+        vxui::MessageDlg(message, vxui::MsgDlgType::mtError, vxui::mbOK);
+    return false;
+}
+
+void EndSessionOnSignal(int signal)
+{
+    if (PfmMain)
+        PfmMain->EndSessionOnSignal(signal);
+    else
+        QCoreApplication::exit(128 + signal);
+}
+
+int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEntryHooks& hooks)
+{
+    TPVxUserData user;
+    // 1.
+    TPdgSplash splash;
+    splash.show();
+    splash.SetStatus("Initializing application");
+    // 2.
+    if (HasDelayStart(arguments)) {
+        splash.SetStatus("Restarting...");
+        hooks.delayStart ? hooks.delayStart() : DefaultDelay();
+    }
+    // 4. Unattended runs need no screen, and no one would answer the box.
+    splash.SetStatus("Checking system status");
+    if (QScreen* screen = user.IsUnattendedOrBurnTest() ? nullptr : QGuiApplication::primaryScreen()) {
+        std::string warning = ScreenWarning(screen->size().width(), screen->size().height());
+        if (!warning.empty() &&
+            vxui::MessageDlg(warning, vxui::MsgDlgType::mtWarning, vxui::mbCancel | vxui::mbIgnore) == vxui::mrCancel)
+            return 0;
+    }
+    // 5.
+    QApplication::setApplicationName(kTitle);
+    splash.SetStatus("Initializing main");
+    // 6.
+    auto windowExists = hooks.windowExists ? hooks.windowExists : X11WindowExists;
+    if (windowExists("Vextorial Roriravidev Installer (32 bit)")) {
+        vxui::MessageDlg("Please don't run Roriravidev while the installer is being extracted!",
+                         vxui::MsgDlgType::mtWarning, vxui::mbOK);
+        return 0;
+    }
+    if (windowExists("Vextorial Roriravidev - Installaware Wizard")) {
+        vxui::MessageDlg("Please don't run Roriravidev while the installer is running!", vxui::MsgDlgType::mtWarning,
+                         vxui::mbOK);
+        return 0;
+    }
+    // 7 to 16.
+    TVxApplication application;
+    if (hooks.registerForms) hooks.registerForms(application);
+    TVxApplication::THooks creation;
+    creation.setStatus = [&splash](const std::string& text) { splash.SetStatus(text); };
+    creation.configure = hooks.configure;
+    creation.isUnattendedOrBurnTest = [&user] { return user.IsUnattendedOrBurnTest(); };
+    application.CreateAll(creation);
+    RemoveLeftoversOfKilledRuns();
+    // 17.
+    splash.SetStatus("Starting up");
+    if (!PfmMain) return 1;
+    PfmMain->Initialize(arguments);
+    // 18.
+    splash.hide();
+    PfmMain->show();
+    int status = hooks.messageLoop ? hooks.messageLoop() : QApplication::exec();
+    if (status == 0 && PfmMain) status = PfmMain->ExitStatus();
+    // 19.
+    if (hooks.afterLoop) hooks.afterLoop();
+    application.FreeAll();
+    return status;
+}

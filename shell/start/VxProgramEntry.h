@@ -1,0 +1,57 @@
+// The program's entry: splash, the restart delay, the checks of the screen
+// and of a running installer, the creation of every form and data module in
+// the fixed order (with the configuration service in the middle), the main
+// window's start-up, the message loop and what follows it.
+#pragma once
+
+#include "shell/start/VxStartupOrder.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QScreen;
+
+struct TProgramEntryHooks {
+    // Registers the factories of the forms and data modules in this build.
+    std::function<void(TVxApplication&)> registerForms;
+    // Sets up the configuration service and the tree over it.
+    std::function<void()> configure;
+    // After the message loop: the configuration's transient values.
+    std::function<void()> afterLoop;
+    // Whether a top-level window with this exact title exists.
+    std::function<bool(const std::string& title)> windowExists;
+    // The restart's wait; tests shorten it.
+    std::function<void()> delayStart;
+    // Runs the message loop; QApplication::exec by default.
+    std::function<int()> messageLoop;
+};
+
+// The warning for a screen below 1024 by 720, or "" when it is large enough.
+std::string ScreenWarning(int width, int height);
+
+// Whether a top-level window of this title exists on the X display
+// (through xwininfo; no display, no windows).
+bool X11WindowExists(const std::string& title);
+
+// Runs the program with the arguments after its name; answers the
+// process's exit status: 0 success, 1 a failed verb (or start), 128 + n
+// after signal n ended the session.
+int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEntryHooks& hooks);
+
+// The checks that come before any window, in main(). A verb with the wrong
+// arguments is answered with its usage line on stderr: answers 2, else 0.
+int CheckUsage(const std::vector<std::string>& arguments);
+
+// In the Unattended and Burn Test run modes no one looks at a screen: when
+// there is no display, the program runs on Qt's offscreen platform.
+void UseOffscreenWhenUnattended();
+
+// One running program per program database on this machine. False (after
+// saying so on stderr and, outside the unattended run modes, in a box) when
+// another one runs.
+bool ClaimProgramInstance();
+
+// The end of the session that a first SIGTERM, SIGINT or SIGHUP asks for,
+// run on the main thread: lists closed as by File > Exit.
+void EndSessionOnSignal(int signal);

@@ -1,0 +1,285 @@
+// The queued command line, run once by the second heartbeat tick: open a
+// list file, restore a backup, or open a list, run one verb on it, write the
+// automation log and end. A verb whose subsystem is not part of this build
+// ends with its failure line in the automation log, never as a success.
+#include "shell/window/TPfmMain.h"
+
+#include "foundation/config/utConfig.h"
+#include "foundation/forms/VxStatusDialog.h"
+#include "foundation/system/TvxLogger.h"
+#include "foundation/system/VxFileUtil.h"
+#include "foundation/system/VxUserData.h"
+#include "foundation/text/VxDateTime.h"
+#include "foundation/text/VxStrUtil.h"
+#include "platform/ui/MessageBox.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmUser.h"
+#include "session/list/VxMainConfig.h"
+#include "session/seams/VxNeighbourServices.h"
+#include "shell/start/VxCommandLine.h"
+
+#include <QApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The head of every automation line: the date in the short form and the
+// time in the long form.
+std::string Stamp()
+{
+    return FormatDateTimeUS("m/d/yyyy h:nn:ss AM/PM", WorkingNow());
+}
+
+std::string JoinArgs(const std::vector<std::string>& args)
+{
+    std::string text;
+    for (const auto& arg : args) text += (text.empty() ? "" : " ") + arg;
+    return text;
+}
+
+}  // namespace
+
+std::string TPfmMain::NotAvailableLine(const char* verb, const char* subsystem)
+{
+    return Stamp() + " " + verb + ": " + subsystem + " is not part of this build of Roriravidev.";
+}
+
+// Reports of the restore and open steps: into the automation log when no
+// one watches the screen, in an error box otherwise.
+void TPfmMain::ReportAutomation(const std::string& text)
+{
+    automationFailed_ = true;
+    if (TPVxUserData().IsUnattendedOrBurnTest()) {
+        AutomationFailed(text);
+    } else {
+        Log(llError, text);
+        vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbCancel, this);
+    }
+}
+
+void TPfmMain::AutomationFailed(const std::string& line)
+{
+    automationFailed_ = true;
+    Log(llError, line);
+    AppendToAutomationLog({line});
+    std::cerr << line << std::endl;
+}
+
+void TPfmMain::SetAutomationLog(const std::string& logFile)
+{
+    if (logFile.empty()) return;
+    if (automationLogFile_.empty()) automationLogFile_ = logFile;
+    if (auto* programWide = TPVxStatusDialog::ProgramWide(); programWide && programWide->GetLogFile().empty())
+        programWide->SetLogFile(logFile);
+}
+
+void TPfmMain::RunAutomationCommand()
+{
+    TPVxUserData user;
+    // 1.
+    const int savedMode = user.GetRunMode();
+    const bool support = user.IsSupportMode();
+    if (auto* reports = NeighbourServices().reports) reports->SetPopUpErrors(!user.IsUnattendedOrBurnTest());
+
+    // 2.
+    if (queuedArguments_.empty())
+        Log(llInfo, "No startup parameters");
+    else
+        Log(llInfo, "Startup parameters:\n" + JoinArgs(queuedArguments_));
+
+    // 3. The readiness run belongs to the test bed.
+    if (queuedArguments_.size() == 1 && queuedArguments_[0] == "-VXRT") {
+        SetLogLevel(llDebug);
+        if (RunReadinessTests) RunReadinessTests();
+        if (!GetConfigBool("User.AllTestsPassed")) QApplication::quit();
+        return;
+    }
+
+    // 4 to 7.
+    TAutomationContext context;
+    context.supportMode = support;
+    context.unattended = user.IsUnattendedOrBurnTest();
+    context.dataDir = dmUser ? dmUser->GetDataDir() : std::string();
+    context.uniqueTempLogFile = [] { return GetUniqueTempFileName(".log"); };
+    TAutomationPlan plan = PlanAutomationRun(queuedArguments_, context);
+
+    if (plan.autoOpenLast) {
+        if (GetConfigBool("User.AutoOpenLast")) OpenFirstRecentList();
+        return;
+    }
+    if (plan.action == TAutomationAction::RefuseBackupFile) {
+        vxui::MessageDlg(kBackupFileRefusal, vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        return;
+    }
+    automationCode_ = plan.code;
+    if (plan.action == TAutomationAction::RestoreAutoBackupAs)
+        SetAutomationLog(plan.logFile);
+    RunServiceAction(plan);
+    if (plan.switchRunMode) user.SetRunMode(EDocRunMode(support));
+    if (plan.reportsSilent)
+        if (auto* reports = NeighbourServices().reports) reports->SetNoMessageBoxes(true);
+    SetAutomationLog(plan.logFile);
+
+    // 8.
+    if (plan.restoreRequested) RunRestore(plan);
+
+    if (plan.code != acNone) {
+        // 9.
+        RunVerb(plan);
+        // 10.
+        if (plan.code != acServiceList || !NeighbourServices().online) {
+            if (plan.switchRunMode) user.SetRunMode(savedMode);
+            actExitExecute();
+        }
+        return;
+    }
+
+    // 11. A plain list file (or a restored one).
+    if (plan.listFile.empty()) return;
+    std::string name = plan.listFile;
+    if (!IsMultiUserName(name)) {
+        fs::path path(name);
+        if (!path.has_parent_path() && !plan.targetDir.empty()) path = fs::path(plan.targetDir) / path;
+        name = NormalizeFileName(fs::absolute(path).string());
+    }
+    if (IsMultiUserName(name) || (fs::exists(name) && ConfirmSingleUser()))
+        OpenList(name, false, this, false, true, false);
+}
+
+// get-backup-list and restore-auto-backup-as run at once as tasks at the service.
+void TPfmMain::RunServiceAction(const TAutomationPlan& plan)
+{
+    if (plan.action != TAutomationAction::GetBackupList && plan.action != TAutomationAction::RestoreAutoBackupAs)
+        return;
+    const bool list = plan.action == TAutomationAction::GetBackupList;
+    const char* verb = list ? "get-backup-list" : "restore-auto-backup-as";
+    if (!list)
+        AppendToAutomationLog({Stamp() + " Running restore-auto-backup-as on " + plan.backupFile + " to " + plan.listFile});
+    auto* online = NeighbourServices().online;
+    if (!online) {
+        if (list) SetAutomationLog(plan.logFile);
+        AutomationFailed(NotAvailableLine(verb, "The online service"));
+        return;
+    }
+    setEnabled(false);
+    online->ListRestoreTask(plan.backupFile, list ? std::string() : plan.listFile,
+                            list ? "Fetching autobackup list..." : "Restoring AutoBackup...", plan.logFile, list);
+    setEnabled(true);
+    activateWindow();
+}
+
+void TPfmMain::RunRestore(TAutomationPlan& plan)
+{
+    TPVxUserData user;
+    const bool unattended = user.IsUnattendedOrBurnTest();
+    if (unattended && automationLogFile_.empty())
+        SetAutomationLog(plan.logFile.empty() ? ChangeFileExt(plan.listFile, ".log") : plan.logFile);
+    if (!fs::exists(plan.backupFile)) {
+        ReportAutomation("No such file: " + plan.backupFile);
+        return;
+    }
+    std::string restored;
+    if (!unattended) {
+        restored = dmList->RestoreListFile(plan.backupFile, false);
+        if (!restored.empty()) plan.listFile = restored;
+        else automationFailed_ = true;
+        return;
+    }
+    if (!fs::is_directory(plan.targetDir)) {
+        ReportAutomation("No such directory: " + plan.targetDir);
+        return;
+    }
+    restored = dmList->RestoreList(plan.backupFile, plan.targetDir, nullptr, plan.listFile, false, true);
+    if (!restored.empty())
+        plan.listFile = restored;
+    else
+        AutomationFailed(Stamp() + " Failed to restore " + plan.backupFile + " to " + plan.targetDir);
+}
+
+bool TPfmMain::OpenForVerb(const TAutomationPlan& plan)
+{
+    if (!plan.openFileRequested) return true;
+    std::string name = plan.listFile;
+    bool exists = IsMultiUserName(name) || fs::exists(name);
+    if (exists && OpenList(name, false, this, false, false, true)) return true;
+    ReportAutomation("Unable to open list: " + plan.listFile);
+    return false;
+}
+
+void TPfmMain::RunVerb(const TAutomationPlan& plan)
+{
+    if (!OpenForVerb(plan)) return;
+    const std::string& list = plan.listFile;
+    auto& services = NeighbourServices();
+    switch (plan.code) {
+    case acCloseIssue:
+    case acSpecialFix: {
+        const bool fix = plan.code == acSpecialFix;
+        const std::string verb = fix ? "special-fix" : "close-issue";
+        AppendToAutomationLog({Stamp() + " Running " + verb + " on " + list});
+        bool closed = false;
+        if (auto* closeIssue = services.closeIssue) {
+            closeIssue->SetForceService(false);
+            closeIssue->SetSkipPrompts(true);
+            closeIssue->SetSpecialFix(fix);
+            closeIssue->RunCloseIssue();
+            closed = closeIssue->IssueClosed();
+        } else {
+            AutomationFailed(NotAvailableLine(verb.c_str(), "The close of issue"));
+        }
+        const std::string marker = ChangeFileExt(list, ".ci-ok");
+        if (closed) {
+            std::ofstream(marker) << Stamp() << " Success for " << verb << " on " << list << "\r\n";
+        } else {
+            std::error_code ignored;
+            fs::remove(marker, ignored);
+            AutomationFailed(Stamp() + (fix ? " Failure for special-fix on " : " Failed to close-issue on ") + list);
+        }
+        break;
+    }
+    case acBackupTo:
+        if (dmList->BackupListTo(plan.backupFile) != bsBackupOK)
+            AutomationFailed(Stamp() + " Failed to back up " + list + " to " + plan.backupFile);
+        break;
+    case acPrintReport:
+        AppendToAutomationLog({Stamp() + " Running print-report on " + list + " for " + plan.reportName + " to " +
+                               plan.printerName + " file " + plan.outputFile});
+        if (auto* reports = services.reports; !reports || !reports->RunsReports())
+            AutomationFailed(NotAvailableLine("print-report", "Report printing"));
+        else if (!reports->PrintArchivedReports(plan.advancedDriver, automationLogFile_, plan.outputFile,
+                                                plan.printerName, plan.reportName))
+            AutomationFailed(Stamp() + " Failure for print-report on " + list + " for " + plan.reportName);
+        break;
+    case acServiceList:
+        AppendToAutomationLog({Stamp() + " Running service-list on " + list});
+        if (auto* online = services.online)
+            online->ServiceList();
+        else
+            AutomationFailed(NotAvailableLine("service-list", "The online service"));
+        break;
+    case acEDocCancel:
+    case acEDocSubmit: {
+        const char* verb = AutomationVerbOf(plan.code);
+        AppendToAutomationLog({Stamp() + " Running " + verb + " on " + list});
+        if (auto* reports = services.reports; !reports || !reports->RunsReports())
+            AutomationFailed(NotAvailableLine(verb, "Electronic documentation"));
+        else if (!reports->RunEDocReports(plan.code == acEDocSubmit ? 1 : 2))
+            AutomationFailed(Stamp() + " Failure for " + verb + " on " + list);
+        break;
+    }
+    case acEDocTest:
+        AppendToAutomationLog({Stamp() + " Running edoc-test on " + list});
+        if (auto* eDoc = services.eDoc)
+            eDoc->TestPostalOneConnection(this);
+        else
+            AutomationFailed(NotAvailableLine("edoc-test", "Electronic documentation"));
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,199 @@
+// Reading the queued command line into an automation plan: one table of
+// verbs (word, code, argument counts, what the verb asks for), then the
+// defaults for the list file and the log file.
+#include "shell/verbs/VxAutomationCommand.h"
+
+#include <array>
+#include <filesystem>
+
+namespace {
+
+enum VerbFlags : unsigned {
+    vfSupportOnly = 1u << 0,
+    vfOpenFile = 1u << 1,
+    vfSilentReports = 1u << 2,
+    vfSwitchRunMode = 1u << 3,
+    vfWordAsListFile = 1u << 4,  // a wrong argument count opens the verb word as a list
+};
+
+struct VerbEntry {
+    const char* word;
+    int code;
+    int minArgs;  // arguments after the verb
+    int maxArgs;
+    unsigned flags;
+    const char* arguments;  // as the usage line names them
+};
+
+// In the order the verbs are tested.
+constexpr std::array<VerbEntry, 11> kVerbs{{
+    {"restore-to", acRestoreTo, 2, 2, vfSupportOnly, "<backup file> <target folder>"},
+    {"print-report", acPrintReport, 2, 5, vfSupportOnly | vfOpenFile | vfSilentReports,
+     "<list file> <report name> [<printer name> [<advanced driver> [<output file>]]]"},
+    {"close-issue", acCloseIssue, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},
+    {"service-list", acServiceList, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},
+    {"special-fix", acSpecialFix, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},
+    {"backup-to", acBackupTo, 2, 2, vfSupportOnly | vfOpenFile, "<list file> <backup file>"},
+    {"get-backup-list", acGetBackupList, 1, 1, vfSupportOnly, "<list name>"},
+    {"restore-auto-backup-as", acRestoreAutoBackupAs, 2, 2, vfSupportOnly, "<backup name> <list file>"},
+    {"edoc-cancel", acEDocCancel, 1, 1,
+     vfSupportOnly | vfOpenFile | vfSilentReports | vfSwitchRunMode | vfWordAsListFile, "<list file>"},
+    {"edoc-submit", acEDocSubmit, 1, 1,
+     vfSupportOnly | vfOpenFile | vfSilentReports | vfSwitchRunMode | vfWordAsListFile, "<list file>"},
+    {"edoc-test", acEDocTest, 1, 1, vfSupportOnly | vfOpenFile | vfSwitchRunMode | vfWordAsListFile,
+     "<list file>"},
+}};
+
+// The two verbs of every run mode, beside the table (they take the backup
+// file alone).
+constexpr VerbEntry kRestore {"restore", acNone, 1, 1, 0, "<backup file>"};
+constexpr VerbEntry kDoNotRestore {"do-not-restore", acNone, 1, 1, vfSupportOnly, "<backup file>"};
+
+std::string Arg(const std::vector<std::string>& args, size_t index)
+{
+    return index < args.size() ? args[index] : std::string();
+}
+
+void ApplyVerb(const VerbEntry& verb, const std::vector<std::string>& args, TAutomationPlan& plan)
+{
+    const int extra = static_cast<int>(args.size()) - 1;
+    if (extra < verb.minArgs || extra > verb.maxArgs) {
+        if (verb.flags & vfWordAsListFile) plan.openFileRequested = true;
+        return;
+    }
+    plan.code = verb.code;
+    plan.openFileRequested = verb.flags & vfOpenFile;
+    plan.reportsSilent = verb.flags & vfSilentReports;
+    plan.switchRunMode = verb.flags & vfSwitchRunMode;
+    switch (verb.code) {
+    case acRestoreTo:
+        plan.restoreRequested = true;
+        plan.backupFile = args[1];
+        plan.targetDir = args[2];
+        plan.listFile = ChangeFileExt(std::filesystem::path(args[1]).filename().string(), ".zcl");
+        break;
+    case acPrintReport:
+        plan.listFile = args[1];
+        plan.reportName = args[2];
+        plan.printerName = Arg(args, 3);
+        plan.advancedDriver = Arg(args, 4);
+        plan.outputFile = Arg(args, 5);
+        break;
+    case acBackupTo:
+        plan.listFile = args[1];
+        plan.backupFile = args[2];
+        break;
+    case acGetBackupList:
+        plan.action = TAutomationAction::GetBackupList;
+        plan.backupFile = args[1];
+        plan.logFile = ChangeFileExt(args[1], ".log");
+        break;
+    case acRestoreAutoBackupAs:
+        plan.action = TAutomationAction::RestoreAutoBackupAs;
+        plan.backupFile = args[1];
+        plan.listFile = args[2];
+        plan.logFile = ChangeFileExt(args[2], ".log");
+        break;
+    default:
+        plan.listFile = args[1];
+        break;
+    }
+}
+
+void ReadVerb(const std::vector<std::string>& args, const TAutomationContext& context, TAutomationPlan& plan)
+{
+    const std::string& first = args[0];
+    if (first == "do-not-restore") {
+        if (!context.supportMode)
+            plan.action = TAutomationAction::RefuseBackupFile;
+        else if (args.size() == 2) {
+            plan.restoreRequested = true;
+            plan.backupFile = args[1];
+            plan.targetDir = context.dataDir;
+        }
+        return;
+    }
+    if (first == "restore") {
+        if (args.size() == 2) {
+            plan.restoreRequested = true;
+            plan.backupFile = args[1];
+            plan.targetDir = context.dataDir;
+        }
+        return;
+    }
+    if (context.supportMode) {
+        for (const auto& verb : kVerbs)
+            if (first == verb.word) return ApplyVerb(verb, args, plan);
+    }
+    plan.openFileRequested = true;
+}
+
+}  // namespace
+
+const char* const kBackupFileRefusal =
+    "The file that you attempted to open is an Vextorial Roriravidev List Backup, rather than an "
+    "Vextorial Roriravidev List. Due to the risk of accidentally overwriting your list with old data, "
+    "you must specifically request to restore a List Backup. You may use the File | Restore List... "
+    "menu item or right-click on the List Backup and then choose Restore List from the context menu.";
+
+const char* AutomationVerbOf(int code)
+{
+    for (const auto& verb : kVerbs)
+        if (verb.code == code) return verb.word;
+    return "";
+}
+
+int EDocRunMode(bool supportMode)
+{
+    return supportMode ? 3 /* Burn Test */ : 1 /* Unattended */;
+}
+
+std::string ChangeFileExt(const std::string& fileName, const std::string& ext)
+{
+    std::filesystem::path path(fileName);
+    path.replace_extension(ext);
+    return path.string();
+}
+
+std::string VerbUsageError(const std::vector<std::string>& args, bool supportMode)
+{
+    if (args.empty()) return {};
+    const VerbEntry* verb = nullptr;
+    if (args[0] == kRestore.word) verb = &kRestore;
+    for (const auto& entry : kVerbs)
+        if (args[0] == entry.word) verb = &entry;
+    if (args[0] == kDoNotRestore.word) verb = &kDoNotRestore;
+    if (!verb || ((verb->flags & vfSupportOnly) && !supportMode)) return {};
+    const int extra = static_cast<int>(args.size()) - 1;
+    bool wrong = extra < verb->minArgs || extra > verb->maxArgs;
+    for (size_t i = 1; i < args.size(); ++i) wrong = wrong || args[i].empty();
+    if (!wrong) return {};
+    return std::string("usage: Roriravidev ") + verb->word + " " + verb->arguments;
+}
+
+TAutomationPlan PlanAutomationRun(const std::vector<std::string>& args, const TAutomationContext& context)
+{
+    TAutomationPlan plan;
+    if (args.empty() || args[0].empty()) {
+        plan.autoOpenLast = true;
+        return plan;
+    }
+    ReadVerb(args, context, plan);
+
+    if (plan.openFileRequested && plan.listFile.empty()) {
+        plan.listFile = args[0];
+        plan.targetDir = context.dataDir;
+    }
+    if ((context.unattended || plan.code != acNone) && plan.logFile.empty()) {
+        if (!plan.listFile.empty()) {
+            plan.logFile = ChangeFileExt(plan.listFile, ".log");
+            if (!std::filesystem::path(plan.logFile).has_parent_path())
+                plan.logFile = (std::filesystem::path(plan.targetDir) / plan.logFile).string();
+        } else if (!plan.backupFile.empty()) {
+            plan.logFile = ChangeFileExt(plan.backupFile, ".log");
+        } else if (context.uniqueTempLogFile) {
+            plan.logFile = context.uniqueTempLogFile();
+        }
+    }
+    return plan;
+}

@@ -49,19 +49,6 @@ std::string Read(const fs::path& path) {
     return text.str();
 }
 
-// The statistics lines without the statement line codes of the records
-// (columns 624-670), which the statement the replay writes first stamps.
-std::string WithoutStatementCodes(std::string text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (text[start] == '?' && end - start >= 670) text.replace(start + 623, 47, 47, ' ');
-        start = end + 1;
-    }
-    return text;
-}
-
 int PresortRun(const std::string& fixture, const fs::path& out) {
     return Run({Programs + "/presort-run", "--tables", SharedTables::Path(), "--options",
                 (FixtureFolder() / (fixture + ".options")).string(), "--addresses",
@@ -69,18 +56,20 @@ int PresortRun(const std::string& fixture, const fs::path& out) {
                 "07/15/2026 09:30:00"});
 }
 
-int PresortReplay(const fs::path& stats, const fs::path& out, const std::string& log, const char* priceVersion = nullptr) {
-    // The July 2026 statements read the synthetic rate files of the statement tests.
+// The July 2026 statements read the synthetic rate files of the statement tests.
+const std::string TestRateFiles = std::string(VX_SOURCE_DIR) + "/testdata/statements/forms";
+
+int PresortReplay(const fs::path& stats, const fs::path& out, const std::string& log, const char* priceVersion = nullptr,
+                  const std::string& forms = TestRateFiles) {
     std::vector<std::string> args = {Programs + "/presort-replay", "--tables", SharedTables::Path(), "--stats",
-                                     stats.string(), "--out", out.string(), "--forms",
-                                     std::string(VX_SOURCE_DIR) + "/testdata/statements/forms"};
+                                     stats.string(), "--out", out.string(), "--forms", forms};
     if (priceVersion) args.insert(args.end(), {"--price-version", priceVersion});
     return Run(args, log);
 }
 
 TEST(Replay, RestoredSortsWriteTheirStatisticsLinesAndTagDocumentsAgainToTheByte) {
     for (const char* fixture : {"periodicals-flats", "periodicals-letters", "periodicals-pallets", "marketing-flats",
-                                "marketing-letters"}) {
+                                "marketing-letters", "firstclass-flats", "firstclass-letters"}) {
         SCOPED_TRACE(fixture);
         VxTempFolder temp;
         const fs::path run = fs::path(temp.Path()) / "run", replay = fs::path(temp.Path()) / "replay";
@@ -89,7 +78,10 @@ TEST(Replay, RestoredSortsWriteTheirStatisticsLinesAndTagDocumentsAgainToTheByte
         ASSERT_EQ(PresortReplay(run / "stats.txt", replay, log), 0) << Read(log);
         const std::string stats = Read(run / "stats.txt");
         EXPECT_GT(stats.size(), 1000u);
-        EXPECT_EQ(WithoutStatementCodes(Read(replay / "stats.txt")), WithoutStatementCodes(stats));
+        // The statement the replay makes after them stamps its line codes
+        // into the records: the lines are written before, as the sort wrote them.
+        EXPECT_EQ(Read(replay / "stats.txt"), stats);
+        EXPECT_EQ(Read(replay / "statement.txt").rfind("[Postage Statement]\n", 0), 0u);
         // The restored sort reports as the sort did.
         const std::string qualification = Read(run / "qualification.txt");
         EXPECT_EQ(qualification.rfind("[Qualification Report]\n", 0), 0u);
@@ -99,6 +91,28 @@ TEST(Replay, RestoredSortsWriteTheirStatisticsLinesAndTagDocumentsAgainToTheByte
             EXPECT_GT(Read(run / document).size(), 100u) << document;
             EXPECT_EQ(Read(replay / document), Read(run / document)) << document;
         }
+    }
+}
+
+// Without the rate file of the July 2026 Periodicals statement the replay
+// still restores everything that needs no price; it names the statement it
+// could not make and where the rate file goes, and exits 3.
+TEST(Replay, AStatementWithoutItsRateFileLeavesTheOtherOutputsWhole) {
+    VxTempFolder temp;
+    const fs::path run = fs::path(temp.Path()) / "run", replay = fs::path(temp.Path()) / "replay";
+    const fs::path noRates = fs::path(temp.Path()) / "forms";
+    fs::create_directories(noRates);
+    ASSERT_EQ(PresortRun("periodicals-pallets", run), 0);
+    const std::string log = temp.Path() + "/replay.log";
+    EXPECT_EQ(PresortReplay(run / "stats.txt", replay, log, nullptr, noRates.string()), 3);
+    const std::string message = Read(log);
+    EXPECT_NE(message.find("postage statement"), std::string::npos) << message;
+    EXPECT_NE(message.find("ps-3541-0712026-B.txt"), std::string::npos) << message;
+    EXPECT_NE(message.find(noRates.string()), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(replay / "statement.txt"));
+    for (const char* output : {"stats.txt", "qualification.txt", "traytags.xml", "placards.xml"}) {
+        EXPECT_GT(Read(run / output).size(), 100u) << output;
+        EXPECT_EQ(Read(replay / output), Read(run / output)) << output;
     }
 }
 

@@ -4,22 +4,19 @@
 // no tag documents, and presort-run, presort-replay and make-postal-tables
 // refuse arguments they cannot use without writing anything.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "presort/outputs/tests/FixtureSort.h"
+#include "presort/outputs/tests/ToolRun.h"
 #include "testsupport/VxTempFolder.h"
 #include "tools/make-postal-tables/SyntheticMailing.h"
 
@@ -29,45 +26,11 @@ namespace fs = std::filesystem;
 
 const std::string Programs = VX_PROGRAM_DIR;
 
-// Starts a program (no shell) in `folder`, standard output and error into `log`.
-pid_t StartTool(const std::vector<std::string>& args, const std::string& log, const std::string& folder = ".") {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return spawned == 0 ? pid : -1;
-}
-
-// The exit status of a finished program; -1 when a signal ended it.
-int Wait(pid_t pid) {
-    int status = 0;
-    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-int RunTool(const std::vector<std::string>& args, const std::string& log = "/dev/null", const std::string& folder = ".") {
-    return Wait(StartTool(args, log, folder));
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // Every file of a folder with its bytes.
 std::map<std::string, std::string> Files(const fs::path& folder) {
     std::map<std::string, std::string> files;
     if (fs::exists(folder))
-        for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = Read(entry.path());
+        for (const auto& entry : fs::directory_iterator(folder)) files[entry.path().filename().string()] = ReadFile(entry.path());
     return files;
 }
 
@@ -118,7 +81,7 @@ TEST(RunFolder, ASigtermWhileTheOutputsAreWrittenLeavesThePreviousSortWhole) {
         writing = !working.empty() && (fs::exists(working / "sorttable.txt") || fs::exists(working / "bundles.txt"));
         if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_TRUE(writing) << "the run ended before it wrote: " << Read(temp.File("big.log"));
+    ASSERT_TRUE(writing) << "the run ended before it wrote: " << ReadFile(temp.File("big.log"));
     kill(run, SIGTERM);
     int status = 0;
     ASSERT_EQ(waitpid(run, &status, 0), run);
@@ -173,7 +136,7 @@ TEST(RunFolder, AFailedSortWritesItsResultLineAlone) {
         ASSERT_EQ(RunTool(FixtureArgs("firstclass-letters", out)), 0);
         EXPECT_EQ(RunTool(RunArgs(c.options, c.addresses, out)), 1);
         EXPECT_EQ(Names(out), std::vector<std::string>{"sorttable.txt"});
-        EXPECT_EQ(Read(out / "sorttable.txt"), c.result);
+        EXPECT_EQ(ReadFile(out / "sorttable.txt"), c.result);
     }
 }
 
@@ -185,7 +148,7 @@ TEST(RunFolder, AFolderOfOtherFilesIsRefusedAndKept) {
     std::ofstream(out / "letter.txt") << "keep me";
     const std::string log = temp.File("log");
     EXPECT_EQ(RunTool(FixtureArgs("periodicals-flats", out), log), 2);
-    EXPECT_NE(Read(log).find("letter.txt"), std::string::npos) << Read(log);
+    EXPECT_NE(ReadFile(log).find("letter.txt"), std::string::npos) << ReadFile(log);
     EXPECT_EQ(Names(out), std::vector<std::string>{"letter.txt"});
     EXPECT_TRUE(WorkingFolderOf(out).empty());
 }
@@ -217,7 +180,7 @@ TEST(RunFolder, MakePostalTablesAnswersHelpAndWritesNothing) {
     const std::string work = temp.File("work");
     fs::create_directories(work);
     EXPECT_EQ(RunTool({Programs + "/make-postal-tables", "--help"}, log, work), 0);
-    EXPECT_NE(Read(log).find("usage:"), std::string::npos);
+    EXPECT_NE(ReadFile(log).find("usage:"), std::string::npos);
     EXPECT_EQ(RunTool({Programs + "/make-postal-tables", "--zips", "300"}, log, work), 2);
     EXPECT_TRUE(fs::is_empty(work));
 }

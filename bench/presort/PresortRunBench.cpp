@@ -2,15 +2,18 @@
 // mailings (Periodicals flats and Marketing Mail letters) over national-size
 // synthetic tables, beside `LC_ALL=C sort` of the same address file, in the
 // same run.
-//   bench-presort-run [--addresses N] [--rounds N] [--presort-run <path>] [--keep <folder>]
+//   bench-presort-run [--addresses N] [--rounds N] [--presort-run <path>] [--forms <folder>] [--keep <folder>]
 // Each round runs, for each mailing, presort-run with every output of a
 // finished sort (--out with the address labels, statistics lines, mailroom
 // report, tray tags and placards, --keys with every sort key), then
 // presort-replay restoring the sort from its statistics lines and writing
-// its tag documents, then sort (written to a file). Prints every round's
-// times, the medians, their ratio and presort-run's peak resident memory;
-// exit status 0 when the ratio is at most 3 and the peak stays under 1.5 KB
-// per address for every mailing, 1 when not, 2 when a run fails.
+// its outputs and postage statement (with the rate files of --forms, by
+// default the synthetic ones of the statement tests), then sort (written to
+// a file); the replay's statistics lines must equal the sort's byte for
+// byte. Prints every round's times, the medians, their ratio and the peak
+// resident memory; exit status 0 when the ratio is at most 2.5 and the peak
+// stays under 1.5 KB per address for every mailing and every replay
+// restores its sort, 1 when not, 2 when a run fails.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -35,7 +38,7 @@ extern char** environ;
 
 namespace {
 
-constexpr double MaxRatio = 3.0;
+constexpr double MaxRatio = 2.5;
 constexpr double MaxBytesPerAddress = 1500.0;
 
 struct Mailing {
@@ -113,7 +116,8 @@ std::string NextToThisProgram(const std::string& name) {
 }
 
 int Usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--addresses N] [--rounds N] [--presort-run <path>] [--keep <folder>]\n", program);
+    std::fprintf(stderr, "usage: %s [--addresses N] [--rounds N] [--presort-run <path>] [--forms <folder>] [--keep <folder>]\n",
+                 program);
     return 2;
 }
 
@@ -123,6 +127,7 @@ int main(int argc, char** argv) {
     long addresses = 1000000;
     int rounds = 3;
     std::string presortRun = NextToThisProgram("presort-run"), keep;
+    std::string forms = std::string(VX_SOURCE_DIR) + "/testdata/statements/forms";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -130,6 +135,7 @@ int main(int argc, char** argv) {
         else if (arg == "--rounds" && hasValue) rounds = std::atoi(argv[++i]);
         else if (arg == "--presort-run" && hasValue) presortRun = argv[++i];
         else if (arg == "--keep" && hasValue) keep = argv[++i];
+        else if (arg == "--forms" && hasValue) forms = argv[++i];
         else return Usage(argv[0]);
     }
     if (addresses < 2 || rounds < 1) return Usage(argv[0]);
@@ -165,7 +171,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", e.what());
             return 2;
         }
-        const std::string out = folder + "/" + mailing.Name + ".out";
+        const std::string out = folder + "/" + mailing.Name + ".out", replayOut = folder + "/" + mailing.Name + ".replay";
         std::vector<double> presortTimes, replayTimes, sortTimes;
         long peakKb = 0;
         for (int round = 1; round <= rounds; ++round) {
@@ -174,11 +180,11 @@ int main(int argc, char** argv) {
                      "--keys", folder + "/" + mailing.Name + ".keys"},
                     env, folder + "/presort-run.log");
             const RunResult replay = Run({presortReplay, "--tables", folder, "--stats", out + "/stats.txt", "--out",
-                                          out + "/replay"},
+                                          replayOut, "--forms", forms},
                                          env, folder + "/presort-replay.log");
             const RunResult sort = Run({"sort", "-o", folder + "/sorted.addresses", addressFile}, env, folder + "/sort.log");
             if (!presort.Ok || !sort.Ok) return 2;
-            const bool sameLines = replay.Ok && SameFile(out + "/stats.txt", out + "/replay/stats.txt");
+            const bool sameLines = replay.Ok && SameFile(out + "/stats.txt", replayOut + "/stats.txt");
             if (!replay.Ok) std::printf("presort-replay could not restore the sort; times of the other runs follow\n");
             else if (!sameLines) std::printf("presort-replay wrote other statistics lines than presort-run\n");
             replayOk = replayOk && sameLines;

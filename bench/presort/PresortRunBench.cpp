@@ -10,10 +10,11 @@
 // its outputs and postage statement (with the rate files of --forms, by
 // default the synthetic ones of the statement tests), then sort (written to
 // a file); the replay's statistics lines must equal the sort's byte for
-// byte. Prints every round's times, the medians, their ratio and the peak
-// resident memory; exit status 0 when the ratio is at most 2.5 and the peak
-// stays under 1.5 KB per address for every mailing and every replay
-// restores its sort, 1 when not, 2 when a run fails.
+// byte. Prints every round's times (wall and processor), the medians, their
+// ratios and the peak resident memory; exit status 0 when the wall-time
+// ratio is at most 2.5 and the peak stays under 1.5 KB per address for
+// every mailing and every replay restores its sort, 1 when not, 2 when a
+// run fails.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -52,6 +53,7 @@ const Mailing Mailings[] = {{"periodicals-flats", "Periodicals flats", 'P', 'F'}
 struct RunResult {
     bool Ok = false;
     double Seconds = 0;
+    double ProcessorSeconds = 0;  // user and system time: a loaded machine disturbs it less
     long PeakKb = 0;
 };
 
@@ -89,6 +91,8 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
     if (wait4(pid, &status, 0, &usage) != pid) return result;
     result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.PeakKb = usage.ru_maxrss;
+    result.ProcessorSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!result.Ok) std::fprintf(stderr, "%s failed (status %d), see %s\n", args[0], status, log.c_str());
     return result;
@@ -172,7 +176,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         const std::string out = folder + "/" + mailing.Name + ".out", replayOut = folder + "/" + mailing.Name + ".replay";
-        std::vector<double> presortTimes, replayTimes, sortTimes;
+        std::vector<double> presortTimes, replayTimes, sortTimes, presortCpu, sortCpu;
         long peakKb = 0;
         for (int round = 1; round <= rounds; ++round) {
             const RunResult presort =
@@ -191,11 +195,14 @@ int main(int argc, char** argv) {
             presortTimes.push_back(presort.Seconds);
             replayTimes.push_back(replay.Seconds);
             sortTimes.push_back(sort.Seconds);
+            presortCpu.push_back(presort.ProcessorSeconds);
+            sortCpu.push_back(sort.ProcessorSeconds);
             peakKb = std::max(peakKb, presort.PeakKb);
-            std::printf("round %d: presort-run %.2f s, presort-replay %.2f s, LC_ALL=C sort %.2f s, ratio %.2f, "
-                        "presort-run peak %.0f MB, replay peak %.0f MB\n",
-                        round, presort.Seconds, replay.Seconds, sort.Seconds, presort.Seconds / sort.Seconds,
-                        presort.PeakKb / 1024.0, replay.PeakKb / 1024.0);
+            std::printf("round %d: presort-run %.2f s (cpu %.2f s), presort-replay %.2f s, LC_ALL=C sort %.2f s (cpu %.2f s), "
+                        "ratio %.2f, presort-run peak %.0f MB, replay peak %.0f MB\n",
+                        round, presort.Seconds, presort.ProcessorSeconds, replay.Seconds, sort.Seconds,
+                        sort.ProcessorSeconds, presort.Seconds / sort.Seconds, presort.PeakKb / 1024.0,
+                        replay.PeakKb / 1024.0);
         }
         const double presortMedian = Median(presortTimes), sortMedian = Median(sortTimes);
         const double ratio = presortMedian / sortMedian;
@@ -203,8 +210,10 @@ int main(int argc, char** argv) {
         std::printf("%s: presort-run (read, sort, every output): %.2f s   presort-replay: %.2f s   LC_ALL=C sort: %.2f s"
                     "   (medians of %d rounds)\n",
                     mailing.Title, presortMedian, Median(replayTimes), sortMedian, rounds);
-        std::printf("%s: ratio %.2f (limit %.1f); peak memory of presort-run %.0f MB, %.0f bytes per address (limit %.0f)\n",
-                    mailing.Title, ratio, MaxRatio, peakKb / 1024.0, bytesPerAddress, MaxBytesPerAddress);
+        std::printf("%s: ratio %.2f (limit %.1f), of processor time %.2f; peak memory of presort-run %.0f MB, "
+                    "%.0f bytes per address (limit %.0f)\n",
+                    mailing.Title, ratio, MaxRatio, Median(presortCpu) / Median(sortCpu), peakKb / 1024.0,
+                    bytesPerAddress, MaxBytesPerAddress);
         ok = ok && ratio <= MaxRatio && bytesPerAddress < MaxBytesPerAddress;
     }
     if (keep.empty()) {

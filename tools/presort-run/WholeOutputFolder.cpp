@@ -55,19 +55,25 @@ const std::array<const char*, 11> RunOutputs = {
     "sorttable.txt",     "bundles.txt",  "containers.txt", "labels.txt",   "address-labels.txt", "stats.txt",
     "qualification.txt", "mailroom.txt", "traytags.xml",   "placards.xml", "statement.txt"};
 
-// Refuses a target that is no folder or holds what no run wrote.
+// Refuses a target that is no folder.
 void CheckTarget(const fs::path& target) {
     std::error_code ec;
     const fs::file_status status = fs::status(target, ec);
-    if (!fs::exists(status)) return;
-    if (!fs::is_directory(status)) throw std::runtime_error(target.string() + " is not a folder");
+    if (fs::exists(status) && !fs::is_directory(status)) throw std::runtime_error(target.string() + " is not a folder");
+}
+
+// Moves what the target holds beside a run's files (a log the caller
+// writes there, say) into the working folder, so it stays with the folder.
+bool MoveOtherFiles(const fs::path& target, const fs::path& working, std::string& error) {
+    std::error_code ec;
     for (const fs::directory_entry& entry : fs::directory_iterator(target, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (!WholeOutputFolder::IsRunOutput(name))
-            throw std::runtime_error(target.string() + " holds " + name +
-                                     ", which no sort wrote: give an empty or a new folder");
+        const fs::path name = entry.path().filename();
+        if (WholeOutputFolder::IsRunOutput(name.string())) continue;
+        fs::rename(entry.path(), working / name, ec);
+        if (ec) break;
     }
-    if (ec) throw std::runtime_error("cannot read " + target.string() + ": " + ec.message());
+    if (ec) error = "cannot keep the other files of " + target.string() + ": " + ec.message();
+    return !ec;
 }
 
 }  // namespace
@@ -116,6 +122,8 @@ bool WholeOutputFolder::Commit(std::string& error) {
     armed = 0;
     if (!replacing) {
         fs::rename(working_, target_, ec);
+    } else if (!MoveOtherFiles(target_, working_, error)) {
+        return false;
     } else if (renameat2(AT_FDCWD, working_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
         // The working folder's name now holds the previous run.
         committed_ = true;

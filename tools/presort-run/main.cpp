@@ -8,8 +8,7 @@
 // piece total) to <file> or standard output. With --out it writes the files
 // of PresortRunOutput.h into the folder instead, all of them or (stopped, or
 // unable to write) none: the folder keeps what it held until the run puts
-// its own files in place whole. A folder holding files no sort wrote is
-// refused. --now sets the engine's clock (container ids), so that a run can
+// its own files in place whole; other files of the folder stay. --now sets the engine's clock (container ids), so that a run can
 // be repeated to the byte. --keys writes every address's 70-character sort
 // key, one a line. Exit status 0 when the sort succeeded, 1 when it failed,
 // 2 on bad arguments or unreadable input (nothing is written then). Without

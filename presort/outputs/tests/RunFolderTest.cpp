@@ -1,8 +1,9 @@
 // The folders and arguments of the command-line runs: presort-run --out
 // holds one whole sort whatever happens to the run (a SIGTERM while it
-// writes, a failed sort, a sort after another), a pre-sorted mailing writes
-// no tag documents, and presort-run, presort-replay and make-postal-tables
-// refuse arguments they cannot use without writing anything.
+// writes, a failed sort, a sort after another) and keeps the folder's other
+// files, a pre-sorted mailing writes no tag documents, and presort-run,
+// presort-replay and make-postal-tables refuse arguments they cannot use
+// without writing anything.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -140,16 +141,17 @@ TEST(RunFolder, AFailedSortWritesItsResultLineAlone) {
     }
 }
 
-// A folder holding files no sort wrote would lose them: refused, kept as it is.
-TEST(RunFolder, AFolderOfOtherFilesIsRefusedAndKept) {
+// Files of the folder that no sort wrote (a log the caller writes there)
+// stay with it; the previous sort's files go.
+TEST(RunFolder, OtherFilesOfTheFolderStay) {
     VxTempFolder temp;
     const fs::path out = fs::path(temp.Path()) / "out";
-    fs::create_directories(out);
+    ASSERT_EQ(RunTool(FixtureArgs("periodicals-pallets", out)), 0);
     std::ofstream(out / "letter.txt") << "keep me";
-    const std::string log = temp.File("log");
-    EXPECT_EQ(RunTool(FixtureArgs("periodicals-flats", out), log), 2);
-    EXPECT_NE(ReadFile(log).find("letter.txt"), std::string::npos) << ReadFile(log);
-    EXPECT_EQ(Names(out), std::vector<std::string>{"letter.txt"});
+    ASSERT_EQ(RunTool(FixtureArgs("presorted-flats", out), (out / "run.log").string()), 0);
+    EXPECT_EQ(ReadFile(out / "letter.txt"), "keep me");
+    EXPECT_NE(ReadFile(out / "run.log").find("written"), std::string::npos) << "the log written during the run";
+    EXPECT_FALSE(fs::exists(out / "traytags.xml"));
     EXPECT_TRUE(WorkingFolderOf(out).empty());
 }
 

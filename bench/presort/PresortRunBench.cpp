@@ -2,15 +2,19 @@
 // mailings (Periodicals flats and Marketing Mail letters) over national-size
 // synthetic tables, beside `LC_ALL=C sort` of the same address file, in the
 // same run.
-//   bench-presort-run [--addresses N] [--rounds N] [--presort-run <path>] [--keep <folder>]
+//   bench-presort-run [--addresses N] [--rounds N] [--presort-run <path>] [--forms <folder>] [--keep <folder>]
 // Each round runs, for each mailing, presort-run with every output of a
 // finished sort (--out with the address labels, statistics lines, mailroom
 // report, tray tags and placards, --keys with every sort key), then
 // presort-replay restoring the sort from its statistics lines and writing
-// its tag documents, then sort (written to a file). Prints every round's
-// times, the medians, their ratio and presort-run's peak resident memory;
-// exit status 0 when the ratio is at most 3 and the peak stays under 1.5 KB
-// per address for every mailing, 1 when not, 2 when a run fails.
+// its outputs and postage statement (with the rate files of --forms, by
+// default the synthetic ones of the statement tests), then sort (written to
+// a file); the replay's statistics lines must equal the sort's byte for
+// byte. Prints every round's times (wall and processor), the medians, their
+// ratios and the peak resident memory; exit status 0 when the wall-time
+// ratio is at most 2.5 and the peak stays under 1.5 KB per address for
+// every mailing and every replay restores its sort, 1 when not, 2 when a
+// run fails.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -35,7 +39,7 @@ extern char** environ;
 
 namespace {
 
-constexpr double MaxRatio = 3.0;
+constexpr double MaxRatio = 2.5;
 constexpr double MaxBytesPerAddress = 1500.0;
 
 struct Mailing {
@@ -49,6 +53,7 @@ const Mailing Mailings[] = {{"periodicals-flats", "Periodicals flats", 'P', 'F'}
 struct RunResult {
     bool Ok = false;
     double Seconds = 0;
+    double ProcessorSeconds = 0;  // user and system time: a loaded machine disturbs it less
     long PeakKb = 0;
 };
 
@@ -86,6 +91,8 @@ RunResult Run(const std::vector<std::string>& argv, const std::vector<std::strin
     if (wait4(pid, &status, 0, &usage) != pid) return result;
     result.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     result.PeakKb = usage.ru_maxrss;
+    result.ProcessorSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.Ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!result.Ok) std::fprintf(stderr, "%s failed (status %d), see %s\n", args[0], status, log.c_str());
     return result;
@@ -113,7 +120,8 @@ std::string NextToThisProgram(const std::string& name) {
 }
 
 int Usage(const char* program) {
-    std::fprintf(stderr, "usage: %s [--addresses N] [--rounds N] [--presort-run <path>] [--keep <folder>]\n", program);
+    std::fprintf(stderr, "usage: %s [--addresses N] [--rounds N] [--presort-run <path>] [--forms <folder>] [--keep <folder>]\n",
+                 program);
     return 2;
 }
 
@@ -123,6 +131,7 @@ int main(int argc, char** argv) {
     long addresses = 1000000;
     int rounds = 3;
     std::string presortRun = NextToThisProgram("presort-run"), keep;
+    std::string forms = std::string(VX_SOURCE_DIR) + "/testdata/statements/forms";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -130,6 +139,7 @@ int main(int argc, char** argv) {
         else if (arg == "--rounds" && hasValue) rounds = std::atoi(argv[++i]);
         else if (arg == "--presort-run" && hasValue) presortRun = argv[++i];
         else if (arg == "--keep" && hasValue) keep = argv[++i];
+        else if (arg == "--forms" && hasValue) forms = argv[++i];
         else return Usage(argv[0]);
     }
     if (addresses < 2 || rounds < 1) return Usage(argv[0]);
@@ -165,8 +175,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "%s\n", e.what());
             return 2;
         }
-        const std::string out = folder + "/" + mailing.Name + ".out";
-        std::vector<double> presortTimes, replayTimes, sortTimes;
+        const std::string out = folder + "/" + mailing.Name + ".out", replayOut = folder + "/" + mailing.Name + ".replay";
+        std::vector<double> presortTimes, replayTimes, sortTimes, presortCpu, sortCpu;
         long peakKb = 0;
         for (int round = 1; round <= rounds; ++round) {
             const RunResult presort =
@@ -174,22 +184,25 @@ int main(int argc, char** argv) {
                      "--keys", folder + "/" + mailing.Name + ".keys"},
                     env, folder + "/presort-run.log");
             const RunResult replay = Run({presortReplay, "--tables", folder, "--stats", out + "/stats.txt", "--out",
-                                          out + "/replay"},
+                                          replayOut, "--forms", forms},
                                          env, folder + "/presort-replay.log");
             const RunResult sort = Run({"sort", "-o", folder + "/sorted.addresses", addressFile}, env, folder + "/sort.log");
             if (!presort.Ok || !sort.Ok) return 2;
-            const bool sameLines = replay.Ok && SameFile(out + "/stats.txt", out + "/replay/stats.txt");
+            const bool sameLines = replay.Ok && SameFile(out + "/stats.txt", replayOut + "/stats.txt");
             if (!replay.Ok) std::printf("presort-replay could not restore the sort; times of the other runs follow\n");
             else if (!sameLines) std::printf("presort-replay wrote other statistics lines than presort-run\n");
             replayOk = replayOk && sameLines;
             presortTimes.push_back(presort.Seconds);
             replayTimes.push_back(replay.Seconds);
             sortTimes.push_back(sort.Seconds);
+            presortCpu.push_back(presort.ProcessorSeconds);
+            sortCpu.push_back(sort.ProcessorSeconds);
             peakKb = std::max(peakKb, presort.PeakKb);
-            std::printf("round %d: presort-run %.2f s, presort-replay %.2f s, LC_ALL=C sort %.2f s, ratio %.2f, "
-                        "presort-run peak %.0f MB, replay peak %.0f MB\n",
-                        round, presort.Seconds, replay.Seconds, sort.Seconds, presort.Seconds / sort.Seconds,
-                        presort.PeakKb / 1024.0, replay.PeakKb / 1024.0);
+            std::printf("round %d: presort-run %.2f s (cpu %.2f s), presort-replay %.2f s, LC_ALL=C sort %.2f s (cpu %.2f s), "
+                        "ratio %.2f, presort-run peak %.0f MB, replay peak %.0f MB\n",
+                        round, presort.Seconds, presort.ProcessorSeconds, replay.Seconds, sort.Seconds,
+                        sort.ProcessorSeconds, presort.Seconds / sort.Seconds, presort.PeakKb / 1024.0,
+                        replay.PeakKb / 1024.0);
         }
         const double presortMedian = Median(presortTimes), sortMedian = Median(sortTimes);
         const double ratio = presortMedian / sortMedian;
@@ -197,8 +210,10 @@ int main(int argc, char** argv) {
         std::printf("%s: presort-run (read, sort, every output): %.2f s   presort-replay: %.2f s   LC_ALL=C sort: %.2f s"
                     "   (medians of %d rounds)\n",
                     mailing.Title, presortMedian, Median(replayTimes), sortMedian, rounds);
-        std::printf("%s: ratio %.2f (limit %.1f); peak memory of presort-run %.0f MB, %.0f bytes per address (limit %.0f)\n",
-                    mailing.Title, ratio, MaxRatio, peakKb / 1024.0, bytesPerAddress, MaxBytesPerAddress);
+        std::printf("%s: ratio %.2f (limit %.1f), of processor time %.2f; peak memory of presort-run %.0f MB, "
+                    "%.0f bytes per address (limit %.0f)\n",
+                    mailing.Title, ratio, MaxRatio, Median(presortCpu) / Median(sortCpu), peakKb / 1024.0,
+                    bytesPerAddress, MaxBytesPerAddress);
         ok = ok && ratio <= MaxRatio && bytesPerAddress < MaxBytesPerAddress;
     }
     if (keep.empty()) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 #include "presort/core/VxParallel.h"
 #include "presort/core/VxPostalSortTable.h"
@@ -32,30 +33,65 @@ void ClearKey(TVxOrderKey& key) {
     key.Text.clear();
 }
 
+// The parts of a built key as one text that compares as the parts do: each
+// text with every "\0" written "\0\1" and closed by "\0\0" (a text that
+// ends first sorts first), then each number as eight bytes, most significant
+// first, its sign bit flipped.
+void AppendFlatKey(const TVxOrderKey& key, std::string& out) {
+    auto text = [&out](const std::string& t) {
+        for (const char c : t) {
+            out += c;
+            if (c == '\0') out += '\1';
+        }
+        out.append(2, '\0');
+    };
+    text(key.Pre);
+    text(key.Key);
+    for (const std::string& tie : key.Ties) text(tie);
+    for (const std::int64_t number : key.Numbers) {
+        const std::uint64_t u = static_cast<std::uint64_t>(number) ^ (std::uint64_t(1) << 63);
+        for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>((u >> shift) & 0xFF);
+    }
+}
+
 template <class List, class Deref>
 void SortList(const TVxPresortContext& ctx, List& records, const TVxSortOrder& order, Deref deref) {
     const std::size_t n = records.size();
     if (n < 2) return;
     // Each record's key depends on that record alone: built on several
-    // threads for a large table. The keys' room is kept from one sort to the
-    // next (a sort runs per package level), so only the texts are rewritten.
-    static thread_local std::vector<TVxOrderKey> keyRoom;
-    std::vector<TVxOrderKey>& keys = keyRoom;  // the workers fill the caller's room
-    if (keys.size() < n) keys.resize(n);
-    ForEachBlockInParallel(n, ParallelBlockCount(n, 20000), [&](std::size_t, std::size_t begin, std::size_t end) {
+    // threads for a large table, one flat text per record, the texts of a
+    // block back to back in one string (no key of its own per record).
+    const std::size_t blocks = ParallelBlockCount(n, 20000);
+    std::vector<std::string> texts(blocks);
+    std::vector<std::size_t> ends(n);
+    ForEachBlockInParallel(n, blocks, [&](std::size_t block, std::size_t begin, std::size_t end) {
+        static thread_local TVxOrderKey key;
+        std::string& text = texts[block];
+        text.reserve((end - begin) * 64);
         for (std::size_t i = begin; i < end; ++i) {
-            ClearKey(keys[i]);
-            order.Build(ctx, deref(records[i]), keys[i]);
-            StoreKey(deref(records[i]), keys[i]);
+            ClearKey(key);
+            order.Build(ctx, deref(records[i]), key);
+            StoreKey(deref(records[i]), key);
+            AppendFlatKey(key, text);
+            ends[i] = text.size();
         }
     });
+    // The blocks hold consecutive records: record i's text ends at ends[i] of its block's string.
+    std::vector<std::string_view> keys(n);
+    std::size_t record = 0;
+    for (const std::string& text : texts) {
+        std::size_t from = 0;
+        while (from < text.size()) {
+            keys[record] = std::string_view(text).substr(from, ends[record] - from);
+            from = ends[record++];
+        }
+    }
     std::vector<std::size_t> position(n);
     std::iota(position.begin(), position.end(), 0);
-    std::stable_sort(position.begin(), position.end(),
-                     [&](std::size_t a, std::size_t b) { return CompareOrderKeys(keys[a], keys[b]) < 0; });
+    std::stable_sort(position.begin(), position.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     List sorted;
     sorted.reserve(n);
-    for (std::size_t i : position) sorted.push_back(std::move(records[i]));
+    for (std::size_t p : position) sorted.push_back(std::move(records[p]));
     records = std::move(sorted);
 }
 

@@ -3,6 +3,7 @@
 #include "presort/core/VxPostalSort.h"
 
 #include <exception>
+#include <iterator>
 
 #include "base/VxException.h"
 #include "presort/core/VxAddressList.h"
@@ -73,6 +74,8 @@ std::uint8_t TVxPostalSort::PriceVersionForMailingDate(TDateTime mailingDate) {
         if (DateOf(mailingDate) > EncodeDate(row.Year, row.Month, row.Day)) version = row.Version;
     return version;
 }
+
+std::uint8_t TVxPostalSort::LatestPriceVersion() { return std::end(PriceVersionRows)[-1].Version; }
 
 void TVxPostalSort::SetResult(const std::string& text) { resultBuffer_ = text.substr(0, ResultCapacity); }
 

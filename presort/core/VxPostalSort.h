@@ -72,6 +72,8 @@ public:
 
     // The USPS price version of a mailing date (16, 30 .. 37).
     static std::uint8_t PriceVersionForMailingDate(TDateTime mailingDate);
+    // The newest price version the engine knows (37).
+    static std::uint8_t LatestPriceVersion();
 
     // Feeding. Each returns 1, or -1 with ResultText set.
     int AddOptionLine(const char* line);

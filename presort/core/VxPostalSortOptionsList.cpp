@@ -99,6 +99,12 @@ void TrimRightField(vxrt::ShortString<N>& s) {
 
 }  // namespace
 
+std::string_view TVxPostalSortOptionsList::SectionHeader(std::uint8_t type) {
+    for (const Section& section : Sections)
+        if (section.Type == type) return section.Header;
+    return {};
+}
+
 TVxPostalSortOptionsList::TVxPostalSortOptionsList(TVxPresortContext& context) : ctx_(context) {
     firstIndex_.fill(-1);
 }

@@ -89,6 +89,9 @@ public:
     template <class T>
     T* CurrentAs(std::uint8_t type) const { return static_cast<T*>(Current(type)); }
     std::int32_t FirstIndex(std::uint8_t type) const { return firstIndex_[type]; }
+    // The section header of an options type ("[3602 Postage Statement
+    // Information]"); empty for a type no section gives.
+    static std::string_view SectionHeader(std::uint8_t type);
     // Hides a section from the lookups for the rest of the sort.
     void HideSection(std::uint8_t type) { firstIndex_[type] = -1; }
     // Hides a section for the rest of the engine's life, later preparations included.

@@ -35,7 +35,9 @@ void TVxPostalSortRules::SetRunSwitches() {
 bool TVxPostalSortRules::MailedAfterRateChange(std::uint8_t statementType) const {
     const TVxPostalSortOptionsList& options = *ctx_.OptionsList;
     const std::int32_t first = options.FirstIndex(statementType);
-    if (first < 0) throw EVxException("The presort options hold no postage statement information record");
+    if (first < 0)
+        throw EVxException("The presort options hold no " + std::string(TVxPostalSortOptionsList::SectionHeader(statementType)) +
+                           " record");
     const TVxOptionRecord& record = options.At(static_cast<std::size_t>(first));
     const std::string_view date = statementType == otUsps3541
                                       ? static_cast<const TVxUSPS3541Data&>(record).MailingDate.View()

@@ -1,7 +1,8 @@
 // TVxPostalSortTableRec: one record of the sort table - a group of pieces
 // that share list, ZIP, route and key characters, and the carrier of its
 // package, container and label data. A new record is all zeros and empty
-// texts; texts keep at most their capacity. Also the code tables of
+// texts; texts keep at most their capacity. Records made with new come
+// from the records' arena. Also the code tables of
 // container levels, package levels and entry codes.
 #pragma once
 
@@ -105,6 +106,11 @@ struct TVxPostalSortTableRec {
     Text<4> ListEntryPlus4;
     Text<25> ContainerId;
     Text<100> SortKey;
+
+    // A sort makes and frees a record per few pieces, a million at a time:
+    // records come from one arena of large blocks (VxSortTableRecordArena).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record, std::size_t size) noexcept;
 };
 
 // Printed texts of the container levels (ContainerLevel, PalletLevel), by code.

@@ -145,6 +145,7 @@ std::shared_ptr<const TVxPostalTableData> LoadPostalTableData(const std::string&
         Fail(status, TVxTablesLoadResult::ZoneExceptionMissing, error, {});
         return nullptr;
     }
+    data->ZoneIndex = ZoneExceptionIndex(data->ZoneExceptions);
     return data;
 }
 
@@ -410,13 +411,11 @@ std::string TVxPostalTables::GetZoneText(std::string_view destination, std::stri
     else if (cell[0] >= '3' && cell[0] <= '9') zone = std::string(1, cell[0]);
     else zone = "9";
     if ((cell[1] == 'b' || cell[1] == 'e') && mode == 1) {
-        for (const std::string& line : data_->ZoneExceptions) {
-            if (origin >= Copy(line, 1, 5) && origin <= Copy(line, 6, 5) && destination >= Copy(line, 11, 5) &&
-                destination <= Copy(line, 16, 5)) {
-                std::string_view z = Copy(line, 21, 2);
-                if (!z.empty() && z[0] == '0') z.remove_prefix(1);
-                return std::string(z);
-            }
+        const std::int64_t line = data_->ZoneIndex.FirstMatch(data_->ZoneExceptions, origin, destination);
+        if (line >= 0) {
+            std::string_view z = Copy(data_->ZoneExceptions[static_cast<std::size_t>(line)], 21, 2);
+            if (!z.empty() && z[0] == '0') z.remove_prefix(1);
+            return std::string(z);
         }
     }
     return zone;

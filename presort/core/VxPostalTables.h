@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "presort/core/VxZoneExceptionIndex.h"
+
 namespace vxpt {
 
 // Layout of PTDATA.FIL.
@@ -68,6 +70,7 @@ struct TVxPostalTableData {
     std::vector<std::uint8_t> Blocks;  // blocks 1..41 as read, BlocksSize bytes
     std::vector<TVxDestinationRecord> Destinations;
     std::vector<std::string> ZoneExceptions;
+    ZoneExceptionIndex ZoneIndex;  // of ZoneExceptions
 
     const std::uint8_t* Block(int block) const { return Blocks.data() + vxpt::BlockStart(block); }
 };

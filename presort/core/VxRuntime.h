@@ -32,7 +32,8 @@ public:
 
     void Assign(std::string_view text) {
         len_ = static_cast<std::uint8_t>(text.size() < N ? text.size() : N);
-        std::memcpy(chars_, text.data(), len_);
+        // An empty view may have no data at all: memcpy takes no null pointer.
+        if (len_ > 0) std::memcpy(chars_, text.data(), len_);
     }
     std::string_view View() const { return {chars_, len_}; }
     std::string Str() const { return std::string(chars_, len_); }

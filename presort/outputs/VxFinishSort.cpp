@@ -1,7 +1,9 @@
 // Print-order renumbering of containers and packages.
 #include "presort/outputs/VxFinishSort.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "presort/bundles/VxRecordSplits.h"
 #include "presort/core/VxPostalSortRules.h"
@@ -33,6 +35,26 @@ void NumberCombinedContainers(std::vector<std::unique_ptr<Rec>>& table) {
     }
 }
 
+// A container whose records print apart (a 5-digit scheme tub holds ZIPs
+// that print in ZIP order, other containers between them) is labelled once
+// per run of its records: each later run becomes a container of its own
+// number, so that no number covers two labelled tubs.
+void NumberContainersThatPrintApart(std::vector<std::unique_ptr<Rec>>& table) {
+    std::int32_t highest = 0;
+    for (const auto& r : table)
+        if (!IsEndMarker(*r)) highest = std::max(highest, r->ContainerNumber);
+    std::unordered_set<std::int32_t> seen;
+    std::int32_t original = 0, number = 0;
+    for (std::size_t i = 0; i < table.size() && !IsEndMarker(*table[i]); ++i) {
+        Rec& r = *table[i];
+        if (i == 0 || r.ContainerNumber != original) {
+            original = r.ContainerNumber;
+            number = original <= 0 || seen.insert(original).second ? original : ++highest;
+        }
+        r.ContainerNumber = number;
+    }
+}
+
 }  // namespace
 
 void FinishSort(TVxPresortContext& ctx) {
@@ -41,6 +63,7 @@ void FinishSort(TVxPresortContext& ctx) {
     TVxPostalSortRules& rules = *ctx.SortRules;
     rules.PrintKeyCombinedList = rules.PrintKeyLabelGroup = rules.PrintKeyAepnops = false;
     SortBySortKey(ctx);
+    NumberContainersThatPrintApart(table);
 
     // The label of each combined container, by its number; it grows with
     // the mailing, where a fixed table once stopped at 50,000.

@@ -27,6 +27,12 @@ public:
         return *this;
     }
     TVxStatsLine& Text(std::string_view text, std::size_t width) { return Raw(Fit(text, width)); }
+    // A field that takes the separator's column as its first: right-aligned
+    // in it, a value of one column less stands where it always stood.
+    TVxStatsLine& InSeparator(std::string_view text) {
+        line_ += text;
+        return *this;
+    }
     // "%<width>u": an unsigned 32-bit decimal, blanks in front.
     TVxStatsLine& U(std::int64_t value, int width);
     // "%<width>.<width>u": the same, zero-filled.

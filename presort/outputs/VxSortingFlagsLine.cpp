@@ -1,6 +1,8 @@
 // The sorting-flags line: writing and reading.
 #include "presort/outputs/VxSortingFlagsLine.h"
 
+#include <algorithm>
+
 #include "presort/core/VxOptionRecord.h"
 #include "presort/outputs/VxFixedText.h"
 
@@ -44,17 +46,21 @@ std::string FormatSortingFlagsLine(const TVxSortFlags& f, bool includeEntryOffic
     l.Text(f.DeliveryStatsDate.View(), 10);
     l.YN(f.UnnamedSwitch319).YN(f.OmxMadcPallets).YN(f.OmxPalletsInPhaseTwo).YN(f.UnnamedSwitch325);
     l.Text(f.InCountyPostOffice.View(), 5).YN(f.FiftyPercentRule).YN(f.ReducedSackMinimum);
-    l.Text(f.MailerId.View(), 9).UZero(f.PalletSerial, 12).UZero(f.TraySerial, 8).UZero(f.PieceSerial, 9);
+    // The pallet serial has twelve digits, more than 32 bits hold.
+    l.Text(f.MailerId.View(), 9).Raw(Zeros(f.PalletSerial, 12)).UZero(f.TraySerial, 8).UZero(f.PieceSerial, 9);
     l.YN(f.FullServiceRequested).YN(f.UnnamedSwitch381).YN(f.UnnamedSwitch383).YN(f.UnnamedSwitch385);
     l.YN(f.NamedPieceServiceChoice).YN(f.ServiceTypeVariant);
     for (int i = 0; i < 6; ++i) l.Raw("N");
     l.YN(f.UnnamedSwitch401).YN(f.FullService).YN(f.LabelGroupsNumbered).Text(f.ZoneTableDate, 10);
     l.YN(f.LabelRateAdjust).YN(f.MakePalletPlacards).YN(f.IsFirstClass).YN(f.HalfSackMinimum);
     l.Raw(f.UseSerialRank ? "Y " + std::to_string(f.SerialRank % 10) : "N  ");
-    l.YN(includeEntryOffices).U(f.FirmBundleMinimum, 1).YN(f.UnnamedSwitch427).YN(f.LowerSackFloorToMax);
-    l.YN(f.SequenceSplitDone);
-    // Held to one column each, so a blank option keeps the columns after it.
-    l.Raw(Fit(std::to_string(f.SmallPackageSize), std::max<std::size_t>(1, std::to_string(f.SmallPackageSize).size())));
+    // The firm-bundle minimum has two digits (0 to 99), right-aligned in
+    // columns 486-487: a one-digit value stands in column 487 as it always
+    // did, and no value moves the columns after it.
+    l.YN(includeEntryOffices).InSeparator(Blanks(std::clamp(f.FirmBundleMinimum, 0, 99), 2));
+    l.YN(f.UnnamedSwitch427).YN(f.LowerSackFloorToMax).YN(f.SequenceSplitDone);
+    // Held to one column each, so neither a blank nor a wider option moves the columns after it.
+    l.Raw(std::to_string(std::clamp(f.SmallPackageSize, 0, 9)));
     l.Raw(Char1(vxrt::Trim(f.UnnamedChar433)));
     l.YN(f.B001BoxFlagsSet).YN(f.UnnamedSwitch435).YN(f.EntryOfficeRoutePalletsAnySize);
     l.UZero(f.UnnamedNumber439, 3).Raw("N").YN(f.AllPieceServiceChoice).YN(f.AepnopsSections).YN(f.ApcPlacards);
@@ -191,7 +197,7 @@ void ReadStatsSortingFlagsLine(std::string_view text, TVxSortFlags& f, bool& inc
     f.UseSerialRank = yes(481);
     f.SerialRank = lenient(483, 483);
     includeEntryOffices = yes(485);
-    f.FirmBundleMinimum = lenient(487, 487);
+    f.FirmBundleMinimum = lenient(486, 487);
     f.UnnamedSwitch427 = yes(489);
     f.LowerSackFloorToMax = yes(491);
     f.SequenceSplitDone = yes(493);

@@ -71,6 +71,11 @@ std::string StatementLine(TVxPresortContext& ctx, std::uint8_t state) {
     return Format3602Line(*statement, state == st3600 ? 'G' : '9');
 }
 
+bool CarriesFlatsStatement(const TVxPresortContext& ctx) {
+    return ctx.SortRules->MailClass == 0 && ctx.SortRules->Shape == 0 &&
+           ctx.OptionsList->CurrentAs<TVxUSPS3602Data>(otUsps3602) != nullptr;
+}
+
 }  // namespace
 
 std::string StatsVersionLine(const TVxPostalSort& engine, std::uint8_t priceVersion) {
@@ -134,7 +139,9 @@ const char* TVxPostalSort::GetStatsFileLine() {
             case st3541:
             case st3602: {
                 const std::string line = StatementLine(ctx, state);
-                state = stWeights;
+                // First-Class flats carry their 3602 information too: the
+                // flats label run of a restored sort reads its mailing date.
+                state = state == st3600 && CarriesFlatsStatement(ctx) ? st3602 : stWeights;
                 return Output(line);
             }
             case stSortTable: {

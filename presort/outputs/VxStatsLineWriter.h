@@ -1,5 +1,6 @@
 // The statistics lines ("Postage Info") of a finished or restored sort: the
-// version line, the sorting flags, the statement information, the weight,
+// version line, the sorting flags, the statement information (First-Class
+// flats: the 3600 line, then the 3602 line their labels read), the weight,
 // entry-office, additional post office, SCF zips, insert-name and B001
 // records, then every sort-table record. TVxPostalSort::GetStatsFileLine
 // hands them out one per call.

@@ -189,7 +189,12 @@ void TVxPostalSort::FinishRestore() {
     if (options.At(1).RecordType != classStatement)
         throw EVxException("The statistics lines hold no statement information of their mail class");
     options.SetCurrent(otSortingFlags, &options.At(0));
-    for (std::uint8_t type : statementType) options.SetCurrent(type, nullptr);
+    // The class's statement line comes second; another statement line (the
+    // 3602 information of First-Class flats) follows it.
+    for (std::uint8_t type : statementType) {
+        const std::int32_t first = FirstOptionPosition(ctx, type);
+        options.SetCurrent(type, first >= 0 ? &options.At(static_cast<std::size_t>(first)) : nullptr);
+    }
     options.SetCurrent(classStatement, &options.At(1));
     for (std::uint8_t type : {otWeightRecord, otApoeRecord, otScfException, otAdditionalPOs, otInsertName,
                               otB001Exception}) {

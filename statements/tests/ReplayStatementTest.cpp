@@ -1,5 +1,6 @@
-// presort-replay writes the statement of the restored sort before its
-// statistics lines, as the report gatherer reads them.
+// presort-replay writes the statement of the restored sort, as the report
+// gatherer reads them, after its statistics lines, which it writes as
+// they were stored.
 #include <fstream>
 #include <sstream>
 
@@ -29,18 +30,20 @@ std::vector<std::string> Lines(const std::string& path) {
 
 }  // namespace
 
-TEST(ReplayStatement, StatementThenStatisticsWithTheStamps) {
+TEST(ReplayStatement, StatementAfterTheStatisticsLinesAsStored) {
     VxTempFolder folder;
     ASSERT_EQ(Replay("periodicals-pv36.stats", folder.Path()), 0);
     const std::vector<std::string> statement = Lines(folder.Path() + "/statement.txt");
     RestoredSort sort("periodicals-pv36.stats");
     EXPECT_EQ(statement, sort.Statement());
-    // The stored lines come back with the line codes of the statement.
+    // The stored lines come back without the line codes the statement
+    // stamps into the records of its sacks and pallets.
     const std::vector<std::string> stats = Lines(folder.Path() + "/stats.txt");
+    EXPECT_GT(stats.size(), 10u);
     std::size_t stamped = 0;
     for (const std::string& line : stats)
         if (line.size() > 664 && line[0] == '?' && line.substr(659, 1) == "E") ++stamped;
-    EXPECT_EQ(stamped, 15u);  // the records of the three sacks and two pallets on E lines
+    EXPECT_EQ(stamped, 0u);
 }
 
 TEST(ReplayStatement, IncompatibleStatisticsLeaveTheNoticeAlone) {
@@ -77,5 +80,6 @@ TEST(ReplayStatement, AMissingRateFileStopsTheStatementWithStatus3) {
     EXPECT_NE(message.find("Cannot open file \"" + emptyForms.Path() + "/ps-3602R-0712026-B.txt\"."), std::string::npos)
         << message;
     EXPECT_FALSE(std::ifstream(folder.Path() + "/statement.txt"));
-    EXPECT_FALSE(std::ifstream(folder.Path() + "/stats.txt"));
+    // What needs no price is restored all the same.
+    EXPECT_TRUE(std::ifstream(folder.Path() + "/stats.txt"));
 }

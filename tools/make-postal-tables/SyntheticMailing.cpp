@@ -39,6 +39,10 @@ std::string SampleRouteLines(const SyntheticPostalTables& tables) {
     return samples + saturation;
 }
 
+// Letters weigh what Marketing Mail letters may (at most 0.2063 lb), so
+// their sorts make letter trays, letter labels and letter reports.
+const char* const LetterWeight = "0.2000";
+
 }  // namespace
 
 std::string SyntheticOptionLines(const SyntheticPostalTables& tables, char mailClass, char shape) {
@@ -46,7 +50,7 @@ std::string SyntheticOptionLines(const SyntheticPostalTables& tables, char mailC
     for (std::size_t c = 15; c <= 499; c += 2) f[c - 1] = 'N';
     const std::pair<std::size_t, std::string> columns[] = {
         {1, "010"}, {5, tables.Zips.front()}, {11, std::string(1, mailClass)}, {13, std::string(1, shape)},
-        {17, mailClass == 'P' ? " " : "M"}, {19, "Y"}, {25, "0000"}, {30, "0.2500"}, {37, "00000"}, {43, "00000"},
+        {17, mailClass == 'P' ? " " : "M"}, {19, "Y"}, {25, "0000"}, {30, shape == 'L' ? LetterWeight : "0.2500"}, {37, "00000"}, {43, "00000"},
         {49, "D"}, {51, "Y"}, {55, "Y"}, {57, "001"}, {65, "0.0000"}, {74, "No   "},
         {92, "SYNTHETIC MAILING             "}, {123, "0000"}, {128, "00"}, {137, "          "},
         {148, "          "}, {167, "0000"}, {176, "0000"}, {185, "                    "}, {228, "0000000"},

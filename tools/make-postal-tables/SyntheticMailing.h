@@ -10,7 +10,8 @@
 
 #include "tools/make-postal-tables/SyntheticPostalTables.h"
 
-// Mail class "P", "S" or "F" and shape "F" or "L" of the option lines.
+// Mail class "P", "S" or "F" and shape "F" or "L" of the option lines;
+// flats weigh 0.25 lb, letters 0.2 lb.
 std::string SyntheticOptionLines(const SyntheticPostalTables& tables, char mailClass, char shape);
 // Calls `line` for each of `count` address records.
 void SyntheticAddressLines(const SyntheticPostalTables& tables, long count,

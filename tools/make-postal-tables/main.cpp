@@ -1,5 +1,6 @@
 // make-postal-tables: writes synthetic postal reference files into a folder.
 //   make-postal-tables <folder> [zip-count [address-count [class shape]]]
+//   make-postal-tables --help
 // The national size is about 42000 ZIPs; the default is 300. With an address
 // count it also writes a mailing over those tables, of mail class P
 // (Periodicals, the default), S (Marketing Mail) or F (First-Class) and
@@ -15,9 +16,30 @@
 #include "tools/make-postal-tables/SyntheticMailing.h"
 #include "tools/make-postal-tables/SyntheticPostalTables.h"
 
+namespace {
+
+void PrintUsage(std::FILE* to, const char* program) {
+    std::fprintf(to, "usage: %s <folder> [zip-count [address-count [class shape]]]\n", program);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // An option is no folder name: --help answers, anything else is refused.
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            PrintUsage(stdout, argv[0]);
+            return 0;
+        }
+        if (arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            PrintUsage(stderr, argv[0]);
+            return 2;
+        }
+    }
     if (argc < 2 || argc > 6 || argc == 5) {
-        std::fprintf(stderr, "usage: %s <folder> [zip-count [address-count [class shape]]]\n", argv[0]);
+        PrintUsage(stderr, argv[0]);
         return 2;
     }
     const char mailClass = argc == 6 ? argv[4][0] : 'P', shape = argc == 6 ? argv[5][0] : 'F';

@@ -3,21 +3,22 @@
 //   presort-replay --tables <folder> --stats <file> --out <folder> [--price-version N] [--forms <folder>]
 // Loads the postal reference files of <folder>, hands every line of <file>
 // and then "[Done]" to a fresh engine, and writes into the out folder
-// statement.txt (the postage statement lines, as the report gatherer reads
-// them), then stats.txt (the statistics lines of the restored sort, with the
-// line codes the statement stamped), qualification.txt (its USPS
-// qualification report), traytags.xml and placards.xml. Exit status 0 on
-// success; 1 with "IncompatibleStats" when the lines come from another
-// engine version than --price-version expects (statement.txt then holds the
-// engine's notice and nothing else is written); 2 on bad arguments or a line
-// that cannot be read, naming its line number (nothing is written); 3 when
-// the statement cannot be made (a statement rate file of --forms, else of
-// the program folder's forms/, is missing or malformed): the error goes to
-// standard error and no statement.txt or later file is written.
+// stats.txt (the statistics lines of the restored sort, the same bytes as
+// the sort's), qualification.txt (its USPS qualification report),
+// traytags.xml and placards.xml (left out when the mailing has no tags),
+// then statement.txt (the postage statement lines, as the report gatherer
+// reads them). The folder gets the run's files whole, as presort-run's.
+// Exit status 0 on success; 1 with "IncompatibleStats" when the lines come
+// from another engine version than --price-version (1 to the newest the
+// engine knows) expects (statement.txt then holds the engine's notice and
+// nothing else is written); 2 on bad arguments or a line that cannot be
+// read, naming its line number (nothing is written); 3 when the statement
+// cannot be priced (a statement rate file of --forms, else of the program
+// folder's forms/, is missing or malformed): every other output is
+// written, the statement's error, with where the rate file goes, goes to
+// standard error, and no statement.txt is written.
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -25,32 +26,47 @@
 
 #include "presort/core/VxPostalSort.h"
 #include "statements/VxPostageStatements.h"
+#include "tools/presort-run/PresortRunArguments.h"
 #include "tools/presort-run/PresortRunOutput.h"
+#include "tools/presort-run/WholeOutputFolder.h"
 
 namespace {
 
-// statement.txt: the statement lines before "[Done]", markers included.
-// The statement is made whole first, so a failed one leaves no file.
-int WriteStatementFile(TVxPostalSort& engine, const std::string& outFolder, const std::string& forms) {
+// The statement lines before "[Done]", markers included, made whole first;
+// false with `error` set when the statement cannot be made.
+bool MakeStatement(TVxPostalSort& engine, const std::string& forms, std::vector<std::string>& lines,
+                   std::string& error) {
     auto statements = std::make_shared<TVxPostageStatements>();
     statements->RateFileFolder = forms;
     engine.SetPostageStatementWriter(statements);
-    std::vector<std::string> lines;
     try {
         for (std::string line = engine.GetPostageStatementLine(); line != "[Done]"; line = engine.GetPostageStatementLine())
             lines.push_back(line);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "cannot make the postage statement of the restored sort: %s\n", e.what());
-        return 3;
+        error = e.what();
+        return false;
     }
-    const std::string file = (std::filesystem::path(outFolder) / "statement.txt").string();
-    std::string error;
-    const bool written = WriteOutputFile(file, [&](std::ostream& out) {
+    return true;
+}
+
+bool WriteLines(WholeOutputFolder& folder, const char* name, const std::vector<std::string>& lines, std::string& error) {
+    return WriteOutputFile(folder.File(name), [&](std::ostream& out) {
         for (const std::string& line : lines) out << line << '\n';
     }, error);
-    if (written) return 0;
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
+}
+
+// stats.txt, qualification.txt and the tag documents: every output that
+// needs no price.
+bool WriteRestoredOutputs(TVxPostalSort& engine, WholeOutputFolder& folder, std::string& error) {
+    try {
+        return WriteOutputFile(folder.File("stats.txt"), [&](std::ostream& out) { WriteStatsFile(engine, out); }, error) &&
+               WriteOutputFile(folder.File("qualification.txt"),
+                               [&](std::ostream& out) { WriteQualificationFile(engine, out); }, error) &&
+               WriteTagFiles(engine, folder, error);
+    } catch (const std::exception& e) {
+        error = "cannot write the outputs of the restored sort: " + std::string(e.what());
+        return false;
+    }
 }
 
 int Usage(const char* program) {
@@ -59,31 +75,38 @@ int Usage(const char* program) {
     return 2;
 }
 
-// qualification.txt of the restored sort, beside its statistics lines.
-bool WriteReplayQualification(TVxPostalSort& engine, const std::string& outFolder, std::string& error) {
-    const std::string file = (std::filesystem::path(outFolder) / "qualification.txt").string();
-    return WriteOutputFile(file, [&](std::ostream& out) { WriteQualificationFile(engine, out); }, error);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string tables, stats, outFolder, forms;
-    int priceVersion = -1;
+    std::uint8_t priceVersion = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
         if (arg == "--tables" && hasValue) tables = argv[++i];
         else if (arg == "--stats" && hasValue) stats = argv[++i];
         else if (arg == "--out" && hasValue) outFolder = argv[++i];
-        else if (arg == "--price-version" && hasValue) priceVersion = std::atoi(argv[++i]);
+        else if (arg == "--price-version" && hasValue) {
+            if (!ReadPriceVersion(argv[++i], priceVersion)) {
+                std::fprintf(stderr, "--price-version needs a price version from 1 to %d, not \"%s\"\n",
+                             TVxPostalSort::LatestPriceVersion(), argv[i]);
+                return 2;
+            }
+        }
         else if (arg == "--forms" && hasValue) forms = argv[++i];
         else return Usage(argv[0]);
     }
-    if (tables.empty() || stats.empty() || outFolder.empty() || priceVersion > 255) return Usage(argv[0]);
+    if (tables.empty() || stats.empty() || outFolder.empty()) return Usage(argv[0]);
     std::ifstream in(stats);
     if (!in) {
         std::fprintf(stderr, "cannot read %s\n", stats.c_str());
+        return 2;
+    }
+    std::unique_ptr<WholeOutputFolder> folder;
+    try {
+        folder = std::make_unique<WholeOutputFolder>(outFolder);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
     TVxPostalSort engine(tables);
@@ -91,7 +114,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", engine.ResultText());
         return 2;
     }
-    if (priceVersion >= 0) engine.PriceVersion = static_cast<std::uint8_t>(priceVersion);
+    if (priceVersion > 0) engine.PriceVersion = priceVersion;
     std::string line;
     long number = 0;
     try {
@@ -107,25 +130,30 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string error;
-    std::error_code failure;
-    std::filesystem::create_directories(outFolder, failure);
-    if (failure) {
-        std::fprintf(stderr, "cannot create %s: %s\n", outFolder.c_str(), failure.message().c_str());
-        return 2;
-    }
-    if (const int status = WriteStatementFile(engine, outFolder, forms); status != 0) return status;
+    std::vector<std::string> statement;
     if (engine.StatsIncompatible) {
+        // The statement holds the engine's notice; nothing else is restored.
+        if (!MakeStatement(engine, forms, statement, error) || !WriteLines(*folder, "statement.txt", statement, error) ||
+            !folder->Commit(error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            return 2;
+        }
         std::printf("IncompatibleStats\n");
         return 1;
     }
-    const std::string file = (std::filesystem::path(outFolder) / "stats.txt").string();
-    try {
-        if (WriteOutputFile(file, [&](std::ostream& out) { WriteStatsFile(engine, out); }, error) &&
-            WriteReplayQualification(engine, outFolder, error) && WriteTagFiles(engine, outFolder, error))
-            return 0;
-    } catch (const std::exception& e) {
-        error = "cannot write the statistics lines of the restored sort: " + std::string(e.what());
+    // Everything that needs no price first: the statement after it reorders
+    // the table and stamps its line codes into the records.
+    if (!WriteRestoredOutputs(engine, *folder, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
     }
-    std::fprintf(stderr, "%s\n", error.c_str());
-    return 2;
+    const bool priced = MakeStatement(engine, forms, statement, error);
+    if (!priced)
+        std::fprintf(stderr, "The postage statement of the restored sort cannot be made; the other outputs are written. %s\n",
+                     error.c_str());
+    if ((priced && !WriteLines(*folder, "statement.txt", statement, error)) || !folder->Commit(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    return priced ? 0 : 3;
 }

@@ -14,6 +14,7 @@
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
+#include "tools/presort-run/WholeOutputFolder.h"
 
 namespace {
 
@@ -166,46 +167,52 @@ void WriteQualificationFile(TVxPostalSort& engine, std::ostream& out) {
     WriteIteratorLines([&] { return engine.GetQualificationReportLine(); }, out);
 }
 
-void WriteDocumentFile(const std::function<const char*()>& next, std::ostream& out) {
-    WriteIteratorLines(
-        [&] {
-            const char* line = next();
-            while (line[0] == '[' && std::strcmp(line, "[Done]") != 0) line = next();
-            return line;
-        },
-        out);
-}
-
 namespace {
 
-// Writes one output into `folder`; one that raises is reported on stderr
-// and leaves no file, as the close of issue ends it.
-bool WriteOutput(const std::string& folder, const char* name, const std::function<void(std::ostream&)>& body,
+// The lines of a document iterator that are no marker lines ("[...]").
+std::string DocumentText(const std::function<const char*()>& next) {
+    std::string text;
+    for (const char* line = next(); std::strcmp(line, "[Done]") != 0; line = next()) {
+        if (line[0] == '[') continue;
+        text += line;
+        text += '\n';
+    }
+    return text;
+}
+
+// Writes one output into the folder. An output that raises is reported on
+// stderr and leaves no file, as the close of issue ends it; false only when
+// the file cannot be written.
+bool WriteOutput(WholeOutputFolder& folder, const char* name, const std::function<void(std::ostream&)>& body,
                  std::string& error) {
     try {
-        return WriteOutputFile((std::filesystem::path(folder) / name).string(), body, error);
+        return WriteOutputFile(folder.File(name), body, error);
     } catch (const std::exception& e) {
         std::cerr << name << " not written: " << e.what() << '\n';
         return true;
     }
 }
 
-}  // namespace
-
-bool WriteTagFiles(TVxPostalSort& engine, const std::string& folder, std::string& error) {
-    return WriteOutput(folder, "traytags.xml",
-                       [&](std::ostream& out) { WriteDocumentFile([&] { return engine.GetSackLabelLine(); }, out); },
-                       error) &&
-           WriteOutput(folder, "placards.xml",
-                       [&](std::ostream& out) { WriteDocumentFile([&] { return engine.GetPalletPlacardLine(); }, out); },
-                       error);
+// A tag document, made whole before it is written: one without lines (a
+// pre-sorted mailing has no tags) writes no file.
+bool WriteTagDocument(WholeOutputFolder& folder, const char* name, const std::function<const char*()>& next,
+                      std::string& error) {
+    std::string text;
+    try {
+        text = DocumentText(next);
+    } catch (const std::exception& e) {
+        std::cerr << name << " not written: " << e.what() << '\n';
+        return true;
+    }
+    if (text.empty()) return true;
+    return WriteOutputFile(folder.File(name), [&](std::ostream& out) { out << text; }, error);
 }
 
-bool WriteReportAndTagFiles(TVxPostalSort& engine, const std::string& folder, std::string& error) {
-    return WriteOutput(folder, "mailroom.txt",
-                       [&](std::ostream& out) { WriteIteratorLines([&] { return engine.GetStatsReportLine(); }, out); },
-                       error) &&
-           WriteTagFiles(engine, folder, error);
+}  // namespace
+
+bool WriteTagFiles(TVxPostalSort& engine, WholeOutputFolder& folder, std::string& error) {
+    return WriteTagDocument(folder, "traytags.xml", [&] { return engine.GetSackLabelLine(); }, error) &&
+           WriteTagDocument(folder, "placards.xml", [&] { return engine.GetPalletPlacardLine(); }, error);
 }
 
 void WriteSortKeysFile(TVxPostalSort& engine, std::ostream& out) {
@@ -222,36 +229,27 @@ void WriteSortKeysFile(TVxPostalSort& engine, std::ostream& out) {
     out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
 
-bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string& folder, std::string& error) {
-    std::error_code failure;
-    std::filesystem::create_directories(folder, failure);
-    if (failure) {
-        error = "cannot create " + folder + ": " + failure.message();
-        return false;
-    }
-    const std::filesystem::path dir(folder);
-    auto file = [&](const char* name, const std::function<void(std::ostream&)>& body) {
-        return WriteOutputFile((dir / name).string(), body, error);
+bool WritePresortRunOutputs(TVxPostalSort& engine, int result, WholeOutputFolder& folder, std::string& error) {
+    // A failed sort has nothing to show but its result line: no table,
+    // bundles or containers that could pass for a sort's.
+    if (result <= 0)
+        return WriteOutputFile(folder.File("sorttable.txt"),
+                               [&](std::ostream& out) { out << "Sort: " << result << " " << engine.ResultText() << "\n"; },
+                               error);
+    auto with = [&](void (*write)(TVxPostalSort&, std::ostream&)) {
+        return [&engine, write](std::ostream& out) { write(engine, out); };
     };
-    if (!file("sorttable.txt", [&](std::ostream& out) { WriteSortTableFile(engine, result, out); }) ||
-        !file("bundles.txt", [&](std::ostream& out) { WriteBundlesFile(engine, out); }) ||
-        !file("containers.txt", [&](std::ostream& out) { WriteContainersFile(engine, out); }) ||
-        !file("labels.txt", [&](std::ostream& out) { WriteLabelsFile(engine, out); }))
-        return false;
-    // The outputs of a finished sort only: a failed sort has none to read.
-    if (result <= 0) return true;
-    // An output that raises ends, as the close of issue ends it, and leaves
-    // no file; the others are still written.
-    auto output = [&](const char* name, const std::function<void(std::ostream&)>& body) {
-        try {
-            return file(name, body);
-        } catch (const std::exception& e) {
-            std::cerr << name << " not written: " << e.what() << '\n';
-            return true;
-        }
+    const std::pair<const char*, std::function<void(std::ostream&)>> outputs[] = {
+        {"sorttable.txt", [&](std::ostream& out) { WriteSortTableFile(engine, result, out); }},
+        {"bundles.txt", with(WriteBundlesFile)},
+        {"containers.txt", with(WriteContainersFile)},
+        {"labels.txt", with(WriteLabelsFile)},
+        {"address-labels.txt", with(WriteAddressLabelsFile)},
+        {"stats.txt", with(WriteStatsFile)},
+        {"qualification.txt", with(WriteQualificationFile)},
+        {"mailroom.txt", [&](std::ostream& out) { WriteIteratorLines([&] { return engine.GetStatsReportLine(); }, out); }},
     };
-    return output("address-labels.txt", [&](std::ostream& out) { WriteAddressLabelsFile(engine, out); }) &&
-           output("stats.txt", [&](std::ostream& out) { WriteStatsFile(engine, out); }) &&
-           output("qualification.txt", [&](std::ostream& out) { WriteQualificationFile(engine, out); }) &&
-           WriteReportAndTagFiles(engine, folder, error);
+    for (const auto& [name, body] : outputs)
+        if (!WriteOutput(folder, name, body, error)) return false;
+    return WriteTagFiles(engine, folder, error);
 }

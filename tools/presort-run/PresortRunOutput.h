@@ -20,13 +20,16 @@
 //                  stats.txt, whose lines it leaves as they are)
 //   mailroom.txt   the mailroom report, 88-line pages
 //   traytags.xml   the tray tags document, placards.xml the pallet placards
-//                  or container tags document (without their marker lines)
-//                  (these only after a successful sort; an output that
-//                  fails, such as the statistics lines of a pre-sorted
-//                  mailing, which has no weight records, is reported and
-//                  left out)
-// Every file is written beside its final name and renamed into place, so a
-// failed run leaves no half-written file.
+//                  or container tags document (without their marker lines;
+//                  a mailing without tags, such as a pre-sorted one, writes
+//                  neither)
+// These only after a successful sort; an output that fails, such as the
+// statistics lines of a pre-sorted mailing, which has no weight records, is
+// reported and left out. A failed sort writes sorttable.txt with its result
+// line alone.
+// Every file is written beside its final name and renamed into place, into
+// a working folder that is put in the target's place whole (WholeOutputFolder),
+// so a failed or stopped run leaves no half-written file and no mix of runs.
 #pragma once
 
 #include <functional>
@@ -34,6 +37,7 @@
 #include <string>
 
 class TVxPostalSort;
+class WholeOutputFolder;
 
 void WriteSortTableFile(TVxPostalSort& engine, int result, std::ostream& out);
 void WriteBundlesFile(TVxPostalSort& engine, std::ostream& out);
@@ -43,16 +47,13 @@ void WriteLabelsFile(TVxPostalSort& engine, std::ostream& out);
 void WriteAddressLabelsFile(TVxPostalSort& engine, std::ostream& out);
 void WriteStatsFile(TVxPostalSort& engine, std::ostream& out);
 void WriteQualificationFile(TVxPostalSort& engine, std::ostream& out);
-// The lines of a document iterator that are no marker lines ("[...]").
-void WriteDocumentFile(const std::function<const char*()>& next, std::ostream& out);
-// Write traytags.xml and placards.xml (WriteTagFiles), and mailroom.txt
-// before them, into `folder`; an output that raises is reported on stderr
-// and leaves no file. False with `error` set when a file cannot be written.
-bool WriteTagFiles(TVxPostalSort& engine, const std::string& folder, std::string& error);
-bool WriteReportAndTagFiles(TVxPostalSort& engine, const std::string& folder, std::string& error);
+// Write traytags.xml and placards.xml into `folder`; an output that raises
+// is reported on stderr and leaves no file. False with `error` set when a
+// file cannot be written.
+bool WriteTagFiles(TVxPostalSort& engine, WholeOutputFolder& folder, std::string& error);
 // Every piece's sort key, blank-filled to its 70 characters, one a line, in address-list order.
 void WriteSortKeysFile(TVxPostalSort& engine, std::ostream& out);
 // Writes `path` through a file beside it renamed into place; false with `error` set when it cannot.
 bool WriteOutputFile(const std::string& path, const std::function<void(std::ostream&)>& body, std::string& error);
-// Writes every file into `folder` (created when missing); false with `error` set when one cannot be written.
-bool WritePresortRunOutputs(TVxPostalSort& engine, int result, const std::string& folder, std::string& error);
+// Writes the files of a sort with `result` into `folder`; false with `error` set when one cannot be written.
+bool WritePresortRunOutputs(TVxPostalSort& engine, int result, WholeOutputFolder& folder, std::string& error);

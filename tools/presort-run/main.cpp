@@ -6,11 +6,13 @@
 // the address file to an engine, sorts, and writes the result line and the
 // sort-table dump (one record line with its sort key per record, then the
 // piece total) to <file> or standard output. With --out it writes the files
-// of PresortRunOutput.h into the folder instead. --now sets the engine's
-// clock (container ids), so that a run can be repeated to the byte. --keys
-// writes every address's 70-character sort key, one a line. Exit
-// status 0 when the sort succeeded, 1 when it failed, 2 on bad arguments or
-// unreadable input (nothing is written then). Without --price-version the
+// of PresortRunOutput.h into the folder instead, all of them or (stopped, or
+// unable to write) none: the folder keeps what it held until the run puts
+// its own files in place whole; other files of the folder stay. --now sets the engine's clock (container ids), so that a run can
+// be repeated to the byte. --keys writes every address's 70-character sort
+// key, one a line. Exit status 0 when the sort succeeded, 1 when it failed,
+// 2 on bad arguments or unreadable input (nothing is written then). Without
+// --price-version (1 to the newest price version the engine knows) the
 // engine takes the price version of the statement's mailing date, as the
 // close of issue does.
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "presort/core/VxPSCommon.h"
@@ -28,7 +31,9 @@
 #include "presort/core/VxPostalSortTable.h"
 #include "presort/core/VxPresortInput.h"
 #include "presort/outputs/VxPostalSortSteps.h"
+#include "tools/presort-run/PresortRunArguments.h"
 #include "tools/presort-run/PresortRunOutput.h"
+#include "tools/presort-run/WholeOutputFolder.h"
 
 namespace {
 
@@ -70,7 +75,7 @@ int main(int argc, char** argv) {
     std::string tables, options, addresses, dump, outFolder, keys;
     TDateTime now = 0;
     bool fixedNow = false;
-    int priceVersion = -1;
+    std::uint8_t priceVersion = 0;  // 0: the mailing date's
     bool presorted = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -88,13 +93,29 @@ int main(int argc, char** argv) {
             }
             fixedNow = true;
         }
-        else if (arg == "--price-version" && hasValue) priceVersion = std::atoi(argv[++i]);
+        else if (arg == "--price-version" && hasValue) {
+            if (!ReadPriceVersion(argv[++i], priceVersion)) {
+                std::fprintf(stderr, "--price-version needs a price version from 1 to %d, not \"%s\"\n",
+                             TVxPostalSort::LatestPriceVersion(), argv[i]);
+                return 2;
+            }
+        }
         else if (arg == "--presorted") presorted = true;
         else return Usage(argv[0]);
     }
     if (tables.empty() || options.empty() || addresses.empty()) return Usage(argv[0]);
+    // The output folder is checked, and its working folder made, before the sort.
+    std::unique_ptr<WholeOutputFolder> folder;
+    if (!outFolder.empty()) {
+        try {
+            folder = std::make_unique<WholeOutputFolder>(outFolder);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 2;
+        }
+    }
     TVxPostalSort engine(tables);
-    if (priceVersion >= 0) engine.PriceVersion = static_cast<std::uint8_t>(priceVersion);
+    if (priceVersion > 0) engine.PriceVersion = priceVersion;
     engine.PreSorted = presorted;
     if (fixedNow) engine.Context().PSCommon->Clock = [now] { return now; };
     // Each step with the seconds since the start of the run, and the
@@ -116,7 +137,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    if (priceVersion < 0) engine.PriceVersion = PriceVersionOfMailing(engine);
+    if (priceVersion == 0) engine.PriceVersion = PriceVersionOfMailing(engine);
     std::fprintf(stderr, "%s  fed\n", elapsed());
     const int result = engine.Sort(PostalSortSteps());
     std::fprintf(stderr, "%s  sorted\n", elapsed());
@@ -124,8 +145,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    if (!outFolder.empty()) {
-        if (!WritePresortRunOutputs(engine, result, outFolder, error)) {
+    if (folder) {
+        if (!WritePresortRunOutputs(engine, result, *folder, error) || !folder->Commit(error)) {
             std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
         }

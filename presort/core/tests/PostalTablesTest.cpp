@@ -2,12 +2,14 @@
 // failures, shared loading, and the lookups over synthetic tables.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
 #include "base/VxException.h"
 #include "presort/core/VxPostalTables.h"
+#include "presort/core/VxZoneExceptionIndex.h"
 #include "testsupport/VxTempFolder.h"
 #include "tools/make-postal-tables/SyntheticPostalTables.h"
 
@@ -145,6 +147,48 @@ TEST_F(PostalTablesTest, ZoneCellsWithAndWithoutException) {
         EXPECT_EQ(view.GetZoneText(c.dest, c.origin, c.mode, false), c.zone) << c.dest << " " << c.mode;
         EXPECT_EQ(view.GetZoneEx(c.dest, c.origin, c.mode), c.zoneEx) << c.dest << " " << c.mode;
     }
+}
+
+// The index answers what a scan of the lines in file order answers: the
+// first line whose ranges hold both ZIPs, with overlapping ranges, lines
+// that are not of five-digit ZIPs, empty ranges and ZIPs of other lengths.
+TEST(ZoneExceptionIndex, FindsTheFirstLineAScanFinds) {
+    auto zip = [](int n) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%05d", n);
+        return std::string(text);
+    };
+    std::vector<std::string> lines;
+    std::uint32_t seed = 12345;
+    auto next = [&](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+    };
+    for (int i = 0; i < 400; ++i) {
+        const int o = 10000 + next(400) * 10, d = 20000 + next(400) * 10;
+        lines.push_back(zip(o) + zip(o + next(60)) + zip(d) + zip(d + next(300) - 20) + zip(i % 97).substr(3));
+    }
+    lines.insert(lines.begin() + 50, "1234 12399 2000020099 05");  // a blank in the origin: compared as text
+    lines.insert(lines.begin() + 200, "ABCDEABCDE2000029999 06");
+    lines.push_back("short");
+    lines.push_back("");
+    const ZoneExceptionIndex index(lines);
+    auto scan = [&](std::string_view origin, std::string_view destination) -> std::int64_t {
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (ZoneExceptionLineHolds(lines[i], origin, destination)) return static_cast<std::int64_t>(i);
+        return -1;
+    };
+    int found = 0;
+    for (int q = 0; q < 20000; ++q) {
+        const std::string origin = zip(9990 + next(4100)), destination = zip(19990 + next(4100));
+        const std::int64_t expected = scan(origin, destination);
+        ASSERT_EQ(index.FirstMatch(lines, origin, destination), expected) << origin << " " << destination;
+        found += expected >= 0;
+    }
+    EXPECT_GT(found, 1000);
+    for (const auto& [origin, destination] : {std::pair<std::string, std::string>{"1234 ", "20050"}, {"ABCDE", "20050"},
+                                              {"123", "20050"}, {"10000", "2005"}, {"", ""}, {"10000", "ZZZZA"}})
+        EXPECT_EQ(index.FirstMatch(lines, origin, destination), scan(origin, destination)) << origin << " " << destination;
 }
 
 TEST_F(PostalTablesTest, PrefixLookupsTestTheZipRangeFirst) {

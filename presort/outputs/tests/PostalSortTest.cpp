@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 #include "presort/core/VxAddressList.h"
@@ -15,7 +16,9 @@
 #include "presort/core/VxPostalTables.h"
 #include "presort/core/tests/PresortLines.h"
 #include "presort/core/tests/SharedTables.h"
+#include "presort/bundles/VxRecordSplits.h"
 #include "presort/outputs/VxPostalSortSteps.h"
+#include "presort/outputs/tests/FixtureSort.h"
 
 namespace {
 
@@ -214,3 +217,25 @@ TEST(PostalSort, SampleMailingFromTestData) {
 }
 
 }  // namespace
+
+// In print order each container is one run of records under one label:
+// a 5-digit scheme tub whose ZIPs print apart is two labelled tubs, and
+// then two containers, not one number covering both.
+TEST(PostalSort, EveryContainerNumberIsOneLabelledRunInPrintOrder) {
+    for (const char* fixture : {"firstclass-flats", "firstclass-letters", "marketing-flats", "marketing-letters",
+                                "periodicals-flats", "periodicals-letters", "periodicals-pallets"}) {
+        SCOPED_TRACE(fixture);
+        FixtureSort sort(fixture);
+        ASSERT_EQ(sort.Result, 1) << sort.Engine.ResultText();
+        const auto& table = sort.Engine.Context().SortTable->Records;
+        std::map<std::int32_t, std::int32_t> labelOf;
+        for (std::size_t i = 0; i < table.size() && !IsEndMarker(*table[i]); ++i) {
+            const TVxPostalSortTableRec& r = *table[i];
+            if (r.ContainerNumber <= 0 || (i > 0 && table[i - 1]->ContainerNumber == r.ContainerNumber)) continue;
+            EXPECT_TRUE(labelOf.emplace(r.ContainerNumber, r.ContainerLabelNumber).second)
+                << "container " << r.ContainerNumber << " again at label " << r.ContainerLabelNumber << ", first at label "
+                << labelOf[r.ContainerNumber];
+        }
+        EXPECT_GT(labelOf.size(), 1u);
+    }
+}

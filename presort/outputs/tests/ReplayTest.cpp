@@ -3,9 +3,6 @@
 // lines of another version and lines it cannot read. The address labels'
 // Intelligent Mail digits against an independent encoder.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +13,7 @@
 #include "printengine/core/IntelligentMailBarcode.h"
 #include "printengine/core/tests/ZintDump.h"
 #include "presort/outputs/tests/FixtureSort.h"
+#include "presort/outputs/tests/ToolRun.h"
 #include "testsupport/VxTempFolder.h"
 
 namespace {
@@ -24,88 +22,77 @@ namespace fs = std::filesystem;
 
 const std::string Programs = VX_PROGRAM_DIR;
 
-// Runs a program (no shell), standard output into `output`; its exit status.
-int Run(const std::vector<std::string>& args, const std::string& output = "/dev/null") {
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return -1;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string Read(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The statistics lines without the statement line codes of the records
-// (columns 624-670), which the statement the replay writes first stamps.
-std::string WithoutStatementCodes(std::string text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        if (text[start] == '?' && end - start >= 670) text.replace(start + 623, 47, 47, ' ');
-        start = end + 1;
-    }
-    return text;
-}
-
 int PresortRun(const std::string& fixture, const fs::path& out) {
-    return Run({Programs + "/presort-run", "--tables", SharedTables::Path(), "--options",
+    return RunTool({Programs + "/presort-run", "--tables", SharedTables::Path(), "--options",
                 (FixtureFolder() / (fixture + ".options")).string(), "--addresses",
                 (FixtureFolder() / (fixture + ".addresses")).string(), "--out", out.string(), "--now",
                 "07/15/2026 09:30:00"});
 }
 
-int PresortReplay(const fs::path& stats, const fs::path& out, const std::string& log, const char* priceVersion = nullptr) {
-    // The July 2026 statements read the synthetic rate files of the statement tests.
+// The July 2026 statements read the synthetic rate files of the statement tests.
+const std::string TestRateFiles = std::string(VX_SOURCE_DIR) + "/testdata/statements/forms";
+
+int PresortReplay(const fs::path& stats, const fs::path& out, const std::string& log, const char* priceVersion = nullptr,
+                  const std::string& forms = TestRateFiles) {
     std::vector<std::string> args = {Programs + "/presort-replay", "--tables", SharedTables::Path(), "--stats",
-                                     stats.string(), "--out", out.string(), "--forms",
-                                     std::string(VX_SOURCE_DIR) + "/testdata/statements/forms"};
+                                     stats.string(), "--out", out.string(), "--forms", forms};
     if (priceVersion) args.insert(args.end(), {"--price-version", priceVersion});
-    return Run(args, log);
+    return RunTool(args, log);
 }
 
 TEST(Replay, RestoredSortsWriteTheirStatisticsLinesAndTagDocumentsAgainToTheByte) {
     for (const char* fixture : {"periodicals-flats", "periodicals-letters", "periodicals-pallets", "marketing-flats",
-                                "marketing-letters"}) {
+                                "marketing-letters", "firstclass-flats", "firstclass-letters"}) {
         SCOPED_TRACE(fixture);
         VxTempFolder temp;
         const fs::path run = fs::path(temp.Path()) / "run", replay = fs::path(temp.Path()) / "replay";
         ASSERT_EQ(PresortRun(fixture, run), 0);
         const std::string log = temp.Path() + "/replay.log";
-        ASSERT_EQ(PresortReplay(run / "stats.txt", replay, log), 0) << Read(log);
-        const std::string stats = Read(run / "stats.txt");
+        ASSERT_EQ(PresortReplay(run / "stats.txt", replay, log), 0) << ReadFile(log);
+        const std::string stats = ReadFile(run / "stats.txt");
         EXPECT_GT(stats.size(), 1000u);
-        EXPECT_EQ(WithoutStatementCodes(Read(replay / "stats.txt")), WithoutStatementCodes(stats));
+        // The statement the replay makes after them stamps its line codes
+        // into the records: the lines are written before, as the sort wrote them.
+        EXPECT_EQ(ReadFile(replay / "stats.txt"), stats);
+        EXPECT_EQ(ReadFile(replay / "statement.txt").rfind("[Postage Statement]\n", 0), 0u);
         // The restored sort reports as the sort did.
-        const std::string qualification = Read(run / "qualification.txt");
+        const std::string qualification = ReadFile(run / "qualification.txt");
         EXPECT_EQ(qualification.rfind("[Qualification Report]\n", 0), 0u);
-        EXPECT_EQ(Read(replay / "qualification.txt"), qualification);
+        EXPECT_EQ(ReadFile(replay / "qualification.txt"), qualification);
         // The restored sort gives the same tag documents.
         for (const char* document : {"traytags.xml", "placards.xml"}) {
-            EXPECT_GT(Read(run / document).size(), 100u) << document;
-            EXPECT_EQ(Read(replay / document), Read(run / document)) << document;
+            EXPECT_GT(ReadFile(run / document).size(), 100u) << document;
+            EXPECT_EQ(ReadFile(replay / document), ReadFile(run / document)) << document;
         }
+    }
+}
+
+// Without the rate file of the July 2026 Periodicals statement the replay
+// still restores everything that needs no price; it names the statement it
+// could not make and where the rate file goes, and exits 3.
+TEST(Replay, AStatementWithoutItsRateFileLeavesTheOtherOutputsWhole) {
+    VxTempFolder temp;
+    const fs::path run = fs::path(temp.Path()) / "run", replay = fs::path(temp.Path()) / "replay";
+    const fs::path noRates = fs::path(temp.Path()) / "forms";
+    fs::create_directories(noRates);
+    ASSERT_EQ(PresortRun("periodicals-pallets", run), 0);
+    const std::string log = temp.Path() + "/replay.log";
+    EXPECT_EQ(PresortReplay(run / "stats.txt", replay, log, nullptr, noRates.string()), 3);
+    const std::string message = ReadFile(log);
+    EXPECT_NE(message.find("postage statement"), std::string::npos) << message;
+    EXPECT_NE(message.find("ps-3541-0712026-B.txt"), std::string::npos) << message;
+    EXPECT_NE(message.find(noRates.string()), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(replay / "statement.txt"));
+    for (const char* output : {"stats.txt", "qualification.txt", "traytags.xml", "placards.xml"}) {
+        EXPECT_GT(ReadFile(run / output).size(), 100u) << output;
+        EXPECT_EQ(ReadFile(replay / output), ReadFile(run / output)) << output;
     }
 }
 
 TEST(Replay, KeysFileHoldsOneSeventyCharacterKeyPerPiece) {
     VxTempFolder temp;
     const fs::path run = fs::path(temp.Path()) / "run", keys = fs::path(temp.Path()) / "keys.txt";
-    ASSERT_EQ(::Run({Programs + "/presort-run", "--tables", SharedTables::Path(), "--options",
+    ASSERT_EQ(RunTool({Programs + "/presort-run", "--tables", SharedTables::Path(), "--options",
                    (FixtureFolder() / "marketing-flats.options").string(), "--addresses",
                    (FixtureFolder() / "marketing-flats.addresses").string(), "--out", run.string(), "--keys",
                    keys.string()}),
@@ -133,7 +120,7 @@ TEST(Replay, AnOlderShortSortingFlagsLineComesBackWhole) {
         std::ofstream out(legacy);
         for (const std::string& line : lines) out << line << '\n';
     }
-    ASSERT_EQ(PresortReplay(legacy, replay, temp.Path() + "/log"), 0) << Read(temp.Path() + "/log");
+    ASSERT_EQ(PresortReplay(legacy, replay, temp.Path() + "/log"), 0) << ReadFile(temp.Path() + "/log");
     std::ifstream in(replay / "stats.txt");
     std::string version, flags;
     std::getline(in, version);
@@ -149,16 +136,16 @@ TEST(Replay, IncompatibleAndUnreadableLinesWriteNothing) {
     ASSERT_EQ(PresortRun("periodicals-flats", run), 0);
     const std::string log = temp.Path() + "/log";
     EXPECT_EQ(PresortReplay(run / "stats.txt", replay, log, "33"), 1);
-    EXPECT_EQ(Read(log), "IncompatibleStats\n");
+    EXPECT_EQ(ReadFile(log), "IncompatibleStats\n");
     EXPECT_FALSE(fs::exists(replay / "stats.txt"));
 
-    std::string stats = Read(run / "stats.txt");
+    std::string stats = ReadFile(run / "stats.txt");
     const std::size_t fourth = stats.find('\n', stats.find('\n', stats.find('\n') + 1) + 1) + 1;
     stats.insert(fourth, "> ------ broken\n");
     const fs::path broken = fs::path(temp.Path()) / "broken.txt";
     std::ofstream(broken) << stats;
     EXPECT_EQ(PresortReplay(broken, replay, log), 2);
-    EXPECT_NE(Read(log).find("line 4"), std::string::npos) << Read(log);
+    EXPECT_NE(ReadFile(log).find("line 4"), std::string::npos) << ReadFile(log);
     EXPECT_FALSE(fs::exists(replay / "stats.txt"));
 }
 

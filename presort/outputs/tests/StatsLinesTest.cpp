@@ -8,6 +8,7 @@
 
 #include "presort/bundles/tests/BundleTestTable.h"
 #include "presort/core/VxPostalSortTable.h"
+#include "presort/outputs/VxSortingFlagsLine.h"
 #include "presort/outputs/VxStatsLineWriter.h"
 #include "presort/outputs/VxStatsOptionLines.h"
 #include "presort/outputs/tests/FixtureSort.h"
@@ -101,6 +102,71 @@ TEST(StatsLines, SortingFlagsLineColumnsHoldWhateverTheOptionFields) {
     EXPECT_EQ(Column(flags, 400, 411), "000000000042");
     EXPECT_EQ(Column(flags, 338, 347), "0000000001");
     EXPECT_EQ(Column(flags, 35, 40), "0.2500");
+}
+
+// Every field of the sorting flags at the widest value its option columns
+// can give: the line keeps its 567 columns, and reading it back gives the
+// same line (the firm-bundle minimum 12 once came back as 1 and moved every
+// later field, among them the columns 489 and 536 the close of issue reads).
+TEST(StatsLines, SortingFlagsLineAtItsWidestComesBackWhole) {
+    TVxSortFlags f;
+    f.EntryZip = "99999";
+    f.IsPeriodicals = true;
+    f.ShapeCode = 'F';
+    f.FirmPackagingOrder = "W";
+    f.MaxPiecesPerPackage = 99999;
+    f.PieceWeight = 9.9999;
+    f.MaxPiecesPerShortTray = f.MaxPiecesPerTray = f.MinPiecesPerSack = 99999;
+    f.EntryLevel = f.UnnamedChar53 = f.UnnamedChar206 = "X";
+    f.RideAlongWeight = 9.9999;
+    f.AdcEntry = "99999";
+    f.HomeScf = f.MaxPiecesPerSack = f.SackPieceFloor = 999999;
+    f.ListName = std::string(30, 'N');
+    f.MaxPiecesPerSackOverride = f.MaxPiecesPerTub = 9999;
+    f.MinPackagePieces = 99;
+    f.CassDate = f.DsfDate = f.DeliveryStatsDate = "12/31/2099";
+    f.ZoneTableDate = "12/31/2099";
+    f.EntryPlus4 = "9999";
+    f.CallingProgramInfo = std::string(20, 'C');
+    f.MaxPiecesPerPallet = f.MinPiecesPerPallet = 999999;
+    f.DduBundleSizeOverride = f.MaxPalletWeightOverride = f.MinPalletWeightOverride = 9999999;
+    f.UnnamedNumber252 = f.MarketingMaxPalletWeight = f.MarketingMinPalletWeight = 9999999;
+    f.ListNumber = 2147483647;
+    f.MaxSackWeight = 999;
+    f.InCountyPostOffice = "99999";
+    f.MailerId = "999999999";
+    f.PalletSerial = 999999999999;
+    f.TraySerial = 99999999;
+    f.PieceSerial = 999999999;
+    f.UseSerialRank = true;
+    f.SerialRank = 9;
+    f.SmallPackageSize = 9;
+    f.UnnamedChar433 = "S";
+    f.UnnamedNumber439 = f.UnnamedNumber493 = f.PalletTare = 999;
+    f.SpecialPalletMinWeight = 9999999;
+    f.MinLastSackCopies = 99;
+    f.MinLastTubCopies = 9;
+    f.ContainerIdNumber = 2147483647;
+    f.UnnamedSwitch427 = f.UnnamedSwitch468 = f.AllowHomeScf = f.UnnamedSwitch499 = true;
+    for (const int firmBundleMinimum : {0, 7, 12, 99}) {
+        SCOPED_TRACE(firmBundleMinimum);
+        f.FirmBundleMinimum = firmBundleMinimum;
+        const std::string line = FormatSortingFlagsLine(f, true);
+        EXPECT_EQ(line.size(), 567u);
+        TVxSortFlags read;
+        bool entryOffices = false;
+        ReadStatsSortingFlagsLine(line, read, entryOffices);
+        EXPECT_EQ(read.FirmBundleMinimum, firmBundleMinimum);
+        EXPECT_EQ(FormatSortingFlagsLine(read, entryOffices), line);
+        // The columns read by position elsewhere stay where they are.
+        EXPECT_EQ(line[484], 'Y');
+        EXPECT_EQ(line[488], 'Y');
+        EXPECT_EQ(line[535], 'Y');
+        EXPECT_EQ(Column(line, 495, 497), "9 S");
+        EXPECT_TRUE(read.UnnamedSwitch427 && read.UnnamedSwitch468 && read.UnnamedSwitch499);
+        EXPECT_EQ(read.SmallPackageSize, 9);
+        EXPECT_EQ(read.ContainerIdNumber, 2147483647);
+    }
 }
 
 // In-county copies 1 and outside-county copies 4,999 meet the limit; 5,000 do not.

@@ -377,7 +377,8 @@ void GDIPageEngine::endDevicePage()
     if (!recordingPage_)
         return;
     recordingPage_ = false;
-    pages_.push_back({currentPage_.compacted(), static_cast<int>(printerSetups_.size()) - 1});
+    pages_.append(currentPage_);
+    pageSetups_.push_back(static_cast<int>(printerSetups_.size()) - 1);
     currentPage_.clear();
 }
 
@@ -392,7 +393,8 @@ void GDIPageEngine::releaseDevice()
     recordingPage_ = false;
     currentPage_.clear();
     pages_.clear();
-    pages_.shrink_to_fit();
+    pageSetups_.clear();
+    pageSetups_.shrink_to_fit();
     recordedFonts_.clear();
     for (RsvgHandle* u : underlays_)
         g_object_unref(u);
@@ -405,19 +407,11 @@ void GDIPageEngine::releaseDevice()
 
 bool GDIPageEngine::playRecordedPage(cairo_t* cr, int page)
 {
-    if (page < 1 || page > static_cast<int>(pages_.size()))
+    if (page < 1 || page > static_cast<int>(pages_.pageCount()))
         return false;
     ensureContext();
-    pages_[static_cast<size_t>(page - 1)].recording.replay(cr, recordedFonts_, context_);
+    pages_.read(static_cast<size_t>(page - 1)).replay(cr, recordedFonts_, context_);
     return true;
-}
-
-size_t GDIPageEngine::recordedBytes() const
-{
-    size_t bytes = 0;
-    for (const RecordedPage& p : pages_)
-        bytes += p.recording.size();
-    return bytes;
 }
 
 void GDIPageEngine::underlayFromMemory(const unsigned char* bytes, size_t length)
@@ -443,15 +437,15 @@ void GDIPageEngine::playUnderlay(cairo_t* cr, int page, double left, double top,
 
 void GDIPageEngine::playPage(cairo_t* cr, int page, double left, double top, double width, double height)
 {
-    const RecordedPage& p = pages_[static_cast<size_t>(page - 1)];
-    const DeviceCaps& caps = printerSetups_[static_cast<size_t>(p.setup)].caps;
+    const PageRecording recording = pages_.read(static_cast<size_t>(page - 1));
+    const DeviceCaps& caps = printerSetups_[static_cast<size_t>(pageSetups_[static_cast<size_t>(page - 1)])].caps;
     cairo_save(cr);
     cairo_rectangle(cr, left, top, width, height);
     cairo_clip(cr);
     cairo_translate(cr, left, top);
     cairo_scale(cr, width / caps.physicalWidth, height / caps.physicalHeight);
     ensureContext();
-    p.recording.replay(cr, recordedFonts_, context_);
+    recording.replay(cr, recordedFonts_, context_);
     cairo_restore(cr);
 }
 
@@ -492,7 +486,7 @@ void GDIPageEngine::printPages(const std::vector<int>& pages)
         const PageSection& section = all[s];
         std::vector<int> inSection;
         for (int p : pages)
-            if (p >= section.firstPage && p <= section.lastPage && p <= static_cast<int>(pages_.size()))
+            if (p >= section.firstPage && p <= section.lastPage && p <= static_cast<int>(pages_.pageCount()))
                 inSection.push_back(p);
         if (inSection.empty())
             continue;
@@ -502,9 +496,9 @@ void GDIPageEngine::printPages(const std::vector<int>& pages)
 
 int GDIPageEngine::previewPage(int page, cairo_t* dc, int top, int bottom, int left, int right)
 {
-    if (!dc || page < 1 || page > static_cast<int>(pages_.size()))
+    if (!dc || page < 1 || page > static_cast<int>(pages_.pageCount()))
         return 0;
-    const DeviceCaps& caps = printerSetups_[static_cast<size_t>(pages_[static_cast<size_t>(page - 1)].setup)].caps;
+    const DeviceCaps& caps = printerSetups_[static_cast<size_t>(pageSetups_[static_cast<size_t>(page - 1)])].caps;
     const int W = caps.physicalWidth;
     const int Ht = caps.physicalHeight;
     const double pageRatio = static_cast<double>(W) / Ht;

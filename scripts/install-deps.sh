@@ -33,6 +33,8 @@ packages=(
   libxlsxwriter-dev
   # tests and independent checkers
   libgtest-dev libgmock-dev libbenchmark-dev poppler-utils zint xvfb xsltproc libxml2-utils
+  # a scanner's decoder: the label tests read the printed container bar codes
+  zbar-tools
   # an independent reader of the exported .xlsx workbooks
   python3-openpyxl
   # the print library's test runs its own CUPS scheduler with a file queue

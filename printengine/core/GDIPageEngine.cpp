@@ -271,10 +271,21 @@ void GDIPageEngine::drawI2of5Within(const Point& point, const std::string& digit
     page->fill();
 }
 
+LinearScaleableDouble GDIPageEngine::readableI2of5Width(const std::string& digits)
+{
+    const int dpi = deviceCaps_.logPixelsX;
+    if (dpi <= 0)
+        return inches(0);
+    // Half a dot over, so the width turned back into whole dots holds the symbol.
+    return inches((readableInterleaved2of5Dots(digits, dpi) + 0.5) / dpi);
+}
+
 void GDIPageEngine::drawUsps4cbWithin(const Point& point, const std::string& bars, const LinearScaleableDouble& width)
 {
-    // The bar letters at the face's pitch, narrowed when that would run past
-    // the room given.
+    // The bar letters at the face's pitch, 24 bars an inch (the densest USPS
+    // reads: a face made for a character height of whole dots sets them a
+    // little closer, so they are widened back to it), narrowed when that
+    // would run past the room given.
     PageRecording* page = drawingContext();
     if (!page || !printerFont_ || !printerFont_->scaledFont)
         return;
@@ -285,9 +296,14 @@ void GDIPageEngine::drawUsps4cbWithin(const Point& point, const std::string& bar
     cairo_glyph_t glyph = {printerFont_->glyph[last], 0, 0};
     cairo_text_extents_t ink;
     cairo_scaled_font_glyph_extents(printerFont_->scaledFont, &glyph, 1, &ink);
-    const double natural = printerFont_->widthDots(bars) - printerFont_->advance[last] + ink.x_bearing + ink.width;
+    const double pitches = printerFont_->widthDots(bars) - printerFont_->advance[last];
+    const double natural = pitches + ink.x_bearing + ink.width;
     const double room = horizontalDots(width);
-    drawTextLine(*page, point, bars, 0, natural > room && natural > 0 ? room / natural : 1.0);
+    const double densest = static_cast<double>(bars.size() - 1) * deviceCaps_.logPixelsX / 24;
+    double scale = pitches > 0 && pitches < densest ? densest / pitches : 1.0;
+    if (natural * scale > room && natural > 0)
+        scale = room / natural;
+    drawTextLine(*page, point, bars, 0, scale);
 }
 
 void GDIPageEngine::drawIMb(const Point& point, const std::string& text) { drawText(point, text, 0); }

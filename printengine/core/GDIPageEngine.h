@@ -62,6 +62,7 @@ public:
     void drawIMb(const Point& point, const std::string& text) override;
     void drawI2of5Within(const Point& point, const std::string& digits, const LinearScaleableDouble& width) override;
     void drawUsps4cbWithin(const Point& point, const std::string& bars, const LinearScaleableDouble& width) override;
+    LinearScaleableDouble readableI2of5Width(const std::string& digits) override;
     void drawBox(const Point& point, const LinearScaleableDouble& height, const LinearScaleableDouble& width,
                  bool filled, int colour, const LinearScaleableDouble& thickness) override;
     void drawLine(const Point& from, const Point& to, const LinearScaleableDouble& thickness) override;

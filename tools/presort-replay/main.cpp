@@ -13,7 +13,8 @@
 // that cannot be read, naming its line number (nothing is written); 3 when
 // the statement cannot be made (a statement rate file of --forms, else of
 // the program folder's forms/, is missing or malformed): the error goes to
-// standard error and no statement.txt or later file is written.
+// standard error and no statement.txt or later file is written. Without
+// --price-version the mailing date of the statement information decides it.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "presort/core/VxPostalSort.h"
+#include "presort/core/VxPostalSortRules.h"
 #include "statements/VxPostageStatements.h"
 #include "tools/presort-run/PresortRunOutput.h"
 
@@ -106,6 +108,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s, line %ld: %s\n", stats.c_str(), number, e.what());
         return 2;
     }
+    // Without --price-version the statement takes the price version of the
+    // mailing date, which the restore has just read, as presort-run and the
+    // close of issue do.
+    if (priceVersion < 0) engine.PriceVersion = engine.Context().SortRules->PriceVersion;
     std::string error;
     std::error_code failure;
     std::filesystem::create_directories(outFolder, failure);

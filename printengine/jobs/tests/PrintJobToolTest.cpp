@@ -1,6 +1,8 @@
 // print-job end to end: the shared object driven through its C interface, the
 // pages printed to "file:" PDFs and read back with poppler.
 #include "JobFiles.h"
+#include "printengine/core/TextHelpers.h"
+#include "printengine/core/tests/EndedJob.h"
 #include "printengine/core/tests/PdfTools.h"
 #include "testsupport/VxTempFolder.h"
 
@@ -96,6 +98,26 @@ TEST(PrintJobTool, AJobTheEngineRefusesReportsItsTextAndExitsWithOne)
         runTool(printJob("--output file:" + folder.File("out.pdf") + " --stamp " + folder.File("good.zcf") + " --data " + data));
     EXPECT_EQ(run.out, "SUCCESS.\npages: 1\nreturn: \n");
     EXPECT_EQ(run.status, 0);
+}
+
+// SIGTERM while the PDF is being written: the file printed before stays as
+// it was, and nothing of the unfinished one is left beside it.
+TEST(PrintJobTool, EndedWhileWritingItKeepsTheOldPdfAndLeavesNoPart)
+{
+    VxTempFolder folder;
+    std::string body;
+    for (int i = 1; i <= 40000; ++i)
+        body += "<line>Line " + std::to_string(i) + "</line>\n";
+    const std::string job = folder.Write("job/long.xml", reportJob(body));
+    const std::string pdf = folder.Write("out/r.pdf", "an older PDF");
+    const EndedJob ended = endWhileWriting({printJobTool(), "--output", "file:" + pdf, job}, folder.File("out/"));
+    ASSERT_TRUE(ended.signalled) << "the job ended before its output was seen";
+    EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == SIGTERM) << ended.status;
+    EXPECT_EQ(readFileText(pdf), "an older PDF");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder.File("out")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"r.pdf"});
 }
 
 TEST(PrintJobTool, ListsPrintersAndLayouts)

@@ -37,8 +37,7 @@ std::string joined(const std::vector<std::string>& texts)
 // Makes a parser attached to the engine and records its handle; null with a
 // standard-error line in the parser's words when it cannot.
 template <class Parser>
-Parser* newParser(void** handle, void* engine, HandleKind kind, const char* function, const char* article,
-                  const char* className)
+Parser* newParser(void** handle, void* engine, HandleKind kind, const char* function, const char* className)
 {
     if (!handle) {
         std::cerr << function << ": no address of a handle word was given; no " << className << " was created."
@@ -52,8 +51,8 @@ Parser* newParser(void** handle, void* engine, HandleKind kind, const char* func
         parser->SetPrintEngine(attached);
         addLiveHandle(parser, kind);
     } catch (const std::exception& e) {
-        std::cerr << function << " reports exception \"" << e.what() << "\" trying to create " << article << " "
-                  << className << "." << std::endl;
+        std::cerr << function << " reports exception \"" << e.what() << "\" trying to create an " << className << "."
+                  << std::endl;
         delete parser;
         parser = nullptr;
     }
@@ -76,7 +75,7 @@ extern "C" {
 
 void* new_XMLParser(void** handle, void* engine)
 {
-    return newParser<XMLParser>(handle, engine, HandleKind::XMLParser, "new_XMLParser", "an", "XMLParser");
+    return newParser<XMLParser>(handle, engine, HandleKind::XMLParser, "new_XMLParser", "XMLParser");
 }
 
 void del_XMLParser(void* parser) { deleteParser<XMLParser>(parser, HandleKind::XMLParser, __func__); }
@@ -154,7 +153,7 @@ void xml_getReturnValues(void* parser, char* buffer, int length)
 
 void* new_foParser(void** handle, void* engine)
 {
-    return newParser<foParser>(handle, engine, HandleKind::foParser, "new_foParser", "an", "foParser");
+    return newParser<foParser>(handle, engine, HandleKind::foParser, "new_foParser", "foParser");
 }
 
 void del_foParser(void* parser) { deleteParser<foParser>(parser, HandleKind::foParser, __func__); }

@@ -153,6 +153,7 @@ void evaluateChains()
     table.find("c0_00");
     std::printf("%-48s %8.3f s %5d passes  c0_00=%s%s\n", "300 fields chained 50 deep, evaluated", seconds,
                 table.passCount(), table.current().getText().c_str(), waiting ? " (unfinished)" : "");
+    std::fflush(stdout);  // before the next child inherits the buffer
 }
 
 // Writes a generated job file from a child process: a forked child starts

@@ -1,14 +1,17 @@
 // Times the print library against plain Cairo, in one run:
-//   labels  50,000 address labels (30 a sheet, with Intelligent Mail bars)
-//           laid out and printed to a PDF file;
+//   labels  50,000 and 100,000 address labels (30 a sheet, with Intelligent
+//           Mail bars) laid out and printed to a PDF file;
 //   report  a 100,000-line report printed to a PDF file;
 // each beside a plain Cairo program writing the same texts, in the same
 // faces, at the same places, to a PDF. Every job runs in a child process of
 // its own, so its peak resident memory is its own. Then 300 small jobs run
 // on one engine and the resident memory after each is compared.
-// Each side runs three times, alternating; the best run counts. Prints one
-// line a measurement; exits 1 when a figure misses its bound
-// (time ratio 1.3, peak memory 100 MB, resident growth over the 300 jobs 5 MB).
+// Each comparison runs five rounds, the two sides alternating. Prints one
+// line a round; exits 1 when a figure misses its bound: the library's time at
+// most 1.3 times plain Cairo's (for labels in every round, for the report in
+// its best round against plain Cairo's best), its peak memory at most
+// 100 MB, its peak with 100,000 labels less than 5 % above its peak with
+// 50,000, resident growth over the 300 jobs 5 MB.
 #include "printengine/core/EngineFonts.h"
 #include "printengine/core/IntelligentMailBarcode.h"
 #include "printengine/core/PrintEngine.h"
@@ -38,7 +41,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-const int labelCount = 50000;
 const int reportLines = 100000;
 const int smallJobs = 300;
 const std::string fontFolder = std::string(VX_PROGRAM_DIR) + "/fonts/";
@@ -74,7 +76,7 @@ std::string upper(std::string s)
 
 // ---- the print library ----------------------------------------------------
 
-void labelsThroughLibrary(const std::string& pdf)
+void labelsThroughLibrary(int labelCount, const std::string& pdf)
 {
     PrintEngine pe;
     pe.setFontDirectory(fontFolder);
@@ -137,7 +139,7 @@ void showAt(cairo_t* cr, double x, double y, const std::string& text)
     cairo_show_text(cr, text.c_str());
 }
 
-void labelsThroughCairo(const std::string& pdf)
+void labelsThroughCairo(int labelCount, const std::string& pdf)
 {
     FT_Library library;
     FT_Init_FreeType(&library);
@@ -195,7 +197,6 @@ struct Run {
     double seconds = 0;
     double wallSeconds = 0;
     double peakMB = 0;
-    double pdfMB = 0;
     int pages = 0;
 };
 
@@ -234,10 +235,8 @@ Run inChild(const std::function<void(const std::string&)>& job, const std::strin
     auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
     run.seconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     run.peakMB = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    if (fs::exists(pdf)) {
-        run.pdfMB = static_cast<double>(fs::file_size(pdf)) / (1024.0 * 1024.0);
+    if (fs::exists(pdf))
         run.pages = pdfPages(pdf);
-    }
     fs::remove(pdf);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         run.seconds = -1;
@@ -280,41 +279,39 @@ void smallJobsOnOneEngine(const std::string& pdf, double& afterTen, double& afte
     fs::remove(pdf);
 }
 
-// The best of three alternating runs of each side (the least time, the
-// largest peak): what the code costs, less what the machine's other work adds.
-Run best(const Run& a, const Run& b)
-{
-    Run r = a.seconds <= b.seconds ? a : b;
-    r.peakMB = std::max(a.peakMB, b.peakMB);
-    if (a.seconds < 0 || b.seconds < 0)
-        r.seconds = -1;
-    return r;
-}
+const int rounds = 5;
 
-bool compare(const char* name, const std::function<void(const std::string&)>& library,
-             const std::function<void(const std::string&)>& cairo, const std::string& pdf);
-
-bool report(const char* name, const Run& library, const Run& cairo)
+// Runs both sides in alternating rounds; prints a line a round and whether
+// the bounds were met: in every round, or by the least time of each side.
+// The largest peak of the library's rounds goes to peakMB.
+bool compare(const std::string& name, const std::function<void(const std::string&)>& library,
+             const std::function<void(const std::string&)>& cairo, const std::string& pdf, bool everyRound,
+             double& peakMB)
 {
-    const double ratio = library.seconds / cairo.seconds;
-    std::printf("%-7s library %5.2f s cpu (%5.2f s wall) %5.1f MB peak %5d pages %4.1f MB PDF | plain Cairo %5.2f s cpu "
-                "(%5.2f s wall) %5.1f MB peak %5d pages %4.1f MB PDF | time ratio %.2f\n",
-                name, library.seconds, library.wallSeconds, library.peakMB, library.pages, library.pdfMB, cairo.seconds,
-                cairo.wallSeconds, cairo.peakMB, cairo.pages, cairo.pdfMB, ratio);
-    return library.seconds > 0 && cairo.seconds > 0 && ratio <= 1.3 && library.peakMB <= 100;
-}
-}  // namespace
-
-namespace {
-bool compare(const char* name, const std::function<void(const std::string&)>& library,
-             const std::function<void(const std::string&)>& cairo, const std::string& pdf)
-{
-    Run ours = inChild(library, pdf), theirs = inChild(cairo, pdf);
-    for (int round = 1; round < 3; ++round) {
-        ours = best(ours, inChild(library, pdf));
-        theirs = best(theirs, inChild(cairo, pdf));
+    bool met = true;
+    peakMB = 0;
+    double bestOurs = 1e9, bestTheirs = 1e9;
+    for (int round = 1; round <= rounds; ++round) {
+        const Run ours = inChild(library, pdf);
+        const Run theirs = inChild(cairo, pdf);
+        const double ratio = ours.seconds / theirs.seconds;
+        std::printf("%-14s round %d  library %5.2f s cpu (%5.2f s wall) %5.1f MB peak %5d pages | plain Cairo %5.2f s "
+                    "cpu (%5.2f s wall) %5.1f MB peak %5d pages | time ratio %.2f\n",
+                    name.c_str(), round, ours.seconds, ours.wallSeconds, ours.peakMB, ours.pages, theirs.seconds,
+                    theirs.wallSeconds, theirs.peakMB, theirs.pages, ratio);
+        std::fflush(stdout);
+        met &= ours.seconds > 0 && theirs.seconds > 0 && ours.peakMB <= 100 && ours.pages == theirs.pages;
+        if (everyRound)
+            met &= ratio <= 1.3;
+        peakMB = std::max(peakMB, ours.peakMB);
+        bestOurs = std::min(bestOurs, ours.seconds);
+        bestTheirs = std::min(bestTheirs, theirs.seconds);
     }
-    return report(name, ours, theirs);
+    if (!everyRound) {
+        std::printf("%-14s best rounds: time ratio %.2f\n", name.c_str(), bestOurs / bestTheirs);
+        met &= bestOurs / bestTheirs <= 1.3;
+    }
+    return met;
 }
 }  // namespace
 
@@ -323,8 +320,19 @@ int main()
     const std::string pdf =
         (fs::temp_directory_path() / ("vx-bench-print-" + std::to_string(::getpid()) + ".pdf")).string();
     bool met = true;
-    met &= compare("labels", labelsThroughLibrary, labelsThroughCairo, pdf);
-    met &= compare("report", reportThroughLibrary, reportThroughCairo, pdf);
+    double peak50 = 0, peak100 = 0;
+    for (int labels : {50000, 100000}) {
+        double& peak = labels == 50000 ? peak50 : peak100;
+        met &= compare("labels " + std::to_string(labels / 1000) + "k",
+                       [labels](const std::string& out) { labelsThroughLibrary(labels, out); },
+                       [labels](const std::string& out) { labelsThroughCairo(labels, out); }, pdf, true, peak);
+    }
+    const double growth = (peak100 - peak50) / peak50 * 100;
+    std::printf("labels         library peak %.1f MB at 50,000, %.1f MB at 100,000 (growth %.1f %%)\n", peak50, peak100,
+                growth);
+    met &= growth < 5;
+    double reportPeak = 0;
+    met &= compare("report", reportThroughLibrary, reportThroughCairo, pdf, false, reportPeak);
     double afterTen = 0, afterAll = 0;
     smallJobsOnOneEngine(pdf, afterTen, afterAll);
     std::printf("jobs    %d label jobs on one engine: resident %.1f MB after 10, %.1f MB after %d (growth %.1f MB)\n",

@@ -4,8 +4,9 @@
 //     pages 1000-1010;
 //   - 2,000 tray tags (XML with a stylesheet) printed through the XSL-FO front
 //     end, beside xsltproc transforming the same document alone.
-//   - postal labels written to split LB2 files, 5,000 and 50,000 of them (the
-//     peak should not grow with the count);
+//   - postal labels written to split LB2 files, 5,000 and 50,000 of them, and
+//     printed 30 to a letter sheet to a PDF file, 50,000 and 100,000 of them
+//     (the peak should not grow with the count);
 //   - a 300-field form package whose formulas are chained 50 deep, stamped,
 //     and its values evaluated in the process (passes and time);
 //   - a 500-page report written as dot-matrix printer bytes to a file, beside
@@ -81,9 +82,9 @@ std::string tagDocument(const std::string& stylesheet, int tags)
     return xml + "</tags>\n";
 }
 
-std::string postalJob(int labels)
+std::string postalLabels(int labels)
 {
-    std::string job = "<?xml version=\"1.0\"?>\n<printjob><labels>\n";
+    std::string job;
     for (int i = 1; i <= labels; ++i) {
         const std::string n = std::to_string(i);
         job += "<postallabel automation=\"yes\"><break>#</break><subscriber>" + n + "</subscriber><expires>2027-01</expires>"
@@ -93,7 +94,22 @@ std::string postalJob(int labels)
                "<imbcid>00</imbcid><imstid>270</imstid><immid>123456</immid><imsn>" + std::to_string(200000000 + i) +
                "</imsn><section>" + std::to_string(1 + i % 5) + "</section></postallabel>\n";
     }
-    return job + "</labels></printjob>\n";
+    return job;
+}
+
+std::string postalJob(int labels)
+{
+    return "<?xml version=\"1.0\"?>\n<printjob><labels>\n" + postalLabels(labels) + "</labels></printjob>\n";
+}
+
+// The 30-up address sheet of 2 5/8 x 1 in labels.
+std::string postalSheetJob(int labels)
+{
+    return "<?xml version=\"1.0\"?>\n<printjob><labels><settings><pagesize height=\"11\" width=\"8.5\"/>"
+           "<pagemargins top=\"0.5\" bottom=\"0.5\" left=\"0.1875\" right=\"0.1875\"/>"
+           "<labelsize width=\"2.625\" height=\"1\"/><labelspacing width=\"2.75\" height=\"1\"/>"
+           "<labelmargins top=\"0.06\" bottom=\"0.04\" left=\"0.12\" right=\"0.08\"/></settings>\n" +
+           postalLabels(labels) + "</labels></printjob>\n";
 }
 
 // Six chains of 50 fields; each field adds 1 to the field after it in name
@@ -137,6 +153,7 @@ void evaluateChains()
     table.find("c0_00");
     std::printf("%-48s %8.3f s %5d passes  c0_00=%s%s\n", "300 fields chained 50 deep, evaluated", seconds,
                 table.passCount(), table.current().getText().c_str(), waiting ? " (unfinished)" : "");
+    std::fflush(stdout);  // before the next child inherits the buffer
 }
 
 // Writes a generated job file from a child process: a forked child starts
@@ -199,6 +216,11 @@ int main()
         const std::string job = writeInChild(folder, "postal.xml", postalJob, labels);
         timed("print-job LB2N: " + std::to_string(labels) + " postal labels",
               {printJob, "--driver", "LB2N", "--output", folder.File("out.lb2"), job}, log);
+    }
+    for (int labels : {50000, 100000}) {
+        const std::string job = writeInChild(folder, "sheets.xml", postalSheetJob, labels);
+        timed("print-job PDF: " + std::to_string(labels) + " postal labels, 30 a sheet",
+              {printJob, "--output", "file:" + folder.File("labels.pdf"), job}, log);
     }
 
     folder.Write("form/layout.xml", formLayout());

@@ -4,6 +4,8 @@
 #include "printengine/core/GDIExceptions.h"
 
 #include <cups/cups.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -64,9 +66,7 @@ PdfPrintJob::PdfPrintJob(const std::string& printerName, const std::string& titl
     if (isFilePrinter(printerName)) {
         path_ = filePrinterPath(printerName, jobIndex);
         partPath_ = path_ + ".part";
-        file_ = std::fopen(partPath_.c_str(), "wb");
-        if (!file_)
-            throw GDIStartDocException("The print file \"" + path_ + "\" cannot be created.");
+        openFile();
         open_ = true;
         return;
     }
@@ -83,6 +83,46 @@ PdfPrintJob::PdfPrintJob(const std::string& printerName, const std::string& titl
         throw GDIStartDocException("The printer \"" + printer_ + "\" does not take the document: " + reason);
     }
     open_ = true;
+}
+
+void PdfPrintJob::openFile()
+{
+    // An unnamed file is named through /proc when it is finished.
+    const std::filesystem::path folder = std::filesystem::absolute(path_).parent_path();
+    const int unnamed =
+        ::access("/proc/self/fd", X_OK) == 0 ? ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
+    if (unnamed >= 0) {
+        file_ = ::fdopen(unnamed, "wb");
+        if (!file_)
+            ::close(unnamed);
+        unnamed_ = file_ != nullptr;
+    }
+    if (!file_)
+        file_ = std::fopen(partPath_.c_str(), "wb");
+    if (!file_)
+        throw GDIStartDocException("The print file \"" + path_ + "\" cannot be created.");
+}
+
+// The written file takes the target's name in one step: an unnamed file
+// is named <target>.part first, then renamed over the target.
+void PdfPrintJob::putFileInPlace()
+{
+    std::error_code ec;
+    bool placed = std::fflush(file_) == 0;
+    if (placed && unnamed_) {
+        std::remove(partPath_.c_str());
+        const std::string self = "/proc/self/fd/" + std::to_string(::fileno(file_));
+        placed = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, partPath_.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    }
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    open_ = false;
+    if (placed && closed)
+        std::filesystem::rename(partPath_, path_, ec);
+    if (!placed || !closed || ec) {
+        std::remove(partPath_.c_str());
+        throw GDIEndDocException("The print file \"" + path_ + "\" could not be completed.");
+    }
 }
 
 PdfPrintJob::~PdfPrintJob()
@@ -109,7 +149,8 @@ void PdfPrintJob::abandon()
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
-        std::remove(partPath_.c_str());
+        if (!unnamed_)
+            std::remove(partPath_.c_str());
     } else if (job_) {
         cupsFinishDocument(CUPS_HTTP_DEFAULT, printer_.c_str());
         cupsCancelJob2(CUPS_HTTP_DEFAULT, printer_.c_str(), job_, 0);
@@ -124,16 +165,7 @@ void PdfPrintJob::finish()
         throw GDIEndPageException("The pages could not be sent to " + where + ".");
     }
     if (file_) {
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        open_ = false;
-        std::error_code ec;
-        if (closed)
-            std::filesystem::rename(partPath_, path_, ec);
-        if (!closed || ec) {
-            std::remove(partPath_.c_str());
-            throw GDIEndDocException("The print file \"" + path_ + "\" could not be completed.");
-        }
+        putFileInPlace();
         return;
     }
     open_ = false;

@@ -21,8 +21,10 @@ std::string filePrinterPath(const std::string& printerName, int jobIndex);
 
 // One print job whose PDF arrives in pieces, so a long document never has
 // to be held whole in memory. A "file:" printer's job is written beside its
-// target and moved into place by finish(); a CUPS job is created by the
-// constructor and completed by finish(). Failures raise GDIStartDocException
+// target into a file without a name (or, where the file system has none of
+// those, into <target>.part) and put in the target's place by finish(): a
+// process ended half way leaves the old file as it was and no part behind.
+// A CUPS job is created by the constructor and completed by finish(). Failures raise GDIStartDocException
 // (the job cannot be created), GDIEndPageException (data cannot be written)
 // or GDIEndDocException (the job cannot be completed), each with its printer
 // or file; a job not finished is cancelled and leaves no file behind.
@@ -39,10 +41,13 @@ public:
 
 private:
     void abandon();
+    void openFile();
+    void putFileInPlace();
 
     std::string printer_;
     std::string path_, partPath_;  // file printers
     FILE* file_ = nullptr;
+    bool unnamed_ = false;         // file_ has no name until finish()
     int job_ = 0;                  // CUPS job id
     bool failed_ = false;
     bool open_ = false;

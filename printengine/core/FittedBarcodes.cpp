@@ -2,12 +2,14 @@
 #include "printengine/core/FittedBarcodes.h"
 
 #include <cctype>
+#include <cmath>
 
 namespace {
 // Digit patterns, N narrow and W wide, for bars and spaces alike.
 const char* const digitPatterns[10] = {"NNWWN", "WNNNW", "NWNNW", "WWNNN", "NNWNW",
                                        "WNWNN", "NWWNN", "NNNWW", "WNNWN", "NWNWN"};
 const double widestNarrowInches = 0.020;
+const double narrowestReadableInches = 0.015;
 
 std::string symbolDigits(const std::string& text)
 {
@@ -26,6 +28,15 @@ int interleaved2of5Dots(int pairCount, int narrow, int wide)
     // start: four narrow elements; each pair: two wide and three narrow bars,
     // as many spaces; stop: wide bar, narrow space, narrow bar.
     return 4 * narrow + pairCount * (4 * wide + 6 * narrow) + wide + 2 * narrow;
+}
+
+int readableInterleaved2of5Dots(const std::string& text, int dpi)
+{
+    // The small allowance keeps a product that is whole in dots (9 at 600
+    // dpi) from rounding up past it.
+    const int narrow = static_cast<int>(std::ceil(narrowestReadableInches * dpi - 1e-9));
+    const int wide = (5 * narrow + 1) / 2;
+    return interleaved2of5Dots(static_cast<int>(symbolDigits(text).size() / 2), narrow, wide);
 }
 
 std::vector<BarRun> fittedInterleaved2of5(const std::string& text, int maxDots, int dpi)

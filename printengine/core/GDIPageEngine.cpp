@@ -271,10 +271,21 @@ void GDIPageEngine::drawI2of5Within(const Point& point, const std::string& digit
     page->fill();
 }
 
+LinearScaleableDouble GDIPageEngine::readableI2of5Width(const std::string& digits)
+{
+    const int dpi = deviceCaps_.logPixelsX;
+    if (dpi <= 0)
+        return inches(0);
+    // Half a dot over, so the width turned back into whole dots holds the symbol.
+    return inches((readableInterleaved2of5Dots(digits, dpi) + 0.5) / dpi);
+}
+
 void GDIPageEngine::drawUsps4cbWithin(const Point& point, const std::string& bars, const LinearScaleableDouble& width)
 {
-    // The bar letters at the face's pitch, narrowed when that would run past
-    // the room given.
+    // The bar letters at the face's pitch, 24 bars an inch (the densest USPS
+    // reads: a face made for a character height of whole dots sets them a
+    // little closer, so they are widened back to it), narrowed when that
+    // would run past the room given.
     PageRecording* page = drawingContext();
     if (!page || !printerFont_ || !printerFont_->scaledFont)
         return;
@@ -285,9 +296,14 @@ void GDIPageEngine::drawUsps4cbWithin(const Point& point, const std::string& bar
     cairo_glyph_t glyph = {printerFont_->glyph[last], 0, 0};
     cairo_text_extents_t ink;
     cairo_scaled_font_glyph_extents(printerFont_->scaledFont, &glyph, 1, &ink);
-    const double natural = printerFont_->widthDots(bars) - printerFont_->advance[last] + ink.x_bearing + ink.width;
+    const double pitches = printerFont_->widthDots(bars) - printerFont_->advance[last];
+    const double natural = pitches + ink.x_bearing + ink.width;
     const double room = horizontalDots(width);
-    drawTextLine(*page, point, bars, 0, natural > room && natural > 0 ? room / natural : 1.0);
+    const double densest = static_cast<double>(bars.size() - 1) * deviceCaps_.logPixelsX / 24;
+    double scale = pitches > 0 && pitches < densest ? densest / pitches : 1.0;
+    if (natural * scale > room && natural > 0)
+        scale = room / natural;
+    drawTextLine(*page, point, bars, 0, scale);
 }
 
 void GDIPageEngine::drawIMb(const Point& point, const std::string& text) { drawText(point, text, 0); }
@@ -377,7 +393,8 @@ void GDIPageEngine::endDevicePage()
     if (!recordingPage_)
         return;
     recordingPage_ = false;
-    pages_.push_back({currentPage_.compacted(), static_cast<int>(printerSetups_.size()) - 1});
+    pages_.append(currentPage_);
+    pageSetups_.push_back(static_cast<int>(printerSetups_.size()) - 1);
     currentPage_.clear();
 }
 
@@ -392,7 +409,8 @@ void GDIPageEngine::releaseDevice()
     recordingPage_ = false;
     currentPage_.clear();
     pages_.clear();
-    pages_.shrink_to_fit();
+    pageSetups_.clear();
+    pageSetups_.shrink_to_fit();
     recordedFonts_.clear();
     for (RsvgHandle* u : underlays_)
         g_object_unref(u);
@@ -405,19 +423,11 @@ void GDIPageEngine::releaseDevice()
 
 bool GDIPageEngine::playRecordedPage(cairo_t* cr, int page)
 {
-    if (page < 1 || page > static_cast<int>(pages_.size()))
+    if (page < 1 || page > static_cast<int>(pages_.pageCount()))
         return false;
     ensureContext();
-    pages_[static_cast<size_t>(page - 1)].recording.replay(cr, recordedFonts_, context_);
+    pages_.read(static_cast<size_t>(page - 1)).replay(cr, recordedFonts_, context_);
     return true;
-}
-
-size_t GDIPageEngine::recordedBytes() const
-{
-    size_t bytes = 0;
-    for (const RecordedPage& p : pages_)
-        bytes += p.recording.size();
-    return bytes;
 }
 
 void GDIPageEngine::underlayFromMemory(const unsigned char* bytes, size_t length)
@@ -443,15 +453,15 @@ void GDIPageEngine::playUnderlay(cairo_t* cr, int page, double left, double top,
 
 void GDIPageEngine::playPage(cairo_t* cr, int page, double left, double top, double width, double height)
 {
-    const RecordedPage& p = pages_[static_cast<size_t>(page - 1)];
-    const DeviceCaps& caps = printerSetups_[static_cast<size_t>(p.setup)].caps;
+    const PageRecording recording = pages_.read(static_cast<size_t>(page - 1));
+    const DeviceCaps& caps = printerSetups_[static_cast<size_t>(pageSetups_[static_cast<size_t>(page - 1)])].caps;
     cairo_save(cr);
     cairo_rectangle(cr, left, top, width, height);
     cairo_clip(cr);
     cairo_translate(cr, left, top);
     cairo_scale(cr, width / caps.physicalWidth, height / caps.physicalHeight);
     ensureContext();
-    p.recording.replay(cr, recordedFonts_, context_);
+    recording.replay(cr, recordedFonts_, context_);
     cairo_restore(cr);
 }
 
@@ -492,7 +502,7 @@ void GDIPageEngine::printPages(const std::vector<int>& pages)
         const PageSection& section = all[s];
         std::vector<int> inSection;
         for (int p : pages)
-            if (p >= section.firstPage && p <= section.lastPage && p <= static_cast<int>(pages_.size()))
+            if (p >= section.firstPage && p <= section.lastPage && p <= static_cast<int>(pages_.pageCount()))
                 inSection.push_back(p);
         if (inSection.empty())
             continue;
@@ -502,9 +512,9 @@ void GDIPageEngine::printPages(const std::vector<int>& pages)
 
 int GDIPageEngine::previewPage(int page, cairo_t* dc, int top, int bottom, int left, int right)
 {
-    if (!dc || page < 1 || page > static_cast<int>(pages_.size()))
+    if (!dc || page < 1 || page > static_cast<int>(pages_.pageCount()))
         return 0;
-    const DeviceCaps& caps = printerSetups_[static_cast<size_t>(pages_[static_cast<size_t>(page - 1)].setup)].caps;
+    const DeviceCaps& caps = printerSetups_[static_cast<size_t>(pageSetups_[static_cast<size_t>(page - 1)])].caps;
     const int W = caps.physicalWidth;
     const int Ht = caps.physicalHeight;
     const double pageRatio = static_cast<double>(W) / Ht;

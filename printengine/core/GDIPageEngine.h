@@ -1,7 +1,9 @@
 // The page engine "gdi", on Cairo. Every page is recorded as a compact list
 // of drawing operations (PageRecording) in printer dots (the queue's
 // resolution, 600 dpi by default), y downward from the top of the paper: the
-// engine's metafile. The recorded pages are previewed into a caller's Cairo
+// engine's metafile. Finished pages go to a spool file (PageSpool), so the
+// memory a job takes does not grow with its pages. The recorded pages are
+// previewed into a caller's Cairo
 // context and printed as PDF through CUPS (one job per page section, each
 // with the orientation of its section, streamed page by page), as often as
 // wanted, whole, by page or by page ranges.
@@ -12,6 +14,7 @@
 #include "printengine/core/GDIExceptions.h"
 #include "printengine/core/PageEngine.h"
 #include "printengine/core/PageRecording.h"
+#include "printengine/core/PageSpool.h"
 
 #include <cairo.h>
 
@@ -59,6 +62,7 @@ public:
     void drawIMb(const Point& point, const std::string& text) override;
     void drawI2of5Within(const Point& point, const std::string& digits, const LinearScaleableDouble& width) override;
     void drawUsps4cbWithin(const Point& point, const std::string& bars, const LinearScaleableDouble& width) override;
+    LinearScaleableDouble readableI2of5Width(const std::string& digits) override;
     void drawBox(const Point& point, const LinearScaleableDouble& height, const LinearScaleableDouble& width,
                  bool filled, int colour, const LinearScaleableDouble& thickness) override;
     void drawLine(const Point& from, const Point& to, const LinearScaleableDouble& thickness) override;
@@ -79,17 +83,13 @@ public:
     // Plays page n (1-based) into cr at one unit per printer dot; false when
     // there is no such page.
     bool playRecordedPage(cairo_t* cr, int page);
-    // Bytes held by the recordings of all pages.
-    size_t recordedBytes() const;
+    // Bytes of the recordings of all pages.
+    size_t recordedBytes() const { return pages_.bytes(); }
     size_t underlayCount() const { return underlays_.size(); }
     const FontCache& printerFontCache() const { return printerFontCache_; }
     const FontCache& displayFontCache() const { return displayFontCache_; }
 
 private:
-    struct RecordedPage {
-        PageRecording recording;
-        int setup;  // index into printerSetups_
-    };
     int deviceX(const LinearScaleableDouble& x) const;
     int deviceY(const LinearScaleableDouble& y) const;
     int horizontalDots(const LinearScaleableDouble& l) const;
@@ -120,7 +120,8 @@ private:
     PageRecording currentPage_;
     RecordedFonts recordedFonts_;
     std::string fontDirectory_;
-    std::vector<RecordedPage> pages_;
+    PageSpool pages_;
+    std::vector<int> pageSetups_;  // of each kept page, an index into printerSetups_
     std::vector<RsvgHandle*> underlays_;
     DeviceCaps deviceCaps_;
     std::vector<PrinterSetup> printerSetups_;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 class Label {
@@ -22,7 +23,7 @@ public:
     virtual bool isPlanetLine(unsigned) const { return false; }
     virtual bool isPostnetLine(unsigned) const { return false; }
 
-    void addLine(const std::string& text) { lines_.push_back(text); }
+    void addLine(std::string_view text) { lines_.emplace_back(text); }
     // Room for count lines, so a label of many lines is built in one allocation.
     void reserveLines(unsigned count) { lines_.reserve(count); }
     const std::string& getLine(unsigned index) const { return lines_[index]; }

@@ -20,6 +20,11 @@ double pt(double x) { return x / 72.0; }  // points as inches
 // Clear space kept between the container bar code and the text or zebra
 // stripes to its right.
 const double containerBarsGap = 0.01;
+// Where the text of a sack label and the zebra stripes and origin of a tray
+// label start, right of the container bar code's start, when the bar code
+// fits before them.
+const double sackTextOffset = 1.2;
+const double trayStripesOffset = 1.35;
 }  // namespace
 
 struct LabelWidget::Fit {
@@ -89,9 +94,9 @@ LabelWidget::Fit LabelWidget::fit(PageEngine& E, LinearScaleableDouble& H)
     return f;
 }
 
-void LabelWidget::drawZebraStripes(PageEngine& E, double x0, double y0)
+void LabelWidget::drawZebraStripes(PageEngine& E, double left, double y0)
 {
-    double zx = x0 + 1.35 + 0.165;
+    double zx = left;
     const double zy = y0 - 0.07 - 0.72 - 0.7 + 0.01;
     for (int stripe = 0; stripe < 4; ++stripe) {
         double ax = zx, bx = zx + 0.2;
@@ -106,15 +111,13 @@ void LabelWidget::drawZebraStripes(PageEngine& E, double x0, double y0)
 
 void LabelWidget::placeIntelligentMail(PageEngine& E, const Point& pen, double labelLeft, const std::string& bars)
 {
-    // The bars stay on their label and on the printable part of the sheet.
-    // They start at the label's text margin when the face's own pitch fits
-    // from there, else as far left as that pitch needs (the label's edge at
-    // most); a label too narrow even then gets its bars narrowed to its width.
+    // The bars start at the label's text margin, at the face's own 24 bars
+    // an inch where the label leaves room for that, and stay on their label
+    // and on the printable part of the sheet: a label too narrow gets its
+    // bars narrowed to the room it has.
     const double printableRight = E.rectangle().printableCorner(2).x.in(UNIT_IN);
     const double right = std::min(labelLeft + labelSize_.width.in(UNIT_IN), printableRight);
-    const double natural = E.textWidth(bars).in(UNIT_IN);
-    const double start = std::max(labelLeft, std::min(pen.x.in(UNIT_IN), right - natural));
-    E.placeUsps4cbWithin(Point(start, pen.y.in(UNIT_IN), UNIT_IN), bars, inches(right - start));
+    E.placeUsps4cbWithin(pen, bars, inches(right - pen.x.in(UNIT_IN)));
 }
 
 void LabelWidget::draw(PageEngine& E, const Point& O)
@@ -133,6 +136,9 @@ void LabelWidget::draw(PageEngine& E, const Point& O)
     const double x0 = px, y0 = py;
     std::string bold;
     int textSteps = 0;
+    // How far right of the container bar code's start the text, origin and
+    // stripes beside it begin.
+    double besideBars = f.tray ? trayStripesOffset : sackTextOffset;
     auto F = [&] { return fontSize_.in(UNIT_PT); };
     auto setFH = [&](double f, double h) {
         fontSize_ = points(f);
@@ -183,9 +189,14 @@ void LabelWidget::draw(PageEngine& E, const Point& O)
             } else {
                 E.setFont("I2of5", inches(0.72));
             }
-            // The bars end before the sack text or the tray's zebra stripes.
-            const double room = (f.tray ? 1.35 : 1.2) - containerBarsGap;
-            E.placeI2of5Within(Point(px, py, UNIT_IN), s, inches(std::min(room, ox + width - px)));
+            // The bars end before the sack text or the tray's zebra stripes;
+            // where that is too short for elements a scanner reads, the bars
+            // take the width they need (within the label) and what stands
+            // beside them moves right.
+            const double readable = E.readableI2of5Width(s).in(UNIT_IN);
+            const double room = std::min(std::max(besideBars - containerBarsGap, readable), ox + width - px);
+            besideBars = std::max(besideBars, room + containerBarsGap);
+            E.placeI2of5Within(Point(px, py, UNIT_IN), s, inches(room));
             if (f.tray) {
                 px += 0.4;
                 py -= 0.8;
@@ -195,7 +206,7 @@ void LabelWidget::draw(PageEngine& E, const Point& O)
         } else {
             if (f.sack) {
                 switch (i) {
-                case 1: setFH(6, 8); py = y0 - 0.2; px += 1.2; break;
+                case 1: setFH(6, 8); py = y0 - 0.2; px += besideBars; break;
                 case 2: setFH(9, 10); break;
                 case 4: setFH(6, 8); py -= pt(8); break;
                 case 5: bold = face_ + " Bold"; setFH(18, 17); py = y0 - 0.2; px += 1.25; break;
@@ -205,11 +216,11 @@ void LabelWidget::draw(PageEngine& E, const Point& O)
                 switch (i) {
                 case 1: setFH(6, 8); py = y0 - 0.1; px = x0 + 0.165; break;
                 case 2: setFH(13, 16); break;
-                case 4: setFH(6, 8); py = y0 - 0.07 - 0.72 - 0.8; px = x0 + 1.35 + 0.165; break;
+                case 4: setFH(6, 8); py = y0 - 0.07 - 0.72 - 0.8; px = x0 + 0.165 + besideBars; break;
                 case 5: bold = face_ + " Bold"; setFH(18, 17); py = y0 - 0.2; px += 0.8; break;
                 case 6:
                     if (s == "1")
-                        drawZebraStripes(E, x0, y0);
+                        drawZebraStripes(E, x0 + 0.165 + besideBars, y0);
                     s.clear();
                     break;
                 default: break;

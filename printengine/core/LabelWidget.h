@@ -37,7 +37,7 @@ public:
 private:
     struct Fit;
     Fit fit(PageEngine& engine, LinearScaleableDouble& lineHeight);
-    void drawZebraStripes(PageEngine& engine, double x0, double y0);
+    void drawZebraStripes(PageEngine& engine, double left, double y0);
     void placeIntelligentMail(PageEngine& engine, const Point& pen, double labelLeft, const std::string& bars);
 
     Dimension labelSize_;

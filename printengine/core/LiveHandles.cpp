@@ -1,6 +1,8 @@
 // The table of live handles of the C interface.
 #include "printengine/core/LiveHandles.h"
 
+#include "printengine/core/CopyOut.h"
+
 #include <map>
 
 namespace {
@@ -44,4 +46,10 @@ void requireBuffer(const char* buffer, int length, const char* function)
         throw NullArgumentException(function, "buffer");
     if (length < 1)
         throw InvalidArgumentException(std::string(function) + ": the buffer length must be at least 1.");
+}
+
+void copyToBuffer(const std::string& value, char* buffer, int length, const char* function)
+{
+    requireBuffer(buffer, length, function);
+    copyOut(value, buffer, length);
 }

@@ -33,3 +33,6 @@ const char* requiredText(const char* text, const char* function, const char* arg
 // Raises NullArgumentException for a null buffer, InvalidArgumentException
 // for a length below 1.
 void requireBuffer(const char* buffer, int length, const char* function);
+// Checks the buffer as requireBuffer does, then copies value into it, cut to
+// length - 1 characters and terminated.
+void copyToBuffer(const std::string& value, char* buffer, int length, const char* function);

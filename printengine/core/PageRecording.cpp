@@ -104,15 +104,6 @@ void PageRecording::showWrapped(uint16_t font, int left, int top, int width, dou
     putText(text);
 }
 
-PageRecording PageRecording::compacted() const
-{
-    PageRecording copy;
-    copy.bytes_.reserve(bytes_.size());
-    copy.bytes_ = bytes_;
-    copy.bytes_.shrink_to_fit();
-    return copy;
-}
-
 namespace {
 // Reads the values of a recording in the order they were put.
 class Reader {

@@ -35,6 +35,10 @@ private:
 
 class PageRecording {
 public:
+    PageRecording() = default;
+    // A recording from the bytes of bytes() (a page read back from its spool).
+    explicit PageRecording(std::string bytes) : bytes_(std::move(bytes)) {}
+
     // Operations, in the units of the recording (printer dots, y downward).
     void setGray(double level);
     void rectangle(int x, int y, int width, int height);
@@ -57,8 +61,7 @@ public:
     size_t size() const { return bytes_.size(); }
     bool empty() const { return bytes_.empty(); }
     void clear() { bytes_.clear(); }
-    // A copy that holds no spare capacity.
-    PageRecording compacted() const;
+    const std::string& bytes() const { return bytes_; }
 
 private:
     enum Op : uint8_t { Gray, Rect, Fill, Save, Restore, Clip, Line, Text, Wrapped };

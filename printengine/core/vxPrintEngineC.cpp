@@ -23,12 +23,6 @@ const char* text(const char* s, const char* function, const char* argument = "te
     return requiredText(s, function, argument);
 }
 
-void copyToBuffer(const std::string& value, char* buffer, int length, const char* function)
-{
-    requireBuffer(buffer, length, function);
-    copyOut(value, buffer, length);
-}
-
 struct ProgressRow {
     const char* start;
     const char* end;

@@ -13,6 +13,7 @@ Run with Debian's interpreter and python3-fontforge. The file names are
 fixed: the page engine registers them by name from the program's fonts/.
 """
 
+import math
 import os
 import sys
 
@@ -32,17 +33,17 @@ CP1252_HIGH = {
 }
 
 
-def units_per_inch(nominal_points):
+def units_per_inch(nominal_points, em=EM):
     """Font units per inch when the face is set at nominal_points."""
-    return EM * 72.0 / nominal_points
+    return em * 72.0 / nominal_points
 
 
 # ---- font scaffolding ---------------------------------------------------
 
-def new_font(family, ascent, descent):
+def new_font(family, ascent, descent, em=EM):
     font = fontforge.font()
     font.encoding = "UnicodeFull"
-    font.em = EM
+    font.em = em
     font.layers["Fore"].is_quadratic = True
     font.familyname = family
     font.fontname = family
@@ -52,8 +53,8 @@ def new_font(family, ascent, descent):
     font.version = "1.0"
     # FontForge's em is its ascent plus descent; the line metrics that
     # text layout reads are set on their own below and may exceed the em.
-    font.ascent = min(ascent, EM)
-    font.descent = EM - font.ascent
+    font.ascent = min(ascent, em)
+    font.descent = em - font.ascent
     for prefix in ("os2_win", "os2_typo", "hhea_"):
         setattr(font, prefix + "ascent_add", False)
         setattr(font, prefix + "descent_add", False)
@@ -66,9 +67,9 @@ def new_font(family, ascent, descent):
     font.hhea_descent = -descent
     font.hhea_linegap = 0
     notdef = font.createChar(-1, ".notdef")
-    notdef.width = EM // 2
+    notdef.width = em // 2
     space = font.createChar(32, "space")
-    space.width = EM // 2
+    space.width = em // 2
     return font
 
 
@@ -102,9 +103,9 @@ def save(font, folder, file_name):
 
 # ---- fonts with one glyph per bar ---------------------------------------
 
-def bar_font(family, pitch, bar_width, tallest, glyphs):
+def bar_font(family, pitch, bar_width, tallest, glyphs, em=EM):
     """glyphs: {code: [(y0, y1) per bar]}; bars left-aligned in each pitch."""
-    font = new_font(family, tallest, EM - tallest if tallest < EM else 0)
+    font = new_font(family, tallest, em - tallest if tallest < em else 0, em)
     for code, bars in glyphs.items():
         rects = [(i * pitch, i * pitch + bar_width, y0, y1) for i, (y0, y1) in enumerate(bars)]
         add_glyph(font, code, rects, pitch * len(bars))
@@ -136,10 +137,14 @@ def postnet_font(family, bars_per_inch, planet):
 
 
 def usps4cb_font():
-    # Set at 16 pt: 24 bars per inch (the densest USPS allows, so the 65 bars
-    # fit a 2.75 in label pitch), 0.020 in wide; full bar 0.145 in,
-    # tracker 0.048 in centred, ascender and descender reach the full bar's ends.
-    upi = units_per_inch(16)
+    # Set at 16 pt: 24 bars per inch (the densest USPS allows), 0.020 in wide;
+    # full bar 0.145 in, tracker 0.048 in centred, ascender and descender
+    # reach the full bar's ends. An em of 1000 units makes the pitch a whole
+    # number of thousandths of an em, the unit of a PDF's glyph widths: a PDF
+    # then sets the 65 bars at exactly this pitch, where a rounded width
+    # would draw them ever closer along the line.
+    em = 1000
+    upi = units_per_inch(16, em)
     full = round(0.145 * upi)
     tracker = round(0.048 * upi)
     low = (full - tracker) // 2
@@ -149,7 +154,7 @@ def usps4cb_font():
     for letter, bar in bars.items():
         glyphs[ord(letter)] = [bar]
         glyphs[ord(letter.lower())] = [bar]
-    return bar_font("usps4cb", round(upi / 24), round(0.020 * upi), full, glyphs)
+    return bar_font("usps4cb", math.ceil(upi / 24), round(0.020 * upi), full, glyphs, em)
 
 
 # Facing identification marks: nine positions 1/16 in apart, 1 = bar.

@@ -1,9 +1,26 @@
 /* The job parsers of libvxPrintEngine: the print-job parser (xml_*) and the
  * XSL-FO front end (fo_*). Each parser is made attached to an engine of
- * vxPrintEngine.h and never frees it. xml_Parse, xml_StampForm and fo_Parse
- * return nothing: a failure leaves them as an exception of the parser, after
- * which the caller reads the last error message. Texts are 8-bit
- * (Windows-1252) strings; buffers are filled as in vxPrintEngine.h. */
+ * vxPrintEngine.h (or to none) and never frees it. xml_Parse, xml_StampForm
+ * and fo_Parse return nothing: a failure leaves them as an exception of the
+ * parser or the engine, after which the caller reads the last error message.
+ * Texts are 8-bit (Windows-1252) strings; buffers are filled as in
+ * vxPrintEngine.h.
+ *
+ * A caller's mistakes are refused as the engine's functions refuse them, with
+ * the exceptions of vxPrintEngine.h; none ends the process. Raised by every
+ * xml_* and fo_* function taking a parser, and by del_XMLParser and
+ * del_foParser:
+ *   InvalidHandleException    the parser handle is null (del_ ignores a null
+ *                             one), was never made by the matching new_
+ *                             function, or was deleted already; or an engine
+ *                             handle that is neither null nor a live engine
+ *   NullArgumentException     a file name, form data, layout name, driver
+ *                             directory, list pointer or buffer is null
+ *   InvalidArgumentException  a buffer length below 1
+ * new_XMLParser and new_foParser raise nothing: given no handle word, or an
+ * engine handle that is no live engine, they make no parser, write one line
+ * to the standard error stream and return 0 (into the handle word too, when
+ * there is one). */
 #ifndef VX_PRINT_JOBS_H
 #define VX_PRINT_JOBS_H
 

@@ -349,8 +349,10 @@ void TPdgChoosePrinters::LoadPrinterName(QComboBox* box, const std::string& save
     if (Text(box).empty() && box->count() > 0) {
         SetText(box, vxspool::defaultPrinterName());
         SelectComboItemByText(box);
+        // A print server with queues but no default destination: its first queue.
         if (!HasSelectedItem(box))
-            ClearText(box);
+            SetText(box, FromQt(box->itemText(0)));
+        SelectComboItemByText(box);
     }
     if (Text(box).empty()) {
         const std::string fallback = GetDefaultPrinterName();

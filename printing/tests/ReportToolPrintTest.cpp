@@ -1,6 +1,7 @@
 // report-tool print against print-job: the same job through the program's
 // printing data module and through the library alone gives the same pages,
 // text and bytes; a failed job says why and exits 1.
+#include "printengine/core/tests/EndedJob.h"
 #include "printengine/core/tests/PdfTools.h"
 
 #include "PrintingTestSupport.h"
@@ -72,4 +73,19 @@ TEST(ReportToolPrint, AFailedJobSaysWhyAndExitsOne)
     EXPECT_NE(run.out, "SUCCESS.\n");
     EXPECT_EQ(RunTool(kBin + "/report-tool print '" + bad + "' --engine nothing --printer x").status, 2);
     EXPECT_TRUE(home.LeftPrintFiles().empty());
+}
+
+// SIGTERM while the raw output of a dot-matrix job is being written to its
+// temporary file: the file goes with the tool, and nothing reaches the printer.
+TEST(ReportToolPrint, EndedInTheMiddleOfARawJobItLeavesNoTemporaryFile)
+{
+    TempHome home;
+    const std::string job = home.Write("job.xml", ReportJob(1500));
+    const EndedJob ended = endWhileWriting({kBin + "/report-tool", "print", job, "--engine", "report", "--printer",
+                                            "file:" + home.File("raw.out"), "--driver", "24-Pin Dot Matrix Printer"},
+                                           "/TPE");
+    ASSERT_TRUE(ended.signalled) << "the job ended before its temporary file was seen";
+    EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 128 + SIGTERM) << ended.status;
+    EXPECT_TRUE(home.LeftPrintFiles().empty());
+    EXPECT_FALSE(std::filesystem::exists(home.File("raw.out")));
 }

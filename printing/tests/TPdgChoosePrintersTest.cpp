@@ -187,6 +187,22 @@ TEST_F(ChoosePrinters, AFileInAMissingFolderIsRefusedWithTheBrowseHint)
     EXPECT_EQ(ConfigTree->User.LabelPrinterFile.GetAsString(), "") << "nothing saved";
 }
 
+// The test's print server has a queue but no default destination: each
+// box without a saved printer takes the queue, and OK takes it.
+TEST_F(ChoosePrinters, AServerWithQueuesButNoDefaultOffersItsFirstQueue)
+{
+    ASSERT_EQ(GetDefaultPrinterName(), "");
+    const auto& user = ConfigTree->User;
+    for (const TConfigType* name : {&user.LabelPrinterName, &user.RenewalPrinterName, &user.PagePrinterName})
+        name->SetAsString("");
+    auto dialog = Loaded();
+    for (const QComboBox* box : {dialog->cbLabelPrinter, dialog->cbRenewalPrinter, dialog->cbPagePrinter})
+        EXPECT_EQ(Text(box), "vxtest") << box->objectName().toStdString();
+    dialog->actOKExecute();
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_EQ(printing.ReportPrintEngine1.RawPrinter->PrinterName, "vxtest");
+}
+
 TEST_F(ChoosePrinters, ChoicesNotFromTheListsAreNamedTogether)
 {
     auto dialog = Loaded();

@@ -1,6 +1,7 @@
 // presort-replay writes the statement of the restored sort, as the report
 // gatherer reads them, after its statistics lines, which it writes as
 // they were stored.
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -70,6 +71,17 @@ TEST(ReplayStatement, StatementsMatchTheirHandCheckedGoldens) {
         EXPECT_EQ(Lines(folder.Path() + "/statement.txt"),
                   Lines(StatementFixturePath("golden/" + std::string(fixture) + ".statement.txt")));
     }
+}
+
+TEST(ReplayStatement, WithoutAPriceVersionTheMailingDateDecidesIt) {
+    // A mailing of price version 34: the same statement, PS 8125 edition
+    // included, as when the caller names the version.
+    VxTempFolder folder;
+    ASSERT_EQ(Replay("first-class-apoe-pv34.stats", folder.Path(), "", " --forms '" + StatementFixturePath("forms") + "'"),
+              0);
+    const std::vector<std::string> statement = Lines(folder.Path() + "/statement.txt");
+    EXPECT_NE(std::find(statement.begin(), statement.end(), "8125 - 202607"), statement.end());
+    EXPECT_EQ(statement, Lines(StatementFixturePath("golden/first-class-apoe-pv34.statement.txt")));
 }
 
 TEST(ReplayStatement, AMissingRateFileStopsTheStatementWithStatus3) {

@@ -16,7 +16,8 @@
 // cannot be priced (a statement rate file of --forms, else of the program
 // folder's forms/, is missing or malformed): every other output is
 // written, the statement's error, with where the rate file goes, goes to
-// standard error, and no statement.txt is written.
+// standard error, and no statement.txt is written. Without --price-version
+// the mailing date of the statement information decides it.
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "presort/core/VxPostalSort.h"
+#include "presort/core/VxPostalSortRules.h"
 #include "statements/VxPostageStatements.h"
 #include "tools/presort-run/PresortRunArguments.h"
 #include "tools/presort-run/PresortRunOutput.h"
@@ -129,6 +131,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s, line %ld: %s\n", stats.c_str(), number, e.what());
         return 2;
     }
+    // Without --price-version the statement takes the price version of the
+    // mailing date, which the restore has just read, as presort-run and the
+    // close of issue do.
+    if (priceVersion == 0) engine.PriceVersion = engine.Context().SortRules->PriceVersion;
     std::string error;
     std::vector<std::string> statement;
     if (engine.StatsIncompatible) {

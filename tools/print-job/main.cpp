@@ -11,8 +11,9 @@
 // It lists the driver folder, selects the output (driver "gdi" with a CUPS
 // queue or "file:<path>.pdf", a raw driver or label file kind with an output
 // file), then for each job parses it, prints its pages (all, or RANGES),
-// closes the printer and writes three lines: the last error message
-// ("SUCCESS." or the error text), "pages: N" and "return: TEXT". Exit status
+// closes the printer and writes three lines: the job's outcome ("SUCCESS.",
+// the parser's error text, or the text of the exception that stopped the job
+// or its printing), "pages: N" and "return: TEXT". Exit status
 // 0 when every job says "SUCCESS.", 1 when one does not, 2 on bad arguments
 // or when the library or the output cannot be used. The driver and font
 // folders default to the program folder's drivers/ and fonts/. With --queue,
@@ -189,8 +190,9 @@ JobParser makeParser(const PrintLibrary& lib, void* engine, bool fo)
     return p;
 }
 
-// Prints what the engine holds after a job; the number of pages.
-int printPages(const PrintLibrary& lib, void* engine, const std::string& ranges, bool& failed)
+// Prints what the engine holds after a job; the number of pages. A failure
+// to print leaves its text in failure.
+int printPages(const PrintLibrary& lib, void* engine, const std::string& ranges, std::string& failure)
 {
     int pages = 0;
     try {
@@ -204,12 +206,23 @@ int printPages(const PrintLibrary& lib, void* engine, const std::string& ranges,
         else if (pages > 0)
             lib.printPageRanges(engine, ranges.c_str());
     } catch (const std::exception& e) {
-        std::cerr << "print-job: printing failed: " << e.what() << std::endl;
-        failed = true;
+        failure = std::string("Printing failed: ") + e.what();
     }
     if (pages > 0 && isatty(STDERR_FILENO))
         std::cerr << std::endl;
     return pages;
+}
+
+// The parser's last error message, or, when the parser itself recorded no
+// error, the text of the exception that ended the parse: the engine's and
+// the form engine's exceptions leave the parser's error code untouched.
+std::string jobMessage(const JobParser& parser, const std::string& raised)
+{
+    char message[1024];
+    parser.lastError(parser.handle, message, sizeof message);
+    if (std::string(message) != "SUCCESS." || raised.empty())
+        return message;
+    return raised;
 }
 
 bool runJob(const PrintLibrary& lib, void* engine, const JobParser& parser, const Options& options,
@@ -218,22 +231,24 @@ bool runJob(const PrintLibrary& lib, void* engine, const JobParser& parser, cons
     parser.setProgress(parser.handle, showProgress);
     if (options.layoutKind != 0 && !options.fo)
         lib.xmlSetPageLayout(parser.handle, options.layoutKind, options.layoutName.c_str());
+    std::string raised;
     try {
         parser.parse(parser.handle, job.c_str());
-    } catch (const std::exception&) {
-        // The parser's last error message says what went wrong.
+    } catch (const std::exception& e) {
+        raised = *e.what() ? e.what() : "The job failed.";
     }
-    char message[1024];
-    parser.lastError(parser.handle, message, sizeof message);
+    std::string message = jobMessage(parser, raised);
     parser.setProgress(parser.handle, nullptr);
-    bool printFailed = false;
-    const int pages = printPages(lib, engine, options.pages, printFailed);
+    std::string printFailure;
+    const int pages = printPages(lib, engine, options.pages, printFailure);
+    if (message == "SUCCESS." && !printFailure.empty())
+        message = printFailure;
     char returned[1024];
     parser.returnValues(parser.handle, returned, sizeof returned);
     lib.closePrinter(engine);
-    std::fprintf(results, "%s\npages: %d\nreturn: %s\n", message, pages, returned);
+    std::fprintf(results, "%s\npages: %d\nreturn: %s\n", message.c_str(), pages, returned);
     std::fflush(results);
-    return std::string(message) == "SUCCESS." && !printFailed;
+    return message == "SUCCESS.";
 }
 
 int listLayouts(const PrintLibrary& lib, void* engine, const Options& options)

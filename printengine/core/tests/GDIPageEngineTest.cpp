@@ -311,7 +311,9 @@ TEST(GDIPageEngine, UnderlaysPlayUnderTheirPages)
 TEST(GDIPageEngine, FontsRegisterOnceForTheProcess)
 {
     // The first document registers; later engines and jobs draw with the
-    // same font map, and the fonts stay when the engines are gone.
+    // same font map, and the fonts stay when the engines are gone. Tests
+    // before this one in the process registered already: start fresh.
+    removeEngineFonts("");
     VxTempFolder dir;
     auto a = fileEngine(dir.File("a.pdf"));
     EXPECT_FALSE(engineFontsRegistered());
@@ -330,6 +332,7 @@ TEST(GDIPageEngine, FontsRegisterOnceForTheProcess)
 
 TEST(GDIPageEngine, BarcodeFaceWithoutItsFontFileFailsTheJob)
 {
+    removeEngineFonts("");  // fonts an earlier test registered would stand in
     VxTempFolder dir;
     auto pe = std::make_unique<PrintEngine>();
     pe->setFontDirectory(dir.Path());  // no font files there
@@ -365,6 +368,45 @@ TEST(GDIPageEngine, FailedJobsRaiseAndLeaveNoFileBehind)
         EXPECT_EQ(gdi(*pe).deviceCaps().logPixelsY, 600);
         EXPECT_THROW(pe->printDoc(), GDIStartDocException);
     }
+}
+
+// Finished pages wait in a spool file of the temporary folder: it is gone
+// from the folder while the job runs and after it; a folder that cannot take
+// it fails the job at its first page and says which folder.
+TEST(GDIPageEngine, PagesAreSpooledInTheTemporaryFolderAndLeaveNothingThere)
+{
+    VxTempFolder dir;
+    const std::string spool = dir.File("spool");
+    fs::create_directories(spool);
+    const char* const previous = std::getenv("TMPDIR");
+    const std::string kept = previous ? previous : "";
+    setenv("TMPDIR", spool.c_str(), 1);
+    {
+        auto pe = fileEngine(dir.File("spooled.pdf"));
+        layOutPages(*pe, 40);
+        EXPECT_TRUE(fs::is_empty(spool));
+        EXPECT_GT(gdi(*pe).recordedBytes(), 0u);
+        EXPECT_EQ(pe->printPageRanges("40,1"), 0);
+    }
+    EXPECT_TRUE(fs::is_empty(spool));
+    const std::string text = pdfText(dir.File("spooled.pdf"));
+    ASSERT_NE(text.find("Page 40"), std::string::npos);
+    EXPECT_LT(text.find("Page 40"), text.find("Page 1\n"));
+
+    setenv("TMPDIR", dir.File("no-such-folder").c_str(), 1);
+    {
+        auto pe = fileEngine(dir.File("unspooled.pdf"));
+        try {
+            layOutPages(*pe, 1);
+            ADD_FAILURE() << "a page without a spool file was taken";
+        } catch (const GDIEndPageException& e) {
+            EXPECT_NE(std::string(e.what()).find(dir.File("no-such-folder")), std::string::npos) << e.what();
+        }
+    }
+    if (previous)
+        setenv("TMPDIR", kept.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }
 
 TEST(GDIPageEngine, PrinterDialogTakesTheDefaultQueue)

@@ -70,6 +70,28 @@ TEST(LabelEngine, DownPageFillsEachPageColumnByColumn)
     EXPECT_EQ(one.pages(), (Pages{{"1", "2", "3"}}));
 }
 
+// Across and down a page, each sheet is drawn as soon as its labels are
+// queued, in the order the whole run would give it; down the run waits for
+// the run's end.
+TEST(LabelEngine, FullSheetsAreDrawnAsTheirLabelsArrive)
+{
+    Sheet acrossRun(4.25, 5.5, across);  // 2 x 2
+    acrossRun.add(9);
+    EXPECT_EQ(acrossRun.engine.pageTexts(), (Pages{{"1", "2", "3", "4"}, {"5", "6", "7", "8"}}));
+    EXPECT_EQ(acrossRun.labels->queuedCount(), 9u) << "the run is not finished";
+    EXPECT_EQ(acrossRun.pages(), (Pages{{"1", "2", "3", "4"}, {"5", "6", "7", "8"}, {"9"}}));
+
+    Sheet downPageRun(4.25, 5.5, downPage);
+    downPageRun.add(9);
+    EXPECT_EQ(downPageRun.engine.pageTexts(), (Pages{{"1", "3", "2", "4"}, {"5", "7", "6", "8"}}));
+    EXPECT_EQ(downPageRun.pages(), (Pages{{"1", "3", "2", "4"}, {"5", "7", "6", "8"}, {"9"}}));
+
+    Sheet downRunRun(4.25, 5.5, downRun);
+    downRunRun.add(9);
+    EXPECT_TRUE(downRunRun.engine.calls.empty());
+    EXPECT_EQ(downRunRun.pages(), (Pages{{"1", "6", "2", "7"}, {"3", "8", "4", "9"}, {"5"}}));
+}
+
 TEST(LabelEngine, UnknownOrderDrawsNothingAndKeepsTheQueue)
 {
     Sheet s(2.625, 1, 3);

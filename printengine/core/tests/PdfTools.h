@@ -43,6 +43,18 @@ inline std::string pdfInfo(const std::string& pdf, const std::string& key)
 
 inline std::string pdfText(const std::string& pdf) { return runCommand("pdftotext -layout '" + pdf + "' - 2>/dev/null"); }
 
+// What zbarimg, a scanner's decoder, reads on one page of a PDF rasterized
+// by poppler at dpi dots per inch: one "TYPE:data" line a symbol.
+inline std::string scannedSymbols(const std::string& pdf, int page, int dpi)
+{
+    const std::string stem = pdf + ".scan";
+    runCommand("pdftoppm -gray -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
+               std::to_string(page) + " -singlefile '" + pdf + "' '" + stem + "'");
+    const std::string read = runCommand("zbarimg --quiet '" + stem + ".pgm' 2>/dev/null");
+    std::remove((stem + ".pgm").c_str());
+    return read;
+}
+
 // A recorded page played 1:1 (one pixel per printer dot) into an image.
 struct PageImage {
     cairo_surface_t* image = nullptr;

@@ -127,7 +127,6 @@ TEST(PrintEngineContent, CopiesOfEachLabel)
     job.pe.addTextLine("free text");
     EXPECT_EQ(job.pe.addTextLabel(true), 0);
     EXPECT_EQ(job.pe.labelEngine()->queuedCount(), 6u);
-    EXPECT_EQ(job.pe.currentTextLabel()->holderCount(), 3);  // one label, three widgets
     job.pe.noMoreLabels();
     EXPECT_EQ(job.page().pageTexts().at(0).size(), 12u);  // 3 x three address lines + 3 x one text line
 }

@@ -1,5 +1,6 @@
 // The XSL-FO page layout on real documents: pages, the text helpers and the
 // bar-code font texts, and the foParser's error texts.
+#include "LibraryParser.h"
 #include "printengine/core/BarcodeFontText.h"
 #include "printengine/core/PrintEngine.h"
 #include "printengine/core/tests/PdfTools.h"
@@ -117,7 +118,8 @@ TEST(FoPageLayout, Code128BlocksAreEncodedForTheFont)
 
 TEST(foParser, FlatFunctions)
 {
-    foParser parser;
+    LibraryFoParser made;
+    foParser& parser = *made;
     char small[10];
     fo_GetErrorMessage(&parser, 8, 1, small, sizeof small);
     EXPECT_STREQ(small, "vxPrintEn");

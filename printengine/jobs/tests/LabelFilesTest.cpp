@@ -2,6 +2,7 @@
 // CR LF line ends, the parser's own CSV rows, and the program's extra
 // postal label children.
 #include "JobFiles.h"
+#include "LibraryParser.h"
 #include "printengine/core/PrintEngine.h"
 #include "printengine/core/tests/ZintDump.h"
 #include "printengine/jobs/XMLParser.h"
@@ -36,7 +37,8 @@ std::string postal(const std::string& subscriber, const std::string& section, co
 struct FileJob {
     VxTempFolder folder;
     PrintEngine engine;
-    XMLParser parser;
+    LibraryXMLParser made;
+    XMLParser& parser = *made;
     std::string output;
     FileJob(const std::string& driver, const std::string& name)
     {

@@ -1,6 +1,8 @@
 // print-job end to end: the shared object driven through its C interface, the
 // pages printed to "file:" PDFs and read back with poppler.
 #include "JobFiles.h"
+#include "printengine/core/TextHelpers.h"
+#include "printengine/core/tests/EndedJob.h"
 #include "printengine/core/tests/PdfTools.h"
 #include "testsupport/VxTempFolder.h"
 
@@ -52,6 +54,70 @@ TEST(PrintJobTool, FailedJobsSayWhyAndSetTheExitStatus)
                        "SUCCESS.\npages: 1\nreturn: \n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(runTool(printJob("--output")).status, 2);
+}
+
+// Jobs the engine or the form engine refuses part way: the exception's text
+// is the result line and the exit status says the job failed.
+TEST(PrintJobTool, AJobTheEngineRefusesReportsItsTextAndExitsWithOne)
+{
+    VxTempFolder folder;
+    const std::string noRows = folder.Write(
+        "norows.xml", reportJob("<line>x</line>", "<pagesize height=\"11\" width=\"8.5\"/>"));
+    const std::string noLabelSize = folder.Write(
+        "nosize.xml", "<?xml version=\"1.0\"?><printjob><labels><settings><pagesize height=\"11\" width=\"8.5\"/>"
+                      "</settings><addresslabel><line>JOHN DOE</line></addresslabel></labels></printjob>");
+    const std::string field = "<field name=\"t\" page=\"1\" top=\"1\" bottom=\"1.2\" left=\"1\" right=\"3\"/>";
+    const std::string page = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8.5in\" height=\"11in\"/>";
+    folder.Write("good/layout.xml", "<layout>" + field + "</layout>");
+    folder.Write("good/page1.svg", page);
+    folder.Write("cut/layout.xml", "<layout>" + field);
+    folder.Write("cut/page1.svg", page);
+    for (const char* name : {"good", "cut"})
+        ASSERT_EQ(runTool(std::string(VX_PROGRAM_DIR) + "/make-form-package '" + folder.File(name) + "' '" +
+                          folder.File(name) + ".zcf'").status, 0);
+    const std::string data = folder.Write("data.xml", "<data><datum name=\"t\">\"X\"</datum></data>");
+    const std::string cutData = folder.Write("cut.xml", "<data><datum name=\"t\">\"X\"</datum>");
+
+    struct Case {
+        std::string arguments;
+        const char* result;
+    };
+    const Case cases[] = {
+        {noRows, "A report needs either rows and columns or a font face and size."},
+        {noLabelSize, "Cannot create label engine without label size"},
+        {"--stamp " + folder.File("cut.zcf") + " --data " + data, "FormFields::Parse(FILE *) error reading from file"},
+        {"--stamp " + folder.File("good.zcf") + " --data " + cutData, "FormData::Parse(FILE *) error parsing XML"},
+    };
+    for (const Case& c : cases) {
+        const RunResult run = runTool(printJob("--output file:" + folder.File("out.pdf") + " " + c.arguments));
+        EXPECT_EQ(run.out, std::string(c.result) + "\npages: 0\nreturn: \n") << c.arguments;
+        EXPECT_EQ(run.status, 1) << c.arguments;
+    }
+    // The same package and data whole print.
+    const RunResult run =
+        runTool(printJob("--output file:" + folder.File("out.pdf") + " --stamp " + folder.File("good.zcf") + " --data " + data));
+    EXPECT_EQ(run.out, "SUCCESS.\npages: 1\nreturn: \n");
+    EXPECT_EQ(run.status, 0);
+}
+
+// SIGTERM while the PDF is being written: the file printed before stays as
+// it was, and nothing of the unfinished one is left beside it.
+TEST(PrintJobTool, EndedWhileWritingItKeepsTheOldPdfAndLeavesNoPart)
+{
+    VxTempFolder folder;
+    std::string body;
+    for (int i = 1; i <= 40000; ++i)
+        body += "<line>Line " + std::to_string(i) + "</line>\n";
+    const std::string job = folder.Write("job/long.xml", reportJob(body));
+    const std::string pdf = folder.Write("out/r.pdf", "an older PDF");
+    const EndedJob ended = endWhileWriting({printJobTool(), "--output", "file:" + pdf, job}, folder.File("out/"));
+    ASSERT_TRUE(ended.signalled) << "the job ended before its output was seen";
+    EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == SIGTERM) << ended.status;
+    EXPECT_EQ(readFileText(pdf), "an older PDF");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(folder.File("out")))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"r.pdf"});
 }
 
 TEST(PrintJobTool, ListsPrintersAndLayouts)

@@ -1,6 +1,7 @@
 // The print-job parser in the process: its error model, a parse that starts
 // clean after a failed one, page layout overrides and progress.
 #include "JobFiles.h"
+#include "LibraryParser.h"
 #include "printengine/core/PrintEngine.h"
 #include "printengine/core/TextHelpers.h"
 #include "printengine/core/tests/PdfTools.h"
@@ -16,7 +17,8 @@ const std::string fontFolder = std::string(VX_PROGRAM_DIR) + "/fonts";
 struct Job {
     VxTempFolder folder;
     PrintEngine engine;
-    XMLParser parser;
+    LibraryXMLParser made;
+    XMLParser& parser = *made;
     Job()
     {
         engine.setFontDirectory(fontFolder);
@@ -129,7 +131,8 @@ TEST(XMLParser, AJobElementWithoutAnEngineIgnoresTheRest)
 
 TEST(XMLParser, ErrorMessagesAreCutToTheBuffer)
 {
-    XMLParser parser;
+    LibraryXMLParser made;
+    XMLParser& parser = *made;
     char small[10];
     xml_GetErrorMessage(&parser, 1, 1, small, sizeof small);
     EXPECT_STREQ(small, "vxPrintEn");

@@ -262,10 +262,18 @@ int WriteChanges(TPdgCloseIssue& dialog, const TPassSettings& s)
     return count;
 }
 
-// The data modules read the rows again after the pass wrote past them.
-void CloseStaleDataSets(TPdmList& list)
+// The data modules of the rows the pass writes. Each is left closed: a
+// step or report opens it again when it reads it, and an open one would
+// have its every row fetched when the close's transaction ends. The
+// payments stay open through the pass itself: the balance routine of a new
+// expiration posts its estimate only while they stand open.
+constexpr const char* kPassDataSets[] = {"ridsAddress", "ridsMemos", "ridsLciTbl"};
+constexpr const char* kWrittenDataSets[] = {"ridsAddress", "ridsMemos", "ridsLciTbl", "ridsPayments", "ridsIncomeTran"};
+
+template <std::size_t N>
+void CloseDataSets(TPdmList& list, const char* const (&names)[N])
 {
-    for (const char* name : {"ridsAddress", "ridsMemos", "ridsPayments"})
+    for (const char* name : names)
         if (list.DataSet(name).Active()) list.DataSet(name).Close();
 }
 
@@ -294,14 +302,13 @@ int CloseAddresses(TPdgCloseIssue& dialog)
     std::unique_ptr<TPdmUEIncm> income;
     if (s.recalculate && !PdmUEIncm) income = std::make_unique<TPdmUEIncm>(list);
 
-    CloseStaleDataSets(list);
+    CloseDataSets(list, kPassDataSets);
     WriteSnapshots(list, s.baseDate);
     MoveDueAddresses(list, s.closeDate);
     if (s.newspaperClosed) SetStopFlags(list, s.closeDate);
     int count = WriteChanges(dialog, s);
     if (dialog.RunState() != 2) CopyLastCloseValues(list, s.closeDate, s.newspaper, s.shopper);
-    CloseStaleDataSets(list);
-    list.DataSet("ridsAddress").Open();
+    CloseDataSets(list, kWrittenDataSets);
     if (s.newspaperClosed && dialog.RunState() != 2) count = CountNewspaperCopies(dialog);
     if (GetConfigBool("List.Shopper.Enabled") && GetConfigInt("List.Shopper.Type") == 2 && shopperClosed &&
         dialog.RunState() != 2)

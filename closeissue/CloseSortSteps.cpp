@@ -100,6 +100,7 @@ int RunSort(TPdgCloseIssue& dialog, TCloseSort kind)
     const char* exceptionText = kind == kPeriodicalSort         ? "Close Issue Newspaper Periodical Sort Exception:"
                                 : kind == kNewspaperMarketingSort ? "Close Issue Newspaper Marketing Mail Sort Exception:"
                                                                   : "Close Issue Shopper Exception:";
+    dialog.LogInfo(std::string("Close Issue step: ") + step);
     if (TPVxStatusDialog* progress = dialog.RunProgress()) {
         progress->AddProgress(step);
         progress->AddInformation("");
@@ -110,11 +111,13 @@ int RunSort(TPdgCloseIssue& dialog, TCloseSort kind)
     TPostalSortThread& thread = *made;
     thread.ArchiveOutput = CloseRunSteps().ArchiveSortOutput;
     TPVxStatusDialog* progress = dialog.RunProgress();
+    thread.OnProgressStep = [&dialog, progress](const std::string& text) {
+        dialog.LogInfo("Close Issue step: " + text);
+        if (!progress) return;
+        progress->AddProgress(text);
+        progress->AddInformation("");
+    };
     if (progress) {
-        thread.OnProgressStep = [progress](const std::string& text) {
-            progress->AddProgress(text);
-            progress->AddInformation("");
-        };
         thread.OnInformation = [progress](const std::string& text) { progress->AddInformation(text); };
         progress->SetThreadedCall(true);
     }

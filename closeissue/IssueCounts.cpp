@@ -191,12 +191,12 @@ void AddInformation(TPdgCloseIssue& dialog, const std::string& text)
     if (dialog.RunProgress()) dialog.RunProgress()->AddInformation(text);
 }
 
-// The address data module's rows are read again after the passes changed them.
-void ReopenAddresses(TPdmList& list)
+// The address data module is read afresh after the passes changed its
+// rows: left closed, it is opened where it is read next.
+void CloseAddressRows(TPdmList& list)
 {
     TVxFBDataSet& a = list.DataSet("ridsAddress");
     if (a.Active()) a.Close();
-    a.Open();
 }
 
 // Before the active subscribers are counted: a restart before its stop is
@@ -262,7 +262,7 @@ int CountNewspaperCopies(TPdgCloseIssue& dialog)
     }
     q.Close();
     routes.Save();
-    ReopenAddresses(list);
+    CloseAddressRows(list);
     return count;
 }
 
@@ -291,7 +291,7 @@ int CountShopperCopies(TPdgCloseIssue& dialog)
     }
     q.Close();
     routes.Save();
-    ReopenAddresses(list);
+    CloseAddressRows(list);
     return count;
 }
 

@@ -85,6 +85,8 @@ std::string HistoryDocument(const TCloseIssueCache& cache, bool newspaper, bool 
 
 void TPdgCloseIssue::ProgressStep(const std::string& text)
 {
+    // The log tells a headless run's steps too, each with its time.
+    LogInfo("Close Issue step: " + text);
     if (!progress_) return;
     progress_->AddProgress(text);
     progress_->AddInformation("");

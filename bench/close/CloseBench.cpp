@@ -9,7 +9,7 @@
 //                                           a writer on its sort thread, then the sort
 //   presort-run --options --addresses       the sort alone, of the input the writer wrote
 //
-//   bench-close [subscribers=100000] [work folder=a new one under /tmp]
+//   bench-close [subscribers=100000] [work folder=a new one under /tmp] [--async-writes]
 //
 // Prints the close's time and peak memory, a table of its steps (seconds,
 // the reference's seconds and the ratio), and for each writer its run, the
@@ -18,6 +18,8 @@
 // folder is removed unless given. A list "Pristine.zcl" in a given work
 // folder (make-close-fixture <folder>/Pristine.zcl <subscribers> 1
 // --variety) is used instead of a new one, so runs of one list start alike.
+// The disk's time for a synchronous page write is printed first: with
+// forced writes every page the close changes waits for it once.
 #include "bench/backup/BenchPipe.h"
 #include "bench/close/CloseStepReferences.h"
 #include "foundation/system/VxProgramData.h"
@@ -29,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -93,8 +96,17 @@ std::vector<std::string> CloseLogLines(const std::string& logFolder)
     return lines;
 }
 
-// The seconds of each step: from the first line naming its progress text
-// to the first line naming a later step's; -1 for a step not logged.
+// A line the close logs when it begins the step ("Close Issue step: Doing Addresses").
+bool IsStepLine(std::string line, const std::string& progress)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    const std::string mark = "Close Issue step: " + progress;
+    return line.size() >= mark.size() && line.compare(line.size() - mark.size(), mark.size(), mark) == 0;
+}
+
+// The seconds of each step: from the line that begins it to the line that
+// begins a later step of the table (or the close's last line); -1 for a
+// step not logged.
 std::vector<double> StepSeconds(const std::vector<std::string>& lines)
 {
     const std::vector<TCloseStepReference>& steps = CloseStepReferences();
@@ -102,7 +114,7 @@ std::vector<double> StepSeconds(const std::vector<std::string>& lines)
     std::size_t next = 0;
     for (const std::string& line : lines)
         for (std::size_t s = next; s < steps.size(); ++s)
-            if (line.find(steps[s].progress) != std::string::npos) {
+            if (IsStepLine(line, steps[s].progress)) {
                 start[s] = StampSeconds(line);
                 next = s + 1;
                 break;
@@ -122,11 +134,43 @@ std::vector<double> StepSeconds(const std::vector<std::string>& lines)
     return seconds;
 }
 
+// Forced writes off ("--async-writes"): every copy the bench runs on writes
+// its pages without waiting for the disk, so the figures show the work and
+// not the disk's latency.
+bool gAsyncWrites = false;
+
+void CopyList(const std::string& from, const std::string& to)
+{
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    if (gAsyncWrites) RunPipe("gfix -write async \"$1\" > /dev/null", to, "");
+}
+
+// The disk's time for one synchronous 8 KiB page write, in milliseconds (the
+// median of 50), as forced writes wait for it.
+double SyncWriteMilliseconds(const std::string& folder)
+{
+    const std::string file = folder + "/sync-probe";
+    std::vector<double> times;
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) return -1;
+    const std::vector<char> page(8192, 'x');
+    for (int i = 0; i < 50; ++i) {
+        const auto start = Clock::now();
+        std::fwrite(page.data(), 1, page.size(), out);
+        std::fflush(out);
+        ::fdatasync(::fileno(out));
+        times.push_back(Seconds(start) * 1000);
+    }
+    std::fclose(out);
+    fs::remove(file);
+    return Median(times);
+}
+
 // A step's reference on a fresh copy of the list; its seconds.
 double RunReference(const std::string& folder, const std::string& pristine, const TCloseStepReference& step)
 {
     const std::string copy = folder + "/Reference.zcl", script = folder + "/reference.sql", out = folder + "/reference.txt";
-    fs::copy_file(pristine, copy, fs::copy_options::overwrite_existing);
+    CopyList(pristine, copy);
     std::string sql = step.sql + "commit;\n";
     for (std::size_t at; (at = sql.find("$OUT")) != std::string::npos;) sql.replace(at, 4, out);
     std::ofstream(script) << sql;
@@ -140,12 +184,12 @@ double RunReference(const std::string& folder, const std::string& pristine, cons
 void BenchWholeClose(const std::string& program, const std::string& folder, const std::string& pristine)
 {
     const std::string list = folder + "/Close.zcl";
-    fs::copy_file(pristine, list, fs::copy_options::overwrite_existing);
+    CopyList(pristine, list);
     fs::remove(fs::path(list).replace_extension(".ci-ok"));
     fs::remove_all(folder + "/tmp");
     fs::create_directories(folder + "/tmp");
     const auto start = Clock::now();
-    const long kib = RunChild(program + "/Roriravidev", {"Roriravidev", "close-issue", list}, "Roriravidev close-issue");
+    const long kib = RunPipe("\"$1\" close-issue \"$2\" > /dev/null 2>&1", program + "/Roriravidev", list);
     const double seconds = Seconds(start);
     const bool closed = fs::exists(fs::path(list).replace_extension(".ci-ok"));
     std::printf("close-issue       %.2f s  peak %.1f MiB  %s\n", seconds, kib / 1024.0,
@@ -169,17 +213,16 @@ void BenchWholeClose(const std::string& program, const std::string& folder, cons
 // One writer and its sort beside presort-run sorting the input it wrote.
 void BenchWriter(const std::string& program, const std::string& folder, const std::string& pristine, const std::string& run)
 {
-    const std::string list = folder + "/Writer.zcl", input = folder + "/" + run + ".txt";
-    fs::copy_file(pristine, list, fs::copy_options::overwrite_existing);
+    const std::string list = folder + "/Writer.zcl", input = list + ".txt";
+    CopyList(pristine, list);
     auto start = Clock::now();
-    const long writerKiB = RunChild(program + "/close-sort-input", {"close-sort-input", list, run, input}, "close-sort-input");
+    const long writerKiB = RunPipe("\"$1\" \"$2\" " + run + " \"$2\".txt > /dev/null 2>&1", program + "/close-sort-input", list);
     const double writerSeconds = Seconds(start);
     const long records = Split(input, folder + "/input.options", folder + "/input.addresses");
     start = Clock::now();
-    const long sortKiB = RunChild(program + "/presort-run",
-                                  {"presort-run", "--tables", program, "--options", folder + "/input.options", "--addresses",
-                                   folder + "/input.addresses", "--dump", folder + "/dump.txt"},
-                                  "presort-run");
+    const long sortKiB = RunPipe("\"$1\"/presort-run --tables \"$1\" --options \"$2\"/input.options --addresses "
+                                 "\"$2\"/input.addresses --dump \"$2\"/dump.txt > /dev/null 2>&1",
+                                 program, folder);
     const double sortSeconds = Seconds(start);
     std::printf("%s: %ld address and dummy records\n", run.c_str(), records);
     std::printf("  close-sort-input  %.2f s  peak %.1f MiB  (writer and sort)\n", writerSeconds, writerKiB / 1024.0);
@@ -193,6 +236,10 @@ void BenchWriter(const std::string& program, const std::string& folder, const st
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[argc - 1]) == "--async-writes") {
+        gAsyncWrites = true;
+        --argc;
+    }
     const int count = argc > 1 ? std::stoi(argv[1]) : 100000;
     const bool ownFolder = argc <= 2 || std::string(argv[2]).empty();
     std::string folder;
@@ -220,6 +267,8 @@ int main(int argc, char** argv)
             MakeCloseFixture(options);
             std::printf("list        %d subscribers, made in %.1f s\n", count, Seconds(start));
         }
+        std::printf("disk        %.2f ms a synchronous page write; forced writes %s\n", SyncWriteMilliseconds(folder),
+                    gAsyncWrites ? "off (--async-writes)" : "on, as the list has them");
         BenchWholeClose(program, folder, pristine);
         BenchWriter(program, folder, pristine, "periodicals");
         BenchWriter(program, folder, pristine, "shopper");

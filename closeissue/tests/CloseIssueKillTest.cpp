@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 #include <thread>
 
 using closeissuetest::CloseIssueFixture;
@@ -204,6 +205,18 @@ protected:
         return text;
     }
 
+    // The engine's validation of the list file (gfix -v -full): its summary.
+    static std::string Validation(const std::string& file)
+    {
+        QProcess gfix;
+        gfix.setProcessChannelMode(QProcess::MergedChannels);
+        gfix.start("gfix", {"-v", "-full", "-user", "SYSDBA", QString::fromStdString(file)});
+        gfix.waitForFinished(300000);
+        EXPECT_TRUE(gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0)
+            << "gfix did not validate " << file << ": " << gfix.errorString().toStdString();
+        return gfix.readAll().toStdString();
+    }
+
     std::string Golden() const { return sessiontest::ReadFile(closeissuetest::kCommittedCloseFixture + "close500.golden"); }
 };
 
@@ -222,6 +235,12 @@ TEST_F(CloseIssueKill, KilledAtEachStepTheListStaysAsTheCloseFoundItAndTheRerunC
         committed = std::string(point.line) == "Progress: Committing the Issue";
         ASSERT_TRUE(committed) << Differences(left, found);
     }
+    // What the killed runs' pages left in the file are the engine's warnings
+    // (orphan pages, fill bits of a killed transaction), never an error.
+    const std::string validation = Validation(fixture);
+    std::istringstream lines(validation);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_FALSE(line.find("Number of") != std::string::npos && line.find(" errors") != std::string::npos) << validation;
     if (!committed) {
         ASSERT_FALSE(RunClose(nullptr));
         ASSERT_TRUE(sessiontest::Exists(home / "lists/Close500.ci-ok")) << AutomationLog();

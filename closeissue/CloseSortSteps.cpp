@@ -20,7 +20,9 @@
 #include <QEventLoop>
 #include <QLineEdit>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace closeissue {
 
@@ -144,9 +146,21 @@ void RunPostalSortThread(TPostalSortThread& thread, TVxFBDatabase& db, const std
     {
         TVxFBConnectionHandOff handOff(db, thread.ThreadId());
         QEventLoop loop;
-        thread.OnCompletion = [&loop](TVxThreadRunner&) { loop.quit(); };
+        bool sorted = false;
+        thread.OnCompletion = [&loop, &sorted](TVxThreadRunner&) {
+            sorted = true;
+            loop.quit();
+        };
         thread.SetMethod([&thread] { thread.Sort(); });
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // The program may end every event loop meanwhile (the end of the
+        // session): the connection stays with the sort all the same until the
+        // sort has ended, so that no other thread ends the close's
+        // transaction, or the attachment, under the sort's writes.
+        while (!sorted) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     if (thread.Error()) throw EVxException(exceptionText + thread.ExceptionMessage());
     thread.Terminate();

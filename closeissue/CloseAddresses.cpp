@@ -1,9 +1,13 @@
-// The address close: one pass over every subscriber record that brings it
+// The address close: a few statements over every subscriber that bring it
 // from the last close to this one (see CloseAddressSteps.h), then the
-// issue counts.
+// issue counts. The last-close snapshot, the planned moves that came due,
+// the stop flags and the last-close values are each one statement; one
+// select in key order streams the subscribers whose change since the last
+// close raises a carrier notice, a restart payment or a new expiration.
 #include "closeissue/CloseAddressRules.h"
 #include "closeissue/CloseAddressSteps.h"
 #include "closeissue/CloseFieldValues.h"
+#include "closeissue/CloseNoticeRows.h"
 #include "closeissue/TPdgCloseIssue.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/text/VxStrUtil.h"
@@ -14,8 +18,8 @@
 #include "subscribers/income/VxServiceBalance.h"
 #include "subscribers/record/VxAddressSwap.h"
 
-#include <limits>
 #include <memory>
+#include <vector>
 
 namespace closeissue {
 
@@ -39,30 +43,29 @@ constexpr struct {
     {"LCI_SHOPPER_PA_FLAG", "LCI_SHOPPER_PA_FLAG_ID"},
 };
 
-// The snapshot insert, prepared once for the pass.
-std::string SnapshotSql()
+void Exec(TVxFBQuery& q)
+{
+    q.ExecQuery();
+    q.Close();
+}
+
+// Every subscriber's last-close values as they stand before this close.
+void WriteSnapshots(TPdmList& list, TDateTime baseDate)
 {
     std::string columns = "ADDRESS_ID, CLOSE_ISSUE_DATE";
-    std::string values = ":ADDRESS_ID, :CLOSE_ISSUE_DATE";
+    std::string values = "ADDRESS_ID, cast(:CLOSE_ISSUE_DATE as date)";
     for (const char* c : kSnapshotColumns) {
         columns += std::string(", ") + c;
-        values += std::string(", :") + c;
+        values += std::string(", ") + c;
     }
     for (const auto& c : kRenamedSnapshotColumns) {
         columns += std::string(", ") + c.row;
-        values += std::string(", :") + c.row;
+        values += std::string(", ") + c.address;
     }
-    return "insert into TBL_LCI_ADDRESS (" + columns + ") values (" + values + ")";
-}
-
-void InsertSnapshot(TVxFBQuery& q, TVxFBDataSet& a, TDateTime baseDate)
-{
-    q.ParamByName("ADDRESS_ID").SetValue(a.FieldByName("ADDRESS_ID").Value());
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("insert into TBL_LCI_ADDRESS (" + columns + ") select " + values + " from TBL_ADDRESS order by ADDRESS_ID");
     q.ParamByName("CLOSE_ISSUE_DATE").SetAsDate(DateOf(baseDate));
-    for (const char* c : kSnapshotColumns) q.ParamByName(c).SetValue(a.FieldByName(c).Value());
-    for (const auto& c : kRenamedSnapshotColumns) q.ParamByName(c.row).SetValue(a.FieldByName(c.address).Value());
-    q.ExecQuery();
-    q.Close();
+    Exec(q);
 }
 
 bool AnyRow(TPdmList& list, const std::string& select)
@@ -94,7 +97,7 @@ constexpr TClassColumns kShopper {"SHOPPER_STATUS_ID", "LCI_SHOPPER_STATUS_ID", 
                                   "LCI_SHOPPER_DELIVERED_BY_ID", "SHOPPER_CARRIER_ID", "LCI_SHOPPER_CARRIER_ID",
                                   "LCI_SHOPPER_STOP_FLAG", "LCI_SHOPPER_ADDR1", "LCI_SHOPPER_ADDR2"};
 
-TClassChange ClassChange(TVxFBDataSet& a, const TClassColumns& c, const std::string& stopFlag)
+TClassChange ClassChange(TVxFBQuery& a, const TClassColumns& c, const std::string& stopFlag)
 {
     TClassChange change;
     change.status = IntOrZero(a.FieldByName(c.status));
@@ -118,71 +121,69 @@ TClassChange ClassChange(TVxFBDataSet& a, const TClassColumns& c, const std::str
     return change;
 }
 
-void WriteNotices(TPdgCloseIssue& dialog, const std::vector<TCarrierNotice>& notices)
-{
-    for (const TCarrierNotice& n : notices) dialog.AddStartStopMemo(n.text, n.part, n.route, n.useAltAddress, true);
-}
-
 // A planned change of address that has come due moves the subscriber to
-// the alternate address; a blank alternate city keeps it planned.
-void MoveToAlternateAddress(TVxFBDataSet& a, TDateTime closeDate)
+// the alternate address; a blank alternate city keeps it planned. The
+// candidates are few; whether the alternate city is blank is the close's
+// own test of a blank text.
+void MoveDueAddresses(TPdmList& list, TDateTime closeDate)
 {
-    const auto due = OptionalDate(a.FieldByName("PA_ADDR_CHANGE_DATE"));
-    const auto altCity = OptionalText(a.FieldByName("ALT_CITY"));
-    if (!due || DateOf(*due) > DateOf(closeDate) || !altCity || Trim(*altCity).empty()) return;
-    SwapPrimaryAndAlternateAddress(a, nullptr);
-    const int flag = IntOrZero(a.FieldByName("PA_FLAG_ID"));
-    SetDataSetField(a, "PA_FLAG_ID", TVxFBValue::FromInt(flag == 1 ? 2 : 1));
-    SetDataSetField(a, "PA_ADDR_CHANGE_DATE", TVxFBValue::Null());
+    std::vector<int> due;
+    {
+        TVxFBQuery q(list.dbcList, list.ibtList);
+        q.SetSQL("select ADDRESS_ID, ALT_CITY from TBL_ADDRESS where PA_ADDR_CHANGE_DATE <= :close_date "
+                 "and ALT_CITY is not null order by ADDRESS_ID");
+        q.ParamByName("close_date").SetAsDate(DateOf(closeDate));
+        for (q.ExecQuery(); !q.Eof(); q.Next())
+            if (!Trim(q.Fields(1).AsString()).empty()) due.push_back(q.Fields(0).AsInteger());
+    }
+    if (due.empty()) return;
+    std::string swap;
+    for (const std::string& name : SwappedAddressFields()) swap += name + " = ALT_" + name + ", ALT_" + name + " = " + name + ", ";
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("update TBL_ADDRESS set " + swap +
+             "PA_FLAG_ID = case when PA_FLAG_ID = 1 then 2 else 1 end, PA_ADDR_CHANGE_DATE = null where ADDRESS_ID = :id");
+    for (int id : due) {
+        q.ParamByName("id").SetAsInteger(id);
+        Exec(q);
+    }
 }
 
-void SetLastCloseAddress(TVxFBDataSet& a, const char* prefix)
+// The stop flag of the issue (see IssueStopFlag) as SQL over a subscriber row.
+constexpr const char* kIssueStopFlag =
+    "case when (STOP_DATE <= :close_date and (START_DATE is null or START_DATE > :close_date)) "
+    "or INITIAL_START_DATE > :close_date then 'T' else 'F' end";
+// A subscriber still to start keeps its last-close values: it is new again next time.
+constexpr const char* kStarted = "(INITIAL_START_DATE is null or INITIAL_START_DATE <= :close_date)";
+
+void SetStopFlags(TPdmList& list, TDateTime closeDate)
 {
-    const std::string p = prefix;
-    SetDataSetField(a, p + "ADDR1", a.FieldByName("ADDR1").Value());
-    SetDataSetField(a, p + "ADDR2", a.FieldByName("ADDR2").Value());
-    SetDataSetField(a, p + "CITY_STATE_ZIP",
-                    TVxFBValue::FromString(CityStateZipText(a.FieldByName("CITY").AsString(), a.FieldByName("STATE").AsString(),
-                                                            a.FieldByName("ZIP").AsString())));
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL(std::string("update TBL_ADDRESS set STOP_FLAG = ") + kIssueStopFlag + " where STOP_FLAG is distinct from " +
+             kIssueStopFlag);
+    q.ParamByName("close_date").SetAsDate(DateOf(closeDate));
+    Exec(q);
 }
 
-void CopyField(TVxFBDataSet& a, const char* to, const char* from) { SetDataSetField(a, to, a.FieldByName(from).Value()); }
-
-void SetNewspaperLastClose(TVxFBDataSet& a)
+// The last-close values of the started subscribers become this close's.
+void CopyLastCloseValues(TPdmList& list, TDateTime closeDate, bool newspaper, bool shopper)
 {
-    SetLastCloseAddress(a, "LCI_NP_");
-    CopyField(a, "LCI_NP_STOP_FLAG", "STOP_FLAG");
-    CopyField(a, "LCI_NP_PA_FLAG_ID", "PA_FLAG_ID");
-    CopyField(a, "LCI_NP_PAY_TYPE_ID", "NP_PAY_TYPE_ID");
-    CopyField(a, "LCI_NP_STATUS_ID", "NP_STATUS_ID");
-    CopyField(a, "LCI_NP_DELIVERED_BY_ID", "NP_DELIVERED_BY_ID");
-    CopyField(a, "LCI_NP_CARRIER_ID", "NP_CARRIER_ID");
-    CopyField(a, "LCI_RATE_ID", "RATE_ID");
-    CopyField(a, "LCI_RENEWAL_DATE", "RENEWAL_DATE");
-}
-
-void SetShopperLastClose(TVxFBDataSet& a, const std::string& stopFlag)
-{
-    SetLastCloseAddress(a, "LCI_SHOPPER_");
-    SetDataSetField(a, "LCI_SHOPPER_STOP_FLAG", TVxFBValue::FromString(stopFlag));
-    CopyField(a, "LCI_SHOPPER_PA_FLAG_ID", "PA_FLAG_ID");
-    CopyField(a, "LCI_SHOPPER_STATUS_ID", "SHOPPER_STATUS_ID");
-    CopyField(a, "LCI_SHOPPER_DELIVERED_BY_ID", "SHOPPER_DELIVERED_BY_ID");
-    CopyField(a, "LCI_SHOPPER_CARRIER_ID", "SHOPPER_CARRIER_ID");
-}
-
-// An active office-pay subscriber whose rate changed since the last close
-// gets the expiration its balance buys at the new rate.
-void RecalculateExpiration(TVxFBDataSet& a)
-{
-    const auto lastStatus = OptionalInt(a.FieldByName("LCI_NP_STATUS_ID"));
-    const auto lastRate = OptionalInt(a.FieldByName("LCI_RATE_ID"));
-    if (IntOrZero(a.FieldByName("NP_STATUS_ID")) != 1 || lastStatus != 1 ||
-        IntOrZero(a.FieldByName("NP_PAY_TYPE_ID")) != 1 || a.FieldByName("RENEWAL_DATE").IsNull() || !lastRate ||
-        OptionalInt(a.FieldByName("RATE_ID")) == lastRate)
-        return;
-    const TDateTime renewal = UpdateSubscriberIncome(TheIncomeContext(), a.FieldByName("ADDRESS_ID").AsInteger());
-    SetDataSetField(a, "RENEWAL_DATE", TVxFBValue::FromDate(renewal));
+    const std::string cityStateZip = "coalesce(CITY, '') || '  ' || coalesce(STATE, '') || '   ' || coalesce(ZIP, '')";
+    std::string set;
+    if (newspaper)
+        set += "LCI_NP_ADDR1 = ADDR1, LCI_NP_ADDR2 = ADDR2, LCI_NP_CITY_STATE_ZIP = " + cityStateZip +
+               ", LCI_NP_STOP_FLAG = STOP_FLAG, LCI_NP_PA_FLAG_ID = PA_FLAG_ID, LCI_NP_PAY_TYPE_ID = NP_PAY_TYPE_ID, "
+               "LCI_NP_STATUS_ID = NP_STATUS_ID, LCI_NP_DELIVERED_BY_ID = NP_DELIVERED_BY_ID, "
+               "LCI_NP_CARRIER_ID = NP_CARRIER_ID, LCI_RATE_ID = RATE_ID, LCI_RENEWAL_DATE = RENEWAL_DATE";
+    if (shopper)
+        set += std::string(newspaper ? ", " : "") + "LCI_SHOPPER_ADDR1 = ADDR1, LCI_SHOPPER_ADDR2 = ADDR2, " +
+               "LCI_SHOPPER_CITY_STATE_ZIP = " + cityStateZip + ", LCI_SHOPPER_STOP_FLAG = " + kIssueStopFlag +
+               ", LCI_SHOPPER_PA_FLAG_ID = PA_FLAG_ID, LCI_SHOPPER_STATUS_ID = SHOPPER_STATUS_ID, "
+               "LCI_SHOPPER_DELIVERED_BY_ID = SHOPPER_DELIVERED_BY_ID, LCI_SHOPPER_CARRIER_ID = SHOPPER_CARRIER_ID";
+    if (set.empty()) return;
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("update TBL_ADDRESS set " + set + " where " + kStarted);
+    q.ParamByName("close_date").SetAsDate(DateOf(closeDate));
+    Exec(q);
 }
 
 struct TPassSettings {
@@ -195,89 +196,93 @@ struct TPassSettings {
     bool recalculate = false;
 };
 
-void CloseOneAddress(TPdgCloseIssue& dialog, TVxFBDataSet& a, TVxFBQuery& snapshot, const TPassSettings& s)
+// The columns the notices, the restart payment and the new expiration read.
+constexpr const char* kChangeColumns =
+    "ADDRESS_ID, START_DATE, STOP_DATE, INITIAL_START_DATE, RENEWAL_DATE, EXTEND, EXTEND_TYPE_ID, STOP_FLAG, RATE_ID, "
+    "ADDR1, ADDR2, CITY, STATE, ZIP, ALT_ADDR1, ALT_ADDR2, ALT_CITY, ALT_STATE, ALT_ZIP, PA_FLAG_ID, SMART_SAMPLE, "
+    "PREVIOUS_SMART_SAMPLE, NP_STATUS_ID, NP_PAY_TYPE_ID, NP_DELIVERED_BY_ID, NP_CARRIER_ID, SHOPPER_STATUS_ID, "
+    "SHOPPER_DELIVERED_BY_ID, SHOPPER_CARRIER_ID, LCI_NP_STATUS_ID, LCI_NP_PAY_TYPE_ID, LCI_NP_DELIVERED_BY_ID, "
+    "LCI_NP_CARRIER_ID, LCI_NP_STOP_FLAG, LCI_NP_PA_FLAG_ID, LCI_NP_ADDR1, LCI_NP_ADDR2, LCI_NP_CITY_STATE_ZIP, "
+    "LCI_SHOPPER_STATUS_ID, LCI_SHOPPER_DELIVERED_BY_ID, LCI_SHOPPER_CARRIER_ID, LCI_SHOPPER_STOP_FLAG, "
+    "LCI_SHOPPER_ADDR1, LCI_SHOPPER_ADDR2, LCI_SHOPPER_CITY_STATE_ZIP, LCI_RATE_ID";
+
+// An active office-pay subscriber whose rate changed since the last close
+// gets the expiration its balance buys at the new rate.
+bool RateChanged(TVxFBQuery& a)
 {
-    InsertSnapshot(snapshot, a, s.baseDate);
-    MoveToAlternateAddress(a, s.closeDate);
-    const std::string stopFlag = IssueStopFlag(OptionalDate(a.FieldByName("STOP_DATE")), OptionalDate(a.FieldByName("START_DATE")),
-                                               OptionalDate(a.FieldByName("INITIAL_START_DATE")), s.closeDate);
-    if (s.newspaperClosed && a.FieldByName("STOP_FLAG").AsString() != stopFlag)
-        SetDataSetField(a, "STOP_FLAG", TVxFBValue::FromString(stopFlag));
-    // A subscriber still to start keeps its last-close values: it is new again next time.
-    const auto initialStart = OptionalDate(a.FieldByName("INITIAL_START_DATE"));
-    const bool started = !(initialStart && DateOf(*initialStart) > DateOf(s.closeDate));
-    if (s.newspaper && started) {
-        WriteNotices(dialog, NewspaperNotices(ClassChange(a, kNewspaper, a.FieldByName("STOP_FLAG").AsString()), s.history));
-        if (a.FieldByName("STOP_FLAG").AsString() == "F" && a.FieldByName("LCI_NP_STOP_FLAG").AsString() == "T" &&
-            !a.FieldByName("START_DATE").IsNull())
-            dialog.PostStopRestartPayment();
-    }
-    if (s.shopper && started) {
-        WriteNotices(dialog, ShopperNotices(ClassChange(a, kShopper, stopFlag), s.history));
-    }
-    if (s.recalculate) RecalculateExpiration(a);
-    if (s.newspaper && started) SetNewspaperLastClose(a);
-    if (s.shopper && started) SetShopperLastClose(a, stopFlag);
-    if (a.State() != TVxDataSetState::dsBrowse) a.Post();
+    const auto lastStatus = OptionalInt(a.FieldByName("LCI_NP_STATUS_ID"));
+    const auto lastRate = OptionalInt(a.FieldByName("LCI_RATE_ID"));
+    return IntOrZero(a.FieldByName("NP_STATUS_ID")) == 1 && lastStatus == 1 && IntOrZero(a.FieldByName("NP_PAY_TYPE_ID")) == 1 &&
+           !a.FieldByName("RENEWAL_DATE").IsNull() && lastRate && OptionalInt(a.FieldByName("RATE_ID")) != lastRate;
 }
 
-// The pass walks the subscribers in slices by key, so the address data
-// module holds one slice and not the whole list. A posted row is not read
-// back: the pass moves on, and the module is opened afresh after it.
-class TAddressSlices {
-public:
-    explicit TAddressSlices(TVxFBDataSet& a) : a_(a), select_(a.SelectSQL), refresh_(a.RefreshSQL)
-    {
-        a_.Close();
-        a_.SelectSQL = "select first " + std::to_string(kSliceRows) +
-                       " * from TBL_ADDRESS where ADDRESS_ID > :LAST_ADDRESS_ID order by ADDRESS_ID";
-        a_.RefreshSQL.clear();
-    }
-    // The module is left closed with its own statements; the caller opens it again.
-    ~TAddressSlices()
-    {
-        a_.Close();
-        a_.SelectSQL = select_;
-        a_.RefreshSQL = refresh_;
-    }
-    TAddressSlices(const TAddressSlices&) = delete;
-    TAddressSlices& operator=(const TAddressSlices&) = delete;
+void AddInformation(TPdgCloseIssue& dialog, const std::string& text)
+{
+    if (dialog.RunProgress()) dialog.RunProgress()->AddInformation(text);
+}
 
-    // The current subscriber, opening the next slice when one ends; false at the end.
-    bool Current()
-    {
-        if (a_.Active() && !a_.Eof()) return true;
-        if (a_.Active() && rowsInSlice_ < kSliceRows) return false;
-        a_.Close();
-        a_.ParamByName("LAST_ADDRESS_ID").SetAsInteger(lastId_);
-        a_.Open();
-        rowsInSlice_ = 0;
-        return !a_.Eof();
+// The notices, restart payments and new expirations, one subscriber after
+// the other in key order; the subscribers read.
+int WriteChanges(TPdgCloseIssue& dialog, const TPassSettings& s)
+{
+    TPdmList& list = *dialog.List;
+    TCloseNoticeRows rows(dialog);
+    TVxFBQuery renewal(list.dbcList, list.ibtList);
+    renewal.SetSQL("update TBL_ADDRESS set RENEWAL_DATE = :renewal_date where ADDRESS_ID = :id");
+    TVxFBQuery a(list.dbcList, list.ibtList);
+    a.SetSQL(std::string("select ") + kChangeColumns + " from TBL_ADDRESS order by ADDRESS_ID");
+    const TAddressFields fields = FieldsOf(a);
+    int count = 0;
+    for (a.ExecQuery(); !a.Eof() && dialog.RunState() != 2; a.Next()) {
+        if (++count % 1000 == 0) AddInformation(dialog, "Address record - count: " + std::to_string(count));
+        const std::string stopFlag = IssueStopFlag(OptionalDate(a.FieldByName("STOP_DATE")), OptionalDate(a.FieldByName("START_DATE")),
+                                                   OptionalDate(a.FieldByName("INITIAL_START_DATE")), s.closeDate);
+        const auto initialStart = OptionalDate(a.FieldByName("INITIAL_START_DATE"));
+        const bool started = !(initialStart && DateOf(*initialStart) > DateOf(s.closeDate));
+        std::optional<TDateTime> newRenewal;
+        if (s.newspaper && started) {
+            for (const TCarrierNotice& n : NewspaperNotices(ClassChange(a, kNewspaper, a.FieldByName("STOP_FLAG").AsString()), s.history))
+                rows.AddStartStopMemo(fields, n.text, n.part, n.route, n.useAltAddress, true);
+            if (a.FieldByName("STOP_FLAG").AsString() == "F" && a.FieldByName("LCI_NP_STOP_FLAG").AsString() == "T" &&
+                !a.FieldByName("START_DATE").IsNull())
+                newRenewal = rows.PostStopRestartPayment(fields);
+        }
+        if (s.shopper && started)
+            for (const TCarrierNotice& n : ShopperNotices(ClassChange(a, kShopper, stopFlag), s.history))
+                rows.AddStartStopMemo(fields, n.text, n.part, n.route, n.useAltAddress, true);
+        if (s.recalculate && RateChanged(a))
+            newRenewal = UpdateSubscriberIncome(TheIncomeContext(), a.FieldByName("ADDRESS_ID").AsInteger());
+        if (newRenewal) {
+            renewal.ParamByName("renewal_date").SetAsDate(*newRenewal);
+            renewal.ParamByName("id").SetAsInteger(a.FieldByName("ADDRESS_ID").AsInteger());
+            Exec(renewal);
+        }
     }
-    void Next()
-    {
-        lastId_ = a_.FieldByName("ADDRESS_ID").AsInteger();
-        ++rowsInSlice_;
-        a_.Next();
-    }
+    a.Close();
+    return count;
+}
 
-private:
-    static constexpr int kSliceRows = 2000;
-    TVxFBDataSet& a_;
-    const std::string select_, refresh_;
-    int lastId_ = std::numeric_limits<int>::min();
-    int rowsInSlice_ = 0;
-};
+// The data modules of the rows the pass writes. Each is left closed: a
+// step or report opens it again when it reads it, and an open one would
+// have its every row fetched when the close's transaction ends. The
+// payments stay open through the pass itself: the balance routine of a new
+// expiration posts its estimate only while they stand open.
+constexpr const char* kPassDataSets[] = {"ridsAddress", "ridsMemos", "ridsLciTbl"};
+constexpr const char* kWrittenDataSets[] = {"ridsAddress", "ridsMemos", "ridsLciTbl", "ridsPayments", "ridsIncomeTran"};
+
+template <std::size_t N>
+void CloseDataSets(TPdmList& list, const char* const (&names)[N])
+{
+    for (const char* name : names)
+        if (list.DataSet(name).Active()) list.DataSet(name).Close();
+}
 
 }  // namespace
 
 int CloseAddresses(TPdgCloseIssue& dialog)
 {
     TPdmList& list = *dialog.List;
-    TVxFBDataSet& a = list.DataSet("ridsAddress");
-    if (!a.Active()) a.Open();
-    a.First();
-    if (a.Eof()) return 0;
+    if (!AnyRow(list, "select first 1 ADDRESS_ID from TBL_ADDRESS")) return 0;
 
     TPassSettings s;
     s.closeDate = dialog.CloseDate();
@@ -297,18 +302,13 @@ int CloseAddresses(TPdgCloseIssue& dialog)
     std::unique_ptr<TPdmUEIncm> income;
     if (s.recalculate && !PdmUEIncm) income = std::make_unique<TPdmUEIncm>(list);
 
-    TVxFBQuery snapshot(list.dbcList, list.ibtList);
-    snapshot.SetSQL(SnapshotSql());
-    int count = 0;
-    {
-        TAddressSlices slices(a);
-        for (; dialog.RunState() != 2 && slices.Current(); slices.Next()) {
-            if (++count % 10 == 0 && dialog.RunProgress())
-                dialog.RunProgress()->AddInformation("Address record - count: " + std::to_string(count));
-            CloseOneAddress(dialog, a, snapshot, s);
-        }
-    }
-    a.Open();
+    CloseDataSets(list, kPassDataSets);
+    WriteSnapshots(list, s.baseDate);
+    MoveDueAddresses(list, s.closeDate);
+    if (s.newspaperClosed) SetStopFlags(list, s.closeDate);
+    int count = WriteChanges(dialog, s);
+    if (dialog.RunState() != 2) CopyLastCloseValues(list, s.closeDate, s.newspaper, s.shopper);
+    CloseDataSets(list, kWrittenDataSets);
     if (s.newspaperClosed && dialog.RunState() != 2) count = CountNewspaperCopies(dialog);
     if (GetConfigBool("List.Shopper.Enabled") && GetConfigInt("List.Shopper.Type") == 2 && shopperClosed &&
         dialog.RunState() != 2)

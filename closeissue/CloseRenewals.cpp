@@ -1,6 +1,7 @@
 // The close's renewal step: the notice windows of this close, the renewal
-// report set, the threshold rows and the expirations (see CloseRenewalRules.h
-// for the rules and CloseRunSteps.h for the step).
+// report set, the threshold rows and the expirations, a few statements over
+// the expiring subscribers (see CloseRenewalRules.h for the rules and
+// CloseSubscriberSteps.h for the step).
 #include "closeissue/CloseRenewalRules.h"
 #include "closeissue/CloseReportSteps.h"
 #include "closeissue/CloseSubscriberSteps.h"
@@ -73,6 +74,14 @@ void InsertPayment(TPdgCloseIssue& dialog, int addressId, int code, const std::s
     q.Close();
 }
 
+// The expirations other than the new subscribers': the threshold's parameter and pay type.
+constexpr struct {
+    TExpirationKind kind;
+    const char* param;
+    int payType;
+} kExpiringKinds[] = {{kExpireCurrent, "current_date", 1}, {kExpireComp, "comp_date", 3}, {kExpireSample, "sample_date", 4},
+                      {kExpireRequester, "requester_date", 5}};
+
 // The threshold rows hang on the list's newest subscriber.
 void WriteThresholdRows(TPdgCloseIssue& dialog, const TRenewalPlan& plan)
 {
@@ -87,14 +96,10 @@ void WriteThresholdRows(TPdgCloseIssue& dialog, const TRenewalPlan& plan)
     InsertPayment(dialog, addressId, 50, "New Exp Dt", plan.newRowDate);
 }
 
-struct TExpiring {
-    int addressId = 0;
-    int noticeType = 0;
-    int payType = 0;
-};
-
-// The subscribers the thresholds expire; a threshold of 0 selects nobody of its kind.
-std::vector<TExpiring> SelectExpiring(TPdmList& list, const std::array<TDateTime, 5>& thresholds)
+// The subscribers the thresholds expire; a threshold of 0 selects nobody of
+// its kind. A missing flag counts as "F": such a subscriber is neither
+// stopped with an extension nor on autopay. Empty when nobody can expire.
+std::string ExpiringCondition(const std::array<TDateTime, 5>& thresholds)
 {
     std::string alternatives;
     auto add = [&](const std::string& condition) {
@@ -103,48 +108,77 @@ std::vector<TExpiring> SelectExpiring(TPdmList& list, const std::array<TDateTime
     if (thresholds[kExpireNew] != 0)
         add("(NOTICE_TYPE_ID = 2 and INITIAL_START_DATE is not null and INITIAL_START_DATE <= :new_date "
             "and NP_STATUS_ID = 1 and NP_PAY_TYPE_ID = 1)");
-    const struct {
-        TExpirationKind kind;
-        const char* param;
-        int payType;
-    } others[] = {{kExpireCurrent, "current_date", 1}, {kExpireComp, "comp_date", 3}, {kExpireSample, "sample_date", 4},
-                  {kExpireRequester, "requester_date", 5}};
-    for (const auto& o : others)
+    for (const auto& o : kExpiringKinds)
         if (thresholds[o.kind] != 0)
             add(std::string("(NOTICE_TYPE_ID <> 2 and RENEWAL_DATE <= :") + o.param +
                 " and NP_STATUS_ID = 1 and NP_PAY_TYPE_ID = " + std::to_string(o.payType) + ")");
-    std::vector<TExpiring> found;
-    if (alternatives.empty()) return found;
-    // A missing flag counts as "F": such a subscriber is neither stopped with an extension nor on autopay.
-    TVxFBQuery q(list.dbcList, list.ibtList);
-    q.SetSQL("select ADDRESS_ID, NOTICE_TYPE_ID, NP_PAY_TYPE_ID from TBL_ADDRESS "
-             "where (coalesce(STOP_FLAG, 'F') <> 'T' or coalesce(EXTEND, 'F') <> 'T') "
-             "and coalesce(AUTOPAY, 'F') <> 'T' and (" + alternatives + ") order by ADDRESS_ID");
-    if (thresholds[kExpireNew] != 0) q.ParamByName("new_date").SetAsDate(thresholds[kExpireNew]);
-    for (const auto& o : others)
-        if (thresholds[o.kind] != 0) q.ParamByName(o.param).SetAsDate(thresholds[o.kind]);
-    q.ExecQuery();
-    for (; !q.Eof(); q.Next())
-        found.push_back({q.Fields(0).AsInteger(), q.Fields(1).IsNull() ? 0 : q.Fields(1).AsInteger(),
-                         q.Fields(2).IsNull() ? 0 : q.Fields(2).AsInteger()});
-    q.Close();
-    return found;
+    if (alternatives.empty()) return {};
+    return "(coalesce(STOP_FLAG, 'F') <> 'T' or coalesce(EXTEND, 'F') <> 'T') and coalesce(AUTOPAY, 'F') <> 'T' and (" +
+           alternatives + ")";
 }
 
-// Every expiring subscriber becomes inactive with an expiration row (37) and
-// a vacation stop row (39); both rows come from the one selection made
-// before any status changes.
-void Expire(TPdgCloseIssue& dialog, const std::vector<TExpiring>& expiring)
+void BindThresholds(TVxFBQuery& q, const std::array<TDateTime, 5>& thresholds)
 {
-    TVxFBQuery q(dialog.List->dbcList, dialog.List->ibtList);
-    q.SetSQL("update TBL_ADDRESS set NP_STATUS_ID = 2 where ADDRESS_ID = :address_id");
-    for (const TExpiring& e : expiring) {
-        InsertPayment(dialog, e.addressId, 37, ExpireDescription(e.noticeType, e.payType, false), 0);
-        q.ParamByName("address_id").SetAsInteger(e.addressId);
+    if (thresholds[kExpireNew] != 0) q.ParamByName("new_date").SetAsDate(thresholds[kExpireNew]);
+    for (const auto& o : kExpiringKinds)
+        if (thresholds[o.kind] != 0) q.ParamByName(o.param).SetAsDate(thresholds[o.kind]);
+}
+
+// The payment description of each notice and pay type among the expiring,
+// as SQL over a subscriber row, with its texts bound.
+struct TDescriptionCase {
+    std::string sql;
+    std::vector<std::string> texts;
+};
+
+TDescriptionCase DescriptionCase(TPdmList& list, const std::string& condition, const std::array<TDateTime, 5>& thresholds,
+                                 bool vacationStop)
+{
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("select distinct coalesce(NOTICE_TYPE_ID, 0), coalesce(NP_PAY_TYPE_ID, 0) from TBL_ADDRESS where " + condition);
+    BindThresholds(q, thresholds);
+    TDescriptionCase c;
+    c.sql = "case";
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        const int notice = q.Fields(0).AsInteger(), payType = q.Fields(1).AsInteger();
+        c.sql += " when coalesce(NOTICE_TYPE_ID, 0) = " + std::to_string(notice) + " and coalesce(NP_PAY_TYPE_ID, 0) = " +
+                 std::to_string(payType) + " then cast(:text_" + std::to_string(c.texts.size()) + " as varchar(40))";
+        c.texts.push_back(ExpireDescription(notice, payType, vacationStop));
+    }
+    c.sql += " end";
+    return c;
+}
+
+// Every expiring subscriber gets an expiration row (37), then every one a
+// vacation stop row (39), and becomes inactive; the rows are chosen before
+// any status changes. The expired subscribers.
+int Expire(TPdgCloseIssue& dialog, const std::array<TDateTime, 5>& thresholds)
+{
+    TPdmList& list = *dialog.List;
+    const std::string condition = ExpiringCondition(thresholds);
+    if (condition.empty()) return 0;
+    for (const auto& [code, vacationStop] : {std::pair {37, false}, std::pair {39, true}}) {
+        const TDescriptionCase description = DescriptionCase(list, condition, thresholds, vacationStop);
+        if (description.texts.empty()) return 0;
+        TVxFBQuery q(list.dbcList, list.ibtList);
+        q.SetSQL("insert into TBL_PAYMENT (ADDRESS_ID, DATE_FILED, TRANSACTION_DATE, PAYMENT_CODE_ID, DESCRIPTION, SET_DATE) "
+                 "select ADDRESS_ID, cast(:date_filed as date), cast(:transaction_date as date), " + std::to_string(code) +
+                 ", " + description.sql + ", null from TBL_ADDRESS where " + condition + " order by ADDRESS_ID");
+        q.ParamByName("date_filed").SetAsDate(WorkingToday());
+        q.ParamByName("transaction_date").SetAsDate(DateOf(dialog.Cache().issueBaseDate));
+        for (std::size_t i = 0; i < description.texts.size(); ++i)
+            q.ParamByName("text_" + std::to_string(i)).SetAsString(description.texts[i]);
+        BindThresholds(q, thresholds);
         q.ExecQuery();
         q.Close();
     }
-    for (const TExpiring& e : expiring) InsertPayment(dialog, e.addressId, 39, ExpireDescription(e.noticeType, e.payType, true), 0);
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("update TBL_ADDRESS set NP_STATUS_ID = 2 where " + condition);
+    BindThresholds(q, thresholds);
+    q.ExecQuery();
+    const int expired = static_cast<int>(q.RowsAffected());
+    q.Close();
+    return expired;
 }
 
 void RunRenewalReport(TPdgCloseIssue& dialog, const TRenewalReport& report)
@@ -170,9 +204,8 @@ int DoRenewals(TPdgCloseIssue& dialog)
     for (const TRenewalReport& report : plan.reports) RunRenewalReport(dialog, report);
     WriteThresholdRows(dialog, plan);
     if (plan.runExpirations) {
-        const std::vector<TExpiring> expiring = SelectExpiring(*dialog.List, plan.thresholds);
-        Expire(dialog, expiring);
-        dialog.LogInfo("Subscribers expired: " + std::to_string(expiring.size()));
+        const int expired = Expire(dialog, plan.thresholds);
+        dialog.LogInfo("Subscribers expired: " + std::to_string(expired));
     }
     dialog.LoadCloseSettings(false);
     if (plan.renewalLog) RunRenewalReport(dialog, {"Renewal Log", "7"});

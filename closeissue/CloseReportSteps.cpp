@@ -109,6 +109,7 @@ std::vector<TReportSet> OtherReportSets(const TOtherReportFacts& f)
 
 int DoOtherReports(TPdgCloseIssue& dialog)
 {
+    dialog.LogInfo("Close Issue step: Do Other Reports");
     if (dialog.RunProgress()) dialog.RunProgress()->AddProgress("Do Other Reports");
     const TReportSet first {"Non Conditional Reports", "0", ""};
     Information(dialog, first.line);
@@ -122,6 +123,7 @@ int DoOtherReports(TPdgCloseIssue& dialog)
 
 void DoEarnedIncomeReports(TPdgCloseIssue& dialog)
 {
+    dialog.LogInfo("Close Issue step: Do Earned Income Reports");
     if (dialog.RunProgress()) dialog.RunProgress()->AddProgress("Do Earned Income Reports");
     const TReportSet set {"Non Conditional Reports", "0", ""};
     Information(dialog, set.line);

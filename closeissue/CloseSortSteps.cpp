@@ -20,7 +20,9 @@
 #include <QEventLoop>
 #include <QLineEdit>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace closeissue {
 
@@ -100,6 +102,7 @@ int RunSort(TPdgCloseIssue& dialog, TCloseSort kind)
     const char* exceptionText = kind == kPeriodicalSort         ? "Close Issue Newspaper Periodical Sort Exception:"
                                 : kind == kNewspaperMarketingSort ? "Close Issue Newspaper Marketing Mail Sort Exception:"
                                                                   : "Close Issue Shopper Exception:";
+    dialog.LogInfo(std::string("Close Issue step: ") + step);
     if (TPVxStatusDialog* progress = dialog.RunProgress()) {
         progress->AddProgress(step);
         progress->AddInformation("");
@@ -110,11 +113,13 @@ int RunSort(TPdgCloseIssue& dialog, TCloseSort kind)
     TPostalSortThread& thread = *made;
     thread.ArchiveOutput = CloseRunSteps().ArchiveSortOutput;
     TPVxStatusDialog* progress = dialog.RunProgress();
+    thread.OnProgressStep = [&dialog, progress](const std::string& text) {
+        dialog.LogInfo("Close Issue step: " + text);
+        if (!progress) return;
+        progress->AddProgress(text);
+        progress->AddInformation("");
+    };
     if (progress) {
-        thread.OnProgressStep = [progress](const std::string& text) {
-            progress->AddProgress(text);
-            progress->AddInformation("");
-        };
         thread.OnInformation = [progress](const std::string& text) { progress->AddInformation(text); };
         progress->SetThreadedCall(true);
     }
@@ -141,9 +146,21 @@ void RunPostalSortThread(TPostalSortThread& thread, TVxFBDatabase& db, const std
     {
         TVxFBConnectionHandOff handOff(db, thread.ThreadId());
         QEventLoop loop;
-        thread.OnCompletion = [&loop](TVxThreadRunner&) { loop.quit(); };
+        bool sorted = false;
+        thread.OnCompletion = [&loop, &sorted](TVxThreadRunner&) {
+            sorted = true;
+            loop.quit();
+        };
         thread.SetMethod([&thread] { thread.Sort(); });
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+        // The program may end every event loop meanwhile (the end of the
+        // session): the connection stays with the sort all the same until the
+        // sort has ended, so that no other thread ends the close's
+        // transaction, or the attachment, under the sort's writes.
+        while (!sorted) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     if (thread.Error()) throw EVxException(exceptionText + thread.ExceptionMessage());
     thread.Terminate();

@@ -4,7 +4,9 @@
 // mail and carrier) to the PS Form 3526 lines; a list-type shopper adds
 // its copies to the routes' shopper bulk. The pay type, rate, delivery
 // type and audit category lookups are read once per pass, the route rows
-// are counted in memory and written back at the end of the pass.
+// are counted in memory and written back at the end of the pass. The ends
+// of stops are two statements before the pass; the pass streams the active
+// subscribers.
 #include "closeissue/CloseAddressRules.h"
 #include "closeissue/CloseAddressSteps.h"
 #include "closeissue/CloseFieldValues.h"
@@ -189,12 +191,26 @@ void AddInformation(TPdgCloseIssue& dialog, const std::string& text)
     if (dialog.RunProgress()) dialog.RunProgress()->AddInformation(text);
 }
 
-// The address data module's rows are read again after the passes changed them.
-void ReopenAddresses(TPdmList& list)
+// The address data module is read afresh after the passes changed its
+// rows: left closed, it is opened where it is read next.
+void CloseAddressRows(TPdmList& list)
 {
     TVxFBDataSet& a = list.DataSet("ridsAddress");
     if (a.Active()) a.Close();
-    a.Open();
+}
+
+// Before the active subscribers are counted: a restart before its stop is
+// dropped, and a restart that has come ends the stop.
+void EndStops(TPdmList& list, TDateTime closeDate)
+{
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("update TBL_ADDRESS set START_DATE = null where NP_STATUS_ID = 1 and START_DATE < STOP_DATE");
+    q.ExecQuery();
+    q.SetSQL("update TBL_ADDRESS set START_DATE = null, STOP_DATE = null, EXTEND = 'F' "
+             "where NP_STATUS_ID = 1 and START_DATE <= :close_date");
+    q.ParamByName("close_date").SetAsDate(closeDate);
+    q.ExecQuery();
+    q.Close();
 }
 
 }  // namespace
@@ -209,38 +225,18 @@ int CountNewspaperCopies(TPdgCloseIssue& dialog)
     const int packRoute = GetConfigInt("List.Newspaper.VacationPackRoute");
     const bool packHeldAtOffice = GetConfigBool("List.Newspaper.VacationPackHeldAtOffice");
 
-    TVxFBQuery clearStart(list.dbcList, list.ibtList);
-    clearStart.SetSQL("update TBL_ADDRESS set START_DATE = null where ADDRESS_ID = :id");
-    TVxFBQuery clearStop(list.dbcList, list.ibtList);
-    clearStop.SetSQL("update TBL_ADDRESS set START_DATE = null, STOP_DATE = null, EXTEND = 'F' where ADDRESS_ID = :id");
-    auto run = [](TVxFBQuery& q, int id) {
-        q.ParamByName("id").SetAsInteger(id);
-        q.ExecQuery();
-        q.Close();
-    };
-
+    EndStops(list, closeDate);
     TVxFBQuery q(list.dbcList, list.ibtList);
-    q.SetSQL("select ADDRESS_ID, START_DATE, STOP_DATE, RATE_ID, NP_DELIVERED_BY_ID, NP_CARRIER_ID, ABC_ZONE_CODE, "
+    q.SetSQL("select ADDRESS_ID, RATE_ID, NP_DELIVERED_BY_ID, NP_CARRIER_ID, ABC_ZONE_CODE, "
              "STOP_FLAG, NP_PAY_TYPE_ID, FIRM_COUNT, EXTEND, EXTEND_TYPE_ID from TBL_ADDRESS where NP_STATUS_ID = 1 "
              "order by NP_CARRIER_ID, ABC_ZONE_CODE");
     q.ExecQuery();
     int count = 0;
     for (; !q.Eof(); q.Next()) {
-        if (++count % 10 == 0) AddInformation(dialog, "Address NP record - count: " + std::to_string(count));
+        if (++count % 1000 == 0) AddInformation(dialog, "Address NP record - count: " + std::to_string(count));
         TCountedSubscriber s;
         s.addressId = q.FieldByName("ADDRESS_ID").AsInteger();
-        // A restart before the stop is dropped; a restart that has come ends the stop.
-        auto start = OptionalDate(q.FieldByName("START_DATE"));
-        const auto stop = OptionalDate(q.FieldByName("STOP_DATE"));
-        std::string extend = q.FieldByName("EXTEND").AsString();
-        if (start && stop && DateOf(*start) < DateOf(*stop)) {
-            run(clearStart, s.addressId);
-            start.reset();
-        }
-        if (start && DateOf(*start) <= closeDate) {
-            run(clearStop, s.addressId);
-            extend = "F";
-        }
+        const std::string extend = q.FieldByName("EXTEND").AsString();
         const auto rate = OptionalInt(q.FieldByName("RATE_ID"));
         if (!rate) ReportMissingRate(dialog, s.addressId);
         s.rate = rate.value_or(0);
@@ -266,7 +262,7 @@ int CountNewspaperCopies(TPdgCloseIssue& dialog)
     }
     q.Close();
     routes.Save();
-    ReopenAddresses(list);
+    CloseAddressRows(list);
     return count;
 }
 
@@ -280,7 +276,7 @@ int CountShopperCopies(TPdgCloseIssue& dialog)
     q.ExecQuery();
     int count = 0;
     for (; !q.Eof(); q.Next()) {
-        if (++count % 10 == 0) AddInformation(dialog, "Address Shppr record - count: " + std::to_string(count));
+        if (++count % 1000 == 0) AddInformation(dialog, "Address Shppr record - count: " + std::to_string(count));
         const int deliveredBy = IntOrZero(q.Fields(0));
         const auto carrier = OptionalInt(q.Fields(1));
         int route = 0;
@@ -295,7 +291,7 @@ int CountShopperCopies(TPdgCloseIssue& dialog)
     }
     q.Close();
     routes.Save();
-    ReopenAddresses(list);
+    CloseAddressRows(list);
     return count;
 }
 

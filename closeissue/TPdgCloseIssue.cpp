@@ -4,6 +4,7 @@
 
 #include "closeissue/TPdgCloseEarly.h"
 #include "closeissue/TRunKeyWriter.h"
+#include "platform/fb/TVxFBTransactionHold.h"
 #include "foundation/config/TConfigType.h"
 #include "foundation/config/utConfig.h"
 #include "foundation/forms/TPVxCalendar.h"

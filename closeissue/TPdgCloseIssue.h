@@ -38,6 +38,7 @@ class QRadioButton;
 class TPdmList;
 class TPVxStatusDialog;
 class TRunKeyWriter;
+class TVxFBTransactionHold;
 
 // Process-wide values of the close that other parts read while it runs.
 namespace closeissue {
@@ -247,6 +248,10 @@ private:
     void EarnedIncomeStep(int& stepCount);
     void EndRunReport();
     void CommitRetaining(const std::string& before);
+    // The run's hold on the list transaction, from its first step to its
+    // one commit (SaveIssueDates) or rollback (CancelRun).
+    std::unique_ptr<TVxFBTransactionHold> runHold_;
+    void EndRunHold(bool commit);
     std::string committedBefore_;  // the plug-in before which the run last committed
     std::string failureReason_;    // why the run failed, for the closing message
     // The message of a cancelled or failed close: what happened and what of it was kept.

@@ -251,8 +251,8 @@ void TPdgCloseIssue::SaveIssueDates()
     serials(Trim(GetConfigString("List.PostalSort.Standard.IntelligentMail.MailerID")), "List.MailXML.Standard.", 3, 5, 4);
 
     // The keys above are rows of this transaction: the run's work and its
-    // dates are kept together or not at all.
-    List->ibtList.Commit();
+    // dates are kept together, by the run's one commit, or not at all.
+    EndRunHold(true);
     runKeys_.reset();
     List->ReregisterList();
     runState_ = 1;
@@ -260,7 +260,7 @@ void TPdgCloseIssue::SaveIssueDates()
 
 void TPdgCloseIssue::CancelRun()
 {
-    if (List && List->ibtList.InTransaction()) List->ibtList.Rollback();
+    EndRunHold(false);
     runKeys_.reset();
     runState_ = 2;
 }

@@ -2,6 +2,13 @@
 // transaction, the close-issue history, the task plug-ins and the income
 // month test (see TPdgCloseIssue.h). Steps of later parts are slots of
 // TCloseRunSteps; an empty slot fails the run, which then rolls back.
+//
+// The run holds the list transaction from its first step to its end
+// (TVxFBTransactionHold): the reports and archives its steps run commit
+// nothing on their own, so the run's work is committed once, by
+// SaveIssueDates, or not at all. Killed or failed before that commit the
+// close leaves the list as it was. Only a task plug-in, outside code that
+// works on the list itself, is handed the work so far committed.
 #include "closeissue/TPdgCloseIssue.h"
 
 #include "closeissue/TCloseRunSteps.h"
@@ -10,6 +17,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransactionHold.h"
 #include "platform/ui/MessageBox.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
@@ -85,6 +93,8 @@ std::string HistoryDocument(const TCloseIssueCache& cache, bool newspaper, bool 
 
 void TPdgCloseIssue::ProgressStep(const std::string& text)
 {
+    // The log tells a headless run's steps too, each with its time.
+    LogInfo("Close Issue step: " + text);
     if (!progress_) return;
     progress_->AddProgress(text);
     progress_->AddInformation("");
@@ -107,10 +117,23 @@ bool TPdgCloseIssue::StepFilled(const std::string& step, bool filled)
 
 void TPdgCloseIssue::CommitRetaining(const std::string& before)
 {
-    if (List->IsListOpen() && List->ibtList.InTransaction()) {
-        List->ibtList.CommitRetaining();
+    if (runHold_ && List->IsListOpen() && List->ibtList.InTransaction()) {
+        runHold_->CommitRetaining();
         committedBefore_ = before;
     }
+}
+
+void TPdgCloseIssue::EndRunHold(bool commit)
+{
+    if (!runHold_) {
+        // Not a run (the undo): the list transaction is ended as it is.
+        if (commit) List->ibtList.Commit();
+        else if (List && List->ibtList.InTransaction()) List->ibtList.Rollback();
+        return;
+    }
+    std::unique_ptr<TVxFBTransactionHold> hold = std::move(runHold_);
+    if (commit) hold->Commit();
+    else if (hold->Transaction().InTransaction()) hold->Rollback();
 }
 
 void TPdgCloseIssue::RunListTaskPlugin(const std::string& key)
@@ -265,6 +288,7 @@ bool TPdgCloseIssue::CloseIssueRun()
     progress_->SetOnCancel([this](TPVxStatusDialog*) { CancelByUser(); });
     progress_->show();
     progress_->SetTask("Closing Issue");
+    runHold_ = std::make_unique<TVxFBTransactionHold>(List->ibtList);
 
     const bool newspaper = !NewspaperCloseDate.empty();
     const bool shopper = !ShopperCloseDate.empty();
@@ -370,6 +394,12 @@ bool TPdgCloseIssue::CloseIssueRun()
         }
         CloseRunDatasets();
     } catch (...) {
+        // Nothing of a failed run is kept: its work goes at once, not when the dialog closes.
+        try {
+            EndRunHold(false);
+        } catch (...) {
+            runHold_.reset();
+        }
         EndRunReport();
         progress_.reset();
         throw;

@@ -1,7 +1,9 @@
 // The close's settings snapshot, the run's datasets, the draw-adjustment
-// edits and the two row builders of the address close (see TPdgCloseIssue.h).
+// edits and the two row builders of the address close on the address data
+// module's current row (see TPdgCloseIssue.h).
 #include "closeissue/TPdgCloseIssue.h"
 
+#include "closeissue/CloseNoticeRows.h"
 #include "closeissue/TRunKeyWriter.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
@@ -229,95 +231,13 @@ void TPdgCloseIssue::PVxDBTextEdit2Exit()
 void TPdgCloseIssue::PostStopRestartPayment()
 {
     TVxFBDataSet& address = List->DataSet("ridsAddress");
-    if (address.FieldByName("START_DATE").IsNull() || address.FieldByName("STOP_DATE").IsNull() ||
-        address.FieldByName("RENEWAL_DATE").IsNull())
-        return;
-    const TDateTime start = DateOf(address.FieldByName("START_DATE").AsDateTime());
-    const TDateTime stop = DateOf(address.FieldByName("STOP_DATE").AsDateTime());
-    const int days = static_cast<int>(start - stop);
-    TVxFBDataSet& payments = List->DataSet("ridsPayments");
-    if (!payments.Active()) payments.Open();
-    payments.Append();
-    payments.FieldByName("ADDRESS_ID").SetValue(address.FieldByName("ADDRESS_ID").Value());
-    payments.FieldByName("DATE_FILED").SetAsDate(WorkingToday());
-    payments.FieldByName("TRANSACTION_DATE").SetAsDate(stop);
-    payments.FieldByName("PAYMENT_CODE_ID").SetAsInteger(31);
-    payments.FieldByName("PAYMENT_TERM").SetAsInteger(0);
-    payments.FieldByName("INITIALS").SetAsString("@@");
-    payments.FieldByName("DESCRIPTION").SetAsString("Stopped & Restart");
-    payments.FieldByName("RESTART_DATE").SetAsDate(start);
-    payments.FieldByName("DELETED").SetAsString("F");
-    if (address.FieldByName("EXTEND").AsString() != "T") {
-        payments.FieldByName("PAYMENT_TERM").SetAsInteger(days);
-        payments.FieldByName("EXTEND_TYPE").SetValue(address.FieldByName("EXTEND_TYPE_ID").Value());
-    } else {
-        payments.FieldByName("DESCRIPTION").SetAsString("Extend Expiration");
-        const TDateTime renewal = DateOf(address.FieldByName("RENEWAL_DATE").AsDateTime());
-        SetDataSetField(address, "RENEWAL_DATE", TVxFBValue::FromDate(renewal + days));
-        payments.FieldByName("EXTEND_TYPE").Clear();
-    }
-    if (cache_.earnedIncomeEnabled && DateOf(LastIncomeDate) != EncodeDate(1900, 1, 1) && LastIncomeDate > 0)
-        payments.FieldByName("INCOME_DATE").SetAsDate(LastIncomeDate);
-    payments.Post();
+    const auto renewal = TCloseNoticeRows(*this).PostStopRestartPayment(FieldsOf(address));
+    if (renewal) SetDataSetField(address, "RENEWAL_DATE", TVxFBValue::FromDate(*renewal));
 }
 
 void TPdgCloseIssue::AddStartStopMemo(const std::string& memoText, int recordPart, int route, bool useAltAddress,
                                       bool useIssueDate)
 {
-    TVxFBDataSet& a = List->DataSet("ridsAddress");
-    auto text = [&a](const char* field) { return a.FieldByName(field).AsString(); };
-    auto number = [&a](const char* field) { return a.FieldByName(field).IsNull() ? 0 : a.FieldByName(field).AsInteger(); };
-    if (text("SMART_SAMPLE") == "T") return;
-    if (text("PREVIOUS_SMART_SAMPLE") == "T" && number("NP_PAY_TYPE_ID") == 4) return;
-
-    TVxFBDataSet& memo = List->DataSet("ridsMemos");
-    if (!memo.Active()) memo.Open();
-    memo.Append();
-    memo.FieldByName("ADDRESS_ID").SetValue(a.FieldByName("ADDRESS_ID").Value());
-    memo.FieldByName("RECORD_PART").SetAsInteger(recordPart);
-    memo.FieldByName("USE_ALT_ADDRESS").SetAsString("F");
-    const bool newspaper = recordPart < 10;
-    const char* deliveredBy = newspaper ? (recordPart == 1 ? "NP_DELIVERED_BY_ID" : "LCI_NP_DELIVERED_BY_ID")
-                                        : (recordPart == 11 ? "SHOPPER_DELIVERED_BY_ID" : "LCI_SHOPPER_DELIVERED_BY_ID");
-    memo.FieldByName("DELIVERY_TYPE_ID").SetValue(a.FieldByName(deliveredBy).Value());
-    const int status = number(newspaper ? "NP_STATUS_ID" : "SHOPPER_STATUS_ID");
-    const int lastStatus = number(newspaper ? "LCI_NP_STATUS_ID" : "LCI_SHOPPER_STATUS_ID");
-    memo.FieldByName("STATUS").SetAsString(status != lastStatus && (status == 1 || lastStatus == 1) ? "S" : "C");
-    if (useAltAddress) memo.FieldByName("USE_ALT_ADDRESS").SetAsString("T");
-    memo.FieldByName("DELIVERY_ROUTE").SetAsInteger(recordPart != 0 ? route : 0);
-    memo.FieldByName("MEMO_TYPE").SetAsInteger(1);
-    TDateTime memoDate = WorkingToday();
-    if (memoDate < DateOf(CurrentIssueDate)) memoDate = DateOf(CurrentIssueDate) + 1;
-    if (useIssueDate) memoDate = DateOf(CurrentIssueDate);
-    memo.FieldByName("MEMO_DATE").SetAsDate(memoDate);
-    memo.FieldByName("LINE1").SetAsString(memoText.substr(0, 30));
-    auto addressLines = [&](const std::string& l2, const std::string& l3, const std::string& csz) {
-        memo.FieldByName("LINE2").SetAsString(l2);
-        memo.FieldByName("LINE3").SetAsString(l3);
-        memo.FieldByName("CITY_STATE_ZIP").SetAsString(csz);
-    };
-    if (useAltAddress)
-        addressLines(text("ALT_ADDR1"), text("ALT_ADDR2"), text("ALT_CITY") + "  " + text("ALT_STATE") + "   " + text("ALT_ZIP"));
-    else
-        addressLines(text("ADDR1"), text("ADDR2"), text("CITY") + "  " + text("STATE") + "   " + text("ZIP"));
-    int reason = 1;
-    const int npStatus = number("NP_STATUS_ID");
-    for (int part : {2, 5, 7, 12, 15, 17})
-        if (npStatus == 2 && recordPart == part) reason = 2;
-    for (int part : {1, 4, 6, 11, 14, 16})
-        if (recordPart == part) reason = 2;
-    memo.FieldByName("START_STOP_REASON").SetAsInteger(reason);
-    auto previous = [&](const char* prefix) {
-        const std::string p = prefix;
-        addressLines(text((p + "ADDR1").c_str()), text((p + "ADDR2").c_str()), text((p + "CITY_STATE_ZIP").c_str()));
-        memo.FieldByName("USE_ALT_ADDRESS").SetAsString("F");
-    };
-    if (recordPart == 2) previous("LCI_NP_");
-    if (recordPart == 12) previous("LCI_SHOPPER_");
-    if (recordPart == 3 || recordPart == 13) {
-        memo.FieldByName("RECORD_PART").SetAsInteger(recordPart - 1);
-        memo.FieldByName("LINE1").SetAsString("Change of address STOP");
-        previous(recordPart == 3 ? "LCI_NP_" : "LCI_SHOPPER_");
-    }
-    memo.Post();
+    TCloseNoticeRows(*this).AddStartStopMemo(FieldsOf(List->DataSet("ridsAddress")), memoText, recordPart, route,
+                                             useAltAddress, useIssueDate);
 }

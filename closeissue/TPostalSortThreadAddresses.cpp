@@ -214,15 +214,26 @@ void TPostalSortThread::MarkPass(int sublist, const std::string& condition, char
 
 void TPostalSortThread::SaveMarks()
 {
-    TVxFBQuery update(db_, tr_);
-    update.SetSQL("update TBL_ADDRESS set REPORT_SORT = :REPORT_SORT where ADDRESS_ID = :ADDRESS_ID");
-    for (const auto& [id, mark] : marks_) {
-        if (mark.mark == mark.stored) continue;  // the mark of the last close still holds: nothing to post
-        update.ParamByName("REPORT_SORT").SetAsString(mark.mark);
-        update.ParamByName("ADDRESS_ID").SetAsInteger(id);
-        update.ExecQuery();
-    }
+    // The changed marks go out grouped by mark: one statement, prepared once,
+    // sets one mark on a batch of subscribers (a short batch repeats its last id).
+    constexpr int kBatch = 200;
+    std::map<std::string, std::vector<int>> changed;
+    for (const auto& [id, mark] : marks_)
+        if (mark.mark != mark.stored) changed[mark.mark].push_back(id);  // the mark of the last close still holds: nothing to post
     marks_.clear();
+    if (changed.empty()) return;
+    std::string ids;
+    for (int i = 0; i < kBatch; ++i) ids += (i ? ", :ID" : ":ID") + std::to_string(i);
+    TVxFBQuery update(db_, tr_);
+    update.SetSQL("update TBL_ADDRESS set REPORT_SORT = :REPORT_SORT where ADDRESS_ID in (" + ids + ")");
+    for (const auto& [mark, members] : changed) {
+        update.ParamByName("REPORT_SORT").SetAsString(mark);
+        for (std::size_t first = 0; first < members.size(); first += kBatch) {
+            for (std::size_t i = 0; i < static_cast<std::size_t>(kBatch); ++i)
+                update.Params(static_cast<int>(i) + 1).SetAsInteger(members[std::min(first + i, members.size() - 1)]);
+            update.ExecQuery();
+        }
+    }
 }
 
 void TPostalSortThread::RunListPasses(char option, bool shopperRun, bool insertNames, bool newspaperRun)

@@ -1,24 +1,27 @@
-// bench-close: the close's Periodicals sort input on a generated list ready
-// to close (10 sublists, 20 inserts on up to 500 routes), beside presort-run
-// sorting the same input, in one run:
+// bench-close: a whole close of a generated list ready to close (10
+// sublists, 20 inserts on up to 500 routes, the committed fixture's cases),
+// each of its steps beside a plain SQL reference doing that step's reads
+// and writes, and the sort input writers beside presort-run, in one run:
 //
-//   close-sort-input <list> periodicals <input>   the writer on its sort thread, then the sort
-//   presort-run --options --addresses            the sort alone, of the input it wrote
+//   Roriravidev close-issue <list>          the whole close (Burn Test run mode); its steps from its log
+//   isql-fb -q <copy> -i <step>.sql         each step's reference on a fresh copy of the list
+//   close-sort-input <copy> periodicals|shopper <input>
+//                                           a writer on its sort thread, then the sort
+//   presort-run --options --addresses       the sort alone, of the input the writer wrote
 //
-//   bench-close [subscribers=100000] [work folder=a new one under /tmp] [all|sort|addresses|close]
+//   bench-close [subscribers=100000] [work folder=a new one under /tmp] [--async-writes]
 //
-// Prints the times, the peak memory of each, the writer's share (the first
-// less the second) and the ratio of the two runs. "addresses" (or "all")
-// also times the close's carrier statistics, address close and issue
-// counts on the same list (close-sort-input <list> addresses), with its
-// peak memory. "close" (or "all") closes the list as a whole through the
-// headless road (`Roriravidev close-issue` in the Burn Test run mode, the
-// list carrying the committed fixture's cases), with its time, peak memory
-// and the time of each step from the lines the close logs. The work folder
-// is removed unless given. A list "Pristine.zcl" in a given work folder
-// (make-close-fixture <folder>/Pristine.zcl <subscribers> 1 --variety) is
-// copied instead of made, so runs of one list start alike.
+// Prints the close's time and peak memory, a table of its steps (seconds,
+// the reference's seconds and the ratio), and for each writer its run, the
+// sort's run, the writer's share and the ratio of the two runs. The
+// references' selects go to files, as a writer's input does. The work
+// folder is removed unless given. A list "Pristine.zcl" in a given work
+// folder (make-close-fixture <folder>/Pristine.zcl <subscribers> 1
+// --variety) is used instead of a new one, so runs of one list start alike.
+// The disk's time for a synchronous page write is printed first: with
+// forced writes every page the close changes waits for it once.
 #include "bench/backup/BenchPipe.h"
+#include "bench/close/CloseStepReferences.h"
 #include "foundation/system/VxProgramData.h"
 #include "foundation/system/VxUserData.h"
 #include "tools/make-close-fixture/CloseFixture.h"
@@ -27,6 +30,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -74,9 +79,8 @@ double StampSeconds(const std::string& line)
            std::atoi(line.substr(17, 2).c_str()) + std::atoi(line.substr(20, 3).c_str()) / 1000.0;
 }
 
-// The close's log lines from "Closing issue for" to its end, each with the
-// seconds that passed before the next one.
-void PrintStepTimes(const std::string& logFolder)
+// The close's log lines from "Closing issue for" to its end.
+std::vector<std::string> CloseLogLines(const std::string& logFolder)
 {
     std::vector<std::string> lines;
     for (const auto& entry : fs::recursive_directory_iterator(logFolder)) {
@@ -89,31 +93,155 @@ void PrintStepTimes(const std::string& logFolder)
             if (line.find("Close Issue completed") != std::string::npos) inClose = false;
         }
     }
-    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
-        const double step = StampSeconds(lines[i + 1]) - StampSeconds(lines[i]);
-        if (step >= 0.5) std::printf("  %7.2f s  %s\n", step, lines[i].substr(24, 150).c_str());
-    }
+    return lines;
 }
 
-void BenchWholeClose(const std::string& program, const std::string& folder, const std::string& list)
+// A line the close logs when it begins the step ("Close Issue step: Doing Addresses").
+bool IsStepLine(std::string line, const std::string& progress)
 {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+    const std::string mark = "Close Issue step: " + progress;
+    return line.size() >= mark.size() && line.compare(line.size() - mark.size(), mark.size(), mark) == 0;
+}
+
+// The seconds of each step: from the line that begins it to the line that
+// begins a later step of the table (or the close's last line); -1 for a
+// step not logged.
+std::vector<double> StepSeconds(const std::vector<std::string>& lines)
+{
+    const std::vector<TCloseStepReference>& steps = CloseStepReferences();
+    std::vector<double> start(steps.size(), -1);
+    std::size_t next = 0;
+    for (const std::string& line : lines)
+        for (std::size_t s = next; s < steps.size(); ++s)
+            if (IsStepLine(line, steps[s].progress)) {
+                start[s] = StampSeconds(line);
+                next = s + 1;
+                break;
+            }
+    const double end = lines.empty() ? -1 : StampSeconds(lines.back());
+    std::vector<double> seconds(steps.size(), -1);
+    for (std::size_t s = 0; s < steps.size(); ++s) {
+        if (start[s] < 0) continue;
+        double until = end;
+        for (std::size_t t = s + 1; t < steps.size(); ++t)
+            if (start[t] >= 0) {
+                until = start[t];
+                break;
+            }
+        seconds[s] = until - start[s];
+    }
+    return seconds;
+}
+
+// Forced writes off ("--async-writes"): every copy the bench runs on writes
+// its pages without waiting for the disk, so the figures show the work and
+// not the disk's latency.
+bool gAsyncWrites = false;
+
+void CopyList(const std::string& from, const std::string& to)
+{
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+    if (gAsyncWrites) RunPipe("gfix -write async \"$1\" > /dev/null", to, "");
+}
+
+// The disk's time for one synchronous 8 KiB page write, in milliseconds (the
+// median of 50), as forced writes wait for it.
+double SyncWriteMilliseconds(const std::string& folder)
+{
+    const std::string file = folder + "/sync-probe";
+    std::vector<double> times;
+    std::FILE* out = std::fopen(file.c_str(), "wb");
+    if (!out) return -1;
+    const std::vector<char> page(8192, 'x');
+    for (int i = 0; i < 50; ++i) {
+        const auto start = Clock::now();
+        std::fwrite(page.data(), 1, page.size(), out);
+        std::fflush(out);
+        ::fdatasync(::fileno(out));
+        times.push_back(Seconds(start) * 1000);
+    }
+    std::fclose(out);
+    fs::remove(file);
+    return Median(times);
+}
+
+// A step's reference on a fresh copy of the list; its seconds.
+double RunReference(const std::string& folder, const std::string& pristine, const TCloseStepReference& step)
+{
+    const std::string copy = folder + "/Reference.zcl", script = folder + "/reference.sql", out = folder + "/reference.txt";
+    CopyList(pristine, copy);
+    std::string sql = step.sql + "commit;\n";
+    for (std::size_t at; (at = sql.find("$OUT")) != std::string::npos;) sql.replace(at, 4, out);
+    std::ofstream(script) << sql;
     const auto start = Clock::now();
-    const long kib = RunChild(program + "/Roriravidev", {"Roriravidev", "close-issue", list}, "Roriravidev close-issue");
+    RunPipe("isql-fb -q -bail \"$1\" -i \"$2\" > /dev/null", copy, script);
+    const double seconds = Seconds(start);
+    fs::remove(copy);
+    return seconds;
+}
+
+void BenchWholeClose(const std::string& program, const std::string& folder, const std::string& pristine)
+{
+    const std::string list = folder + "/Close.zcl";
+    CopyList(pristine, list);
+    fs::remove(fs::path(list).replace_extension(".ci-ok"));
+    fs::remove_all(folder + "/tmp");
+    fs::create_directories(folder + "/tmp");
+    const auto start = Clock::now();
+    const long kib = RunPipe("\"$1\" close-issue \"$2\" > /dev/null 2>&1", program + "/Roriravidev", list);
     const double seconds = Seconds(start);
     const bool closed = fs::exists(fs::path(list).replace_extension(".ci-ok"));
     std::printf("close-issue       %.2f s  peak %.1f MiB  %s\n", seconds, kib / 1024.0,
                 closed ? "closed" : "NOT closed (see the logs)");
-    std::printf("steps of 0.5 s or more (the time until the next logged line):\n");
-    PrintStepTimes(folder + "/tmp");
+    const std::vector<double> steps = StepSeconds(CloseLogLines(folder + "/tmp"));
+    std::printf("%-28s %9s %11s %7s\n", "step", "close s", "isql-fb s", "ratio");
+    const std::vector<TCloseStepReference>& references = CloseStepReferences();
+    for (std::size_t s = 0; s < references.size(); ++s) {
+        const TCloseStepReference& step = references[s];
+        if (steps[s] < 0) continue;
+        if (step.sql.empty()) {
+            std::printf("%-28s %9.2f %11s %7s\n", step.name.c_str(), steps[s], "-", "-");
+            continue;
+        }
+        const double reference = RunReference(folder, pristine, step);
+        std::printf("%-28s %9.2f %11.2f %7.2f\n", step.name.c_str(), steps[s], reference, steps[s] / reference);
+    }
+    fs::remove(list);
+}
+
+// One writer and its sort beside presort-run sorting the input it wrote.
+void BenchWriter(const std::string& program, const std::string& folder, const std::string& pristine, const std::string& run)
+{
+    const std::string list = folder + "/Writer.zcl", input = list + ".txt";
+    CopyList(pristine, list);
+    auto start = Clock::now();
+    const long writerKiB = RunPipe("\"$1\" \"$2\" " + run + " \"$2\".txt > /dev/null 2>&1", program + "/close-sort-input", list);
+    const double writerSeconds = Seconds(start);
+    const long records = Split(input, folder + "/input.options", folder + "/input.addresses");
+    start = Clock::now();
+    const long sortKiB = RunPipe("\"$1\"/presort-run --tables \"$1\" --options \"$2\"/input.options --addresses "
+                                 "\"$2\"/input.addresses --dump \"$2\"/dump.txt > /dev/null 2>&1",
+                                 program, folder);
+    const double sortSeconds = Seconds(start);
+    std::printf("%s: %ld address and dummy records\n", run.c_str(), records);
+    std::printf("  close-sort-input  %.2f s  peak %.1f MiB  (writer and sort)\n", writerSeconds, writerKiB / 1024.0);
+    std::printf("  presort-run       %.2f s  peak %.1f MiB  (sort alone)\n", sortSeconds, sortKiB / 1024.0);
+    std::printf("  writer share      %.2f s\n", writerSeconds - sortSeconds);
+    std::printf("  ratio             %.2f (close-sort-input / presort-run)\n", writerSeconds / sortSeconds);
+    fs::remove(list);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[argc - 1]) == "--async-writes") {
+        gAsyncWrites = true;
+        --argc;
+    }
     const int count = argc > 1 ? std::stoi(argv[1]) : 100000;
     const bool ownFolder = argc <= 2 || std::string(argv[2]).empty();
-    const std::string parts = argc > 3 ? argv[3] : "all";
     std::string folder;
     if (ownFolder) {
         std::string pattern = (fs::temp_directory_path() / "vxclose-bench-XXXXXX").string();
@@ -125,56 +253,25 @@ int main(int argc, char** argv)
     const std::string program = TPVxProgramData().GetProgramFolder();
     int rc = 0;
     try {
-        TCloseFixtureOptions options;
-        options.ListFile = folder + "/Close.zcl";
-        options.TemplateFile = program + "/listmeta.zcb";
-        options.Count = count;
-        options.Variety = parts == "all" || parts == "close";
-        // A given folder may hold an earlier run's list, mark and logs.
-        fs::remove(options.ListFile);
-        fs::remove(fs::path(options.ListFile).replace_extension(".ci-ok"));
-        fs::remove_all(folder + "/tmp");
-        if (options.Variety) UseOwnHome(folder);
-        auto start = Clock::now();
+        UseOwnHome(folder);
         const std::string pristine = folder + "/Pristine.zcl";
+        const auto start = Clock::now();
         if (fs::exists(pristine)) {
-            fs::copy_file(pristine, options.ListFile, fs::copy_options::overwrite_existing);
-            std::printf("list        %s copied in %.1f s\n", pristine.c_str(), Seconds(start));
+            std::printf("list        %s\n", pristine.c_str());
         } else {
+            TCloseFixtureOptions options;
+            options.ListFile = pristine;
+            options.TemplateFile = program + "/listmeta.zcb";
+            options.Count = count;
+            options.Variety = true;
             MakeCloseFixture(options);
             std::printf("list        %d subscribers, made in %.1f s\n", count, Seconds(start));
         }
-
-        if (parts == "all" || parts == "addresses") {
-            start = Clock::now();
-            const long addressKiB = RunChild(program + "/close-sort-input",
-                                             {"close-sort-input", options.ListFile, "addresses", folder + "/audit.txt"},
-                                             "close-sort-input addresses");
-            std::printf("address close and counts  %.2f s  peak %.1f MiB\n", Seconds(start), addressKiB / 1024.0);
-        }
-        if (parts == "all" || parts == "sort") {
-            const std::string input = folder + "/periodicals.txt";
-            start = Clock::now();
-            const long writerKiB = RunChild(program + "/close-sort-input",
-                                            {"close-sort-input", options.ListFile, "periodicals", input}, "close-sort-input");
-            const double writerSeconds = Seconds(start);
-            const long records = Split(input, folder + "/input.options", folder + "/input.addresses");
-
-            start = Clock::now();
-            const long sortKiB = RunChild(program + "/presort-run",
-                                          {"presort-run", "--tables", program, "--options", folder + "/input.options",
-                                           "--addresses", folder + "/input.addresses", "--dump", folder + "/dump.txt"},
-                                          "presort-run");
-            const double sortSeconds = Seconds(start);
-
-            std::printf("records     %ld address and dummy records\n", records);
-            std::printf("close-sort-input  %.2f s  peak %.1f MiB  (writer and sort)\n", writerSeconds, writerKiB / 1024.0);
-            std::printf("presort-run       %.2f s  peak %.1f MiB  (sort alone)\n", sortSeconds, sortKiB / 1024.0);
-            std::printf("writer share      %.2f s\n", writerSeconds - sortSeconds);
-            std::printf("ratio             %.2f (close-sort-input / presort-run)\n", writerSeconds / sortSeconds);
-        }
-        // Last: the close changes the list the other parts read.
-        if (options.Variety) BenchWholeClose(program, folder, options.ListFile);
+        std::printf("disk        %.2f ms a synchronous page write; forced writes %s\n", SyncWriteMilliseconds(folder),
+                    gAsyncWrites ? "off (--async-writes)" : "on, as the list has them");
+        BenchWholeClose(program, folder, pristine);
+        BenchWriter(program, folder, pristine, "periodicals");
+        BenchWriter(program, folder, pristine, "shopper");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-close: %s\n", e.what());
         rc = 1;

@@ -2,7 +2,9 @@
 // list: the rows, memos and payments they leave in the close's transaction.
 #include "closeissue/tests/CloseIssueFixture.h"
 
+#include "closeissue/CloseAddressRules.h"
 #include "closeissue/CloseAddressSteps.h"
+#include "foundation/text/VxDateTime.h"
 #include "base/VxCalendar.h"
 
 using closeissuetest::CloseIssueFixture;
@@ -80,6 +82,40 @@ TEST_F(CloseAddressStepsTest, AddressCloseWritesTheNoticesOfWhatChangedSinceTheL
               (std::vector<std::string> {"Able 5 F F none 12 MAIN ST|Troy  NY   12180",
                                          "Baker 7 F F none 12 MAIN ST|Troy  NY   12180",
                                          "Cole 3 F F none 12  MAIN ST|Troy  NY   12180"}));
+}
+
+// The stop flags the address close stores for every subscriber in one
+// statement follow the issue's stop flag rule, for the newspaper's flag and
+// for a started subscriber's last-close shopper flag alike.
+TEST_F(CloseAddressStepsTest, StoredStopFlagsFollowTheIssueStopFlagRule)
+{
+    closeissue::ShopperCloseDate = "07/08/2026";
+    const TDateTime close = EncodeDate(2026, 7, 8);
+    struct Case {
+        std::optional<TDateTime> stop, start, initialStart;
+    } rounds[][3] = {
+        {{close, close + 1, std::nullopt}, {close, close, std::nullopt}, {close - 3, std::nullopt, std::nullopt}},
+        {{close + 1, std::nullopt, std::nullopt}, {std::nullopt, std::nullopt, close + 7}, {std::nullopt, std::nullopt, close}},
+    };
+    const char* names[] = {"Able", "Baker", "Cole"};
+    auto date = [](const std::optional<TDateTime>& d) { return d ? "'" + DateToISO(*d) + "'" : std::string("null"); };
+    for (const auto& round : rounds) {
+        for (int i = 0; i < 3; ++i)
+            Sql({"update TBL_ADDRESS set STOP_FLAG = null, LCI_SHOPPER_STOP_FLAG = null, STOP_DATE = " + date(round[i].stop) +
+                 ", START_DATE = " + date(round[i].start) + ", INITIAL_START_DATE = " + date(round[i].initialStart) +
+                 " where NAME_LAST = '" + names[i] + "'"});
+        ASSERT_GT(closeissue::CloseAddresses(*dialog), 0);
+        Commit();
+        for (int i = 0; i < 3; ++i) {
+            const Case& c = round[i];
+            const std::string flag = closeissue::IssueStopFlag(c.stop, c.start, c.initialStart, close);
+            const bool started = !c.initialStart || *c.initialStart <= close;
+            EXPECT_EQ(Rows(std::string("select STOP_FLAG || ' ' || coalesce(LCI_SHOPPER_STOP_FLAG, '-') from TBL_ADDRESS "
+                                       "where NAME_LAST = '") + names[i] + "'"),
+                      std::vector<std::string> {flag + " " + (started ? flag : "-")})
+                << names[i] << " stop " << date(c.stop) << " start " << date(c.start) << " first start " << date(c.initialStart);
+        }
+    }
 }
 
 TEST_F(CloseAddressStepsTest, APlannedMoveComesDueOnTheCloseDateOnlyWithAnAlternateCity)

@@ -2,6 +2,7 @@
 // close-issue verb of the program in a support run mode, and the dialog of
 // Task > Close Issue... through ui-script.
 #include "closeissue/tests/CloseIssueFixture.h"
+#include "closeissue/tests/CloseSummary.h"
 
 #include "closeissue/CloseUndoRules.h"
 #include "foundation/system/VxUserData.h"
@@ -170,45 +171,8 @@ TEST_F(CloseIssueDemo, UndoTakesTheVerbsCloseBackToTheCloseBefore)
 
 namespace {
 
-const std::string kCommitted = std::string(VX_SOURCE_DIR) + "/testdata/closeissue/";
-
-// What a close wrote, as the golden file holds it: "<TABLE> <rows>" for each
-// table with a row added, changed or removed; "ARCHIVE <type> <lines>" for
-// each archived report of the close; "KEY <name> <value>" for each key the
-// close set.
-std::string CloseSummary(const std::string& before, const std::string& after, TPdmList& list)
-{
-    const std::vector<std::string> tables = TablesThatDiffer(after, before);
-    auto rows = [&](const std::string& file, const std::string& sql) {
-        list.OpenList(file);
-        std::vector<std::string> out;
-        {
-            TVxFBQuery q(list.dbcList, list.ibtList);
-            q.SetSQL(sql);
-            for (q.ExecQuery(); !q.Eof(); q.Next()) {
-                std::string row;
-                for (int i = 0; i < q.FieldCount(); ++i) row += (i ? " " : "") + q.Fields(i).AsString();
-                out.push_back(row);
-            }
-        }
-        list.CloseList();
-        return out;
-    };
-    std::string summary;
-    for (const std::string& table : tables) summary += table + " " + rows(after, "select count(*) from " + table).at(0) + "\n";
-    for (const std::string& row :
-         rows(after, "select coalesce(ALPHA_REPORT_ID, REPORT_TYPE), char_length(REPORT_DATA) - char_length(replace(REPORT_DATA, ascii_char(10), '')) "
-              "from TBL_POSTAL_REP_ARCHIVE where cast(CLOSE_DATE as date) = '2026-07-08' order by ALPHA_REPORT_ID, "
-              "REPORT_TYPE, POSTAL_REP_ARCHIVE_ID"))
-        summary += "ARCHIVE " + row + "\n";
-    // The user's and batch's names say who ran it, not what the close did.
-    const std::string keys = "select KEY_NAME || ' ' || coalesce(KEY_VALUE, '') from TBL_CONFIG where KEY_NAME not in "
-                             "('List.User Name', 'List.Batch Name') order by KEY_NAME";
-    const std::vector<std::string> old = rows(before, keys);
-    for (const std::string& key : rows(after, keys))
-        if (std::find(old.begin(), old.end(), key) == old.end()) summary += "KEY " + key + "\n";
-    return summary;
-}
+using closeissuetest::CloseSummary;
+const std::string kCommitted = closeissuetest::kCommittedCloseFixture;
 
 }  // namespace
 

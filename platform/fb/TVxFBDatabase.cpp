@@ -124,6 +124,9 @@ void TVxFBDatabase::CreateDatabase(int pageSize)
 void TVxFBDatabase::Disconnect()
 {
     if (!Connected()) return;
+    // A worker writing through a handed connection keeps it until it is
+    // handed back: no other thread ends its transactions or its attachment.
+    CheckOwner();
     for (TVxFBQuery* q : std::vector<TVxFBQuery*>(queries_)) q->Unprepare();
     for (TVxFBTransaction* tr : std::vector<TVxFBTransaction*>(transactions_)) {
         if (tr->InTransaction()) tr->Rollback();

@@ -6,10 +6,24 @@
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransactionHold.h"
 
 #include <ibase.h>
 
 #include <algorithm>
+#include <string>
+
+namespace {
+
+// A held transaction belongs to its run until the run's own end (see
+// TVxFBTransactionHold.h): nothing the run calls may end it.
+void RefuseWhenHeld(const TVxFBTransaction& tr, const char* what)
+{
+    if (IsHeld(tr))
+        throw EVxException(std::string(what) + " refused: the transaction is held by a run that commits it once, at its end");
+}
+
+}  // namespace
 
 TVxFBTransaction::TVxFBTransaction(TVxFBDatabase& db, Mode mode) : db_(db), mode_(mode)
 {
@@ -54,6 +68,7 @@ void TVxFBTransaction::CloseCursors()
 void TVxFBTransaction::Commit()
 {
     db_.CheckOwner();
+    RefuseWhenHeld(*this, "Commit");
     if (!InTransaction()) throw EVxException("Transaction is not active");
     CloseCursors();
     ISC_STATUS_ARRAY status;
@@ -66,6 +81,7 @@ void TVxFBTransaction::CommitRetaining()
 {
     db_.CheckOwner();
     if (!InTransaction()) throw EVxException("Transaction is not active");
+    if (IsHeld(*this)) return;  // the holder's one commit keeps this work with the rest
     ISC_STATUS_ARRAY status;
     isc_commit_retaining(status, &handle_);
     VxFBCheckStatus(status);
@@ -74,6 +90,7 @@ void TVxFBTransaction::CommitRetaining()
 void TVxFBTransaction::Rollback()
 {
     db_.CheckOwner();
+    RefuseWhenHeld(*this, "Rollback");
     if (!InTransaction()) throw EVxException("Transaction is not active");
     CloseCursors();
     ISC_STATUS_ARRAY status;
@@ -86,6 +103,7 @@ void TVxFBTransaction::Rollback()
 void TVxFBTransaction::RollbackRetaining()
 {
     db_.CheckOwner();
+    RefuseWhenHeld(*this, "RollbackRetaining");
     if (!InTransaction()) throw EVxException("Transaction is not active");
     ISC_STATUS_ARRAY status;
     isc_rollback_retaining(status, &handle_);

@@ -106,6 +106,8 @@ int main(int argc, char** argv)
             dialog.SetUpIssue();
             if (dialog.Edit7->text().isEmpty()) dialog.Edit7->setText("0.2");
             if (dialog.Edit5->text().isEmpty()) dialog.Edit5->setText(dialog.Cache().marketingSortType == 2 ? "200" : "0.2");
+            // As in the close, whose address step leaves them closed: an open one is fetched whole at the rollback.
+            dialog.CloseRunDatasets();
             closeissue::CurrentIssueDate = dialog.CloseDate();
             if (!list.ibtList.InTransaction()) list.ibtList.StartTransaction();
             inserts::LoadRateDeliveryDays(list.dbcList, list.ibtList,

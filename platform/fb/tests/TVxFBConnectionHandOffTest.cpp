@@ -44,10 +44,13 @@ TEST(ConnectionHandOffTest, OnlyTheReceiverUsesTheConnectionUntilItComesBack)
     });
     {
         TVxFBConnectionHandOff handOff(*db, worker.get_id());
-        // The hander may neither read, nor end the transaction, nor draw a generator.
+        // The hander may neither read, nor end the transaction, nor draw a
+        // generator, nor detach under the worker's writes.
         EXPECT_THROW(CountRows(*db, tr), EVxConnectionOwner);
         EXPECT_THROW(tr.Commit(), EVxConnectionOwner);
         EXPECT_THROW(db->AttachmentCount(), EVxConnectionOwner);
+        EXPECT_THROW(db->Disconnect(), EVxConnectionOwner);
+        EXPECT_TRUE(db->Connected());
         handed.set_value();
         EXPECT_EQ(counted.get_future().get(), 2);  // the worker's rows in the hander's transaction
         worker.join();

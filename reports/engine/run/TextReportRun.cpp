@@ -215,6 +215,8 @@ void StampArchivedText(TReportExecute& x)
             archive.FieldByName("PRINTED_DATE").SetAsDateTime(WorkingNow());
             archive.Post();
         }
+        // Inside a close of issue the close's one commit keeps the stamp
+        // (the close holds the list transaction, TVxFBTransactionHold.h).
         archive.Transaction().CommitRetaining();
         archive.Close();
         archive.SelectSQL = "Select * From TBL_POSTAL_REP_ARCHIVE";

@@ -320,5 +320,7 @@ void ArchiveRunOutput(TReportExecute& exec, IVxStatusProgress& progress)
         FinishRow(run.RowID, id == "2J" ? run.NameWith(run.Key) : run.DisplayName(), run.DisplayID(),
                   exec.PrintJobLines, run.PrinterType());
     }
+    // Run from a close of issue, which holds the list transaction, this
+    // keeps the row for the close's one commit (TVxFBTransactionHold.h).
     List().ibtList.CommitRetaining();
 }

@@ -1,0 +1,19 @@
+// The close's steps as the bench names them, the progress line that starts
+// each in the close's log, and the plain SQL reference of each: the
+// step's reads and writes on a list made by make-close-fixture (closed on
+// 07/08/2026), run by isql-fb on a fresh copy of that list. A reference's
+// selects print to the file "$OUT" (the bench puts a path there).
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct TCloseStepReference {
+    std::string name;       // as the table prints it
+    std::string progress;   // the progress line that starts the step in the log
+    std::string sql;        // empty: no reference (the step is not per subscriber)
+};
+
+// In the order the close runs them; a step ends where the next line of
+// this table starts (or the close ends).
+const std::vector<TCloseStepReference>& CloseStepReferences();

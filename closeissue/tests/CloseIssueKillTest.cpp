@@ -1,0 +1,275 @@
+// All or nothing: the close-issue verb on the committed 500-subscriber
+// fixture, killed (SIGKILL) as it logs each step of its run, leaves the
+// list row by row as it found it (the close's own backup), and the run
+// after the kills closes to the golden result. A close that fails says so
+// and leaves nothing either.
+#include "closeissue/tests/CloseIssueFixture.h"
+#include "closeissue/tests/CloseSummary.h"
+
+#include "foundation/system/VxUserData.h"
+#include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <thread>
+
+using closeissuetest::CloseIssueFixture;
+
+namespace {
+
+// Each table's rows as one md5 (rows sorted, so the order they are read in
+// does not count). The list's marker List.Batch Name is left out with its
+// change-log rows: it is kept outside the close's transaction on purpose,
+// to show which run was interrupted.
+std::map<std::string, std::string> TableDigests(const std::string& file)
+{
+    TVxFBDatabase db;
+    db.DatabaseName = file;
+    db.Connect();
+    std::map<std::string, std::string> digests;
+    {
+        TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadOnly);
+        std::vector<std::string> tables;
+        TVxFBQuery names(db, tr);
+        names.SetSQL("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
+                     "and RDB$VIEW_BLR is null order by 1");
+        for (names.ExecQuery(); !names.Eof(); names.Next()) tables.push_back(names.Fields(0).AsString());
+        const std::string marker = "select CONFIG_ID from TBL_CONFIG where KEY_NAME = 'List.Batch Name'";
+        for (const std::string& table : tables) {
+            std::string where;
+            if (table == "TBL_CONFIG") where = " where KEY_NAME <> 'List.Batch Name'";
+            if (table == "TBL_CHANGE_LOG")
+                where = " where not (TABLE_NAME = 'TBL_CONFIG' and RECORD_ID in (" + marker + "))";
+            TVxFBQuery q(db, tr);
+            q.SetSQL("select * from " + table + where);
+            std::vector<std::string> rows;
+            for (q.ExecQuery(); !q.Eof(); q.Next()) {
+                std::string row;
+                for (int i = 0; i < q.FieldCount(); ++i) {
+                    const TVxFBValue value = q.Fields(i).Value();
+                    row += value.IsNull() ? std::string("<null>")
+                                          : value.GetKind() == TVxFBValue::Kind::Blob ? value.Bytes() : value.AsString();
+                    row += '\x1f';
+                }
+                rows.push_back(std::move(row));
+            }
+            std::sort(rows.begin(), rows.end());
+            QCryptographicHash md5(QCryptographicHash::Md5);
+            for (const std::string& row : rows) md5.addData(QByteArrayView(row.data(), static_cast<qsizetype>(row.size() + 1)));
+            digests[table] = std::to_string(rows.size()) + " rows " + md5.result().toHex().toStdString();
+        }
+        tr.Commit();
+    }
+    db.Disconnect();
+    return digests;
+}
+
+// One kill: the line of the automation log at which the close is killed.
+struct TKillPoint {
+    const char* line;
+    const char* inside;  // what the close is doing then
+};
+
+// Every step the run logs, the sort threads' writers and archives, and the
+// reports that archive their output on the way.
+const TKillPoint kKillPoints[] = {
+    {"Progress: Close Issue", "the close-issue history"},
+    {"Progress: Doing Auto Pay Payments", "the Autopay payments"},
+    {"Progress: Doing Sub Renewals", "renewals and expirations"},
+    {"Task: Preparing Report - Expiration List", "the renewal reports, archived"},
+    {"Progress: Setting up address-based smart sampling", "smart samples"},
+    {"Progress: Setting up shopper status", "shopper statuses"},
+    {"Progress: Setting up information", "rate delivery days"},
+    {"Progress: Doing Dealers", "the carriers' issue"},
+    {"Progress: Doing Home Delivery Routes", "the routes' issue"},
+    {"Progress: Doing Addresses", "the address close and counts"},
+    {"Progress: NP Periodical Sort", "the Periodicals sort input writer, on its thread"},
+    {"Progress: Periodical Mail - NP Stats", "the Periodicals archive, on the sort thread"},
+    {"Progress: Periodical Mail - NP Postage Info", "the Periodicals archive, on the sort thread"},
+    {"Progress: Marketing Mail Sort", "the Marketing Mail sort input writer, on its thread"},
+    {"Progress: Marketing Mail - Shpr Address Labels", "the Marketing Mail archive, on the sort thread"},
+    {"Progress: Do Other Reports", "the close's report sets, archived"},
+    {"Task: Preparing Report - Start/Stop List", "the close's report sets, archived"},
+    {"Progress: Committing the Issue", "the issue's dates and the one commit"},
+};
+
+class CloseIssueKill : public CloseIssueFixture {
+protected:
+    bool UsesProgramDatabase() const override { return false; }
+
+    std::string fixture;
+    std::string before;
+
+    void SetUp() override
+    {
+        CloseIssueFixture::SetUp();
+        list.CloseList();
+        fixture = home / "lists/Close500.zcl";
+        before = home / "Close500-before.zcl";
+        QProcess make;
+        make.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/make-close-fixture"),
+                   {QString::fromStdString(fixture)});
+        make.waitForFinished(300000);
+        ASSERT_TRUE(sessiontest::Exists(fixture)) << make.readAll().toStdString();
+        std::filesystem::copy_file(fixture, before);
+        // What the program writes when it first opens a list (its main
+        // window's choices among them) is not the close's: the special fix,
+        // which only reads, opens it once before.
+        ASSERT_FALSE(RunVerb("special-fix", nullptr));
+        ASSERT_TRUE(std::filesystem::remove(home / "lists/Close500.ci-ok")) << AutomationLog();
+    }
+
+    std::string AutomationLog() const { return sessiontest::ReadFile(home / "lists/Close500.log"); }
+
+    // What the automation log holds from byte `from` on.
+    std::string AutomationLogFrom(std::size_t from) const
+    {
+        std::ifstream in(home / "lists/Close500.log", std::ios::binary);
+        in.seekg(static_cast<std::streamoff>(from));
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // Runs the close-issue verb (or another verb on the list); with `killAt`,
+    // kills it (SIGKILL) as soon as its run writes that line to the
+    // automation log. True when it was killed.
+    bool RunClose(const char* killAt) { return RunVerb("close-issue", killAt); }
+
+    bool RunVerb(const char* verb, const char* killAt)
+    {
+        // Burn Test: a support run mode in which no box waits for an answer
+        // (the program sets the run mode back when it ends).
+        TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+        const std::size_t from = AutomationLog().size();
+        std::string added;
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/Roriravidev"),
+                  {verb, QString::fromStdString(fixture)});
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+        bool killed = false;
+        while (!run.waitForFinished(2)) {
+            added += AutomationLogFrom(from + added.size());
+            const std::size_t closing = added.find("Task: Closing Issue");
+            if (killAt && closing != std::string::npos && added.find(killAt, closing) != std::string::npos) {
+                run.kill();
+                killed = true;
+            } else if (std::chrono::steady_clock::now() > limit) {
+                run.kill();
+                ADD_FAILURE() << "The close did not end: " << run.readAll().toStdString();
+            }
+        }
+        return killed && run.exitStatus() == QProcess::CrashExit;
+    }
+
+    // The newest close-issue backup: the list as the last run found it.
+    std::string LastBackup() const
+    {
+        std::filesystem::path newest;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "tmp"))
+            if (entry.path().extension() == ".zcb" &&
+                (newest.empty() || entry.last_write_time() > std::filesystem::last_write_time(newest)))
+                newest = entry.path();
+        return newest.string();
+    }
+
+    std::map<std::string, std::string> DigestsOfLastBackup()
+    {
+        const std::string restored = home / "backup-restored.zcl";
+        std::filesystem::remove(restored);
+        EXPECT_TRUE(backup.RestoreList(LastBackup(), restored));
+        return TableDigests(restored);
+    }
+
+    // The tables whose rows differ, with both digests.
+    static std::string Differences(const std::map<std::string, std::string>& left,
+                                   const std::map<std::string, std::string>& found)
+    {
+        std::string text;
+        for (const auto& [table, digest] : found) {
+            const auto other = left.find(table);
+            if (other == left.end()) text += table + ": gone\n";
+            else if (other->second != digest) text += table + ": " + other->second + " where the close found " + digest + "\n";
+        }
+        for (const auto& [table, digest] : left)
+            if (!found.count(table)) text += table + ": new\n";
+        return text;
+    }
+
+    // The engine's validation of the list file (gfix -v -full): its summary.
+    static std::string Validation(const std::string& file)
+    {
+        QProcess gfix;
+        gfix.setProcessChannelMode(QProcess::MergedChannels);
+        gfix.start("gfix", {"-v", "-full", "-user", "SYSDBA", QString::fromStdString(file)});
+        gfix.waitForFinished(300000);
+        EXPECT_TRUE(gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0)
+            << "gfix did not validate " << file << ": " << gfix.errorString().toStdString();
+        return gfix.readAll().toStdString();
+    }
+
+    std::string Golden() const { return sessiontest::ReadFile(closeissuetest::kCommittedCloseFixture + "close500.golden"); }
+};
+
+TEST_F(CloseIssueKill, KilledAtEachStepTheListStaysAsTheCloseFoundItAndTheRerunClosesToTheGolden)
+{
+    bool committed = false;
+    for (const TKillPoint& point : kKillPoints) {
+        SCOPED_TRACE(std::string("killed at \"") + point.line + "\" (" + point.inside + ")");
+        const std::size_t backups = Backups().size();
+        ASSERT_TRUE(RunClose(point.line)) << "the close ended before it logged the step\n" << AutomationLog();
+        ASSERT_EQ(Backups().size(), backups + 1) << "the close's backup is taken first and stays";
+        const auto found = DigestsOfLastBackup();
+        const auto left = TableDigests(fixture);
+        if (left == found) continue;
+        // Killed as the one commit went through: the close is then complete.
+        committed = std::string(point.line) == "Progress: Committing the Issue";
+        ASSERT_TRUE(committed) << Differences(left, found);
+    }
+    // What the killed runs' pages left in the file are the engine's warnings
+    // (orphan pages, fill bits of a killed transaction), never an error.
+    const std::string validation = Validation(fixture);
+    std::istringstream lines(validation);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_FALSE(line.find("Number of") != std::string::npos && line.find(" errors") != std::string::npos) << validation;
+    if (!committed) {
+        ASSERT_FALSE(RunClose(nullptr));
+        ASSERT_TRUE(sessiontest::Exists(home / "lists/Close500.ci-ok")) << AutomationLog();
+    }
+    EXPECT_EQ(closeissuetest::CloseSummary(before, fixture, list), Golden());
+}
+
+TEST_F(CloseIssueKill, AFailedCloseSaysNothingWasKeptAndKeepsNothing)
+{
+    // A sublist condition the Periodicals sort refuses, after the Autopay
+    // payments, the expirations and the renewal reports of the run.
+    {
+        TVxFBDatabase db;
+        db.DatabaseName = fixture;
+        db.Connect();
+        TVxFBTransaction tr(db);
+        TVxFBQuery q(db, tr);
+        q.SetSQL("update TBL_SUBLIST set WHERE_CLAUSE = 'CARRT = ''C001''; delete from TBL_ADDRESS' where SUBLIST_ID = 1");
+        q.ExecQuery();
+        q.Close();
+        tr.Commit();
+    }
+    ASSERT_FALSE(RunClose(nullptr));
+    EXPECT_NE(AutomationLog().find("Failed to close-issue"), std::string::npos);
+    const std::string logs = sessiontest::ReadFile(home / "tmp/VextorialRoriravidev/roriravidev.log");
+    EXPECT_NE(logs.find("was refused"), std::string::npos) << logs;
+    EXPECT_NE(logs.find("No data or reports generated from this run."), std::string::npos) << logs;
+    const auto found = DigestsOfLastBackup();
+    EXPECT_EQ(Differences(TableDigests(fixture), found), "");
+}
+
+}  // namespace

@@ -168,6 +168,51 @@ TEST_F(SecureChannelTest, UnsafeKeyFilesAndChangedHostKeysAreRefused)
     EXPECT_EQ(ReadFile(service.dir + "/commands.log"), "");
 }
 
+// Only a server whose key is in the known-hosts file is trusted: any other
+// is refused before the client offers its key, so the login (and the
+// secret sent after it) never happens.
+TEST_F(SecureChannelTest, AServerNotInTheKnownHostsFileIsRefusedBeforeLogin)
+{
+    const std::string publicKey = ReadFile(service.dir + "/host_key.pub");
+    const std::string hostKey = publicKey.substr(0, publicKey.rfind(' '));  // without the comment
+    const struct {
+        const char* name;
+        std::string knownHosts;  // empty: no file at all
+        bool rekey;
+        const char* message;
+    } cases[] = {
+        {"missing file", "", false, "cannot be read"},
+        {"empty file", "\n", false, "is not in"},
+        {"another host only", "[127.0.0.1]:1 " + hostKey + "\n", false, "is not in"},
+        {"changed host key", ReadFile(service.dir + "/known_hosts"), true, "host key has changed"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = home / (std::string(c.name) + ".known_hosts");
+        if (!c.knownHosts.empty())
+            home.Write(std::string(c.name) + ".known_hosts", c.knownHosts);
+        SetConfigString("Machine.Services.SecureComm.KnownHosts", file);
+        if (c.rekey)
+            service.Run("rekey");
+        const std::size_t logBefore = ReadFile(service.dir + "/sshd.log").size();
+
+        TVxSimpleSSH shell;
+        Identify(shell);
+        try {
+            shell.Connect(false);
+            ADD_FAILURE() << c.name << ": the server was trusted";
+        } catch (const EVxSSCSimpleSSHException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+        }
+        EXPECT_FALSE(shell.IsConnected()) << c.name;
+        // The server saw connections but never a key or a login.
+        const std::string serverLog = ReadFile(service.dir + "/sshd.log").substr(logBefore);
+        EXPECT_NE(serverLog.find("Connection from 127.0.0.1"), std::string::npos) << c.name;
+        EXPECT_EQ(serverLog.find("publickey"), std::string::npos) << c.name << ":\n" << serverLog;
+        EXPECT_EQ(serverLog.find("Accepted"), std::string::npos) << c.name << ":\n" << serverLog;
+        EXPECT_EQ(ReadFile(service.dir + "/commands.log"), "") << c.name;
+    }
+}
+
 TEST_F(SecureChannelTest, WithoutAConfiguredHostAFailedOpenMovesToTheOtherEndpoint)
 {
     SetConfigString("User.SecureComm.Host", "");

@@ -108,8 +108,11 @@ struct TSshSession::Impl {
         case SSH_KNOWN_HOSTS_CHANGED:
         case SSH_KNOWN_HOSTS_OTHER:
             throw ESshError("The server's host key has changed: the connection was refused.");
-        case SSH_KNOWN_HOSTS_UNKNOWN:
         case SSH_KNOWN_HOSTS_NOT_FOUND:
+        case SSH_KNOWN_HOSTS_UNKNOWN:
+            if (::access(knownHosts.c_str(), R_OK) != 0)
+                throw ESshError("The known-hosts file " + knownHosts +
+                                " cannot be read: the server cannot be verified and the connection was refused.");
             throw ESshError("The server's host key is not in " + knownHosts + ": the connection was refused.");
         default:
             throw ESshError("The server's host key could not be checked: " + SessionError(session));
@@ -151,7 +154,9 @@ void TSshSession::Open(const TSshSettings& s)
     SetOption(session, SSH_OPTIONS_USER, s.user.c_str(), "user");
     SetOption(session, SSH_OPTIONS_KNOWNHOSTS, s.knownHostsFile.c_str(), "known-hosts file");
     SetOption(session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, s.knownHostsFile.c_str(), "known-hosts file");
-    SetOption(session, SSH_OPTIONS_STRICTHOSTKEYCHECK, &no, "host key check");
+    // Strict: a host missing from the file must read as unknown, not as trusted.
+    int yes = 1;
+    SetOption(session, SSH_OPTIONS_STRICTHOSTKEYCHECK, &yes, "host key check");
     SetOption(session, SSH_OPTIONS_TIMEOUT, &seconds, "time-out");
     SetOption(session, SSH_OPTIONS_TIMEOUT_USEC, &micro, "time-out");
     SetOption(session, SSH_OPTIONS_CIPHERS_C_S, kCiphers, "ciphers");

@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <utility>
 #include <vector>
 
 namespace vxssh {
@@ -22,6 +25,8 @@ const char* const kHostKeys = "ssh-ed25519,ecdsa-sha2-nistp256,rsa-sha2-256,ssh-
 namespace {
 
 constexpr size_t kChunk = 32768;
+// Read requests a download keeps under way.
+constexpr size_t kReadAhead = 32;
 
 std::string SessionError(ssh_session session)
 {
@@ -63,6 +68,120 @@ struct SftpFileDeleter {
 };
 using SftpPtr = std::unique_ptr<sftp_session_struct, SftpDeleter>;
 using SftpFilePtr = std::unique_ptr<sftp_file_struct, SftpFileDeleter>;
+
+// One download: the file's known size is asked for in kReadAhead requests
+// at a time (a request per round trip would leave the link idle), each
+// answer written at its own offset; what a short answer left out, and
+// anything past the size asked for, is read one request at a time after.
+class TDownload {
+public:
+    TDownload(ssh_session session, sftp_file remote, int local, const std::string& remotePath,
+              const std::string& localFile, const TTransferProgress& progress, int64_t total)
+        : session_(session), remote_(remote), local_(local), remotePath_(remotePath), localFile_(localFile),
+          progress_(progress), total_(total), buffer_(kChunk)
+    {
+    }
+
+    void Run()
+    {
+        ReadAhead();
+        for (const auto& [offset, length] : gaps_)
+            ReadSerially(offset, offset + length);
+        ReadSerially(std::max<int64_t>(end_, 0), -1);
+    }
+
+private:
+    struct TRequest {
+        uint32_t id;
+        int64_t offset;
+        uint32_t length;
+    };
+
+    void ReadAhead()
+    {
+        std::deque<TRequest> pending;
+        int64_t next = 0;
+        bool atEnd = false;
+        while (!atEnd || !pending.empty()) {
+            while (!atEnd && pending.size() < kReadAhead && next < total_) {
+                const uint32_t length = uint32_t(std::min<int64_t>(kChunk, total_ - next));
+                // libssh moves the file's offset back after a short answer:
+                // each request names its offset itself.
+                if (sftp_seek64(remote_, uint64_t(next)) != 0)
+                    Fail();
+                const int id = sftp_async_read_begin(remote_, length);
+                if (id < 0)
+                    Fail();
+                pending.push_back({uint32_t(id), next, length});
+                next += length;
+            }
+            if (pending.empty())
+                break;
+            const TRequest request = pending.front();
+            pending.pop_front();
+            int n = sftp_async_read(remote_, buffer_.data(), request.length, request.id);
+            if (n == SSH_EOF)
+                n = 0;
+            if (n < 0)
+                Fail();
+            if (n == 0) {
+                // The file ended early: what was asked for beyond is not there.
+                atEnd = true;
+                end_ = std::min(end_ < 0 ? request.offset : end_, request.offset);
+                continue;
+            }
+            Write(request.offset, n);
+            if (uint32_t(n) < request.length)
+                gaps_.emplace_back(request.offset + n, request.length - uint32_t(n));
+        }
+        if (end_ < 0)
+            end_ = next;
+    }
+
+    // Reads [from, to) (to -1: up to the end of the file) request by request.
+    void ReadSerially(int64_t from, int64_t to)
+    {
+        if (sftp_seek64(remote_, uint64_t(from)) != 0)
+            Fail();
+        int64_t offset = from;
+        while (to < 0 || offset < to) {
+            const size_t length = to < 0 ? kChunk : size_t(std::min<int64_t>(kChunk, to - offset));
+            const ssize_t n = sftp_read(remote_, buffer_.data(), length);
+            if (n < 0)
+                Fail();
+            if (n == 0)
+                break;
+            Write(offset, n);
+            offset += n;
+        }
+    }
+
+    void Write(int64_t offset, ssize_t n)
+    {
+        if (::pwrite(local_, buffer_.data(), size_t(n), off_t(offset)) != n)
+            throw ESshError("Cannot write " + localFile_ + ".");
+        done_ += n;
+        if (progress_ && !progress_(done_, std::max(total_, done_)))
+            throw ESshError("The transfer was cancelled.");
+    }
+
+    [[noreturn]] void Fail() const
+    {
+        throw ESshError("Reading " + remotePath_ + " from the server failed: " + SessionError(session_));
+    }
+
+    ssh_session session_;
+    sftp_file remote_;
+    int local_;
+    const std::string& remotePath_;
+    const std::string& localFile_;
+    const TTransferProgress& progress_;
+    int64_t total_;
+    std::vector<char> buffer_;
+    std::vector<std::pair<int64_t, uint32_t>> gaps_;
+    int64_t end_ = -1;  // where the file ended while reading ahead
+    int64_t done_ = 0;
+};
 
 }  // namespace
 
@@ -157,6 +276,10 @@ void TSshSession::Open(const TSshSettings& s)
     // Strict: a host missing from the file must read as unknown, not as trusted.
     int yes = 1;
     SetOption(session, SSH_OPTIONS_STRICTHOSTKEYCHECK, &yes, "host key check");
+    // Without it every small write (an SFTP request) waits on the peer's
+    // delayed acknowledgement: uploads crawl.
+    int yesNoDelay = 1;
+    SetOption(session, SSH_OPTIONS_NODELAY, &yesNoDelay, "no-delay switch");
     SetOption(session, SSH_OPTIONS_TIMEOUT, &seconds, "time-out");
     SetOption(session, SSH_OPTIONS_TIMEOUT_USEC, &micro, "time-out");
     SetOption(session, SSH_OPTIONS_CIPHERS_C_S, kCiphers, "ciphers");
@@ -329,21 +452,9 @@ void TSshSession::Download(const std::string& remotePath, const std::string& loc
     FileHandle local(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (local.get() < 0)
         throw ESshError("Cannot create " + localFile + ".");
-    std::vector<char> buffer(kChunk);
-    int64_t done = 0;
     try {
-        for (;;) {
-            ssize_t n = sftp_read(remote.get(), buffer.data(), buffer.size());
-            if (n < 0)
-                throw ESshError("Reading " + remotePath + " from the server failed: " + SessionError(impl_->session));
-            if (n == 0)
-                break;
-            if (::write(local.get(), buffer.data(), size_t(n)) != n)
-                throw ESshError("Cannot write " + localFile + ".");
-            done += n;
-            if (progress && !progress(done, total))
-                throw ESshError("The transfer was cancelled.");
-        }
+        TDownload download {impl_->session, remote.get(), local.get(), remotePath, localFile, progress, total};
+        download.Run();
         if (::close(local.release()) != 0 || std::rename(part.c_str(), localFile.c_str()) != 0)
             throw ESshError("Cannot write " + localFile + ".");
     } catch (...) {

@@ -15,6 +15,7 @@
 
 using namespace sessiontest;
 using onlinetest::TServiceStandIn;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -211,6 +212,38 @@ TEST_F(SecureChannelTest, AServerNotInTheKnownHostsFileIsRefusedBeforeLogin)
         EXPECT_EQ(serverLog.find("Accepted"), std::string::npos) << c.name << ":\n" << serverLog;
         EXPECT_EQ(ReadFile(service.dir + "/commands.log"), "") << c.name;
     }
+}
+
+// The shell's folder is the machine's folder the shell changed to, never
+// another line of the answer; a shell that could not change there stops
+// before it clears anything.
+TEST_F(SecureChannelTest, TheRemoteFolderIsTheMachinesFolderOrTheConnectFails)
+{
+    // The service's log cannot be written: tee says so before the folder.
+    fs::remove(service.dir + "/bin/tee");
+    service.Write("bin/tee", "#!/bin/sh\necho \"tee: /var/log/vextorial/x: Permission denied\" >&2\nexec cat\n");
+    fs::permissions(service.dir + "/bin/tee", fs::perms::owner_all);
+    {
+        TVxSimpleSSH shell;
+        Identify(shell);
+        shell.Connect(true);
+        EXPECT_EQ(shell.GetRemoteDir(), service.MachineDir("machine-1"));
+    }
+    // The machine's folder cannot be made: the shell stays in the spool.
+    fs::remove_all(service.dir + "/spool/5");
+    service.Write("spool/5", "a file where the site's folder belongs");
+    service.Write("spool/keep.txt", "x");
+    TVxSimpleSSH shell;
+    Identify(shell);
+    try {
+        shell.Connect(true);
+        ADD_FAILURE() << "connected in " << shell.GetRemoteDir();
+    } catch (const EVxSSCSimpleSSHException& e) {
+        EXPECT_NE(std::string(e.what()).find("could not change to the folder of this machine"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(shell.IsConnected());
+    EXPECT_TRUE(Exists(service.dir + "/spool/keep.txt"));
 }
 
 TEST_F(SecureChannelTest, WithoutAConfiguredHostAFailedOpenMovesToTheOtherEndpoint)

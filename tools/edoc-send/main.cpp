@@ -7,12 +7,15 @@
 // report-printing dialog does: the communicator's log (zPerJavaCommand.log,
 // zStdJavaCommand.log) and the command log (zPerPasCommands.log,
 // zStdPasCommands.log) go to DIR.
-// Prints the mailing group, one line per statement and the failure flags.
-// Exit status 0 when nothing failed, 1 on a failure, 2 on bad arguments.
+// Prints the mailing group, one line per statement and the failure flags
+// (NoMailingGroupID and NothingSent when PostalOne! gave no group or no
+// statement was sent). Exit status 0 when nothing failed, 1 on a failure, 2
+// on bad arguments.
 #include "edoc/session/MXEPFields.h"
 #include "edoc/session/TpdgMXEP.h"
 
 #include "foundation/system/VxFileUtil.h"
+#include "foundation/text/VxStrUtil.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -53,7 +56,9 @@ std::string FailedFlags(const TpdgMXEP& d)
         {"ContainerBundleFailed", d.ContainerBundleFailed}, {"BundleFailed", d.BundleFailed},
         {"MailPieceFailed", d.MailPieceFailed}, {"StatementFailed", d.StatementFailed},
         {"CloseFailed", d.CloseFailed},       {"NoTrackingID", d.NoTrackingID},
-        {"TimedOut", d.TimedOut},             {"NotConnected", d.NotConnected}};
+        {"TimedOut", d.TimedOut},             {"NotConnected", d.NotConnected},
+        // A run PostalOne! gave no group, or that sent no statement, sent nothing.
+        {"NoMailingGroupID", Trim(d.MailingGroupID).empty()}, {"NothingSent", d.StatementIDs.empty()}};
     std::string text;
     for (const auto& [name, set] : flags)
         if (set) text += (text.empty() ? "" : " ") + std::string(name);

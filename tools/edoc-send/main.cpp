@@ -56,12 +56,14 @@ std::string FailedFlags(const TpdgMXEP& d)
         {"ContainerBundleFailed", d.ContainerBundleFailed}, {"BundleFailed", d.BundleFailed},
         {"MailPieceFailed", d.MailPieceFailed}, {"StatementFailed", d.StatementFailed},
         {"CloseFailed", d.CloseFailed},       {"NoTrackingID", d.NoTrackingID},
-        {"TimedOut", d.TimedOut},             {"NotConnected", d.NotConnected},
-        // A run PostalOne! gave no group, or that sent no statement, sent nothing.
-        {"NoMailingGroupID", Trim(d.MailingGroupID).empty()}, {"NothingSent", d.StatementIDs.empty()}};
+        {"TimedOut", d.TimedOut},             {"NotConnected", d.NotConnected}};
     std::string text;
     for (const auto& [name, set] : flags)
         if (set) text += (text.empty() ? "" : " ") + std::string(name);
+    // No step failed, and yet PostalOne! gave no group or no statement went:
+    // nothing was sent.
+    if (text.empty() && Trim(d.MailingGroupID).empty()) text = "NoMailingGroupID";
+    else if (text.empty() && d.StatementIDs.empty()) text = "NothingSent";
     return text;
 }
 

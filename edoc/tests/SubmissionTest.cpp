@@ -205,6 +205,20 @@ TEST_F(EDocSubmission, ARejectedCloseKeepsTheSubmission)
     EXPECT_TRUE(Row("ALPHA_REPORT_ID = '35'").found);
 }
 
+// The communicator is stopped with the machine's shutdown word, after a
+// send and after a cancel.
+TEST_F(EDocSubmission, TheCommunicatorIsShutDownWithTheConfiguredWord)
+{
+    SetKey("Machine.MailXML.ShutdownWord", "Sesame");
+    StartStandIn(std::string(kAnswers) + "word Sesame\n");
+    const int id = ArchiveMailing();
+    ASSERT_TRUE(side->SubmitMailing(id));
+    ASSERT_TRUE(side->CancelMailing(id));
+    const std::vector<std::string> received = standIn->Received();
+    EXPECT_EQ(std::count(received.begin(), received.end(), "shutdown Sesame"), 2);
+    EXPECT_EQ(Received("shutdown"), 2);
+}
+
 TEST_F(EDocSubmission, AMailingWithoutLabelsIsRefusedAndNothingIsSent)
 {
     StartStandIn(kAnswers);

@@ -13,6 +13,7 @@
 // on bad arguments.
 #include "edoc/session/MXEPFields.h"
 #include "edoc/session/TpdgMXEP.h"
+#include "edoc/setup/MXEPSetupRts.h"
 
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/text/VxStrUtil.h"
@@ -104,7 +105,7 @@ int main(int argc, char** argv)
     TpdgMXEP& d = pdgMXEP();
     d.MailClass = mailClass[0];
     d.UseTEM = true;
-    d.JavawPath = FindJavaRuntime("java");
+    d.JavawPath = FindJavaLauncher();
     for (const auto& [name, value] : fields)
         if (!SetMXEPField(d, name, value)) return Usage("unknown field or bad value: " + name + "=" + value);
     if (!ReadLines(stats, d.PostageLines)) return Usage("cannot read " + stats);

@@ -51,6 +51,8 @@ void TImportDataSet::Close()
     state_ = State::Browse;
     db_ = nullptr;
     tr_ = nullptr;
+    nextKey_ = 1;
+    lastKey_ = 0;
 }
 
 void TImportDataSet::CheckActive() const
@@ -74,11 +76,16 @@ void TImportDataSet::Append()
     values_.clear();
     state_ = State::Insert;
     if (generator_.empty()) return;
-    TVxFBQuery& q = Statement("select gen_id(" + generator_ + ", 1) from RDB$DATABASE");
-    q.ExecQuery();
-    const std::int64_t key = q.Fields(0).AsInt64();
-    q.Close();
-    Set(key_, TVxFBValue::FromInt(key));
+    if (nextKey_ > lastKey_) {
+        // Keys are taken from the generator a block at a time.
+        TVxFBQuery& q = Statement("select gen_id(" + generator_ + ", " + std::to_string(kKeyBlock) +
+                                  ") from RDB$DATABASE");
+        q.ExecQuery();
+        lastKey_ = q.Fields(0).AsInt64();
+        q.Close();
+        nextKey_ = lastKey_ - kKeyBlock + 1;
+    }
+    Set(key_, TVxFBValue::FromInt(nextKey_++));
 }
 
 void TImportDataSet::CatchUpGenerator()

@@ -89,6 +89,8 @@ private:
         int length = 0;
     };
     TVxFBQuery& Statement(const std::string& sql);
+    // The insert or update of the row being written, prepared once per set of columns.
+    TVxFBQuery& PostStatement();
     void CheckActive() const;
 
     std::string name_, table_, key_, generator_;
@@ -98,6 +100,9 @@ private:
     std::map<std::string, std::unique_ptr<TVxFBQuery>> statements_;
     std::vector<std::pair<std::string, TVxFBValue>> values_;
     TVxFBValue editKey_;
+    TVxFBQuery* lastPost_ = nullptr;
+    State lastPostState_ = State::Browse;
+    std::vector<std::string> lastPostColumns_;
     // The block of generator keys Append hands out: nextKey_ to lastKey_.
     static constexpr std::int64_t kKeyBlock = 1000;
     std::int64_t nextKey_ = 1, lastKey_ = 0;

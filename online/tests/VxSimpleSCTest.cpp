@@ -304,6 +304,18 @@ TEST_F(SecureChannelTest, FilesMakeTheRoundTripWholeAndACancelStopsATransfer)
     EXPECT_FALSE(transfer.GetBooleanResult());
     EXPECT_FALSE(Exists(home / "cancelled.bin"));
     EXPECT_FALSE(Exists(home / "cancelled.bin.part"));
+
+    // An upload stops as soon as it is cancelled, its answers owed read.
+    TVxSimpleSFTP upload;
+    Identify(upload);
+    upload.SetHost(shell.GetHostAddress());
+    upload.SetRemoteDir(shell.GetRemoteDir());
+    upload.OnProgress = transfer.OnProgress;
+    upload.SetRemoteFileName("stopped.bin");
+    upload.SetLocalFileName(sent);
+    upload.SendFile();
+    EXPECT_FALSE(upload.GetBooleanResult());
+    EXPECT_LT(fs::file_size(shell.GetRemoteDir() + "/stopped.bin"), data.size());
 }
 
 TEST(AnswerProgressTest, ServerLinesMoveThePositionAndMaximum)

@@ -4,7 +4,8 @@
 // numbers and about three auxiliary records each, one income transaction
 // per subscriber and `income` more, and `statistics` carrier statistics
 // besides the planted ones; the list is imported as
-// the dialog does, and the time of each step and the peak memory printed.
+// the dialog does, and the time of each step, the peak memory and the
+// processor time printed (on a busy machine the wall time runs ahead of it).
 // Then the rows the import wrote are dumped as one isql script, in
 // EXECUTE BLOCK batches of 200 rows, and loaded by isql-fb into a new list
 // from the template in one transaction, timed the same way: the engine's
@@ -136,6 +137,14 @@ std::int64_t DumpRows(TPdmList& list, const std::string& scriptFile, const std::
     return rows;
 }
 
+// Processor time of this process (the embedded engine included), user and system.
+double ProcessorSeconds()
+{
+    rusage self {};
+    getrusage(RUSAGE_SELF, &self);
+    return self.ru_utime.tv_sec + self.ru_stime.tv_sec + (self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -174,6 +183,7 @@ int main(int argc, char** argv)
     TQP2Import import;
     import.DataDir = dataDir;
     import.MakeStatusDialog = [&marks] { return std::make_unique<TStepClock>(marks); };
+    const double cpuBefore = ProcessorSeconds();
     const auto start = Clock::now();
     marks.push_back({"Creating the new list", start});
     import.BeginRun(folder);
@@ -186,7 +196,8 @@ int main(int argc, char** argv)
         const auto until = i + 1 < marks.size() ? marks[i + 1].at : end;
         std::printf("  %-32s %8.2f s\n", marks[i].step.c_str(), std::chrono::duration<double>(until - marks[i].at).count());
     }
-    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", "import (all steps)", Seconds(start), self.ru_maxrss / 1024.0);
+    std::printf("%-34s %8.2f s   peak memory %7.1f MB   processor %.2f s\n", "import (all steps)", Seconds(start),
+                self.ru_maxrss / 1024.0, ProcessorSeconds() - cpuBefore);
     for (const std::string& line : import.ImportResults) std::printf("  %s\n", line.c_str());
 
     const std::string target = dataDir + "/isql.zcl";

@@ -4,10 +4,12 @@
 // numbers and about three auxiliary records each, one income transaction
 // per subscriber and `income` more, and `statistics` carrier statistics
 // besides the planted ones; the list is imported as
-// the dialog does, and the time of each step and the peak memory printed.
-// Then the rows the import wrote are dumped as one isql script and loaded
-// by isql-fb into a new list from the template, timed the same way: the
-// engine's own pace for the same rows.
+// the dialog does, and the time of each step, the peak memory and the
+// processor time printed (on a busy machine the wall time runs ahead of it).
+// Then the rows the import wrote are dumped as one isql script, in
+// EXECUTE BLOCK batches of 200 rows, and loaded by isql-fb into a new list
+// from the template in one transaction, timed the same way: the engine's
+// own pace for the same rows, and the ratio of the two.
 #include "bench/reports/BenchClock.h"
 #include "foundation/system/VxOsUtil.h"
 #include "import/driver/TQP2Import.h"
@@ -73,13 +75,40 @@ std::string SqlLiteral(const TVxFBValue& value)
     return text + "'";
 }
 
-// Every row of the tables the import fills, as insert statements (not the
-// bundle routes: a new set's trigger writes its default route itself).
+// Insert statements gathered into EXECUTE BLOCK statements: isql's batched
+// load, one statement per block of rows.
+class TBlockWriter {
+public:
+    explicit TBlockWriter(std::ofstream& script) : script_(script) {}
+    ~TBlockWriter() { Flush(); }
+    void Add(const std::string& insert)
+    {
+        block_ += insert + ";\n";
+        if (++rows_ == kRows || block_.size() > kBytes) Flush();
+    }
+    void Flush()
+    {
+        if (rows_ > 0) script_ << "EXECUTE BLOCK AS BEGIN\n" << block_ << "END^\n";
+        block_.clear();
+        rows_ = 0;
+    }
+
+private:
+    static constexpr int kRows = 200;
+    static constexpr std::size_t kBytes = 48 * 1024;
+    std::ofstream& script_;
+    std::string block_;
+    int rows_ = 0;
+};
+
+// Every row of the tables the import fills, as insert statements in
+// batches (not the bundle routes: a new set's trigger writes its default
+// route itself).
 std::int64_t DumpRows(TPdmList& list, const std::string& scriptFile, const std::string& target)
 {
     std::ofstream script(scriptFile, std::ios::binary);
     script << "SET NAMES WIN1252;\nCONNECT '" << target << "' USER 'SYSDBA';\nSET AUTODDL OFF;\n"
-           << "DELETE FROM TBL_RATE;\n";
+           << "DELETE FROM TBL_RATE;\nSET TERM ^ ;\n";
     std::int64_t rows = 0;
     TVxFBTransaction t(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
     for (const char* table : {"TBL_RATE", "TBL_PROMO_RATE", "TBL_RACK", "TBL_AGENT", "TBL_CONTRACTOR",
@@ -90,6 +119,7 @@ std::int64_t DumpRows(TPdmList& list, const std::string& scriptFile, const std::
         TVxFBQuery q(list.dbcList, t);
         q.SetSQL(std::string("select * from ") + table);
         q.ExecQuery();
+        TBlockWriter blocks(script);
         for (; !q.Eof(); q.Next(), ++rows) {
             std::string names, values;
             for (int i = 0; i < q.FieldCount(); ++i) {
@@ -98,13 +128,21 @@ std::int64_t DumpRows(TPdmList& list, const std::string& scriptFile, const std::
                 names += (names.empty() ? "" : ",") + q.Column(i).Name;
                 values += (values.empty() ? "" : ",") + SqlLiteral(value);
             }
-            script << "INSERT INTO " << table << " (" << names << ") VALUES (" << values << ");\n";
+            blocks.Add(std::string("INSERT INTO ") + table + " (" + names + ") VALUES (" + values + ")");
         }
         q.Close();
     }
     t.Commit();
-    script << "COMMIT;\n";
+    script << "SET TERM ; ^\nCOMMIT;\n";
     return rows;
+}
+
+// Processor time of this process (the embedded engine included), user and system.
+double ProcessorSeconds()
+{
+    rusage self {};
+    getrusage(RUSAGE_SELF, &self);
+    return self.ru_utime.tv_sec + self.ru_stime.tv_sec + (self.ru_utime.tv_usec + self.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace
@@ -145,6 +183,7 @@ int main(int argc, char** argv)
     TQP2Import import;
     import.DataDir = dataDir;
     import.MakeStatusDialog = [&marks] { return std::make_unique<TStepClock>(marks); };
+    const double cpuBefore = ProcessorSeconds();
     const auto start = Clock::now();
     marks.push_back({"Creating the new list", start});
     import.BeginRun(folder);
@@ -157,7 +196,8 @@ int main(int argc, char** argv)
         const auto until = i + 1 < marks.size() ? marks[i + 1].at : end;
         std::printf("  %-32s %8.2f s\n", marks[i].step.c_str(), std::chrono::duration<double>(until - marks[i].at).count());
     }
-    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", "import (all steps)", Seconds(start), self.ru_maxrss / 1024.0);
+    std::printf("%-34s %8.2f s   peak memory %7.1f MB   processor %.2f s\n", "import (all steps)", Seconds(start),
+                self.ru_maxrss / 1024.0, ProcessorSeconds() - cpuBefore);
     for (const std::string& line : import.ImportResults) std::printf("  %s\n", line.c_str());
 
     const std::string target = dataDir + "/isql.zcl";
@@ -167,7 +207,11 @@ int main(int argc, char** argv)
     list.CloseList();
     std::printf("isql script: %jd rows, %.1f MB\n", static_cast<std::intmax_t>(rows),
                 fs::file_size(home / "rows.sql") / 1048576.0);
+    const auto isqlStart = Clock::now();
     RunTimed("isql-fb loading the same rows", {"isql-fb", "-q", "-b", "-i", (home / "rows.sql").string()});
+    const double isqlSeconds = Seconds(isqlStart);
+    std::printf("%-34s %8.2f\n", "ratio import / isql load",
+                std::chrono::duration<double>(end - start).count() / isqlSeconds);
     fs::remove_all(home);
     return 0;
 }

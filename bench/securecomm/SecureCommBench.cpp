@@ -3,8 +3,9 @@
 // one run, and the processor time the channel spends while it waits for a
 // slow answer of the shell (it polls every millisecond):
 //
-//   ours       TSshSession::Upload, Download, then TMd5 over the file
-//   reference  sftp -b (put, get) with the same key and known hosts, md5sum
+//   ours       TSshSession::Open and Upload, Download, then TMd5 over the file
+//   reference  sftp -b put, then sftp -b get (each its own login) with the
+//              same key and known hosts, md5sum
 //
 //   bench-securecomm [MiB=500] [answer seconds=60]
 //
@@ -14,6 +15,7 @@
 #include "platform/crypto/Md5.h"
 #include "platform/ssh/SshSession.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -89,7 +91,7 @@ int main(int argc, char** argv)
         const long before = PeakKiB(RUSAGE_SELF);
         vxssh::TSshSession session;
         auto start = Clock::now();
-        session.Open(settings);
+        session.Open(settings);  // counted with the upload, as sftp's login is
         session.Upload(source, service + "/spool/ours.bin", {});
         const double oursUp = Seconds(start);
         start = Clock::now();
@@ -100,29 +102,33 @@ int main(int argc, char** argv)
         const double oursMd5 = Seconds(start);
         const long oursPeak = PeakKiB(RUSAGE_SELF);
 
-        // OpenSSH's client and md5sum on the same files.
-        const std::string batch = folder + "/batch";
-        std::ofstream(batch) << "put " << source << " " << service << "/spool/theirs.bin\n"
-                             << "get " << service << "/spool/theirs.bin " << folder << "/theirs.bin\n";
-        start = Clock::now();
-        const long sftpPeak = RunChild(
-            "/usr/bin/sftp",
-            {"sftp", "-q", "-b", batch, "-i", settings.keyFile, "-o", "UserKnownHostsFile=" + settings.knownHostsFile,
-             "-o", "StrictHostKeyChecking=yes", "-o", "BatchMode=yes", "-P", std::to_string(settings.port),
-             settings.user + "@127.0.0.1"},
-            "sftp");
-        const double theirsTransfer = Seconds(start);
+        // OpenSSH's client and md5sum on the same files: the put and the get
+        // each in a run of its own, so each direction has its own ratio.
+        const auto sftp = [&](const std::string& command) {
+            const std::string batch = folder + "/batch";
+            std::ofstream(batch) << command << "\n";
+            const auto began = Clock::now();
+            const long peak = RunChild("/usr/bin/sftp",
+                                       {"sftp", "-q", "-b", batch, "-i", settings.keyFile, "-o",
+                                        "UserKnownHostsFile=" + settings.knownHostsFile, "-o",
+                                        "StrictHostKeyChecking=yes", "-o", "BatchMode=yes", "-P",
+                                        std::to_string(settings.port), settings.user + "@127.0.0.1"},
+                                       "sftp");
+            return std::make_pair(Seconds(began), peak);
+        };
+        const auto [theirsUp, sftpPeakUp] = sftp("put " + source + " " + service + "/spool/theirs.bin");
+        const auto [theirsDown, sftpPeakDown] = sftp("get " + service + "/spool/theirs.bin " + folder + "/theirs.bin");
         start = Clock::now();
         RunPipe("md5sum \"$1\" > \"$2\"", folder + "/theirs.bin", folder + "/theirs.md5");
         const double theirsMd5 = Seconds(start);
         const std::string theirsDigest = ReadAll(folder + "/theirs.md5").substr(0, 32);
 
-        const double ours = oursUp + oursDown;
-        std::printf("ours      up %.2f s, down %.2f s, md5 %.2f s, peak %ld KiB (before %ld)\n", oursUp, oursDown,
-                    oursMd5, oursPeak, before);
-        std::printf("reference sftp put+get %.2f s (peak %ld KiB), md5sum %.2f s\n", theirsTransfer, sftpPeak,
-                    theirsMd5);
-        std::printf("ratio     transfer %.2f, md5 %.2f\n", ours / theirsTransfer, oursMd5 / theirsMd5);
+        std::printf("ours      up %.2f s (with login), down %.2f s, md5 %.2f s, peak %ld KiB (before %ld)\n", oursUp,
+                    oursDown, oursMd5, oursPeak, before);
+        std::printf("reference sftp put %.2f s, get %.2f s (each with login; peak %ld KiB), md5sum %.2f s\n",
+                    theirsUp, theirsDown, std::max(sftpPeakUp, sftpPeakDown), theirsMd5);
+        std::printf("ratio     up %.2f, down %.2f, md5 %.2f\n", oursUp / theirsUp, oursDown / theirsDown,
+                    oursMd5 / theirsMd5);
         if (oursDigest != theirsDigest) {
             std::printf("digests differ: %s vs %s\n", oursDigest.c_str(), theirsDigest.c_str());
             rc = 1;

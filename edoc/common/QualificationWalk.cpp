@@ -127,10 +127,29 @@ void TQualificationWalk::Visit(std::size_t index)
     detail_.Copies += LineCopies(line);
 }
 
+int TQualificationWalk::DetailMessageCount() const
+{
+    // The groups the walk will open: a list of only foreign pieces has a
+    // weight record but sends no detail message.
+    int groups = 0;
+    std::string key = kNoGroup;
+    WalkPostageLines(
+        d_.PostageLines,
+        [&](std::size_t i) {
+            const std::string& line = d_.PostageLines[i];
+            if (!IsSortLine(line) || IsLastZ(line) || d_.GroupKey(line) == key) return;
+            key = d_.GroupKey(line);
+            ++groups;
+        },
+        [] { return false; });
+    return groups;
+}
+
 void TQualificationWalk::CloseGroup()
 {
     work_.push_back({false, {}, detail_});
-    const int messageCount = d_.CombinedRun ? 1 : weightCount_;
+    if (messageCount_ < 0) messageCount_ = d_.CombinedRun ? 1 : DetailMessageCount();
+    const int messageCount = messageCount_;
     const int versionBlocks = d_.CombinedRun ? weightCount_ : 1;
     if (!summarySent_) {
         summarySent_ = true;

@@ -15,6 +15,9 @@ namespace edoc {
 
 enum class TEDocClass { Periodicals, Marketing };
 
+// The group key before the first group: no record has it.
+inline const std::string kNoGroup = "\x01 no group";
+
 struct TContainerRecord {
     std::string PhysicalEntryZip, CarrierRoute, DisplayName, Type, ID, DestinationZip, EntryType, EntryZip,
         SortationLevel, MailOwnerCRID, MailingDate, Barcode, EInduction, EntryLocaleKey;
@@ -72,7 +75,7 @@ protected:
     virtual void SendPreparerPermit() { d_.SendPermitBlock(); }
 
     TpdgMXEP& d_;
-    std::string mailingDate_, preparedDate_, dmmSection_, groupKey_ = "\x01 no group";
+    std::string mailingDate_, preparedDate_, dmmSection_, groupKey_ = kNoGroup;
     std::size_t firstWeight_ = 0;
     int weightCount_ = 0;
     bool anyAuto_ = false, anyNonAuto_ = false;
@@ -81,6 +84,8 @@ protected:
 private:
     void Visit(std::size_t index);
     void CloseGroup();
+    // The detail messages the walk sends: one per group of records.
+    int DetailMessageCount() const;
     void OpenGroup(std::size_t index);
     void NewContainer(const std::string& line);
     void NewDetail(const std::string& line);
@@ -98,6 +103,7 @@ private:
     };
     bool groupOpen_ = false, summarySent_ = false;
     int messageNumber_ = 0;
+    int messageCount_ = -1;  // counted when the first group closes
     std::string containerID_, detailKey_;
     std::vector<TWorkRecord> work_;
 };

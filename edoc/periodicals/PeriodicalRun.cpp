@@ -239,6 +239,7 @@ void TpdgMXEP::SendOpenMailingGroupRequest(const std::string& facility, const st
         Send("context response");
         MailingGroupID = ReplyValue(Get("get Mailinggroupid"), 25);
         Send("set MailingGroupid = " + MailingGroupID);
+        if (!MailingGroupID.empty() && OnMailingGroupOpened) OnMailingGroupOpened();
     }
 }
 

@@ -336,6 +336,8 @@ bool TpdgMXEP::ExchangeRaw(const std::string& command, std::string& reply, bool 
 
 bool TpdgMXEP::SendCommand(std::string& line)
 {
+    // A value holding a line break must not become a second command.
+    line = vxnet::OneLine(line);
     const std::string word = FirstWord(line);
     const bool isSend = word == "SEND";
     if (Contains(Upper(line), "OPENMAILINGGROUPREQUEST")) {

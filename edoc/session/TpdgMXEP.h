@@ -18,6 +18,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,9 @@ public:
     bool NoTrackingID = false, TimedOut = false, TimeoutSeen = false;
     TDateTime FirstTimeoutStart = 0, FirstTimeoutEnd = 0, LastTimeoutStart = 0, LastTimeoutEnd = 0;
     std::string MailingGroupID;
+    // Called as soon as PostalOne! opened a mailing group (MailingGroupID
+    // set), before anything is sent into it.
+    std::function<void()> OnMailingGroupOpened;
     TEDocLines StatementKeys, StatementIDs, StatementPostage, StatementNumbers, StatementLists;
 
     // ---- report lines ----

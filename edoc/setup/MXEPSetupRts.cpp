@@ -23,8 +23,11 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+
+#include <unistd.h>
 
 int LogReadPauseMs = 500;
 
@@ -73,6 +76,19 @@ private:
 
 // ---------------------------------------------------------------- set-up routines
 
+std::string FindJavaLauncher()
+{
+    // The windowless launcher of this platform is "java".
+    const auto runs = [](const std::string& file) { return !file.empty() && ::access(file.c_str(), X_OK) == 0; };
+    if (const std::string named = FindJavaRuntime("java"); runs(named)) return named;
+    if (const char* home = std::getenv("JAVA_HOME"); home && *home && runs(std::string(home) + "/bin/java"))
+        return std::string(home) + "/bin/java";
+    const char* path = std::getenv("PATH");
+    for (const std::string& folder : SplitString(path ? path : "", false, ":"))
+        if (!folder.empty() && runs(folder + "/java")) return folder + "/java";
+    return {};
+}
+
 void SetCommunicatorVersionSettings(TpdgMXEP& d, bool chooseVersion)
 {
     d.VersionSwitchDate = GetConfigString("List.MailXML.VersionFirstMailingDate");
@@ -84,12 +100,13 @@ void SetCommunicatorVersionSettings(TpdgMXEP& d, bool chooseVersion)
 
 void PrepareJavaHelperSettings(TpdgMXEP& d)
 {
-    // The windowless launcher of this platform is "java".
-    d.JavawPath = FindJavaRuntime("java");
+    d.JavawPath = FindJavaLauncher();
     if (d.ProgramFolder.empty()) d.ProgramFolder = GetProgramDir();
     d.RetryLimit = GetConfigInt("User.RetryLimitForMailXML");
     d.TestUserName = GetConfigString("User.VextorialUserName");
     d.TestUserPassword = GetConfigString("User.VextorialUserPassword");
+    // The communicator ends only for its word; a session given one directly keeps it.
+    if (const std::string word = GetConfigString("Machine.MailXML.ShutdownWord"); !word.empty()) d.ShutdownWord = word;
     d.Verbose = IsSupportRunMode();
     d.CustomerDescription.clear();
 }

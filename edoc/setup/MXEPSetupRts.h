@@ -40,6 +40,12 @@ struct TPostalOneSettingEntry {
     std::string StoredValue;     // as last loaded or saved; cipher text for a password
 };
 
+// The Java runtime that starts the communicator: the one the PATH folders'
+// names point to (FindJavaRuntime) when it is there, else JAVA_HOME's
+// bin/java, else the first "java" program on the PATH (a stock runtime in
+// /usr/bin); empty when there is none.
+std::string FindJavaLauncher();
+
 // ---- the four set-up routines ----
 void SetCommunicatorVersionSettings(TpdgMXEP& d, bool chooseVersion);
 void PrepareJavaHelperSettings(TpdgMXEP& d);

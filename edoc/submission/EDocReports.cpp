@@ -134,7 +134,7 @@ TEDocLines JobIDReportLines(const TEDocReportHeading& heading, const TEDocLines&
             pageKey = SummaryEntryKey(summary);
             const std::string published = ColsTrim(summary, 53, 10);
             out.push_back("<JobIDpg>");
-            out.push_back(Element("mln01", "Mailer Group ID: " + EscapeXmlText(ColsTrim(summary, 106, 20))));
+            out.push_back(Element("mln01", "Mailer Group ID: " + EscapeXmlText(SummaryMailingGroup(summary))));
             out.push_back(Element("mln02", "POE: " + EscapeXmlText(ColsTrim(summary, 127, 46))));
             out.push_back(Element("mln03", "Mailing Date: " + ColsTrim(summary, 64, 10)));
             out.push_back(Element("mln04", published.empty() ? "  " : "Publication Date: " + published));

@@ -2,7 +2,8 @@
 // (see TPrintReportsPostalOne.h). Every mailing group of the mailing's
 // "MAILXML" lines is closed; a group PostalOne! refuses to close stays at
 // USPS, so its line and the mailing's PRINTED_DATE are kept for the next
-// try.
+// try. A mailing whose send was interrupted holds the groups that send
+// opened: they are closed the same way.
 #include "edoc/submission/TPrintReportsPostalOne.h"
 
 #include "edoc/session/EDocText.h"
@@ -15,6 +16,8 @@
 
 #include <QAction>
 #include <QApplication>
+
+#include <algorithm>
 
 using namespace edoc;
 
@@ -91,13 +94,13 @@ bool TPrintReportsPostalOne::CancelMailing(std::int32_t archiveID)
     const TCommitOnExit commit {tr};
     TVxFBQuery row(list_.dbcList, tr);
     if (!ReadMailingRow(row, archiveID)) return false;
-    if (row.FieldByName("PRINTED_DATE").IsNull()) {
-        row.Close();
-        return false;
-    }
-    // 2.
+    const bool submitted = !row.FieldByName("PRINTED_DATE").IsNull();
     TEDocLines lines = LinesOfText(row.FieldByName("REPORT_DATA").AsString());
     row.Close();
+    // A send that never ended left its open groups recorded: they are
+    // withdrawn like a submission's.
+    if (!submitted && std::none_of(lines.begin(), lines.end(), NamesMailingGroup)) return false;
+    // 2.
     SetClassFromStatistics(lines);
     LoadPostalOneSettings("");
     d_.LogFolder = LogFolder;
@@ -125,8 +128,9 @@ bool TPrintReportsPostalOne::CancelMailing(std::int32_t archiveID)
             kept.push_back(std::move(line));
             continue;
         }
-        d_.CustomerGroupID = ColsTrim(line, 9, 20);
-        d_.MailingGroupID = ColsTrim(line, 30, 20);
+        const TMailXMLIds ids = ReadMailXMLLine(line);
+        d_.CustomerGroupID = ids.CustomerGroupID;
+        d_.MailingGroupID = ids.MailingGroupID;
         d_.CloseFailed = false;
         if (marketing)
             d_.CancelMarketingMail();

@@ -129,4 +129,23 @@ int SummaryListNumber(const std::string& summary) { return ColInt(summary, 1, 4)
 
 std::string SummaryEntryKey(const std::string& summary) { return Cols(summary, kEntryKeyColumn, kEntryKeyWidth); }
 
+namespace {
+constexpr int kGroupColumn = 106, kGroupWidth = 20;
+}  // namespace
+
+void SetSummaryMailingGroup(std::string& summary, const std::string& mailingGroupID)
+{
+    summary = summary.substr(0, summary.find('\t'));
+    summary.resize(summary.size() >= 5 ? summary.size() - 5 : 0);
+    const bool fits = mailingGroupID.size() <= static_cast<std::size_t>(kGroupWidth);
+    SetCols(summary, kGroupColumn, RightJustify(fits ? mailingGroupID : std::string(), kGroupWidth));
+    if (!fits) summary += "\t" + mailingGroupID;
+}
+
+std::string SummaryMailingGroup(const std::string& summary)
+{
+    const std::size_t tab = summary.find('\t');
+    return tab != std::string::npos ? summary.substr(tab + 1) : ColsTrim(summary, kGroupColumn, kGroupWidth);
+}
+
 }  // namespace edoc

@@ -55,4 +55,11 @@ void BuildListSummaries(TEDocLines& lines, TEDocLines& summaries, bool secondLis
 int SummaryListNumber(const std::string& summary);
 std::string SummaryEntryKey(const std::string& summary);
 
+// The mailing group id of a sent list's summary (its last five characters
+// gone): right-aligned in columns 106-125; an id longer than that field
+// follows the line's end after a tab instead, so it never runs into the
+// entry-point key.
+void SetSummaryMailingGroup(std::string& summary, const std::string& mailingGroupID);
+std::string SummaryMailingGroup(const std::string& summary);
+
 }  // namespace edoc

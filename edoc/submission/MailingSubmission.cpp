@@ -159,9 +159,48 @@ std::string MailingRefusal(const TEDocLines& statistics, const TEDocLines& label
     return {};
 }
 
+namespace {
+
+constexpr std::size_t kResultIdWidth = 20;
+
+std::string MailXMLIdsLine(const std::string& customerGroupID, const std::string& mailingGroupID)
+{
+    return "MAILXML " + RightJustify(customerGroupID, kResultIdWidth) + " " +
+           RightJustify(mailingGroupID, kResultIdWidth);
+}
+
+// A right-aligned field of `width` from `from` (0-based) into `value`: from
+// its first non-blank up to the next blank, which may lie past the field.
+// Gives the position after the field.
+std::size_t ReadPaddedField(const std::string& line, std::size_t from, std::size_t width, std::string& value)
+{
+    value.clear();
+    const std::size_t end = std::min(from + width, line.size());
+    const std::size_t start = line.find_first_not_of(' ', std::min(from, line.size()));
+    if (start == std::string::npos || start >= end) return end;
+    const std::size_t stop = std::min(line.find(' ', start), line.size());
+    value = line.substr(start, stop - start);
+    return std::max(stop, end);
+}
+
+}  // namespace
+
+TMailXMLIds ReadMailXMLLine(const std::string& line)
+{
+    TMailXMLIds ids;
+    const std::size_t afterCustomer = ReadPaddedField(line, 8, kResultIdWidth, ids.CustomerGroupID);
+    ReadPaddedField(line, afterCustomer + 1, kResultIdWidth, ids.MailingGroupID);
+    return ids;
+}
+
+bool NamesMailingGroup(const std::string& line)
+{
+    return line.rfind("MAILXML", 0) == 0 && !ReadMailXMLLine(line).MailingGroupID.empty();
+}
+
 std::string MailXMLLine(const std::string& customerGroupID, const std::string& mailingGroupID, const TpdgMXEP& d)
 {
-    std::string line = "MAILXML " + RightJustify(customerGroupID, 20) + " " + RightJustify(mailingGroupID, 20);
+    std::string line = MailXMLIdsLine(customerGroupID, mailingGroupID);
     const auto at = [](const TEDocLines& values, std::size_t i) { return i < values.size() ? values[i] : std::string(); };
     for (std::size_t i = 0; i < d.StatementKeys.size(); ++i)
         line += " " + RightJustify(d.StatementKeys[i], 5) + " " + RightJustify(at(d.StatementIDs, i), 15) + " " +
@@ -332,12 +371,7 @@ bool TPrintReportsPostalOne::SubmitMailing(std::int32_t archiveID)
             Report(kLogError, std::string("The mailing's statistics could not be refreshed: ") + e.what(), true);
             return false;
         }
-        TVxFBQuery store(list_.dbcList, tr);
-        store.SetSQL("update TBL_POSTAL_REP_ARCHIVE set REPORT_DATA = :DATA where POSTAL_REP_ARCHIVE_ID = :ID");
-        store.ParamByName("DATA").SetAsBlob(TextOfLines(lines));
-        store.ParamByName("ID").SetAsInteger(archiveID);
-        store.ExecQuery();
-        tr.CommitRetaining();
+        StoreReportData(archiveID, lines);
     }
     // 3.
     const std::string options = lines.size() > 1 ? lines[1] : std::string();
@@ -413,18 +447,29 @@ bool TPrintReportsPostalOne::SubmitMailing(std::int32_t archiveID)
                     marketing ? "zStdPasCommands.log" : "zPerPasCommands.log");
     // 11.
     bool sent = false;
+    TEDocLines stored = StoredReportData(archiveID);
     if (d_.NotConnected) {
         Report(kLogError, "Java Program did not Start.\r\n\nSend Request Denied.", true);
+    } else if (!WithdrawInterruptedGroups(archiveID, stored)) {
+        Report(kLogError,
+               "An earlier send of this mailing was interrupted, and PostalOne! did not close the mailing groups it "
+               "had opened. Nothing was sent.\r\n\nCancel the mailing groups at PostalOne! before sending again.",
+               true);
     } else {
-        // 12.
+        // 12. Each group is in the list the moment PostalOne! opened it, so
+        // a send that never ends leaves the groups to cancel.
+        TEDocLines opened;
+        d_.OnMailingGroupOpened = [&] {
+            opened.push_back(MailXMLIdsLine(d_.CustomerGroupID, d_.MailingGroupID));
+            TEDocLines recorded = stored;
+            recorded.insert(recorded.end(), opened.begin(), opened.end());
+            StoreReportData(archiveID, recorded);
+        };
         TEDocLines results;
         const bool failed = !SendGroups(lines, labels, secondList, results);
+        d_.OnMailingGroupOpened = nullptr;
         // 13.
         if (!failed) {
-            TVxFBQuery again(list_.dbcList, tr);
-            ReadMailingRow(again, archiveID);
-            TEDocLines stored = LinesOfText(again.FieldByName("REPORT_DATA").AsString());
-            again.Close();
             while (!stored.empty() && stored.back().rfind("XMLMAIL", 0) == 0) stored.pop_back();
             stored.insert(stored.end(), results.begin(), results.end());
             TVxFBQuery store(list_.dbcList, tr);
@@ -440,7 +485,10 @@ bool TPrintReportsPostalOne::SubmitMailing(std::int32_t archiveID)
         } else {
             // The cancels reset the dialog's failure flags: word the failure first.
             const std::string failure = FailureText();
-            if (!d_.NotConnected) CancelSentGroups(results);
+            // What PostalOne! would not close stays recorded for a later cancel.
+            const TEDocLines stillOpen = d_.NotConnected ? opened : CancelSentGroups(results);
+            stored.insert(stored.end(), stillOpen.begin(), stillOpen.end());
+            StoreReportData(archiveID, stored);
             Report(kLogError, failure, true);
             WriteContingencyReport(archiveID);
         }
@@ -525,8 +573,7 @@ bool TPrintReportsPostalOne::SendGroups(TEDocLines& lines, const TEDocLines& lab
         // 12.8
         for (std::string& summary : ListSummaries) {
             if (ColChar(summary, 5) != '*' || SummaryEntryKey(summary) != key) continue;
-            summary.resize(summary.size() >= 5 ? summary.size() - 5 : 0);
-            SetCols(summary, 106, RightJustify(d_.MailingGroupID, 20));
+            SetSummaryMailingGroup(summary, d_.MailingGroupID);
         }
         // 12.9
         if (AnyFailure(d_)) return false;
@@ -540,18 +587,59 @@ bool TPrintReportsPostalOne::SendGroups(TEDocLines& lines, const TEDocLines& lab
     return true;
 }
 
-void TPrintReportsPostalOne::CancelSentGroups(const TEDocLines& results)
+TEDocLines TPrintReportsPostalOne::CancelSentGroups(const TEDocLines& results)
 {
+    TEDocLines stillOpen;
     for (const std::string& line : results) {
-        const std::string mailingGroup = ColsTrim(line, 30, 20);
-        if (mailingGroup.empty()) continue;
-        d_.MailingGroupID = mailingGroup;
-        d_.CustomerGroupID = ColsTrim(line, 9, 20);
+        const TMailXMLIds ids = ReadMailXMLLine(line);
+        if (ids.MailingGroupID.empty()) continue;
+        d_.MailingGroupID = ids.MailingGroupID;
+        d_.CustomerGroupID = ids.CustomerGroupID;
+        d_.CloseFailed = false;
         if (d_.MailClass == 'S')
             d_.CancelMarketingMail();
         else
             d_.CancelPeriodicals();
+        if (d_.CloseFailed || d_.NotConnected || d_.ConnectionLost)
+            stillOpen.push_back(MailXMLIdsLine(ids.CustomerGroupID, ids.MailingGroupID));
     }
+    return stillOpen;
+}
+
+bool TPrintReportsPostalOne::WithdrawInterruptedGroups(std::int32_t archiveID, TEDocLines& stored)
+{
+    TEDocLines interrupted, kept;
+    for (std::string& line : stored) (NamesMailingGroup(line) ? interrupted : kept).push_back(std::move(line));
+    stored = std::move(kept);
+    if (interrupted.empty()) return true;
+    Log(kLogInfo, "Closing the " + std::to_string(interrupted.size()) +
+                      " mailing group(s) an interrupted send of this mailing left open.");
+    const TEDocLines stillOpen = CancelSentGroups(interrupted);
+    TEDocLines recorded = stored;
+    recorded.insert(recorded.end(), stillOpen.begin(), stillOpen.end());
+    StoreReportData(archiveID, recorded);
+    d_.ResetState();
+    return stillOpen.empty();
+}
+
+TEDocLines TPrintReportsPostalOne::StoredReportData(std::int32_t archiveID)
+{
+    TVxFBQuery row(list_.dbcList, list_.ibtList);
+    if (!ReadMailingRow(row, archiveID)) return {};
+    TEDocLines lines = LinesOfText(row.FieldByName("REPORT_DATA").AsString());
+    row.Close();
+    return lines;
+}
+
+void TPrintReportsPostalOne::StoreReportData(std::int32_t archiveID, const TEDocLines& lines)
+{
+    TVxFBTransaction& tr = list_.ibtList;
+    TVxFBQuery store(list_.dbcList, tr);
+    store.SetSQL("update TBL_POSTAL_REP_ARCHIVE set REPORT_DATA = :DATA where POSTAL_REP_ARCHIVE_ID = :ID");
+    store.ParamByName("DATA").SetAsBlob(TextOfLines(lines));
+    store.ParamByName("ID").SetAsInteger(archiveID);
+    store.ExecQuery();
+    tr.CommitRetaining();
 }
 
 std::string TPrintReportsPostalOne::FailureText() const

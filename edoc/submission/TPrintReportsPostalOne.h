@@ -40,9 +40,19 @@ struct TMailingDataRecord {
 // Why a mailing cannot be prepared at all; empty when it can.
 std::string MailingRefusal(const TEDocLines& statistics, const TEDocLines& labels);
 
-// The "MAILXML" result line of one mailing group.
+// The "MAILXML" result line of one mailing group, with the statements the
+// run recorded so far.
 std::string MailXMLLine(const std::string& customerGroupID, const std::string& mailingGroupID,
                         const TpdgMXEP& d);
+// The two ids of a "MAILXML" line, read field by field: a padded field
+// grows with a longer id, so its columns cannot be trusted.
+struct TMailXMLIds {
+    std::string CustomerGroupID, MailingGroupID;
+};
+TMailXMLIds ReadMailXMLLine(const std::string& line);
+// A "MAILXML" line that names a mailing group (one still open at PostalOne!
+// unless the mailing was withdrawn).
+bool NamesMailingGroup(const std::string& line);
 
 // How long PostalOne! kept the first request waiting: "over 1 minute and
 // 5 seconds", "over 59 seconds", "an unknown amount of time".
@@ -121,7 +131,16 @@ private:
     void SetClassFromStatistics(const TEDocLines& lines);
     void InsertReportRow(const std::string& reportID, TDateTime closeDate, const TEDocLines& lines);
     std::string FailureText() const;
-    void CancelSentGroups(const TEDocLines& results);
+    // Cancels the groups of these "MAILXML" lines; gives the lines of the
+    // groups PostalOne! did not close.
+    TEDocLines CancelSentGroups(const TEDocLines& results);
+    // The groups an interrupted send recorded in `stored` are cancelled and
+    // their lines taken out (those PostalOne! keeps open stay recorded);
+    // false when any stays open.
+    bool WithdrawInterruptedGroups(std::int32_t archiveID, TEDocLines& stored);
+    // The mailing row's lines as stored, and storing them (committed).
+    TEDocLines StoredReportData(std::int32_t archiveID);
+    void StoreReportData(std::int32_t archiveID, const TEDocLines& lines);
     bool SendGroups(TEDocLines& lines, const TEDocLines& labels, bool secondList, TEDocLines& results);
     bool ManualCancel();
     void AfterAction();

@@ -92,10 +92,15 @@ int TCommunicatorStandIn::FreePort()
 
 std::unique_ptr<TpdgMXEP> DialogFor(const TCommunicatorStandIn& standIn)
 {
+    return DialogForPort(standIn.port, standIn.folder.Path());
+}
+
+std::unique_ptr<TpdgMXEP> DialogForPort(int port, const std::string& logFolder)
+{
     EnsureQtApplication();
     auto dialog = std::make_unique<TpdgMXEP>();
     dialog->UseTEM = true;
-    dialog->TemPort = standIn.port;
+    dialog->TemPort = port;
     dialog->PollSliceMs = 1;
     dialog->PollSlices = 1;
     dialog->ConnectRetryPauseMs = 1000;
@@ -108,7 +113,7 @@ std::unique_ptr<TpdgMXEP> DialogFor(const TCommunicatorStandIn& standIn)
     dialog->PublicationNumber = "000123";
     dialog->CustomerGroupID = "CG0001";
     dialog->CustomerDescription = "Roriravidev Weekly";
-    dialog->LogFolder = standIn.folder.Path() + "/";
+    dialog->LogFolder = logFolder + "/";
     dialog->CommandLogFileName = "zPerPasCommands.log";
     dialog->FormShow();
     return dialog;

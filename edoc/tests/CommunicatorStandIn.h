@@ -43,5 +43,7 @@ class TpdgMXEP;
 // A dialog aimed at the stand-in's port in the TEM environment, with the
 // fixed pauses cut to a millisecond so that a test waits for nothing.
 std::unique_ptr<TpdgMXEP> DialogFor(const TCommunicatorStandIn& standIn);
+// The same for a stand-in on `port` run by another process; logs into `logFolder`.
+std::unique_ptr<TpdgMXEP> DialogForPort(int port, const std::string& logFolder);
 // Lines of the command log that hold `text`.
 int CountLogLines(const std::vector<std::string>& log, const std::string& text);

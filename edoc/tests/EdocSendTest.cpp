@@ -85,6 +85,40 @@ TEST(EdocSend, SendsAMailingFromItsFilesAndPrintsTheResults)
         EXPECT_EQ(RunEdocSend(bad).status, 2) << bad;
 }
 
+// A run that opened no mailing group, or sent no statement, sent nothing a
+// user could rely on: it fails.
+TEST(EdocSend, ARunWithoutAGroupOrAStatementFails)
+{
+    TEDocLines lines = fixture::PostageLines(fixture::TMailing{});
+    lines.pop_back();  // edoc-send appends the end line itself
+    std::string stats, headers, labels;
+    for (const std::string& line : lines) {
+        stats += line + "\n";
+        if (line.empty() || (line[0] != '?' && line[0] != '>')) headers += line + "\n";
+    }
+    for (const std::string& line : fixture::FullServiceLabels(4, 2)) labels += line + "\n";
+    const struct {
+        const char* name;
+        const char* scenario;
+        bool withRecords;
+        const char* flag;
+    } cases[] = {
+        {"no group id came back", "get statementID 777\nget totalPostageDue 12\n", true, "NoMailingGroupID"},
+        {"no list in the statistics", "get Mailinggroupid MG0001\n", false, "NothingSent"},
+    };
+    for (const auto& c : cases) {
+        TCommunicatorStandIn standIn(c.scenario);
+        const std::string statsFile = standIn.folder.Write("stats.txt", c.withRecords ? stats : headers);
+        const std::string labelsFile = standIn.folder.Write("address-labels.txt", labels);
+        const TResult run = RunEdocSend("--class P --stats " + statsFile + " --labels " + labelsFile + " --log-folder " +
+                                        standIn.folder.Path() + " --set TemPort=" + std::to_string(standIn.port) +
+                                        " --set ProgressPauseMs=0");
+        EXPECT_EQ(run.status, 1) << c.name << "\n" << run.out;
+        EXPECT_NE(run.out.find(c.flag), std::string::npos) << c.name << "\n" << run.out;
+        EXPECT_EQ(run.out.find("Failed: none"), std::string::npos) << c.name << "\n" << run.out;
+    }
+}
+
 TEST(EdocSend, SendsAMarketingMailMailingWithClassS)
 {
     TCommunicatorStandIn standIn("get Mailinggroupid MG0002\nget statementID 4711\nget totalPostageDue 12\n");

@@ -66,6 +66,24 @@ TEST(EDocPeriodicals, OneListIsOneMessageWithItsStatement)
     ExpectGolden("one-list", MaskedLog(d.CommandLog));
 }
 
+// A list of only foreign pieces sends no detail message: the messages
+// counted are those sent, and the last of them says so.
+TEST(EDocPeriodicals, AListOfOnlyForeignPiecesIsNotCountedAsAMessage)
+{
+    TMailing mailing;
+    mailing.Lists = {1, 2, 3};
+    TSortLine foreign = fixture::At(2, 999999, 2, 2);
+    foreign.Level = "FRGN";
+    mailing.Sort = {fixture::At(1, 999999, 1, 1), foreign, fixture::At(3, 999999, 3, 3)};
+    TRun run = RunMailing(mailing);
+    const TpdgMXEP& d = *run.d;
+    EXPECT_FALSE(d.QualificationFailed);
+    EXPECT_EQ(CountLogLines(d.CommandLog, "start QualificationReportDetailCreate"), 2);
+    EXPECT_EQ(CountLogLines(d.CommandLog, "set TotalMessageCount = 2"), 1);
+    EXPECT_EQ(CountLogLines(d.CommandLog, "set LastMessage = No"), 1);
+    EXPECT_EQ(CountLogLines(d.CommandLog, "set LastMessage = Yes"), 1);
+}
+
 TEST(EDocPeriodicals, TwoCombinedListsShareOneCombinedMailing)
 {
     TMailing mailing;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,26 @@ TEST(EDocSession, GlobalsAreSentInOrderWithoutLeadingZerosAndTheSecretsNeverReac
     EXPECT_TRUE(zero.NotConnected);
     ASSERT_EQ(boxes.texts.size(), 1u);
     EXPECT_EQ(boxes.texts[0], "Unable to locate full path to javaw.exe. Operation failed.");
+}
+
+// A value holding a line break reaches the communicator as part of its own
+// command: it can never become a command of its own (a "send").
+TEST(EDocSession, ALineBreakInAValueNeverMakesASecondCommand)
+{
+    for (const std::string lineBreak : {"\r", "\n", "\r\n"}) {
+        TCommunicatorStandIn standIn("");
+        auto d = DialogFor(standIn);
+        d->UserID = "publisher" + lineBreak + "send " + lineBreak + "context /";
+        d->SetupGlobals();
+        const std::vector<std::string> received = standIn.Received();
+        const std::string spaces(lineBreak.size(), ' ');
+        EXPECT_EQ(std::count(received.begin(), received.end(), "set userId = publisher" + spaces + "send " + spaces +
+                                                                   "context /"),
+                  1);
+        EXPECT_EQ(CountLogLines(received, "send"), 1);
+        EXPECT_EQ(received.size(), 22u);
+        EXPECT_EQ(CountLogLines(d->CommandLog, "SEND - "), 0);
+    }
 }
 
 TEST(EDocSession, ALateAnswerIsPolledUntilTheRetryLimitAndThenTimesOut)

@@ -3,6 +3,7 @@
 // communicator stand-in.
 #include "edoc/session/TpdgMXEP.h"
 #include "edoc/setup/MXEPSetupRts.h"
+#include "edoc/tests/CommunicatorStandIn.h"
 #include "edoc/tests/EDocListFixture.h"
 #include "listconfig/setup/ListSetupKeys.h"
 
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +28,26 @@ std::string FileText(const std::string& path)
     text << in.rdbuf();
     return text.str();
 }
+
+// An environment variable set for a scope ("" when it was unset).
+class TScopedEnv {
+public:
+    TScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) old_ = old, had_ = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~TScopedEnv()
+    {
+        if (had_) ::setenv(name_, old_.c_str(), 1);
+        else ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
+};
 
 }  // namespace
 
@@ -192,6 +215,43 @@ TEST_F(EDocSetupList, TheRoutinesChooseTheJarAndTheEnvironmentFromTheList)
     EXPECT_EQ(d.TestUserName, "vxtest");
     EXPECT_EQ(d.CustomerDescription, "");
     EXPECT_FALSE(d.Verbose);  // run mode Off
+}
+
+// The communicator's Java runtime: the one the PATH folders' names point to
+// when it is there, else JAVA_HOME's, else the first "java" on the PATH.
+TEST_F(EDocSetupList, TheJavaRuntimeIsFoundByFolderNameJavaHomeOrThePath)
+{
+    TCommunicatorStandIn files("", false);
+    const std::string dir = files.folder.Path();
+    const int port = TCommunicatorStandIn::FreePort();
+    files.MakeLauncher(dir + "/usr/bin", port);  // a stock runtime's place
+    for (const char* java : {"/jvm/bin/java", "/opt/Java/bin/java"})
+        files.MakeLauncher(std::filesystem::path(dir + java).parent_path().string(), port);
+    std::filesystem::create_directories(dir + "/jdk-17/bin");  // a named folder without a runtime
+    const struct {
+        std::string path, javaHome, found;
+    } cases[] = {
+        {dir + "/usr/bin", "", dir + "/usr/bin/java"},
+        {dir + "/jdk-17/bin:" + dir + "/usr/bin", dir + "/jvm", dir + "/jvm/bin/java"},
+        {dir + "/usr/bin:" + dir + "/opt/Java/bin", dir + "/jvm", dir + "/opt/Java/bin/java"},
+        {dir + "/jdk-17/bin", dir + "/nowhere", ""},
+    };
+    for (const auto& c : cases) {
+        TScopedEnv path("PATH", c.path), home("JAVA_HOME", c.javaHome);
+        EXPECT_EQ(FindJavaLauncher(), c.found) << c.path << " " << c.javaHome;
+    }
+
+    // The runtime in /usr/bin starts the communicator.
+    TScopedEnv path("PATH", dir + "/usr/bin:/usr/bin:/bin");
+    TpdgMXEP d;
+    PrepareJavaHelperSettings(d);
+    EXPECT_EQ(d.JavawPath, dir + "/usr/bin/java");
+    d.UseTEM = true;
+    d.TemPort = port;
+    d.ConnectRetryPauseMs = 1000;
+    d.SetCommunicatorLogFile(dir + "/zPerJavaCommand.log");
+    EXPECT_FALSE(d.NotConnected);
+    d.SaveLogAndShutdown();
 }
 
 class EDocConnectionTest : public EDocListFixture {

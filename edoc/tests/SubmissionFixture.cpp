@@ -21,9 +21,14 @@ int Starting(const TEDocLines& lines, const std::string& head)
 void SubmissionFixture::StartStandIn(const std::string& scenario)
 {
     standIn = std::make_unique<TCommunicatorStandIn>(scenario);
-    session = DialogFor(*standIn);
+    StartSide(DialogFor(*standIn), standIn->folder.Path());
+}
+
+void SubmissionFixture::StartSide(std::unique_ptr<TpdgMXEP> dialogSession, const std::string& logFolder)
+{
+    session = std::move(dialogSession);
     side = std::make_unique<TPrintReportsPostalOne>(*dialog, list, *session);
-    side->LogFolder = standIn->folder.Path() + "/";
+    side->LogFolder = logFolder + "/";
     side->AutomationLog = [this](const std::string& line) { automationLog.push_back(line); };
     side->Install();
 }

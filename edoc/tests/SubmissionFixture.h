@@ -30,6 +30,8 @@ protected:
 
     // The stand-in playing `scenario`, and the dialog's PostalOne! side talking to it.
     void StartStandIn(const std::string& scenario);
+    // The dialog's PostalOne! side talking through `dialogSession`, its logs in `logFolder`.
+    void StartSide(std::unique_ptr<TpdgMXEP> dialogSession, const std::string& logFolder);
     void TearDown() override;
 
     struct TRow {

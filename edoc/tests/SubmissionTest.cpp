@@ -10,8 +10,14 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using fixture::Line;
 using fixture::Six;
@@ -66,6 +72,19 @@ protected:
             q.ParamByName("P").Clear();
         q.ExecQuery();
         const int id = q.Fields(0).AsInteger();
+        q.Close();
+        tr.Commit();
+        return id;
+    }
+
+    // The archive id of the list's (one) Periodicals mailing.
+    int MailingID()
+    {
+        TVxFBTransaction tr(list.dbcList);
+        TVxFBQuery q(list.dbcList, tr);
+        q.SetSQL("select POSTAL_REP_ARCHIVE_ID from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = 'ZX'");
+        q.ExecQuery();
+        const int id = q.Eof() ? 0 : q.Fields(0).AsInteger();
         q.Close();
         tr.Commit();
         return id;
@@ -186,6 +205,20 @@ TEST_F(EDocSubmission, ARejectedCloseKeepsTheSubmission)
     EXPECT_TRUE(Row("ALPHA_REPORT_ID = '35'").found);
 }
 
+// The communicator is stopped with the machine's shutdown word, after a
+// send and after a cancel.
+TEST_F(EDocSubmission, TheCommunicatorIsShutDownWithTheConfiguredWord)
+{
+    SetKey("Machine.MailXML.ShutdownWord", "Sesame");
+    StartStandIn(std::string(kAnswers) + "word Sesame\n");
+    const int id = ArchiveMailing();
+    ASSERT_TRUE(side->SubmitMailing(id));
+    ASSERT_TRUE(side->CancelMailing(id));
+    const std::vector<std::string> received = standIn->Received();
+    EXPECT_EQ(std::count(received.begin(), received.end(), "shutdown Sesame"), 2);
+    EXPECT_EQ(Received("shutdown"), 2);
+}
+
 TEST_F(EDocSubmission, AMailingWithoutLabelsIsRefusedAndNothingIsSent)
 {
     StartStandIn(kAnswers);
@@ -274,4 +307,91 @@ TEST_F(EDocSubmission, TheCloseDateQuestionCanBeTurnedOff)
     EXPECT_TRUE(side->ConfirmCloseIssueDate(choices));
     EXPECT_EQ(boxes.Shown().size(), 2u);  // Ignore turned the question off
     TPVxUserData().SetRunMode(TPVxUserData::rmUnattended);
+}
+
+// ---- a send that never ends ----
+
+namespace {
+
+// The send of EDocSubmission.AKilledSendLeavesItsOpenGroupsToCancel as a
+// process of its own (this test program again, for that one test), so the
+// test can kill it where it stands. It makes its list where it is told and
+// talks to the test's stand-in; it leaves the program database alone, which
+// the test holds.
+class EDocSubmissionChild : public EDocSubmission {
+protected:
+    void SetUp() override
+    {
+        EnsureQtApp();
+        program.SetProgramFolder(VX_PROGRAM_DIR);
+        path = std::getenv("VX_EDOC_CHILD_LIST");
+        ASSERT_EQ(list.CreateListFromTemplate(path, true), path);
+        list.OpenList(path);
+        SetReportsFolder(reports.Path());
+        StartDialog();
+    }
+};
+
+// Mailing group ids longer than the result line's twenty places.
+const std::string kFirstGroup = "PO1-MAILING-GROUP-0000042", kSecondGroup = "PO1-MAILING-GROUP-0000043";
+
+}  // namespace
+
+TEST_F(EDocSubmissionChild, DISABLED_SendsTheMailingItIsTold)
+{
+    const int id = ArchiveMailing("10002");
+    // The second group's wait for USPS lasts until the process is killed.
+    SetKey("User.RetryLimitForMailXML", 1000000);
+    auto d = DialogForPort(std::atoi(std::getenv("VX_EDOC_CHILD_PORT")), std::getenv("VX_EDOC_CHILD_LOGS"));
+    d->PollSliceMs = 50;
+    StartSide(std::move(d), std::getenv("VX_EDOC_CHILD_LOGS"));
+    side->SubmitMailing(id);
+}
+
+// Killed while waiting on its second mailing group, a send leaves both
+// groups recorded in the list, whole; the cancel then closes both.
+TEST_F(EDocSubmission, AKilledSendLeavesItsOpenGroupsToCancel)
+{
+    StartStandIn("get Mailinggroupid#1 " + kFirstGroup + "\nget Mailinggroupid#2 " + kSecondGroup +
+                 "\nget statementID 12345\nget totalPostageDue 12.5\n"
+                 "late QualificationReportSummaryCreate#2 1000000\n");
+    const std::string killedList = home / "lists/Killed.zcl";
+    const std::string filter = "--gtest_filter=EDocSubmissionChild.DISABLED_SendsTheMailingItIsTold";
+    const std::vector<std::pair<const char*, std::string>> told = {
+        {"VX_EDOC_CHILD_LIST", killedList},
+        {"VX_EDOC_CHILD_PORT", std::to_string(standIn->port)},
+        {"VX_EDOC_CHILD_LOGS", standIn->folder.Path()},
+    };
+    for (const auto& [name, value] : told) setenv(name, value.c_str(), 1);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/proc/self/exe", "vx_edoc_tests", filter.c_str(), "--gtest_also_run_disabled_tests", nullptr);
+        ::_exit(127);
+    }
+    for (const auto& [name, value] : told) unsetenv(name);
+    ASSERT_GT(child, 0);
+    for (int waited = 0; waited < 1200 && Received("start MessageResponseRetrievalRequest") == 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_GT(Received("start MessageResponseRetrievalRequest"), 0) << "the send never waited on its second group";
+
+    list.CloseList();
+    list.OpenList(killedList);
+    const TRow left = Row("ALPHA_REPORT_ID = 'ZX'");
+    EXPECT_FALSE(left.printed);
+    std::vector<std::string> recorded;
+    for (const std::string& line : left.lines)
+        if (NamesMailingGroup(line)) recorded.push_back(ReadMailXMLLine(line).MailingGroupID);
+    EXPECT_EQ(recorded, (std::vector<std::string>{kFirstGroup, kSecondGroup}));
+
+    // The cancel closes both groups under their whole ids.
+    EXPECT_TRUE(side->CancelMailing(MailingID()));
+    for (const std::string& group : {kFirstGroup, kSecondGroup}) {
+        EXPECT_EQ(Received("set mailinggroupid=" + group), 2) << group;  // the statement cancel and the close
+    }
+    const TRow cancelled = Row("ALPHA_REPORT_ID = 'ZX'");
+    EXPECT_FALSE(cancelled.printed);
+    EXPECT_EQ(std::count_if(cancelled.lines.begin(), cancelled.lines.end(), NamesMailingGroup), 0);
+    EXPECT_EQ(cancelled.lines.back(), "MAILXML ");
 }

@@ -210,9 +210,9 @@ void TQP2Import::ConvertAuxiliaryAddresses()
             TDateTime date = 0;
             if (PackedDateToDate(memoDate, text, date, false)) memoRows.SetDate("MEMO_DATE", date);
             else log("Memo - Address No: " + number + "    Memo Date Error: " + text);
-            memoRows.SetString("LINE1", BlankedText(record, 17, 40));
-            memoRows.SetString("LINE2", BlankedText(record, 58, 40));
-            memoRows.SetString("LINE3", BlankedText(record, 99, 40));
+            SetPrintableText(memoRows, "LINE1", ReadShortString(record, 17, 40));
+            SetPrintableText(memoRows, "LINE2", ReadShortString(record, 58, 40));
+            SetPrintableText(memoRows, "LINE3", ReadShortString(record, 99, 40));
             memoRows.SetInteger("START_STOP_REASON", ReadByte(record, 140));
             memoRows.SetFlag("USE_ALT_ADDRESS", ReadByte(record, 141) != 0);
             memoRows.Post();

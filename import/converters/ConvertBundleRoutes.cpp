@@ -71,7 +71,7 @@ void TQP2Import::ConvertBundleRoutes()
         route.Append();
         const TVxFBValue routeId = route.Value("BDR_ROUTE_ID");
         route.SetInteger("BDR_ROUTE_NO", routeNumber);
-        route.SetString("DRIVER_NAME", BlankedText(record, qp2::kRouteNameOffset, qp2::kRouteNameMax));
+        SetPrintableText(route, "DRIVER_NAME", ReadShortString(record, qp2::kRouteNameOffset, qp2::kRouteNameMax));
         route.SetInteger("BDR_SET_ID", set);
         route.Post();
         ++routes;

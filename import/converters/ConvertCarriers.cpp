@@ -48,23 +48,23 @@ void SetCommon(TImportDataSet& ds, int kind, const TQP2Record& r)
     if (kind == ckAgent) ds.SetInteger("BILL_SET", ReadByte(r, 11));
     const std::string nameLine = ReadShortString(r, 13, 30);
     if (kind == ckRoute) {
-        ds.SetString("NAME", BlankNonPrintable(nameLine));
+        SetPrintableText(ds, "NAME", nameLine);
     } else {
         const int nameType = NameTypeOrOne(ReadByte(r, 12));
         ds.SetInteger("NAME_TYPE_ID", nameType);
         SetNameParts(ds, nameType, nameLine);
-        ds.SetString("ADDR1", BlankedText(r, 44, 30));
-        ds.SetString("ADDR2", BlankedText(r, 75, 30));
-        ds.SetString("CITY", BlankedText(r, 106, 20));
-        ds.SetString("STATE", BlankedText(r, 127, 2));
-        ds.SetString("ZIP", BlankedText(r, 130, 10));
+        SetPrintableText(ds, "ADDR1", ReadShortString(r, 44, 30));
+        SetPrintableText(ds, "ADDR2", ReadShortString(r, 75, 30));
+        SetPrintableText(ds, "CITY", ReadShortString(r, 106, 20));
+        SetPrintableText(ds, "STATE", ReadShortString(r, 127, 2));
+        SetPrintableText(ds, "ZIP", ReadShortString(r, 130, 10));
     }
     if (kind == ckAgent || kind == ckContractor) {
         const double phone = ReadReal48(r, 141);
         if (phone > 0) ds.SetString("PHONE", PhonePicture(phone));
     }
     const std::string drop = ReadShortString(r, 147, 30);
-    if (kind == ckContractor) ds.SetString("DROP_LOCATION", BlankNonPrintable(drop));
+    if (kind == ckContractor) SetPrintableText(ds, "DROP_LOCATION", drop);
     else if (kind == ckRoute) ds.SetString("DROP_LOCATION", CollapseWhitespace(drop));
     else ds.SetString("DROP_LOCATION", drop);
     if (kind == ckRack || kind == ckAgent) ds.SetFlag("ACTIVE_FLAG", ReadByte(r, 178) != 0);

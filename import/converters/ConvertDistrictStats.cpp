@@ -45,7 +45,7 @@ void TQP2Import::ConvertDistrictStats()
         const int number = ReadByte(record, 0);
         district.Append();
         district.SetInteger("SD_ROUTE_ID", number);
-        district.SetString("DISTRICT_NAME", BlankedText(record, qp2::kRouteNameOffset, qp2::kRouteNameMax));
+        SetPrintableText(district, "DISTRICT_NAME", ReadShortString(record, qp2::kRouteNameOffset, qp2::kRouteNameMax));
         district.Post();
         ++districts;
 

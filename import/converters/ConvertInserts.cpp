@@ -51,7 +51,7 @@ void TQP2Import::ConvertInserts()
         CountLine("Insert File count: ", ++read);
         if (ShortStringLength(record, RouteEntry(0)) == 0 || ShortStringLength(record, 0) > kNameMax) continue;
         insert.Append();
-        insert.SetString("NAME", BlankedText(record, 0, kNameMax));
+        SetPrintableText(insert, "NAME", ReadShortString(record, 0, kNameMax));
         if (const auto weight = InsertWeight(ReadShortString(record, kWeightOffset, 6)))
             insert.SetDouble("WEIGHT", *weight);
         const bool active = ReadByte(record, kActiveOffset) != 0;

@@ -127,7 +127,7 @@ private:
         TImportDataSet& names = import_.dmImport().DataSet("idsZip5DGName");
         names.Append();
         names.SetString("ZIP_5DIGIT", zip);
-        names.SetString("NAME", BlankNonPrintable(name));
+        SetPrintableText(names, "NAME", name);
         names.Post();
         ++counts_.names;
         import_.State.ZipMap.Mark(z);

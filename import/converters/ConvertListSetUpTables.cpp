@@ -231,7 +231,7 @@ void ConvertUserFields(TQP2Import& import, const TListInfoRecords& records)
         if (ShortStringLength(records.ListConfig, at) == 0) continue;
         ds.Append();
         ds.SetInteger("UDF_ID", n);
-        ds.SetString("NAME", BlankNonPrintable(ReadShortString(records.ListConfig, at, 15)));
+        SetPrintableText(ds, "NAME", ReadShortString(records.ListConfig, at, 15));
         ds.SetInteger("UDF_TYPE_ID", ReadByte(records.ListConfig, kUserFieldTypeOffset + static_cast<std::size_t>(n - 1)));
         ds.Post();
         ++count;

@@ -104,7 +104,8 @@ void SetTexts(TImportDataSet& ds, const TQP2Record& r, const TTextColumn* texts,
             const TDateTime date = Trim(text).empty() ? 0 : StrToDateLenient(Trim(text));
             if (date != 0) ds.SetDate(texts[k].column, date);
         } else {
-            ds.SetString(texts[k].column, texts[k].kind == tkCleaned ? BlankNonPrintable(text) : text);
+            if (texts[k].kind == tkCleaned) SetPrintableText(ds, texts[k].column, text);
+            else ds.SetString(texts[k].column, text);
         }
     }
 }

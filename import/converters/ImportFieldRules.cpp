@@ -1,14 +1,34 @@
 // Field rules the converters share (see ImportFieldRules.h).
 #include "import/converters/ImportFieldRules.h"
 
+#include <algorithm>
+
 #include "foundation/text/VxStrUtil.h"
 #include "import/data/TImportDataSet.h"
 #include "reports/engine/symbols/ReportSymbols.h"
 #include "reports/engine/values/ReportValueFormat.h"
 
-std::string BlankedText(const TQP2Record& record, std::size_t offset, std::size_t maxLength)
+namespace {
+
+// The letters of Windows-1252 outside plain ASCII (accented and other
+// letters of Western languages).
+bool IsAccentedLetter(unsigned char c)
 {
-    return BlankNonPrintable(ReadShortString(record, offset, maxLength));
+    switch (c) {
+    case 0x8A: case 0x8C: case 0x8E: case 0x9A: case 0x9C: case 0x9E: case 0x9F: case 0xAA: case 0xB5: case 0xBA:
+        return true;
+    default:
+        return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+    }
+}
+
+}  // namespace
+
+void SetPrintableText(TImportDataSet& ds, const std::string& column, const std::string& text)
+{
+    ds.SetString(column, BlankNonPrintable(text));
+    if (std::any_of(text.begin(), text.end(), [](char c) { return IsAccentedLetter(static_cast<unsigned char>(c)); }))
+        ds.ReportLettersBlanked(column, text);
 }
 
 Currency QP2AmountOf(double value)
@@ -40,15 +60,15 @@ void SetNameParts(TImportDataSet& ds, int nameType, const std::string& nameLine)
     std::string prefix, first, last, suffix;
     if (nameType == 2) {
         SplitFieldTextShort(nameLine, prefix, first, last, suffix);
-        ds.SetString("NAME_PREFIX", BlankNonPrintable(prefix.substr(0, 30)));
-        ds.SetString("NAME_COMPANY", BlankNonPrintable(last.substr(0, 30)));
+        SetPrintableText(ds, "NAME_PREFIX", prefix.substr(0, 30));
+        SetPrintableText(ds, "NAME_COMPANY", last.substr(0, 30));
         return;
     }
     SplitFieldText(nameLine, prefix, first, last, suffix);
-    ds.SetString("NAME_PREFIX", BlankNonPrintable(prefix.substr(0, 30)));
-    ds.SetString("NAME_FIRST", BlankNonPrintable(first.substr(0, 30)));
-    ds.SetString("NAME_LAST", BlankNonPrintable(last.substr(0, 30)));
-    ds.SetString("NAME_SUFFIX", BlankNonPrintable(suffix.substr(0, 30)));
+    SetPrintableText(ds, "NAME_PREFIX", prefix.substr(0, 30));
+    SetPrintableText(ds, "NAME_FIRST", first.substr(0, 30));
+    SetPrintableText(ds, "NAME_LAST", last.substr(0, 30));
+    SetPrintableText(ds, "NAME_SUFFIX", suffix.substr(0, 30));
 }
 
 bool KeepLineOfTravel(const std::string& number, char direction)
@@ -72,7 +92,7 @@ void SetAuxiliaryAddressLines(TImportDataSet& ds, const std::string& prefix, con
     } lines[] = {{"NAME2", 10, 30}, {"ADDR1", 41, 30}, {"ADDR2", 72, 30}, {"CITY", 103, 20},
                  {"STATE", 124, 2}, {"ZIP", 127, 10},  {"COUNTRY", 138, 15}};
     for (const auto& line : lines)
-        ds.SetString(prefix + line.column, BlankedText(record, line.offset, line.width));
+        SetPrintableText(ds, prefix + line.column, ReadShortString(record, line.offset, line.width));
     ds.SetString(prefix + "CARRT", ReadShortString(record, 154, 4));
 }
 

@@ -12,8 +12,10 @@
 
 class TImportDataSet;
 
-// A short string with its non-printable characters blanked.
-std::string BlankedText(const TQP2Record& record, std::size_t offset, std::size_t maxLength);
+// `text` into `column` with every character outside codes 32 to 126
+// blanked; when accented letters are among them, the dataset reports the
+// field (TImportDataSet::OnLettersBlanked), once per field and row.
+void SetPrintableText(TImportDataSet& ds, const std::string& column, const std::string& text);
 // Amounts of a record, through DoubleToCurr and Real48ToCurr (beyond
 // +-99,999.99: 0), and of a value.
 Currency DoubleAmount(const TQP2Record& record, std::size_t offset);

@@ -46,11 +46,15 @@ void TImportDataSet::Open(TVxFBDatabase& db, TVxFBTransaction& tr)
 void TImportDataSet::Close()
 {
     statements_.clear();
+    lastPost_ = nullptr;
+    lastPostColumns_.clear();
     columns_.clear();
     values_.clear();
     state_ = State::Browse;
     db_ = nullptr;
     tr_ = nullptr;
+    nextKey_ = 1;
+    lastKey_ = 0;
 }
 
 void TImportDataSet::CheckActive() const
@@ -74,11 +78,16 @@ void TImportDataSet::Append()
     values_.clear();
     state_ = State::Insert;
     if (generator_.empty()) return;
-    TVxFBQuery& q = Statement("select gen_id(" + generator_ + ", 1) from RDB$DATABASE");
-    q.ExecQuery();
-    const std::int64_t key = q.Fields(0).AsInt64();
-    q.Close();
-    Set(key_, TVxFBValue::FromInt(key));
+    if (nextKey_ > lastKey_) {
+        // Keys are taken from the generator a block at a time.
+        TVxFBQuery& q = Statement("select gen_id(" + generator_ + ", " + std::to_string(kKeyBlock) +
+                                  ") from RDB$DATABASE");
+        q.ExecQuery();
+        lastKey_ = q.Fields(0).AsInt64();
+        q.Close();
+        nextKey_ = lastKey_ - kKeyBlock + 1;
+    }
+    Set(key_, TVxFBValue::FromInt(nextKey_++));
 }
 
 void TImportDataSet::CatchUpGenerator()
@@ -119,10 +128,14 @@ TVxFBValue TImportDataSet::Value(const std::string& column) const
     return TVxFBValue::Null();
 }
 
-void TImportDataSet::Post()
+TVxFBQuery& TImportDataSet::PostStatement()
 {
-    CheckActive();
-    if (state_ == State::Browse) return;
+    // A converter sets the same columns row after row: the statement of the
+    // last row serves again without building its text.
+    const bool same = lastPost_ && lastPostState_ == state_ && lastPostColumns_.size() == values_.size() &&
+                      std::equal(values_.begin(), values_.end(), lastPostColumns_.begin(),
+                                 [](const auto& value, const std::string& column) { return value.first == column; });
+    if (same) return *lastPost_;
     std::string sql;
     if (state_ == State::Insert) {
         std::string names, params;
@@ -134,15 +147,27 @@ void TImportDataSet::Post()
     } else {
         std::string sets;
         for (const auto& [name, value] : values_) sets += (sets.empty() ? "" : ", ") + name + " = :" + name;
-        if (sets.empty()) {
-            Cancel();
-            return;
-        }
         sql = "update " + table_ + " set " + sets + " where " + key_ + " = :OLD_" + key_;
     }
-    TVxFBQuery& q = Statement(sql);
-    for (const auto& [name, value] : values_) q.ParamByName(name).SetValue(value);
-    if (state_ == State::Edit) q.ParamByName("OLD_" + key_).SetValue(editKey_);
+    lastPost_ = &Statement(sql);
+    lastPostState_ = state_;
+    lastPostColumns_.clear();
+    for (const auto& [name, value] : values_) lastPostColumns_.push_back(name);
+    return *lastPost_;
+}
+
+void TImportDataSet::Post()
+{
+    CheckActive();
+    if (state_ == State::Browse) return;
+    if (state_ == State::Edit && values_.empty()) {
+        Cancel();
+        return;
+    }
+    // The parameters stand in the order of the columns, the old key last.
+    TVxFBQuery& q = PostStatement();
+    for (std::size_t i = 0; i < values_.size(); ++i) q.Params(static_cast<int>(i)).SetValue(values_[i].second);
+    if (state_ == State::Edit) q.Params(static_cast<int>(values_.size())).SetValue(editKey_);
     q.ExecQuery();
     q.Close();
     Cancel();

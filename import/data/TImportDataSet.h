@@ -2,9 +2,11 @@
 // (Append: its key from the table's generator where one is named; EditKey:
 // the existing row with that key), its columns set by name, and posted:
 // an insert names only the columns that were set, so the others keep the
-// table's defaults; an update changes only the columns that were set. No
-// row is kept after its post, so a conversion of any size runs in the same
-// memory. A text longer than its column is cut to the column's width.
+// table's defaults; an update changes only the columns that were set. Keys
+// come from the generator a thousand at a time (the unused rest of a block
+// is never handed out). No row is kept after its post, so a conversion of
+// any size runs in the same memory. A text longer than its column is cut
+// to the column's width.
 //
 //   TImportDataSet& memos = dmImport.DataSet("idsMemo");
 //   memos.Append();                                 // MEMO_ID from GEN_TBL_MEMO_ID
@@ -17,6 +19,7 @@
 #include "base/VxCalendar.h"
 #include "platform/fb/TVxFBValue.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -56,6 +59,15 @@ public:
     TVxFBValue Value(const std::string& column) const;
     // Inserts or updates the row; raises EVxFBError from the engine.
     void Post();
+    // Told when a text set into `column` of the row being written lost
+    // accented letters (`text` as it was); the key of that row is RowKey().
+    std::function<void(const TImportDataSet&, const std::string& column, const std::string& text)> OnLettersBlanked;
+    void ReportLettersBlanked(const std::string& column, const std::string& text) const
+    {
+        if (OnLettersBlanked) OnLettersBlanked(*this, column, text);
+    }
+    // The key of the row being written (null when not known yet).
+    TVxFBValue RowKey() const { return state_ == State::Edit ? editKey_ : Value(key_); }
     // Moves the table's generator up to the highest key in the table, so
     // keys a converter set itself are never handed out again.
     void CatchUpGenerator();
@@ -77,6 +89,8 @@ private:
         int length = 0;
     };
     TVxFBQuery& Statement(const std::string& sql);
+    // The insert or update of the row being written, prepared once per set of columns.
+    TVxFBQuery& PostStatement();
     void CheckActive() const;
 
     std::string name_, table_, key_, generator_;
@@ -86,5 +100,11 @@ private:
     std::map<std::string, std::unique_ptr<TVxFBQuery>> statements_;
     std::vector<std::pair<std::string, TVxFBValue>> values_;
     TVxFBValue editKey_;
+    TVxFBQuery* lastPost_ = nullptr;
+    State lastPostState_ = State::Browse;
+    std::vector<std::string> lastPostColumns_;
+    // The block of generator keys Append hands out: nextKey_ to lastKey_.
+    static constexpr std::int64_t kKeyBlock = 1000;
+    std::int64_t nextKey_ = 1, lastKey_ = 0;
     State state_ = State::Browse;
 };

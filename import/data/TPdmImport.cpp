@@ -109,6 +109,12 @@ void TPdmImport::CatchUpGenerators()
     for (auto& [name, dataSet] : dataSets_) dataSet->CatchUpGenerator();
 }
 
+void TPdmImport::SetLettersBlankedHandler(
+    const std::function<void(const TImportDataSet&, const std::string&, const std::string&)>& handler)
+{
+    for (auto& [name, dataSet] : dataSets_) dataSet->OnLettersBlanked = handler;
+}
+
 void TPdmImport::CloseListDataSets()
 {
     for (auto& [name, dataSet] : dataSets_) dataSet->Close();

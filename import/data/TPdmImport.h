@@ -13,6 +13,7 @@
 #include "import/data/TImportDataSet.h"
 #include "platform/fb/TVxFBTransaction.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,9 @@ public:
     void OpenListDataSets();
     // Brings every open dataset's generator up to its table's highest key.
     void CatchUpGenerators();
+    // Every list dataset tells `handler` of the accented letters it blanked.
+    void SetLettersBlankedHandler(
+        const std::function<void(const TImportDataSet&, const std::string&, const std::string&)>& handler);
     // Closes every list dataset (the caller commits or rolls back first).
     void CloseListDataSets();
     // The names of the list datasets, in the module's order.

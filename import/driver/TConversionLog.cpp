@@ -15,7 +15,18 @@ void TConversionLog::Create(const std::string& fileName)
 
 void TConversionLog::WriteLine(const std::string& text)
 {
-    if (out_.is_open()) out_ << text << "\r\n";
+    if (out_.is_open()) out_ << text << "\r\n" << std::flush;
+}
+
+void TConversionLog::MoveTo(const std::string& fileName)
+{
+    Close();
+    std::error_code ec;
+    std::filesystem::rename(fileName_, fileName, ec);
+    if (ec) throw EInOutError("Unable to rename the conversion log to " + fileName);
+    fileName_ = fileName;
+    out_.open(fileName, std::ios::binary | std::ios::app);
+    if (!out_) throw EInOutError("Unable to open the conversion log " + fileName);
 }
 
 void TConversionLog::Close()

@@ -11,7 +11,10 @@ class TConversionLog {
 public:
     // Creates the file empty; raises EInOutError when it cannot.
     void Create(const std::string& fileName);
+    // Each line reaches the file at once: a log outlives an import that was killed.
     void WriteLine(const std::string& text = "");
+    // Renames the open log; it goes on where it was.
+    void MoveTo(const std::string& fileName);
     // Closing twice, or a file never created, does nothing.
     void Close();
     bool IsOpen() const { return out_.is_open(); }

@@ -5,6 +5,7 @@
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/text/VxStrUtil.h"
 #include "import/converters/ConvertReportDefinitions.h"
+#include "import/data/TBulkIndexes.h"
 #include "import/data/TPdmImport.h"
 #include "import/files/QP2Layouts.h"
 #include "import/files/QP2ListIndex.h"
@@ -193,9 +194,16 @@ bool TQP2Import::ImportList(const std::string& storedName, const std::string& co
         }
     } statusScope {*this, status};
 
-    const std::string listFile = CreateImportList(State.ImportListName);
-    if (listFile.empty()) {
+    const std::string listFile = ChooseImportList(State.ImportListName);
+    if (!listFile.empty()) {
+        // The log goes by the list's own name.
+        const std::string stem = fs::path(listFile).stem().string();
+        if (stem != State.ImportListName) ConversionLog.MoveTo(UserDataDir() + "/" + stem + "_cnv.log");
+    }
+    const std::string workFile = listFile.empty() ? std::string() : WorkListFile(listFile);
+    if (listFile.empty() || !CreateImportList(workFile)) {
         cancelled_ = true;
+        RemoveWorkList(workFile);
         ConversionLog.WriteLine(
             "User chose to not overwrite existing list, then cancelled out of choosing a new list name");
         ConversionLog.Close();
@@ -206,6 +214,8 @@ bool TQP2Import::ImportList(const std::string& storedName, const std::string& co
 
     TStepOutcome outcome;
     try {
+        bulkIndexes_ = std::make_unique<TBulkIndexes>(dmList->dbcList);
+        bulkIndexes_->Defer();
         OpenImportDataModule();
         outcome = RunConverters();
     } catch (const std::exception& e) {
@@ -213,7 +223,7 @@ bool TQP2Import::ImportList(const std::string& storedName, const std::string& co
         ConversionLog.WriteLine();
         ConversionLog.WriteLine(e.what());
     }
-    FinishList(listName, outcome, listFile);
+    FinishList(listName, outcome, listFile, workFile);
     return !outcome.failed && !outcome.cancelled;
 }
 
@@ -241,20 +251,20 @@ TQP2Import::TStepOutcome TQP2Import::RunConverters()
     return outcome;
 }
 
-void TQP2Import::FinishList(const std::string& listName, const TStepOutcome& outcome, const std::string& listFile)
+void TQP2Import::FinishList(const std::string& listName, const TStepOutcome& outcome, const std::string& listFile,
+                            const std::string& workFile)
 {
     ConversionLog.Close();
     if (!outcome.failed && !outcome.cancelled) {
         // Converters keep the old list's numbers; new rows must start above them.
         if (dmImport_) dmImport_->CatchUpGenerators();
         CloseImportDataModule(true);
+        bulkIndexes_->Restore();
     } else {
         // Nothing of a failed or cancelled list stays: its database goes.
         CloseImportDataModule(false);
         ReleaseImportConfig();
-        dmList->CloseList();
-        std::error_code ignored;
-        fs::remove(listFile, ignored);
+        RemoveWorkList(workFile);
     }
 
     if (!ImportResults.empty()) AddResult("");
@@ -276,6 +286,7 @@ void TQP2Import::FinishList(const std::string& listName, const TStepOutcome& out
         ImportStatusDialog->AddProgress(result);
         ImportStatusDialog->AddProgress("Auditing the imported list...");
         ReleaseImportConfig();
+        InstallList(workFile, listFile);
         Pause();
         bool passed = false;
         try {
@@ -306,6 +317,12 @@ void TQP2Import::FinishList(const std::string& listName, const TStepOutcome& out
 void TQP2Import::OpenImportDataModule()
 {
     dmImport_ = std::make_unique<TPdmImport>(dmList->dbcList, dmProgram ? &dmProgram->dbcProgram : nullptr);
+    // A letter the new list cannot keep is said in the log, with its place.
+    dmImport_->SetLettersBlankedHandler([this](const TImportDataSet& ds, const std::string& column,
+                                               const std::string& text) {
+        ConversionLog.WriteLine(ds.Table() + " " + ds.RowKey().AsString() + " " + column + ": \"" + text +
+                                "\" has letters the list cannot keep; they were blanked.");
+    });
     dmImport_->OpenListDataSets();
 }
 
@@ -389,19 +406,60 @@ bool TQP2Import::CheckCopyName()
     return true;
 }
 
-std::string TQP2Import::CreateImportList(const std::string& name)
+std::string TQP2Import::ChooseImportList(const std::string& name)
 {
     const std::string path = UserDataDir() + "/" + name + TPdmList::kListExtension;
+    std::error_code ec;
+    if (OverwriteQuietly || !fs::exists(path, ec)) return path;
+    const std::string file = fs::path(path).filename().string();
+    if (vxui::MessageDlg(file + " already exists.\r\n\nDo you want to overwrite it?", vxui::MsgDlgType::mtWarning,
+                         vxui::mbYesNo) == vxui::mrYes)
+        return path;
+    // Another name, offered as the first free "<name> copy n".
+    std::string candidate;
+    for (int n = 1;; ++n) {
+        candidate = UserDataDir() + "/" + name + " copy " + std::to_string(n) + TPdmList::kListExtension;
+        if (!fs::exists(candidate, ec)) break;
+    }
+    return dmList->ChooseRestoreFile ? dmList->ChooseRestoreFile(candidate) : std::string();
+}
+
+std::string TQP2Import::WorkListFile(const std::string& listFile)
+{
+    const fs::path path(listFile);
+    return (path.parent_path() / ("." + path.stem().string() + ".importing" + TPdmList::kListExtension)).string();
+}
+
+bool TQP2Import::CreateImportList(const std::string& workFile)
+{
     if (dmList->IsListOpen()) dmList->CloseList();
-    const std::string created = dmList->CreateListFromTemplate(path, OverwriteQuietly);
-    if (created.empty()) return "";
-    dmList->OpenList(created);
+    // A work file left by an import that was killed is nobody's list.
+    std::error_code ignored;
+    fs::remove(workFile, ignored);
+    if (dmList->CreateListFromTemplate(workFile, true).empty()) return false;
+    dmList->OpenList(workFile);
     Pause();
     const bool fits = ListSchemaFits();
     Pause();
-    if (!fits) return "";
+    if (!fits) return false;
     CreateImportConfig();
-    return created;
+    return true;
+}
+
+void TQP2Import::RemoveWorkList(const std::string& workFile)
+{
+    if (dmList->IsListOpen()) dmList->CloseList();
+    std::error_code ignored;
+    if (!workFile.empty()) fs::remove(workFile, ignored);
+}
+
+void TQP2Import::InstallList(const std::string& workFile, const std::string& listFile)
+{
+    dmList->CloseList();
+    std::error_code ec;
+    fs::rename(workFile, listFile, ec);
+    if (ec) throw EVxException("The imported list could not be named " + listFile + ": " + ec.message());
+    dmList->OpenList(listFile);
 }
 
 void TQP2Import::CreateImportConfig()

@@ -5,9 +5,14 @@
 // transaction, writes the conversion log, audits the new list and adds the
 // list's result lines to ImportResults.
 //
-// A list whose conversion fails or is cancelled leaves nothing behind: the
-// import transaction is rolled back and the new list file deleted (on a
-// cancel the log too), and its result line says so.
+// The new list is built under a work name beside its own (".<name>.importing
+// .zcl") and takes its name only when whole, so an import that fails, is
+// cancelled or is killed never leaves a half list under the list's name,
+// and a rerun finds nothing in its way (it removes an old work file). A
+// list whose conversion fails or is cancelled leaves nothing behind: the
+// import transaction is rolled back and the work file deleted (on a cancel
+// the log too), and its result line says so. The conversion log is named
+// after the list ("<list name>_cnv.log").
 //
 //   TQP2Import import;
 //   import.BeginRun(folder);                       // ImportDataFolder
@@ -22,12 +27,14 @@
 #include "import/files/QP2Encodings.h"
 #include "import/files/TImportState.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class IVxStatusProgress;
+class TBulkIndexes;
 class TImportDataSet;
 class TListConfigSession;
 class TPdmImport;
@@ -61,7 +68,7 @@ public:
     // Disconnects the list database.
     void EndRun();
 
-    // The Cancel of the status dialog (and of a caller).
+    // The Cancel of the status dialog (and of a caller); any thread may call it.
     void CancelImport() { cancelled_ = true; }
     bool Cancelled() const;
 
@@ -71,7 +78,14 @@ public:
     // ---- the steps of one list ----
     bool CheckListFiles();
     bool CheckCopyName();
-    std::string CreateImportList(const std::string& name);
+    // The new list's file name: the name in the user's data folder, or
+    // another the user chose instead of overwriting; empty when declined.
+    std::string ChooseImportList(const std::string& name);
+    // The work file the list is built in until it is whole.
+    static std::string WorkListFile(const std::string& listFile);
+    // Creates and opens the list from the template under `workFile`; false
+    // when its schema cannot be brought up to date.
+    bool CreateImportList(const std::string& workFile);
     void CreateImportConfig();
     void ReleaseImportConfig();
     void SetUpImportedIncome();
@@ -122,14 +136,20 @@ private:
         int notBuilt = 0;
     };
     TStepOutcome RunConverters();
-    void FinishList(const std::string& listName, const TStepOutcome& outcome, const std::string& listFile);
+    void FinishList(const std::string& listName, const TStepOutcome& outcome, const std::string& listFile,
+                    const std::string& workFile);
+    // Gives the whole list its name (replacing an older list there) and opens it.
+    void InstallList(const std::string& workFile, const std::string& listFile);
+    // Closes the list and deletes the work file (none: nothing to delete).
+    void RemoveWorkList(const std::string& workFile);
     void AddResult(const std::string& line);
     void AddLogLinesToResults();
     std::string UserDataDir() const;
 
-    bool cancelled_ = false;
+    std::atomic<bool> cancelled_ {false};
     std::int64_t skippedRecords_ = 0;
     std::unique_ptr<TPdmImport> dmImport_;
+    std::unique_ptr<TBulkIndexes> bulkIndexes_;
     std::unique_ptr<TVxPythonVar> exchange_;
     std::unique_ptr<TListConfigSession> importConfig_;
 };

@@ -7,6 +7,7 @@
 #include "import/driver/TQP2Import.h"
 #include "import/files/QP2ListIndex.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "reports/engine/definitions/ReadReportDefinition.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"
@@ -52,6 +53,8 @@ protected:
         user.SetDataDir(dataDir);
         qpFolder = home / "QPV2";
         MakeQP2Folder({qpFolder, 20, 1});
+        // The report definitions the program ships, as a real import has them.
+        SetReportsFolder(std::string(VX_PROGRAM_DIR) + "/reports");
         import.DataDir = dataDir;
         import.ShowCancelWarning = [this](const std::string& text) { warnings.push_back(text); };
         import.MakeStatusDialog = [this] {
@@ -67,6 +70,7 @@ protected:
     void TearDown() override
     {
         if (list.IsListOpen()) list.CloseList();
+        SetReportsFolder("");
     }
 
     std::string DataFile(const std::string& code, const std::string& kind) const

@@ -129,6 +129,27 @@ TEST_F(ImportFixture, ChosenRowsOfTheNewList)
               std::vector<std::string>{"2|60|612.5000|75.0000"});
 }
 
+// A letter outside plain ASCII is blanked in the new list and said in the
+// log, once for the field of its record.
+TEST_F(ImportFixture, BlankedAccentedLettersAreLogged)
+{
+    TQP2Record city(21, '\0');
+    PutShortString(city, 0, "Montr\xE9" "al \xC9" "cole", 20);
+    {
+        std::fstream f(DataFile("AA", "addr"), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(1 * qp2::kAddressSize + 129));
+        f.write(city.data(), static_cast<std::streamsize>(city.size()));
+    }
+    Run({"AA"});
+    const std::string file = dataDir + "/Daily Herald.zcl";
+    EXPECT_EQ(Rows(file, "select CITY from TBL_ADDRESS where ADDRESS_ID = 1"),
+              std::vector<std::string>{"Montr al  cole"});
+    const std::string log = ReadFile(dataDir + "/Daily Herald_cnv.log");
+    const std::string line = "TBL_ADDRESS 1 CITY: \"Montr\xE9" "al \xC9" "cole\" has letters the list cannot keep";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line));
+}
+
 TEST_F(ImportFixture, AMissingAuxiliaryFileLeavesNoList)
 {
     fs::remove(DataFile("AA", "axad"));

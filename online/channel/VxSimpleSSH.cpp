@@ -220,6 +220,24 @@ std::string TVxSimpleSSH::Connect(bool clearFolder)
     return transcript;
 }
 
+// The shell's folder from the answer to "pwd": the line naming the
+// machine's folder. The answer may hold other lines (a service log tee
+// cannot write says so first); a shell that did not get into the folder
+// must not go on, or "rm *" would clear another one.
+std::string TVxSimpleSSH::MachineFolderOf(const std::vector<std::string>& answer) const
+{
+    const std::string folder = "/" + Trim(GetSiteID()) + "/" + Trim(GetProductID()) + "/" + Trim(GetMachineGUID());
+    for (const std::string& line : answer) {
+        const std::string text = Trim(line);
+        if (StartsWith(text, "/") && EndsWith(text, folder))
+            return text;
+    }
+    std::string said;
+    for (const std::string& line : answer)
+        said += (said.empty() ? "" : " ") + Trim(line);
+    throw vxssh::ESshError("The service's shell could not change to the folder of this machine: " + said);
+}
+
 void TVxSimpleSSH::SetUpShell(bool clearFolder, double connectSeconds)
 {
     LogDebug("Configuring the SSH shell.");
@@ -245,7 +263,7 @@ void TVxSimpleSSH::SetUpShell(bool clearFolder, double connectSeconds)
     if (Cancel.GetValue())
         return;
     SendCommandLine("pwd", "", kLogSuffix);
-    RemoteDir.SetValue(SessionLog.empty() ? std::string() : Trim(SessionLog.front()));
+    RemoteDir.SetValue(MachineFolderOf(SessionLog));
     if (Cancel.GetValue())
         return;
     SendCommandLine("echo Connection established in " + ShortSeconds(connectSeconds) + " seconds", "", kLogSuffix);

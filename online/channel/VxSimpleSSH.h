@@ -52,6 +52,8 @@ private:
     bool ReceivePending(std::string& partial, TVxAnswerProgress& progress, bool& received);
     void AddOutput(std::string& partial, const std::string& text, TVxAnswerProgress& progress);
     void SetUpShell(bool clearFolder, double connectSeconds);
+    // The machine's folder named in the answer to "pwd"; raises when none is.
+    std::string MachineFolderOf(const std::vector<std::string>& answer) const;
     void DetachIdle();
     void AttachIdle();
 

@@ -137,6 +137,30 @@ TEST_F(OnlineCommandsTest, TheRestoreVerbRestoresTheAutomaticBackupTheMakerKeeps
     EXPECT_EQ(ReadFile(log).find("There was an auto-restore problem."), std::string::npos) << ReadFile(log);
 }
 
+// get-backup-list: the listing of site 1's automatic backups is saved and
+// the task succeeds; a service that cannot be reached fails it and saves
+// nothing.
+TEST_F(OnlineCommandsTest, TheBackupListingIsSavedOrTheTaskFails)
+{
+    fs::create_directories(service.dir + "/spool/1/backups");
+    service.Write("spool/1/backups/Weekly.zcb", "backup");
+    const struct {
+        const char* name;
+        bool reachable;
+        bool succeeds;
+    } cases[] = {{"reachable", true, true}, {"unknown host key", false, false}};
+    for (const auto& c : cases) {
+        if (!c.reachable)
+            SetConfigString("Machine.Services.SecureComm.KnownHosts", modules.home / "empty_known_hosts");
+        const std::string listing = modules.home / (std::string("listing-") + (c.reachable ? "1" : "2"));
+        EXPECT_EQ(online->ListRestoreTask(listing, "", "Fetching autobackup list...", "", true), c.succeeds) << c.name;
+        EXPECT_EQ(fs::exists(listing), c.succeeds) << c.name;
+        if (c.succeeds) {
+            EXPECT_EQ(ReadFile(listing).rfind("Weekly.zcb\t", 0), 0u) << ReadFile(listing);
+        }
+    }
+}
+
 TEST(SendListWithOthers, ASecondProgramOnTheListWarnsAndNothingIsSent)
 {
     ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";

@@ -15,6 +15,7 @@
 
 using namespace sessiontest;
 using onlinetest::TServiceStandIn;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -168,6 +169,83 @@ TEST_F(SecureChannelTest, UnsafeKeyFilesAndChangedHostKeysAreRefused)
     EXPECT_EQ(ReadFile(service.dir + "/commands.log"), "");
 }
 
+// Only a server whose key is in the known-hosts file is trusted: any other
+// is refused before the client offers its key, so the login (and the
+// secret sent after it) never happens.
+TEST_F(SecureChannelTest, AServerNotInTheKnownHostsFileIsRefusedBeforeLogin)
+{
+    const std::string publicKey = ReadFile(service.dir + "/host_key.pub");
+    const std::string hostKey = publicKey.substr(0, publicKey.rfind(' '));  // without the comment
+    const struct {
+        const char* name;
+        std::string knownHosts;  // empty: no file at all
+        bool rekey;
+        const char* message;
+    } cases[] = {
+        {"missing file", "", false, "cannot be read"},
+        {"empty file", "\n", false, "is not in"},
+        {"another host only", "[127.0.0.1]:1 " + hostKey + "\n", false, "is not in"},
+        {"changed host key", ReadFile(service.dir + "/known_hosts"), true, "host key has changed"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = home / (std::string(c.name) + ".known_hosts");
+        if (!c.knownHosts.empty())
+            home.Write(std::string(c.name) + ".known_hosts", c.knownHosts);
+        SetConfigString("Machine.Services.SecureComm.KnownHosts", file);
+        if (c.rekey)
+            service.Run("rekey");
+        const std::size_t logBefore = ReadFile(service.dir + "/sshd.log").size();
+
+        TVxSimpleSSH shell;
+        Identify(shell);
+        try {
+            shell.Connect(false);
+            ADD_FAILURE() << c.name << ": the server was trusted";
+        } catch (const EVxSSCSimpleSSHException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.name << ": " << e.what();
+        }
+        EXPECT_FALSE(shell.IsConnected()) << c.name;
+        // The server saw connections but never a key or a login.
+        const std::string serverLog = ReadFile(service.dir + "/sshd.log").substr(logBefore);
+        EXPECT_NE(serverLog.find("Connection from 127.0.0.1"), std::string::npos) << c.name;
+        EXPECT_EQ(serverLog.find("publickey"), std::string::npos) << c.name << ":\n" << serverLog;
+        EXPECT_EQ(serverLog.find("Accepted"), std::string::npos) << c.name << ":\n" << serverLog;
+        EXPECT_EQ(ReadFile(service.dir + "/commands.log"), "") << c.name;
+    }
+}
+
+// The shell's folder is the machine's folder the shell changed to, never
+// another line of the answer; a shell that could not change there stops
+// before it clears anything.
+TEST_F(SecureChannelTest, TheRemoteFolderIsTheMachinesFolderOrTheConnectFails)
+{
+    // The service's log cannot be written: tee says so before the folder.
+    fs::remove(service.dir + "/bin/tee");
+    service.Write("bin/tee", "#!/bin/sh\necho \"tee: /var/log/vextorial/x: Permission denied\" >&2\nexec cat\n");
+    fs::permissions(service.dir + "/bin/tee", fs::perms::owner_all);
+    {
+        TVxSimpleSSH shell;
+        Identify(shell);
+        shell.Connect(true);
+        EXPECT_EQ(shell.GetRemoteDir(), service.MachineDir("machine-1"));
+    }
+    // The machine's folder cannot be made: the shell stays in the spool.
+    fs::remove_all(service.dir + "/spool/5");
+    service.Write("spool/5", "a file where the site's folder belongs");
+    service.Write("spool/keep.txt", "x");
+    TVxSimpleSSH shell;
+    Identify(shell);
+    try {
+        shell.Connect(true);
+        ADD_FAILURE() << "connected in " << shell.GetRemoteDir();
+    } catch (const EVxSSCSimpleSSHException& e) {
+        EXPECT_NE(std::string(e.what()).find("could not change to the folder of this machine"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(shell.IsConnected());
+    EXPECT_TRUE(Exists(service.dir + "/spool/keep.txt"));
+}
+
 TEST_F(SecureChannelTest, WithoutAConfiguredHostAFailedOpenMovesToTheOtherEndpoint)
 {
     SetConfigString("User.SecureComm.Host", "");
@@ -226,6 +304,18 @@ TEST_F(SecureChannelTest, FilesMakeTheRoundTripWholeAndACancelStopsATransfer)
     EXPECT_FALSE(transfer.GetBooleanResult());
     EXPECT_FALSE(Exists(home / "cancelled.bin"));
     EXPECT_FALSE(Exists(home / "cancelled.bin.part"));
+
+    // An upload stops as soon as it is cancelled, its answers owed read.
+    TVxSimpleSFTP upload;
+    Identify(upload);
+    upload.SetHost(shell.GetHostAddress());
+    upload.SetRemoteDir(shell.GetRemoteDir());
+    upload.OnProgress = transfer.OnProgress;
+    upload.SetRemoteFileName("stopped.bin");
+    upload.SetLocalFileName(sent);
+    upload.SendFile();
+    EXPECT_FALSE(upload.GetBooleanResult());
+    EXPECT_LT(fs::file_size(shell.GetRemoteDir() + "/stopped.bin"), data.size());
 }
 
 TEST(AnswerProgressTest, ServerLinesMoveThePositionAndMaximum)

@@ -52,13 +52,20 @@ void TLineClient::Disconnect()
     buffer_.clear();
 }
 
+std::string OneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
 bool TLineClient::WriteLine(const std::string& line)
 {
     if (fd_ < 0) {
         Error = "Not connected.";
         return false;
     }
-    const std::string data = line + "\r\n";
+    const std::string data = OneLine(line) + "\r\n";
     std::size_t done = 0;
     while (done < data.size()) {
         const ssize_t n = ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);

@@ -9,6 +9,9 @@
 
 namespace vxnet {
 
+// `text` with every CR and LF made a blank.
+std::string OneLine(std::string text);
+
 class TLineClient {
 public:
     TLineClient() = default;
@@ -24,7 +27,9 @@ public:
     void Disconnect();
     bool Connected() const { return fd_ >= 0; }
 
-    // Writes `line` + CR LF. False (and disconnected) when the peer is gone.
+    // Writes `line` + CR LF. A CR or LF inside `line` goes as a blank: one
+    // line written is one line the peer reads, whatever a value held.
+    // False (and disconnected) when the peer is gone.
     bool WriteLine(const std::string& line);
     // Reads one line without its terminator (a lone LF ends a line too).
     // False (and disconnected) when the peer closed or the read failed.

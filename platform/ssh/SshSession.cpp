@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <deque>
+#include <utility>
 #include <vector>
 
 namespace vxssh {
@@ -22,6 +25,8 @@ const char* const kHostKeys = "ssh-ed25519,ecdsa-sha2-nistp256,rsa-sha2-256,ssh-
 namespace {
 
 constexpr size_t kChunk = 32768;
+// Read or write requests a transfer keeps under way.
+constexpr size_t kRequestsAhead = 32;
 
 std::string SessionError(ssh_session session)
 {
@@ -63,6 +68,292 @@ struct SftpFileDeleter {
 };
 using SftpPtr = std::unique_ptr<sftp_session_struct, SftpDeleter>;
 using SftpFilePtr = std::unique_ptr<sftp_file_struct, SftpFileDeleter>;
+
+// One download: the file's known size is asked for in kRequestsAhead requests
+// at a time (a request per round trip would leave the link idle), each
+// answer written at its own offset; what a short answer left out, and
+// anything past the size asked for, is read one request at a time after.
+class TDownload {
+public:
+    TDownload(ssh_session session, sftp_file remote, int local, const std::string& remotePath,
+              const std::string& localFile, const TTransferProgress& progress, int64_t total)
+        : session_(session), remote_(remote), local_(local), remotePath_(remotePath), localFile_(localFile),
+          progress_(progress), total_(total), buffer_(kChunk)
+    {
+    }
+
+    void Run()
+    {
+        ReadAhead();
+        for (const auto& [offset, length] : gaps_)
+            ReadSerially(offset, offset + length);
+        ReadSerially(std::max<int64_t>(end_, 0), -1);
+    }
+
+private:
+    struct TRequest {
+        uint32_t id;
+        int64_t offset;
+        uint32_t length;
+    };
+
+    void ReadAhead()
+    {
+        std::deque<TRequest> pending;
+        int64_t next = 0;
+        bool atEnd = false;
+        while (!atEnd || !pending.empty()) {
+            while (!atEnd && pending.size() < kRequestsAhead && next < total_) {
+                const uint32_t length = uint32_t(std::min<int64_t>(kChunk, total_ - next));
+                // libssh moves the file's offset back after a short answer:
+                // each request names its offset itself.
+                if (sftp_seek64(remote_, uint64_t(next)) != 0)
+                    Fail();
+                const int id = sftp_async_read_begin(remote_, length);
+                if (id < 0)
+                    Fail();
+                pending.push_back({uint32_t(id), next, length});
+                next += length;
+            }
+            if (pending.empty())
+                break;
+            const TRequest request = pending.front();
+            pending.pop_front();
+            int n = sftp_async_read(remote_, buffer_.data(), request.length, request.id);
+            if (n == SSH_EOF)
+                n = 0;
+            if (n < 0)
+                Fail();
+            if (n == 0) {
+                // The file ended early: what was asked for beyond is not there.
+                atEnd = true;
+                end_ = std::min(end_ < 0 ? request.offset : end_, request.offset);
+                continue;
+            }
+            Write(request.offset, n);
+            if (uint32_t(n) < request.length)
+                gaps_.emplace_back(request.offset + n, request.length - uint32_t(n));
+        }
+        if (end_ < 0)
+            end_ = next;
+    }
+
+    // Reads [from, to) (to -1: up to the end of the file) request by request.
+    void ReadSerially(int64_t from, int64_t to)
+    {
+        if (sftp_seek64(remote_, uint64_t(from)) != 0)
+            Fail();
+        int64_t offset = from;
+        while (to < 0 || offset < to) {
+            const size_t length = to < 0 ? kChunk : size_t(std::min<int64_t>(kChunk, to - offset));
+            const ssize_t n = sftp_read(remote_, buffer_.data(), length);
+            if (n < 0)
+                Fail();
+            if (n == 0)
+                break;
+            Write(offset, n);
+            offset += n;
+        }
+    }
+
+    void Write(int64_t offset, ssize_t n)
+    {
+        if (::pwrite(local_, buffer_.data(), size_t(n), off_t(offset)) != n)
+            throw ESshError("Cannot write " + localFile_ + ".");
+        done_ += n;
+        if (progress_ && !progress_(done_, std::max(total_, done_)))
+            throw ESshError("The transfer was cancelled.");
+    }
+
+    [[noreturn]] void Fail() const
+    {
+        throw ESshError("Reading " + remotePath_ + " from the server failed: " + SessionError(session_));
+    }
+
+    ssh_session session_;
+    sftp_file remote_;
+    int local_;
+    const std::string& remotePath_;
+    const std::string& localFile_;
+    const TTransferProgress& progress_;
+    int64_t total_;
+    std::vector<char> buffer_;
+    std::vector<std::pair<int64_t, uint32_t>> gaps_;
+    int64_t end_ = -1;  // where the file ended while reading ahead
+    int64_t done_ = 0;
+};
+
+// One upload: write requests go kWriteAhead at a time and their answers
+// are read as they come (sftp_write waits for each answer, which leaves the
+// link idle a round trip per request). The requests go on the channel of
+// the open file's SFTP session, with ids from its counter; every answer is
+// read before the file is closed, so libssh finds the channel as it left it.
+class TUpload {
+public:
+    TUpload(ssh_session session, sftp_file remote, int local, const std::string& remotePath,
+            const std::string& localFile, const TTransferProgress& progress, int64_t total)
+        : session_(session), remote_(remote), local_(local), remotePath_(remotePath), localFile_(localFile),
+          progress_(progress), total_(total)
+    {
+    }
+
+    void Run()
+    {
+        try {
+            Send();
+        } catch (...) {
+            Drain();
+            throw;
+        }
+    }
+
+private:
+    static constexpr uint8_t kWrite = 6, kStatus = 101;
+
+    void Send()
+    {
+        int64_t offset = 0;
+        bool atEnd = false;
+        while (!atEnd || !pending_.empty()) {
+            while (!atEnd && pending_.size() < kRequestsAhead) {
+                const size_t n = ReadChunk();
+                if (n == 0) {
+                    atEnd = true;
+                    break;
+                }
+                pending_.emplace_back(SendWrite(offset, n), n);
+                offset += int64_t(n);
+            }
+            if (pending_.empty())
+                break;
+            done_ += int64_t(Answer());
+            if (progress_ && !progress_(done_, std::max(total_, done_)))
+                throw ESshError("The transfer was cancelled.");
+        }
+    }
+
+    // The next piece of the local file behind the request's header room.
+    size_t ReadChunk()
+    {
+        const size_t header = kHeader + ssh_string_len(remote_->handle);
+        packet_.resize(header + kChunk);
+        size_t n = 0;
+        while (n < kChunk) {
+            const ssize_t got = ::read(local_, packet_.data() + header + n, kChunk - n);
+            if (got < 0)
+                throw ESshError("Cannot read " + localFile_ + ".");
+            if (got == 0)
+                break;
+            n += size_t(got);
+        }
+        packet_.resize(header + n);
+        return n;
+    }
+
+    // SSH_FXP_WRITE: length, type, id, handle, offset, data.
+    uint32_t SendWrite(int64_t offset, size_t n)
+    {
+        const uint32_t id = ++remote_->sftp->id_counter;
+        const size_t handleLength = ssh_string_len(remote_->handle);
+        uint8_t* p = packet_.data();
+        p = Put32(p, uint32_t(packet_.size() - 4));
+        *p++ = kWrite;
+        p = Put32(p, id);
+        p = Put32(p, uint32_t(handleLength));
+        p = std::copy_n(static_cast<const uint8_t*>(ssh_string_data(remote_->handle)), handleLength, p);
+        p = Put32(p, uint32_t(uint64_t(offset) >> 32));
+        p = Put32(p, uint32_t(uint64_t(offset)));
+        Put32(p, uint32_t(n));
+        if (ssh_channel_write(remote_->sftp->channel, packet_.data(), uint32_t(packet_.size())) !=
+            int(packet_.size()))
+            Fail();
+        return id;
+    }
+
+    // Reads one answer; gives the length of the write it answers.
+    size_t Answer()
+    {
+        uint8_t head[4];
+        ReadExactly(head, 4);
+        const uint32_t length = Get32(head);
+        if (length < 9 || length > 256 * 1024)
+            Fail("a malformed answer");
+        std::vector<uint8_t> body(length);
+        ReadExactly(body.data(), length);
+        const uint32_t id = Get32(&body[1]);
+        const auto request =
+            std::find_if(pending_.begin(), pending_.end(), [id](const auto& p) { return p.first == id; });
+        if (body[0] != kStatus || request == pending_.end())
+            Fail("an answer to no request");
+        const size_t n = request->second;
+        pending_.erase(request);
+        const uint32_t code = Get32(&body[5]);
+        if (code != 0) {
+            std::string message;
+            if (length >= 13) {
+                const uint32_t textLength = Get32(&body[9]);
+                if (textLength <= length - 13)
+                    message.assign(reinterpret_cast<const char*>(&body[13]), textLength);
+            }
+            throw ESshError("Writing " + remotePath_ + " on the server failed: " +
+                            (message.empty() ? "status " + std::to_string(code) : message));
+        }
+        return n;
+    }
+
+    void ReadExactly(uint8_t* data, size_t length)
+    {
+        size_t got = 0;
+        while (got < length) {
+            const int n = ssh_channel_read(remote_->sftp->channel, data + got, uint32_t(length - got), 0);
+            if (n <= 0)
+                Fail(n == 0 ? "no answer" : nullptr);
+            got += size_t(n);
+        }
+    }
+
+    // Reads the answers still owed, so the file can be closed; a channel
+    // that fails here is given up.
+    void Drain() noexcept
+    {
+        try {
+            while (!pending_.empty())
+                Answer();
+        } catch (...) {
+        }
+    }
+
+    [[noreturn]] void Fail(const char* what = nullptr) const
+    {
+        throw ESshError("Writing " + remotePath_ + " on the server failed: " +
+                        (what ? std::string("the server sent ") + what : SessionError(session_)));
+    }
+
+    static uint8_t* Put32(uint8_t* p, uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            *p++ = uint8_t(value >> shift);
+        return p;
+    }
+    static uint32_t Get32(const uint8_t* p)
+    {
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    }
+
+    // length, type, id, handle length; the offset and data length after the handle.
+    static constexpr size_t kHeader = 4 + 1 + 4 + 4 + 8 + 4;
+
+    ssh_session session_;
+    sftp_file remote_;
+    int local_;
+    const std::string& remotePath_;
+    const std::string& localFile_;
+    const TTransferProgress& progress_;
+    int64_t total_;
+    std::vector<uint8_t> packet_;
+    std::deque<std::pair<uint32_t, size_t>> pending_;  // request ids and their lengths
+    int64_t done_ = 0;
+};
 
 }  // namespace
 
@@ -108,8 +399,11 @@ struct TSshSession::Impl {
         case SSH_KNOWN_HOSTS_CHANGED:
         case SSH_KNOWN_HOSTS_OTHER:
             throw ESshError("The server's host key has changed: the connection was refused.");
-        case SSH_KNOWN_HOSTS_UNKNOWN:
         case SSH_KNOWN_HOSTS_NOT_FOUND:
+        case SSH_KNOWN_HOSTS_UNKNOWN:
+            if (::access(knownHosts.c_str(), R_OK) != 0)
+                throw ESshError("The known-hosts file " + knownHosts +
+                                " cannot be read: the server cannot be verified and the connection was refused.");
             throw ESshError("The server's host key is not in " + knownHosts + ": the connection was refused.");
         default:
             throw ESshError("The server's host key could not be checked: " + SessionError(session));
@@ -151,7 +445,13 @@ void TSshSession::Open(const TSshSettings& s)
     SetOption(session, SSH_OPTIONS_USER, s.user.c_str(), "user");
     SetOption(session, SSH_OPTIONS_KNOWNHOSTS, s.knownHostsFile.c_str(), "known-hosts file");
     SetOption(session, SSH_OPTIONS_GLOBAL_KNOWNHOSTS, s.knownHostsFile.c_str(), "known-hosts file");
-    SetOption(session, SSH_OPTIONS_STRICTHOSTKEYCHECK, &no, "host key check");
+    // Strict: a host missing from the file must read as unknown, not as trusted.
+    int yes = 1;
+    SetOption(session, SSH_OPTIONS_STRICTHOSTKEYCHECK, &yes, "host key check");
+    // Without it every small write (an SFTP request) waits on the peer's
+    // delayed acknowledgement: uploads crawl.
+    int yesNoDelay = 1;
+    SetOption(session, SSH_OPTIONS_NODELAY, &yesNoDelay, "no-delay switch");
     SetOption(session, SSH_OPTIONS_TIMEOUT, &seconds, "time-out");
     SetOption(session, SSH_OPTIONS_TIMEOUT_USEC, &micro, "time-out");
     SetOption(session, SSH_OPTIONS_CIPHERS_C_S, kCiphers, "ciphers");
@@ -291,20 +591,10 @@ void TSshSession::Upload(const std::string& localFile, const std::string& remote
     SftpFilePtr remote(sftp_open(sftp.get(), remotePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
     if (!remote)
         throw ESshError("Cannot create " + remotePath + " on the server: " + SessionError(impl_->session));
-    std::vector<char> buffer(kChunk);
-    int64_t done = 0;
-    for (;;) {
-        ssize_t n = ::read(local.get(), buffer.data(), buffer.size());
-        if (n < 0)
-            throw ESshError("Cannot read " + localFile + ".");
-        if (n == 0)
-            break;
-        if (sftp_write(remote.get(), buffer.data(), size_t(n)) != n)
-            throw ESshError("Writing " + remotePath + " on the server failed: " + SessionError(impl_->session));
-        done += n;
-        if (progress && !progress(done, total))
-            throw ESshError("The transfer was cancelled.");
-    }
+    TUpload {impl_->session, remote.get(), local.get(), remotePath, localFile, progress, total}.Run();
+    // A write the server failed late is told by the close.
+    if (sftp_close(remote.release()) != SSH_OK)
+        throw ESshError("Writing " + remotePath + " on the server failed: " + SessionError(impl_->session));
 }
 
 void TSshSession::Download(const std::string& remotePath, const std::string& localFile, const TTransferProgress& progress)
@@ -324,21 +614,9 @@ void TSshSession::Download(const std::string& remotePath, const std::string& loc
     FileHandle local(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (local.get() < 0)
         throw ESshError("Cannot create " + localFile + ".");
-    std::vector<char> buffer(kChunk);
-    int64_t done = 0;
     try {
-        for (;;) {
-            ssize_t n = sftp_read(remote.get(), buffer.data(), buffer.size());
-            if (n < 0)
-                throw ESshError("Reading " + remotePath + " from the server failed: " + SessionError(impl_->session));
-            if (n == 0)
-                break;
-            if (::write(local.get(), buffer.data(), size_t(n)) != n)
-                throw ESshError("Cannot write " + localFile + ".");
-            done += n;
-            if (progress && !progress(done, total))
-                throw ESshError("The transfer was cancelled.");
-        }
+        TDownload download {impl_->session, remote.get(), local.get(), remotePath, localFile, progress, total};
+        download.Run();
         if (::close(local.release()) != 0 || std::rename(part.c_str(), localFile.c_str()) != 0)
             throw ESshError("Cannot write " + localFile + ".");
     } catch (...) {

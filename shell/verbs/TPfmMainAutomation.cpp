@@ -167,9 +167,11 @@ void TPfmMain::RunServiceAction(const TAutomationPlan& plan)
         return;
     }
     setEnabled(false);
-    online->ListRestoreTask(plan.backupFile, list ? std::string() : plan.listFile,
-                            list ? "Fetching autobackup list..." : "Restoring AutoBackup...", plan.logFile, list);
+    const bool done =
+        online->ListRestoreTask(plan.backupFile, list ? std::string() : plan.listFile,
+                                list ? "Fetching autobackup list..." : "Restoring AutoBackup...", plan.logFile, list);
     setEnabled(true);
+    if (!done) AutomationFailed(Stamp() + " Failed to " + verb + " " + plan.backupFile);
     activateWindow();
 }
 

@@ -17,7 +17,8 @@ gets one reply line: "OK" unless the scenario says otherwise. Scenario lines
                            (MessageResponseRetrievalRequest) "REJECT 1502",
                            then "ACCEPT"
     drop REQ[#k]           closes the connection instead of answering the send
-    get FIELD VALUE        "get FIELD" is answered by three blanks + VALUE
+    get FIELD[#k] VALUE    "get FIELD" (its k-th time) is answered by three
+                           blanks + VALUE
     log TEXT               a line of the log written at the "logfile" path
     version TEXT           the answer to "version"
     word TEXT              the shutdown word (any word by default)
@@ -53,8 +54,9 @@ def read_scenario(path):
                     name, _, number = target.partition("#")
                     rules[kind].append((name.upper(), int(number) if number else None, text))
                 elif kind == "get":
-                    field, _, value = rest.partition(" ")
-                    gets[field.upper()] = value
+                    target, _, value = rest.partition(" ")
+                    field, _, number = target.partition("#")
+                    gets[(field.upper(), int(number) if number else None)] = value
                 elif kind == "log":
                     logs.append(rest)
                 elif kind == "version":
@@ -74,6 +76,7 @@ class Session:
         self.record = record
         self.request = ""          # the last started request, upper case
         self.counts = {}           # how often each request was started
+        self.asked = {}            # how often each field was asked for
         self.number = 0            # the k of the last started request
         self.late_left = None      # retrievals still to answer "REJECT 1502"
         self.last_send = None      # (request, k) of the last send, for "response"
@@ -102,7 +105,11 @@ class Session:
             return text if text is not None else "OK"
         if first == "GET":
             field = rest.strip().upper()
-            return "   " + self.gets[field] if field in self.gets else "OK"
+            self.asked[field] = self.asked.get(field, 0) + 1
+            for key in ((field, self.asked[field]), (field, None)):
+                if key in self.gets:
+                    return "   " + self.gets[key]
+            return "OK"
         if first == "VERSION":
             return self.version
         if first == "LOGFILE":

@@ -7,12 +7,16 @@
 // report-printing dialog does: the communicator's log (zPerJavaCommand.log,
 // zStdJavaCommand.log) and the command log (zPerPasCommands.log,
 // zStdPasCommands.log) go to DIR.
-// Prints the mailing group, one line per statement and the failure flags.
-// Exit status 0 when nothing failed, 1 on a failure, 2 on bad arguments.
+// Prints the mailing group, one line per statement and the failure flags
+// (NoMailingGroupID and NothingSent when PostalOne! gave no group or no
+// statement was sent). Exit status 0 when nothing failed, 1 on a failure, 2
+// on bad arguments.
 #include "edoc/session/MXEPFields.h"
 #include "edoc/session/TpdgMXEP.h"
+#include "edoc/setup/MXEPSetupRts.h"
 
 #include "foundation/system/VxFileUtil.h"
+#include "foundation/text/VxStrUtil.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -57,6 +61,10 @@ std::string FailedFlags(const TpdgMXEP& d)
     std::string text;
     for (const auto& [name, set] : flags)
         if (set) text += (text.empty() ? "" : " ") + std::string(name);
+    // No step failed, and yet PostalOne! gave no group or no statement went:
+    // nothing was sent.
+    if (text.empty() && Trim(d.MailingGroupID).empty()) text = "NoMailingGroupID";
+    else if (text.empty() && d.StatementIDs.empty()) text = "NothingSent";
     return text;
 }
 
@@ -97,7 +105,7 @@ int main(int argc, char** argv)
     TpdgMXEP& d = pdgMXEP();
     d.MailClass = mailClass[0];
     d.UseTEM = true;
-    d.JavawPath = FindJavaRuntime("java");
+    d.JavawPath = FindJavaLauncher();
     for (const auto& [name, value] : fields)
         if (!SetMXEPField(d, name, value)) return Usage("unknown field or bad value: " + name + "=" + value);
     if (!ReadLines(stats, d.PostageLines)) return Usage("cannot read " + stats);

@@ -2,11 +2,13 @@
 // (all of them, or those of the given codes, in the index's order) as the
 // import dialog does, into the user's data folder, and prints the result
 // lines. An existing list of the same name is never overwritten: that list
-// is not imported. Exit 0 when every list completed, 1 otherwise, 2 on bad
-// arguments.
+// is not imported. A TERM, INT or HUP signal cancels the import like its
+// Cancel button: the list in hand is rolled back and nothing of it stays.
+// Exit 0 when every list completed, 1 otherwise, 2 on bad arguments.
 #include "foundation/system/VxOsUtil.h"
 #include "import/driver/TQP2Import.h"
 #include "import/files/QP2ListIndex.h"
+#include "platform/os/Signals.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +47,11 @@ std::set<std::string> SplitCodes(const std::string& text)
 
 int main(int argc, char** argv)
 {
+    // Before any thread: the engine must never see the signals that end us.
+    std::atomic<TQP2Import*> running {nullptr};
+    vxos::RouteEndSignals([&running](int) {
+        if (TQP2Import* import = running.load()) import->CancelImport();
+    });
     std::string folder;
     std::set<std::string> codes;
     for (int i = 1; i < argc; ++i) {
@@ -81,6 +89,11 @@ int main(int argc, char** argv)
         TPdmBackup backup;
         TPdmList list;
         TQP2Import import;
+        running = &import;
+        struct TNotRunning {
+            std::atomic<TQP2Import*>& running;
+            ~TNotRunning() { running = nullptr; }
+        } notRunning {running};
         import.DataDir = user.GetDataDir();
         import.ShowCancelWarning = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
         import.BeginRun(folder);

@@ -1,0 +1,140 @@
+// tools/import-qpv2 as a process, killed or told to stop while it converts
+// the addresses: no half list stays under the list's name, a stop ends the
+// program by itself, and the import run again makes the whole list, row
+// for row as an import that was never interrupted.
+#include "session/list/TPdmUser.h"
+#include "session/tests/SessionConfigSupport.h"
+#include "session/tests/SessionTestSupport.h"
+#include "tools/make-qpv2-folder/QP2Folder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace sessiontest;
+
+constexpr auto kHangLimit = std::chrono::seconds(300);
+
+struct TEnded {
+    bool exited = false;  // ended by itself (not by a signal)
+    int status = -1;
+};
+
+class ImportProcess : public ::testing::Test {
+protected:
+    TempHome home;
+    TestConfig config;
+    TPdmUser user;
+    std::string qpFolder = home / "QPV2", dataDir = home / "lists";
+    std::string listFile = dataDir + "/Daily Herald.zcl", logFile = dataDir + "/Daily Herald_cnv.log";
+
+    void SetUp() override
+    {
+        fs::create_directories(dataDir);
+        user.SetDataDir(dataDir);
+        // Enough addresses that their conversion lasts while the test acts.
+        MakeQP2Folder({qpFolder, 4000, 1});
+    }
+
+    // import-qpv2 on list AA; its standard error goes to `err`.
+    pid_t Start() const
+    {
+        const std::string program = ProgramFile("import-qpv2"), err = home / "stderr.txt";
+        std::vector<std::string> args = {program, qpFolder, "--lists", "AA"};
+        std::vector<char*> argv;
+        for (std::string& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    static TEnded Wait(pid_t pid)
+    {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return {WIFEXITED(status), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+    }
+
+    // Waits until the conversion log says the addresses are under way.
+    bool WaitForTheAddresses() const
+    {
+        const auto limit = std::chrono::steady_clock::now() + kHangLimit;
+        while (ReadFile(logFile).find("Now setting up the address file") == std::string::npos) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    // Every list table with its row count, as isql-fb counts them (this
+    // process never opens a list that the program makes again).
+    std::map<std::string, std::string> TableRows(const std::string& file) const
+    {
+        const std::string isql = "isql-fb -user SYSDBA -q '" + file + "' -i ";
+        const std::string tables = home.Write(
+            "tables.sql", "set heading off;\nselect 'select ''' || trim(RDB$RELATION_NAME) || ' '' || count(*) from ' "
+                          "|| trim(RDB$RELATION_NAME) || ';' from RDB$RELATIONS where RDB$SYSTEM_FLAG = 0 and "
+                          "RDB$VIEW_BLR is null;\n");
+        const std::string counts = home.Write("counts.sql", "set heading off;\n" + Capture(isql + "'" + tables + "'"));
+        std::map<std::string, std::string> rows;
+        std::istringstream lines(Capture(isql + "'" + counts + "'"));
+        for (std::string table, count; lines >> table >> count;) rows[table] = count;
+        return rows;
+    }
+};
+
+TEST_F(ImportProcess, AnInterruptedImportLeavesNoListAndARerunMakesItWhole)
+{
+    // The list as an import that was never interrupted makes it.
+    ASSERT_EQ(Wait(Start()).status, 0) << ReadFile(home / "stderr.txt");
+    const std::map<std::string, std::string> whole = TableRows(listFile);
+    ASSERT_GT(std::stoi(whole.at("TBL_ADDRESS")), 3000);
+    fs::remove(listFile);
+    fs::remove(logFile);
+
+    for (const int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(strsignal(signal));
+        const pid_t pid = Start();
+        ASSERT_TRUE(WaitForTheAddresses());
+        ::kill(pid, signal);
+        const TEnded ended = Wait(pid);
+        if (signal == SIGTERM) {
+            // A stop is a cancel: the program rolls back and ends by itself.
+            EXPECT_TRUE(ended.exited);
+            EXPECT_EQ(ended.status, 1);
+            EXPECT_EQ(ReadFile(home / "stderr.txt").find("terminate called"), std::string::npos)
+                << ReadFile(home / "stderr.txt");
+            EXPECT_EQ(Listing(dataDir), "");
+        }
+        EXPECT_FALSE(Exists(listFile));
+
+        // Run again, the import makes the whole list and leaves nothing else.
+        ASSERT_EQ(Wait(Start()).status, 0) << ReadFile(home / "stderr.txt");
+        EXPECT_EQ(TableRows(listFile), whole);
+        EXPECT_EQ(Listing(dataDir), "Daily Herald.zcl\nDaily Herald_cnv.log\n");
+        fs::remove(listFile);
+        fs::remove(logFile);
+    }
+}
+
+}  // namespace

@@ -55,6 +55,7 @@ void TVxFBTransaction::Commit()
 {
     db_.CheckOwner();
     if (!InTransaction()) throw EVxException("Transaction is not active");
+    if (commitHolds_ > 0) throw EVxException("The transaction's commits are held by the run it belongs to");
     CloseCursors();
     ISC_STATUS_ARRAY status;
     isc_commit_transaction(status, &handle_);
@@ -66,6 +67,7 @@ void TVxFBTransaction::CommitRetaining()
 {
     db_.CheckOwner();
     if (!InTransaction()) throw EVxException("Transaction is not active");
+    if (commitHolds_ > 0) return;  // kept for the holder's commit
     ISC_STATUS_ARRAY status;
     isc_commit_retaining(status, &handle_);
     VxFBCheckStatus(status);

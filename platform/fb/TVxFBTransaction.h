@@ -11,6 +11,11 @@
 //
 // A transaction knows the datasets reading through it while they live, so an
 // edit controller pointed at it finds every one of them.
+//
+// A caller that must keep a run all or nothing holds the commits
+// (TVxFBCommitHold): while held, CommitRetaining keeps the work in the
+// transaction, so steps that commit as they go (the report runs) become part
+// of the holder's one Commit or Rollback; a Commit raises.
 #pragma once
 
 #include <vector>
@@ -57,9 +62,23 @@ private:
     void Unregister(TVxFBDataSet* ds);
     void CloseCursors();
 
+    friend class TVxFBCommitHold;
     TVxFBDatabase& db_;
     Mode mode_;
     unsigned int handle_ = 0;
     std::vector<TVxFBQuery*> queries_;
     std::vector<TVxFBDataSet*> dataSets_;
+    int commitHolds_ = 0;
+};
+
+// Holds a transaction's commits for the life of the object (see above).
+class TVxFBCommitHold {
+public:
+    explicit TVxFBCommitHold(TVxFBTransaction& tr) : tr_(tr) { ++tr_.commitHolds_; }
+    ~TVxFBCommitHold() { --tr_.commitHolds_; }
+    TVxFBCommitHold(const TVxFBCommitHold&) = delete;
+    TVxFBCommitHold& operator=(const TVxFBCommitHold&) = delete;
+
+private:
+    TVxFBTransaction& tr_;
 };

@@ -13,7 +13,9 @@
 #include "session/list/TPdmProgram.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/record/VxAddressSwap.h"
+#include "subscribers/record/VxSubscriberRowPost.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -79,13 +81,16 @@ TPfrSubscriber::TPfrSubscriber(QWidget* parent) : TVxAddressFrame("", true, pare
     QObject::connect(emailLabel, &QLabel::linkActivated, this, [this] { actMailToExecute(); });
     grid->addWidget(emailLabel, 11, 0);
     grid->addWidget(teEmail_, 11, 1, 1, 2);
+    auto* actExtraEmail = new QAction("Extra &Email...", this);
+    actExtraEmail->setObjectName("actExtraEmail");
+    QObject::connect(actExtraEmail, &QAction::triggered, this, [this] {
+        if (ShowExtraEmail) ShowExtraEmail();
+    });
     auto* extraEmail = new QPushButton("Extra &Email...", this);
     extraEmail->setObjectName("btnExtraEmail");
     extraEmail->setAutoDefault(false);
     grid->addWidget(extraEmail, 11, 3);
-    QObject::connect(extraEmail, &QPushButton::clicked, this, [this] {
-        if (ShowExtraEmail) ShowExtraEmail();
-    });
+    QObject::connect(extraEmail, &QPushButton::clicked, actExtraEmail, &QAction::trigger);
     cbDoNotCall_ = new QCheckBox("DNC", this);
     cbDoNotCall_->setObjectName("cbDoNotCall");
     grid->addWidget(cbDoNotCall_, 9, 2);
@@ -217,8 +222,7 @@ void TPfrSubscriber::NameTypeChanged()
     }
     if (copied) {
         // Posted into the open transaction and read back.
-        record.Post();
-        record.Refresh();
+        if (PostSubscriberRow(record, window())) record.Refresh();
     }
     VxDataSetChanged(record);
     for (TPVxDBTextEdit* edit : {teNameFirst_, teNameLast_, teNameCompany_}) HighlightRequiredEdit(edit);

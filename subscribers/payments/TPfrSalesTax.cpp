@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "session/list/TPdmList.h"
+#include "subscribers/record/VxSubscriberRowPost.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -92,13 +93,13 @@ void TPfrSalesTax::SetExempt(bool exempt)
         saved_ = true;
         SetDataSetField(*record_, "TAX_DISTRICT", TVxFBValue::FromString(kExempt));
         SetDataSetField(*record_, "TAX_AMOUNT", TVxFBValue::FromInt(0));
-        record_->Post();
+        PostSubscriberRow(*record_, this);
     } else if (!exempt && district == kExempt) {
         const std::string back = saved_ && savedDistrict_ != kExempt ? savedDistrict_ : std::string();
         SetDataSetField(*record_, "TAX_DISTRICT", back.empty() ? TVxFBValue::Null() : TVxFBValue::FromString(back));
         SetDataSetField(*record_, "TAX_AMOUNT", saved_ && !savedRate_.empty() ? TVxFBValue::FromString(savedRate_)
                                                                               : TVxFBValue::FromInt(0));
-        record_->Post();
+        PostSubscriberRow(*record_, this);
     }
     const int keep = noted_;
     ShowState();

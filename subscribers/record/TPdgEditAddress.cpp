@@ -26,6 +26,7 @@
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/record/TVxIncountyCheck.h"
 #include "subscribers/record/TVxSubscriber.h"
+#include "subscribers/record/VxSubscriberRowPost.h"
 #include "subscribers/record/VxSubscriberValidation.h"
 #include "subscribers/subscription/TPFrWeb.h"
 #include "subscribers/subscription/TPfrGiftRecipients.h"
@@ -454,8 +455,7 @@ void TPdgEditAddress::frSubscriber1CheckBox1Click(bool checked)
             r.FieldByName("AUTOPAY_PAYMENT_CODE_ID").SetValue(codes.FieldByName("PAYMENT_CODE_ID").Value());
     }
     frSubDetails1_->SetAutopay(checked);
-    r.Post();
-    VxDataSetChanged(r);
+    PostSubscriberRow(r, this);
 }
 
 // ---------------------------------------------------------------- saving
@@ -588,6 +588,15 @@ void TPdgEditAddress::actApplyExecute()
     };
     keepLastCloseAddress("NP_DELIVERED_BY_ID", shownNpDeliveredBy_, "LCI_NP_ADDR1", "LCI_NP_ADDR2");
     keepLastCloseAddress("SHOPPER_DELIVERED_BY_ID", shownShopperDeliveredBy_, "LCI_SHOPPER_ADDR1", "LCI_SHOPPER_ADDR2");
+    // Another user's change since the row was read stops the save here,
+    // before anything is committed: the screen shows both users' values.
+    if (r.State() == TVxDataSetState::dsEdit && !PostSubscriberRow(r, this)) {
+        // Every frame shows the subscriber as read again.
+        UnloadFrames();
+        LoadFrames();
+        eventsChange();
+        return;
+    }
     UnloadFrames();
     const bool saved = events.Apply();
     if (saved) {

@@ -172,6 +172,12 @@ void TPfrFindAddress::BuildControls()
 
 void TPfrFindAddress::Initialize(const std::string& layoutName)
 {
+    Bind(layoutName);
+    Search();
+}
+
+void TPfrFindAddress::Bind(const std::string& layoutName)
+{
     setBanded(false);
     mayStoreDefault_ = true;
     layoutName_ = layoutName;
@@ -181,7 +187,6 @@ void TPfrFindAddress::Initialize(const std::string& layoutName)
     filterId_ = GetConfigInt(pickerMode_ ? "List.Subscriber.Grid.DefaultFilter" : "List.Subscriber.Grid.Filter");
     NameUserDefinedColumns();
     UpdateWebColumn();
-    Search();
 }
 
 bool TPfrFindAddress::IsBound() const

@@ -18,6 +18,7 @@
 #include "subscribers/address/VxCassStatus.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/record/VxCassFields.h"
+#include "subscribers/record/VxDialogSize.h"
 #include "subscribers/record/VxSubscriberRowPost.h"
 
 #include <QAction>
@@ -58,6 +59,10 @@ void TVxAddressFrame::BuildAddressRows(QGridLayout* grid, int row)
     teCountry_ = text("teCountry", 15);
     tePhone_ = new TPVxDBPhoneEdit(this);
     tePhone_->setObjectName("tePhone");
+    // Each edit shows a text of its column's width whole.
+    for (auto [edit, characters] : {std::pair<QWidget*, int>{teName2_, 30}, {teAddr1_, 30}, {teAddr2_, 30},
+                                    {teCity_, 20}, {teState_, 3}, {teZip_, 10}, {teCountry_, 15}, {tePhone_, 14}})
+        WidenForCharacters(edit, characters);
     label("2nd Name:", row, 0);
     grid->addWidget(teName2_, row, 1, 1, 3);
     label("Address 1:", row + 1, 0);

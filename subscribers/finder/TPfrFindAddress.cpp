@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kViewPath = "Software\\Vextorial\\Roriravidev\\View\\";
@@ -160,6 +162,9 @@ void TPfrFindAddress::BuildControls()
     for (const auto& [column, width] : {std::pair<const char*, int>{"ADDRESS_ID", 70}, {"NAME", 220}, {"ADDR1", 220},
                                         {"CITY", 150}, {"STATE", 40}, {"ZIP", 70}, {"RENEWAL_DATE", 90}})
         grid_->setColumnWidth(TPdmFindAddress::ColumnIndex(column), width);
+    // A name shows whole: last and first name of 20 letters each, in capitals.
+    grid_->setColumnWidth(TPdmFindAddress::ColumnIndex("NAME"),
+                          std::max(220, grid_->fontMetrics().horizontalAdvance(QString(42, 'N')) + 12));
     layout->addWidget(grid_, 1);
 
     tmrKeyPause_ = new QTimer(this);

@@ -13,6 +13,7 @@
 #include "subscribers/rates/TPdgProrateOrDiscount.h"
 #include "subscribers/subscription/TPfrSubStatus.h"
 #include "subscribers/subscription/VxRecordControls.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -62,7 +63,7 @@ TPdgAddPayment::TPdgAddPayment(QWidget* parent) : TPVxDialog(parent)
     setObjectName("PdgAddPayment");
     setWindowTitle("Add Payment");
     BuildControls();
-    SetDesignSize(640, 600);
+    FitDialogToContents(*this, 640, 600);
 }
 
 TPdgAddPayment::~TPdgAddPayment()

@@ -6,6 +6,7 @@
 #include "platform/ui/QtText.h"
 #include "session/list/TPdmList.h"
 #include "subscribers/record/VxSubscriberRowPost.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -155,6 +156,7 @@ TPdgAutoPaymentMethod::TPdgAutoPaymentMethod(TVxFBDataSet& record, QWidget* pare
                      [this] { SetField("PCI_TOKEN", vxui::FromQt(edToken_->text())); });
     QObject::connect(ok, &QPushButton::clicked, this, [this] { actOKExecute(); });
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { actCancelExecute(); });
+    FitDialogToContents(*this, 560, 371);
 }
 
 void TPdgAutoPaymentMethod::Prepare()

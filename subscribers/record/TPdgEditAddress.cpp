@@ -39,6 +39,7 @@
 #include "subscribers/userfields/TPdgUserDefined.h"
 #include "subscribers/userfields/TPdmUserDefined.h"
 #include "subscribers/userfields/TPfrUserDefined.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -47,6 +48,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -94,6 +96,7 @@ TPdgEditAddress::TPdgEditAddress(QWidget* parent) : TPVxDialog(parent)
     BuildControls();
     events.OnChange = [this](TVxDataEvents&) { eventsChange(); };
     events.BeforeApply = [this](TVxDataEvents&) { eventsBeforeApply(); };
+    FitDialogToContents(*this, 1060, 580);
 }
 
 TPdgEditAddress::~TPdgEditAddress()
@@ -120,6 +123,8 @@ void TPdgEditAddress::BuildControls()
     body->addLayout(left);
     frSubDetails1_ = new TPfrSubDetails(this);
     frSubDetails1_->setObjectName("frSubDetails1");
+    // Never squeezed below what its choices need: the screen widens instead.
+    frSubDetails1_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     frSubDetails1_->OnAutopayClick = [this](bool checked) { frSubscriber1CheckBox1Click(checked); };
     frSubDetails1_->ApplyPendingChanges = [this] {
         if (events.Modified()) actApplyExecute();
@@ -141,6 +146,8 @@ void TPdgEditAddress::BuildControls()
     body->addWidget(frSubDetails1_);
     pcEditAddress_ = new QTabWidget(this);
     pcEditAddress_->setObjectName("pcEditAddress");
+    // Tabs are never cut short; the bar scrolls to the one chosen.
+    pcEditAddress_->tabBar()->setElideMode(Qt::ElideNone);
     for (const char* caption : kTabs) {
         auto* page = new QWidget(pcEditAddress_);
         page->setObjectName(QString("ts") + QString(caption).remove(' '));
@@ -217,7 +224,6 @@ void TPdgEditAddress::BuildControls()
     actApply_ = button("actApply", "Appl&y", &TPdgEditAddress::actApplyExecute);
     actApply_->setEnabled(false);
     layout->addLayout(buttons);
-    SetDesignSize(1060, 580);  // with the quick-help pane beyond the right edge
 }
 
 void TPdgEditAddress::Log(const std::string& text)

@@ -36,6 +36,8 @@ QComboBox* Combo(QWidget* parent, const char* name)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
+    // As wide as its longest choice: no choice is cut.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return combo;
 }
 

@@ -4,8 +4,9 @@
 // their subscribers' new expiration, status and types, and the staging
 // rows' time stamps, as the posting left them. Rounds of the two are
 // interleaved on fresh copies of the staged list; each run is a process of
-// its own, so its peak memory is its own. Prints every run, the medians and
-// the ratio.
+// its own, so its peak memory and CPU time are its own. Prints every run
+// (wall and CPU time: on a shared machine the CPU time is the posting's own
+// work), the medians and the ratios.
 //
 //   bench-web-posting [payments [rounds]]   (5000 payments, 3 rounds)
 #include "platform/fb/TVxFBDatabase.h"
@@ -40,7 +41,17 @@ namespace {
 struct TRunTime {
     double Seconds = 0;
     double PeakMiB = 0;
+    double CpuSeconds = 0;
 };
+
+// The CPU time (user and system) of this process so far: on a shared
+// machine it tells the posting's own work apart from the wait for a core.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
 
 fs::path BenchFolder(int count) { return fs::temp_directory_path() / ("bench-web-posting-" + std::to_string(count)); }
 
@@ -62,12 +73,15 @@ int Post(const std::string& listFile, int count)
     TPdgEditAddress screen;
     TVxWebPosting posting(list, screen);
     posting.SettleMilliseconds = 0;
+    const double cpuBefore = CpuSeconds();
     const auto start = Clock::now();
     posting.Run();
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    std::printf("web posting  %d payments posted, %d problems, %.2f s (%.2f ms a payment)\n", posting.Counts().Payments,
-                static_cast<int>(posting.Problems().size()), seconds, seconds * 1000.0 / std::max(1, count));
-    std::ofstream((BenchFolder(count) / "seconds").string()) << seconds << "\n";
+    const double cpu = CpuSeconds() - cpuBefore;
+    std::printf("web posting  %d payments posted, %d problems, %.2f s (%.2f ms a payment), CPU %.2f s (%.2f ms a "
+                "payment)\n", posting.Counts().Payments, static_cast<int>(posting.Problems().size()), seconds,
+                seconds * 1000.0 / std::max(1, count), cpu, cpu * 1000.0 / std::max(1, count));
+    std::ofstream((BenchFolder(count) / "seconds").string()) << seconds << " " << cpu << "\n";
     list.CloseList();
     return posting.Counts().Payments == count ? 0 : 1;
 }
@@ -94,7 +108,8 @@ TRunTime Timed(const std::vector<std::string>& argv, const std::string& out = "/
         std::fprintf(stderr, "bench-web-posting: %s failed\n", argv[0].c_str());
         std::exit(1);
     }
-    return {seconds, usage.ru_maxrss / 1024.0};
+    return {seconds, usage.ru_maxrss / 1024.0,
+            usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6};
 }
 
 std::string Literal(const TVxFBField& field)
@@ -182,28 +197,34 @@ int main(int argc, char** argv)
     }
     const std::string posted = (folder / "Posted.zcl").string(), reference = (folder / "Reference.zcl").string();
     const std::string script = (folder / "reference.sql").string();
-    std::vector<double> runSeconds, postSeconds, postPeaks, isqlSeconds, isqlPeaks;
+    std::vector<double> runSeconds, runCpu, postSeconds, postCpu, postPeaks, isqlSeconds, isqlCpu, isqlPeaks;
     for (int round = 1; round <= rounds; ++round) {
         fs::copy_file(staged, posted, fs::copy_options::overwrite_existing);
         fs::copy_file(staged, reference, fs::copy_options::overwrite_existing);
         const TRunTime post = Timed({argv[0], std::to_string(count), "post", posted}, "-");
-        double run = 0;
-        std::ifstream((folder / "seconds").string()) >> run;
+        double run = 0, cpu = 0;
+        std::ifstream((folder / "seconds").string()) >> run >> cpu;
         runSeconds.push_back(run);
+        runCpu.push_back(cpu);
         if (round == 1) WriteReferenceScript(posted, script);
         const TRunTime isql = Timed({"isql-fb", "-q", "-ch", "WIN1252", "-i", script, reference});
-        std::printf("round %d: posting process %.2f s (peak %.1f MiB), isql-fb %.2f s (peak %.1f MiB)\n", round,
-                    post.Seconds, post.PeakMiB, isql.Seconds, isql.PeakMiB);
+        std::printf("round %d: posting process %.2f s (CPU %.2f s, peak %.1f MiB), isql-fb %.2f s (CPU %.2f s, peak "
+                    "%.1f MiB)\n", round, post.Seconds, post.CpuSeconds, post.PeakMiB, isql.Seconds, isql.CpuSeconds,
+                    isql.PeakMiB);
         postSeconds.push_back(post.Seconds);
+        postCpu.push_back(post.CpuSeconds);
+        isqlCpu.push_back(isql.CpuSeconds);
         postPeaks.push_back(post.PeakMiB);
         isqlSeconds.push_back(isql.Seconds);
         isqlPeaks.push_back(isql.PeakMiB);
     }
-    const double r = Median(runSeconds), p = Median(postSeconds), i = Median(isqlSeconds);
-    std::printf("medians of %d rounds, %d payments: posting run %.2f s (%.2f ms a payment), posting process %.2f s "
-                "(peak %.1f MiB); isql-fb %.2f s (peak %.1f MiB); posting process / isql-fb %.2f\n",
-                rounds, count, r, r * 1000.0 / std::max(1, count), p, Median(postPeaks), i, Median(isqlPeaks),
-                i > 0 ? p / i : 0.0);
+    const double r = Median(runSeconds), rc = Median(runCpu), p = Median(postSeconds), pc = Median(postCpu),
+                 i = Median(isqlSeconds), ic = Median(isqlCpu);
+    std::printf("medians of %d rounds, %d payments: posting run %.2f s (%.2f ms a payment; CPU %.2f s, %.2f ms a "
+                "payment), posting process %.2f s (CPU %.2f s, peak %.1f MiB); isql-fb %.2f s (CPU %.2f s, peak %.1f "
+                "MiB); posting process / isql-fb %.2f (CPU %.2f)\n",
+                rounds, count, r, r * 1000.0 / std::max(1, count), rc, rc * 1000.0 / std::max(1, count), p, pc,
+                Median(postPeaks), i, ic, Median(isqlPeaks), i > 0 ? p / i : 0.0, ic > 0 ? pc / ic : 0.0);
     fs::remove_all(folder);
     return 0;
 }

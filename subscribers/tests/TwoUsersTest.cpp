@@ -138,10 +138,10 @@ TEST_F(TwoUsersTest, ChangesOfBothUsersAreToldAndKept)
     PaymentByB();
     // A's first OK writes nothing over B's payment: A is told and sees both.
     screen->actOKExecute();
+    EXPECT_EQ(Stored("RENEWAL_DATE"), "10/04/2025");
+    EXPECT_EQ(Stored("NAME_FIRST"), "Ann");
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].text.rfind("This subscriber was changed by another user", 0), 0u) << boxes.Shown()[0].text;
-    EXPECT_EQ(Stored("NAME_FIRST"), "Ann");
-    EXPECT_EQ(Stored("RENEWAL_DATE"), "10/04/2025");
     TVxFBDataSet& row = record->dataset();
     EXPECT_EQ(row.FieldByName("NAME_FIRST").AsString(), "Anna");
     EXPECT_EQ(DateToStrUS(row.FieldByName("RENEWAL_DATE").AsDateTime()), "10/04/2025");

@@ -93,6 +93,8 @@ int RunOpen(const std::string& listFile, const std::string& home, const std::str
     TPdmList list;
     list.OpenList(listFile);
     TPdmFindAddress finder(&list);
+    // No filter, as the search measured beside it (the bench has no program module).
+    finder.FilterExpression = [](int) { return std::string(); };
     PdmFindAddress = &finder;
     QWidget tab;
     tab.resize(1000, 700);
@@ -153,14 +155,21 @@ int main(int argc, char** argv)
         MakeSampleList(options);
     }
     // One child process a measurement; the seconds it took come back in a file.
+    // A child that fails ends the bench: no time of an earlier child is taken for its own.
     auto child = [&](const char* what) {
         std::fflush(stdout);
+        fs::remove(secondsFile);
         const pid_t pid = fork();
         if (pid == 0) {
             execl(argv[0], argv[0], std::to_string(count).c_str(), listFile.c_str(), what, nullptr);
             _exit(127);
         }
-        waitpid(pid, nullptr, 0);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !fs::exists(secondsFile)) {
+            std::fprintf(stderr, "bench-finder: the %s run failed\n", what);
+            std::exit(1);
+        }
         return ChildSeconds(secondsFile);
     };
     fs::create_directories(folder + "/home/config");

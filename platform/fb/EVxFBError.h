@@ -26,6 +26,13 @@ private:
     std::string sqlState_;
 };
 
+// A row another user changed (or deleted) since it was read, found when an
+// optimistic edit was posted (TVxFBDataSet::SetOptimisticEdits).
+class EVxFBRowChanged : public EVxException {
+public:
+    using EVxException::EVxException;
+};
+
 // A connection used from a thread that does not own it (TVxFBDatabase::CheckOwner).
 class EVxConnectionOwner : public EVxException {
 public:

@@ -1,6 +1,7 @@
 // Row cache, edit buffer and write-back of TVxFBDataSet.
 #include "platform/fb/TVxFBDataSet.h"
 
+#include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/fb/VxFBSqlParams.h"
@@ -308,6 +309,9 @@ void TVxFBDataSet::Post()
         if (!RefreshSQL.empty()) RefreshRow(buffer_);
         rows_.insert(rows_.begin() + insertPos_, buffer_);
         cur_ = insertPos_;
+    } else if (!optimisticTable_.empty()) {
+        PostChangedFields();
+        rows_[cur_] = buffer_;
     } else {
         TVxFBQuery& q = StatementFor(update_, UpdateSQL, "Update");
         BindRowParams(q, buffer_, old_);
@@ -321,6 +325,63 @@ void TVxFBDataSet::Post()
     modified_ = false;
     eof_ = bof_ = false;
     if (AfterPost) AfterPost(*this);
+}
+
+void TVxFBDataSet::SetOptimisticEdits(const std::string& table, const std::string& version)
+{
+    optimisticTable_ = table;
+    versionField_ = version;
+}
+
+std::vector<int> TVxFBDataSet::ChangedFields() const
+{
+    std::vector<int> changed;
+    for (int i = 0; i < FieldCount(); ++i)
+        if (columns_[i].RelationName == optimisticTable_ && !(buffer_[i] == old_[i])) changed.push_back(i);
+    return changed;
+}
+
+void TVxFBDataSet::PostChangedFields()
+{
+    const std::vector<int> changed = ChangedFields();
+    if (changed.empty()) return;
+    if (KeyField.empty()) throw EVxException("Optimistic edits of " + optimisticTable_ + " need the key field");
+    std::string sql = "update " + optimisticTable_ + " set ";
+    for (std::size_t k = 0; k < changed.size(); ++k)
+        sql += (k ? ", " : "") + columns_[changed[k]].Name + " = :" + columns_[changed[k]].Name;
+    sql += " where " + KeyField + " = :OLD_" + KeyField;
+    if (!versionField_.empty() && FieldIndex(versionField_) >= 0) {
+        sql += " and " + versionField_ + " is not distinct from :OLD_" + versionField_;
+    } else {
+        for (int i : changed)
+            if (!columns_[i].IsBlob()) sql += " and " + columns_[i].Name + " is not distinct from :OLD_" + columns_[i].Name;
+    }
+    TVxFBQuery& q = StatementFor(update_, sql, "Update");
+    BindRowParams(q, buffer_, old_);
+    q.ExecQuery();
+    if (q.RowsAffected() == 0)
+        throw EVxFBRowChanged("The " + optimisticTable_ + " row was changed by another user since it was read.");
+    if (!RefreshSQL.empty()) RefreshRow(buffer_);
+}
+
+std::vector<std::string> TVxFBDataSet::MergeStoredRow()
+{
+    CheckActive();
+    if (state_ != TVxDataSetState::dsEdit) throw EVxException("Only a row being edited can be merged");
+    std::vector<TVxFBValue> stored = old_;
+    if (!RefreshRow(stored))
+        throw EVxFBRowChanged("The " + optimisticTable_ + " row was deleted by another user.");
+    std::vector<std::string> both;
+    std::vector<TVxFBValue> merged = stored;
+    for (int i : ChangedFields()) {
+        merged[i] = buffer_[i];
+        if (!(stored[i] == old_[i])) both.push_back(columns_[i].Name);
+    }
+    rows_[cur_] = stored;
+    old_ = std::move(stored);
+    buffer_ = std::move(merged);
+    modified_ = true;
+    return both;
 }
 
 void TVxFBDataSet::Cancel()

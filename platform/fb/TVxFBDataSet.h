@@ -71,6 +71,19 @@ public:
     void SetAutoKey(const std::string& table, const std::string& key);
     // Writes go through this transaction when set, else the dataset's own.
     TVxFBTransaction* UpdateTransaction = nullptr;
+    // Optimistic edits, for a row other users may change while it is open:
+    // a posted edit writes only the fields of `table` changed since Edit,
+    // and only while the stored row still holds the `version` field (kept
+    // by a trigger) as it was read; otherwise Post raises EVxFBRowChanged
+    // and the row stays in edit state. An edit that changed nothing writes
+    // nothing. Without a version field the changed fields' old values are
+    // checked instead.
+    void SetOptimisticEdits(const std::string& table, const std::string& version);
+    // The row being edited read again from the database: what is stored
+    // becomes the row's old values and the fields changed since Edit keep
+    // their new values on top. Gives the fields changed both here and in
+    // the database; raises EVxFBRowChanged when the row was deleted.
+    std::vector<std::string> MergeStoredRow();
 
     TEvent AfterOpen, OnNewRecord, BeforePost, AfterPost, BeforeDelete, AfterDelete;
 
@@ -142,6 +155,9 @@ private:
     void BindRowParams(TVxFBQuery& q, const std::vector<TVxFBValue>& current, const std::vector<TVxFBValue>& old);
     // false when the refresh statement found no row.
     bool RefreshRow(std::vector<TVxFBValue>& row);
+    // The optimistic edit's write of the changed fields (see SetOptimisticEdits).
+    void PostChangedFields();
+    std::vector<int> ChangedFields() const;
     std::vector<TVxFBValue>& CurrentValues();
 
     TVxFBDatabase& db_;
@@ -160,4 +176,5 @@ private:
     bool allFetched_ = true;
     bool eof_ = true, bof_ = true;
     bool modified_ = false;
+    std::string optimisticTable_, versionField_;
 };

@@ -154,10 +154,11 @@ public:
 class ISubscriberService {
 public:
     virtual ~ISubscriberService() = default;
-    // The finder gets its data module and searches the newly opened list;
-    // its frame is placed on `tab` the first time.
+    // The finder gets its data module; its frame is placed on `tab` the
+    // first time. It searches the list once, when the opening has ended.
     virtual void ResetFinder(QWidget* tab) = 0;
-    // The end of a list opening: the layouts (the default one stored once).
+    // The end of a list opening: the finder's one search and the layouts
+    // (the default one stored once).
     virtual void ListOpened(const std::string& listName) = 0;
     // Before the list closes: the custom layout stored, the finder unbound.
     virtual void ListClosing() = 0;

@@ -5,7 +5,7 @@
 #include "closeissue/TPdgCloseIssue.h"
 #include "closeissue/TRunKeyWriter.h"
 #include "foundation/system/TvxLogger.h"
-#include "online/http/TVxHttpThread.h"
+#include "online/http/VxCassFetch.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MessageBox.h"
 #include "session/list/TPdmList.h"
@@ -26,31 +26,12 @@
 #include "subscribers/record/TPdgEditAddress.h"
 #include "subscribers/record/TPdmEditAddress.h"
 
-#include <QTimer>
 
 #include <memory>
 
 namespace {
 
 TVxSubscriberService* SubscriberService = nullptr;
-
-// One HTTP thread per lookup; freed once its end has been reported.
-void FetchWithHttpThread(const std::string& url, const std::string& caFile, TPVxStatusDialog* dialog,
-                         std::function<void(const TCassTransfer&)> done)
-{
-    auto* thread = new TVxHttpThread;
-    thread->TaskDescription = "CASS lookup";
-    thread->URL = url;
-    thread->CAFile = caFile;
-    thread->Option = true;
-    thread->Dialog = dialog;
-    thread->OnTerminate = [done](TVxHttpThread& sender) {
-        done({sender.Cancelled, sender.Failed, sender.StatusCode, sender.PeerUnverified, sender.ErrorText,
-              sender.ResponseText});
-        QTimer::singleShot(0, [&sender] { delete &sender; });
-    };
-    thread->Resume();
-}
 
 // The close of issue's earned income steps: the set-up of a list without
 // income rows and the month's run, both in the close's list transaction.
@@ -93,7 +74,7 @@ void RegisterSubscriberForms(TVxApplication& app)
         NeighbourServices().subscribers = SubscriberService;
         NeighbourServices().income = &IncomeService;
         FillIncomeCloseSteps();
-        SetCassFetcher(FetchWithHttpThread);
+        SetCassFetcher(FetchCassWithHttpThread);
         if (PfmMain) {
             // Test > Post a Payment and Tools > Force a Specific Date.
             PfmMain->PostTestPayment = [] {

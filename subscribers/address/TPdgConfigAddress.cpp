@@ -8,6 +8,7 @@
 #include "platform/ui/QtText.h"
 #include "session/list/VxMainConfig.h"
 #include "subscribers/address/VxDialogButtons.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -53,7 +54,7 @@ TPdgConfigAddress::TPdgConfigAddress(QWidget* parent) : TPVxDialog(parent)
     }
     layout->addLayout(form);
     AddOkCancelButtons(this, layout, [this] { actOKExecute(); });
-    SetDesignSize(520, 260);
+    FitDialogToContents(*this, 520, 260);
 }
 
 std::string TPdgConfigAddress::KeyOf(Part part) const

@@ -10,6 +10,7 @@
 #include "session/list/TPdmProgram.h"
 #include "subscribers/address/VxCassStatus.h"
 #include "subscribers/record/VxCassFields.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -115,7 +116,7 @@ TPdgMailingInfo::TPdgMailingInfo(QWidget* parent) : TPVxDialog(parent)
     buttons->button(QDialogButtonBox::Ok)->setObjectName("btnOK");
     QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
-    SetDesignSize(600, 400);  // with the quick-help pane beyond the right edge
+    FitDialogToContents(*this, 600, 400);
 }
 
 TPdgMailingInfo::~TPdgMailingInfo()

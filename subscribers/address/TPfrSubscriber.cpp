@@ -13,7 +13,10 @@
 #include "session/list/TPdmProgram.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/record/VxAddressSwap.h"
+#include "subscribers/record/VxDialogSize.h"
+#include "subscribers/record/VxSubscriberRowPost.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -22,6 +25,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QUrl>
+
+#include <tuple>
 
 namespace {
 
@@ -52,15 +57,24 @@ TPfrSubscriber::TPfrSubscriber(QWidget* parent) : TVxAddressFrame("", true, pare
     teNameLast_ = text("teNameLast", 20);
     teSuffix_ = text("teSuffix", 20);
     teNameCompany_ = text("teNameCompany", 30);
+    // A name of 20 characters shows whole: first name on its own row, last
+    // name and suffix on the next.
     personRow_ = new QWidget(this);
-    auto* person = new QHBoxLayout(personRow_);
+    auto* person = new QGridLayout(personRow_);
     person->setContentsMargins(0, 0, 0, 0);
-    for (auto [caption, edit] : {std::pair<const char*, QWidget*>{"First Name", teNameFirst_}, {"Last Name", teNameLast_},
-                                 {"Suffix", teSuffix_}}) {
-        person->addWidget(new QLabel(caption, personRow_));
+    person->addWidget(new QLabel("First Name", personRow_), 0, 0);
+    person->addWidget(new QLabel("Last Name", personRow_), 1, 0);
+    person->addWidget(new QLabel("Suffix", personRow_), 1, 2);
+    for (auto [edit, row, column, span] : {std::tuple<QWidget*, int, int, int>{teNameFirst_, 0, 1, 3},
+                                          {teNameLast_, 1, 1, 1}, {teSuffix_, 1, 3, 1}}) {
         edit->setParent(personRow_);
-        person->addWidget(edit);
+        person->addWidget(edit, row, column, 1, span);
     }
+    WidenForCharacters(teNameFirst_, 20);
+    WidenForCharacters(teNameLast_, 20);
+    WidenForCharacters(teSuffix_, 6);
+    WidenForCharacters(tePrefix_, 8);
+    WidenForCharacters(teNameCompany_, 30);
     companyRow_ = new QWidget(this);
     auto* company = new QHBoxLayout(companyRow_);
     company->setContentsMargins(0, 0, 0, 0);
@@ -78,14 +92,18 @@ TPfrSubscriber::TPfrSubscriber(QWidget* parent) : TVxAddressFrame("", true, pare
     emailLabel->setObjectName("Label10");
     QObject::connect(emailLabel, &QLabel::linkActivated, this, [this] { actMailToExecute(); });
     grid->addWidget(emailLabel, 11, 0);
-    grid->addWidget(teEmail_, 11, 1, 1, 2);
+    grid->addWidget(teEmail_, 11, 1, 1, 3);
+    WidenForCharacters(teEmail_, 34);
+    auto* actExtraEmail = new QAction("Extra &Email...", this);
+    actExtraEmail->setObjectName("actExtraEmail");
+    QObject::connect(actExtraEmail, &QAction::triggered, this, [this] {
+        if (ShowExtraEmail) ShowExtraEmail();
+    });
     auto* extraEmail = new QPushButton("Extra &Email...", this);
     extraEmail->setObjectName("btnExtraEmail");
     extraEmail->setAutoDefault(false);
-    grid->addWidget(extraEmail, 11, 3);
-    QObject::connect(extraEmail, &QPushButton::clicked, this, [this] {
-        if (ShowExtraEmail) ShowExtraEmail();
-    });
+    grid->addWidget(extraEmail, 9, 3);
+    QObject::connect(extraEmail, &QPushButton::clicked, actExtraEmail, &QAction::trigger);
     cbDoNotCall_ = new QCheckBox("DNC", this);
     cbDoNotCall_->setObjectName("cbDoNotCall");
     grid->addWidget(cbDoNotCall_, 9, 2);
@@ -217,8 +235,7 @@ void TPfrSubscriber::NameTypeChanged()
     }
     if (copied) {
         // Posted into the open transaction and read back.
-        record.Post();
-        record.Refresh();
+        if (PostSubscriberRow(record, window())) record.Refresh();
     }
     VxDataSetChanged(record);
     for (TPVxDBTextEdit* edit : {teNameFirst_, teNameLast_, teNameCompany_}) HighlightRequiredEdit(edit);

@@ -18,12 +18,14 @@
 #include "subscribers/address/VxCassStatus.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/record/VxCassFields.h"
+#include "subscribers/record/VxDialogSize.h"
+#include "subscribers/record/VxSubscriberRowPost.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 TVxAddressFrame::TVxAddressFrame(const std::string& prefix, bool requireEditState, QWidget* parent)
     : QFrame(parent), prefix_(prefix), requireEditState_(requireEditState)
@@ -57,6 +59,10 @@ void TVxAddressFrame::BuildAddressRows(QGridLayout* grid, int row)
     teCountry_ = text("teCountry", 15);
     tePhone_ = new TPVxDBPhoneEdit(this);
     tePhone_->setObjectName("tePhone");
+    // Each edit shows a text of its column's width whole.
+    for (auto [edit, characters] : {std::pair<QWidget*, int>{teName2_, 30}, {teAddr1_, 30}, {teAddr2_, 30},
+                                    {teCity_, 20}, {teState_, 3}, {teZip_, 10}, {teCountry_, 15}, {tePhone_, 14}})
+        WidenForCharacters(edit, characters);
     label("2nd Name:", row, 0);
     grid->addWidget(teName2_, row, 1, 1, 3);
     label("Address 1:", row + 1, 0);
@@ -75,6 +81,10 @@ void TVxAddressFrame::BuildAddressRows(QGridLayout* grid, int row)
     grid->addWidget(tePhone_, row + 5, 1);
 
     auto* cass = new QHBoxLayout;
+    // The button runs its action, by which scripts and keys reach it too.
+    actCASS_ = new QAction("CASS:", this);
+    actCASS_->setObjectName("actCASS");
+    QObject::connect(actCASS_, &QAction::triggered, this, [this] { actCASSExecute(); });
     btnCass_ = new QPushButton("CASS:", this);
     btnCass_->setObjectName("btnCASS");
     imgCass_ = new QLabel(this);
@@ -90,7 +100,7 @@ void TVxAddressFrame::BuildAddressRows(QGridLayout* grid, int row)
     cass->addStretch();
     cass->addWidget(lblMailingInfo_);
     grid->addLayout(cass, row + 6, 0, 1, 4);
-    QObject::connect(btnCass_, &QPushButton::clicked, this, [this] { actCASSExecute(); });
+    QObject::connect(btnCass_, &QPushButton::clicked, actCASS_, &QAction::trigger);
     QObject::connect(lblMailingInfo_, &QLabel::linkActivated, this, [this] { lblMailingInfoClick(); });
 
     for (auto* edit : std::initializer_list<VxDataAwareEdit*>{teAddr1_, teAddr2_, teCity_, teState_, teZip_})
@@ -184,8 +194,11 @@ void TVxAddressFrame::actCASSExecute()
     const std::string root = GetConfigString("Machine.Services.CassURL");
     const std::string url = CassLookupUrl(root, teAddr1_->GetText(), teAddr2_->GetText(), teCity_->GetText(),
                                           teState_->GetText(), teZip_->GetText());
-    lookupDialog_ = std::make_unique<TPVxStatusDialog>(window());
+    // One dialog for every lookup of the frame, kept until the frame goes:
+    // its own calls may still be on the stack when a lookup ends.
+    if (!lookupDialog_) lookupDialog_ = std::make_unique<TPVxStatusDialog>(window());
     lookupDialog_->SetLogFile(GetProgramTempDir() + "/CassLookup.zsl");
+    lookupDialog_->SetIsCancelled(false);
     lookupDialog_->SetTask("Downloading CASS lookup...");
     lookupDialog_->show();
     if (!CassFetcher()) {
@@ -226,6 +239,7 @@ void TVxAddressFrame::CassLookupDone(const TCassTransfer& transfer)
             teCountry_->SetText("");
             swapping_ = false;
             ApplyCassReply(*record, prefix_, reply, address, incounty_);
+            PostSubscriberRow(*record, window());
             RememberTexts();
             ShowStatus();
         }
@@ -233,8 +247,6 @@ void TVxAddressFrame::CassLookupDone(const TCassTransfer& transfer)
         dialog->AddLine(transfer.Error, 3);
     }
     if (dialog) dialog->hide();
-    // Freed after this handler's caller has let go of it.
-    if (lookupDialog_) QTimer::singleShot(0, this, [this] { if (!lookupRunning_) lookupDialog_.reset(); });
 }
 
 void TVxAddressFrame::lblMailingInfoClick()

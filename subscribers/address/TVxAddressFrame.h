@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class QAction;
 class QGridLayout;
 class QLabel;
 class QPushButton;
@@ -74,7 +75,9 @@ protected:
     TPVxDBPhoneEdit* tePhone_ = nullptr;
     QLabel* imgCass_ = nullptr;
     QLabel* lblCassStatus_ = nullptr;
+    QAction* actCASS_ = nullptr;
     QPushButton* btnCass_ = nullptr;
     QLabel* lblMailingInfo_ = nullptr;
+    // The lookup's progress dialog, made by the first lookup and kept.
     std::unique_ptr<TPVxStatusDialog> lookupDialog_;
 };

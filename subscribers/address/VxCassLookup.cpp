@@ -1,7 +1,6 @@
 // The web CASS lookup's data side (see VxCassLookup.h).
 #include "subscribers/address/VxCassLookup.h"
 
-#include "foundation/data/TVxDataSource.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBDataSet.h"
@@ -152,8 +151,6 @@ void ApplyCassReply(TVxFBDataSet& ds, const std::string& p, const TCassReply& r,
     const bool inCounty = !Trim(r.county).empty() && incounty &&
                           incounty->IsInCounty(r.dstas, r.zip, StrToIntSafe(r.county));
     ds.FieldByName(p + "INCOUNTY_FLAG").SetAsString(inCounty ? "T" : "F");
-    ds.Post();
-    VxDataSetChanged(ds);
 }
 
 void SetCassFetcher(TCassFetcher fetcher)

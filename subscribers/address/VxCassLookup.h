@@ -43,7 +43,8 @@ struct TCassAddress {
 TCassAddress CassAddressOf(const TCassReply& reply);
 
 // Writes the postal data of a usable reply (the address texts given, as
-// the edits hold them) into the row under the prefix and posts it.
+// the edits hold them) into the row under the prefix; the row is left in
+// edit state for the caller to post.
 void ApplyCassReply(TVxFBDataSet& dataSet, const std::string& prefix, const TCassReply& reply,
                     const TCassAddress& address, TVxIncountyCheck* incounty);
 

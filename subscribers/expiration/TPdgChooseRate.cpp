@@ -5,6 +5,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "session/list/TPdmList.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -54,6 +55,7 @@ TPdgChooseRate::TPdgChooseRate(QWidget* parent) : TPVxDialog(parent)
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
     AllRatesMode();
+    FitDialogToContents(*this, 560, 371);
 }
 
 void TPdgChooseRate::Prepare()

@@ -6,6 +6,7 @@
 #include "platform/ui/QtText.h"
 #include "subscribers/finder/TPdmFindAddress.h"
 #include "subscribers/finder/TPfrFindAddress.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -25,7 +26,7 @@ TPdgAddressFinder::TPdgAddressFinder(QWidget* parent)
     finder_->SetPickerMode(true);
     layout->addWidget(finder_, 1);
     AddOkCancelButtons(this, layout, [this] { actOKExecute(); });
-    SetDesignSize(960, 520);
+    FitDialogToContents(*this, 960, 520);
 }
 
 TPdgAddressFinder::~TPdgAddressFinder()

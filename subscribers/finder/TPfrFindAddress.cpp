@@ -31,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kViewPath = "Software\\Vextorial\\Roriravidev\\View\\";
@@ -160,6 +162,9 @@ void TPfrFindAddress::BuildControls()
     for (const auto& [column, width] : {std::pair<const char*, int>{"ADDRESS_ID", 70}, {"NAME", 220}, {"ADDR1", 220},
                                         {"CITY", 150}, {"STATE", 40}, {"ZIP", 70}, {"RENEWAL_DATE", 90}})
         grid_->setColumnWidth(TPdmFindAddress::ColumnIndex(column), width);
+    // A name shows whole: last and first name of 20 letters each, in capitals.
+    grid_->setColumnWidth(TPdmFindAddress::ColumnIndex("NAME"),
+                          std::max(220, grid_->fontMetrics().horizontalAdvance(QString(42, 'N')) + 12));
     layout->addWidget(grid_, 1);
 
     tmrKeyPause_ = new QTimer(this);
@@ -172,6 +177,12 @@ void TPfrFindAddress::BuildControls()
 
 void TPfrFindAddress::Initialize(const std::string& layoutName)
 {
+    Bind(layoutName);
+    Search();
+}
+
+void TPfrFindAddress::Bind(const std::string& layoutName)
+{
     setBanded(false);
     mayStoreDefault_ = true;
     layoutName_ = layoutName;
@@ -181,7 +192,6 @@ void TPfrFindAddress::Initialize(const std::string& layoutName)
     filterId_ = GetConfigInt(pickerMode_ ? "List.Subscriber.Grid.DefaultFilter" : "List.Subscriber.Grid.Filter");
     NameUserDefinedColumns();
     UpdateWebColumn();
-    Search();
 }
 
 bool TPfrFindAddress::IsBound() const

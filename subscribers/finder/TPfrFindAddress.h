@@ -49,7 +49,10 @@ public:
     std::function<void()> RefreshStatusBar;
 
     // ---- operations ----
+    // Bind, then the first search.
     void Initialize(const std::string& layoutName);
+    // Binds the frame to its search module and layout without searching.
+    void Bind(const std::string& layoutName);
     bool IsBound() const;
     void Unbind();
     void DisableActions();

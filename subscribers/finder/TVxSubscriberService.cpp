@@ -99,7 +99,8 @@ void TVxSubscriberService::ResetFinder(QWidget* tab)
     Embed(tab);
     if (!finder_) return;
     finder_->SetDataModule(PdmFindAddress);
-    finder_->Initialize("AddressGrid");
+    // Bound only: the list's first search follows once it is open (ListOpened).
+    finder_->Bind("AddressGrid");
     FocusFinder();
 }
 

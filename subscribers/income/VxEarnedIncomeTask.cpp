@@ -5,6 +5,8 @@
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
+#include "platform/fb/TVxFBTransactionHold.h"
 #include "platform/ui/MessageBox.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
@@ -74,6 +76,23 @@ void RecordTimeSpan(const std::string& runDate)
     SetConfigString(kKeys + "CalcualteEIEndDate", DateToStrUS(StrToDateLenient(runDate) - 1));
 }
 
+// A List. key written in the list transaction, as the configuration store
+// keeps it (one TBL_CONFIG row, Booleans "True"/"False"): it is committed
+// or rolled back with the run.
+void WriteRunKey(TPdmList& list, const std::string& key, const std::string& text)
+{
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("update TBL_CONFIG set KEY_VALUE = :KEY_VALUE where KEY_NAME = :KEY_NAME");
+    q.ParamByName("KEY_VALUE").SetAsString(text);
+    q.ParamByName("KEY_NAME").SetAsString(key);
+    q.ExecQuery();
+    if (q.RowsAffected() > 0) return;
+    q.SetSQL("insert into TBL_CONFIG (KEY_NAME, KEY_VALUE) values (:KEY_NAME, :KEY_VALUE)");
+    q.ParamByName("KEY_VALUE").SetAsString(text);
+    q.ParamByName("KEY_NAME").SetAsString(key);
+    q.ExecQuery();
+}
+
 void RunIncomeReports(IncomeContext& context)
 {
     IReportService* reports = NeighbourServices().reports;
@@ -119,21 +138,25 @@ void RunEarnedIncomeTask(IncomeContext& context, TDateTime, QWidget* owner)
         dates.Period = Trim(GetConfigString(kKeys + "LastCalculatedDate"));
         if (dates.Period.empty()) dates.Period = dates.Month;
     }
+    // The time span is stored first: the reports print it.
     RecordTimeSpan(dates.RunDate);
 
     bool corrected = false;
     try {
-        if (!list.ibtList.InTransaction()) list.ibtList.StartTransaction();
+        // The month's rows, its archived reports and the dates that name
+        // the next month are one commit: the report runs' own commits wait
+        // for it, and a failure anywhere undoes all of them.
+        TVxFBTransactionHold hold(list.ibtList);
         CloseIssueIncome(context, dates.RunDate, dates.Period, dates.Month, corrected);
         RunIncomeReports(context);
-        list.ibtList.Commit();
+        WriteRunKey(list, kKeys + "LastCalculatedDate", dates.Period);
+        WriteRunKey(list, kKeys + "LastIncomeDate", dates.Month);
+        WriteRunKey(list, kKeys + "Corrections.May2017", "True");
+        hold.Commit();
     } catch (...) {
         if (list.ibtList.InTransaction()) list.ibtList.Rollback();
         throw;
     }
-    SetConfigString(kKeys + "LastCalculatedDate", dates.Period);
-    SetConfigString(kKeys + "LastIncomeDate", dates.Month);
-    SetConfigBool(kKeys + "Corrections.May2017", true);
 }
 
 bool IsEarnedIncomeDue()

@@ -30,9 +30,11 @@ bool PickedDateTooFar(TDateTime picked, TDateTime today);
 using TPickRunDate = std::function<bool(TDateTime& picked)>;
 TPickRunDate SetRunDatePicker(TPickRunDate picker);
 
-// `date` is handed to the run, which does not use it. Raises when the
-// run fails or refuses the month; the list transaction is then rolled
-// back and the month's settings stay as they were.
+// `date` is handed to the run, which does not use it. The month's rows,
+// its archived reports and the next month's dates are committed together.
+// Raises when the run, a report or a write fails or the month is refused;
+// the list transaction is then rolled back and none of them is written
+// (only the time span recorded before the run stays).
 void RunEarnedIncomeTask(IncomeContext& context, TDateTime date, QWidget* owner = nullptr);
 
 bool IsEarnedIncomeDue();

@@ -14,6 +14,7 @@
 #include "session/list/VxMainConfig.h"
 #include "subscribers/address/VxDialogButtons.h"
 #include "subscribers/memos/TPdmMemos.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -64,6 +65,7 @@ TPdgEditMemo::TPdgEditMemo(TPdmMemos& memos, TPdmEditMemo& memo, QWidget* parent
     setWindowTitle("Edit Memo");
     BuildControls();
     events.OnChange = [this](TVxDataEvents&) { EnableControls(); };
+    FitDialogToContents(*this, 560, 371);
 }
 
 void TPdgEditMemo::BuildControls()
@@ -84,6 +86,7 @@ void TPdgEditMemo::BuildControls()
         edLines_[i] = new QLineEdit(group);
         edLines_[i]->setObjectName(QString("edLine%1").arg(i + 1));
         edLines_[i]->setMaxLength(40);
+        WidenForCharacters(edLines_[i], 40);
         form->addRow(QString("Line %1:").arg(i + 1), edLines_[i]);
         QObject::connect(edLines_[i], &QLineEdit::textEdited, this,
                          [this, i](const QString& text) { SetLine(i + 1, vxui::FromQt(text)); });

@@ -8,10 +8,12 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "session/list/VxMainConfig.h"
+#include "subscribers/payments/VxAmountText.h"
 #include "subscribers/payments/VxInitialsEdit.h"
 #include "subscribers/rates/TPdgProrateOrDiscount.h"
 #include "subscribers/subscription/TPfrSubStatus.h"
 #include "subscribers/subscription/VxRecordControls.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -61,7 +63,7 @@ TPdgAddPayment::TPdgAddPayment(QWidget* parent) : TPVxDialog(parent)
     setObjectName("PdgAddPayment");
     setWindowTitle("Add Payment");
     BuildControls();
-    SetDesignSize(640, 600);
+    FitDialogToContents(*this, 640, 600);
 }
 
 TPdgAddPayment::~TPdgAddPayment()
@@ -211,9 +213,14 @@ void TPdgAddPayment::BuildControls()
         UpdateButtons();
     });
     QObject::connect(dbeTip_, &QLineEdit::textEdited, this, [this] {
-        entry_->Row.Tip = Currency::FromStringDef(vxui::FromQt(dbeTip_->text()), Currency());
+        const std::optional<Currency> tip = ReadAmountText(vxui::FromQt(dbeTip_->text()));
+        tipValid_ = tip.has_value();
+        entry_->Row.Tip = tip.value_or(Currency());
         modified_ = true;
         UpdateButtons();
+    });
+    QObject::connect(dbeTip_, &QLineEdit::editingFinished, this, [this] {
+        if (!tipValid_) RefuseAmountText(dbeTip_);
     });
 }
 
@@ -344,6 +351,7 @@ void TPdgAddPayment::ShowEntry()
     dbeInitials_->setText(vxui::ToQt(e.Row.Initials));
     dbePayment_->setText(vxui::ToQt(e.Row.Amount.ToFixed(2)));
     dbeTip_->setText(vxui::ToQt(e.Row.Tip.ToFixed(2)));
+    amountValid_ = tipValid_ = true;
     dbeCheck_->setText(vxui::ToQt(e.Row.CheckReceipt));
     dtpChangeExpire_->setEnabled(e.ChangeExpireEnabled());
     dbeDays_->setEnabled(e.DaysToCreditEnabled());
@@ -379,8 +387,16 @@ void TPdgAddPayment::ShowWarning()
 
 bool TPdgAddPayment::Ready() const
 {
-    return open_ && !AutopayLocked() && entry_->CanApply() && !dbeInitials_->text().trimmed().isEmpty() &&
-           !teID_->text().trimmed().isEmpty();
+    return open_ && !AutopayLocked() && entry_->CanApply() && amountValid_ && tipValid_ &&
+           !dbeInitials_->text().trimmed().isEmpty() && !teID_->text().trimmed().isEmpty();
+}
+
+void TPdgAddPayment::RefuseAmountText(QLineEdit* box)
+{
+    UpdateButtons();
+    vxui::MessageDlg(AmountTextRefusal(vxui::FromQt(box->text())), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+    box->setFocus();
+    box->selectAll();
 }
 
 void TPdgAddPayment::UpdateButtons()
@@ -433,7 +449,9 @@ void TPdgAddPayment::dbePaymentChange()
     if (filling_) return;
     paymentChanged_ = true;
     modified_ = true;
-    entry_->Row.Amount = Currency::FromStringDef(vxui::FromQt(dbePayment_->text()), Currency());
+    const std::optional<Currency> amount = ReadAmountText(vxui::FromQt(dbePayment_->text()));
+    amountValid_ = amount.has_value();
+    entry_->Row.Amount = amount.value_or(Currency());
     if (TransactionType == TTransactionTypes::RefundTransaction)
         Log("FPaymentChanged set to True in action TPdgAddPayment.dbePaymentChange.", false);
 }
@@ -447,6 +465,12 @@ void TPdgAddPayment::dbePaymentExit()
         return;
     }
     if (refund) Log("The value was True.", false);
+    if (!amountValid_) {
+        // Nothing is fitted to an amount that could only be guessed at.
+        paymentChanged_ = false;
+        RefuseAmountText(dbePayment_);
+        return;
+    }
     entry_->ForgetChoice();
     FitPayment();
     paymentChanged_ = false;

@@ -90,6 +90,8 @@ private:
     void AutopayLock();
     void UpdateButtons();
     void ShowWarning();
+    // The warning of a box whose text is no amount; the box keeps the focus.
+    void RefuseAmountText(QLineEdit* box);
     void Log(const std::string& line, bool error);
     void CancelPending();
     bool Batch() const { return TransactionType == TTransactionTypes::BatchPaymentTransaction; }
@@ -102,6 +104,9 @@ private:
     bool filling_ = false;
     bool open_ = false;            // a transaction is set up and not yet posted or cancelled
     bool modified_ = false;
+    // The amount and tip boxes hold amounts (not text such as "30,00").
+    bool amountValid_ = true;
+    bool tipValid_ = true;
     std::string lastSetUp_;
     int lastPaymentId_ = 0;
 

@@ -8,6 +8,7 @@
 #include "session/list/VxMainConfig.h"
 #include "subscribers/payments/TPdgAddPayment.h"
 #include "subscribers/payments/VxInitialsEdit.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -36,7 +37,6 @@ TPdgExtendRequester::TPdgExtendRequester(QWidget* parent) : TPVxDialog(parent)
 {
     setObjectName("PdgExtendRequester");
     setWindowTitle("Extend Request");
-    SetDesignSize(600, 520);
     auto* layout = new QVBoxLayout(this);
     auto* by = new QGroupBox("Extend By", this);
     auto* byLayout = new QVBoxLayout(by);
@@ -111,6 +111,7 @@ TPdgExtendRequester::TPdgExtendRequester(QWidget* parent) : TPVxDialog(parent)
         }
         return payments->PostRequesterExtension(id, initials, expires, base);
     };
+    FitDialogToContents(*this, 600, 520);
 }
 
 void TPdgExtendRequester::Prepare(const TRequesterRecord& record)
@@ -230,6 +231,7 @@ TPdgPickDate::TPdgPickDate(QWidget* parent) : TPVxDialog(parent)
     QObject::connect(calendar_, &QCalendarWidget::activated, this, [this] { actOKExecute(); });
     QObject::connect(ok, &QPushButton::clicked, this, [this] { actOKExecute(); });
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { done(vxui::mrCancel); });
+    FitDialogToContents(*this, 560, 371);
 }
 
 void TPdgPickDate::Prepare()

@@ -5,6 +5,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -36,7 +37,6 @@ TPdgPaymentHistory::TPdgPaymentHistory(TPdmPayments& dm, QWidget* parent) : TPVx
 {
     setObjectName("PdgPaymentHistory");
     setWindowTitle("Payment History");
-    SetDesignSize(1000, 420);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(9, 9, 9, 32);  // the quick-help switch sits below
     lblGroup_ = new QLabel(this);
@@ -51,6 +51,9 @@ TPdgPaymentHistory::TPdgPaymentHistory(TPdmPayments& dm, QWidget* parent) : TPVx
     grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every caption and value shows whole: the columns follow their contents.
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grid_->setWordWrap(false);
     layout->addWidget(grid_);
     auto* buttons = new QHBoxLayout;
     btnDelete_ = new QPushButton("&Delete", this);
@@ -72,6 +75,7 @@ TPdgPaymentHistory::TPdgPaymentHistory(TPdmPayments& dm, QWidget* parent) : TPVx
     QObject::connect(ok, &QPushButton::clicked, this, [this] { actOKExecute(); });
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { actCancelExecute(); });
     QObject::connect(grid_, &QTableWidget::currentCellChanged, this, [this] { SetButtons(); });
+    FitDialogToContents(*this, 1000, 420);
 }
 
 void TPdgPaymentHistory::Load(int addressId)
@@ -178,6 +182,7 @@ TPdgEditPaymentRecord::TPdgEditPaymentRecord(TPdmPayments& dm, QWidget* parent) 
     QObject::connect(dbeTerm_, &QLineEdit::textEdited, this, [this] { SetTermText(vxui::FromQt(dbeTerm_->text())); });
     QObject::connect(ok, &QPushButton::clicked, this, [this] { actOKExecute(); });
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { done(vxui::mrCancel); });
+    FitDialogToContents(*this, 560, 371);
 }
 
 void TPdgEditPaymentRecord::Load(const TPaymentRow& row, TDateTime renewalDate)

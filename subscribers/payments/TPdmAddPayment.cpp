@@ -65,6 +65,9 @@ TPdmAddPayment::TPdmAddPayment(TPdmList* list) : list_(list) {}
 
 TPdmAddPayment::~TPdmAddPayment()
 {
+    rates_.reset();
+    promoRateRows_.reset();
+    statements_.clear();
     if (own_ && own_->InTransaction()) own_->Rollback();
 }
 
@@ -87,28 +90,55 @@ TVxFBTransaction* TPdmAddPayment::UseListTransaction()
     return previous;
 }
 
+TVxFBQuery& TPdmAddPayment::Statement(const std::string& sql)
+{
+    std::unique_ptr<TVxFBQuery>& slot = statements_[{&Transaction(), sql}];
+    if (!slot) {
+        slot = std::make_unique<TVxFBQuery>(Database(), Transaction());
+        slot->SetSQL(sql);
+    }
+    return *slot;
+}
+
+void TPdmAddPayment::CheckLookups()
+{
+    if (lookupsOn_ == &Transaction() && KeepLookups) return;
+    lookupsOn_ = &Transaction();
+    codes_.clear();
+    promoRates_.reset();
+    rates_.reset();
+    promoRateRows_.reset();
+    newestIncome_.reset();
+}
+
 int TPdmAddPayment::CountUserCodes()
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("select count(*) from TBL_PAYMENT_CODE where PAYMENT_CODE_ID between 2 and 30");
-    return CountOf(q);
+    return CountOf(Statement("select count(*) from TBL_PAYMENT_CODE where PAYMENT_CODE_ID between 2 and 30"));
 }
 
 int TPdmAddPayment::CountInvalidPayments(int addressId)
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("select count(*) from TBL_PAYMENT P where P.ADDRESS_ID = :ADDRESS_ID and coalesce(P.DELETED, 'F') <> 'T' "
-             "and (P.PAYMENT_CODE_ID is null or not exists (select 1 from TBL_PAYMENT_CODE C where "
-             "C.PAYMENT_CODE_ID = P.PAYMENT_CODE_ID))");
+    TVxFBQuery& q = Statement(
+        "select count(*) from TBL_PAYMENT P where P.ADDRESS_ID = :ADDRESS_ID and coalesce(P.DELETED, 'F') <> 'T' "
+        "and (P.PAYMENT_CODE_ID is null or not exists (select 1 from TBL_PAYMENT_CODE C where "
+        "C.PAYMENT_CODE_ID = P.PAYMENT_CODE_ID))");
     q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
     return CountOf(q);
 }
 
 std::vector<std::pair<int, std::string>> TPdmAddPayment::Codes(int low, int high)
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("select PAYMENT_CODE_ID, PAYMENT_CODE from TBL_PAYMENT_CODE where PAYMENT_CODE_ID between :LOW and :HIGH "
-             "order by PAYMENT_CODE_ID");
+    CheckLookups();
+    if (!KeepLookups) return ReadCodes(low, high);
+    auto kept = codes_.find({low, high});
+    if (kept == codes_.end()) kept = codes_.emplace(std::make_pair(low, high), ReadCodes(low, high)).first;
+    return kept->second;
+}
+
+std::vector<std::pair<int, std::string>> TPdmAddPayment::ReadCodes(int low, int high)
+{
+    TVxFBQuery& q = Statement("select PAYMENT_CODE_ID, PAYMENT_CODE from TBL_PAYMENT_CODE where PAYMENT_CODE_ID "
+                              "between :LOW and :HIGH order by PAYMENT_CODE_ID");
     q.ParamByName("LOW").SetAsInteger(low);
     q.ParamByName("HIGH").SetAsInteger(high);
     q.ExecQuery();
@@ -126,8 +156,7 @@ std::string TPdmAddPayment::CodeName(int codeId)
 
 TPaySubscriber TPdmAddPayment::ReadSubscriber(int addressId)
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("select ADDRESS_ID, trim(case when coalesce(NAME_LAST, '') <> '' then NAME_LAST || ', ' else '' end || "
+    TVxFBQuery& q = Statement("select ADDRESS_ID, trim(case when coalesce(NAME_LAST, '') <> '' then NAME_LAST || ', ' else '' end || "
              "case when coalesce(NAME_FIRST, '') <> '' then NAME_FIRST || ' ' else '' end || "
              "coalesce(NAME_COMPANY, '')) NAME, RENEWAL_DATE, INITIAL_START_DATE, NP_STATUS_ID, NOTICE_TYPE_ID, "
              "NP_PAY_TYPE_ID, NP_DELIVERED_BY_ID, E_DELIVERY_TYPE_ID, AUTOPAY, RATE_ID, FIRM_COUNT, STATE, "
@@ -138,7 +167,10 @@ TPaySubscriber TPdmAddPayment::ReadSubscriber(int addressId)
              "from TBL_ADDRESS A where ADDRESS_ID = :ADDRESS_ID");
     q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
     q.ExecQuery();
-    if (q.Eof()) throw EVxException("Subscriber " + std::to_string(addressId) + " does not exist.");
+    if (q.Eof()) {
+        q.Close();
+        throw EVxException("Subscriber " + std::to_string(addressId) + " does not exist.");
+    }
     TPaySubscriber s;
     s.AddressID = q.FieldByName("ADDRESS_ID").AsInteger();
     s.Name = q.FieldByName("NAME").AsString();
@@ -164,8 +196,7 @@ TPaySubscriber TPdmAddPayment::ReadSubscriber(int addressId)
 
 void TPdmAddPayment::WriteSubscriber(const TPaySubscriber& s)
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("update TBL_ADDRESS set RENEWAL_DATE = :RENEWAL_DATE, INITIAL_START_DATE = :INITIAL_START_DATE, "
+    TVxFBQuery& q = Statement("update TBL_ADDRESS set RENEWAL_DATE = :RENEWAL_DATE, INITIAL_START_DATE = :INITIAL_START_DATE, "
              "NP_STATUS_ID = :NP_STATUS_ID, NOTICE_TYPE_ID = :NOTICE_TYPE_ID, NP_PAY_TYPE_ID = :NP_PAY_TYPE_ID, "
              "NP_DELIVERED_BY_ID = :NP_DELIVERED_BY_ID, E_DELIVERY_TYPE_ID = :E_DELIVERY_TYPE_ID, "
              "TAX_DISTRICT = :TAX_DISTRICT, TAX_AMOUNT = :TAX_AMOUNT where ADDRESS_ID = :ADDRESS_ID");
@@ -185,10 +216,9 @@ void TPdmAddPayment::WriteSubscriber(const TPaySubscriber& s)
 
 std::optional<TPaymentRow> TPdmAddPayment::LastPayment(int addressId)
 {
-    TVxFBQuery q(Database(), Transaction());
     // Newest first, so the row read is the last payment whatever the
     // order rows were stored in.
-    q.SetSQL("select first 1 * from TBL_PAYMENT where ADDRESS_ID = :ADDRESS_ID and PAYMENT_CODE_ID between 2 and 30 "
+    TVxFBQuery& q = Statement("select first 1 * from TBL_PAYMENT where ADDRESS_ID = :ADDRESS_ID and PAYMENT_CODE_ID between 2 and 30 "
              "and coalesce(DELETED, 'F') <> 'T' order by TRANSACTION_DATE desc, PAYMENT_ID desc");
     q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
     q.ExecQuery();
@@ -200,8 +230,7 @@ std::optional<TPaymentRow> TPdmAddPayment::LastPayment(int addressId)
 
 std::optional<TPaymentRow> TPdmAddPayment::ReadPayment(int paymentId)
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("select * from TBL_PAYMENT where PAYMENT_ID = :PAYMENT_ID");
+    TVxFBQuery& q = Statement("select * from TBL_PAYMENT where PAYMENT_ID = :PAYMENT_ID");
     q.ParamByName("PAYMENT_ID").SetAsInteger(paymentId);
     q.ExecQuery();
     std::optional<TPaymentRow> row;
@@ -212,39 +241,52 @@ std::optional<TPaymentRow> TPdmAddPayment::ReadPayment(int paymentId)
 
 TDateTime TPdmAddPayment::NewestIncomeDate()
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("select max(TRANSACTION_DATE) from TBL_INCOME_TRANSACTION");
+    CheckLookups();
+    if (KeepLookups && newestIncome_) return *newestIncome_;
+    TVxFBQuery& q = Statement("select max(TRANSACTION_DATE) from TBL_INCOME_TRANSACTION");
     q.ExecQuery();
     const TDateTime date = q.Eof() ? 0 : DateOrZero(q.Fields(0));
     q.Close();
+    newestIncome_ = date;
     return date;
 }
 
 std::vector<std::pair<int, std::string>> TPdmAddPayment::PromoRates()
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("select RATE_ID, RATE_NAME from TBL_PROMO_RATE order by upper(RATE_NAME), RATE_ID");
+    CheckLookups();
+    if (KeepLookups && promoRates_) return *promoRates_;
+    TVxFBQuery& q = Statement("select RATE_ID, RATE_NAME from TBL_PROMO_RATE order by upper(RATE_NAME), RATE_ID");
     q.ExecQuery();
     std::vector<std::pair<int, std::string>> rates;
     for (; !q.Eof(); q.Next()) rates.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).AsString());
     q.Close();
+    promoRates_ = rates;
     return rates;
 }
 
 bool TPdmAddPayment::PromoRateExists(int rateId)
 {
-    TVxFBQuery q(Database(), Transaction());
-    return RateIDExists(rateId, true, q);
+    for (const auto& [id, name] : PromoRates())
+        if (id == rateId) return true;
+    return false;
+}
+
+TVxFBDataSet& TPdmAddPayment::RatesOf(bool isPromo)
+{
+    CheckLookups();
+    std::unique_ptr<TVxFBDataSet>& rates = isPromo ? promoRateRows_ : rates_;
+    if (rates && KeepLookups) return *rates;
+    rates = std::make_unique<TVxFBDataSet>(Database(), Transaction());
+    rates->SelectSQL = isPromo ? "select * from TBL_PROMO_RATE order by RATE_ID" : "select * from TBL_RATE order by RATE_ID";
+    rates->Open();
+    rates->FetchAll();
+    return *rates;
 }
 
 TRateGroup TPdmAddPayment::LoadGroup(bool isPromo, int rateId, bool useDistricts, Currency taxRate)
 {
-    TVxFBDataSet rates(Database(), Transaction());
-    rates.SelectSQL = isPromo ? "select * from TBL_PROMO_RATE where RATE_ID = :RATE_ID"
-                              : "select * from TBL_RATE order by RATE_ID";
-    if (isPromo) rates.ParamByName("RATE_ID").SetAsInteger(rateId);
-    rates.Open();
-    if (isPromo && rates.IsEmpty()) {
+    TVxFBDataSet& rates = RatesOf(isPromo);
+    if (isPromo && !rates.Locate("RATE_ID", TVxFBValue::FromInt(rateId))) {
         TRateGroup missing;
         missing.Status = kRateNotFound;
         return missing;
@@ -254,14 +296,13 @@ TRateGroup TPdmAddPayment::LoadGroup(bool isPromo, int rateId, bool useDistricts
 
 int TPdmAddPayment::InsertPayment(TPaymentRow& row)
 {
-    TVxFBQuery q(Database(), Transaction());
     if (row.PaymentID == 0) {
-        q.SetSQL("select gen_id(GEN_TBL_PAYMENT_ID, 1) from RDB$DATABASE");
-        q.ExecQuery();
-        row.PaymentID = q.Fields(0).AsInteger();
-        q.Close();
+        TVxFBQuery& key = Statement("select gen_id(GEN_TBL_PAYMENT_ID, 1) from RDB$DATABASE");
+        key.ExecQuery();
+        row.PaymentID = key.Fields(0).AsInteger();
+        key.Close();
     }
-    q.SetSQL("insert into TBL_PAYMENT (PAYMENT_ID, ADDRESS_ID, DATE_FILED, TRANSACTION_DATE, PAYMENT_CODE_ID, "
+    TVxFBQuery& q = Statement("insert into TBL_PAYMENT (PAYMENT_ID, ADDRESS_ID, DATE_FILED, TRANSACTION_DATE, PAYMENT_CODE_ID, "
              "DESCRIPTION, CHECK_RECEIPT, AMOUNT, SET_DATE, INITIALS, DISCOUNT, TAX, INCOME, TIP, PAYMENT_TERM, DELETED, "
              "INCOME_DATE, TAX_DISTRICT, TAX_AMOUNT, RATE_TYPE_ID, RATE_ID, RATE_NAME, TERM_NUMBER, TERM_NAME, "
              "TERM_LENGTH, TERM_INCOME, TERM_TAX, AGED_FLAG, CARRIER_CREDIT, PAY_TIME) values (:PAYMENT_ID, :ADDRESS_ID, :DATE_FILED, :TRANSACTION_DATE, "
@@ -305,21 +346,15 @@ int TPdmAddPayment::InsertPayment(TPaymentRow& row)
 
 void TPdmAddPayment::Savepoint(const std::string& name)
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("savepoint " + name);
-    q.ExecQuery();
+    Statement("savepoint " + name).ExecQuery();
 }
 
 void TPdmAddPayment::RollbackToSavepoint(const std::string& name)
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("rollback to savepoint " + name);
-    q.ExecQuery();
+    Statement("rollback to savepoint " + name).ExecQuery();
 }
 
 void TPdmAddPayment::ReleaseSavepoint(const std::string& name)
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("release savepoint " + name);
-    q.ExecQuery();
+    Statement("release savepoint " + name).ExecQuery();
 }

@@ -3,13 +3,15 @@
 // newest income transaction date, the promotional rates, and the new
 // TBL_PAYMENT row. Every statement runs on one transaction: the module's
 // own (ibtAddPayment) for the dialog, or the list's main transaction for a
-// headless posting (UseTransaction). Values are always bound.
+// headless posting (UseTransaction). Values are always bound, and each
+// statement is prepared once for the module's life.
 #pragma once
 
 #include "base/Currency.h"
 #include "base/VxCalendar.h"
 #include "subscribers/rates/TRateGroup.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +19,9 @@
 #include <vector>
 
 class TPdmList;
+class TVxFBDataSet;
 class TVxFBDatabase;
+class TVxFBQuery;
 class TVxFBTransaction;
 
 // The subscriber columns a payment reads and changes.
@@ -88,6 +92,11 @@ public:
     // used before, for UseTransaction afterwards.
     TVxFBTransaction* UseListTransaction();
 
+    // A run of postings (the web posting, the close's Autopay) sets this: the
+    // payment codes, the rates, the promotional rates and the newest income
+    // date are then read once for the run instead of for every posting.
+    bool KeepLookups = false;
+
     // The list's payment codes 2 to 30.
     int CountUserCodes();
     // The subscriber's payments that are not deleted and whose code is empty
@@ -125,8 +134,21 @@ public:
 private:
     TPdmList& List() const;
     TVxFBDatabase& Database() const;
+    // The statement of that text on the current transaction, prepared once.
+    TVxFBQuery& Statement(const std::string& sql);
+    // Forgets the lookups kept for a run when the transaction changed.
+    void CheckLookups();
+    std::vector<std::pair<int, std::string>> ReadCodes(int low, int high);
+    TVxFBDataSet& RatesOf(bool isPromo);
 
     TPdmList* list_;
     std::unique_ptr<TVxFBTransaction> own_;
     TVxFBTransaction* current_ = nullptr;
+    std::map<std::pair<TVxFBTransaction*, std::string>, std::unique_ptr<TVxFBQuery>> statements_;
+    // What a run keeps (KeepLookups), read on the transaction named here.
+    TVxFBTransaction* lookupsOn_ = nullptr;
+    std::map<std::pair<int, int>, std::vector<std::pair<int, std::string>>> codes_;
+    std::optional<std::vector<std::pair<int, std::string>>> promoRates_;
+    std::unique_ptr<TVxFBDataSet> rates_, promoRateRows_;
+    std::optional<TDateTime> newestIncome_;
 };

@@ -5,6 +5,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "session/list/TPdmList.h"
+#include "subscribers/record/VxSubscriberRowPost.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -92,13 +94,13 @@ void TPfrSalesTax::SetExempt(bool exempt)
         saved_ = true;
         SetDataSetField(*record_, "TAX_DISTRICT", TVxFBValue::FromString(kExempt));
         SetDataSetField(*record_, "TAX_AMOUNT", TVxFBValue::FromInt(0));
-        record_->Post();
+        PostSubscriberRow(*record_, this);
     } else if (!exempt && district == kExempt) {
         const std::string back = saved_ && savedDistrict_ != kExempt ? savedDistrict_ : std::string();
         SetDataSetField(*record_, "TAX_DISTRICT", back.empty() ? TVxFBValue::Null() : TVxFBValue::FromString(back));
         SetDataSetField(*record_, "TAX_AMOUNT", saved_ && !savedRate_.empty() ? TVxFBValue::FromString(savedRate_)
                                                                               : TVxFBValue::FromInt(0));
-        record_->Post();
+        PostSubscriberRow(*record_, this);
     }
     const int keep = noted_;
     ShowState();
@@ -154,6 +156,7 @@ TPdgAutoPaymentMethod::TPdgAutoPaymentMethod(TVxFBDataSet& record, QWidget* pare
                      [this] { SetField("PCI_TOKEN", vxui::FromQt(edToken_->text())); });
     QObject::connect(ok, &QPushButton::clicked, this, [this] { actOKExecute(); });
     QObject::connect(cancel, &QPushButton::clicked, this, [this] { actCancelExecute(); });
+    FitDialogToContents(*this, 560, 371);
 }
 
 void TPdgAutoPaymentMethod::Prepare()

@@ -69,8 +69,7 @@ void TPaymentEntry::LoadCodes()
     } else if (IsRefund()) {
         codes_ = dm_.Codes(kRefundCode, kRefundCode);
     } else {
-        const bool allowSetDate = Configured() && GetConfigBool("List.Payments.AllowSetExpireDate");
-        if (allowSetDate) codes_ = dm_.Codes(kSetExpireDateCode, kSetExpireDateCode);
+        if (settings_.AllowSetExpireDate) codes_ = dm_.Codes(kSetExpireDateCode, kSetExpireDateCode);
         for (auto& code : dm_.Codes(kCreditDaysCode, kCreditDaysCode)) codes_.push_back(code);
     }
 }
@@ -82,15 +81,30 @@ void TPaymentEntry::Restart()
     balanceTaken_ = false;
 }
 
+void TPaymentEntry::ReadSettings()
+{
+    // A run of postings reads them once (the list is not configured meanwhile).
+    if (settingsRead_ && dm_.KeepLookups) return;
+    settingsRead_ = true;
+    settings_.Income = ReadIncomeSettings();
+    settings_.LastCloseText = Configured() ? GetConfigString("List.LastCloseIssueDate") : std::string();
+    settings_.AllowSetExpireDate = Configured() && GetConfigBool("List.Payments.AllowSetExpireDate");
+}
+
 void TPaymentEntry::SetupTransaction(int addressId, Currency amount)
+{
+    Setup(addressId, amount, true);
+}
+
+void TPaymentEntry::Setup(int addressId, Currency amount, bool userMemory)
 {
     termDays_ = 0;
     canApply_ = false;
     warning_.clear();
-    const TIncomeSettings settings = ReadIncomeSettings();
-    useDistricts_ = settings.UseDistricts;
-    lastCloseDate_ = settings.LastCloseDate;
-    lastCloseText_ = Configured() ? GetConfigString("List.LastCloseIssueDate") : std::string();
+    ReadSettings();
+    useDistricts_ = settings_.Income.UseDistricts;
+    lastCloseDate_ = settings_.Income.LastCloseDate;
+    lastCloseText_ = settings_.LastCloseText;
 
     const bool sameSubscriber = subscriber_.AddressID == addressId;
     subscriber_ = original_ = dm_.ReadSubscriber(addressId);
@@ -99,6 +113,7 @@ void TPaymentEntry::SetupTransaction(int addressId, Currency amount)
         subscriber_.TaxDistrict.clear();
         subscriber_.TaxAmount = Currency();
     }
+    prepared_ = subscriber_;
     LoadCodes();
     if (IsPayment()) {
         PromoRateID = 0;
@@ -117,7 +132,7 @@ void TPaymentEntry::SetupTransaction(int addressId, Currency amount)
     Row = TPaymentRow();
     Row.PaymentCodeID = codes_.empty() ? 0 : codes_.front().first;
     Row.AddressID = addressId;
-    if (Configured()) {
+    if (Configured() && userMemory) {
         Row.Initials = GetConfigString("User.Initials");
         const TDateTime remembered = StrToDateLenient(GetConfigString("User.LastPaymentDate"));
         if (!SetTransactionDate(remembered > 0 ? remembered : WorkingToday())) SetTransactionDate(WorkingToday());
@@ -280,17 +295,18 @@ bool TPaymentEntry::FinalizeRefund()
     Trace("    The refund amount is $" + Money(Row.Amount));
     Trace("    The refund income is $" + Money(Row.Income));
     Trace("    The refund tax is $" + Money(Row.Tax));
-    if (Row.Amount < balance_) {
-        Trace("    The refund is too small to flag the subscription as being inactive.");
-    } else {
-        subscriber_.StatusID = 3;
+    const bool whole = Row.Amount >= balance_;
+    if (whole)
         Trace("    The refund is large enough to flag the subscription as being inactive.");
-    }
+    else
+        Trace("    The refund is too small to flag the subscription as being inactive.");
     const double days = std::trunc(Calculated - DateOf(original_.RenewalDate));
     if (days < -kPaymentTermLimitDays || days > kPaymentTermLimitDays) {
         Trace("    The refund term exceeds a SMALLINT.");
         return false;
     }
+    // Only a refund that passed its checks changes the subscription.
+    if (whole) subscriber_.StatusID = 3;
     subscriber_.RenewalDate = Calculated;
     Row.PaymentTerm = static_cast<int>(days);
     termDays_ = static_cast<int>(days);
@@ -301,9 +317,12 @@ bool TPaymentEntry::FinalizeRefund()
 bool TPaymentEntry::FinalizePayment()
 {
     warning_.clear();
+    // Each finalisation starts from the subscriber as set up: one that was
+    // refused leaves nothing behind for the next.
+    subscriber_ = prepared_;
     Row.DateFiled = WorkingNow();
     Row.Description = dm_.CodeName(Row.PaymentCodeID);
-    if (Configured() && GetConfigBool("List.Accounting.EarnedIncome.Enabled")) Row.IncomeDate = dm_.NewestIncomeDate();
+    if (settings_.Income.Enabled) Row.IncomeDate = dm_.NewestIncomeDate();
     const bool moved = IsRefund() ? FinalizeRefund() : MoveExpiration();
     if (moved && useDistricts_ && !IsAdjustment()) {
         Row.TaxDistrict = subscriber_.TaxDistrict;
@@ -365,7 +384,11 @@ TPostPaymentResult TPaymentEntry::PostPayment(int addressId, int paymentCodeId, 
                                               const std::string& initials, TDateTime transactionDate, bool usePromoRate,
                                               int promoRateId)
 {
-    if (Configured()) SetConfigString("List.Batch Name", "PostPayment");
+    // The batch name marks the postings; a run of them sets it once.
+    if (Configured() && !(dm_.KeepLookups && batchNamed_)) {
+        SetConfigString("List.Batch Name", "PostPayment");
+        batchNamed_ = true;
+    }
     TVxFBTransaction* previous = dm_.UseListTransaction();
     TVxFBTransaction& list = dm_.Transaction();
     if (!list.InTransaction()) list.StartTransaction();
@@ -377,7 +400,8 @@ TPostPaymentResult TPaymentEntry::PostPayment(int addressId, int paymentCodeId, 
     TPostPaymentResult result;
     dm_.Savepoint(kPostingSavepoint);
     try {
-        SetupTransaction(addressId, Currency());
+        // The posting's own code, date and initials stand for the user's memory.
+        Setup(addressId, Currency(), false);
         PromoRateID = usePromoRate ? promoRateId : 0;
         result = PostInListTransaction(paymentCodeId, amount, initials, transactionDate);
     } catch (const std::exception& e) {
@@ -394,15 +418,32 @@ TPostPaymentResult TPaymentEntry::PostPayment(int addressId, int paymentCodeId, 
     return result;
 }
 
+std::string TPaymentEntry::PostingRefusal(int paymentCodeId, Currency amount)
+{
+    bool listed = false;
+    for (const auto& [code, name] : codes_) listed = listed || code == paymentCodeId;
+    if (!listed)
+        return "Payment code " + std::to_string(paymentCodeId) +
+               " is not one of the list's payment codes (2 to 30), so the payment was not posted.";
+    if (amount < Currency())
+        return "The amount " + amount.ToFixed(2) + " is below zero, so the payment was not posted.";
+    return {};
+}
+
 TPostPaymentResult TPaymentEntry::PostInListTransaction(int paymentCodeId, Currency amount, const std::string& initials,
                                                         TDateTime transactionDate)
 {
+    TPostPaymentResult result;
+    result.Reason = PostingRefusal(paymentCodeId, amount);
+    if (!result.Reason.empty()) {
+        result.InputRefused = true;
+        return result;
+    }
     Row.PaymentCodeID = paymentCodeId;
     Row.Initials = initials;
     Row.Amount = amount;
     Row.TransactionDate = DateOf(transactionDate);
     FitPayment();
-    TPostPaymentResult result;
     if (!canApply_) {
         result.Reason = warning_.empty() ? "The payment fits no term of the subscriber's rate." : warning_;
         return result;
@@ -432,7 +473,7 @@ int TPaymentEntry::PostRequesterExtension(int addressId, const std::string& init
     Row.TransactionDate = baseDate < WorkingToday() ? DateOf(baseDate) : WorkingToday();
     Row.DateFiled = WorkingToday();
     Row.SetDate = DateOf(newExpireDate);
-    if (Configured() && GetConfigBool("List.Accounting.EarnedIncome.Enabled")) Row.IncomeDate = dm_.NewestIncomeDate();
+    if (settings_.Income.Enabled) Row.IncomeDate = dm_.NewestIncomeDate();
     const TDateTime start =
         subscriber_.RenewalDate != 0 && subscriber_.RenewalDate >= DateOf(baseDate) ? subscriber_.RenewalDate : baseDate;
     termDays_ = static_cast<int>(std::trunc(DateOf(newExpireDate) - DateOf(start)));

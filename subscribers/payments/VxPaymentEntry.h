@@ -14,6 +14,7 @@
 
 #include "base/Currency.h"
 #include "base/VxCalendar.h"
+#include "subscribers/income/VxIncomeModel.h"
 #include "subscribers/payments/TPdmAddPayment.h"
 #include "subscribers/rates/VxPaymentFit.h"
 
@@ -33,6 +34,9 @@ struct TPostPaymentResult {
     Currency Income;
     int TermDays = 0;
     std::string Reason;  // why it was not posted
+    // Refused before any fit: a code that is not one of the list's payment
+    // codes, or an amount below zero.
+    bool InputRefused = false;
 };
 
 // The payment codes of this system.
@@ -121,6 +125,16 @@ public:
     int PostRequesterExtension(int addressId, const std::string& initials, TDateTime newExpireDate, TDateTime baseDate);
 
 private:
+    // The list's settings a transaction reads.
+    struct TEntrySettings {
+        TIncomeSettings Income;
+        std::string LastCloseText;
+        bool AllowSetExpireDate = false;
+    };
+    void ReadSettings();
+    // SetupTransaction's steps; `userMemory`: the dialog's remembered date,
+    // code, promotional rate and initials are restored.
+    void Setup(int addressId, Currency amount, bool userMemory);
     bool IsAdjustment() const { return TransactionType == TTransactionTypes::AdjustmentTransaction; }
     bool IsRefund() const { return TransactionType == TTransactionTypes::RefundTransaction; }
     bool IsPayment() const;
@@ -132,12 +146,19 @@ private:
     bool MoveExpiration();
     void Trace(const std::string& line) const;
     static std::string Money(Currency value);
+    // Empty when a headless posting may take this code and amount; else why not.
+    std::string PostingRefusal(int paymentCodeId, Currency amount);
     TPostPaymentResult PostInListTransaction(int paymentCodeId, Currency amount, const std::string& initials,
                                              TDateTime transactionDate);
 
     TPdmAddPayment& dm_;
+    TEntrySettings settings_;
+    bool settingsRead_ = false;
+    bool batchNamed_ = false;
     TPaySubscriber subscriber_;
     TPaySubscriber original_;
+    // The subscriber as set up (district tax cleared where it does not apply).
+    TPaySubscriber prepared_;
     std::vector<std::pair<int, std::string>> codes_;
     bool promoEnabled_ = false;
     bool useDistricts_ = false;

@@ -2,6 +2,7 @@
 #include "subscribers/rates/TPdgProrateOrDiscount.h"
 
 #include "platform/ui/QtText.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -69,8 +70,9 @@ TPdgProrateOrDiscount::TPdgProrateOrDiscount(QWidget* parent) : TPVxDialog(paren
     connect(btnProrate_, &QPushButton::clicked, this, [this] { btnProrateClick(); });
     connect(btnDiscount_, &QPushButton::clicked, this, [this] { btnDiscountClick(); });
     connect(btnCancel_, &QPushButton::clicked, this, [this] { btnCancelClick(); });
-    SetDesignSize(380, 300);
-    FormCreate();
+    // The base made the dialog (FormCreate); a second FormCreate narrowed it
+    // by the quick-help pane twice.
+    FitDialogToContents(*this, 540, 300);
 }
 
 void TPdgProrateOrDiscount::showEvent(QShowEvent* event)

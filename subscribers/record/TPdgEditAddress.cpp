@@ -26,6 +26,7 @@
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/record/TVxIncountyCheck.h"
 #include "subscribers/record/TVxSubscriber.h"
+#include "subscribers/record/VxSubscriberRowPost.h"
 #include "subscribers/record/VxSubscriberValidation.h"
 #include "subscribers/subscription/TPFrWeb.h"
 #include "subscribers/subscription/TPfrGiftRecipients.h"
@@ -38,6 +39,7 @@
 #include "subscribers/userfields/TPdgUserDefined.h"
 #include "subscribers/userfields/TPdmUserDefined.h"
 #include "subscribers/userfields/TPfrUserDefined.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -46,6 +48,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -93,6 +96,7 @@ TPdgEditAddress::TPdgEditAddress(QWidget* parent) : TPVxDialog(parent)
     BuildControls();
     events.OnChange = [this](TVxDataEvents&) { eventsChange(); };
     events.BeforeApply = [this](TVxDataEvents&) { eventsBeforeApply(); };
+    FitDialogToContents(*this, 1060, 580);
 }
 
 TPdgEditAddress::~TPdgEditAddress()
@@ -119,6 +123,8 @@ void TPdgEditAddress::BuildControls()
     body->addLayout(left);
     frSubDetails1_ = new TPfrSubDetails(this);
     frSubDetails1_->setObjectName("frSubDetails1");
+    // Never squeezed below what its choices need: the screen widens instead.
+    frSubDetails1_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     frSubDetails1_->OnAutopayClick = [this](bool checked) { frSubscriber1CheckBox1Click(checked); };
     frSubDetails1_->ApplyPendingChanges = [this] {
         if (events.Modified()) actApplyExecute();
@@ -140,6 +146,8 @@ void TPdgEditAddress::BuildControls()
     body->addWidget(frSubDetails1_);
     pcEditAddress_ = new QTabWidget(this);
     pcEditAddress_->setObjectName("pcEditAddress");
+    // Tabs are never cut short; the bar scrolls to the one chosen.
+    pcEditAddress_->tabBar()->setElideMode(Qt::ElideNone);
     for (const char* caption : kTabs) {
         auto* page = new QWidget(pcEditAddress_);
         page->setObjectName(QString("ts") + QString(caption).remove(' '));
@@ -216,7 +224,6 @@ void TPdgEditAddress::BuildControls()
     actApply_ = button("actApply", "Appl&y", &TPdgEditAddress::actApplyExecute);
     actApply_->setEnabled(false);
     layout->addLayout(buttons);
-    SetDesignSize(1060, 580);  // with the quick-help pane beyond the right edge
 }
 
 void TPdgEditAddress::Log(const std::string& text)
@@ -454,8 +461,7 @@ void TPdgEditAddress::frSubscriber1CheckBox1Click(bool checked)
             r.FieldByName("AUTOPAY_PAYMENT_CODE_ID").SetValue(codes.FieldByName("PAYMENT_CODE_ID").Value());
     }
     frSubDetails1_->SetAutopay(checked);
-    r.Post();
-    VxDataSetChanged(r);
+    PostSubscriberRow(r, this);
 }
 
 // ---------------------------------------------------------------- saving
@@ -588,6 +594,15 @@ void TPdgEditAddress::actApplyExecute()
     };
     keepLastCloseAddress("NP_DELIVERED_BY_ID", shownNpDeliveredBy_, "LCI_NP_ADDR1", "LCI_NP_ADDR2");
     keepLastCloseAddress("SHOPPER_DELIVERED_BY_ID", shownShopperDeliveredBy_, "LCI_SHOPPER_ADDR1", "LCI_SHOPPER_ADDR2");
+    // Another user's change since the row was read stops the save here,
+    // before anything is committed: the screen shows both users' values.
+    if (r.State() == TVxDataSetState::dsEdit && !PostSubscriberRow(r, this)) {
+        // Every frame shows the subscriber as read again.
+        UnloadFrames();
+        LoadFrames();
+        eventsChange();
+        return;
+    }
     UnloadFrames();
     const bool saved = events.Apply();
     if (saved) {

@@ -82,17 +82,10 @@ public:
     // The subscription-details frame's "Use Autopay:" box was clicked.
     void frSubscriber1CheckBox1Click(bool checked);
 
-    // ---- the web posting's headless operations (the screen not shown) ----
+    // ---- the web posting's headless operation (the screen not shown) ----
     // A web subscription becomes a subscriber once: [0] is set to its
     // number, a new one or the one already carrying the web id.
     void ImportWebSubscriber(TVxWebAddressInfo& info);
-    // Fills the payment's ADDRESS_ID from its web id; false when no
-    // subscriber carries it.
-    bool FindByWebID(TVxWebPaymentInfo& info);
-    // The next Autopay date of an Autopay subscriber moves on one month.
-    void ApplyWebAutopay(const TVxWebPaymentInfo& info);
-    // The payment's rate and Autopay choice go to the subscriber.
-    void ApplyWebChanges(const TVxWebPaymentInfo& info);
 
     QTabWidget* Pages() const { return pcEditAddress_; }
     TPfrSubscriber* DeliveryFrame() const { return frSubscriber1_; }
@@ -132,10 +125,6 @@ private:
     void Log(const std::string& text);
     // ADDRESS_ID of the subscriber with that web id; null for none.
     TVxFBValue WebIDOwner(const TVxFBValue& webId);
-    // Opens the record of `addressId` under the controller (headless).
-    void OpenHeadless(int addressId);
-    // Applies and closes the controller of a headless operation.
-    void FinishHeadless();
 
     TVxDataEvents events;
     int addressId_ = 0;

@@ -100,7 +100,12 @@ TVxFBDataSet& TPdmEditAddress::Lookup(const std::string& name)
         sets_ = std::make_unique<TVxNamedDataSets>(List().dbcList, std::vector<TVxFBTransaction*>{&transaction()},
                                                    kDataSets);
         sets_->OnCreate = [this](const std::string& made, TVxFBDataSet& ds) {
-            if (made == "dataset") ds.BeforePost = [this](TVxFBDataSet& d) { datasetBeforePost(d); };
+            if (made != "dataset") return;
+            ds.BeforePost = [this](TVxFBDataSet& d) { datasetBeforePost(d); };
+            // Two users may have the same subscriber open: each writes only
+            // what it changed, and only over the row as it read it (MTIME
+            // is moved on by the table's update trigger).
+            ds.SetOptimisticEdits("TBL_ADDRESS", "MTIME");
         };
     }
     return sets_->Get(name);

@@ -5,6 +5,7 @@
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/ui/QtText.h"
 #include "session/list/TPdmList.h"
+#include "subscribers/record/VxDialogSize.h"
 #include "subscribers/subscription/VxRecordControls.h"
 
 #include <QFormLayout>
@@ -15,6 +16,8 @@ TPFrWeb::TPFrWeb(QWidget* parent) : QFrame(parent)
 {
     setObjectName("frWeb");
     auto* rows = new QFormLayout(this);
+    // The long caption takes a row of its own rather than squeezing its box.
+    rows->setRowWrapPolicy(QFormLayout::WrapLongRows);
     auto edit = [this, rows](const char* caption, const char* name, const char* field) {
         auto* e = new QLineEdit(this);
         e->setObjectName(name);
@@ -38,6 +41,9 @@ TPFrWeb::TPFrWeb(QWidget* parent) : QFrame(parent)
     lblWebId_->setObjectName("lblWebId");
     rows->addRow("Web ID (read-only):", lblWebId_);
     teExtraId_ = edit("External Auto-Renew ID:", "teWebExtraId", "WEB_EXTRA_ID");
+    for (auto [box, characters] : {std::pair<QWidget*, int>{teUserName_, 24}, {tePassword_, 24}, {teRenewalDate_, 10},
+                                   {teExtraId_, 24}})
+        WidenForCharacters(box, characters);
 }
 
 void TPFrWeb::Load()

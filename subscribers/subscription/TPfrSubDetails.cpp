@@ -14,6 +14,7 @@
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/subscription/VxRecordControls.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -35,6 +36,8 @@ QComboBox* Combo(QWidget* parent, const char* name)
 {
     auto* combo = new QComboBox(parent);
     combo->setObjectName(name);
+    // As wide as its longest choice: no choice is cut.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return combo;
 }
 
@@ -108,6 +111,13 @@ void TPfrSubDetails::BuildControls()
     renewal->addRow("Pay Type:", lcbPayType_);
     lcbNoticeDelivery_ = Combo(this, "lcbNoticeDelivery");
     renewal->addRow("Notice Delivery:", lcbNoticeDelivery_);
+    // The screen's two actions; the button carries the one the pay type
+    // calls for (a requester's subscription is extended, not paid).
+    actAddPayment_ = new QAction("Accept &Payment...", this);
+    actAddPayment_->setObjectName("actAddPayment");
+    actExtendRequest_ = new QAction("Extend &Request...", this);
+    actExtendRequest_->setObjectName("actExtendRequest");
+    actExtendRequest_->setEnabled(false);
     btnPayment_ = new QPushButton("Accept &Payment...", this);
     btnPayment_->setObjectName("btnPayment");
     renewal->addRow(btnPayment_);
@@ -160,9 +170,14 @@ void TPfrSubDetails::BuildControls()
     });
     QObject::connect(btnSetGift_, &QPushButton::clicked, this, [this] { actChooseGiftGiverExecute(); });
     QObject::connect(btnClearGift_, &QPushButton::clicked, this, [this] { actClearGiftGiverExecute(); });
+    QObject::connect(actAddPayment_, &QAction::triggered, this, [this] {
+        if (AcceptPayment) AcceptPayment();
+    });
+    QObject::connect(actExtendRequest_, &QAction::triggered, this, [this] {
+        if (ExtendRequest) ExtendRequest();
+    });
     QObject::connect(btnPayment_, &QPushButton::clicked, this, [this] {
-        const auto& action = Field("NP_PAY_TYPE_ID").AsInteger() == 5 ? ExtendRequest : AcceptPayment;
-        if (action) action();
+        (Field("NP_PAY_TYPE_ID").AsInteger() == 5 ? actExtendRequest_ : actAddPayment_)->trigger();
     });
 }
 
@@ -320,6 +335,8 @@ void TPfrSubDetails::ValidateNoticeType()
     }
     const bool requester = payType == 5;
     btnPayment_->setText(requester ? "Extend &Request..." : "Accept &Payment...");
+    actAddPayment_->setEnabled(!requester);
+    actExtendRequest_->setEnabled(requester);
     cbAutopay_->setEnabled(!requester);
 }
 

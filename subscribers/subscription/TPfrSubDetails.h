@@ -19,6 +19,7 @@
 #include <functional>
 #include <string>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -118,5 +119,7 @@ private:
     QComboBox* lcbNotice_ = nullptr;
     QComboBox* lcbPayType_ = nullptr;
     QComboBox* lcbNoticeDelivery_ = nullptr;
+    QAction* actAddPayment_ = nullptr;
+    QAction* actExtendRequest_ = nullptr;
     QPushButton* btnPayment_ = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
 #include "subscribers/record/TPdmEditAddress.h"
+#include "subscribers/record/VxSubscriberRowPost.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -75,6 +76,5 @@ bool AssignDateField(const QLineEdit* edit, const char* field)
 void PostSubscriberField(const char* field, const TVxFBValue& value)
 {
     SetDataSetField(SubscriberRow(), field, value);
-    SubscriberRow().Post();
-    VxDataSetChanged(SubscriberRow());
+    PostSubscriberRow(SubscriberRow());
 }

@@ -144,3 +144,48 @@ TEST_F(AddPaymentDialogTest, BatchNumberBox)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AddPaymentDialogTest, AmountThatIsNoPlainNumberIsRefusedAndNothingPosted)
+{
+    dlg->TransactionType = TTransactionTypes::PaymentTransaction;
+    dlg->Prepare(1);
+    for (const char* typed : {"30,00", "$25", "25.00.00", "abc"}) {
+        Type("dbePayment", typed);
+        dlg->actApplyExecute();
+        ASSERT_FALSE(boxes.Shown().empty()) << typed;
+        EXPECT_EQ(boxes.Shown().back().text.rfind(std::string("\"") + typed + "\" is not an amount.", 0), 0u)
+            << boxes.Shown().back().text;
+        EXPECT_FALSE(dlg->Ready()) << typed;
+    }
+    EXPECT_EQ(One("select count(*) from TBL_PAYMENT"), "0");
+    EXPECT_EQ(One("select RENEWAL_DATE from TBL_ADDRESS where ADDRESS_ID = 1"), "06/01/2024");
+    // The amount typed again as a number posts.
+    Type("dbePayment", "25.00");
+    dlg->actApplyExecute();
+    EXPECT_EQ(One("select AMOUNT || '|' || PAYMENT_TERM from TBL_PAYMENT"), "25.0000|92");
+}
+
+TEST_F(AddPaymentDialogTest, RefusedRefundLeavesTheStatusForTheNextRefund)
+{
+    Exec({"update or insert into TBL_PAYMENT_CODE (PAYMENT_CODE_ID, PAYMENT_CODE) values (35, 'Refund')",
+          "insert into TBL_PAYMENT (PAYMENT_ID, ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, TAX, "
+          "PAYMENT_TERM, DELETED) values (gen_id(GEN_TBL_PAYMENT_ID, 1), 1, 2, '2024-01-10', 20, 20, 0, 365, 'F')"});
+    dlg->TransactionType = TTransactionTypes::RefundTransaction;
+    dlg->Entry().ServiceBalance = [](int) { return Currency::FromString("50.00"); };
+    dlg->Prepare(1);
+    // More than the balance, over far more days than the 32,000 a term may have: refused.
+    Type("dbePayment", "9000.00");
+    dlg->actApplyExecute();
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, "The Refund Amount exceeds the payment term limit of 32,000 days.");
+    EXPECT_EQ(One("select count(*) from TBL_PAYMENT where PAYMENT_CODE_ID = 35"), "0");
+    // A partial refund then keeps the subscription active.
+    Type("dbePayment", "10.00");
+    dlg->actApplyExecute();
+    EXPECT_EQ(One("select AMOUNT || '|' || PAYMENT_TERM from TBL_PAYMENT where PAYMENT_CODE_ID = 35"), "10.0000|-183");
+    EXPECT_EQ(One("select NP_STATUS_ID || '|' || RENEWAL_DATE from TBL_ADDRESS where ADDRESS_ID = 1"), "1|2023-12-01");
+}
+
+}  // namespace

@@ -1,17 +1,21 @@
 // The web CASS lookup against the HTTPS stand-in server started by the
-// test: a usable reply fills the address, other replies change nothing, and
-// an unverified server or a plain http:// address gets no request at all.
+// test, through the program's own transfer (the HTTP thread and the
+// lookup's progress dialog): a usable reply fills the address, lookup after
+// lookup, other replies change nothing, and an unverified server or a plain
+// http:// address gets no request at all.
 #include "SubscriberTestSupport.h"
 
-#include "online/http/TVxHttpThread.h"
+#include "online/http/VxCassFetch.h"
 #include "platform/net/HttpsGet.h"
 #include "subscribers/address/TPfrSubscriber.h"
 #include "subscribers/address/VxCassLookup.h"
 #include "subscribers/record/TPdgEditAddress.h"
 #include "subscribers/record/TPdmEditAddress.h"
+#include "platform/ui/FormAccess.h"
 #include "testsupport/HttpsStandIn.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
 
@@ -51,27 +55,16 @@ protected:
               "(3, 'Flanders', '742 Evergreen Terrace', 'Springfield', 'OR', '97301', 'USA')"});
         record = std::make_unique<TPdmEditAddress>(&list);
         screen = std::make_unique<TPdgEditAddress>();
-        SetCassFetcher([](const std::string& url, const std::string& caFile, TPVxStatusDialog* dialog,
-                          std::function<void(const TCassTransfer&)> done) {
-            auto* thread = new TVxHttpThread;
-            thread->TaskDescription = "CASS lookup";
-            thread->URL = url;
-            thread->CAFile = caFile;
-            thread->Dialog = dialog;
-            thread->OnTerminate = [done](TVxHttpThread& t) {
-                done({t.Cancelled, t.Failed, t.StatusCode, t.PeerUnverified, t.ErrorText, t.ResponseText});
-            };
-            thread->Resume();
-            threads_.emplace_back(thread);
-        });
+        SetCassFetcher(FetchCassWithHttpThread);
         screen->PrepareEdit(3);
         screen->FormShow();
     }
     void TearDown() override
     {
+        // The threads of finished lookups are freed by the event loop.
+        QApplication::processEvents();
         screen.reset();
         record.reset();
-        threads_.clear();
         SetCassFetcher({});
     }
 
@@ -89,8 +82,10 @@ protected:
         ASSERT_FALSE(frame->LookupRunning());
     }
     std::string Field(const char* name) { return record->dataset().FieldByName(name).AsString(); }
-
-    static inline std::vector<std::unique_ptr<TVxHttpThread>> threads_;
+    std::string Stored(const char* column)
+    {
+        return Column(std::string("select ") + column + " from TBL_ADDRESS where ADDRESS_ID = 3").at(0);
+    }
 };
 
 TEST_F(CassLookupTest, MatchedReplyFillsTheAddress)
@@ -111,6 +106,26 @@ TEST_F(CassLookupTest, MatchedReplyFillsTheAddress)
     EXPECT_EQ(Field("INCOUNTY_FLAG"), "F");  // the list has no entry ZIP
     EXPECT_NE(server.Requests().find("GET /cass.py?line1=742+Evergreen+Terrace"), std::string::npos)
         << server.Requests();
+}
+
+TEST_F(CassLookupTest, FiveLookupsInARowEachSaved)
+{
+    StandIn server;
+    server.Reply(Reply("2000", "31"));
+    QLineEdit* addr1 = screen->DeliveryFrame()->findChild<QLineEdit*>("teAddr1");
+    for (int lookup = 1; lookup <= 5; ++lookup) {
+        // The user types another address (its CASS data goes), looks it up and saves.
+        vxui::FocusControl(addr1);
+        addr1->selectAll();
+        vxui::TypeText(addr1, QString("%1 Elm St").arg(lookup));
+        EXPECT_NE(Field("CASS_STATUS"), "2000") << lookup;
+        Lookup(server.Root(), server.ca);
+        screen->actApplyExecute();
+        EXPECT_EQ(Stored("ADDR1"), "742 EVERGREEN TER") << lookup;
+        EXPECT_EQ(Stored("CASS_STATUS"), "2000") << lookup;
+        EXPECT_EQ(Stored("CARRT"), "C007") << lookup;
+    }
+    EXPECT_TRUE(boxes.Shown().empty());
 }
 
 TEST_F(CassLookupTest, UnusableRepliesChangeNothing)

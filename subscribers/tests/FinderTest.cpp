@@ -1,17 +1,20 @@
 // The subscriber search on a real list: what a query finds, the saved
-// filters with the last close date, and where the finder's focus lands.
+// filters with the last close date, where the finder's focus lands, and
+// the one search of a list's opening.
 #include "SubscriberTestSupport.h"
 
 #include "platform/ui/MessageBox.h"
 #include "subscribers/finder/TPdgAddressFinder.h"
 #include "subscribers/finder/TPdmFindAddress.h"
 #include "subscribers/finder/TPfrFindAddress.h"
+#include "subscribers/finder/TVxSubscriberService.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 
 #include <algorithm>
+#include <utility>
 
 using subscribertest::ListFixture;
 
@@ -125,6 +128,48 @@ TEST_F(FinderTest, PickerNeverStoresTheMainWindowsFilter)
     EXPECT_FALSE(picker.Finder()->findChild<QAction*>("actAdd")->isVisible());
     picker.actOKExecute();
     EXPECT_EQ(picker.AddressId(), 5);  // the first row of the active subscribers
+}
+
+}  // namespace
+
+namespace {
+
+// The subscriber records this connection has read so far, as the engine counts them.
+std::int64_t AddressReads(TPdmList& list)
+{
+    TVxFBTransaction tr(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+    TVxFBQuery q(list.dbcList, tr);
+    q.SetSQL("select coalesce(sum(R.MON$RECORD_SEQ_READS + R.MON$RECORD_IDX_READS), 0) from MON$ATTACHMENTS A "
+             "join MON$TABLE_STATS T on T.MON$STAT_ID = A.MON$STAT_ID join MON$RECORD_STATS R on "
+             "R.MON$STAT_ID = T.MON$RECORD_STAT_ID where A.MON$ATTACHMENT_ID = current_connection and "
+             "T.MON$TABLE_NAME = 'TBL_ADDRESS'");
+    q.ExecQuery();
+    const std::int64_t reads = q.Fields(0).AsInt64();
+    q.Close();
+    tr.Commit();
+    return reads;
+}
+
+TEST_F(FinderTest, OpeningAListSearchesItOnce)
+{
+    QWidget tab;
+    TVxSubscriberService service;
+    TPdmFindAddress* kept = std::exchange(PdmFindAddress, &finder);
+    // What one search of the list reads.
+    std::int64_t before = AddressReads(list);
+    finder.Search("", GetConfigInt("List.Subscriber.Grid.Filter"));
+    finder.fds.RecordCount();
+    const std::int64_t oneSearch = AddressReads(list) - before;
+    ASSERT_GT(oneSearch, 0);
+    // The main window's opening: the finder on its tab, then the end of the opening.
+    before = AddressReads(list);
+    service.ResetFinder(&tab);
+    service.ListOpened(list.GetListFileName());
+    const std::int64_t opening = AddressReads(list) - before;
+    PdmFindAddress = kept;
+    ASSERT_NE(service.Finder(), nullptr);
+    EXPECT_EQ(service.Finder()->GetResultCount(), 4);
+    EXPECT_EQ(opening, oneSearch);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// subscriber-money on a sample list, as a user runs it.
+// subscriber-money and earned-income on a sample list, as a user runs them.
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "testsupport/VxTempFolder.h"
@@ -34,11 +34,11 @@ protected:
         MakeSampleList(options);
     }
 
-    TToolRun Run(const std::string& arguments)
+    TToolRun Run(const std::string& arguments, const char* tool = "subscriber-money")
     {
         const std::string out = folder.File("stdout");
         const std::string command = "HOME='" + folder.Path() + "' XDG_CONFIG_HOME='" + folder.Path() + "/config' '" +
-                                    std::string(VX_PROGRAM_DIR) + "/subscriber-money' '" + listFile + "' " +
+                                    std::string(VX_PROGRAM_DIR) + "/" + tool + "' '" + listFile + "' " +
                                     arguments + " >'" + out + "' 2>/dev/null";
         const int status = std::system(command.c_str());
         std::ifstream in(out);
@@ -70,7 +70,11 @@ TEST_F(SubscriberMoneyToolTest, FitsAndBalances)
              {"balance 1", 0, "balance=53.98\n"},
              {"fit 1 42.00", 2, ""},
              {"fit 1 42.00 01/15/2024 maybe", 2, ""},
-             {"balance 77", 0, "balance=0.00\n"},
+             {"fit 1 42,00 01/15/2024", 1,
+              "refused: \"42,00\" is not an amount. Type the amount as a plain number with a decimal point, such as "
+              "30.00, without commas or other signs.\n"},
+             // A subscriber the list does not hold has no balance at all.
+             {"balance 77", 2, ""},
          }) {
         const TToolRun run = Run(c.Arguments);
         EXPECT_EQ(run.Status, c.Status) << c.Arguments;
@@ -97,18 +101,57 @@ TEST_F(SubscriberMoneyToolTest, PostsCommittedOrRefusesWithTheReason)
     EXPECT_EQ(Run("post 1 2 54.00 AB").Status, 2);
 }
 
+TEST_F(SubscriberMoneyToolTest, RefusesCodesAndAmountsNoPaymentMayTake)
+{
+    struct TCase {
+        const char* Arguments;
+        const char* Out;
+    };
+    for (const TCase& c : std::vector<TCase> {
+             {"post 3 35 54.00 AB 01/15/2024",
+              "posted=0 Payment code 35 is not one of the list's payment codes (2 to 30), so the payment was not posted.\n"},
+             {"post 3 97 54.00 AB 01/15/2024",
+              "posted=0 Payment code 97 is not one of the list's payment codes (2 to 30), so the payment was not posted.\n"},
+             {"post 3 0 54.00 AB 01/15/2024",
+              "posted=0 Payment code 0 is not one of the list's payment codes (2 to 30), so the payment was not posted.\n"},
+             {"post 3 -5 54.00 AB 01/15/2024",
+              "posted=0 Payment code -5 is not one of the list's payment codes (2 to 30), so the payment was not posted.\n"},
+             {"post 3 99 54.00 AB 01/15/2024",
+              "posted=0 Payment code 99 is not one of the list's payment codes (2 to 30), so the payment was not posted.\n"},
+             // A code 2 to 30 the list has not defined is refused too.
+             {"post 3 17 54.00 AB 01/15/2024",
+              "posted=0 Payment code 17 is not one of the list's payment codes (2 to 30), so the payment was not posted.\n"},
+             {"post 3 2 30,00 AB 01/15/2024",
+              "posted=0 \"30,00\" is not an amount. Type the amount as a plain number with a decimal point, such as "
+              "30.00, without commas or other signs.\n"},
+             {"post 3 2 '$30' AB 01/15/2024",
+              "posted=0 \"$30\" is not an amount. Type the amount as a plain number with a decimal point, such as "
+              "30.00, without commas or other signs.\n"},
+         }) {
+        const TToolRun run = Run(c.Arguments);
+        EXPECT_EQ(run.Status, 1) << c.Arguments;
+        EXPECT_EQ(run.Out, c.Out) << c.Arguments;
+    }
+    // Nothing of them was stored, so the subscriber still takes a payment.
+    const TToolRun posted = Run("post 3 2 30.00 AB 01/15/2024");
+    EXPECT_EQ(posted.Status, 0) << posted.Out;
+    EXPECT_NE(posted.Out.find(" income=30.00 "), std::string::npos) << posted.Out;
+}
+
 namespace {
 
 // The sample list's third subscriber runs to 10/04/2024; the others expired before 2024.
 TEST_F(SubscriberMoneyToolTest, SetsUpAndClosesAMonthOnce)
 {
+    // earned-income runs the income book's verbs of subscriber-money.
     // 277 days from 01/01/2024, priced by the 6-month term: 30.00 / 6 / 30 = 0.1667, 46.18.
-    EXPECT_EQ(Run("setup 01/01/2024").Out, "rows=1\n");
+    EXPECT_EQ(Run("setup 01/01/2024", "earned-income").Out, "rows=1\n");
     // 247 days left from 02/01/2024: 41.17 carried, 5.01 earned.
-    const TToolRun first = Run("close-month 02/01/2024 01/01/2024 01/01/2024");
+    const TToolRun first = Run("close-month 02/01/2024 01/01/2024 01/01/2024", "earned-income");
     EXPECT_EQ(first.Status, 0);
     EXPECT_EQ(first.Out, "result=1 period=02/01/2024 month=02/01/2024 corrected=0\n");
     const TToolRun second = Run("close-month 02/01/2024 01/01/2024 01/01/2024");
+    EXPECT_EQ(Run("close-month 02/01/2024 01/01/2024", "earned-income").Status, 2);
     EXPECT_EQ(second.Status, 1);
     EXPECT_EQ(second.Out, "refused: The earned income of 01/2024 has already been calculated: the list has income "
                           "records dated 02/01/2024 or later.\n");

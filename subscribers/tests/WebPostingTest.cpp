@@ -1,12 +1,14 @@
 // Web subscriptions and payments on a real list: the subscriber screen's
-// headless web operations, and the posting of a staging fixture with its
-// counters, problem lines, summary, stamped rows and stops.
+// headless import, a web payment's changes to its subscriber, and the
+// posting of a staging fixture with its counters, problem lines, summary,
+// stamped rows and stops.
 #include "SubscriberTestSupport.h"
 
 #include "foundation/text/VxDateTime.h"
 #include "subscribers/record/TPdgEditAddress.h"
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/web/TVxWebPosting.h"
+#include "subscribers/web/TVxWebSubscriberUpdates.h"
 
 #include <memory>
 
@@ -115,28 +117,35 @@ TEST_F(WebPostingTest, WebSubscriptionIsImportedOnceAndRate100GivesAutopay)
 
 TEST_F(WebPostingTest, WebPaymentRatesAndAutopayDates)
 {
+    TVxWebSubscriberUpdates updates(list.dbcList, list.ibtList);
+    // Each change is read back once the posting's transaction committed it.
+    auto committed = [this](const std::string& select) {
+        list.ibtList.CommitRetaining();
+        return One(select);
+    };
     TVxWebPaymentInfo found;
     found[pWebID] = TVxFBValue::FromInt(77);
-    ASSERT_TRUE(screen->FindByWebID(found));
+    ASSERT_TRUE(updates.FindByWebID(found));
     EXPECT_EQ(found[pAddressID].AsInteger(), 1);
     TVxWebPaymentInfo unknown;
     unknown[pWebID] = TVxFBValue::FromInt(78);
-    EXPECT_FALSE(screen->FindByWebID(unknown));
+    EXPECT_FALSE(updates.FindByWebID(unknown));
 
     const std::string columns = "select RATE_ID || '|' || AUTOPAY || '|' || NOTICE_TYPE_ID || '|' || "
                                 "coalesce(AUTOPAY_PAYMENT_DATE, '-') || '|' || coalesce(AUTOPAY_PAYMENT_CODE_ID, '-') "
                                 "from TBL_ADDRESS where ADDRESS_ID = 1";
-    screen->ApplyWebChanges(WebPayment(1, 5));  // the rate held: nothing changes
-    EXPECT_EQ(One(columns), "5|F|2|-|-");
-    screen->ApplyWebChanges(WebPayment(1, 100));  // 100 is an Autopay rate like any above it
-    EXPECT_EQ(One(columns), "100|T|3|2024-01-10|7");
-    screen->ApplyWebChanges(WebPayment(1, 5));
-    EXPECT_EQ(One(columns), "5|F|1|2024-01-10|7");
+    updates.ApplyWebChanges(WebPayment(1, 5));  // the rate held: nothing changes
+    EXPECT_EQ(committed(columns), "5|F|2|-|-");
+    updates.ApplyWebChanges(WebPayment(1, 100));  // 100 is an Autopay rate like any above it
+    EXPECT_EQ(committed(columns), "100|T|3|2024-01-10|7");
+    updates.ApplyWebChanges(WebPayment(1, 5));
+    EXPECT_EQ(committed(columns), "5|F|1|2024-01-10|7");
 
     Exec({"update TBL_ADDRESS set AUTOPAY = 'T', AUTOPAY_PAYMENT_DATE = '2023-01-31' where ADDRESS_ID = 1"});
-    screen->ApplyWebAutopay(WebPayment(1, 5));
-    EXPECT_EQ(One("select AUTOPAY_PAYMENT_DATE from TBL_ADDRESS where ADDRESS_ID = 1"), "02/28/2023");
-    screen->ApplyWebAutopay(WebPayment(4242, 5));  // no such subscriber: nothing
+    updates.ApplyWebAutopay(WebPayment(1, 5));
+    EXPECT_EQ(committed("select AUTOPAY_PAYMENT_DATE from TBL_ADDRESS where ADDRESS_ID = 1"), "02/28/2023");
+    updates.ApplyWebAutopay(WebPayment(4242, 5));  // no such subscriber: nothing
+    list.ibtList.Commit();
 }
 
 TEST_F(WebPostingTest, StagingFixtureIsPostedWithItsProblemsReported)
@@ -225,6 +234,30 @@ TEST_F(WebPostingTest, ARefusedPostingIsRejectedAndStopsTheRun)
     EXPECT_NE(shown.find("1 payment(s) gave a bad payment term.\r\n"), std::string::npos);
     EXPECT_NE(shown.find("after which the FixZeroIncomePayments task plugin will automatically run.\r\n"),
               std::string::npos);
+}
+
+TEST_F(WebPostingTest, PaymentsOfCodesNoPostingMayTakeAreRejected)
+{
+    Stage({"1, null, 1, '2024-01-10', 25, 35, null, null",   // the refund code
+           "2, null, 1, '2024-01-11', 25, 99, null, null",   // no such code
+           "3, null, 1, '2024-01-12', -5, 7, null, null",    // below zero
+           "4, null, 1, '2024-01-13', 25, 7, null, null"});  // and the run goes on
+    auto posting = Posting();
+    posting->Run();
+    EXPECT_EQ(posting->Counts().Payments, 1);
+    EXPECT_EQ(posting->Counts().BadTerms, 0);
+    const std::string refused = " is not one of the list's payment codes (2 to 30), so the payment was not posted.";
+    EXPECT_EQ(posting->Problems(),
+              (std::vector<std::string>{
+                  "Payment for subscriber ID 1 (Web ID NULL) for $25 on 01/10/2024 using payment code 35 is "
+                  "rejected: Payment code 35" + refused,
+                  "Payment for subscriber ID 1 (Web ID NULL) for $25 on 01/11/2024 using payment code 99 is "
+                  "rejected: Payment code 99" + refused,
+                  "Payment for subscriber ID 1 (Web ID NULL) for $-5 on 01/12/2024 using payment code 7 is "
+                  "rejected: The amount -5.00 is below zero, so the payment was not posted."}));
+    EXPECT_EQ(Column("select PAYMENT_CODE_ID || '|' || AMOUNT from TBL_PAYMENT"), std::vector<std::string>{"7|25.0000"});
+    EXPECT_EQ(One("select RENEWAL_DATE from TBL_ADDRESS where ADDRESS_ID = 1"), "07/01/2024");
+    EXPECT_EQ(One("select count(*) from NEW_PAYMENTS where RETRIEVE_TIMESTAMP is null"), "0");
 }
 
 TEST_F(WebPostingTest, CloseRequestStopsAtTheSafePoint)

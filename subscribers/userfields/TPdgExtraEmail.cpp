@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "subscribers/userfields/TPdmUserDefined.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -46,6 +47,7 @@ TPdgExtraEmailAddress::TPdgExtraEmailAddress(TVxFBDataSource& source, QWidget* p
     findChild<QPushButton*>("btnOK")->setDefault(true);
     AddActionButton(this, row, "actCancel", "&Cancel", [this] { actCancelExecute(); });
     layout->addLayout(row);
+    FitDialogToContents(*this, 560, 371);
 }
 
 void TPdgExtraEmailAddress::showEvent(QShowEvent* event)
@@ -123,6 +125,7 @@ TPdgExtraEmail::TPdgExtraEmail(TPdmExtraEmail& dm, QWidget* parent) : TPVxDialog
     };
     events.OnChange = [this](TVxDataEvents&) { Action("actApply")->setEnabled(events.Modified()); };
     EnableActions();
+    FitDialogToContents(*this, 560, 371);
 }
 
 TPdgExtraEmail::~TPdgExtraEmail()

@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "subscribers/userfields/TPdmUserDefined.h"
+#include "subscribers/record/VxDialogSize.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -53,6 +54,7 @@ TPdgEditUDF::TPdgEditUDF(TVxFBDataSource& source, QWidget* parent) : TPVxDialog(
     findChild<QPushButton*>("btnOK")->setDefault(true);
     AddActionButton(this, row, "actCancel", "&Cancel", [this] { actCancelExecute(); });
     layout->addLayout(row);
+    FitDialogToContents(*this, 560, 371);
 }
 
 void TPdgEditUDF::showEvent(QShowEvent* event)
@@ -156,6 +158,7 @@ TPdgUserDefined::TPdgUserDefined(TPdmUserDefined& dm, QWidget* parent) : TPVxDia
         return dialog.exec();
     };
     events.OnChange = [this](TVxDataEvents&) { eventsChange(); };
+    FitDialogToContents(*this, 560, 371);
 }
 
 TPdgUserDefined::~TPdgUserDefined()

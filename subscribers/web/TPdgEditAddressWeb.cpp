@@ -1,7 +1,8 @@
-// The subscriber screen's headless web operations: the web posting makes
-// subscribers from web subscriptions and moves their rate and Autopay
-// choices through the screen's own record module and edit controller,
-// without showing the screen.
+// The subscriber screen's headless web operation: the web posting makes
+// subscribers from web subscriptions through the screen's own record module
+// and edit controller, without showing the screen, exactly as Add does.
+// (What a web payment changes on its subscriber is written in the posting's
+// own transaction: TVxWebSubscriberUpdates.)
 #include "subscribers/record/TPdgEditAddress.h"
 
 #include "foundation/data/TVxDataSource.h"
@@ -104,76 +105,4 @@ void TPdgEditAddress::ImportWebSubscriber(TVxWebAddressInfo& info)
         events.Cancel();
         events.CloseQuery();
     }
-}
-
-bool TPdgEditAddress::FindByWebID(TVxWebPaymentInfo& info)
-{
-    const TVxFBValue owner = WebIDOwner(info[pWebID]);
-    PdmEditAddress->transaction().Rollback();
-    if (owner.IsNull()) return false;
-    info[pAddressID] = owner;
-    return true;
-}
-
-void TPdgEditAddress::OpenHeadless(int addressId)
-{
-    if (events.IsOpen()) events.CloseQuery();
-    adding_ = false;
-    snapshot_.clear();
-    addressId_ = addressId;
-    TVxFBDataSet& record = PdmEditAddress->dataset();
-    record.Close();
-    record.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
-    events.SetTransaction(&PdmEditAddress->transaction());
-    events.Open();
-}
-
-void TPdgEditAddress::FinishHeadless()
-{
-    TVxFBDataSet& r = PdmEditAddress->dataset();
-    if (r.State() == TVxDataSetState::dsEdit) r.Post();
-    VxDataSetChanged(r);
-    if (events.Modified()) events.Apply();
-    // A failed save was reported by the controller; its changes go.
-    if (events.Modified()) events.Cancel();
-    events.CloseQuery();
-}
-
-void TPdgEditAddress::ApplyWebAutopay(const TVxWebPaymentInfo& info)
-{
-    OpenHeadless(info[pAddressID].AsInteger());
-    TVxFBDataSet& r = PdmEditAddress->dataset();
-    if (!r.IsEmpty() && r.FieldByName("AUTOPAY").AsFlag() && !r.FieldByName("AUTOPAY_PAYMENT_DATE").IsNull()) {
-        EditRecord(r);
-        r.FieldByName("AUTOPAY_PAYMENT_DATE")
-            .SetAsDate(AddMonthsClamped(1, r.FieldByName("AUTOPAY_PAYMENT_DATE").AsDateTime()));
-    }
-    FinishHeadless();
-}
-
-void TPdgEditAddress::ApplyWebChanges(const TVxWebPaymentInfo& info)
-{
-    OpenHeadless(info[pAddressID].AsInteger());
-    TVxFBDataSet& r = PdmEditAddress->dataset();
-    const TVxFBValue& rate = info[pRate];
-    if (!r.IsEmpty() && !rate.IsNull() && rate.AsInteger() != r.FieldByName("RATE_ID").AsInteger()) {
-        EditRecord(r);
-        const bool wasAutopay = IsAutopayRate(r.FieldByName("RATE_ID").AsInteger());
-        if (IsAutopayRate(rate.AsInteger())) {
-            if (!wasAutopay) {
-                r.FieldByName("AUTOPAY").SetAsFlag(true);
-                r.FieldByName("AUTOPAY_FREQUENCY_ID").SetAsInteger(1);
-                r.FieldByName("NOTICE_TYPE_ID").SetAsInteger(3);
-                if (r.FieldByName("AUTOPAY_PAYMENT_DATE").IsNull())
-                    r.FieldByName("AUTOPAY_PAYMENT_DATE").SetValue(info[pTransactionDate]);
-            }
-            if (!(r.FieldByName("AUTOPAY_PAYMENT_CODE_ID").Value() == info[pPaymentCodeID]))
-                r.FieldByName("AUTOPAY_PAYMENT_CODE_ID").SetValue(info[pPaymentCodeID]);
-        } else if (wasAutopay) {
-            r.FieldByName("AUTOPAY").SetAsFlag(false);
-            r.FieldByName("NOTICE_TYPE_ID").SetAsInteger(1);
-        }
-        r.FieldByName("RATE_ID").SetValue(rate);
-    }
-    FinishHeadless();
 }

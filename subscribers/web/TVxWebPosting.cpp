@@ -10,6 +10,7 @@
 #include "subscribers/payments/VxPaymentEntry.h"
 #include "subscribers/rates/TRateGroup.h"
 #include "subscribers/record/TPdgEditAddress.h"
+#include "subscribers/web/TVxWebSubscriberUpdates.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,6 +52,11 @@ std::vector<std::array<TVxFBValue, N>> ReadRows(TPdmList& list, const char* sele
     return rows;
 }
 
+// Rows posted between two commits: each row's payment, subscriber changes
+// and time stamp are committed together, and a run that stops (or dies)
+// between commits leaves its uncommitted rows unstamped for the next run.
+constexpr int kRowsPerCommit = 100;
+
 int CountRows(TPdmList& list, const char* table)
 {
     TVxFBQuery q(list.dbcList, list.ibtList);
@@ -63,7 +69,37 @@ int CountRows(TPdmList& list, const char* table)
 
 }  // namespace
 
+// What one run posts with, made when it starts: the payment data module
+// and entry of a run of postings (lookups read once), the subscriber
+// updates, and the run's own statements, each prepared once.
+struct TVxWebPosting::TRun {
+    explicit TRun(TPdmList& list)
+        : payments(&list), entry(payments), updates(list.dbcList, list.ibtList), place(list.dbcList, list.ibtList),
+          rateExists(list.dbcList, list.ibtList), promoExists(list.dbcList, list.ibtList),
+          stampPayment(list.dbcList, list.ibtList), stampSubscriber(list.dbcList, list.ibtList),
+          release(list.dbcList, list.ibtList), removePayment(list.dbcList, list.ibtList),
+          placeNewPayments(list.dbcList, list.ibtList)
+    {
+        payments.KeepLookups = true;
+        entry.CommitPosting = false;  // the run commits
+        place.SetSQL("select address_id from tbl_address where address_id = :address_id");
+        stampPayment.SetSQL("update NEW_PAYMENTS set RETRIEVE_TIMESTAMP = :NOW where NEW_PAYMENT_ID = :ID");
+        stampSubscriber.SetSQL("update NEW_SUBSCRIBERS set RETRIEVE_TIMESTAMP = :NOW where NEW_SUBSCRIBER_ID = :ID");
+        release.SetSQL("update new_payments set retrieve_timestamp = NULL where new_payment_id = :new_payment_id");
+        removePayment.SetSQL("delete from tbl_payment where payment_id = :payment_id");
+        placeNewPayments.SetSQL("update new_payments set address_id = :address_id where web_id = :web_id "
+                                "and (address_id is null or address_id = 0)");
+    }
+    TPdmAddPayment payments;
+    TPaymentEntry entry;
+    TVxWebSubscriberUpdates updates;
+    TVxFBQuery place, rateExists, promoExists, stampPayment, stampSubscriber, release, removePayment,
+        placeNewPayments;
+};
+
 TVxWebPosting::TVxWebPosting(TPdmList& list, TPdgEditAddress& screen) : list_(list), screen_(screen) {}
+
+TVxWebPosting::~TVxWebPosting() = default;
 
 std::string TVxWebPosting::PaymentDescription(const TVxWebPaymentInfo& info)
 {
@@ -120,25 +156,27 @@ void TVxWebPosting::Settle() const
 void TVxWebPosting::CommitRetaining()
 {
     list_.ibtList.CommitRetaining();
+    rowsSinceCommit_ = 0;
 }
 
-void TVxWebPosting::Stamp(const char* table, const char* key, const TVxFBValue& id)
+void TVxWebPosting::RowDone()
 {
-    TVxFBQuery q(list_.dbcList, list_.ibtList);
-    q.SetSQL(std::string("update ") + table + " set RETRIEVE_TIMESTAMP = :NOW where " + key + " = :ID");
-    q.ParamByName("NOW").SetAsDateTime(WorkingNow());
-    q.ParamByName("ID").SetValue(id);
-    q.ExecQuery();
-    q.Close();
+    if (++rowsSinceCommit_ >= kRowsPerCommit) CommitRetaining();
+}
+
+void TVxWebPosting::Stamp(TVxFBQuery& stamp, const TVxFBValue& id)
+{
+    stamp.ParamByName("NOW").SetAsDateTime(WorkingNow());
+    stamp.ParamByName("ID").SetValue(id);
+    stamp.ExecQuery();
+    stamp.Close();
 }
 
 void TVxWebPosting::Release(const TVxFBValue& newPaymentId)
 {
-    TVxFBQuery q(list_.dbcList, list_.ibtList);
-    q.SetSQL("update new_payments set retrieve_timestamp = NULL where new_payment_id = :new_payment_id");
-    q.ParamByName("new_payment_id").SetValue(newPaymentId);
-    q.ExecQuery();
-    q.Close();
+    run_->release.ParamByName("new_payment_id").SetValue(newPaymentId);
+    run_->release.ExecQuery();
+    run_->release.Close();
 }
 
 // ---------------------------------------------------------------- run
@@ -156,8 +194,18 @@ void TVxWebPosting::Run()
     if (!list_.ibtList.InTransaction()) list_.ibtList.StartTransaction();
     if (Progress) Progress->SetMax(CountRows(list_, "NEW_SUBSCRIBERS") + CountRows(list_, "NEW_PAYMENTS"));
     Settle();
-    PostSubscribers();
-    PostPayments();
+    run_ = std::make_unique<TRun>(list_);
+    rowsSinceCommit_ = 0;
+    try {
+        PostSubscribers();
+        PostPayments();
+    } catch (...) {
+        // What was not committed yet stays unstamped for the next run.
+        run_.reset();
+        if (list_.ibtList.InTransaction()) list_.ibtList.Rollback();
+        throw;
+    }
+    run_.reset();
     list_.ibtList.Commit();
     Settle();
     if (IsClosing()) {
@@ -185,15 +233,13 @@ void TVxWebPosting::PostSubscribers()
         if (IsClosing()) break;
         info[aAddressID] = TVxFBValue::FromInt(0);
         screen_.ImportWebSubscriber(info);
-        TVxFBQuery q(list_.dbcList, list_.ibtList);
-        q.SetSQL("update new_payments set address_id = :address_id where web_id = :web_id "
-                 "and (address_id is null or address_id = 0)");
+        TVxFBQuery& q = run_->placeNewPayments;
         q.ParamByName("address_id").SetValue(info[aAddressID]);
         q.ParamByName("web_id").SetValue(info[aWebID]);
         q.ExecQuery();
         q.Close();
-        Stamp("NEW_SUBSCRIBERS", "NEW_SUBSCRIBER_ID", info[1]);
-        CommitRetaining();
+        Stamp(run_->stampSubscriber, info[1]);
+        RowDone();
         const std::string line = "Added Subscriber #" + info[aAddressID].AsString();
         ProgressLine(line);
         InfoLine(line);
@@ -213,11 +259,10 @@ void TVxWebPosting::PostPayments()
 bool TVxWebPosting::PlacePayment(TVxWebPaymentInfo& info)
 {
     if (IsEmptyOrZero(info[pAddressID])) {
-        screen_.FindByWebID(info);
+        run_->updates.FindByWebID(info);
         return true;
     }
-    TVxFBQuery q(list_.dbcList, list_.ibtList);
-    q.SetSQL("select address_id from tbl_address where address_id = :address_id");
+    TVxFBQuery& q = run_->place;
     q.ParamByName("address_id").SetValue(info[pAddressID]);
     q.ExecQuery();
     const bool found = !q.Eof() && q.Fields(0).AsInteger() != 0;
@@ -227,12 +272,11 @@ bool TVxWebPosting::PlacePayment(TVxWebPaymentInfo& info)
 
 std::string TVxWebPosting::CheckRates(TVxWebPaymentInfo& info, bool usePromo)
 {
-    TVxFBQuery q(list_.dbcList, list_.ibtList);
-    if (usePromo && !RateIDExists(info[pPromoRate].AsInteger(), true, q))
+    if (usePromo && !RateIDExists(info[pPromoRate].AsInteger(), true, run_->promoExists))
         return " specifies a promo rate that doesn't exist and is rejected.";
     if (!info[pRate].IsNull() && info[pRate].AsInteger() > 0) {
-        if (RateIDExists(info[pRate].AsInteger(), false, q))
-            screen_.ApplyWebChanges(info);
+        if (RateIDExists(info[pRate].AsInteger(), false, run_->rateExists))
+            run_->updates.ApplyWebChanges(info);
         else if (!usePromo)
             return " specifies a rate that doesn't exist and is rejected.";
     }
@@ -245,8 +289,8 @@ bool TVxWebPosting::PostOnePayment(TVxWebPaymentInfo& info)
     if (!PlacePayment(info)) {
         Problem(PaymentDescription(info) + " has a non-existent Address ID.");
         ProgressLine("Non-Existent Address ID for Payment for Subscriber #" + info[pAddressID].AsString());
-        Stamp("NEW_PAYMENTS", "NEW_PAYMENT_ID", id);
-        CommitRetaining();
+        Stamp(run_->stampPayment, id);
+        RowDone();
         ++counts_.NonExistent;
         return true;
     }
@@ -256,38 +300,44 @@ bool TVxWebPosting::PostOnePayment(TVxWebPaymentInfo& info)
         ProgressLine("Unable to locate Subscriber with Web ID #" + info[pWebID].AsString() +
                      " for a payment - the payment is rejected.");
         ++counts_.Unmatched;
-        Stamp("NEW_PAYMENTS", "NEW_PAYMENT_ID", id);
-        CommitRetaining();
+        Stamp(run_->stampPayment, id);
+        RowDone();
         return true;
     }
     const bool usePromo = !IsEmptyOrZero(info[pPromoRate]);
     if (const std::string problem = CheckRates(info, usePromo); !problem.empty()) {
         Problem(PaymentDescription(info) + problem);
-        Stamp("NEW_PAYMENTS", "NEW_PAYMENT_ID", id);
-        CommitRetaining();
+        Stamp(run_->stampPayment, id);
+        RowDone();
         ProgressLine("Rejected Payment for Subscriber #" + subscriber);
         InfoLine("Rejected Payment for Subscriber #" + subscriber);
         return true;
     }
-    TPdmAddPayment dm(&list_);
-    TPaymentEntry entry(dm);
+    TPaymentEntry& entry = run_->entry;
     entry.Error = [this](const std::string& line) { ErrorLine(line); };
     const TPostPaymentResult result =
         entry.PostPayment(info[pAddressID].AsInteger(), info[pPaymentCodeID].AsInteger(), info[pAmount].AsCurrency(),
                           "@W", info[pTransactionDate].AsDateTime(), usePromo,
                           usePromo ? info[pPromoRate].AsInteger() : 0);
     if (result.Posted) {
-        screen_.ApplyWebAutopay(info);
-        Stamp("NEW_PAYMENTS", "NEW_PAYMENT_ID", id);
-        CommitRetaining();
+        run_->updates.ApplyWebAutopay(info);
+        Stamp(run_->stampPayment, id);
+        RowDone();
         ProgressLine("Added Payment for Subscriber #" + subscriber);
         InfoLine("Added Payment for Subscriber #" + subscriber);
         ++counts_.Payments;
     } else {
         // A refused posting left nothing behind; its row is taken as
         // rejected rather than offered again on every run.
-        Stamp("NEW_PAYMENTS", "NEW_PAYMENT_ID", id);
-        CommitRetaining();
+        Stamp(run_->stampPayment, id);
+        RowDone();
+        if (result.InputRefused) {
+            // A code or amount no posting may take: rejected like a missing rate.
+            Problem(PaymentDescription(info) + " is rejected: " + result.Reason);
+            ProgressLine("Rejected Payment for Subscriber #" + subscriber);
+            InfoLine("Rejected Payment for Subscriber #" + subscriber);
+            return true;
+        }
     }
     if (result.TermDays != 0) return true;
     return ZeroTerm(info, result.Posted, result.PaymentID);
@@ -307,11 +357,9 @@ bool TVxWebPosting::ZeroTerm(const TVxWebPaymentInfo& info, bool posted, int pay
     ProgressLine("Zero Payment Term for Payment for Subscriber #" + subscriber);
     if (amount <= Currency()) return true;
     if (paymentId != 0) {
-        TVxFBQuery q(list_.dbcList, list_.ibtList);
-        q.SetSQL("delete from tbl_payment where payment_id = :payment_id");
-        q.ParamByName("payment_id").SetAsInteger(paymentId);
-        q.ExecQuery();
-        q.Close();
+        run_->removePayment.ParamByName("payment_id").SetAsInteger(paymentId);
+        run_->removePayment.ExecQuery();
+        run_->removePayment.Close();
     }
     std::string line;
     if (posted) {

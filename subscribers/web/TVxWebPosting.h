@@ -2,9 +2,11 @@
 // PostWebPayments). Every staging row the online service left in
 // NEW_SUBSCRIBERS and NEW_PAYMENTS and nobody took yet becomes a subscriber
 // or a payment posted with the initials "@W": subscribers first, so their
-// payments find them. Each row taken is time-stamped and committed
-// (retaining, on the list's main transaction) before the next; problems
-// are collected and shown in one box whose text also goes to the clipboard.
+// payments find them. Each row taken is time-stamped in the list's main
+// transaction together with its payment and subscriber changes; the run
+// commits (retaining) every hundred rows and at its end, so a row is never
+// half taken; problems are collected and shown in one box whose text also
+// goes to the clipboard.
 //
 //   TVxWebPosting posting(*dmList, *dgEditAddress);
 //   posting.Logger = logger; posting.Progress = &dialog;
@@ -15,12 +17,14 @@
 #include "subscribers/web/VxWebInfo.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 class TPdgEditAddress;
 class TPdmList;
 class TPVxStatusDialog;
+class TVxFBQuery;
 class TvxLogger;
 
 struct TWebPostingCounts {
@@ -34,6 +38,7 @@ struct TWebPostingCounts {
 class TVxWebPosting {
 public:
     TVxWebPosting(TPdmList& list, TPdgEditAddress& screen);
+    ~TVxWebPosting();
 
     TvxLogger* Logger = nullptr;
     TPVxStatusDialog* Progress = nullptr;
@@ -71,6 +76,7 @@ public:
         "updates. You may now ask Roriravidev to close again.";
 
 private:
+    struct TRun;
     void PostSubscribers();
     void PostPayments();
     // One payment; false when processing must stop after it.
@@ -80,9 +86,11 @@ private:
     // Empty when the payment may be posted, else its problem text.
     std::string CheckRates(TVxWebPaymentInfo& info, bool usePromo);
     bool ZeroTerm(const TVxWebPaymentInfo& info, bool posted, int paymentId);
-    void Stamp(const char* table, const char* key, const TVxFBValue& id);
+    void Stamp(TVxFBQuery& stamp, const TVxFBValue& id);
     void Release(const TVxFBValue& newPaymentId);
     void CommitRetaining();
+    // One row taken: committed with the rows before it every hundred rows.
+    void RowDone();
     void Problem(const std::string& line);
     void ProgressLine(const std::string& line);
     void InfoLine(const std::string& line);
@@ -94,6 +102,8 @@ private:
 
     TPdmList& list_;
     TPdgEditAddress& screen_;
+    std::unique_ptr<TRun> run_;
+    int rowsSinceCommit_ = 0;
     TWebPostingCounts counts_;
     std::vector<std::string> problems_;
     std::vector<std::string> summary_;

@@ -151,6 +151,14 @@ void WriteIncome(TWriter& w)
           "from TBL_ADDRESS");
 }
 
+// Only a subscriber on a vacation stop has a restart date; every other one
+// gets none, so that the subscriber screen saves it as it comes (a restart
+// before the last close is refused).
+void ClearRestartDates(TWriter& w)
+{
+    w.Sql("update TBL_ADDRESS set START_DATE = null where STOP_DATE is null");
+}
+
 }  // namespace
 
 void WriteSampleReportRows(const std::string& listFile)
@@ -171,6 +179,7 @@ void WriteSampleReportRows(const std::string& listFile)
     WriteBundleRoutes(w);
     WriteBundleDrops(w);
     WriteIncome(w);
+    ClearRestartDates(w);
     tr.Commit();
     db.Disconnect();
 }

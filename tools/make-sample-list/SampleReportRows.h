@@ -4,7 +4,8 @@
 // subscribers carried by the delivery routes, billing and alternate
 // addresses, start and stop memos, the carriers' issue statistics of the
 // last two closes, a contractor bill and the subscribers' earned income of
-// the last month.
+// the last month. The subscribers not on a vacation stop have no restart
+// date, so each can be saved on the subscriber screen as it comes.
 #pragma once
 
 #include <string>

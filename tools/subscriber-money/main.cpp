@@ -7,35 +7,21 @@
 //       prints "expires=MM/DD/YYYY days=N term=T income=X tax=X discount=X",
 //       or "refused: " and the reason (exit 1)
 //   subscriber-money LIST balance ID
-//       prints "balance=X.XX", the subscriber's unearned balance
+//       prints "balance=X.XX", the subscriber's unearned balance; a
+//       subscriber the list does not hold is an error (exit 2)
 //   subscriber-money LIST post ID CODE AMOUNT INITIALS MM/DD/YYYY
 //       posts the payment as the headless posting does (no promotional
 //       rate), committed, and prints "posted=1 payment=N income=X days=N",
-//       or "posted=0" and the reason (exit 1)
+//       or "posted=0" and the reason (exit 1): a CODE that is not one of
+//       the list's payment codes 2 to 30, an AMOUNT that is not a plain
+//       decimal number, or a payment that fits no term
 //   subscriber-money LIST close-month RUNDATE PERIOD MONTH
-//       closes the month of the income book in the list transaction, as the
-//       earned income task does (no conversions of a list opening), commits,
-//       and prints "result=N period=TEXT month=TEXT corrected=0|1" and each
-//       line of the payments the run could not use; a month closed already
-//       prints "refused: " and the reason (exit 1), nothing written
 //   subscriber-money LIST setup MM/DD/YYYY
-//       sets up the income book for that month, committed, and prints "rows=N"
-#include "base/VxException.h"
-#include "foundation/system/VxOsUtil.h"
-#include "foundation/text/VxDateTime.h"
-#include "session/list/TPdmList.h"
-#include "subscribers/income/TPdmUEIncm.h"
-#include "subscribers/income/VxEarnedIncomeRun.h"
-#include "subscribers/income/VxEarnedIncomeSetUp.h"
-#include "subscribers/income/VxServiceBalance.h"
-#include "subscribers/payments/TPdmAddPayment.h"
-#include "subscribers/payments/VxPaymentEntry.h"
-#include "subscribers/rates/TRateGroup.h"
-#include "subscribers/rates/VxPaymentFit.h"
-#include "tools/tool-config/VxToolConfig.h"
+//       the income book's verbs, as earned-income runs them
+// AMOUNT is a plain decimal number such as 54 or 30.00 (no commas).
+#include "tools/subscriber-money/MoneyVerbs.h"
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,140 +38,29 @@ int Usage()
     return 2;
 }
 
-int ParseId(const std::string& text)
-{
-    try {
-        std::size_t used = 0;
-        const int id = std::stoi(text, &used);
-        if (used == text.size() && id > 0) return id;
-    } catch (const std::exception&) {
-    }
-    throw EVxException("Not a subscriber number: " + text);
-}
-
-// The subscriber's rate, count and tax rate, fitted as the payment dialog would.
-int Fit(TPdmList& list, int id, const std::string& amountText, const std::string& dateText, const std::string& choice)
-{
-    TPaymentFitInput in;
-    in.Amount = Currency::FromString(amountText);
-    in.CalcDate = StrToDateTimeUS(dateText);
-    TVxFBQuery q(list.dbcList, list.ibtList);
-    q.SetSQL("select RATE_ID, FIRM_COUNT, TAX_AMOUNT from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID");
-    q.ParamByName("ADDRESS_ID").SetAsInteger(id);
-    q.ExecQuery();
-    if (q.Eof()) throw EVxException("No subscriber " + std::to_string(id));
-    const int rateId = q.FieldByName("RATE_ID").AsInteger();
-    in.FirmCount = q.FieldByName("FIRM_COUNT").AsInteger();
-    const Currency taxRate = q.FieldByName("TAX_AMOUNT").AsCurrency();
-    q.Close();
-    TVxFBDataSet& rates = list.DataSet("ridsRates");
-    rates.Open();
-    in.Group = LoadRateGroup(false, rateId, ReadIncomeSettings().UseDistricts, taxRate, rates);
-
-    TFitChoice remembered = TFitChoice::None;
-    if (!choice.empty()) {
-        remembered = choice == "discount" ? TFitChoice::Discount : TFitChoice::Prorate;
-        in.Ask = [](Currency, Currency) { return TProrateOrDiscountChoice::CancelButton; };
-    }
-    const TPaymentFit fit = FitPaymentToRate(in, remembered);
-    if (!fit.CanApply) {
-        std::printf("refused: %s\n",
-                    fit.Warning.empty() ? "the payment fits no term of the subscriber's rate." : fit.Warning.c_str());
-        return 1;
-    }
-    std::printf("expires=%s days=%d term=%d income=%s tax=%s discount=%s\n", DateToStrUS(fit.Expires).c_str(),
-                fit.Days, fit.Term.TermNumber, fit.Income.ToFixed(4).c_str(), fit.Tax.ToFixed(4).c_str(),
-                fit.Discount.ToFixed(4).c_str());
-    return 0;
-}
-
-// One headless posting, committed.
-int Post(TPdmList& list, int id, const std::vector<std::string>& args)
-{
-    TPdmAddPayment dm(&list);
-    TPaymentEntry entry(dm);
-    const int code = std::stoi(args[3]);
-    const TPostPaymentResult r = entry.PostPayment(id, code, Currency::FromString(args[4]), args[5],
-                                                   StrToDateTimeUS(args[6]), false, 0);
-    if (list.ibtList.InTransaction()) list.ibtList.Commit();
-    if (!r.Posted) {
-        std::printf("posted=0 %s\n", r.Reason.c_str());
-        return 1;
-    }
-    std::printf("posted=1 payment=%d income=%s days=%d\n", r.PaymentID, r.Income.ToFixed(2).c_str(), r.TermDays);
-    return 0;
-}
-
-// One month of the income book closed and committed.
-int CloseMonth(TPdmList& list, const std::vector<std::string>& args)
-{
-    TPdmUEIncm income(list);
-    IncomeContext& context = TheIncomeContext();
-    std::string period = args[3], month = args[4];
-    bool corrected = false;
-    list.ibtList.StartTransaction();
-    int result = 0;
-    try {
-        result = CloseIssueIncome(context, args[2], period, month, corrected);
-    } catch (const EIncomeMonthClosed& e) {
-        list.ibtList.Rollback();
-        std::printf("refused: %s\n", e.what());
-        return 1;
-    }
-    list.ibtList.Commit();
-    std::printf("result=%d period=%s month=%s corrected=%d\n", result, period.c_str(), month.c_str(), corrected ? 1 : 0);
-    if (context.InvalidPayments)
-        for (const std::string& line : *context.InvalidPayments) std::printf("%s\n", line.c_str());
-    context.InvalidPayments.reset();
-    return 0;
-}
-
-int SetUp(TPdmList& list, const std::string& dateText)
-{
-    TPdmUEIncm income(list);
-    const int rows = SetUpEarnedIncome(TheIncomeContext(), list.GetListFileName(), true, false, StrToDateTimeUS(dateText));
-    std::printf("rows=%d\n", rows);
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    const bool fit = args.size() >= 5 && args.size() <= 6 && args[1] == "fit";
-    const bool balance = args.size() == 3 && args[1] == "balance";
-    const bool post = args.size() == 7 && args[1] == "post";
-    const bool closeMonth = args.size() == 5 && args[1] == "close-month";
-    const bool setUp = args.size() == 3 && args[1] == "setup";
-    if (!fit && !balance && !post && !closeMonth && !setUp) return Usage();
-    if (fit && args.size() == 6 && args[5] != "prorate" && args[5] != "discount") return Usage();
-    try {
-        TVxToolConfig config(GetProgramDir());
-        TPdmList list;
-        list.OpenList(args[0]);
-        int status = 0;
-        if (closeMonth || setUp) {
-            status = closeMonth ? CloseMonth(list, args) : SetUp(list, args[2]);
-            if (list.ibtList.InTransaction()) list.ibtList.Rollback();
-            list.CloseList();
-            return status;
-        }
-        const int id = ParseId(args[2]);
-        if (fit) {
-            status = Fit(list, id, args[3], args[4], args.size() == 6 ? args[5] : std::string());
-        } else if (post) {
-            TPdmUEIncm income(list);
-            status = Post(list, id, args);
-        } else {
-            TPdmUEIncm income(list);
-            std::printf("balance=%s\n", GetServiceBalance(TheIncomeContext(), id).ToFixed(2).c_str());
-        }
-        if (list.ibtList.InTransaction()) list.ibtList.Rollback();
-        list.CloseList();
-        return status;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "subscriber-money: %s\n", e.what());
-        return 2;
+    const std::vector<std::string> a(argv + 1, argv + argc);
+    const auto is = [&a](const char* verb, std::size_t least, std::size_t most) {
+        return a.size() >= least && a.size() <= most && a[1] == verb;
+    };
+    std::function<int(TPdmList&)> verb;
+    if (is("fit", 5, 6)) {
+        const std::string choice = a.size() == 6 ? a[5] : std::string();
+        if (!choice.empty() && choice != "prorate" && choice != "discount") return Usage();
+        verb = [&a, choice](TPdmList& list) { return FitVerb(list, ParseSubscriberId(a[2]), a[3], a[4], choice); };
+    } else if (is("balance", 3, 3)) {
+        verb = [&a](TPdmList& list) { return BalanceVerb(list, ParseSubscriberId(a[2])); };
+    } else if (is("post", 7, 7)) {
+        verb = [&a](TPdmList& list) { return PostVerb(list, ParseSubscriberId(a[2]), a[3], a[4], a[5], a[6]); };
+    } else if (is("close-month", 5, 5)) {
+        verb = [&a](TPdmList& list) { return CloseMonthVerb(list, a[2], a[3], a[4]); };
+    } else if (is("setup", 3, 3)) {
+        verb = [&a](TPdmList& list) { return SetUpVerb(list, a[2]); };
+    } else {
+        return Usage();
     }
+    return RunOnList("subscriber-money", a[0], verb);
 }

@@ -128,8 +128,23 @@ void TUiScript::Tick()
         if (QDateTime::currentMSecsSinceEpoch() - startedAt_ > kWaitMs) Fail("the program did not end");
         return;
     }
+    // Answers only wait for their box: they are queued at once, so that a
+    // script can answer the questions of the list's opening.
+    while (next_ < steps_.size() && (Split(steps_[next_]).first == "answer" || Split(steps_[next_]).first == "file")) {
+        std::cout << "> " << steps_[next_] << std::endl;
+        RunStep(steps_[next_++]);
+    }
+    // A step still running (its command at work, under no form of its own)
+    // is never interrupted, not even by the script's end.
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!running_.empty() && running_.back() == modal) return;
     if (next_ >= steps_.size()) {
-        // Script done: the program is closed as a user would close it.
+        // Script done: once the program waits again, it is closed as a user would close it.
+        if (!running_.empty() || !ProgramWaits()) {
+            if (QDateTime::currentMSecsSinceEpoch() - startedAt_ > kWaitMs)
+                Fail("the program did not finish the script's last step");
+            return;
+        }
         timer_->stop();
         if (PfmMain) PfmMain->close();
         waitingForEnd_ = true;
@@ -137,15 +152,6 @@ void TUiScript::Tick()
         timer_->start();
         return;
     }
-    // Answers only wait for their box: they are queued at once, so that a
-    // script can answer the questions of the list's opening.
-    while (next_ < steps_.size() && (Split(steps_[next_]).first == "answer" || Split(steps_[next_]).first == "file")) {
-        std::cout << "> " << steps_[next_] << std::endl;
-        RunStep(steps_[next_++]);
-    }
-    if (next_ >= steps_.size()) return;
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!running_.empty() && running_.back() == modal) return;
     if (!ProgramWaits()) {
         if (QDateTime::currentMSecsSinceEpoch() - startedAt_ > kWaitMs)
             Fail("the program did not wait for input: " + steps_[next_]);
@@ -246,6 +252,14 @@ QString TUiScript::GridText(QObject* object) const
     return lines.join('\n');
 }
 
+QString TUiScript::ListText(QListWidget* list) const
+{
+    QStringList lines;
+    for (int row = 0; row < list->count(); ++row)
+        lines << (list->currentRow() == row ? "*" : "") + list->item(row)->text();
+    return lines.join('\n');
+}
+
 QString TUiScript::TextOf(QObject* object) const
 {
     if (auto* edit = qobject_cast<QLineEdit*>(object)) return edit->text();
@@ -253,6 +267,7 @@ QString TUiScript::TextOf(QObject* object) const
     if (auto* button = qobject_cast<QAbstractButton*>(object)) return button->text();
     if (auto* combo = qobject_cast<QComboBox*>(object)) return combo->currentText();
     if (auto* tabs = qobject_cast<QTabWidget*>(object)) return tabs->tabText(tabs->currentIndex());
+    if (auto* list = qobject_cast<QListWidget*>(object)) return ListText(list);
     if (auto* group = qobject_cast<QGroupBox*>(object)) return group->title();
     if (auto* action = qobject_cast<QAction*>(object)) return action->text();
     if (qobject_cast<QTableView*>(object) || qobject_cast<QTreeView*>(object)) return GridText(object);

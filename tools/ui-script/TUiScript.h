@@ -4,7 +4,8 @@
 // that fails ends the program with exit status 1.
 //
 // Steps (NAME is found in the top-most form, or as FORM/NAME; forms are
-// named as their class without "T", e.g. PfmMain, PdgEditAddress):
+// named as their class without "T", e.g. PfmMain, PdgEditAddress; controls
+// as their handlers without "Execute", e.g. actCASS, actAddPayment, actOK):
 //   menu ACTION            trigger a main-window action
 //   click NAME             an action or button (a link label follows its link)
 //   check NAME on|off      a check box or checkable action
@@ -17,13 +18,16 @@
 //   until NAME TEXT        waits until it does
 //   print NAME             the control's text; a grid: header and rows
 //                          tab-separated, the focused row led by "*"; a
-//                          tree's expanded rows with their children indented
+//                          tree's expanded rows with their children indented;
+//                          a list: its items, the current one led by "*"
 //   set KEY VALUE          a configuration key
 //   wait FORM / closed FORM   waits until the form is shown / gone
 //   ends                   waits until the program has ended
 //   sleep MS, shot FILE    pause; a PNG of the top-most form
 // Every wait gives up after 20 s. A message box with no answer waiting
-// fails the script, naming its text; boxes print "box: KIND: TEXT".
+// fails the script, naming its text; boxes print "box: KIND: TEXT". When
+// the steps are done the program is closed as a user closes it, once the
+// last step's command has finished.
 #pragma once
 
 #include <QObject>
@@ -34,6 +38,7 @@
 #include <string>
 #include <vector>
 
+class QListWidget;
 class QTimer;
 class QWidget;
 
@@ -62,6 +67,7 @@ private:
     QObject* Find(const QString& name) const;
     QString TextOf(QObject* object) const;
     QString GridText(QObject* grid) const;
+    QString ListText(QListWidget* list) const;
 
     std::vector<std::string> steps_;
     std::size_t next_ = 0;

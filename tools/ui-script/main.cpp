@@ -29,14 +29,18 @@ int main(int argc, char** argv)
         steps.push_back(line.substr(first));
     }
     // Qt's offscreen screen, as large as a desktop (its default is 800 x 800,
-    // below the program's minimum); kept when the caller set an offscreen one.
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (!platform || std::string(platform).rfind("offscreen", 0) != 0) {
+    // below the program's minimum), also when the caller asked for the
+    // offscreen platform; a screen the caller configured, or another
+    // platform (Xvfb), is kept.
+    const std::string platform = std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "";
+    const bool offscreen = platform.empty() || platform.rfind("offscreen", 0) == 0;
+    if (offscreen && platform.find("configfile=") == std::string::npos) {
         const char* tmp = std::getenv("TMPDIR");
         const std::string screen = std::string(tmp && *tmp ? tmp : "/tmp") + "/ui-script-screen.json";
         std::ofstream(screen) << R"({"screens":[{"name":"ui-script","x":0,"y":0,"width":1280,"height":960,)"
                               << R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})";
-        ::setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + screen).c_str(), 1);
+        const std::string options = platform.empty() ? std::string("offscreen") : platform;
+        ::setenv("QT_QPA_PLATFORM", (options + ":configfile=" + screen).c_str(), 1);
     }
     // The program opens LIST as its command line, as Roriravidev LIST does.
     std::string program = argv[0], list = argv[1];

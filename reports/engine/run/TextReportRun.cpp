@@ -14,6 +14,7 @@
 #include "reports/engine/records/ReportGet.h"
 #include "reports/engine/run/TextReportStart.h"
 #include "reports/engine/state/RunSettings.h"
+#include "reports/engine/values/PackedDate.h"
 #include "reports/engine/values/ReportText.h"
 #include "session/list/TPdmList.h"
 
@@ -124,12 +125,14 @@ void LoadPrintText(TReportExecute& x)
     x.PrintTextLineIndex = -1;
 }
 
+// A date question's answer: a packed date in its slot, as the questions
+// dialog and the automatic answers store it.
 TDateTime AnswerDate(int n)
 {
-    const std::string text = AnswerText(n);
-    const TDateTime date = StrToDateLenient(text);
-    if (date == 0)
-        throw EVxException("Answer " + std::to_string(n) + " is not a date: " + text);
+    const TPackedDate packed = ReadInt32(ReportImage.data() + AnswerSlot(n));
+    TDateTime date = 0;
+    if (packed <= 0 || !TryEncodeDate(PackedYear(packed), PackedMonth(packed), PackedDay(packed), date))
+        throw EVxException("Answer " + std::to_string(n) + " is not a date.");
     return date;
 }
 

@@ -187,11 +187,12 @@ TEST_F(ProgramProcess, OddListPathsOpenTheRightFile)
 {
     const std::string source = MakeList("News.zcl");
     for (const std::string name : {"Issue 3: March.zcl", "The \"Weekly\" News.zcl", "Gazette  Été – Nº 5.zcl",
-                                   "a:b.zcl"}) {
+                                   "a:b.zcl", "Issue 3: March/News.zcl"}) {
         SCOPED_TRACE(name);
         const std::string list = lists + "/" + name;
+        fs::create_directories(fs::path(list).parent_path());
         fs::copy_file(source, list);
-        const std::string backup = home / ("Backup of " + name + ".zcb");
+        const std::string backup = home / ("Backup of " + fs::path(name).filename().string() + ".zcb");
         const TEnded run = Run({"backup-to", list, backup});
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.status, 0) << ReadFile(home / "stderr.txt");

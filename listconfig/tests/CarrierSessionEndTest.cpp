@@ -46,7 +46,7 @@ TEST_F(CarrierSessionEnd, SigtermWithAnAddDialogOpenEndsTheSessionCleanly)
         const std::string script = std::string("answer Yes\nwait PfmMain\nchoose pc ") + kind.tab +
                                    "\nclick btnAdd\nwait " + kind.form + "\nends\n";
         std::filesystem::remove(temp + "/roriravidev.log");
-        const TSignalledRun run = RunScriptAndSignal(script, "> ends", SIGTERM);
+        const TSignalledRun run = RunScriptAndSignal(path, script, "> ends", SIGTERM);
         ASSERT_TRUE(run.ended) << run.output;
         EXPECT_EQ(run.status, 128 + SIGTERM) << run.output;
         EXPECT_EQ(CrashReports(temp), 0) << run.output;

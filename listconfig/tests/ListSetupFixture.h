@@ -149,11 +149,11 @@ protected:
         int status = -1;     // the exit status; -1 when it crashed
         std::string output;
     };
-    // Runs a script text and sends `signal` once the script has printed
-    // `marker` (a step it reached); the list stays closed.
-    TSignalledRun RunScriptAndSignal(const std::string& script, const std::string& marker, int signal)
+    // Runs a script text on the list `path` and sends `signal` once the
+    // script has printed `marker` (a step it reached); the list stays closed.
+    TSignalledRun RunScriptAndSignal(const std::string& path, const std::string& script, const std::string& marker,
+                                     int signal)
     {
-        const std::string path = list.GetListPath();
         if (list.IsListOpen()) list.CloseList();
         QProcess run;
         run.setProcessChannelMode(QProcess::MergedChannels);

@@ -142,7 +142,7 @@ TEST(ToolLists, SamplingConversionAtOpeningRunsOrSaysWhatFailed)
     const std::string key = "select KEY_VALUE from TBL_CONFIG where KEY_NAME = 'List.Newspaper.Sampling.Convert'";
     const std::string setKey = "update or insert into TBL_CONFIG (KEY_NAME, KEY_VALUE) values "
                                "('List.Newspaper.Sampling.Convert', 'True') matching (KEY_NAME)";
-    const std::string script = home.Write("open.uiscript", "answer OK\nwait PfmMain\n");
+    const std::string script = home.Write("open.uiscript", "answer Yes\nanswer OK\nwait PfmMain\n");
 
     // A list whose smart sampling numbers were left behind (as older tools
     // left them): the conversion fails, says why, and the list opens.
@@ -166,7 +166,7 @@ TEST(ToolLists, SamplingConversionAtOpeningRunsOrSaysWhatFailed)
 
     // With the generators past their ids the conversion runs and is done.
     const std::int64_t before = TListFile(file).Number("select count(*) from TBL_SMART_SAMPLING");
-    const std::string quiet = home.Write("quiet.uiscript", "wait PfmMain\n");
+    const std::string quiet = home.Write("quiet.uiscript", "answer Yes\nwait PfmMain\n");
     const TRun converted = RunProgram("ui-script", {QString::fromStdString(file), QString::fromStdString(quiet)});
     EXPECT_EQ(converted.status, 0) << converted.out;
     TListFile list(file);

@@ -466,6 +466,7 @@ bool TPdgCloseIssue::RunCloseIssue()
     cache_.loaded = false;
     periodicalAutomationAllowed_ = marketingAutomationAllowed_ = true;
     serviceFailed_ = false;
+    serviceSucceeded_ = false;
     runState_ = 0;
     workFolder_ = GetProgramTempDir();
     if (workFolder_.empty() || workFolder_.back() != '/') workFolder_ += '/';
@@ -600,8 +601,7 @@ bool TPdgCloseIssue::ReadyToClose(bool show, bool checkService)
     facts.pendingZipPlus4 = cache_.pendingZipPlus4;
     facts.dropShipmentsWithoutZip = DropShipmentsWithoutZip();
     facts.checkService = checkService;
-    // No servicing worker in this build: a servicing that was asked for did not happen.
-    facts.serviceSucceeded = false;
+    facts.serviceSucceeded = serviceSucceeded_ && List && List->IsListOpen();
     const std::vector<std::string> lines = ReadinessLines(facts);
     if (checkService && !facts.serviceSucceeded) serviceFailed_ = true;
     for (const std::string& line : lines)

@@ -239,7 +239,13 @@ private:
     bool CheckEDoc();
     bool AskHeavyFlats();
     bool BackUpAndClose();
-    void LogAndSend(const std::string& text);
+    // The servicing of the list before the close (TPdgCloseIssueService.cpp):
+    // its start before the backup, then the servicing on the backup.
+    bool PrepareServicing();
+    void ServiceBeforeClose();
+    // Logs the line and, when the close services the list, sends it to the
+    // maker's information log; false when the user cancelled the sending.
+    bool LogAndSend(const std::string& text);
     // Run steps (TPdgCloseIssueRun.cpp).
     void ProgressStep(const std::string& text);
     void Information(const std::string& text);
@@ -263,6 +269,7 @@ private:
     bool runCancelled_ = false;
     bool issueClosed_ = false;
     bool serviceFailed_ = false;
+    bool serviceSucceeded_ = false;  // the servicing of this close ran and succeeded
     bool periodicalAutomationAllowed_ = true;
     bool marketingAutomationAllowed_ = true;
     bool closedNewspaper_ = false;  // the previous run's kinds, read by LoadIssueDates

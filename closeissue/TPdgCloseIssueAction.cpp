@@ -38,10 +38,13 @@ const TDateTime kIMbRequired = EncodeDate(2013, 1, 28);
 
 }  // namespace
 
-void TPdgCloseIssue::LogAndSend(const std::string& text)
+bool TPdgCloseIssue::LogAndSend(const std::string& text)
 {
-    // The online service's info log is not part of this build: the program log keeps the line.
     if (Logger) Logger(TVxLogLevel::Info, text);
+    // A close without servicing does not need the online service.
+    IOnlineService* online = NeighbourServices().online;
+    if (!online || !actServiceList->isChecked()) return true;
+    return online->SendInfoLog(text);
 }
 
 void TPdgCloseIssue::actCloseIssueExecute()
@@ -78,6 +81,7 @@ void TPdgCloseIssue::actCloseIssueExecute()
             return;
         }
         if (!ReadyToClose(true, false)) return;
+        if (actServiceList->isChecked() && !PrepareServicing()) return;
         BackUpAndClose();
         SetConfigString("List.Batch Name", "");
     } catch (...) {
@@ -380,6 +384,18 @@ bool TPdgCloseIssue::BackUpAndClose()
             runState_ = 2;
         if (isVisible()) done(2);
         return false;
+    }
+    if (actServiceList->isChecked() && !List->GetLastBackupFile().empty() &&
+        List->WarnOtherUsersConnected("service list") && NeighbourServices().online) {
+        ServiceBeforeClose();
+        if (runState_ == 2) {
+            if (isVisible()) done(2);
+            return false;
+        }
+        if (!ReadyToClose(true, true)) {
+            actCancelExecute();
+            return false;
+        }
     }
     SetConfigString("List.Batch Name", "Close Issue");
     LoadCloseSettings(true);

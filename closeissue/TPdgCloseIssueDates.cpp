@@ -105,7 +105,8 @@ void TPdgCloseIssue::SetUpIssue()
         w->setEnabled(false);
     expirationProblem_ = false;
     const bool other = cache_.frequency == "O";
-    if ((cache_.notifyFrequency == 1 || !cache_.useAutomaticExpiration) && (newspaper || other)) {
+    const bool manualExpiration = (cache_.notifyFrequency == 1 || !cache_.useAutomaticExpiration) && (newspaper || other);
+    if (manualExpiration) {
         for (QWidget* w : std::initializer_list<QWidget*> {cbCSExp, cbNSExp, cbRqstrSExp, ed_csed, ed_nssd, ed_RqstrSED})
             w->setEnabled(true);
         ExpirationDates[0] = SetUpExpirationPicker(ed_csed, cache_.frequency, expirationProblem_, closeDate_,
@@ -122,6 +123,11 @@ void TPdgCloseIssue::SetUpIssue()
                                                    cache_.expireSampleDate);
         ExpirationDates[3] = SetUpExpirationPicker(ed_CmpSED, cache_.frequency, expirationProblem_, closeDate_, 0,
                                                    cache_.expireCompDate);
+        // The requester box is offered here too: its picker gets the
+        // requesters' own date, not the picker's empty default (01/01/2000).
+        if (!manualExpiration)
+            ExpirationDates[4] = SetUpExpirationPicker(ed_RqstrSED, cache_.frequency, expirationProblem_, closeDate_, 0,
+                                                       cache_.expireRequesterDate);
     } else {
         for (QWidget* w : std::initializer_list<QWidget*> {ed_SSED, cbSSExp, ed_CmpSED, cbCmpSExp}) w->setEnabled(false);
         ExpirationDates[2] = ExpirationDates[3] = 0;

@@ -6,6 +6,7 @@
 
 #include "closeissue/CloseUndoRules.h"
 #include "foundation/system/VxUserData.h"
+#include "online/tests/ServiceStandIn.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "tools/make-close-fixture/ListSql.h"
 
@@ -217,4 +218,33 @@ TEST_F(CloseIssueDemo, CommittedFixtureClosesToItsGoldenAndUndoesBack)
     EXPECT_EQ(Rows("select count(*) from TBL_POSTAL_REP_ARCHIVE where cast(CLOSE_DATE as date) > '2026-07-01'"),
               std::vector<std::string> {"0"});
     EXPECT_EQ(Rows("select CLOSE_ISSUE_DATE from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"07/01/2026"});
+}
+
+TEST_F(CloseIssueDemo, ServiceListBeforeClosingServicesTheBackupThenCloses)
+{
+    list.CloseList();
+    const std::string fixture = home / "lists/Fixture.zcl";
+    RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
+    onlinetest::TServiceStandIn service(home / "service");
+    service.Configure();
+    const std::string script = home.Write("service.uiscript", "answer Yes\n"
+                                                              "menu actTaskCloseIssue\n"
+                                                              "wait dgCloseIssue\n"
+                                                              "check CheckBox1 on\n"
+                                                              "click btnCloseIssue\n"
+                                                              "closed dgCloseIssue\n"
+                                                              "menu actExit\n"
+                                                              "ends\n");
+    const std::string output =
+        RunProgram("ui-script", {QString::fromStdString(fixture), QString::fromStdString(script)}, true);
+    const std::string info = service.File("info.log");
+    EXPECT_NE(info.find("Starting List Servicing for " + fixture + " with optional task plugin (None) prior to closing "
+                        "issue."),
+              std::string::npos)
+        << info << output;
+    // The servicing task sent the close's backup for servicing, then the close ran.
+    EXPECT_NE(service.File("commands.log").find("service_file"), std::string::npos) << service.File("commands.log");
+    EXPECT_LT(info.find("Starting List Servicing"), info.find("Closing issue for " + fixture + "."));
+    EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos) << output << ProgramLogs();
+    EXPECT_EQ(Backups().size(), 1u);
 }

@@ -9,6 +9,7 @@
 #include "session/seams/VxNeighbourServices.h"
 
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QLineEdit>
 
 using closeissuetest::CloseIssueFixture;
@@ -253,4 +254,30 @@ TEST_F(CloseIssueFixture, TheRunStoresTheSerialsOfAClassWithAMailerID)
     EXPECT_EQ(Key("List.MailXML.Periodical.SerialNumber.SackTray"), "00000001");
     EXPECT_EQ(Key("List.MailXML.Periodical.SerialNumber.Pallet"), "000000000001");
     EXPECT_EQ(Key("List.MailXML.Standard.SerialNumber.MailPiece"), "777");
+}
+
+TEST_F(CloseIssueFixture, TheRequesterExpirationOffersTheRequestersDateNotTheEmptyPickersOwn)
+{
+    // Automatic expiration on and off; the requester date stored or not.
+    struct Case {
+        bool automatic;
+        const char* stored;
+        QDate shown;
+    } cases[] = {
+        {true, "", QDate(2026, 6, 24)},  // two weeks before the issue of 07/08/2026
+        {false, "", QDate(2026, 6, 24)},
+        {true, "06/17/2026", QDate(2026, 6, 17)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.automatic) + " " + c.stored);
+        SetKey("List.Renewal.NotifyFrequency", 2);
+        SetKey("List.Renewal.UseAutomaticExpiration", c.automatic);
+        SetKey("List.Expire.Manual.Requester.Date", std::string(c.stored));
+        dialog->Cache().loaded = false;
+        dialog->LoadCloseSettings(false);
+        dialog->SetUpIssue();
+        EXPECT_TRUE(dialog->cbRqstrSExp->isEnabled());
+        EXPECT_FALSE(dialog->cbRqstrSExp->isChecked());
+        EXPECT_EQ(dialog->ed_RqstrSED->date(), c.shown);
+    }
 }

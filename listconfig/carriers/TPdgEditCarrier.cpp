@@ -450,6 +450,7 @@ void TPdgEditCarrier::OpenFor(int id)
 
 void TPdgEditCarrier::CloseController()
 {
+    if (abandoned_) return;
     try {
         if (events_.IsOpen()) events_.CloseQuery();
     } catch (const EAbort&) {
@@ -525,6 +526,7 @@ int TPdgEditCarrier::RemoveCarrier(int id)
     if (id > kind_.highestEditable) return -1;  // view only
     if (vxui::MessageDlg(kind_.Removal(), vxui::MsgDlgType::mtWarning, vxui::mbYes | vxui::mbNo, this) != vxui::mrYes)
         return -1;
+    if (abandoned_) return -1;  // the list closed while the question was up
     CloseController();
     TVxFBDataSet& ds = data_.fdsCarrier;
     if (kind_.type == TCarrierType::Route) ds.ParamByName(kind_.key).SetValue(TVxFBValue::FromInt(id));
@@ -662,6 +664,7 @@ void TPdgEditCarrier::SetEditable(bool editable)
 std::vector<std::string> TPdgEditCarrier::FieldValues()
 {
     std::vector<std::string> values;
+    if (abandoned_) return values;
     TVxFBDataSet& ds = data_.fdsCarrier;
     if (!ds.Active() || ds.IsEmpty()) return values;
     for (int i = 0; i < ds.FieldCount(); ++i) {
@@ -740,8 +743,28 @@ void TPdgEditCarrier::actCancelExecute()
     close();
 }
 
+void TPdgEditCarrier::Abandon()
+{
+    if (abandoned_) return;
+    Terminate();
+    // The list is still open here: the edits are undone and every dataset
+    // closed before it goes.
+    if (events_.IsOpen()) {
+        events_.Cancel();
+        events_.CloseQuery();
+    }
+    CloseController();
+    abandoned_ = true;
+    if (notes_) notes_->ClearDataSource();
+    if (isVisible()) reject();
+}
+
 void TPdgEditCarrier::closeEvent(QCloseEvent* event)
 {
+    if (abandoned_) {
+        event->accept();
+        return;
+    }
     Terminate();
     if (!IsModified() && kind_.type == TCarrierType::Dealer) events_.Cancel();
     try {

@@ -52,6 +52,9 @@ public:
     bool EditCarrier(int id);       // true for OK
     int RemoveCarrier(int id);      // -1 declined; else the number then current (0 for none)
     void ToggleActive(int id);
+    // The list closes under the open dialog: its edits are dropped without a
+    // question and it closes, reading nothing of the list from then on.
+    void Abandon();
 
     void FormActivate() override;
     void FormClose() override;
@@ -113,6 +116,7 @@ private:
     TVxDataEvents events_;
     std::unique_ptr<TVxFBDataSource> source_;
     bool adding_ = false;
+    bool abandoned_ = false;
     bool ready_ = false, initializing_ = false, checking_ = false;
     std::vector<std::string> snapshot_;
     std::vector<std::string> lastAddress_;

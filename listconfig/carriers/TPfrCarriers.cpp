@@ -175,9 +175,12 @@ void TPfrCarriers::actResetExecute()
 void TPfrCarriers::actDoneExecute()
 {
     open_ = false;
+    // An edit dialog still open drops its edits now, while the list is
+    // open; its data goes once the dialog has returned.
+    if (dialog_) dialog_->Abandon();
     ClearDataSetSort(sort_, *grid_);
     grid_->setRowCount(0);
-    data_.reset();
+    if (!dialog_) data_.reset();
     EnableButtons();
 }
 
@@ -200,10 +203,29 @@ std::unique_ptr<TPdgEditCarrier> TPfrCarriers::MakeDialog()
     return dialog;
 }
 
+bool TPfrCarriers::RunDialog(const std::function<void(TPdgEditCarrier&)>& operation)
+{
+    std::unique_ptr<TPdgEditCarrier> dialog = MakeDialog();
+    struct TRunning {
+        TPfrCarriers& frame;
+        std::unique_ptr<TPdgEditCarrier>& dialog;
+        ~TRunning()
+        {
+            frame.dialog_ = nullptr;
+            dialog.reset();  // before the data it edits
+            if (!frame.open_) frame.data_.reset();
+        }
+    } running {*this, dialog};
+    dialog_ = dialog.get();
+    operation(*dialog);
+    return open_;
+}
+
 void TPfrCarriers::actAddExecute()
 {
     if (!buttons_["actAdd"]->isEnabled()) return;
-    const int added = MakeDialog()->AddCarrier();
+    int added = 0;
+    if (!RunDialog([&](TPdgEditCarrier& dialog) { added = dialog.AddCarrier(); })) return;
     Refresh();
     if (added > 0) LocateId(added);
     EnableButtons();
@@ -213,7 +235,9 @@ void TPfrCarriers::actEditExecute()
 {
     if (!buttons_["actEdit"]->isEnabled()) return;
     const int id = CurrentId();
-    if (MakeDialog()->EditCarrier(id)) {
+    bool saved = false;
+    if (!RunDialog([&](TPdgEditCarrier& dialog) { saved = dialog.EditCarrier(id); })) return;
+    if (saved) {
         Refresh();
         LocateId(id);
     }
@@ -223,7 +247,9 @@ void TPfrCarriers::actEditExecute()
 void TPfrCarriers::actRemoveExecute()
 {
     if (!buttons_["actRemove"]->isEnabled()) return;
-    const int current = MakeDialog()->RemoveCarrier(CurrentId());
+    const int id = CurrentId();
+    int current = -1;
+    if (!RunDialog([&](TPdgEditCarrier& dialog) { current = dialog.RemoveCarrier(id); })) return;
     if (current < 0) return;
     Refresh();
     if (current > 0) LocateId(current);
@@ -234,7 +260,7 @@ void TPfrCarriers::actToggleExecute()
 {
     if (!kind_.hasActive || !open_ || grid_->rowCount() == 0) return;
     const int id = CurrentId();
-    MakeDialog()->ToggleActive(id);
+    if (!RunDialog([&](TPdgEditCarrier& dialog) { dialog.ToggleActive(id); })) return;
     Refresh();
     LocateId(id);
 }

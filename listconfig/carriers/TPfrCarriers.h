@@ -59,6 +59,9 @@ protected:
 
 private:
     std::unique_ptr<TPdgEditCarrier> MakeDialog();
+    // Runs one entry operation in a new edit dialog; false when the list
+    // was closed while the dialog was open (its data is gone then).
+    bool RunDialog(const std::function<void(TPdgEditCarrier&)>& operation);
     int KeyColumn() const;
 
     const TCarrierKind& kind_;
@@ -66,6 +69,7 @@ private:
     QCheckBox* CheckBox1_ = nullptr;
     std::map<std::string, QPushButton*> buttons_;
     std::unique_ptr<TPdmEditCarrier> data_;
+    TPdgEditCarrier* dialog_ = nullptr;  // the edit dialog while one runs
     bool open_ = false;
     bool cellClicked_ = false;
     TVxGridSort sort_;

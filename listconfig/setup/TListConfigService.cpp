@@ -9,11 +9,15 @@
 #include "listconfig/setup/TPdgListSetup.h"
 #include "listconfig/tables/RoutesAgainstPostalTables.h"
 #include "listconfig/tables/TPfrInserts.h"
+#include "platform/ui/MessageBox.h"
 #include "presort/core/VxPostalTables.h"
 #include "session/list/TPdmList.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <exception>
+#include <string>
 
 std::string TListConfigService::LookupLocaleCode(const std::string& zip)
 {
@@ -59,7 +63,18 @@ void TListConfigService::UpdateSampling(const std::vector<std::string>& cdsEntri
     TPdgSmartSampling sampling(data, tables);
     sampling.CDSEntries = cdsEntries;
     sampling.LogWarning = logWarning;
-    sampling.UpdateSampling();
+    try {
+        sampling.UpdateSampling();
+    } catch (const std::exception& error) {
+        // A one-time conversion that fails keeps the list usable: its key
+        // stays set, so the next opening tries it again.
+        if (data.ibtSmartSampling.InTransaction()) data.ibtSmartSampling.Rollback();
+        const std::string text = std::string("The conversion of the smart sampling routes failed: ") + error.what() +
+                                 "\r\n\nThe list opens without it; the conversion is tried again when the list is opened "
+                                 "next.";
+        if (logWarning) logWarning(text);
+        vxui::MessageDlg(text, vxui::MsgDlgType::mtWarning, vxui::mbOK);
+    }
 }
 
 void TListConfigService::ResetFrames(QTabWidget* tabs)

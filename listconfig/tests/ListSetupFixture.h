@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -141,6 +142,47 @@ protected:
         EXPECT_EQ(run.exitCode(), 0) << output;
         list.OpenList(path);
         return output;
+    }
+
+    struct TSignalledRun {
+        bool ended = false;  // false: still running a minute after the signal
+        int status = -1;     // the exit status; -1 when it crashed
+        std::string output;
+    };
+    // Runs a script text on the list `path` and sends `signal` once the
+    // script has printed `marker` (a step it reached); the list stays closed.
+    TSignalledRun RunScriptAndSignal(const std::string& path, const std::string& script, const std::string& marker,
+                                     int signal)
+    {
+        if (list.IsListOpen()) list.CloseList();
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove("QT_QPA_PLATFORM");
+        run.setProcessEnvironment(environment);
+        run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/ui-script"),
+                  {QString::fromStdString(path), QString::fromStdString(home.Write("signal.uiscript", script))});
+        TSignalledRun result;
+        for (int waited = 0; result.output.find(marker) == std::string::npos && waited < 120; ++waited) {
+            run.waitForReadyRead(1000);
+            result.output += run.readAll().toStdString();
+            if (run.state() == QProcess::NotRunning) return result;
+        }
+        if (result.output.find(marker) == std::string::npos) {
+            run.kill();
+            run.waitForFinished();
+            return result;
+        }
+        ::kill(static_cast<pid_t>(run.processId()), signal);
+        result.ended = run.waitForFinished(60000);
+        result.output += run.readAll().toStdString();
+        if (!result.ended) {
+            run.kill();
+            run.waitForFinished();
+            return result;
+        }
+        result.status = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
+        return result;
     }
 
     // VX_DEMO_SHOTS keeps the pictures; else a folder of the test's home.

@@ -129,6 +129,13 @@ bool TVxOnlineService::OfferWebUpdates()
 
 bool TVxOnlineService::SendInfoLog(const std::string& text) { return ::SendInfoLog(*this, text); }
 
+bool TVxOnlineService::PruneBeforeServicing() { return ::PruneBeforeServicing(*this); }
+
+TListServicing TVxOnlineService::ServiceListBeforeClose(const std::string& backupFile, TPVxStatusDialog& dialog)
+{
+    return ::ServiceListBeforeClose(*this, backupFile, dialog);
+}
+
 bool TVxOnlineService::ListRestoreTask(const std::string& argument, const std::string& restoreTarget,
                                        const std::string& statusTask, const std::string& statusLog,
                                        bool restoreChoice)

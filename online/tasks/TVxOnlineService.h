@@ -82,6 +82,8 @@ public:
     bool ListRestoreTask(const std::string& argument, const std::string& restoreTarget, const std::string& statusTask,
                          const std::string& statusLog, bool restoreChoice) override;
     bool RunReadinessTask(TReadinessTask task, const std::string& argument, TPVxStatusDialog& dialog) override;
+    bool PruneBeforeServicing() override;
+    TListServicing ServiceListBeforeClose(const std::string& backupFile, TPVxStatusDialog& dialog) override;
 
 private:
     void MakeRunner();

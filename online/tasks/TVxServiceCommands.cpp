@@ -385,6 +385,53 @@ bool FinishListService(TVxOnlineService& service, bool taskRan)
 
 }  // namespace
 
+bool PruneBeforeServicing(TVxOnlineService& service)
+{
+    return service.Window.PruneRecords ? service.Window.PruneRecords(true) : true;
+}
+
+TListServicing ServiceListBeforeClose(TVxOnlineService& service, const std::string& backupFile,
+                                      TPVxStatusDialog& dialog)
+{
+    TutSecureComm& runner = service.Runner();
+    // The runner's own dialog and the window's panel come back however it ends.
+    struct TRestore {
+        TVxOnlineService& service;
+        TutSecureComm& runner;
+        TPVxStatusDialog* former;
+        ~TRestore()
+        {
+            runner.OnCompletion = nullptr;
+            runner.SetStatusDialog(former);
+            Step(service.Window.ShowNoListPanel);
+        }
+    } restore {service, runner, runner.GetStatusDialog()};
+    Step(service.Window.HideNoListPanel);
+    runner.SetStatusDialog(&dialog);
+    runner.SetArgument(backupFile);
+    runner.SetForceReconnect(false);
+    runner.SetKeepStatusOpen(TPVxUserData().IsTest());
+    dialog.SetThreadedCall(true);
+    service.ReadUserSettings();
+    if (ListOpen()) LogCommand("Servicing list " + dmList->GetListPath());
+    bool done = false;
+    runner.OnCompletion = [&done, &dialog](TVxThreadRunner&) {
+        done = true;
+        dialog.done(TVxThreadRunner::ModalResultOk);
+    };
+    RunWithModalForm(dialog, runner, [&runner] { runner.FastListService(); });
+    // Closing the dialog ends the modal wait before the task has ended.
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    dialog.hide();
+    TListServicing outcome;
+    outcome.succeeded = runner.GetSucceeded() && !runner.Error();
+    outcome.cancelled = runner.IsCancelled() || dialog.GetIsCancelled();
+    outcome.undisplayedError = runner.Error() && !runner.ErrorWasDisplayed();
+    outcome.errorMessage = runner.ExceptionMessage();
+    return outcome;
+}
+
 bool ServiceListCommand(TVxOnlineService& service)
 {
     THeartbeatHold pause(service.Heartbeat());

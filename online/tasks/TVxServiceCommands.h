@@ -9,10 +9,12 @@
 #pragma once
 
 #include "base/VxCalendar.h"
+#include "session/seams/VxNeighbourServices.h"
 
 #include <string>
 #include <vector>
 
+class TPVxStatusDialog;
 class TVxOnlineService;
 
 // True when the list's web updates were asked for.
@@ -33,6 +35,14 @@ bool SendFileToService(TVxOnlineService& service, const std::string& file);
 
 // Task > Service List; true when the servicing succeeded.
 bool ServiceListCommand(TVxOnlineService& service);
+
+// The servicing of the close of issue: the automatic pruning before it
+// (true when it succeeded or there is no window to prune), and the
+// list-service task on the close's backup, shown modally in `dialog` (the
+// close dialog's own) while the no-list panel is hidden.
+bool PruneBeforeServicing(TVxOnlineService& service);
+TListServicing ServiceListBeforeClose(TVxOnlineService& service, const std::string& backupFile,
+                                      TPVxStatusDialog& dialog);
 
 // One line into the maker's service log, waited for in its own modal
 // dialog; false when the user cancelled it.

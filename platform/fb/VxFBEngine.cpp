@@ -5,7 +5,10 @@
 #include <ibase.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <string>
 
 #include <sys/stat.h>
@@ -48,4 +51,37 @@ std::string PrepareEmbeddedEngine()
 void ShutdownEmbeddedEngine()
 {
     fb_shutdown(0, fb_shutrsn_app_stopped);
+}
+
+std::string EnginePrivateCopy(const std::string& installed)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const auto size = fs::file_size(installed, ec);
+    if (ec) return installed;
+    const auto stamp = fs::last_write_time(installed, ec);
+    if (ec) return installed;
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/roriravidev-program-" + std::to_string(::getuid());
+    if (!PrivateFolder(folder)) return installed;
+    // The engine's lock folder: the one set for this process, else the engine's default.
+    const char* lock = std::getenv("FIREBIRD_LOCK");
+    const std::string key = fs::absolute(installed, ec).string() + "\n" + (lock && *lock ? lock : "/tmp/firebird");
+    char name[64];
+    std::snprintf(name, sizeof name, "/%016zx-", std::hash<std::string> {}(key));
+    const std::string copy = folder + name + fs::path(installed).filename().string();
+    if (fs::file_size(copy, ec) == size && !ec && fs::last_write_time(copy, ec) == stamp && !ec) return copy;
+    // Written beside it and renamed over it: an engine that has the former
+    // copy open keeps reading that one.
+    const std::string part = copy + ".~" + std::to_string(::getpid()) + ".part";
+    fs::copy_file(installed, part, fs::copy_options::overwrite_existing, ec);
+    if (!ec) fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, ec);
+    if (!ec) fs::last_write_time(part, stamp, ec);
+    if (!ec) fs::rename(part, copy, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        return installed;
+    }
+    return copy;
 }

@@ -1,5 +1,6 @@
 // The embedded Firebird engine of this process: where it keeps its lock
-// files, and its end.
+// files, the private copies of the installation's read-only databases it
+// opens, and its end.
 //
 // The engine's default lock folder /tmp/firebird is made by the first user
 // who starts it (mode 0770), which shuts every other user out. Each user's
@@ -18,3 +19,14 @@ std::string PrepareEmbeddedEngine();
 
 // Ends the engine: every connection left is closed and its threads stop.
 void ShutdownEmbeddedEngine();
+
+// A read-only database of the installation (the program database) as this
+// process's engine opens it: a private copy. An engine will not open a file
+// that an engine with other lock files holds ("Database already opened with
+// engine instance, incompatible with current"), and each user, and each
+// process with another lock folder, has other lock files. The copy lives in
+// a private folder of the user's temporary folder, one per installed file
+// and lock folder, and is made again when the installed file changes.
+// Answers `installed` itself when no copy can be made (the engine then
+// reports what it finds).
+std::string EnginePrivateCopy(const std::string& installed);

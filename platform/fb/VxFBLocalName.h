@@ -1,10 +1,12 @@
 // The embedded engine takes any name with a colon for "host:path" and will
 // not open it, even with only the local engine allowed. A local file whose
-// name holds a colon ("Issue 3: March.zcl") is opened through a hard link
-// beside it without the colon: the same file, so every write reaches it and
-// the engine's lock holds it. The link goes when the object does; a killed
-// run's link (".<name>.~<pid>-<tag>.<ext>") is a leftover the program's
-// start removes.
+// path holds a colon ("Issue 3: March.zcl", "Issue 3: March/News.zcl") is
+// opened through a hard link without the colon: beside the file, or in the
+// folder above the one whose name holds the colon, or else in the temporary
+// folder. It is the same file, so every write reaches it and the engine's
+// lock holds it. The link goes when the object does; a killed run's link
+// (".<name>.~<pid>-<tag>.<ext>") is a leftover the program's start removes
+// from its data and temporary folders.
 #pragma once
 
 #include <string>

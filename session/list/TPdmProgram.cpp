@@ -5,6 +5,7 @@
 #include "base/VxException.h"
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBLogin.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/registry/Registry.h"
 #include "session/list/VxNamedDataSets.h"
 
@@ -130,13 +131,15 @@ void TPdmProgram::dbcProgramBeforeConnect()
 {
     std::this_thread::sleep_for(std::chrono::milliseconds(kBeforeConnectPauseMs));
     const std::string file = ProgramFolder() + "/Roriravidev.fdb";
-    dbcProgram.DatabaseName = file;
-    // The program database's login is a setting (ISC_USER/ISC_PASSWORD)
-    // with the program's former built-in values as its default.
-    dbcProgram.Login = DefaultDatabaseLogin();
     std::error_code ec;
     if (!fs::exists(file, ec))
         throw EVxException("Unable to locate program database at " + fs::absolute(file, ec).string());
+    // Other users, and other processes with their own lock folder, open
+    // copies of their own.
+    dbcProgram.DatabaseName = EnginePrivateCopy(file);
+    // The program database's login is a setting (ISC_USER/ISC_PASSWORD)
+    // with the program's former built-in values as its default.
+    dbcProgram.Login = DefaultDatabaseLogin();
 }
 
 void TPdmProgram::DataModuleCreate()

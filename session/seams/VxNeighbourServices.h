@@ -112,6 +112,14 @@ struct TSchemaCheck {
 // The readiness test bed's tasks on the secure channel.
 enum class TReadinessTask { SendFile, ServiceList, SendList };
 
+// How the servicing of the list before a close went.
+struct TListServicing {
+    bool succeeded = false;         // the servicing task ran and succeeded
+    bool cancelled = false;         // the worker reports a cancellation
+    bool undisplayedError = false;  // the task raised an error it did not show
+    std::string errorMessage;
+};
+
 // Online services: the secure-communication tasks the main window starts.
 class IOnlineService {
 public:
@@ -138,6 +146,14 @@ public:
     }
     // The queued "CDS" message lines of a list, each a ZIP code first.
     virtual std::vector<std::string> GetCommandLines(int /*listId*/) { return {}; }
+    // The close's servicing: the automatic pruning before it (false when
+    // it did not succeed), and the list-service task on the close's backup,
+    // shown in `dialog` while it runs.
+    virtual bool PruneBeforeServicing() { return true; }
+    virtual TListServicing ServiceListBeforeClose(const std::string& /*backupFile*/, TPVxStatusDialog& /*dialog*/)
+    {
+        return {};
+    }
 };
 
 // Import from the older product: the conversions of the list opening.

@@ -3,6 +3,7 @@
 // by itself with the right exit status and say why in its logs; signals end
 // the session cleanly; a second start ends at once; an installation the
 // user cannot write to still starts; odd list paths open the right file.
+#include "session/list/TPdmProgram.h"
 #include "session/tests/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -186,11 +187,12 @@ TEST_F(ProgramProcess, OddListPathsOpenTheRightFile)
 {
     const std::string source = MakeList("News.zcl");
     for (const std::string name : {"Issue 3: March.zcl", "The \"Weekly\" News.zcl", "Gazette  Été – Nº 5.zcl",
-                                   "a:b.zcl"}) {
+                                   "a:b.zcl", "Issue 3: March/News.zcl"}) {
         SCOPED_TRACE(name);
         const std::string list = lists + "/" + name;
+        fs::create_directories(fs::path(list).parent_path());
         fs::copy_file(source, list);
-        const std::string backup = home / ("Backup of " + name + ".zcb");
+        const std::string backup = home / ("Backup of " + fs::path(name).filename().string() + ".zcb");
         const TEnded run = Run({"backup-to", list, backup});
         ASSERT_TRUE(run.ended);
         EXPECT_EQ(run.status, 0) << ReadFile(home / "stderr.txt");
@@ -258,3 +260,27 @@ TEST_F(ProgramProcess, AnInstallationTheUserCannotWriteStartsForAnotherUser)
 }
 
 }  // namespace
+
+TEST_F(ProgramProcess, TwoEnginesWithOtherLockFoldersUseTheProgramDatabaseAtOnce)
+{
+    // The program runs with its engine's lock files in its own temporary
+    // folder; this test process is another engine (another user, or a test
+    // run beside `make run`), with other lock files.
+    const std::string list = MakeList("News.zcl");
+    const pid_t running = Start({list});
+    ASSERT_TRUE(WaitForText(lists + "/News.log", list + " is open."));
+
+    TPdmProgram program;
+    program.SetProgramFolder(VX_PROGRAM_DIR);
+    ASSERT_NO_THROW(program.DataModuleCreate());
+    EXPECT_GT(program.GetSchemaNumber(), 0);
+    // Neither engine holds the installed file itself.
+    EXPECT_NE(program.dbcProgram.DatabaseName, ProgramFile("Roriravidev.fdb"));
+    program.dbcProgram.Disconnect();
+
+    ::kill(running, SIGTERM);
+    const TEnded ended = Wait(running);
+    ASSERT_TRUE(ended.ended);
+    EXPECT_EQ(ended.status, 128 + SIGTERM) << ProgramLog();
+    EXPECT_EQ(ProgramLog().find("incompatible"), std::string::npos) << ProgramLog();
+}

@@ -657,6 +657,11 @@ TEST(MainWindow, DatabaseErrorsOfTheOpeningAndMultiUserNames)
         {"ro", 335544651, "The list is read-only and can't be opened."},
         {"ro", 335544765, "The list is read-only and can't be opened."},
         {"bad", 335544323, "That is not an Vextorial Roriravidev list."},
+        // A list that opened and then failed (a key violation, a lost
+        // connection) is still a list.
+        {"violation of PRIMARY or UNIQUE KEY constraint", 335544665,
+         "The list could not be opened because of a database error."},
+        {"unavailable database", 335544375, "The list could not be opened because of a database error."},
         // A text, empty or truncated file fails while its header is read.
         {"I/O error during \"read\" operation for file \"/l/a.zcl\"\nFile size is less than expected", 335544344,
          "That is not an Vextorial Roriravidev list."},

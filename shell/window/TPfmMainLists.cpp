@@ -97,7 +97,11 @@ std::string TPfmMain::OpenFailureLine(const EVxFBError& error)
     case 335544444:
     case 335544651:
     case 335544765: return "The list is read-only and can't be opened.";
-    default: return "That is not an Vextorial Roriravidev list.";
+    case 335544323: return "That is not an Vextorial Roriravidev list.";  // not a database file
+    default:
+        // Any other failure of the opening is no verdict on the file: the
+        // engine's own message follows this line.
+        return "The list could not be opened because of a database error.";
     }
 }
 

@@ -9,6 +9,7 @@
 #include "session/backup/TPdmBackup.h"
 #include "tools/make-close-fixture/CloseVariety.h"
 #include "tools/make-close-fixture/ListSql.h"
+#include "tools/make-sample-list/ListGenerators.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <cstdio>
@@ -274,6 +275,7 @@ void MakeCloseFixture(const TCloseFixtureOptions& options)
         WriteSampling(w, routes);
         WriteEntriesAndExceptions(w, routes);
         if (options.Variety) WriteCloseVariety(w, ids);
+        MoveGeneratorsPastIds(db, tr);
         tr.Commit();
         db.Disconnect();
     } catch (...) {

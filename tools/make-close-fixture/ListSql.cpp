@@ -6,6 +6,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "tools/make-sample-list/ListGenerators.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -301,5 +302,7 @@ void ApplyListSql(const std::string& listFile, const std::string& sqlFile)
         q.ExecQuery();
         q.Close();
     }
+    // A replay of an older difference may leave generators behind its ids.
+    MoveGeneratorsPastIds(list.Database(), list.Transaction());
     list.Transaction().Commit();
 }

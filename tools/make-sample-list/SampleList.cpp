@@ -8,6 +8,7 @@
 #include "platform/fb/TVxFBTransaction.h"
 #include "presort/core/VxPostalTables.h"
 #include "session/backup/TPdmBackup.h"
+#include "tools/make-sample-list/ListGenerators.h"
 
 #include <array>
 #include <cstdio>
@@ -135,6 +136,7 @@ void WriteSubscribers(const TSampleListOptions& options, const std::vector<Town>
     config.ParamByName("ZIP").SetAsString(towns.front().zip);
     config.ExecQuery();
     config.Close();
+    MoveGeneratorsPastIds(db, tr);
     tr.Commit();
     db.Disconnect();
 }

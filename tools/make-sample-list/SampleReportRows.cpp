@@ -6,6 +6,7 @@
 #include "platform/fb/TVxFBTransaction.h"
 #include "tools/make-close-fixture/CloseVariety.h"
 #include "tools/make-close-fixture/FixtureWriter.h"
+#include "tools/make-sample-list/ListGenerators.h"
 
 #include <string>
 #include <vector>
@@ -180,6 +181,7 @@ void WriteSampleReportRows(const std::string& listFile)
     WriteBundleDrops(w);
     WriteIncome(w);
     ClearRestartDates(w);
+    MoveGeneratorsPastIds(db, tr);
     tr.Commit();
     db.Disconnect();
 }

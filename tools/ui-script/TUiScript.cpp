@@ -2,6 +2,7 @@
 #include "tools/ui-script/TUiScript.h"
 
 #include "foundation/config/utConfig.h"
+#include "foundation/forms/VxStatusDialog.h"
 #include "platform/ui/FormAccess.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
@@ -152,6 +153,9 @@ void TUiScript::Tick()
         timer_->start();
         return;
     }
+    // A progress window shown modally is work under way, not a form that
+    // waits for input: a step run now would hold that work up.
+    if (dynamic_cast<TPVxStatusDialog*>(modal)) return;
     if (!ProgramWaits()) {
         if (QDateTime::currentMSecsSinceEpoch() - startedAt_ > kWaitMs)
             Fail("the program did not wait for input: " + steps_[next_]);

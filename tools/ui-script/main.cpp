@@ -57,5 +57,7 @@ int main(int argc, char** argv)
         std::cout << "ui-script: the program ended before the script did" << std::endl;
         return 1;
     }
+    // A session ended by signal n keeps its 128 + n.
+    if (status > 128) return status;
     return status == 0 ? 0 : 1;
 }

@@ -795,6 +795,9 @@ void TPfmMain::actRollbackExecute()
     if (vxui::MessageDlg(question, vxui::MsgDlgType::mtInformation, vxui::mbYes | vxui::mbNo, this) != vxui::mrYes)
         return;
     std::vector<std::string> lines;
+    // The safety backup prunes old backups: a quarterly's last close-issue
+    // backup is older than 90 days, and it is the one to restore.
+    const TPdmBackup::THold hold = dmBackup->HoldBackup(backup);
     Log(llInfo, "Backing up list " + dmList->GetListPath() + " prior to a rollback");
     const int status = dmList->BackupList(lbkRollback, "", false);
     if (status == bsBackupOK) {
@@ -808,9 +811,9 @@ void TPfmMain::actRollbackExecute()
         bool restored = false;
         try {
             restored = dmBackup->RestoreListFrom(backup, path, intermediate, &progress);
-        } catch (...) {
-            statusDialog_->hide();
-            throw;
+        } catch (const std::exception& e) {
+            // A damaged or vanished backup leaves the list as it was.
+            Log(llError, e.what());
         }
         statusDialog_->hide();
         if (restored) {

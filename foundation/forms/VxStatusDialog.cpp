@@ -1,7 +1,9 @@
+// TPVxStatusDialog: the program's progress window (see VxStatusDialog.h).
 #include "foundation/forms/VxStatusDialog.h"
 
-#include "foundation/text/VxDateTime.h"
 #include "base/VxException.h"
+#include "foundation/system/VxUserData.h"
+#include "foundation/text/VxDateTime.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/QtText.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -28,6 +31,7 @@
 namespace {
 
 TPVxStatusDialog* gProgramWide = nullptr;
+std::function<bool()> gNoOneToWaitFor;
 
 constexpr const char* kStartTask = "Working, please wait.";
 constexpr int kSmallHeight = 187;
@@ -510,6 +514,11 @@ void TPVxStatusDialog::actCancelExecute()
         handler(this);
 }
 
+void TPVxStatusDialog::SetNoOneToWaitFor(std::function<bool()> noOne)
+{
+    gNoOneToWaitFor = std::move(noOne);
+}
+
 void TPVxStatusDialog::FinishAndWait()
 {
     {
@@ -520,8 +529,35 @@ void TPVxStatusDialog::FinishAndWait()
         SetProgressLocked(max_);
     }
     UpdateControls();
-    while (isVisible())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 100);
+    if (gNoOneToWaitFor ? gNoOneToWaitFor() : TPVxUserData().IsUnattendedOrBurnTest()) {
+        hide();
+        return;
+    }
+    if (!isVisible())
+        return;
+    KeepAboveModalWindow();
+    // Sleeps between events; the hiding (Done, or the end of the session)
+    // ends the loop.
+    QEventLoop wait;
+    waitLoop_ = &wait;
+    wait.exec();
+    waitLoop_ = nullptr;
+    if (!isVisible())
+        setWindowModality(Qt::NonModal);
+}
+
+// A dialog under a modal window cannot be reached: the one waiting for Done
+// becomes modal itself, which puts it above the other.
+void TPVxStatusDialog::KeepAboveModalWindow()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == this)
+        return;
+    hide();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
 }
 
 void TPVxStatusDialog::BringFormToFront(QWidget* form)
@@ -577,6 +613,8 @@ void TPVxStatusDialog::showEvent(QShowEvent* event)
 void TPVxStatusDialog::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
+    if (waitLoop_)
+        waitLoop_->quit();
     if (owner_ && !owner_->isEnabled()) {
         owner_->setEnabled(true);
         BringFormToFront(owner_);

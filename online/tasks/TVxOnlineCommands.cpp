@@ -48,6 +48,11 @@ bool SendListToVextorial(TVxOnlineService& service)
         runner.SetArgument(backup);
         sent = service.RunTask(&TutSecureComm::SendList);
         ReportTaskError(runner, "SecureComm.SendList: ", TErrorModes::DebugOrTest, true);
+        // Made only to be sent: a backup the service did not get goes.
+        if (!sent) {
+            std::error_code ignored;
+            fs::remove(backup, ignored);
+        }
     }
     dialog.hide();
     return sent;

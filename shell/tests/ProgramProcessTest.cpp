@@ -225,21 +225,34 @@ TEST_F(ProgramProcess, ARunNoOneCanAnswerEndsAtOnceAndSaysWhy)
     }
 }
 
-TEST_F(ProgramProcess, ServiceListOnANewMachineFailsInItsTimeWithoutACrash)
+TEST_F(ProgramProcess, ServiceVerbsOnANewMachineFailInTheirTimeWithoutACrash)
 {
     const std::string list = MakeList("News.zcl");
     // A new machine: not even the machine hive's folder exists; no service
     // is set up for the user.
     const std::string machine = home / "new-machine";
     runs.environment["VX_MACHINE_DIR"] = machine;
-    const TEnded run = Run({"service-list", list});
-    ASSERT_TRUE(run.ended) << "did not end by itself";
-    EXPECT_EQ(run.status, 1) << runs.Stderr();
-    EXPECT_NE(runs.Stderr().find(" Failure for service-list on " + list), std::string::npos) << runs.Stderr();
-    // The automation log beside the list tells the failed connection.
-    const std::string told = ReadFile(lists + "/News.log");
-    EXPECT_NE(told.find("Unable to connect to Vextorial"), std::string::npos) << Tail(told);
-    EXPECT_EQ((told + ProgramLog()).find("Failed to set data"), std::string::npos) << Tail(ProgramLog());
+    struct Case {
+        std::vector<std::string> args;
+        std::string log;  // the automation log
+    } cases[] = {
+        {{"service-list", list}, lists + "/News.log"},
+        {{"get-backup-list", "Weekly"}, home / "Weekly.log"},
+        {{"restore-auto-backup-as", "Weekly.zcb", lists + "/Restored.zcl"}, lists + "/Restored.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        fs::remove(home / "stderr.txt");
+        const TEnded run = Run(c.args);
+        ASSERT_TRUE(run.ended) << "did not end by itself";
+        EXPECT_EQ(run.status, 1) << runs.Stderr();
+        EXPECT_NE(runs.Stderr().find(" Failure for " + c.args[0] + " on " + c.args[1]), std::string::npos)
+            << runs.Stderr();
+        // The automation log tells the failed connection.
+        const std::string told = ReadFile(c.log);
+        EXPECT_NE(told.find("Unable to connect to Vextorial"), std::string::npos) << Tail(told);
+        EXPECT_EQ((told + ProgramLog()).find("Failed to set data"), std::string::npos) << Tail(ProgramLog());
+    }
     for (const auto& entry : fs::directory_iterator(home / "tmp/VextorialRoriravidev"))
         EXPECT_NE(entry.path().filename().string().rfind("crash-", 0), 0u) << ReadFile(entry.path().string());
     // The machine's identity was made on the way.

@@ -59,8 +59,8 @@ public:
         home_.Write("config/Vextorial/user-hive.ini", hive);
     }
 
-    // Starts the program (or `prefix` then the program) with `args`; its
-    // stderr is appended to stderr.txt, its stdout to `out`.
+    // Starts the program (or `prefix` then the program) with `args` in the
+    // home folder; its stderr is appended to stderr.txt, its stdout to `out`.
     pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {},
                 const std::string& program = ProgramFile("Roriravidev"), const std::string& out = "/dev/null") const
     {
@@ -81,6 +81,7 @@ public:
         const std::string err = home_ / "stderr.txt";
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+        posix_spawn_file_actions_addchdir_np(&actions, home_.path().c_str());
         pid_t pid = -1;
         const int rc = posix_spawnp(&pid, cArgv[0], &actions, nullptr, cArgv.data(), cEnv.data());
         posix_spawn_file_actions_destroy(&actions);

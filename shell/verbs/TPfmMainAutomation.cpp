@@ -166,10 +166,15 @@ void TPfmMain::RunServiceAction(const TAutomationPlan& plan)
         return;
     }
     setEnabled(false);
-    online->ListRestoreTask(plan.backupFile, list ? std::string() : plan.listFile,
-                            list ? "Fetching autobackup list..." : "Restoring AutoBackup...", plan.logFile, list);
+    const bool done =
+        online->ListRestoreTask(plan.backupFile, list ? std::string() : plan.listFile,
+                                list ? "Fetching autobackup list..." : "Restoring AutoBackup...", plan.logFile, list);
     setEnabled(true);
     activateWindow();
+    if (!done) {
+        if (list) SetAutomationLog(plan.logFile);
+        AutomationFailed(Stamp() + " Failure for " + verb + " on " + plan.backupFile);
+    }
 }
 
 void TPfmMain::RunRestore(TAutomationPlan& plan)

@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -415,6 +416,9 @@ void TPVxStatusDialog::UpdateControls()
     if (details)
         RefreshDetails(lines, reload);
     ShowTexts(task, line1, line2, line3, caption, enabled);
+    // A bar without steps stands empty: Qt's range 0..0 would be a bar that
+    // moves by itself, repainting many times a second.
+    barMax = std::max(barMax, 1);
     if (pbProgress_->minimum() != 0 || pbProgress_->maximum() != barMax)
         pbProgress_->setRange(0, barMax);
     if (pbProgress_->value() != barPosition)
@@ -527,6 +531,8 @@ void TPVxStatusDialog::FinishAndWait()
         buttonCaption_ = "&Done";
         enableCancel_ = true;
         SetProgressLocked(max_);
+        if (barMax_ == 0)
+            barPosition_ = 1;  // a bar without steps shows full too
     }
     UpdateControls();
     if (gNoOneToWaitFor ? gNoOneToWaitFor() : TPVxUserData().IsUnattendedOrBurnTest()) {

@@ -85,9 +85,11 @@ TEST_F(VxStatusDialogTest, BarScalesStepCountsBeyondItsRange)
     EXPECT_NEAR(2.328, dialog.BarScale(), 0.001);
     EXPECT_NEAR(2147483647 / 2, Bar()->value(), 1);
 
+    // No steps: the bar stands empty, it does not move by itself.
     dialog.SetMax(-5);
     dialog.UpdateControls();
-    EXPECT_EQ(0, Bar()->maximum());
+    EXPECT_EQ(1, Bar()->maximum());
+    EXPECT_LT(Bar()->value(), 1);
     EXPECT_EQ(1.0, dialog.BarScale());
 
     dialog.SetMax(400);
@@ -216,6 +218,7 @@ TEST_F(VxStatusDialogTest, FinishAndWaitReturnsOnlyAfterDone)
 
 TEST_F(VxStatusDialogTest, FinishAndWaitSleepsWhileItWaits)
 {
+    dialog.SetMax(0);  // a bar without steps moves by itself until Done fills it
     dialog.show();
     QTimer::singleShot(1500, [&] { vxui::TriggerAction(&dialog, "actCancel"); });
     const auto cpu = [] {
@@ -228,8 +231,11 @@ TEST_F(VxStatusDialogTest, FinishAndWaitSleepsWhileItWaits)
     dialog.FinishAndWait();
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
     EXPECT_GE(wall, 1.4);
-    // A spinning wait burns a whole core; a sleeping one next to nothing.
-    EXPECT_LT(cpu() - cpuBefore, 0.15 * wall);
+    // A spinning wait burns a whole core, a moving bar a tenth of one; a
+    // sleeping wait next to nothing.
+    EXPECT_LT(cpu() - cpuBefore, 0.06 * wall);
+    EXPECT_EQ(Bar()->maximum(), Bar()->value());
+    EXPECT_GT(Bar()->maximum(), 0);
 }
 
 TEST_F(VxStatusDialogTest, AWaitingDialogGoesAboveAModalWindowAndBack)

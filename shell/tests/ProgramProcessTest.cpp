@@ -308,4 +308,29 @@ TEST_F(ProgramProcess, TheTemporaryFileOfAKilledBackupGoesAtTheNextStart)
     }
 }
 
+TEST_F(ProgramProcess, AListOpenedAgainKeepsItsReportRowsUntilTheCatalogChanges)
+{
+    const std::string list = MakeList("News.zcl");
+    const std::string rewritten = "Updating report settings.", kept = "The report settings are up to date.";
+    auto backUp = [&] {
+        fs::remove(home / "tmp/VextorialRoriravidev/roriravidev.log");
+        const TEnded run = Run({"backup-to", list, home / "News.zcb"});
+        EXPECT_TRUE(run.ended && run.status == 0) << runs.Stderr();
+        return ProgramLog();
+    };
+    EXPECT_NE(backUp().find(rewritten), std::string::npos);  // the list's first opening
+    const std::string again = backUp();
+    EXPECT_NE(again.find(kept), std::string::npos) << Tail(again);
+    EXPECT_EQ(again.find(rewritten), std::string::npos) << Tail(again);
+
+    // The rows were last brought up to another catalog (as the user's hive
+    // records it): they are written again.
+    const std::string hive = ReadFile(home / "config/Vextorial/user-hive.ini");
+    const auto stamp = hive.find("|", hive.find("News.zcl"));
+    ASSERT_NE(stamp, std::string::npos) << hive;
+    const auto end = hive.find('\n', stamp);
+    home.Write("config/Vextorial/user-hive.ini", hive.substr(0, stamp) + "|another catalog" + hive.substr(end));
+    EXPECT_NE(backUp().find(rewritten), std::string::npos);
+}
+
 }  // namespace

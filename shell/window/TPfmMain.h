@@ -316,6 +316,7 @@ private:
                         bool quiet, bool dailyBackup, bool updateWithoutAsking);
     void OpeningStep(const std::string& text);
     TSchemaCheck CheckSchema(bool mayAsk, bool updateWithoutAsking);
+    void UpdateReportSettings(IImportService& import, const std::string& list, bool multiUser);
     void CheckVersionHistory();
     void RepairDropShipmentKeys();
     void CheckStoredProcedures();

@@ -18,7 +18,6 @@
 #include "session/seams/VxNeighbourServices.h"
 #include "shell/start/VxCommandLine.h"
 
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 
 using namespace sessiontest;
@@ -87,6 +88,23 @@ TEST_F(ProgramWindow, TheDateDialogAndTheTestPaymentAreWiredAtStart)
     // Posted once, and nothing said it was not available.
     EXPECT_EQ(std::stoi(Column(list, payments).at(0)), before + 1);
     EXPECT_EQ(runs.ScriptOutput().find("not available"), std::string::npos) << Tail(runs.ScriptOutput());
+}
+
+TEST_F(ProgramWindow, SignalWithThePrintPreviewUpEndsTheSession)
+{
+    runs.SetRunMode("On");  // the support run mode that shows Test > Print Labels
+    const pid_t program =
+        runs.StartScript(list, {"answer Yes", "menu actPrintTestLabel", "wait PdgPreview", "ends"});
+    // The preview is up, modal, and the script only waits for the end.
+    ASSERT_TRUE(TProgramRuns::WaitForText(home / "script.out", "> ends")) << Tail(runs.ScriptOutput());
+    ::kill(program, SIGTERM);
+    const TEnded ended = TProgramRuns::Wait(program, std::chrono::seconds(10));
+    ASSERT_TRUE(ended.ended) << "still running 10 s after SIGTERM";
+    const std::string log = runs.ProgramLog();
+    const auto received = log.rfind("Roriravidev received signal " + std::to_string(SIGTERM) + ".");
+    ASSERT_NE(received, std::string::npos) << Tail(log);
+    EXPECT_NE(log.find("Roriravidev is done shutting down.", received), std::string::npos) << Tail(log);
+    EXPECT_EQ(runs.ScriptOutput().find("FAILED"), std::string::npos) << Tail(runs.ScriptOutput());
 }
 
 TEST_F(ProgramWindow, HelpAndToolsNameWhatTheyShow)

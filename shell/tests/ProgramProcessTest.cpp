@@ -323,6 +323,12 @@ TEST_F(ProgramProcess, AListOpenedAgainKeepsItsReportRowsUntilTheCatalogChanges)
     EXPECT_NE(again.find(kept), std::string::npos) << Tail(again);
     EXPECT_EQ(again.find(rewritten), std::string::npos) << Tail(again);
 
+    // A copy of the list (a restored backup) put in its place: written again.
+    fs::copy_file(list, list + ".copy");
+    fs::rename(list + ".copy", list);
+    EXPECT_NE(backUp().find(rewritten), std::string::npos);
+    EXPECT_NE(backUp().find(kept), std::string::npos);
+
     // The rows were last brought up to another catalog (as the user's hive
     // records it): they are written again.
     const std::string hive = ReadFile(home / "config/Vextorial/user-hive.ini");

@@ -44,3 +44,17 @@ TEST(ReportCatalogStamp, EachListKeepsItsOwnStamp)
     EXPECT_EQ(ListReportStamp(weekly), "6.2|00ff");
     EXPECT_EQ(ListReportStamp(daily), "6.1|0001");
 }
+
+TEST(ReportCatalogStamp, AListCopiedOverItsPathIsAnotherFile)
+{
+    TempHome home;
+    const std::string list = home.Write("lists/Weekly.zcl", "rows"), copy = home / "lists/copy.zcl";
+    const std::string identity = ListFileIdentity(list);
+    ASSERT_FALSE(identity.empty());
+    home.Write("lists/Weekly.zcl", "rows written in place");
+    EXPECT_EQ(ListFileIdentity(list), identity);
+    fs::copy_file(list, copy);
+    fs::rename(copy, list);
+    EXPECT_NE(ListFileIdentity(list), identity);
+    EXPECT_EQ(ListFileIdentity(home / "lists/Gone.zcl"), "");
+}

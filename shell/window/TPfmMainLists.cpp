@@ -592,13 +592,13 @@ bool TPfmMain::RunListOpening(const std::string& normal, const std::string& give
     return true;
 }
 
-// The list's report rows follow the program's report catalog. A list this
-// program version opened last, alone, with the catalog as it is now, has
-// them already; a shared list is brought up to date every time (its other
-// users' programs may differ).
+// The list's report rows follow the program's report catalog. The same list
+// file this program version opened last, alone, with the catalog as it is
+// now, has them already; a shared list is brought up to date every time (its
+// other users' programs may differ).
 void TPfmMain::UpdateReportSettings(IImportService& import, const std::string& list, bool multiUser)
 {
-    const std::string stamp = ReportCatalogStamp(ProgramFileVersion(), ReportsFolder());
+    const std::string stamp = ReportCatalogStamp(ProgramFileVersion(), ReportsFolder()) + "|" + ListFileIdentity(list);
     if (!multiUser && !dmList->ProgramNewerThanLog() && !dmList->ProgramOlderThanLog() &&
         ListReportStamp(list) == stamp) {
         Log(llDebug, "The report settings are up to date.");

@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -54,6 +56,14 @@ std::string ReportCatalogStamp(const std::string& programVersion, const std::str
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
     return programVersion + "|" + text;
+}
+
+std::string ListFileIdentity(const std::string& listPath)
+{
+    struct stat st {};
+    if (::stat(listPath.c_str(), &st) != 0) return {};
+    return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino));
 }
 
 std::string ListReportStamp(const std::string& listPath)

@@ -77,7 +77,7 @@ TEST_F(ProgramWindow, RollBackRestoresTheLastCloseBackupOfAQuarterly)
 
 TEST_F(ProgramWindow, TheDateDialogAndTheTestPaymentAreWiredAtStart)
 {
-    runs.SetRunMode("On");  // the support run mode that shows both commands
+    runs.SetRunMode("Debug");  // a run mode that shows Tools > Force a Specific Date and the Test menu
     const std::string payments = "select count(*) from TBL_PAYMENT where ADDRESS_ID = 1";
     const int before = std::stoi(Column(list, payments).at(0));
     ASSERT_TRUE(RunSteps({"menu actForceDate", "wait PdgPickDate", "key calendar Enter", "closed PdgPickDate",
@@ -92,7 +92,7 @@ TEST_F(ProgramWindow, TheDateDialogAndTheTestPaymentAreWiredAtStart)
 
 TEST_F(ProgramWindow, SignalWithThePrintPreviewUpEndsTheSession)
 {
-    runs.SetRunMode("On");  // the support run mode that shows Test > Print Labels
+    runs.SetRunMode("Debug");  // a run mode that shows the Test menu
     const pid_t program =
         runs.StartScript(list, {"answer Yes", "menu actPrintTestLabel", "wait PdgPreview", "ends"});
     // The preview is up, modal, and the script only waits for the end.

@@ -57,15 +57,19 @@ bool HoldsTemporaryFiles(const std::string& folder)
 }
 
 // The note of folders with temporary files beside targets: one folder a
-// line, read and written under an exclusive lock of the note itself.
+// line, read and written under an exclusive lock of the note itself. It
+// lies beside the program's temporary folder, not in it: that folder holds
+// nothing once an operation has ended.
 class TFolderNote {
 public:
     TFolderNote()
     {
-        const std::string folder = GetProgramTempDir();
+        std::string folder = GetProgramTempDir();
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
         if (folder.empty())
             return;
-        path_ = folder + "/temporary-folders.txt";
+        path_ = folder + "-temporary-folders.txt";
         // An empty note is removed under its lock: one taken on a removed
         // note is taken again on the new one.
         for (int attempt = 0; attempt < 5 && fd_ < 0; ++attempt) {

@@ -25,9 +25,9 @@ std::string UniqueWorkFile(const std::string& extension);
 int RemoveLeftovers(const std::string& folder);
 
 // RemoveLeftovers on the program's temporary folder, on `folders` and on
-// every folder where a temporary file was made beside a target (noted in
-// the program's temporary folder, so a run killed anywhere is cleaned up
-// by the next start). A noted folder left without temporary files is
+// every folder where a temporary file was made beside a target (noted
+// beside the program's temporary folder, so a run killed anywhere is cleaned
+// up by the next start). A noted folder left without temporary files is
 // forgotten. Answers how many were removed.
 int RemoveLeftoversOfEndedRuns(const std::vector<std::string>& folders);
 

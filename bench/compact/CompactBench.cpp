@@ -1,10 +1,9 @@
 // bench-compact: the rebuild of Compact List (TPdmBackup::CompactDatabase,
-// a backup and a restore over the closed list) beside the pipes a user would
-// run by hand, on the same generated list in one run:
+// an uncompressed backup and a restore over the closed list) beside the same
+// work done by gbak alone, on the same generated list in one run:
 //
 //   program   bench-compact --compact <list>
-//   pipes     gbak -b <list> stdout | bzip2 > <zcb>, then
-//             bunzip2 -c <zcb> | gbak -c stdin <new list>
+//   pipe      gbak -b <list> stdout | gbak -c stdin <new list>
 //
 //   bench-compact [subscribers=100000] [rounds=3] [work folder=a new one under /tmp]
 //
@@ -68,25 +67,21 @@ int main(int argc, char** argv)
         const double madeSize = MiB(list);
         std::printf("list      %d subscribers, %.1f MiB, made in %.1f s\n", count, madeSize, Seconds(start));
 
-        const std::string zcb = folder + "/Pipe.zcb";
         const std::string rebuilt = folder + "/PipeRebuilt.zcl";
         std::vector<double> ours, theirs;
         long ourPeak = 0, theirPeak = 0;
         for (int round = 0; round < rounds; ++round) {
-            fs::remove(zcb);
             fs::remove(rebuilt);
             start = Clock::now();
-            long peak = RunPipe("gbak -b \"$1\" stdout | bzip2 > \"$2\"", list, zcb);
-            peak = std::max(peak, RunPipe("bunzip2 -c \"$1\" | gbak -c stdin \"$2\"", zcb, rebuilt));
+            theirPeak = std::max(theirPeak, RunPipe("gbak -b \"$1\" stdout | gbak -c stdin \"$2\"", list, rebuilt));
             theirs.push_back(Seconds(start));
-            theirPeak = std::max(theirPeak, peak);
 
             start = Clock::now();
             ourPeak = std::max(ourPeak, RunChild(self, {self, "--compact", list}, "the program's compaction"));
             ours.push_back(Seconds(start));
-            std::printf("round %d   compact %.2f s   (pipes %.2f s)\n", round + 1, ours.back(), theirs.back());
+            std::printf("round %d   compact %.2f s   (pipe %.2f s)\n", round + 1, ours.back(), theirs.back());
         }
-        std::printf("compact   program %.2f s, list %.1f -> %.1f MiB   gbak -b | bzip2, bunzip2 | gbak -c %.2f s, "
+        std::printf("compact   program %.2f s, list %.1f -> %.1f MiB   gbak -b | gbak -c %.2f s, "
                     "list %.1f MiB   ratio %.3f\n",
                     Median(ours), madeSize, MiB(list), Median(theirs), MiB(rebuilt), Median(ours) / Median(theirs));
         std::printf("peak memory   program %ld KiB   largest pipe process %ld KiB\n", ourPeak, theirPeak);

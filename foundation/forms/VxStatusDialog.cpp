@@ -1,7 +1,9 @@
+// TPVxStatusDialog: the program's progress window (see VxStatusDialog.h).
 #include "foundation/forms/VxStatusDialog.h"
 
-#include "foundation/text/VxDateTime.h"
 #include "base/VxException.h"
+#include "foundation/system/VxUserData.h"
+#include "foundation/text/VxDateTime.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/QtText.h"
@@ -10,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -19,6 +22,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -28,6 +32,7 @@
 namespace {
 
 TPVxStatusDialog* gProgramWide = nullptr;
+std::function<bool()> gNoOneToWaitFor;
 
 constexpr const char* kStartTask = "Working, please wait.";
 constexpr int kSmallHeight = 187;
@@ -411,6 +416,9 @@ void TPVxStatusDialog::UpdateControls()
     if (details)
         RefreshDetails(lines, reload);
     ShowTexts(task, line1, line2, line3, caption, enabled);
+    // A bar without steps stands empty: Qt's range 0..0 would be a bar that
+    // moves by itself, repainting many times a second.
+    barMax = std::max(barMax, 1);
     if (pbProgress_->minimum() != 0 || pbProgress_->maximum() != barMax)
         pbProgress_->setRange(0, barMax);
     if (pbProgress_->value() != barPosition)
@@ -510,6 +518,11 @@ void TPVxStatusDialog::actCancelExecute()
         handler(this);
 }
 
+void TPVxStatusDialog::SetNoOneToWaitFor(std::function<bool()> noOne)
+{
+    gNoOneToWaitFor = std::move(noOne);
+}
+
 void TPVxStatusDialog::FinishAndWait()
 {
     {
@@ -518,10 +531,39 @@ void TPVxStatusDialog::FinishAndWait()
         buttonCaption_ = "&Done";
         enableCancel_ = true;
         SetProgressLocked(max_);
+        if (barMax_ == 0)
+            barPosition_ = 1;  // a bar without steps shows full too
     }
     UpdateControls();
-    while (isVisible())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents, 100);
+    if (gNoOneToWaitFor ? gNoOneToWaitFor() : TPVxUserData().IsUnattendedOrBurnTest()) {
+        hide();
+        return;
+    }
+    if (!isVisible())
+        return;
+    KeepAboveModalWindow();
+    // Sleeps between events; the hiding (Done, or the end of the session)
+    // ends the loop.
+    QEventLoop wait;
+    waitLoop_ = &wait;
+    wait.exec();
+    waitLoop_ = nullptr;
+    if (!isVisible())
+        setWindowModality(Qt::NonModal);
+}
+
+// A dialog under a modal window cannot be reached: the one waiting for Done
+// becomes modal itself, which puts it above the other.
+void TPVxStatusDialog::KeepAboveModalWindow()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr || modal == this)
+        return;
+    hide();
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
 }
 
 void TPVxStatusDialog::BringFormToFront(QWidget* form)
@@ -577,6 +619,8 @@ void TPVxStatusDialog::showEvent(QShowEvent* event)
 void TPVxStatusDialog::hideEvent(QHideEvent* event)
 {
     QDialog::hideEvent(event);
+    if (waitLoop_)
+        waitLoop_->quit();
     if (owner_ && !owner_->isEnabled()) {
         owner_->setEnabled(true);
         BringFormToFront(owner_);

@@ -20,6 +20,7 @@
 
 class QAction;
 class QCheckBox;
+class QEventLoop;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -68,8 +69,16 @@ public:
     void AddProgress(const std::string& text) { AddLine(text, slProgress); }
 
     // Turns Cancel into Done, fills the bar and waits, processing events,
-    // until the user has closed the dialog with Done.
+    // until the user has closed the dialog with Done. The wait sleeps until
+    // something happens; a modal window up at the time does not hide the
+    // dialog (it goes above it). When no one is there to press Done (see
+    // SetNoOneToWaitFor) the dialog is hidden at once instead.
     void FinishAndWait();
+    // True while FinishAndWait waits for Done.
+    bool Waiting() const { return waitLoop_ != nullptr; }
+    // Whether anyone could press Done; unset: the Unattended and Burn Test
+    // run modes have no one. The program adds a run without a screen.
+    static void SetNoOneToWaitFor(std::function<bool()> noOne);
 
     static void BringFormToFront(QWidget* form);
 
@@ -101,6 +110,7 @@ private:
     void ShowTexts(const std::string& task, const std::string& line1, const std::string& line2,
                    const std::string& line3, const std::string& caption, bool enabled);
     void RefreshDetails(const std::vector<std::string>& lines, bool reload);
+    void KeepAboveModalWindow();
 
     mutable std::mutex lock_;
     std::string task_;
@@ -137,4 +147,5 @@ private:
     QPushButton* btnCancel_ = nullptr;
     QAction* actCancel_ = nullptr;
     QTimer* tmrIdle_ = nullptr;
+    QEventLoop* waitLoop_ = nullptr;  // FinishAndWait's, while it waits
 };

@@ -8,6 +8,7 @@
 #include "platform/os/System.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -32,6 +33,22 @@ int CountProcesses(const std::string& name)
     int count = 0;
     for (const vxos::ProcessInfo& process : processes)
         count += Lower(process.programName) == wanted ? 1 : 0;
+    return count;
+}
+
+int CountProgramCopies(const std::string& programFile)
+{
+    std::vector<vxos::ProcessInfo> processes;
+    if (!vxos::ListProcesses(processes))
+        return 0;
+    std::error_code error;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(programFile, error);
+    int count = 0;
+    for (const vxos::ProcessInfo& process : processes) {
+        std::error_code unreadable;
+        const auto program = std::filesystem::read_symlink("/proc/" + std::to_string(process.pid) + "/exe", unreadable);
+        count += !unreadable && program == wanted ? 1 : 0;
+    }
     return count;
 }
 

@@ -12,6 +12,10 @@ std::string GetProgramDir();
 // How many running processes have the program file name `name` (compared in
 // lower case); 0 when the process list cannot be read.
 int CountProcesses(const std::string& name);
+// How many running processes run the program file `programFile` itself (a
+// program of the same name elsewhere is another installation); only
+// processes whose program can be read count.
+int CountProgramCopies(const std::string& programFile);
 
 bool IsDebuggerAttached();
 

@@ -3,6 +3,7 @@
 #include "base/VxException.h"
 #include "platform/ui/FormAccess.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFile>
@@ -15,12 +16,19 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
+
+#include <time.h>
 
 using vxui::FindControl;
 
 class VxStatusDialogTest : public ::testing::Test {
 protected:
+    // Someone is at the screen, whatever run mode this machine's user has.
+    VxStatusDialogTest() { TPVxStatusDialog::SetNoOneToWaitFor([] { return false; }); }
+    ~VxStatusDialogTest() override { TPVxStatusDialog::SetNoOneToWaitFor({}); }
+
     QProgressBar* Bar() { return FindControl<QProgressBar>(&dialog, "pbProgress"); }
     QString Details() { return FindControl<QPlainTextEdit>(&dialog, "mmDetails")->toPlainText(); }
     QString Caption() { return FindControl<QPushButton>(&dialog, "btnCancel")->text(); }
@@ -77,9 +85,11 @@ TEST_F(VxStatusDialogTest, BarScalesStepCountsBeyondItsRange)
     EXPECT_NEAR(2.328, dialog.BarScale(), 0.001);
     EXPECT_NEAR(2147483647 / 2, Bar()->value(), 1);
 
+    // No steps: the bar stands empty, it does not move by itself.
     dialog.SetMax(-5);
     dialog.UpdateControls();
-    EXPECT_EQ(0, Bar()->maximum());
+    EXPECT_EQ(1, Bar()->maximum());
+    EXPECT_LT(Bar()->value(), 1);
     EXPECT_EQ(1.0, dialog.BarScale());
 
     dialog.SetMax(400);
@@ -204,6 +214,58 @@ TEST_F(VxStatusDialogTest, FinishAndWaitReturnsOnlyAfterDone)
     EXPECT_EQ(Bar()->maximum(), Bar()->value());
     dialog.UpdateControls();
     EXPECT_EQ(QStringLiteral("&Cancel"), Caption());
+}
+
+TEST_F(VxStatusDialogTest, FinishAndWaitSleepsWhileItWaits)
+{
+    dialog.SetMax(0);  // a bar without steps moves by itself until Done fills it
+    dialog.show();
+    QTimer::singleShot(1500, [&] { vxui::TriggerAction(&dialog, "actCancel"); });
+    const auto cpu = [] {
+        timespec now {};
+        ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return now.tv_sec + now.tv_nsec / 1e9;
+    };
+    const double cpuBefore = cpu();
+    const auto wallBefore = std::chrono::steady_clock::now();
+    dialog.FinishAndWait();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+    EXPECT_GE(wall, 1.4);
+    // A spinning wait burns a whole core, a moving bar a tenth of one; a
+    // sleeping wait next to nothing.
+    EXPECT_LT(cpu() - cpuBefore, 0.06 * wall);
+    EXPECT_EQ(Bar()->maximum(), Bar()->value());
+    EXPECT_GT(Bar()->maximum(), 0);
+}
+
+TEST_F(VxStatusDialogTest, AWaitingDialogGoesAboveAModalWindowAndBack)
+{
+    QDialog bed;
+    bool onTop = false, pressed = false;
+    QTimer::singleShot(0, [&] {
+        dialog.show();
+        QTimer::singleShot(50, [&] {
+            onTop = QApplication::activeModalWidget() == &dialog;
+            pressed = vxui::TriggerAction(&dialog, "actCancel");
+        });
+        dialog.FinishAndWait();
+        bed.done(QDialog::Accepted);
+    });
+    bed.exec();
+    EXPECT_TRUE(onTop);
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.windowModality(), Qt::NonModal);
+}
+
+TEST_F(VxStatusDialogTest, FinishAndWaitDoesNotWaitWhenNoOneIsThere)
+{
+    TPVxStatusDialog::SetNoOneToWaitFor([] { return true; });
+    dialog.SetMax(7);
+    dialog.show();
+    dialog.FinishAndWait();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetProgress(), 7);
 }
 
 TEST_F(VxStatusDialogTest, WorkerThreadFeedsTheStateAndPaintingShowsIt)

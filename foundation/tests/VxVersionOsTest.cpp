@@ -1,12 +1,19 @@
 // Dotted versions and the operating-system questions.
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/system/VxVersion.h"
+#include "platform/os/Processes.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <regex>
 #include <set>
+#include <thread>
+
+#include <unistd.h>
 
 TEST(TVxVersion, ReadsTheDottedPartsAndShowsMajorMinorAndBuild)
 {
@@ -42,6 +49,27 @@ TEST(VxOsUtil, ProgramFolderAndProcessCount)
     EXPECT_GE(CountProcesses("VX_FOUNDATION_TESTS"), 1);
     EXPECT_EQ(CountProcesses("no-such-program.exe"), 0);
     EXPECT_EQ(GetFBClientLibName(), "libfbclient.so.2");
+}
+
+TEST(VxOsUtil, ProgramCopiesAreThoseOfThisProgramFileOnly)
+{
+    // One program file in two installations, running once each.
+    const std::string base = ::testing::TempDir() + "vxcopies-" + std::to_string(::getpid());
+    std::vector<pid_t> running;
+    for (const char* installation : {"/a", "/b"}) {
+        std::filesystem::create_directories(base + installation);
+        std::filesystem::copy_file("/bin/sleep", base + installation + "/vxnapper",
+                                   std::filesystem::copy_options::overwrite_existing);
+        running.push_back(vxos::StartProgram({base + installation + "/vxnapper", "30"}));
+    }
+    for (int wait = 0; wait < 50 && CountProcesses("vxnapper") < 2; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(CountProcesses("vxnapper"), 2);
+    EXPECT_EQ(CountProgramCopies(base + "/a/vxnapper"), 1);
+    EXPECT_EQ(CountProgramCopies(base + "/a/../b/vxnapper"), 1);
+    EXPECT_EQ(CountProgramCopies(base + "/c/vxnapper"), 0);
+    for (pid_t pid : running) ::kill(pid, SIGKILL);
+    std::filesystem::remove_all(base);
 }
 
 TEST(VxOsUtil, GuidsAreFreshBracedUpperCaseTexts)

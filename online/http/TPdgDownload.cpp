@@ -4,6 +4,7 @@
 #include "foundation/config/utConfig.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxFileUtil.h"
+#include "foundation/system/VxOsUtil.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxStrUtil.h"
 #include "online/http/TVxHttpThread.h"
@@ -71,14 +72,12 @@ std::vector<std::string> Split(const std::string& text, char separator)
     return parts;
 }
 
+// Copies of this installation's program file only: a program of the same
+// name elsewhere on the machine is no reason to hold the update back.
 int ProgramCopiesRunning()
 {
-    std::vector<vxos::ProcessInfo> processes;
-    if (!vxos::ListProcesses(processes)) return 0;
     std::error_code error;
-    const std::string own = Lower(fs::read_symlink("/proc/self/exe", error).filename().string());
-    return static_cast<int>(std::count_if(processes.begin(), processes.end(),
-                                          [&own](const vxos::ProcessInfo& p) { return Lower(p.programName) == own; }));
+    return CountProgramCopies(fs::read_symlink("/proc/self/exe", error).string());
 }
 
 bool IsDebugOrTest()

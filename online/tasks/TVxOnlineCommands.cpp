@@ -46,6 +46,17 @@ bool SendListToVextorial(TVxOnlineService& service)
         runner.SetForceReconnect(false);
         runner.SetKeepStatusOpen(TPVxUserData().IsDebugOrTest());
         runner.SetArgument(backup);
+        // Made only to be sent: a backup the service did not get goes, also
+        // when the sending or its report throws.
+        struct TDropUnsent {
+            const std::string& file;
+            const bool& sent;
+            ~TDropUnsent()
+            {
+                std::error_code ignored;
+                if (!sent) fs::remove(file, ignored);
+            }
+        } drop {backup, sent};
         sent = service.RunTask(&TutSecureComm::SendList);
         ReportTaskError(runner, "SecureComm.SendList: ", TErrorModes::DebugOrTest, true);
     }

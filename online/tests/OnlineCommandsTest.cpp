@@ -76,6 +76,17 @@ TEST_F(OnlineCommandsTest, SendListSendsABackupAndLocksTheList)
     EXPECT_TRUE(boxes.Shown().empty());
 }
 
+TEST_F(OnlineCommandsTest, ASendListTheServiceDidNotGetLeavesNoBackup)
+{
+    service.Run("stop");
+    EXPECT_FALSE(SendListToVextorial(*online));
+    const std::string backup = modules.list.GetLastBackupFile();
+    ASSERT_FALSE(backup.empty());
+    EXPECT_FALSE(fs::exists(backup)) << backup;
+    EXPECT_EQ(Listing(fs::path(backup).parent_path().string()).find(".zcb"), std::string::npos)
+        << Listing(fs::path(backup).parent_path().string());
+}
+
 TEST_F(OnlineCommandsTest, SendLastAutoBackupAsksThenReplacesTheSitesBackup)
 {
     SetConfigString("List.Name", "Weekly");

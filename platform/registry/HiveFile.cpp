@@ -409,6 +409,11 @@ HiveData ModifyHive(RootKey root, const std::function<bool(HiveData&)>& change)
     HiveData hive = ReadHiveFile(path, text, damaged);
     if (!change(hive))
         return hive;
+    // A write of what the file already holds leaves it alone: no rewrite,
+    // no sync (a start writes many settings back unchanged).
+    const std::string formatted = FormatHive(hive);
+    if (!damaged && formatted == text)
+        return hive;
     if (damaged) {
         // Keep what was there for inspection rather than overwriting it.
         const std::string copy = KeepDamagedCopy(path, text, mode);
@@ -417,7 +422,7 @@ HiveData ModifyHive(RootKey root, const std::function<bool(HiveData&)>& change)
                                      vxos::ErrorText(errno));
         Warn("The damaged registry file was kept as " + copy + ".");
     }
-    if (!ReplaceFile(path, FormatHive(hive), mode))
+    if (!ReplaceFile(path, formatted, mode))
         throw ERegistryException("Unable to write the registry file " + path + ": " + vxos::ErrorText(errno));
     NoteDamaged(path, false);
     return hive;

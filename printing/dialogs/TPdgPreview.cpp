@@ -344,7 +344,10 @@ void TPdgPreview::FormShow()
     int h = user ? ReadPlacement(user->PreviewWindowH) : -1;
     const int state = user ? ReadPlacement(user->PreviewWindowState) : 0;
     const QRect screen = this->screen() ? this->screen()->geometry() : QRect(0, 0, 1024, 768);
-    if (x == -1 && y == -1 && w == -1 && h == -1) {
+    // Nothing saved yet (a new user's keys hold 0): the designed size,
+    // centred. A window of no size would never be mapped, and the modal
+    // preview would hold the program with nothing on the screen.
+    if (w <= 0 || h <= 0) {
         w = width();
         h = height();
         x = (screen.width() - w) / 2;

@@ -36,11 +36,15 @@ struct Placement : ::testing::Test {
 TEST_F(Placement, SavedPlacementsStayOnTheScreen)
 {
     const QSize designed = preview.size();
+    const QRect centred((screen.width() - designed.width()) / 2, (screen.height() - designed.height()) / 2,
+                        designed.width(), designed.height());
     Save(-1, -1, -1, -1);
     preview.FormShow();
-    EXPECT_EQ(preview.geometry(), QRect((screen.width() - designed.width()) / 2,
-                                        (screen.height() - designed.height()) / 2, designed.width(),
-                                        designed.height()));
+    EXPECT_EQ(preview.geometry(), centred);
+    // A new user's keys hold 0: no size saved, the designed one.
+    Save(0, 0, 0, 0);
+    preview.FormShow();
+    EXPECT_EQ(preview.geometry(), centred);
 
     Save(screen.width() - 100, 10, 300, 200);
     preview.FormShow();

@@ -691,6 +691,40 @@ void TPdmBackup::PruneBackups()
         PruneBackupsIn(folder);
 }
 
+namespace {
+
+// One spelling per file, so a hold matches what the folder search finds.
+std::string HeldName(const std::string& file)
+{
+    std::error_code ec;
+    const fs::path full = fs::weakly_canonical(fs::absolute(file, ec), ec);
+    return ec ? file : full.string();
+}
+
+}  // namespace
+
+TPdmBackup::THold::THold(TPdmBackup& owner, std::string file) : owner_(owner), file_(std::move(file))
+{
+    owner_.held_.push_back(file_);
+}
+
+TPdmBackup::THold::~THold()
+{
+    auto& held = owner_.held_;
+    if (const auto it = std::find(held.begin(), held.end(), file_); it != held.end())
+        held.erase(it);
+}
+
+TPdmBackup::THold TPdmBackup::HoldBackup(const std::string& backupFile)
+{
+    return THold(*this, HeldName(backupFile));
+}
+
+bool TPdmBackup::IsHeld(const std::string& backupFile) const
+{
+    return std::find(held_.begin(), held_.end(), HeldName(backupFile)) != held_.end();
+}
+
 void TPdmBackup::PruneBackupsIn(const std::string& folder)
 {
     RemoveLeftovers(folder);
@@ -705,7 +739,7 @@ void TPdmBackup::PruneBackupsIn(const std::string& folder)
         if (extension != ".zcb")
             continue;
         const auto written = it->last_write_time(entryError);
-        if (!entryError && written < limit)
+        if (!entryError && written < limit && !IsHeld(it->path().string()))
             fs::remove(it->path(), entryError);
     }
 }

@@ -108,9 +108,27 @@ public:
     bool DecompressFile(const std::string& archive, const std::string& target, IVxStatusProgress* dialog);
     // PruneBackupsIn on the program's temporary folder.
     void PruneBackups();
-    // Deletes every plain "*.zcb" file of `folder` older than 90 days, and
-    // the temporary files that killed runs left there (RemoveLeftovers).
+    // Deletes every plain "*.zcb" file of `folder` older than 90 days but
+    // the held ones, and the temporary files that killed runs left there
+    // (RemoveLeftovers).
     void PruneBackupsIn(const std::string& folder);
+
+    // A backup a running command still needs (the roll-back's, while its
+    // safety backup prunes the folder and the restore reads it): the
+    // clean-up passes it over until the hold ends.
+    class THold {
+    public:
+        THold(TPdmBackup& owner, std::string file);
+        ~THold();
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+
+    private:
+        TPdmBackup& owner_;
+        std::string file_;
+    };
+    [[nodiscard]] THold HoldBackup(const std::string& backupFile);
+    bool IsHeld(const std::string& backupFile) const;
 
     // "Backup Failed", "Backup OK", "Backup Cancelled", "List Not Open",
     // anything else "Unknown".
@@ -143,6 +161,7 @@ private:
 
     IVxStatusProgress* dialog_ = nullptr;  // for the duration of one (de)compression
     std::int64_t processed_ = 0;
+    std::vector<std::string> held_;  // one entry per hold, as full paths
 };
 
 // The process-wide module, published by its creation.

@@ -14,6 +14,8 @@
 #include <regex>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -35,6 +37,115 @@ bool ProcessRuns(long pid)
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
 }
 
+// Work files "~<pid>-<tag>.zct", files beside a target
+// ".<name>.~<pid>-<tag>.part" and backup pipes ".~<pid>-pipe-XXXXXX"; the
+// process id, or 0 for any other name.
+long TemporaryFileProcess(const std::string& name)
+{
+    static const std::regex kTemporary(R"(^(\..*\.|\.)?~([0-9]+)-([0-9a-f]{16}\.[A-Za-z0-9]+|pipe-.{6})$)");
+    std::smatch match;
+    return std::regex_match(name, match, kTemporary) ? std::stol(match[2].str()) : 0;
+}
+
+bool HoldsTemporaryFiles(const std::string& folder)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (TemporaryFileProcess(it->path().filename().string()) != 0)
+            return true;
+    return false;
+}
+
+// The note of folders with temporary files beside targets: one folder a
+// line, read and written under an exclusive lock of the note itself. It
+// lies beside the program's temporary folder, not in it: that folder holds
+// nothing once an operation has ended.
+class TFolderNote {
+public:
+    TFolderNote()
+    {
+        std::string folder = GetProgramTempDir();
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        if (folder.empty())
+            return;
+        path_ = folder + "-temporary-folders.txt";
+        // An empty note is removed under its lock: one taken on a removed
+        // note is taken again on the new one.
+        for (int attempt = 0; attempt < 5 && fd_ < 0; ++attempt) {
+            fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            struct stat opened {}, named {};
+            if (fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0 && ::fstat(fd_, &opened) == 0 &&
+                ::stat(path_.c_str(), &named) == 0 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+                break;
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~TFolderNote()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TFolderNote(const TFolderNote&) = delete;
+    TFolderNote& operator=(const TFolderNote&) = delete;
+
+    std::vector<std::string> Folders() const
+    {
+        std::string text;
+        char buffer[4096];
+        ::lseek(fd_, 0, SEEK_SET);
+        for (ssize_t got; fd_ >= 0 && (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
+            text.append(buffer, static_cast<std::size_t>(got));
+        std::vector<std::string> folders;
+        for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+            end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            if (end > start)
+                folders.push_back(text.substr(start, end - start));
+        }
+        return folders;
+    }
+    // An empty note goes.
+    void Write(const std::vector<std::string>& folders) const
+    {
+        if (folders.empty() && !path_.empty())
+            ::unlink(path_.c_str());
+        std::string text;
+        for (const std::string& folder : folders)
+            text += folder + "\n";
+        if (fd_ < 0 || ::ftruncate(fd_, 0) != 0)
+            return;
+        ::lseek(fd_, 0, SEEK_SET);
+        for (std::size_t done = 0; done < text.size();) {
+            const ssize_t wrote = ::write(fd_, text.data() + done, text.size() - done);
+            if (wrote <= 0)
+                return;
+            done += static_cast<std::size_t>(wrote);
+        }
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+void NoteFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    const std::string full = fs::absolute(folder, ec).lexically_normal().string();
+    if (ec || full == fs::path(GetProgramTempDir()).lexically_normal().string())
+        return;
+    TFolderNote note;
+    std::vector<std::string> folders = note.Folders();
+    if (std::find(folders.begin(), folders.end(), full) != folders.end())
+        return;
+    folders.push_back(full);
+    note.Write(folders);
+}
+
 }  // namespace
 
 std::string TemporaryBeside(const std::string& path, const std::string& extension)
@@ -43,6 +154,7 @@ std::string TemporaryBeside(const std::string& path, const std::string& extensio
     // No colon: the database engine would take the name for "host:path".
     std::string name = target.filename().string();
     std::replace(name.begin(), name.end(), ':', '_');
+    NoteFolder(target.parent_path());
     for (;;) {
         const fs::path candidate = target.parent_path() / ("." + name + "." + ProcessTag() + extension);
         std::error_code ec;
@@ -71,20 +183,32 @@ std::string UniqueWorkFile(const std::string& extension)
 
 int RemoveLeftovers(const std::string& folder)
 {
-    // Work files "~<pid>-<tag>.zct", files beside a target
-    // ".<name>.~<pid>-<tag>.part" and backup pipes ".~<pid>-pipe-XXXXXX".
-    static const std::regex kTemporary(R"(^(\..*\.|\.)?~([0-9]+)-([0-9a-f]{16}\.[A-Za-z0-9]+|pipe-.{6})$)");
     int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::smatch match;
-        const std::string name = it->path().filename().string();
-        if (!std::regex_match(name, match, kTemporary) || ProcessRuns(std::stol(match[2].str())))
+        const long pid = TemporaryFileProcess(it->path().filename().string());
+        if (pid == 0 || ProcessRuns(pid))
             continue;
         std::error_code removeError;
         if (fs::remove_all(it->path(), removeError) > 0)
             ++removed;
     }
+    return removed;
+}
+
+int RemoveLeftoversOfEndedRuns(const std::vector<std::string>& folders)
+{
+    int removed = RemoveLeftovers(GetProgramTempDir());
+    for (const std::string& folder : folders)
+        removed += RemoveLeftovers(folder);
+    TFolderNote note;
+    std::vector<std::string> stillHolding;
+    for (const std::string& folder : note.Folders()) {
+        removed += RemoveLeftovers(folder);
+        if (HoldsTemporaryFiles(folder))
+            stillHolding.push_back(folder);
+    }
+    note.Write(stillHolding);
     return removed;
 }
 

@@ -4,13 +4,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Every temporary name below carries the id of the process that made it
 // ("~<pid>-"), so a later start can tell the leftovers of a killed run
 // from the work of a running one.
 
 // A name beside `path` (same folder, hidden, with `extension`) that does not
-// exist yet: ".<file name>.~<pid>-<tag><extension>".
+// exist yet: ".<file name>.~<pid>-<tag><extension>". A folder other than the
+// program's temporary folder is noted (see RemoveLeftoversOfEndedRuns).
 std::string TemporaryBeside(const std::string& path, const std::string& extension);
 
 // A new empty file "~<pid>-<tag><extension>" in the program's temporary
@@ -21,6 +23,13 @@ std::string UniqueWorkFile(const std::string& extension);
 // backup pipes whose process has ended; the work of running processes stays.
 // Answers how many were removed.
 int RemoveLeftovers(const std::string& folder);
+
+// RemoveLeftovers on the program's temporary folder, on `folders` and on
+// every folder where a temporary file was made beside a target (noted
+// beside the program's temporary folder, so a run killed anywhere is cleaned
+// up by the next start). A noted folder left without temporary files is
+// forgotten. Answers how many were removed.
+int RemoveLeftoversOfEndedRuns(const std::vector<std::string>& folders);
 
 // Copies `source` over `target` through a temporary copy beside the target;
 // raises EVxException with the system's text when it fails, leaving any

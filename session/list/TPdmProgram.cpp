@@ -187,8 +187,9 @@ std::string TPdmProgram::GetMachineID() const
             id = reg.ReadString("SystemID");
     }
     if (id.empty() || id.front() != '{') {
+        // A new machine has no key yet (nor a hive): the first identity makes it.
         vxreg::Registry reg(vxreg::RootKey::LocalMachine);
-        reg.OpenKey(key, false);
+        reg.OpenKey(key, true);
         id = NewGuidString();
         reg.WriteString("SystemID", id);
     }

@@ -59,8 +59,9 @@ public:
     // The program file's path holds a "/Beta/" folder.
     bool GetIsBetaVersion() const;
     // The machine's "SystemID" GUID under "\Software\Vextorial\" of the
-    // machine hive, made and stored when missing or not a GUID text. Raises
-    // the registry's exception when the key cannot be written.
+    // machine hive, made and stored (with the key, on a new machine) when
+    // missing or not a GUID text. Raises the registry's exception when the
+    // hive cannot be written.
     std::string GetMachineID() const;
 
     std::string GetVextorialPhone() const { return "1-800-555-0142"; }

@@ -5,6 +5,7 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxOsUtil.h"
 #include "platform/python/VxPython.h"
+#include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
 #include "session/python/TPfmPythonReport.h"
@@ -12,12 +13,38 @@
 #include <QApplication>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace {
 
 constexpr int kAuditAttempts = 7;
 constexpr int kAuditRetryMs = 250;
+
+std::uintmax_t FileSize(const std::string& file)
+{
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    return ec ? 0 : size;
+}
+
+// What the audit wrote into its log from `offset` on, its first line (the
+// list's name) and the time at the head of each line left out: the
+// findings of a failed audit.
+std::string FindingsSince(const std::string& logFile, std::uintmax_t offset)
+{
+    std::ifstream in(logFile, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::string text, line;
+    for (bool first = true; std::getline(in, line); first = false) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const std::size_t blank = line.find(' ');
+        if (first || blank == std::string::npos) continue;
+        text += (text.empty() ? "" : "\r\n") + line.substr(blank + 1);
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -93,12 +120,24 @@ bool RunListAudit(const std::string& logFile)
     dialog.show();
     QApplication::processEvents();
 
+    // The findings go only to a log: without the caller's, one of our own.
+    const std::string auditLog = logFile.empty() ? UniqueWorkFile(".zsl") : logFile;
+    const std::uintmax_t logStart = FileSize(auditLog);
+    struct TOwnLog {
+        std::string file;
+        ~TOwnLog()
+        {
+            std::error_code ignored;
+            if (!file.empty()) std::filesystem::remove(file, ignored);
+        }
+    } ownLog {logFile.empty() ? auditLog : std::string()};
+
     TAuditListWorker::TValues values;
     TAuditListWorker worker(values);
     const std::string listPath = dmList->dbcList.DatabaseName;
     dmList->CloseList();
     values.ListPath.SetValue(listPath);
-    values.LogFile.SetValue(logFile);
+    values.LogFile.SetValue(auditLog);
     values.XmlFile.SetValue(GetProgramDir() + "/vxConfig.xml");
     values.Active.SetValue(true);
     dialog.AddProgress("Auditing the list...");
@@ -117,7 +156,10 @@ bool RunListAudit(const std::string& logFile)
             QApplication::processEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        if (!values.AuditPassed.GetValue()) ReportAuditFailure(dialog, values.ExceptionMessage.GetValue());
+        if (!values.AuditPassed.GetValue()) {
+            const std::string raised = values.ExceptionMessage.GetValue();
+            ReportAuditFailure(dialog, raised.empty() ? FindingsSince(auditLog, logStart) : raised);
+        }
         dialog.AddProgress("List audit succeeded.");
     } catch (...) {
         reopen();

@@ -3,7 +3,6 @@
 #include "session/seams/TVxStatusDialogProgress.h"
 
 #include "foundation/forms/VxStatusDialog.h"
-#include "foundation/system/VxUserData.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -40,15 +39,9 @@ void TVxStatusDialogProgress::SetThreadedCall(bool value) { dialog_.SetThreadedC
 void TVxStatusDialogProgress::SetSecondLabelVisible(bool visible) { dialog_.SetStatusLine2Visible(visible); }
 void TVxStatusDialogProgress::Show() { dialog_.show(); }
 void TVxStatusDialogProgress::Hide() { dialog_.hide(); }
-// In the Unattended and Burn Test run modes no one presses Done: the
-// window goes and the run goes on to log its failure.
-void TVxStatusDialogProgress::FinishAndWait()
-{
-    if (TPVxUserData().IsUnattendedOrBurnTest())
-        dialog_.hide();
-    else
-        dialog_.FinishAndWait();
-}
+// Where no one would press Done the dialog goes at once (see
+// TPVxStatusDialog::FinishAndWait) and the run goes on to log its failure.
+void TVxStatusDialogProgress::FinishAndWait() { dialog_.FinishAndWait(); }
 
 void TVxStatusDialogProgress::SetOnCancel(TCancelHandler handler)
 {

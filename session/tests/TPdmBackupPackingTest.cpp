@@ -182,6 +182,22 @@ TEST_F(PackingTest, PruneDeletesOnlyListBackupsOlderThan90Days)
     EXPECT_TRUE(Exists(folder + "/sub.zcb/inner.zcb"));
 }
 
+TEST_F(PackingTest, PruneLeavesAHeldBackupUntilItsHoldEnds)
+{
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 100);
+    const std::string folder = home / "tmp";
+    const std::string held = home.Write("tmp/News close-issue 2025-01-06 1.zcb", "x");
+    fs::last_write_time(held, old);
+    {
+        // Held under another spelling of the same file.
+        const TPdmBackup::THold hold = backup.HoldBackup(folder + "/./" + fs::path(held).filename().string());
+        backup.PruneBackupsIn(folder);
+        EXPECT_TRUE(Exists(held));
+    }
+    backup.PruneBackupsIn(folder);
+    EXPECT_FALSE(Exists(held));
+}
+
 TEST_F(PackingTest, PruneRemovesTheTemporaryFilesOfEndedRunsOnly)
 {
     // A process that has ended, and this one, which runs.

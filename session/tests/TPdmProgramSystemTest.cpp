@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
 using namespace sessiontest;
+namespace fs = std::filesystem;
 
 TEST(TPdmProgramTest, OpensTheProgramDatabaseAndItsLookups)
 {
@@ -79,13 +81,13 @@ TEST(TPdmProgramTest, MachineIdentityIsAGuidKeptInTheMachineHive)
 {
     TempHome home;
     TPdmProgram program;
-    // Without the key (the installer makes it) the identity cannot be stored.
-    EXPECT_THROW(program.GetMachineID(), vxreg::ERegistryException);
-
-    vxreg::Registry reg(vxreg::RootKey::LocalMachine);
-    ASSERT_TRUE(reg.OpenKey("\\Software\\Vextorial", true));
-    reg.CloseKey();
+    // A new machine: no machine hive, not even its folder.
+    fs::remove_all(home / "machine");
     const std::string made = program.GetMachineID();
+    vxreg::Registry reg(vxreg::RootKey::LocalMachine);
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Vextorial"));
+    EXPECT_EQ(reg.ReadString("SystemID"), made);
+    reg.CloseKey();
     EXPECT_EQ(made.size(), 38u);
     EXPECT_EQ(made.front(), '{');
     EXPECT_EQ(program.GetMachineID(), made);

@@ -73,6 +73,16 @@ TExportValue NumberValue(const std::string& text, double number)
     return value;
 }
 
+// The subscriber's password at the online service never leaves the list in
+// clear: a file shows only that one is set.
+constexpr const char* kSecretColumn = "WEB_PASSWORD";
+constexpr const char* kMaskedSecret = "********";
+
+TExportValue MaskedSecret(const TExportValue& value)
+{
+    return value.null || value.text.empty() ? TExportValue {} : TextValue(kMaskedSecret);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- CSV
@@ -267,11 +277,12 @@ int TListExport::Run(TExportWriter& writer, IExportProgress& progress)
     progress.Task(CsvMode ? "Exporting subscriber records to CSV File" : "Exporting subscriber records to Excel",
                   recordCount);
     std::vector<TExportValue> row(columns + kExtraColumns);
-    int emailColumn = -1, noteColumn = -1;
+    int emailColumn = -1, noteColumn = -1, secretColumn = -1;
     for (int c = 0; c < columns; ++c) {
         row[OutputColumn(c, leading)] = TextValue(names[c]);
         if (c < leading && names[c] == "EMAIL" && emails) emailColumn = c;
         if (c < leading && names[c] == "NOTE") noteColumn = c;
+        if (names[c] == kSecretColumn) secretColumn = c;
     }
     row[leading] = TextValue("LAST_PAYMENT_DATE");
     row[leading + 1] = TextValue("LAST_PAYMENT_AMOUNT");
@@ -296,6 +307,10 @@ int TListExport::Run(TExportWriter& writer, IExportProgress& progress)
             emails->Close();
         }
         if (noteColumn >= 0 && CsvMode && BlankNote) row[OutputColumn(noteColumn, leading)] = TExportValue {};
+        if (secretColumn >= 0) {
+            TExportValue& secret = row[OutputColumn(secretColumn, leading)];
+            secret = MaskedSecret(secret);
+        }
         row[leading] = row[leading + 1] = row[leading + 2] = TExportValue {};
         if (LastPayment) {
             if (const std::optional<TLastPayment> payment = LastPayment(addressId)) {
@@ -315,7 +330,9 @@ int TListExport::Run(TExportWriter& writer, IExportProgress& progress)
             if (ListColumnsOnError) {
                 message += "\r\n";
                 for (int c = 0; c < records.FieldCount(); ++c)
-                    message += "\r\n" + records.Column(c).Name + ": " + records.Fields(c).AsString();
+                    message += "\r\n" + records.Column(c).Name + ": " +
+                               (records.Column(c).Name == kSecretColumn ? MaskedSecret(ValueOf(records.Fields(c))).text
+                                                                        : records.Fields(c).AsString());
             }
             if (!progress.RowFailed(message)) StopRequested = true;
         }

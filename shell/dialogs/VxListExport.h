@@ -2,7 +2,8 @@
 // fields of each subscriber's last payment, written row by row to a CSV file
 // or an .xlsx workbook. A file is made under a temporary name beside the
 // chosen one and renamed when whole, so a stopped or failed export leaves
-// nothing under the chosen name.
+// nothing under the chosen name. The subscriber's web password is never
+// written: its column shows "********" where one is set.
 //
 //   TListExport exportRun(*dmList);
 //   exportRun.Choice = 1; exportRun.Source = finderSource;

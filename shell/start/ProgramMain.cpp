@@ -60,6 +60,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 
 #include <unistd.h>
@@ -100,10 +101,12 @@ private:
                                       vxui::MsgDlgType::mtError, vxui::mbAbort | vxui::mbRetry | vxui::mbIgnore);
         // While the readiness test bed is up, it recovers first.
         if (PfmTestBed && PfmTestBed->isVisible() && choice != vxui::mrRetry) {
-            if (choice == vxui::mrIgnore)
+            if (choice == vxui::mrIgnore) {
                 PfmTestBed->RecoverFromException();
-            else
+                PfmMain->ResumeAfterCrashReport();
+            } else {
                 PfmTestBed->ExitAfterException();
+            }
             return;
         }
         if (choice == vxui::mrRetry)
@@ -202,6 +205,34 @@ void FillSamplingCloseStep()
     };
 }
 
+// Qt's offscreen and minimal platforms show nothing to anyone.
+bool RunsWithoutScreen()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == "offscreen" || platform == "minimal";
+}
+
+bool NoOneAtTheScreen()
+{
+    return TPVxUserData().IsUnattendedOrBurnTest() || RunsWithoutScreen();
+}
+
+// The answer of a box no one can see. The unattended run modes take its
+// default button, as everywhere; any other run cannot go on as asked: it
+// fails with the box's text on stderr, takes the box's way out (Cancel,
+// else No) and ends.
+int AnswerUnseenBox(const vxui::MessageBoxRequest& box)
+{
+    if (TPVxUserData().IsUnattendedOrBurnTest()) return box.defaultResult;
+    std::cerr << box.caption << ": " << box.text << std::endl;
+    vxui::RunOnMainThread([text = box.text] {
+        if (PfmMain) PfmMain->EndForUnansweredBox(text);
+    });
+    if (box.buttons & vxui::mbCancel) return vxui::mrCancel;
+    if (box.buttons & vxui::mbNo) return vxui::mrNo;
+    return box.defaultResult;
+}
+
 void AfterLoop()
 {
     if (PfmMain && PfmMain->ConfigService()) PfmMain->ConfigService()->SaveTransientValues();
@@ -252,6 +283,8 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     TRoriravidevApplication application(argc, argv);
     application.setApplicationName("Vextorial Roriravidev");
     vxui::SetMessageBoxSuppressed([] { return TPVxUserData().IsUnattendedOrBurnTest(); });
+    if (RunsWithoutScreen()) vxui::SetMessageBoxAnswer(AnswerUnseenBox);  // a tool's own answer comes after
+    TPVxStatusDialog::SetNoOneToWaitFor(NoOneAtTheScreen);
     if (!ClaimProgramInstance()) return 1;
     if (beforeEntry) beforeEntry();
 

@@ -64,6 +64,24 @@ void FillIncomeCloseSteps()
 
 TVxIncomeService IncomeService;
 
+// Test > Post a Payment and Tools > Force a Specific Date.
+void HookMainWindow()
+{
+    if (!PfmMain) return;
+    PfmMain->PostTestPayment = [] {
+        if (SubscriberService) SubscriberService->TestPostPayment();
+    };
+    PfmMain->PickDate = [](TDateTime& date) {
+        TPdgPickDate dialog(PfmMain);
+        dialog.PickedDate = date;
+        dialog.Prepare();
+        vxui::CenterOn(&dialog, PfmMain);
+        if (dialog.exec() != vxui::mrOk) return false;
+        date = dialog.PickedDate;
+        return true;
+    };
+}
+
 }  // namespace
 
 void RegisterSubscriberForms(TVxApplication& app)
@@ -75,31 +93,15 @@ void RegisterSubscriberForms(TVxApplication& app)
         NeighbourServices().income = &IncomeService;
         FillIncomeCloseSteps();
         SetCassFetcher(FetchCassWithHttpThread);
-        if (PfmMain) {
-            // Test > Post a Payment and Tools > Force a Specific Date.
-            PfmMain->PostTestPayment = [] {
-                if (SubscriberService) SubscriberService->TestPostPayment();
-            };
-            PfmMain->PickDate = [](TDateTime& date) {
-                TPdgPickDate dialog(PfmMain);
-                dialog.PickedDate = date;
-                dialog.Prepare();
-                vxui::CenterOn(&dialog, PfmMain);
-                if (dialog.exec() != vxui::mrOk) return false;
-                date = dialog.PickedDate;
-                return true;
-            };
-        }
         return std::shared_ptr<void>(made.get(), [made, service](void*) {
-            if (PfmMain) {
-                PfmMain->PostTestPayment = {};
-                PfmMain->PickDate = {};
-            }
             NeighbourServices().subscribers = nullptr;
             NeighbourServices().income = nullptr;
             SetCassFetcher({});
         });
     });
+    // The finder is made before the main window; its commands are hooked
+    // once the window exists.
+    app.AfterCreate("TPfmMain", HookMainWindow);
     app.Register("TPdgMailingInfo", [] { return MakeSingleton(dgMailingInfo); });
     app.Register("TPdgAddressFinder", [] { return MakeSingleton(dgAddressFinder); });
     app.Register("TPdgConfigAddress", [] { return MakeSingleton(dgConfigAddress); });

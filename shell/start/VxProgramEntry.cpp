@@ -15,11 +15,13 @@
 #include "shell/window/TPfmMain.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
 
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 
 #include <sys/stat.h>
@@ -37,17 +39,29 @@ void DefaultDelay()
 }
 
 // The temporary files of killed backups, restores and compactions (in the
-// program's temporary folder, the data folder and its backups) go at the
-// next start.
+// program's temporary folder, the data folder and its backups, and beside
+// any other target they had) go at the next start.
 void RemoveLeftoversOfKilledRuns()
 {
-    std::vector<std::string> folders {GetProgramTempDir()};
+    std::vector<std::string> folders;
     const std::string data = ConfigTree ? ConfigTree->User.Locations.DataDir.GetAsString() : std::string();
     if (!data.empty()) {
         folders.push_back(data);
         folders.push_back(data + "/Backups");
     }
-    for (const std::string& folder : folders) RemoveLeftovers(folder);
+    RemoveLeftoversOfEndedRuns(folders);
+}
+
+// A run that ends before the program's log exists says why on stderr and in
+// that log, in the log's own line form.
+void ReportEndBeforeStart(const std::string& line)
+{
+    std::cerr << line << std::endl;
+    const std::string folder = GetProgramTempDir();
+    if (folder.empty()) return;
+    const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss,zzz");
+    std::ofstream(folder + "/roriravidev.log", std::ios::app)
+        << stamp.toStdString() << " ERROR    [MainThread] " << line << "\n";
 }
 
 }  // namespace
@@ -134,10 +148,14 @@ int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEnt
     // 4. Unattended runs need no screen, and no one would answer the box.
     splash.SetStatus("Checking system status");
     if (QScreen* screen = user.IsUnattendedOrBurnTest() ? nullptr : QGuiApplication::primaryScreen()) {
-        std::string warning = ScreenWarning(screen->size().width(), screen->size().height());
+        const QSize size = screen->size();
+        std::string warning = ScreenWarning(size.width(), size.height());
         if (!warning.empty() &&
-            vxui::MessageDlg(warning, vxui::MsgDlgType::mtWarning, vxui::mbCancel | vxui::mbIgnore) == vxui::mrCancel)
-            return 0;
+            vxui::MessageDlg(warning, vxui::MsgDlgType::mtWarning, vxui::mbCancel | vxui::mbIgnore) == vxui::mrCancel) {
+            ReportEndBeforeStart("The screen of " + std::to_string(size.width()) + " x " +
+                                 std::to_string(size.height()) + " is below 1024 x 720: Roriravidev ended.");
+            return 1;
+        }
     }
     // 5.
     QApplication::setApplicationName(kTitle);

@@ -84,6 +84,11 @@ bool TVxApplication::IsRegistered(const std::string& className) const
     return factories_.count(className) != 0;
 }
 
+void TVxApplication::AfterCreate(const std::string& className, std::function<void()> hook)
+{
+    afterCreate_.emplace(className, std::move(hook));
+}
+
 void TVxApplication::CreateAll(const THooks& hooks)
 {
     for (const auto& step : StartupOrder()) {
@@ -109,6 +114,8 @@ void TVxApplication::CreateAll(const THooks& hooks)
             }
             objects_.push_back(std::move(object));
             createdNames_.push_back(step.text);
+            const auto [first, last] = afterCreate_.equal_range(step.text);
+            for (auto hook = first; hook != last; ++hook) hook->second();
             break;
         }
         }

@@ -40,6 +40,9 @@ public:
 
     void Register(const std::string& className, TFactory factory);
     bool IsRegistered(const std::string& className) const;
+    // Work that needs an object made later in the order than its own form
+    // (a hook set on the main window): runs right after that class is made.
+    void AfterCreate(const std::string& className, std::function<void()> hook);
 
     // Runs the creation steps in order. A failure propagates and stops
     // start-up, except a failure creating the about dialog in the Unattended
@@ -54,6 +57,7 @@ public:
 
 private:
     std::map<std::string, TFactory> factories_;
+    std::multimap<std::string, std::function<void()>> afterCreate_;
     std::vector<std::string> createdNames_;
     std::vector<std::shared_ptr<void>> objects_;
 };

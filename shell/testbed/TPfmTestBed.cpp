@@ -4,6 +4,7 @@
 #include "base/VxException.h"
 #include "foundation/forms/VxFormHelpers.h"
 #include "foundation/forms/VxStatusDialog.h"
+#include "foundation/system/TvxLogger.h"
 #include "platform/ui/MessageBox.h"
 #include "session/list/TPdmUser.h"
 #include "session/list/VxMainConfig.h"
@@ -227,9 +228,16 @@ void TPfmTestBed::actRunTestsExecute()
     SetConfigBool("User.Update.Update on Exit", false);
     SetConfigString("User.Update.Program Update", "");
     // 4 to 6.
-    RunRegisteredTests({listener_.get()});
+    {
+        running_ = true;
+        struct TRunning {
+            bool& flag;
+            ~TRunning() { flag = false; }
+        } running {running_};
+        RunRegisteredTests({listener_.get()});
+    }
     SaveLog(logFile);
-    SetConfigBool("User.AllTestsOK", listener_->TestOK());
+    RecordAllTestsOK(listener_->TestOK());
     // 7.
     if (statusDialog_->GetIsCancelled()) {
         lblResults_->setText("You canceled the tests.");
@@ -249,12 +257,24 @@ void TPfmTestBed::actRunTestsExecute()
     } else {
         lblResults_->setText("The test results have been sent to Vextorial.");
         if (listener_->TestOK()) {
-            SetConfigBool("User.AllTestsOK", true);
+            RecordAllTestsOK(true);
             lblFinalResults_->setText("All Tests Passed Successfully");
         }
     }
     // 10.
     actFinish_->setEnabled(true);
+}
+
+// The user's record and the computer's: the machine hive may belong to
+// someone else (a read-only installation), which leaves only the user's.
+void TPfmTestBed::RecordAllTestsOK(bool passed)
+{
+    SetConfigBool("User.AllTestsOK", passed);
+    try {
+        SetConfigBool("Machine.AllTestsOK", passed);
+    } catch (const std::exception& e) {
+        if (TvxLogger* logger = PfmMain ? PfmMain->Logger() : nullptr) logger->Warning(e.what());
+    }
 }
 
 bool TPfmTestBed::RunSecureCommTask(TReadinessTask task, const std::string& argument)
@@ -331,6 +351,18 @@ void TPfmTestBed::RecoverFromException()
 {
     // The main window stays too: closing it would end the program.
     CloseOpenForms(QCoreApplication::instance(), {objectName(), "PfmMain"});
+}
+
+// A bed closed while its tests run (the end of the session) stops them:
+// the running test is cancelled and the rest are refused.
+void TPfmTestBed::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    if (!running_) return;
+    if (statusDialog_->GetEnableCancel())
+        statusDialog_->actCancelExecute();
+    else
+        statusDialog_->SetIsCancelled(true);
 }
 
 void TPfmTestBed::done(int result)

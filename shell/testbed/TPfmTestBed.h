@@ -2,8 +2,9 @@
 // runs the suite "Vextorial Readiness Tool" against the test list of the
 // program folder, counts and shows the results, writes them to test.log in
 // the data folder, sends the log to the maker's service and records in
-// User.AllTestsOK whether every test passed. The print tests and the
-// printer choice are at hand for the user meanwhile.
+// User.AllTestsOK (and the computer's Machine.AllTestsOK) whether every
+// test passed. The print tests and the printer choice are at hand for the
+// user meanwhile.
 //
 //   TPfmTestBed bed(PfmMain);
 //   bed.exec();   // the run starts by itself once the window is shown
@@ -68,6 +69,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void done(int result) override;
 
 private:
@@ -78,11 +80,13 @@ private:
     std::string LogFileName() const;
     void SaveLog(const std::string& file) const;
     void CentreDialog();
+    void RecordAllTestsOK(bool passed);
 
     std::unique_ptr<TPVxStatusDialog> statusDialog_;
     std::unique_ptr<TMyStatusListener> listener_;
     std::vector<std::string> strings_;
     bool busy_ = false;
+    bool running_ = false;  // the suite runs
     QTimer* startTimer_ = nullptr;
     QLabel* lblFinalResults_ = nullptr;
     QLabel* lblResults_ = nullptr;

@@ -83,7 +83,8 @@ protected:
         ASSERT_EQ(list.CreateListFromTemplate(path, true), path);
         ExecSql(path, {
             "insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, EMAIL) values (1, 'Adams', null)",
-            "insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, EMAIL) values (2, 'Baker', 'z@example.com')",
+            "insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, EMAIL, WEB_PASSWORD) "
+            "values (2, 'Baker', 'z@example.com', 'hunter2')",
             "insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, EMAIL, NOTE) values (3, 'a,\"b\" c', null, 'line1\r\nline2')",
             "insert into TBL_EMAIL (ADDRESS_ID, EMAIL) values (1, 'x@example.com')",
             "insert into TBL_EMAIL (ADDRESS_ID, EMAIL) values (1, 'y@example.com')",
@@ -161,6 +162,12 @@ TEST_F(ListExportTest, AllRecordsPutThePaymentColumnsAfterThe167thAndQuoteWhatNe
     EXPECT_EQ(rows[1][169], "12");
     EXPECT_EQ(rows[2][167], "");
     EXPECT_EQ(progress.lines.back(), "Exported 3 records");
+    // The web password says only whether one is set.
+    const int password = IndexOf(header, "WEB_PASSWORD");
+    ASSERT_GE(password, 0);
+    EXPECT_EQ(rows[1][password], "");
+    EXPECT_EQ(rows[2][password], "********");
+    EXPECT_EQ(text.find("hunter2"), std::string::npos);
 
     run.BlankNote = true;
     {
@@ -220,10 +227,11 @@ TEST_F(ListExportTest, TheWorkbookReadsBackInAnIndependentReader)
         "rows = list(ws.iter_rows(values_only=True))\n"
         "print(len(rows), len(rows[0]), rows[0][167], rows[1][167], rows[1][168], rows[1][169])\n"
         "h = list(rows[0])\n"
-        "print(rows[1][h.index('EMAIL')] + '|' + rows[3][h.index('NAME_LAST')])\n");
+        "print(rows[1][h.index('EMAIL')] + '|' + rows[3][h.index('NAME_LAST')])\n"
+        "print(rows[2][h.index('WEB_PASSWORD')])\n");
     const std::string out = Capture("/usr/bin/python3 '" + script + "' '" + home / "all.xlsx" + "' 2>&1");
     EXPECT_EQ(out, std::to_string(4) + " " + std::to_string(addressColumns + 3) +
-                       " LAST_PAYMENT_DATE 03/02/2024 12.5 12\nx@example.com;y@example.com|a,\"b\" c\n");
+                       " LAST_PAYMENT_DATE 03/02/2024 12.5 12\nx@example.com;y@example.com|a,\"b\" c\n********\n");
 }
 
 TEST_F(ListExportTest, AStoppedExportLeavesNoFile)

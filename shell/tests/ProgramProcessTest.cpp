@@ -1,39 +1,31 @@
 // The program run as a scheduler runs it: the real executable as a process
 // in the Burn Test run mode, with no one at the screen. Every run must end
-// by itself with the right exit status and say why in its logs; signals end
-// the session cleanly; a second start ends at once; an installation the
-// user cannot write to still starts; odd list paths open the right file.
+// by itself with the right exit status and say why in its logs, also when a
+// box or the screen size would stop it; signals end the session cleanly,
+// whatever window is up; a second start ends at once; an installation the
+// user cannot write to still starts; odd list paths open the right file; a
+// killed backup's temporary file goes at the next start; the online
+// service-list verb on a new machine fails in its time, without a crash; two
+// users of one installation read the program database at once.
 #include "session/list/TPdmProgram.h"
 #include "session/tests/SessionTestSupport.h"
+#include "shell/tests/ProgramRunSupport.h"
+#include "tools/make-sample-list/SampleList.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <map>
-#include <thread>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 using namespace sessiontest;
+using namespace shelltest;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Longer than any of these runs may take: a run still going then hangs.
-constexpr auto kHangLimit = std::chrono::seconds(30);
-
-struct TEnded {
-    bool ended = false;  // false: still running after kHangLimit (then killed)
-    int status = -1;     // exit status, or 128 + the signal that ended it
-};
 
 class ProgramProcess : public ::testing::Test {
 protected:
@@ -42,97 +34,36 @@ protected:
         lists = home / "lists";
         fs::create_directories(lists);
         // Burn Test, allowed to stay on: the support verbs, no message boxes.
-        home.Write("config/Vextorial/user-hive.ini",
-                   "[Software\\Vextorial]\nVextorialMode=sz:Burn Test\n\n"
-                   "[SOFTWARE\\Vextorial\\Roriravidev]\nVextorial Mode Allowed=sz:True\n");
-        environment = {{"HOME", home.path()},
-                       {"QT_QPA_PLATFORM", "offscreen"},
-                       {"DISPLAY", ""},
-                       {"XDG_RUNTIME_DIR", ""},
-                       {"FIREBIRD_LOCK", ""}};
+        runs.SetRunMode("Burn Test");
     }
 
-    // Starts the program (or `prefix` then the program) with `args`.
     pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {},
                 const std::string& program = ProgramFile("Roriravidev"))
     {
-        std::vector<std::string> argv = prefix;
-        argv.push_back(program);
-        argv.insert(argv.end(), args.begin(), args.end());
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string entry = *e;
-            if (!environment.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
-        }
-        for (const auto& [name, value] : environment)
-            if (!value.empty()) env.push_back(name + "=" + value);
-        auto cArgv = CStrings(argv);
-        auto cEnv = CStrings(env);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        const std::string err = home / "stderr.txt";
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-        pid_t pid = -1;
-        const int rc = posix_spawnp(&pid, cArgv[0], &actions, nullptr, cArgv.data(), cEnv.data());
-        posix_spawn_file_actions_destroy(&actions);
-        return rc == 0 ? pid : -1;
+        return runs.Start(args, prefix, program);
     }
-
-    static TEnded Wait(pid_t pid)
-    {
-        TEnded ended;
-        const auto limit = std::chrono::steady_clock::now() + kHangLimit;
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > limit) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
-                return ended;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ended.ended = true;
-        ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return ended;
-    }
-
-    TEnded Run(const std::vector<std::string>& args) { return Wait(Start(args)); }
-
-    // Waits until `file` holds `text`; false after kHangLimit.
+    static TEnded Wait(pid_t pid) { return TProgramRuns::Wait(pid); }
+    TEnded Run(const std::vector<std::string>& args) { return runs.Run(args); }
     static bool WaitForText(const std::string& file, const std::string& text)
     {
-        const auto limit = std::chrono::steady_clock::now() + kHangLimit;
-        while (ReadFile(file).find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return true;
+        return TProgramRuns::WaitForText(file, text);
     }
 
     // A list restored from the template by the program itself.
     std::string MakeList(const std::string& name)
     {
         const TEnded made = Run({"restore-to", ProgramFile("listmeta.zcb"), lists});
-        EXPECT_TRUE(made.ended && made.status == 0) << ReadFile(home / "stderr.txt");
+        EXPECT_TRUE(made.ended && made.status == 0) << runs.Stderr();
         const std::string list = lists + "/" + name;
         fs::rename(lists + "/listmeta.zcl", list);
         return list;
     }
 
-    std::string ProgramLog() const { return ReadFile(home / "tmp/VextorialRoriravidev/roriravidev.log"); }
-
-    static std::vector<char*> CStrings(std::vector<std::string>& texts)
-    {
-        std::vector<char*> result;
-        for (auto& t : texts) result.push_back(t.data());
-        result.push_back(nullptr);
-        return result;
-    }
+    std::string ProgramLog() const { return runs.ProgramLog(); }
 
     TempHome home;
+    TProgramRuns runs {home};
     std::string lists;
-    std::map<std::string, std::string> environment;  // "" removes the variable
 };
 
 TEST_F(ProgramProcess, AVerbWithWrongArgumentsEndsWithItsUsageAndStatus2)
@@ -257,6 +188,159 @@ TEST_F(ProgramProcess, AnInstallationTheUserCannotWriteStartsForAnotherUser)
     EXPECT_TRUE(Exists(lists + "/listmeta.zcl"));
     EXPECT_EQ(Column(program + "/Roriravidev.fdb", "select MON$READ_ONLY from MON$DATABASE"),
               std::vector<std::string> {"1"});
+}
+
+TEST_F(ProgramProcess, ARunNoOneCanAnswerEndsAtOnceAndSaysWhy)
+{
+    const std::string list = MakeList("News.zcl");
+    const std::string backup = home / "News.zcb";
+    // Qt's offscreen screen, 800 x 800 unless configured larger.
+    const std::string large = home.Write("screen.json",
+                                         R"({"screens":[{"name":"s","x":0,"y":0,"width":1280,"height":960,)"
+                                         R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    struct Case {
+        const char* mode;
+        std::string platform;
+        std::vector<std::string> args;
+        int status;
+        std::string said;  // on stderr and in the program's log
+    } cases[] = {
+        // The unattended run modes do not check the screen.
+        {"Burn Test", "offscreen", {"backup-to", list, backup}, 0, ""},
+        // Elsewhere the small screen's warning cannot be answered.
+        {"Off", "offscreen", {"backup-to", list, backup}, 1, "is below 1024 x 720: Roriravidev ended."},
+        // Nor can the refusal of a backup where a list was expected.
+        {"Off", "offscreen:configfile=" + large, {"do-not-restore", backup}, 1,
+         "you must specifically request to restore a List Backup"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.args[0]);
+        fs::remove(backup);
+        fs::remove(home / "stderr.txt");
+        runs.SetRunMode(c.mode, false);
+        runs.environment["QT_QPA_PLATFORM"] = c.platform;
+        const TEnded run = Run(c.args);
+        ASSERT_TRUE(run.ended) << "waited for an answer";
+        EXPECT_EQ(run.status, c.status) << runs.Stderr();
+        EXPECT_EQ(Exists(backup), c.status == 0);
+        if (c.said.empty()) continue;
+        EXPECT_NE(runs.Stderr().find(c.said), std::string::npos) << runs.Stderr();
+        EXPECT_NE(ProgramLog().find(c.said), std::string::npos) << Tail(ProgramLog());
+    }
+}
+
+TEST_F(ProgramProcess, ServiceVerbsOnANewMachineFailInTheirTimeWithoutACrash)
+{
+    const std::string list = MakeList("News.zcl");
+    // A new machine: not even the machine hive's folder exists; no service
+    // is set up for the user.
+    const std::string machine = home / "new-machine";
+    runs.environment["VX_MACHINE_DIR"] = machine;
+    struct Case {
+        std::vector<std::string> args;
+        std::string log;  // the automation log
+    } cases[] = {
+        {{"service-list", list}, lists + "/News.log"},
+        {{"get-backup-list", "Weekly"}, home / "Weekly.log"},
+        {{"restore-auto-backup-as", "Weekly.zcb", lists + "/Restored.zcl"}, lists + "/Restored.log"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        fs::remove(home / "stderr.txt");
+        const TEnded run = Run(c.args);
+        ASSERT_TRUE(run.ended) << "did not end by itself";
+        EXPECT_EQ(run.status, 1) << runs.Stderr();
+        EXPECT_NE(runs.Stderr().find(" Failure for " + c.args[0] + " on " + c.args[1]), std::string::npos)
+            << runs.Stderr();
+        // The automation log tells the failed connection.
+        const std::string told = ReadFile(c.log);
+        EXPECT_NE(told.find("Unable to connect to Vextorial"), std::string::npos) << Tail(told);
+        EXPECT_EQ((told + ProgramLog()).find("Failed to set data"), std::string::npos) << Tail(ProgramLog());
+    }
+    for (const auto& entry : fs::directory_iterator(home / "tmp/VextorialRoriravidev"))
+        EXPECT_NE(entry.path().filename().string().rfind("crash-", 0), 0u) << ReadFile(entry.path().string());
+    // The machine's identity was made on the way.
+    EXPECT_NE(ReadFile(machine + "/machine-hive.ini").find("SystemID=sz:{"), std::string::npos);
+}
+
+TEST_F(ProgramProcess, SignalWithAModalWindowUpEndsTheSession)
+{
+    // The readiness test bed is modal and runs its tests in it.
+    const pid_t bed = Start({"-VXRT"});
+    ASSERT_TRUE(WaitForText(home / "tmp/VextorialRoriravidev/roriravidev.log", "Startup parameters:\n-VXRT"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ::kill(bed, SIGTERM);
+    const TEnded ended = TProgramRuns::Wait(bed, std::chrono::seconds(10));
+    ASSERT_TRUE(ended.ended) << "still running 10 s after SIGTERM";
+    EXPECT_EQ(ended.status, 128 + SIGTERM);
+    EXPECT_NE(ProgramLog().find("Roriravidev is done shutting down."), std::string::npos) << Tail(ProgramLog());
+}
+
+TEST_F(ProgramProcess, TheTemporaryFileOfAKilledBackupGoesAtTheNextStart)
+{
+    // Large enough that the backup is caught half-way.
+    const std::string list = lists + "/Large.zcl";
+    TSampleListOptions options;
+    options.ListFile = list;
+    options.TemplateFile = ProgramFile("listmeta.zcb");
+    options.Count = 20000;
+    MakeSampleList(options);
+    // Beside a target of the user's choice, and in the program's temporary
+    // folder where the close of issue backs the list up.
+    for (const std::string& folder : {home / "backups", home / "tmp/VextorialRoriravidev"}) {
+        SCOPED_TRACE(folder);
+        fs::create_directories(folder);
+        const pid_t killed = Start({"backup-to", list, folder + "/Large close-issue 2025-01-06 1.zcb"});
+        const std::string mark = ".~" + std::to_string(killed) + "-";
+        auto leftover = [&] {
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.path().filename().string().find(mark) != std::string::npos) return true;
+            return false;
+        };
+        const auto until = std::chrono::steady_clock::now() + kHangLimit;
+        while (!leftover() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(leftover()) << "the backup was not caught half-way";
+        ::kill(killed, SIGKILL);
+        Wait(killed);
+        ASSERT_TRUE(leftover());
+
+        const TEnded next = Run({"backup-to", list, home / "other.zcb"});
+        ASSERT_TRUE(next.ended);
+        EXPECT_EQ(next.status, 0) << runs.Stderr();
+        EXPECT_FALSE(leftover());
+    }
+}
+
+TEST_F(ProgramProcess, AListOpenedAgainKeepsItsReportRowsUntilTheCatalogChanges)
+{
+    const std::string list = MakeList("News.zcl");
+    const std::string rewritten = "Updating report settings.", kept = "The report settings are up to date.";
+    auto backUp = [&] {
+        fs::remove(home / "tmp/VextorialRoriravidev/roriravidev.log");
+        const TEnded run = Run({"backup-to", list, home / "News.zcb"});
+        EXPECT_TRUE(run.ended && run.status == 0) << runs.Stderr();
+        return ProgramLog();
+    };
+    EXPECT_NE(backUp().find(rewritten), std::string::npos);  // the list's first opening
+    const std::string again = backUp();
+    EXPECT_NE(again.find(kept), std::string::npos) << Tail(again);
+    EXPECT_EQ(again.find(rewritten), std::string::npos) << Tail(again);
+
+    // A copy of the list (a restored backup) put in its place: written again.
+    fs::copy_file(list, list + ".copy");
+    fs::rename(list + ".copy", list);
+    EXPECT_NE(backUp().find(rewritten), std::string::npos);
+    EXPECT_NE(backUp().find(kept), std::string::npos);
+
+    // The rows were last brought up to another catalog (as the user's hive
+    // records it): they are written again.
+    const std::string hive = ReadFile(home / "config/Vextorial/user-hive.ini");
+    const auto stamp = hive.find("|", hive.find("News.zcl"));
+    ASSERT_NE(stamp, std::string::npos) << hive;
+    const auto end = hive.find('\n', stamp);
+    home.Write("config/Vextorial/user-hive.ini", hive.substr(0, stamp) + "|another catalog" + hive.substr(end));
+    EXPECT_NE(backUp().find(rewritten), std::string::npos);
 }
 
 }  // namespace

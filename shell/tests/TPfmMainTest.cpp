@@ -407,6 +407,20 @@ TEST_F(ProgramRun, CrashReportStopsTheHeartbeatAndIsQuietWhenUnattended)
     });
 }
 
+TEST_F(ProgramRun, IgnoreAfterACrashReportKeepsTheLogAndTheHeartbeatGoing)
+{
+    vxcrash::Install((home_ / "tmp").string());
+    Run({}, [&] {
+        const std::string log = GetProgramTempDir() + "/roriravidev.log";
+        vxcrash::ReportException("Division by zero", "");  // shuts the log down, stops the heartbeat
+        PfmMain->Logger()->Info("lost while the log is shut");
+        PfmMain->RecoverFromException();  // the box's Ignore
+        EXPECT_TRUE(PfmMain->Timer1()->isActive());
+        PfmMain->Logger()->Info("written after Ignore");
+        EXPECT_NE(VxReadText(log).find("written after Ignore"), std::string::npos) << VxReadText(log);
+    });
+}
+
 TEST_F(ProgramRun, RestoreVerbRestoresIntoTheDataFolderAndOpensTheList)
 {
     const std::string backup = (home_ / "lists" / "Gazette.zcb").string();
@@ -623,23 +637,30 @@ TEST_F(ProgramRun, RollBackRefusesANeverClosedListAndNamesTheBackupTime)
 
 TEST(MainWindow, SupportedPrinterListKeepsTheModelLinesItSupports)
 {
+    // As the print library lists its classes and drivers.
     const std::vector<std::string> lines = TPfmMain::SupportedPrinterLines({
+        "\tCSV",
+        "GDI:",
+        "\tgdi",
         "Bar Code:",
         "\t* Zebra 105SL ",
         "\t*Datamax imb font",
         "\t*Printer IMB FONT",
         "\t*Okidata 7202e",
-        "\tZebra 2844",
+        "\tThermal Label Printer 203 dpi",
         "",
         "\t*",
+        "Dot Matrix:",
+        "\t24-Pin Dot Matrix Printer",
+        "Text Output:",
+        "\tPlain Text Report Output",
         "\t*LQ-590",
     });
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0].rfind("Vextorial Roriravidev supports printing bar-coded mailing labels", 0), 0u);
-    EXPECT_EQ(lines[1], "");
-    EXPECT_EQ(lines[2], "Zebra 105SL");
-    EXPECT_EQ(lines[3], "");  // a bare tab and "*" is a line of its own
-    EXPECT_EQ(lines[4], "LQ-590");
+    EXPECT_EQ(lines.at(0).rfind("Vextorial Roriravidev supports printing bar-coded mailing labels", 0), 0u);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+              (std::vector<std::string> {"", "Zebra 105SL", "Thermal Label Printer 203 dpi",
+                                         "",  // a bare tab and "*" is a line of its own
+                                         "24-Pin Dot Matrix Printer", "LQ-590"}));
 }
 
 TEST(MainWindow, DatabaseErrorsOfTheOpeningAndMultiUserNames)
@@ -968,16 +989,20 @@ TEST_F(ProgramRun, ListAuditClosesAuditsAndReopensTheList)
             AuditListWithRetries(log);
             ADD_FAILURE() << "no exception";
         } catch (const EVxException& e) {
-            EXPECT_EQ(std::string(e.what()).rfind("List audit failed.", 0), 0u) << e.what();
+            // The message gives the findings, not empty lines.
+            EXPECT_EQ(std::string(e.what()).rfind("List audit failed.\r\n\r\n", 0), 0u) << e.what();
+            EXPECT_NE(std::string(e.what()).find("belong to no subscriber"), std::string::npos) << e.what();
         }
         EXPECT_TRUE(dmList->IsListOpen());
         EXPECT_NE(VxReadText(log).find("belong to no subscriber"), std::string::npos);
 
-        // The opening road reports the failure and leaves the list closed.
+        // The opening road (no log of its own outside the support run modes)
+        // reports the failure with its findings and leaves the list closed.
         PfmMain->actCloseExecute();
         boxes_.clear();
         EXPECT_FALSE(PfmMain->OpenList(list, false, PfmMain, false, false, false));
         EXPECT_TRUE(BoxSaid("List audit failed."));
+        EXPECT_TRUE(BoxSaid("belong to no subscriber"));
 
         // No list: false, without a dialog.
         PfmMain->CloseList(false);

@@ -18,8 +18,6 @@
 #include "session/seams/VxNeighbourServices.h"
 #include "shell/start/VxCommandLine.h"
 
-#include <QApplication>
-
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -96,7 +94,7 @@ void TPfmMain::RunAutomationCommand()
     if (queuedArguments_.size() == 1 && queuedArguments_[0] == "-VXRT") {
         SetLogLevel(llDebug);
         if (RunReadinessTests) RunReadinessTests();
-        if (!GetConfigBool("User.AllTestsPassed")) QApplication::quit();
+        if (!GetConfigBool("User.AllTestsPassed") || endRequested_) actExitExecute();
         return;
     }
 
@@ -131,11 +129,11 @@ void TPfmMain::RunAutomationCommand()
     if (plan.code != acNone) {
         // 9.
         RunVerb(plan);
-        // 10.
-        if (plan.code != acServiceList || !NeighbourServices().online) {
-            if (plan.switchRunMode) user.SetRunMode(savedMode);
-            actExitExecute();
-        }
+        // 10. The Service List command ends with the end of its servicing
+        // and asks to end the run then, while it still holds the heartbeat
+        // (which refuses the close): the run ends here for every verb.
+        if (plan.switchRunMode) user.SetRunMode(savedMode);
+        if (!closed_) actExitExecute();
         return;
     }
 
@@ -173,6 +171,10 @@ void TPfmMain::RunServiceAction(const TAutomationPlan& plan)
     setEnabled(true);
     if (!done) AutomationFailed(Stamp() + " Failed to " + verb + " " + plan.backupFile);
     activateWindow();
+    if (!done) {
+        if (list) SetAutomationLog(plan.logFile);
+        AutomationFailed(Stamp() + " Failure for " + verb + " on " + plan.backupFile);
+    }
 }
 
 void TPfmMain::RunRestore(TAutomationPlan& plan)
@@ -259,10 +261,10 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
         break;
     case acServiceList:
         AppendToAutomationLog({Stamp() + " Running service-list on " + list});
-        if (auto* online = services.online)
-            online->ServiceList();
-        else
+        if (auto* online = services.online; !online)
             AutomationFailed(NotAvailableLine("service-list", "The online service"));
+        else if (!online->ServiceList())
+            AutomationFailed(Stamp() + " Failure for service-list on " + list);
         break;
     case acEDocCancel:
     case acEDocSubmit: {

@@ -204,6 +204,12 @@ TPfmMain::TPfmMain(QWidget* parent) : QMainWindow(parent), heartbeat_(WorkingNow
     timer1_->setInterval(TVxHeartbeat::kFirstInterval);
     timer1_->setSingleShot(false);
     QObject::connect(timer1_, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    endTimer_ = new QTimer(this);
+    endTimer_->setInterval(100);
+    QObject::connect(endTimer_, &QTimer::timeout, this, [this] {
+        CloseWaitingWindows();
+        if (CanEndNow()) EndSession();
+    });
 
     BuildActions();
     BuildMenus();
@@ -612,7 +618,7 @@ void TPfmMain::ResumeHeartbeat()
 
 void TPfmMain::Timer1Timer()
 {
-    if (endSignal_ && heartbeat_.Tag() <= 0) {
+    if (endRequested_ && CanEndNow()) {
         EndSession();
         return;
     }
@@ -897,6 +903,7 @@ void TPfmMain::FormClose()
     closed_ = true;
     heartbeat_.Stop();
     timer1_->stop();
+    endTimer_->stop();
     Log(llInfo, "Roriravidev is shutting down.");
     if (!closingAfterCrash_) CloseList(true);
     if (ConfigTree) SetConfigString("User.Locations.LastRestoreDir", "");
@@ -919,10 +926,50 @@ void TPfmMain::EndSessionOnSignal(int signal)
     if (endSignal_) return;
     endSignal_ = signal;
     Log(llInfo, "Roriravidev received signal " + std::to_string(signal) + ".");
-    // Work under way (a tick, a dialog, a backup) finishes first; the next
-    // tick ends the session then.
-    if (inTick_ || heartbeat_.Tag() > 0) return;
-    EndSession();
+    RequestEnd();
+}
+
+void TPfmMain::EndForUnansweredBox(const std::string& text)
+{
+    automationFailed_ = true;
+    std::string line = "No one can answer this box: " + text;
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    Log(llError, line);
+    AppendToAutomationLog({line});
+    RequestEnd();
+}
+
+// Work under way (a tick, a long task, a backup) finishes first; a window
+// that waits for an answer would wait for ever, so it goes, and so does
+// any that comes up before the end.
+void TPfmMain::RequestEnd()
+{
+    if (endRequested_ || closed_) return;
+    endRequested_ = true;
+    if (CanEndNow()) {
+        EndSession();
+        return;
+    }
+    CloseWaitingWindows();
+    endTimer_->start();
+}
+
+// Only from the window's own event loop, with nothing of a command or a
+// tick left on the stack.
+bool TPfmMain::CanEndNow() const
+{
+    return !closed_ && !inTick_ && heartbeat_.Tag() <= 0 && !QApplication::activeModalWidget() &&
+           QThread::currentThread()->loopLevel() <= 1;
+}
+
+void TPfmMain::CloseWaitingWindows()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window == this || !window->isVisible()) continue;
+        const auto* status = dynamic_cast<TPVxStatusDialog*>(window);
+        if (window->isModal() || (status && status->Waiting()) || qobject_cast<QMenu*>(window)) window->hide();
+    }
 }
 
 int TPfmMain::ExitStatus() const
@@ -1010,5 +1057,13 @@ void TPfmMain::ExitAndRestartAfterException()
 void TPfmMain::RecoverFromException()
 {
     CloseOpenForms(QCoreApplication::instance(), {objectName()});
+    ResumeAfterCrashReport();
     OpenFirstRecentList();
+}
+
+void TPfmMain::ResumeAfterCrashReport()
+{
+    RestartLogger();
+    Log(llInfo, "Roriravidev goes on after an error.");
+    if (heartbeatStarted_ && !closed_) timer1_->start();
 }

@@ -112,8 +112,12 @@ public:
     void FormClose();
     void EndSession();
     // A first SIGTERM, SIGINT or SIGHUP: the session ends as by File > Exit,
-    // at once or, while a tick, a dialog or a long task runs, when it ends.
+    // at once or, while a tick or a long task runs, when it ends; windows
+    // that wait for an answer are closed meanwhile.
     void EndSessionOnSignal(int signal);
+    // A box that no one can answer (no screen, outside the unattended run
+    // modes): the run fails with its text and the session ends.
+    void EndForUnansweredBox(const std::string& text);
     // The process's exit status: 1 after a failed command-line verb, 128 + n
     // after signal n, else 0.
     int ExitStatus() const;
@@ -124,6 +128,9 @@ public:
     void ExitAfterException();
     void ExitAndRestartAfterException();
     void RecoverFromException();
+    // After the crash report's Ignore: its attach hook shut the log down and
+    // its before-act hook stopped the heartbeat; both start again.
+    void ResumeAfterCrashReport();
     // How the restart starts the program again (the program file and its
     // one argument); tests replace it.
     std::function<void(const std::string& program, const std::string& argument)> StartProcess;
@@ -186,9 +193,10 @@ public:
     void DisableTaskCommands();
     void EnableTaskCommands();
     void SetToDoButtonsEnabled(bool enabled);
-    // The label engine's printer class list, one class a line; the models
-    // the engine drives stand on lines of a tab and "*". Set by the program
-    // entry; empty: the label engine is not part of the build.
+    // The label engine's printer class list, one line each: the classes end
+    // in ":", the drivers of a class follow on tab-led lines (a model may be
+    // marked with a "*" after the tab). Set by the program entry; empty: the
+    // label engine is not part of the build.
     std::function<std::vector<std::string>()> PrinterClassList;
     // The Configure Printers dialog, told whether a list is open and whether
     // the run mode is a developer one. Set by the program entry; empty: the
@@ -288,6 +296,9 @@ private:
     void RunSteadyTick();
     void Housekeeping();
     void InstallCrashHooks();
+    void RequestEnd();
+    bool CanEndNow() const;
+    void CloseWaitingWindows();
     void ForgetStaleUpdate();
     void BindDataModules();
 
@@ -305,6 +316,7 @@ private:
                         bool quiet, bool dailyBackup, bool updateWithoutAsking);
     void OpeningStep(const std::string& text);
     TSchemaCheck CheckSchema(bool mayAsk, bool updateWithoutAsking);
+    void UpdateReportSettings(IImportService& import, const std::string& list, bool multiUser);
     void CheckVersionHistory();
     void RepairDropShipmentKeys();
     void CheckStoredProcedures();
@@ -330,6 +342,7 @@ private:
 
     // ---- components ----
     QTimer* timer1_ = nullptr;
+    QTimer* endTimer_ = nullptr;  // runs while a requested end waits
     QTabWidget* pc_ = nullptr;
     QFrame* toDoList_ = nullptr;
     QFrame* noListPanel_ = nullptr;
@@ -358,6 +371,7 @@ private:
     bool inTick_ = false;
     bool automationFailed_ = false;
     int endSignal_ = 0;
+    bool endRequested_ = false;
     bool listOpen_ = false;
     bool restoreFromTempDir_ = false;
     bool heartbeatStarted_ = false;

@@ -299,11 +299,18 @@ std::vector<std::string> TPfmMain::SupportedPrinterLines(const std::vector<std::
         "Vextorial Roriravidev supports printing bar-coded mailing labels to Laser Printers, Ink Jet Printers, CSV "
         "and a few other file formats, and the following Thermal and Impact Printer models:",
         ""};
+    // The models are the drivers listed under the thermal (bar code) and
+    // impact (dot matrix) classes, tab-led; a model line marked with "*"
+    // counts wherever it stands.
+    std::string printerClass;
     for (const std::string& line : classList) {
-        if (line.size() < 2 || line[0] != '\t' || line[1] != '*') continue;
+        if (!line.empty() && line.back() == ':') printerClass = line;
+        if (line.size() < 2 || line[0] != '\t') continue;
+        const bool marked = line[1] == '*';
+        if (!marked && printerClass != "Bar Code:" && printerClass != "Dot Matrix:") continue;
         if (line.size() >= 9 && Upper(line.substr(line.size() - 8)) == "IMB FONT") continue;
         if (line.find("7202e") != std::string::npos) continue;
-        lines.push_back(Trim(line.substr(2)));
+        lines.push_back(Trim(line.substr(marked ? 2 : 1)));
     }
     return lines;
 }

@@ -18,6 +18,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
+#include "reports/engine/definitions/ReadReportDefinition.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
@@ -31,6 +32,7 @@
 #include "shell/dialogs/TPdgConnectList.h"
 #include "shell/dialogs/TPdgFetchList.h"
 #include "shell/start/VxCommandLine.h"
+#include "shell/window/VxReportCatalogStamp.h"
 #include "shell/window/VxSystemFacts.h"
 #include "shell/window/VxVersionHistory.h"
 
@@ -503,11 +505,7 @@ bool TPfmMain::RunListOpening(const std::string& normal, const std::string& give
     // 12. Conversions.
     Log(llDebug, "List is open.");
     auto* import = NeighbourServices().import;
-    if (import && !serviceOpen && !quiet) {
-        OpeningStep("Updating report settings...");
-        Log(llDebug, "Updating report settings.");
-        import->UpdateReportSettings(multiUser);
-    }
+    if (import && !serviceOpen && !quiet) UpdateReportSettings(*import, normal, multiUser);
     if (import) {
         import->ConvertAuditTables();
         import->ConvertMemos();
@@ -528,7 +526,10 @@ bool TPfmMain::RunListOpening(const std::string& normal, const std::string& give
     // 14. The window.
     OpeningStep("Setting up the user interface...");
     SyncMailXMLAuthorization();
-    if (auto* subscribers = NeighbourServices().subscribers) subscribers->ResetFinder(pc_->widget(0));
+    // No one is at the subscriber screen of a verb's run: its finder, which
+    // reads every subscriber, is not made.
+    if (auto* subscribers = NeighbourServices().subscribers; subscribers && automationCode_ == acNone)
+        subscribers->ResetFinder(pc_->widget(0));
     if (auto* frames = NeighbourServices().listConfig) frames->ResetFrames(pc_);
     pc_->setCurrentIndex(0);
     if (multiUser) {
@@ -593,6 +594,29 @@ bool TPfmMain::RunListOpening(const std::string& normal, const std::string& give
     // 23.
     if (TPVxUserData().IsDebugOrTest()) dmList->ShowActiveTransactions("");
     return true;
+}
+
+// The list's report rows follow the program's report catalog. The same list
+// file this program version opened last, alone, with the catalog as it is
+// now, has them already; a shared list is brought up to date every time (its
+// other users' programs may differ).
+void TPfmMain::UpdateReportSettings(IImportService& import, const std::string& list, bool multiUser)
+{
+    const std::string stamp = ReportCatalogStamp(ProgramFileVersion(), ReportsFolder()) + "|" + ListFileIdentity(list);
+    if (!multiUser && !dmList->ProgramNewerThanLog() && !dmList->ProgramOlderThanLog() &&
+        ListReportStamp(list) == stamp) {
+        Log(llDebug, "The report settings are up to date.");
+        return;
+    }
+    OpeningStep("Updating report settings...");
+    Log(llDebug, "Updating report settings.");
+    import.UpdateReportSettings(multiUser);
+    if (multiUser) return;
+    try {
+        SetListReportStamp(list, stamp);
+    } catch (const std::exception& e) {
+        Log(llWarning, e.what());  // the next open updates them again
+    }
 }
 
 TSchemaCheck TPfmMain::CheckSchema(bool mayAsk, bool updateWithoutAsking)
@@ -799,6 +823,9 @@ void TPfmMain::actRollbackExecute()
     if (vxui::MessageDlg(question, vxui::MsgDlgType::mtInformation, vxui::mbYes | vxui::mbNo, this) != vxui::mrYes)
         return;
     std::vector<std::string> lines;
+    // The safety backup prunes old backups: a quarterly's last close-issue
+    // backup is older than 90 days, and it is the one to restore.
+    const TPdmBackup::THold hold = dmBackup->HoldBackup(backup);
     Log(llInfo, "Backing up list " + dmList->GetListPath() + " prior to a rollback");
     const int status = dmList->BackupList(lbkRollback, "", false);
     if (status == bsBackupOK) {
@@ -812,9 +839,9 @@ void TPfmMain::actRollbackExecute()
         bool restored = false;
         try {
             restored = dmBackup->RestoreListFrom(backup, path, intermediate, &progress);
-        } catch (...) {
-            statusDialog_->hide();
-            throw;
+        } catch (const std::exception& e) {
+            // A damaged or vanished backup leaves the list as it was.
+            Log(llError, e.what());
         }
         statusDialog_->hide();
         if (restored) {

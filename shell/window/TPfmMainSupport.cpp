@@ -24,8 +24,10 @@
 
 #include <algorithm>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QStandardPaths>
 
 #include <cstdlib>
 #include <stdexcept>
@@ -159,7 +161,18 @@ void TPfmMain::actEditConfigExecute()
 
 // ---------------------------------------------------------------- Java
 
-void TPfmMain::actFullJavaPathExecute() { Inform("Full path to java is: " + FindJavaRuntime("java"), this); }
+// A Java folder on the PATH as the runtime's installer leaves it; else the
+// java program the PATH finds, followed to its real file (a packaged
+// runtime is linked from /usr/bin).
+void TPfmMain::actFullJavaPathExecute()
+{
+    std::string java = FindJavaRuntime("java");
+    if (java.empty()) {
+        const QString found = QStandardPaths::findExecutable("java");
+        if (!found.isEmpty()) java = QFileInfo(found).canonicalFilePath().toStdString();
+    }
+    Inform(java.empty() ? "No Java runtime was found on the PATH." : "Full path to java is: " + java, this);
+}
 
 void TPfmMain::actTestJavaPathExecute()
 {

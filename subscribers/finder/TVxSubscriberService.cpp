@@ -54,8 +54,6 @@ void TVxSubscriberService::Embed(QWidget* tab)
         // Task > Receive Payments: the payment dialog for a run of subscribers.
         if (QAction* batch = MainWindowAction("actTaskBatchPay"))
             QObject::connect(batch, &QAction::triggered, finder_, [] { ReceivePayments(); });
-        if (QAction* post = MainWindowAction("actTestPostPayment"))
-            QObject::connect(post, &QAction::triggered, finder_, [this] { TestPostPayment(); });
         if (QAction* reset = MainWindowAction("actViewReset"))
             QObject::connect(reset, &QAction::triggered, finder_, [this] { ResetLayout(); });
         if (QAction* banded = MainWindowAction("actViewBanded"))

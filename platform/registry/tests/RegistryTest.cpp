@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +75,32 @@ TEST_F(RegistryTest, EveryValueTypeRoundTripsAcrossTwoObjects)
         EXPECT_EQ(reader.GetDataType("Flag"), DataType::Integer);
         EXPECT_EQ(reader.GetDataType("Missing"), DataType::None);
     }
+}
+
+TEST_F(RegistryTest, AWriteOfTheValueAlreadyThereLeavesTheFileAlone)
+{
+    const std::string file = vxreg::HiveFilePath(RootKey::CurrentUser);
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    Registry reg(RootKey::CurrentUser);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Vextorial", true));
+    reg.WriteString("VextorialMode", "Off");
+    reg.WriteBool("Flag", true);
+    const ino_t written = inode();
+    ASSERT_NE(written, ino_t(0));
+    // The same values again: the file is not replaced.
+    reg.WriteString("VextorialMode", "Off");
+    reg.WriteBool("Flag", true);
+    EXPECT_EQ(inode(), written);
+    // Another value: it is, and a second object reads it.
+    reg.WriteString("VextorialMode", "Burn Test");
+    EXPECT_NE(inode(), written);
+    Registry reader(RootKey::CurrentUser);
+    ASSERT_TRUE(reader.OpenKeyReadOnly("\\Software\\Vextorial"));
+    EXPECT_EQ(reader.ReadString("VextorialMode"), "Burn Test");
+    EXPECT_TRUE(reader.ReadBool("Flag"));
 }
 
 TEST_F(RegistryTest, KeysAreFoundByPathRelativeOrAbsoluteAndDeletedWithTheirSubkeys)

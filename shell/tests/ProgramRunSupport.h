@@ -1,0 +1,167 @@
+// Runs of the real program as a scheduler or a user starts it: the
+// executable (or ui-script, which starts the program the same way and
+// drives its windows from a script) as a process in a home of its own, with
+// bounded waits for its end and for text in its files. No box is answered
+// and no screen check faked: what the process does on its own is what the
+// tests see.
+#pragma once
+
+#include "session/tests/SessionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace shelltest {
+
+using sessiontest::ProgramFile;
+using sessiontest::ReadFile;
+using sessiontest::TempHome;
+
+// Longer than any of these runs may take: a run still going then hangs.
+constexpr auto kHangLimit = std::chrono::seconds(30);
+
+struct TEnded {
+    bool ended = false;  // false: still running at the limit (then killed)
+    int status = -1;     // exit status, or 128 + the signal that ended it
+};
+
+class TProgramRuns {
+public:
+    explicit TProgramRuns(TempHome& home) : home_(home)
+    {
+        // "" removes the variable: no display, the engine's own lock folder.
+        environment = {{"HOME", home.path()},
+                       {"QT_QPA_PLATFORM", "offscreen"},
+                       {"DISPLAY", ""},
+                       {"WAYLAND_DISPLAY", ""},
+                       {"XDG_RUNTIME_DIR", ""},
+                       {"FIREBIRD_LOCK", ""}};
+    }
+
+    // The user's run mode in the user's hive; `allowed` keeps it after a run.
+    void SetRunMode(const std::string& mode, bool allowed = true) const
+    {
+        std::string hive = "[Software\\Vextorial]\nVextorialMode=sz:" + mode + "\n";
+        if (allowed) hive += "\n[SOFTWARE\\Vextorial\\Roriravidev]\nVextorial Mode Allowed=sz:True\n";
+        home_.Write("config/Vextorial/user-hive.ini", hive);
+    }
+
+    // Starts the program (or `prefix` then the program) with `args` in the
+    // home folder; its stderr is appended to stderr.txt, its stdout to `out`.
+    pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {},
+                const std::string& program = ProgramFile("Roriravidev"), const std::string& out = "/dev/null") const
+    {
+        std::vector<std::string> argv = prefix;
+        argv.push_back(program);
+        argv.insert(argv.end(), args.begin(), args.end());
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (!environment.count(entry.substr(0, entry.find('=')))) env.push_back(entry);
+        }
+        for (const auto& [name, value] : environment)
+            if (!value.empty()) env.push_back(name + "=" + value);
+        auto cArgv = CStrings(argv);
+        auto cEnv = CStrings(env);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        const std::string err = home_ / "stderr.txt";
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
+        posix_spawn_file_actions_addchdir_np(&actions, home_.path().c_str());
+        pid_t pid = -1;
+        const int rc = posix_spawnp(&pid, cArgv[0], &actions, nullptr, cArgv.data(), cEnv.data());
+        posix_spawn_file_actions_destroy(&actions);
+        return rc == 0 ? pid : -1;
+    }
+
+    static TEnded Wait(pid_t pid, std::chrono::seconds limit = kHangLimit)
+    {
+        TEnded ended;
+        const auto until = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > until) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                return ended;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ended.ended = true;
+        ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return ended;
+    }
+
+    TEnded Run(const std::vector<std::string>& args) const { return Wait(Start(args)); }
+
+    // Waits until `file` holds `text`; false at the limit.
+    static bool WaitForText(const std::string& file, const std::string& text,
+                            std::chrono::seconds limit = kHangLimit)
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        while (ReadFile(file).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+    // ui-script on `list` with these steps, on its own desktop-sized
+    // offscreen screen; what it prints (the steps and every box) goes to
+    // script.out.
+    pid_t StartScript(const std::string& list, const std::vector<std::string>& steps)
+    {
+        std::string text;
+        for (const std::string& step : steps) text += step + "\n";
+        const std::string script = home_.Write("steps.script", text);
+        const std::string platform = environment["QT_QPA_PLATFORM"];
+        environment["QT_QPA_PLATFORM"] = "";
+        const pid_t pid = Start({list, script}, {}, ProgramFile("ui-script"), home_ / "script.out");
+        environment["QT_QPA_PLATFORM"] = platform;
+        return pid;
+    }
+    TEnded RunScript(const std::string& list, const std::vector<std::string>& steps,
+                     std::chrono::seconds limit = std::chrono::seconds(120))
+    {
+        return Wait(StartScript(list, steps), limit);
+    }
+
+    std::string ProgramLog() const { return ReadFile(home_ / "tmp/VextorialRoriravidev/roriravidev.log"); }
+    std::string Stderr() const { return ReadFile(home_ / "stderr.txt"); }
+    std::string ScriptOutput() const { return ReadFile(home_ / "script.out"); }
+
+    std::map<std::string, std::string> environment;
+
+private:
+    static std::vector<char*> CStrings(std::vector<std::string>& texts)
+    {
+        std::vector<char*> result;
+        for (auto& t : texts) result.push_back(t.data());
+        result.push_back(nullptr);
+        return result;
+    }
+
+    TempHome& home_;
+};
+
+// The last `size` characters of a long text, for a failure message.
+inline std::string Tail(const std::string& text, std::size_t size = 3000)
+{
+    return text.size() > size ? text.substr(text.size() - size) : text;
+}
+
+}  // namespace shelltest

@@ -186,12 +186,31 @@ private:
     std::string StatusCondition(char option) const;
     bool Included(char option, int rateId) const;
     void RunListPasses(char option, bool shopperRun, bool insertNames, bool newspaperRun);
-    // The pass's marks go into marks_ (ADDRESS_ID to the mark and the mark
-    // stored before the passes); SaveMarks writes the changed ones once.
-    void MarkPass(int sublist, const std::string& condition, char option);
-    void SaveMarks();
+    // The insert codes of one pass over the list: the route table's codes
+    // by "ZIP   ROUTE" (the first of each), whether it had any, and the
+    // all-route names and line of the pass.
+    struct TPassCodes {
+        bool hasRoutes = false;
+        bool allRouteNames = false;
+        bool allRouteFlag = false;
+        std::unordered_map<std::string, std::string> index;
+    };
+    // A sublist pass: its number, its condition and its codes (pass 0, the
+    // whole list, has no condition).
+    struct TPass {
+        int sublist = 0;
+        std::string condition;
+        TPassCodes codes;
+    };
+    // The passes' conditions are checked one by one as the passes are
+    // written; the address records then come from one select that names
+    // each subscriber's first matching pass, and the changed sort marks are
+    // stored in a few grouped statements.
+    void CheckPassCondition(const TPass& pass, const std::string& name, char option);
     void WriteAddressRecords(char option, bool periodicals, bool shopperRun);
-    std::string SortMark(int sublist, const std::string& zip, const std::string& carrt) const;
+    std::string SortMark(const TPass& pass, const std::string& zip, const std::string& carrt) const;
+    static std::string RouteCode(const TPassCodes& codes, const std::string& zip, const std::string& route);
+    static std::string ZipCode(const TPassCodes& codes, const std::string& zip, bool allRouteFlag);
     std::string SimpleSampleCondition() const;
 
     // Sample routes and inserts (TPostalSortThreadRoutes.cpp).
@@ -216,20 +235,12 @@ private:
     std::vector<std::string> sampleList_;
     bool hasSampleList_ = false;
     std::vector<TPostalExceptionRow> exceptionRows_;
-    std::vector<std::string> routeInsertCodes_;
-    // The first code of each ZIP and route of routeInsertCodes_ ("12345 C001").
-    std::unordered_map<std::string, std::string> routeCodeIndex_;
+    TPassCodes codes_;  // of the pass being written
+    std::vector<TPass> passes_;
     std::string currentSublistName_;
     int currentSublistEntry_ = 0;
-    bool allRouteNames_ = false;  // the pass has all-route insert names
-    bool allRouteFlag_ = false;   // the pass wrote an all-route insert line
     int highestCombination_ = 1;
     std::vector<bool> usedCombinations_;
     int count_ = 0;
     std::string listId_;
-    struct TMark {
-        std::string stored;
-        std::string mark;
-    };
-    std::map<int, TMark> marks_;
 };

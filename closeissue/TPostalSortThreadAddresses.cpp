@@ -5,8 +5,10 @@
 
 #include "closeissue/InsertsPerRoute.h"
 #include "closeissue/SortInputText.h"
+#include "closeissue/TGroupedAddressUpdate.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBSavepoint.h"
 #include "presort/core/VxPostalSort.h"
 #include "session/list/VxSublistCondition.h"
 
@@ -152,17 +154,17 @@ bool TPostalSortThread::Included(char option, int rateId) const
     return option == '1' || option == '9' || !inserts::DailyPublication || inserts::RateDeliveredOnDay(rateId);
 }
 
-std::string TPostalSortThread::SortMark(int sublist, const std::string& zip, const std::string& carrt) const
+std::string TPostalSortThread::SortMark(const TPass& pass, const std::string& zip, const std::string& carrt) const
 {
     const std::string zip5 = Pad(zip.substr(0, 5), 5);
     std::string route = NoControls(carrt);
     if (!b001_.empty() && route.size() == 4 && std::toupper(static_cast<unsigned char>(route[0])) == 'B' &&
         std::find(b001_.begin(), b001_.end(), zip5) != b001_.end())
         route = "B001";
-    std::string routeCode = FindRouteInsertCode(zip5, route);
-    const std::string zipCode = FindZipInsertCode(zip5, allRouteFlag_);
+    std::string routeCode = RouteCode(pass.codes, zip5, route);
+    const std::string zipCode = ZipCode(pass.codes, zip5, pass.codes.allRouteFlag);
     if (routeCode == "000") routeCode = zipCode;
-    return " " + Zeros(sublist, 6) + " " + routeCode + " " + zipCode;
+    return " " + Zeros(pass.sublist, 6) + " " + routeCode + " " + zipCode;
 }
 
 std::string TPostalSortThread::SimpleSampleCondition() const
@@ -178,68 +180,26 @@ std::string TPostalSortThread::SimpleSampleCondition() const
     return condition.empty() ? "(zip  = 'Z')" : condition;
 }
 
-void TPostalSortThread::MarkPass(int sublist, const std::string& condition, char option)
+void TPostalSortThread::CheckPassCondition(const TPass& pass, const std::string& name, char option)
 {
-    const std::string status = StatusCondition(option);
-    std::vector<std::vector<std::string>> rows;
-    const std::string columns = "ADDRESS_ID, ZIP, CARRT, RATE_ID, REPORT_SORT";
-    if (sublist == 0) {
+    try {
+        const std::string fault = SublistConditionFault(pass.condition);
+        if (!fault.empty()) throw EVxSublistCondition(fault);
         TVxFBQuery q(db_, tr_);
-        q.SetSQL("Select " + columns + " From TBL_ADDRESS Where " + status + " Order by ADDRESS_ID");
-        for (q.ExecQuery(); !q.Eof(); q.Next()) {
-            std::vector<std::string>& row = rows.emplace_back();
-            for (int i = 0; i < 5; ++i) row.push_back(q.Fields(i).IsNull() ? std::string() : q.Fields(i).AsString());
-        }
-    } else {
-        rows = VxReadSublistRows(db_, tr_, columns, "TBL_ADDRESS", status, condition);
-    }
-    Progress("Processing Addresses for Sub List " + std::to_string(sublist));
-    count_ = 0;
-    for (const std::vector<std::string>& row : rows) {
-        const int rate = row[3].empty() ? 0 : std::stoi(row[3]);
-        if (!Included(option, rate)) continue;
-        ++count_;
-        if (count_ % 100 == 0)
-            Progress("Processing Addresses for Sub List " + std::to_string(sublist) + "  -  " + std::to_string(count_));
-        // An earlier pass's mark stands for the stored one.
-        const auto marked = marks_.try_emplace(std::stoi(row[0]), TMark {row[4], row[4]}).first;
-        const std::string& current = marked->second.mark;
-        if (sublist > 0) {
-            const std::size_t first = current.find_first_not_of(' ');
-            if (first == std::string::npos || current.compare(first, 6, "000000") != 0) continue;
-        }
-        marked->second.mark = SortMark(sublist, row[1], row[2]);
-    }
-}
-
-void TPostalSortThread::SaveMarks()
-{
-    // The changed marks go out grouped by mark: one statement, prepared once,
-    // sets one mark on a batch of subscribers (a short batch repeats its last id).
-    constexpr int kBatch = 200;
-    std::map<std::string, std::vector<int>> changed;
-    for (const auto& [id, mark] : marks_)
-        if (mark.mark != mark.stored) changed[mark.mark].push_back(id);  // the mark of the last close still holds: nothing to post
-    marks_.clear();
-    if (changed.empty()) return;
-    std::string ids;
-    for (int i = 0; i < kBatch; ++i) ids += (i ? ", :ID" : ":ID") + std::to_string(i);
-    TVxFBQuery update(db_, tr_);
-    update.SetSQL("update TBL_ADDRESS set REPORT_SORT = :REPORT_SORT where ADDRESS_ID in (" + ids + ")");
-    for (const auto& [mark, members] : changed) {
-        update.ParamByName("REPORT_SORT").SetAsString(mark);
-        for (std::size_t first = 0; first < members.size(); first += kBatch) {
-            for (std::size_t i = 0; i < static_cast<std::size_t>(kBatch); ++i)
-                update.Params(static_cast<int>(i) + 1).SetAsInteger(members[std::min(first + i, members.size() - 1)]);
-            update.ExecQuery();
-        }
+        q.ParamCheck = false;  // a ":" of the user's text is no parameter of ours
+        q.SetSQL("select ADDRESS_ID from TBL_ADDRESS where " + StatusCondition(option) + " and (" + pass.condition + ")");
+        q.Prepare();
+        if (!q.IsPlainSelect()) throw EVxSublistCondition("The sublist condition does not make a plain select.");
+    } catch (const EVxSublistCondition& e) {
+        throw EVxSublistRefused("The condition of sublist " + std::to_string(pass.sublist) + " \"" + name +
+                                "\" was refused: " + e.what());
     }
 }
 
 void TPostalSortThread::RunListPasses(char option, bool shopperRun, bool insertNames, bool newspaperRun)
 {
     const std::vector<TSublist> sublists = RunSublists(db_, tr_, shopperRun);
-    marks_.clear();
+    passes_.clear();
     const std::string base = "Select *\nFrom TBL_ADDRESS\nWhere " + StatusCondition(option) + "\nOrder by ADDRESS_ID";
     if (!DebugFolder.empty()) SaveLines(DebugFolder + "/seladrs.txt", {base});
     for (std::size_t pass = 0; pass <= sublists.size(); ++pass) {
@@ -257,21 +217,15 @@ void TPostalSortThread::RunListPasses(char option, bool shopperRun, bool insertN
                           {"Select *", "From TBL_ADDRESS", "Where " + StatusCondition(option) + " and (", condition, " )",
                            "Order by ADDRESS_ID"});
         }
-        try {
-            MarkPass(number, condition, option);
-        } catch (const EVxSublistCondition& e) {
-            throw EVxSublistRefused("The condition of sublist " + std::to_string(number) + " \"" +
-                                    (current ? current->name : std::string()) +
-                                    "\" was refused: " + e.what());
-        }
+        TPass& added = passes_.emplace_back(TPass {number, condition, codes_});
+        if (current) CheckPassCondition(added, current->name, option);
         CodeSampleRoutes(number);
-        routeInsertCodes_.clear();
-        routeCodeIndex_.clear();
+        codes_.hasRoutes = false;
+        codes_.index.clear();
         Progress("Check for next sub list.");
         if (pass < sublists.size())
             WriteSublistHeader(sublists[pass].name, sublists[pass].id, highestCombination_, sublists[pass].mailEntry);
     }
-    SaveMarks();
 }
 
 void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool shopperRun)
@@ -292,16 +246,35 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
         return found != flags.end() && found->second;
     };
 
+    // Each subscriber's pass: the first sublist whose condition it meets, in
+    // the passes' order, else the whole list's pass.
+    std::string passOf = "0";
+    if (passes_.size() > 1) {
+        passOf = "case";
+        for (std::size_t p = 1; p < passes_.size(); ++p)
+            passOf += " when (" + passes_[p].condition + ") then " + std::to_string(p);
+        passOf += " else 0 end";
+    }
     TVxFBQuery q(db_, tr_);
-    q.SetSQL("Select " + std::string(kRecordColumns) + " From TBL_ADDRESS Where " + StatusCondition(option) +
-             " Order by ADDRESS_ID");
-    TVxFBQuery countyUpdate(db_, tr_);
-    countyUpdate.SetSQL("update TBL_ADDRESS set INCOUNTY_FLAG = :FLAG where ADDRESS_ID = :ID");
-    TVxFBQuery sampleUpdate(db_, tr_);
-    sampleUpdate.SetSQL("update TBL_ADDRESS set NP_STATUS_ID = 3, NP_PAY_TYPE_ID = 1 where ADDRESS_ID = :ID");
+    q.ParamCheck = false;  // a ":" of the sublists' text is no parameter of ours
+    q.SetSQL("Select " + std::string(kRecordColumns) + ", " + passOf + " as VX_PASS From TBL_ADDRESS Where " +
+             StatusCondition(option) + " Order by ADDRESS_ID");
+    q.Prepare();
+    if (!q.IsPlainSelect()) throw EVxSublistRefused("The conditions of the sublists do not make a plain select.");
+    TGroupedAddressUpdate marks(db_, tr_, "REPORT_SORT = :VALUE");
+    TGroupedAddressUpdate countyFlags(db_, tr_, "INCOUNTY_FLAG = :VALUE");
+    TGroupedAddressUpdate samples(db_, tr_, "NP_STATUS_ID = 3, NP_PAY_TYPE_ID = 1");
+    // The sublists' conditions are read between a savepoint and a rollback to
+    // it, so nothing they might do stays; the changes go in after.
+    TVxFBSavepoint read(db_, tr_, "VX_SUBLIST_READ");
     for (q.ExecQuery(); !q.Eof(); q.Next()) {
         if (!Included(option, Number(q, "RATE_ID"))) continue;
         const int id = q.FieldByName("ADDRESS_ID").AsInteger();
+        if (count_ % 1000 == 0) Progress("Put out addresses to the sort  -  " + std::to_string(count_));
+        const int pass = Number(q, "VX_PASS");
+        const std::string stored = Text(q, "REPORT_SORT");
+        const std::string mark = SortMark(passes_.at(static_cast<std::size_t>(pass)), Text(q, "ZIP"), Text(q, "CARRT"));
+        if (mark != stored) marks.Add(mark, id);  // the mark of the last close still holds: nothing to post
         const std::string addr1 = Text(q, "ADDR1"), addr2 = Text(q, "ADDR2"), zip = Text(q, "ZIP");
         const int npStatus = Number(q, "NP_STATUS_ID", -1);
         std::string name = AddressName(q);
@@ -320,16 +293,9 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
         if (inCounty) {
             const std::string stored = flag.empty() ? "F" : flag;
             flag = engine_->CheckAddressZip(Pad(zip.substr(0, 5), 5), County(q), officeZip) == 1 ? "T" : "F";
-            if (flag != stored) {
-                countyUpdate.ParamByName("FLAG").SetAsString(flag);
-                countyUpdate.ParamByName("ID").SetAsInteger(id);
-                countyUpdate.ExecQuery();
-            }
+            if (flag != stored) countyFlags.Add(flag, id);
         }
-        if (sampleToStatus3) {
-            sampleUpdate.ParamByName("ID").SetAsInteger(id);
-            sampleUpdate.ExecQuery();
-        }
+        if (sampleToStatus3) samples.Add("", id);
 
         std::string line(327, ' ');
         PutAt(line, 1, Zeros(id, 6));
@@ -358,7 +324,7 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
         PutField(line, 260, Text(q, "CITY"), 20);
         PutField(line, 281, Text(q, "STATE"), 2);
         PutAt(line, 284, q.FieldByName("RENEWAL_DATE").IsNull() ? std::string(10, ' ') : UsDate(q.FieldByName("RENEWAL_DATE").AsDateTime()));
-        PutField(line, 294, Text(q, "REPORT_SORT"), 15);
+        PutField(line, 294, mark, 15);
         PutAt(line, 310, County(q));
         PutAt(line, 316, YN(Number(q, "ADDRESS_TYPE_ID") == 1));
         PutAt(line, 318, listId);
@@ -367,6 +333,12 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
         Record(line);
         ++count_;
     }
+    q.Close();
+    read.RollBack();
+    marks.Run();
+    countyFlags.Run();
+    samples.Run();
+    passes_.clear();
     for (const std::string& route : sampleList_) {
         std::string line(327, ' ');
         PutAt(line, 1, "000000");

@@ -163,7 +163,7 @@ void TPostalSortThread::CodeSampleRoutes(int sublist)
         if (line.size() < 17 || line.compare(11, 6, number) != 0) continue;
         const std::string zip = line.substr(0, 5), route = line.substr(6, 4);
         std::string routeCode = FindRouteInsertCode(zip, route);
-        const std::string zipCode = FindZipInsertCode(zip, allRouteFlag_);
+        const std::string zipCode = FindZipInsertCode(zip, codes_.allRouteFlag);
         if (routeCode == "000") routeCode = zipCode;
         line = line.substr(0, 17) + " " + routeCode + " " + zipCode;
     }
@@ -181,9 +181,9 @@ void TPostalSortThread::WriteInsertNames(int sublist, bool first, bool newspaper
     Progress("Process Insert Table for Sub List " + std::to_string(sublist));
     inserts::AssignInsertsToRoutes(db_, tr_, newspaperRun, sublist, Keys.B("List.PostalSort.Standard.InsertsInAllLists"));
     const inserts::TInsertAssignment& a = inserts::InsertAssignment();
-    routeInsertCodes_.clear();
-    routeCodeIndex_.clear();
-    allRouteNames_ = !a.allRouteNames.empty();
+    codes_.hasRoutes = false;
+    codes_.index.clear();
+    codes_.allRouteNames = !a.allRouteNames.empty();
     if (first) Option("[Insert Names]");
     usedCombinations_.assign(inserts::kMaxCombinations + 2, false);
     highestCombination_ = 1;
@@ -196,8 +196,8 @@ void TPostalSortThread::WriteInsertNames(int sublist, bool first, bool newspaper
         for (const inserts::TInsertRouteEntry& e : a.routes) {
             if (e.zip.empty() || e.zip[0] > '9' || !DigitsOrBlanks(e.zip) || !LettersDigitsOrBlanks(e.carrt)) continue;
             const std::string line = Pad(e.zip, 5) + " " + Pad(e.carrt, 4) + " " + Zeros(e.combination, 3);
-            routeInsertCodes_.push_back(line);
-            routeCodeIndex_.emplace(line.substr(0, 10), line.substr(11, 3));
+            codes_.hasRoutes = true;
+            codes_.index.emplace(line.substr(0, 10), line.substr(11, 3));
         }
         int previous = -1;
         for (const inserts::TInsertRouteEntry& e : a.routes) {
@@ -208,12 +208,12 @@ void TPostalSortThread::WriteInsertNames(int sublist, bool first, bool newspaper
             for (std::size_t k = 0; k < a.inserts.size(); ++k)
                 if ((e.set[k / 32] >> (k % 32)) & 1u) insertLine(a.inserts[k].name, e.combination);
         }
-        allRouteFlag_ = false;
+        codes_.allRouteFlag = false;
         for (int c = 1; c <= highestCombination_; ++c)
             for (const std::string& name : a.allRouteNames) {
                 if (name.empty()) continue;
                 insertLine(name, c);
-                allRouteFlag_ = true;
+                codes_.allRouteFlag = true;
             }
     }
     if (sublist > 0)
@@ -224,17 +224,27 @@ void TPostalSortThread::WriteInsertNames(int sublist, bool first, bool newspaper
 
 std::string TPostalSortThread::FindRouteInsertCode(const std::string& zip, const std::string& route) const
 {
-    if (routeInsertCodes_.empty()) return allRouteNames_ ? "001" : "000";
-    auto found = routeCodeIndex_.find(Pad(zip, 5) + " " + Pad(route, 4));
-    return found == routeCodeIndex_.end() ? "000" : found->second;
+    return RouteCode(codes_, zip, route);
 }
 
 std::string TPostalSortThread::FindZipInsertCode(const std::string& zip, bool allRouteFlag) const
 {
-    if (routeInsertCodes_.empty()) return allRouteNames_ ? "001" : "000";
-    auto found = routeCodeIndex_.find(Pad(zip, 5) + "     ");
-    if (found != routeCodeIndex_.end()) return found->second;
-    found = routeCodeIndex_.find(Pad(zip.substr(0, 3), 5) + "     ");
-    if (found != routeCodeIndex_.end()) return found->second;
+    return ZipCode(codes_, zip, allRouteFlag);
+}
+
+std::string TPostalSortThread::RouteCode(const TPassCodes& codes, const std::string& zip, const std::string& route)
+{
+    if (!codes.hasRoutes) return codes.allRouteNames ? "001" : "000";
+    auto found = codes.index.find(Pad(zip, 5) + " " + Pad(route, 4));
+    return found == codes.index.end() ? "000" : found->second;
+}
+
+std::string TPostalSortThread::ZipCode(const TPassCodes& codes, const std::string& zip, bool allRouteFlag)
+{
+    if (!codes.hasRoutes) return codes.allRouteNames ? "001" : "000";
+    auto found = codes.index.find(Pad(zip, 5) + "     ");
+    if (found != codes.index.end()) return found->second;
+    found = codes.index.find(Pad(zip.substr(0, 3), 5) + "     ");
+    if (found != codes.index.end()) return found->second;
     return allRouteFlag ? "001" : "000";
 }

@@ -12,8 +12,11 @@
 //   bench-close [subscribers=100000] [work folder=a new one under /tmp] [--async-writes]
 //
 // Prints the close's time and peak memory, a table of its steps (seconds,
-// the reference's seconds and the ratio), and for each writer its run, the
-// sort's run, the writer's share and the ratio of the two runs. The
+// the reference's seconds and the ratio), and for each writer the program's
+// run, the seconds it names for its writing and sort, presort-run's sort of
+// the same records, the writer's reference in isql-fb (the select of the
+// records' columns to a file and the store of their marks) and the ratios
+// of the writing and sort to the sort alone and to that reference. The
 // references' selects go to files, as a writer's input does. The work
 // folder is removed unless given. A list "Pristine.zcl" in a given work
 // folder (make-close-fixture <folder>/Pristine.zcl <subscribers> 1
@@ -166,19 +169,36 @@ double SyncWriteMilliseconds(const std::string& folder)
     return Median(times);
 }
 
-// A step's reference on a fresh copy of the list; its seconds.
-double RunReference(const std::string& folder, const std::string& pristine, const TCloseStepReference& step)
+// A reference's SQL on a fresh copy of the list; its seconds.
+double RunReferenceSql(const std::string& folder, const std::string& pristine, const std::string& stepSql)
 {
     const std::string copy = folder + "/Reference.zcl", script = folder + "/reference.sql", out = folder + "/reference.txt";
     CopyList(pristine, copy);
-    std::string sql = step.sql + "commit;\n";
+    std::string sql = stepSql + "commit;\n";
     for (std::size_t at; (at = sql.find("$OUT")) != std::string::npos;) sql.replace(at, 4, out);
     std::ofstream(script) << sql;
     const auto start = Clock::now();
     RunPipe("isql-fb -q -bail \"$1\" -i \"$2\" > /dev/null", copy, script);
     const double seconds = Seconds(start);
     fs::remove(copy);
+    fs::remove(out);
     return seconds;
+}
+
+double RunReference(const std::string& folder, const std::string& pristine, const TCloseStepReference& step)
+{
+    return RunReferenceSql(folder, pristine, step.sql);
+}
+
+// The seconds close-sort-input names for its writing and sort ("written and
+// sorted in 3.21 s" on stderr); -1 when it names none.
+double WrittenAndSorted(const std::string& errors)
+{
+    std::ifstream in(errors);
+    const std::string mark = "written and sorted in ";
+    for (std::string line; std::getline(in, line);)
+        if (const std::size_t at = line.find(mark); at != std::string::npos) return std::atof(line.c_str() + at + mark.size());
+    return -1;
 }
 
 void BenchWholeClose(const std::string& program, const std::string& folder, const std::string& pristine)
@@ -216,20 +236,27 @@ void BenchWriter(const std::string& program, const std::string& folder, const st
     const std::string list = folder + "/Writer.zcl", input = list + ".txt";
     CopyList(pristine, list);
     auto start = Clock::now();
-    const long writerKiB = RunPipe("\"$1\" \"$2\" " + run + " \"$2\".txt > /dev/null 2>&1", program + "/close-sort-input", list);
+    const long writerKiB =
+        RunPipe("\"$1\" \"$2\" " + run + " \"$2\".txt > /dev/null 2> \"$2\".err", program + "/close-sort-input", list);
     const double writerSeconds = Seconds(start);
+    const double written = WrittenAndSorted(list + ".err");
     const long records = Split(input, folder + "/input.options", folder + "/input.addresses");
     start = Clock::now();
     const long sortKiB = RunPipe("\"$1\"/presort-run --tables \"$1\" --options \"$2\"/input.options --addresses "
                                  "\"$2\"/input.addresses --dump \"$2\"/dump.txt > /dev/null 2>&1",
                                  program, folder);
     const double sortSeconds = Seconds(start);
+    const double select = RunReferenceSql(folder, pristine, SortInputReference(run));
     std::printf("%s: %ld address and dummy records\n", run.c_str(), records);
-    std::printf("  close-sort-input  %.2f s  peak %.1f MiB  (writer and sort)\n", writerSeconds, writerKiB / 1024.0);
+    std::printf("  close-sort-input  %.2f s  peak %.1f MiB  (the program: list opened, settings, writer and sort)\n",
+                writerSeconds, writerKiB / 1024.0);
+    std::printf("  writer and sort   %.2f s\n", written);
     std::printf("  presort-run       %.2f s  peak %.1f MiB  (sort alone)\n", sortSeconds, sortKiB / 1024.0);
-    std::printf("  writer share      %.2f s\n", writerSeconds - sortSeconds);
-    std::printf("  ratio             %.2f (close-sort-input / presort-run)\n", writerSeconds / sortSeconds);
+    std::printf("  isql-fb           %.2f s  (select of the records' columns to a file, store of the marks)\n", select);
+    std::printf("  ratio             %.2f (writer and sort / presort-run)\n", written / sortSeconds);
+    std::printf("  ratio             %.2f (writer and sort / isql-fb and presort-run)\n", written / (select + sortSeconds));
     fs::remove(list);
+    fs::remove(list + ".err");
 }
 
 }  // namespace

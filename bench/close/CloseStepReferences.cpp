@@ -108,15 +108,22 @@ const std::string kAddresses =
     "where SHOPPER_STATUS_ID = 1 order by SHOPPER_CARRIER_ID, ABC_ZONE_CODE;\n"
     "output;\n";
 
+// The Marketing Mail sort's subscribers of the shopper (address select option 1).
+const std::string kShopperSort = "SHOPPER_STATUS_ID = 1 and SHOPPER_DELIVERED_BY_ID = 1 and STOP_FLAG <> 'T'";
+
 // The columns of an address record and the sort marks the writer stores.
-const std::string kSortInput =
-    "output $OUT;\n"
-    "select ADDRESS_ID, RATE_ID, ADDR1, ADDR2, ZIP, CITY, STATE, COUNTRY, COUNTY_CODE, DP_CODE, CARRT, CARRT_SEQ, LOT_NO, "
-    "LOT_CODE, FIRM_COUNT, INCOUNTY_FLAG, ADDRESS_TYPE_ID, NAME_TYPE_ID, NAME_PREFIX, NAME_FIRST, NAME_LAST, NAME_SUFFIX, "
-    "NAME_COMPANY, NAME2, NP_STATUS_ID, NP_PAY_TYPE_ID, SMART_SAMPLE, RENEWAL_DATE, REPORT_SORT from TBL_ADDRESS where " +
-    kPeriodicals + " order by ADDRESS_ID;\n"
-    "output;\n"
-    "update TBL_ADDRESS set REPORT_SORT = ' 000000 000 000' where " + kPeriodicals + ";\n";
+std::string SortInput(const std::string& subscribers)
+{
+    return "output $OUT;\n"
+           "select ADDRESS_ID, RATE_ID, ADDR1, ADDR2, ZIP, CITY, STATE, COUNTRY, COUNTY_CODE, DP_CODE, CARRT, CARRT_SEQ, "
+           "LOT_NO, LOT_CODE, FIRM_COUNT, INCOUNTY_FLAG, ADDRESS_TYPE_ID, NAME_TYPE_ID, NAME_PREFIX, NAME_FIRST, NAME_LAST, "
+           "NAME_SUFFIX, NAME_COMPANY, NAME2, NP_STATUS_ID, NP_PAY_TYPE_ID, SMART_SAMPLE, RENEWAL_DATE, REPORT_SORT from "
+           "TBL_ADDRESS where " + subscribers + " order by ADDRESS_ID;\n"
+           "output;\n"
+           "update TBL_ADDRESS set REPORT_SORT = ' 000000 000 000' where " + subscribers + ";\n";
+}
+
+const std::string kSortInput = SortInput(kPeriodicals);
 
 }  // namespace
 
@@ -145,3 +152,5 @@ const std::vector<TCloseStepReference>& CloseStepReferences()
     };
     return steps;
 }
+
+std::string SortInputReference(const std::string& run) { return SortInput(run == "shopper" ? kShopperSort : kPeriodicals); }

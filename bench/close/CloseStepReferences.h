@@ -17,3 +17,8 @@ struct TCloseStepReference {
 // In the order the close runs them; a step ends where the next line of
 // this table starts (or the close ends).
 const std::vector<TCloseStepReference>& CloseStepReferences();
+
+// A sort input writer's reference: the select of its address records'
+// columns to "$OUT" and the store of their sort marks ("periodicals" or
+// "shopper"); presort-run of the input then stands for the sort.
+std::string SortInputReference(const std::string& run);

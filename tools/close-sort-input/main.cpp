@@ -12,7 +12,9 @@
 // rolled back; with --archive a successful sort's outputs are archived as
 // the close archives them, the marks and archive rows are committed and
 // one line per archive row of the close date follows: identifier,
-// REPORT_TYPE and the row's line count. Exit status 0 when the sort
+// REPORT_TYPE and the row's line count. The seconds the writing and the
+// sort took go to stderr ("close-sort-input: written and sorted in 3.21
+// s"). Exit status 0 when the sort
 // succeeded, 1 when it failed, 2 on bad arguments or an error.
 //
 // "addresses" runs the close's carrier statistics, address close and issue
@@ -32,6 +34,7 @@
 #include <QApplication>
 #include <QLineEdit>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -129,7 +132,10 @@ int main(int argc, char** argv)
                 thread->ArchiveOutput = closeissue::ArchiveSortOutput;
                 thread->OnWarning = [](const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
             }
+            const auto started = std::chrono::steady_clock::now();
             closeissue::RunPostalSortThread(*thread, list.dbcList, "close-sort-input: ");
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+            std::fprintf(stderr, "close-sort-input: written and sorted in %.2f s\n", took.count());
             std::printf("Sort: %d %s\n", thread->SortResult(), thread->SortResultText().c_str());
             status = thread->SortResult() > 0 ? 0 : 1;
             if (archive && status == 0) {

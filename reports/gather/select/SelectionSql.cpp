@@ -5,6 +5,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/engine/definitions/ReportImage.h"
+#include "reports/engine/values/DateAnswers.h"
 #include "reports/engine/values/Real6.h"
 #include "reports/engine/values/ReportFields.h"
 #include "reports/engine/values/ReportText.h"
@@ -812,6 +813,10 @@ TSelectValue QuestionValue(int n)
         value.Value = TVxFBValue::FromString(value.Text);
         break;
     case atDate:
+        // A stored copy's answer that is no date must not select every row.
+        if (!IsPackedDateAnswer(ReadInt32(slot)))
+            throw EReportAnswerError(
+                DateAnswerRefusal(TrimBlanks(ReadShortText(ReportImage, QuestionString(n))), "date (e.g., 12/31/2006)."));
         value.Text = PackedDateText(ReadInt32(slot));
         value.Value = TVxFBValue::FromDate(StrToDateLenient(value.Text));
         break;

@@ -278,6 +278,35 @@ TEST_F(ReportToolListTest, TheSubscriberListPrintsEverySubscriberAndTheTotal)
     EXPECT_NE(Read(folder_.File("r.txt")).find("Aaronson"), std::string::npos);
 }
 
+// Addresses Without Carrier Route (09) lists the active subscribers whose
+// carrier route is blank or null, as the same select on the list gives them.
+TEST_F(ReportToolListTest, AddressesWithoutCarrierRouteTakeBlankAndNullRoutes)
+{
+    fs::create_directories(folder_.File("reports"));
+    fs::copy_file(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt09.xml", folder_.File("reports/qprprt09.xml"));
+    Exec("update TBL_ADDRESS set NP_STATUS_ID = 1, CARRT = 'C001'");
+    Exec("update TBL_ADDRESS set CARRT = null where ADDRESS_ID in (1, 2, 6)");
+    Exec("update TBL_ADDRESS set CARRT = '' where ADDRESS_ID in (3, 7)");
+    Exec("update TBL_ADDRESS set NP_STATUS_ID = 2 where ADDRESS_ID in (2, 7)");
+    const std::string job = folder_.File("09.xml");
+    const ToolRun run = Run("run 09 --list '" + options_.ListFile + "' --out '" + job + "'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    std::vector<int> listed;
+    std::istringstream lines(Read(job));
+    for (std::string line; std::getline(lines, line);) {
+        int id = 0;
+        if (std::sscanf(line.c_str(), "<line><![CDATA[ %d ", &id) == 1)
+            listed.push_back(id);
+    }
+    std::sort(listed.begin(), listed.end());
+    std::string ids;
+    for (int id : listed)
+        ids += std::to_string(id) + "\n";
+    EXPECT_EQ(ids, Query("select ADDRESS_ID from TBL_ADDRESS where NP_STATUS_ID = 1 and (CARRT is null or CARRT = '') "
+                         "order by ADDRESS_ID"));
+    EXPECT_EQ(ids, "1\n3\n6\n");
+}
+
 // A routine series: the catalog reports whose calling routine begins with
 // CI_RT and whose subdivision is 5, archived under the close date; a second
 // run keeps one row; the row reprints with the same text.

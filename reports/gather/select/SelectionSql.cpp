@@ -194,7 +194,11 @@ public:
         if (right.Literal)
             r = LiteralText(right, yesNoQuestion, op, true);
 
-        std::string clause = "(" + l + " " + op + " " + r + ") " + continuation;
+        std::string comparison = l + " " + op + " " + r;
+        const std::string blankColumn = ColumnComparedToBlank(left, leftText, op, right, rightText);
+        if (!blankColumn.empty())
+            comparison += " Or " + blankColumn + " IS NULL";
+        std::string clause = "(" + comparison + ") " + continuation;
         std::string orLine;
         const std::size_t orAt = clause.find(") Or");
         if (orAt != std::string::npos) {
@@ -215,6 +219,20 @@ public:
     }
 
 private:
+    // The column of an item "column = {}": the older product's records held
+    // blanks where the list's columns hold nulls, so such an item takes the
+    // nulls too. Empty for any other item.
+    std::string ColumnComparedToBlank(const TOperand& left, const std::string& leftText, const std::string& op,
+                                      const TOperand& right, const std::string& rightText) const
+    {
+        const bool leftBlank = left.Literal && TrimBlanks(left.Value).empty();
+        const bool rightBlank = right.Literal && TrimBlanks(right.Value).empty();
+        const std::string& column = leftBlank ? rightText : leftText;
+        if (op != "=" || !quote_ || leftBlank == rightBlank || column.empty() || column[0] != '"')
+            return "";
+        return column;
+    }
+
     // Field1 or Field2 as SQL text, and the clause flags it sets.
     std::string Field(const TOperand& operand)
     {

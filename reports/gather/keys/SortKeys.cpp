@@ -66,11 +66,6 @@ std::string DateSegment(const TVxFBValue& value)
     return us.substr(6, 4) + "/" + us.substr(0, 5);
 }
 
-bool IsAddressLine(const std::string& column)
-{
-    return OneOf(column, {"ADDR1", "ADDR2", "ALT_ADDR1", "ALT_ADDR2", "BILL_ADDR1", "BILL_ADDR2"});
-}
-
 const TVxFBValue& Value(TVxFBQuery& rows, const std::string& column)
 {
     return rows.FieldByName(column).Value();
@@ -143,7 +138,14 @@ std::string TextSegment(const TVxFBValue& value, int width)
                           : PadRight(value.AsString(), static_cast<std::size_t>(width));
 }
 
-// A sort field's symbol, looked up once per code: keys are built per row.
+}  // namespace
+
+bool IsAddressLineColumn(const std::string& column)
+{
+    return OneOf(column, {"ADDR1", "ADDR2", "ALT_ADDR1", "ALT_ADDR2", "BILL_ADDR1", "BILL_ADDR2"});
+}
+
+// Keys are built per row: each code's symbol is looked up once.
 const ReportSymbolInfo& SortSymbol(TSymbolCode code)
 {
     static std::map<TSymbolCode, ReportSymbolInfo> symbols;
@@ -155,7 +157,13 @@ const ReportSymbolInfo& SortSymbol(TSymbolCode code)
     return it->second;
 }
 
-}  // namespace
+std::string SortColumnOf(const ReportSymbolInfo& symbol, const std::string& fromText)
+{
+    const std::string name = symbol.Symbol.Name ? symbol.Symbol.Name : "";
+    if (name == "Cf2" || name == "Csf2")
+        return CarrierIdColumn(fromText);
+    return Upper(symbol.Column.empty() ? name : symbol.Column);
+}
 
 std::string SubscriberSortName(TVxFBQuery& rows) { return NameSegment(rows, false, '0'); }
 
@@ -170,7 +178,7 @@ TSortAttributes SortAttributesOf(const ReportSymbolInfo& symbol)
     if (name == "Cf16") return {1, 3};
     if (name == "Axf4" || name == "Csf4") return {10, 3};
     if (name == "Cf2" || name == "Csf2") return {5, 10};
-    if (name == "Af3" || name == "Cf7" || name == "Af53" || name == "Af54" || IsAddressLine(column)) return {4, 30};
+    if (name == "Af3" || name == "Cf7" || name == "Af53" || name == "Af54" || IsAddressLineColumn(column)) return {4, 30};
     if (column == "ADDRESS_CODE") return {0, width};
     if (column == "LOT_CODE") return {21, width};
     if (OneOf(column, {"ADDRESS_ID", "GIFT_FROM", "COUNTY_CODE"})) return {11, 10};
@@ -200,9 +208,7 @@ std::string BuildSortKeySegment(const ReportSymbolInfo& symbol, TVxFBQuery& rows
 {
     const TSortAttributes sort = SortAttributesOf(symbol);
     const std::string name = symbol.Symbol.Name ? symbol.Symbol.Name : "";
-    std::string column = Upper(symbol.Column.empty() ? name : symbol.Column);
-    if (name == "Cf2" || name == "Csf2")
-        column = CarrierIdColumn(fromText);
+    const std::string column = SortColumnOf(symbol, fromText);
     const auto value = [&]() -> const TVxFBValue& { return Value(rows, column); };
     switch (sort.Kind) {
     case 0:
@@ -227,7 +233,7 @@ std::string BuildSortKeySegment(const ReportSymbolInfo& symbol, TVxFBQuery& rows
     }
     case 3: return value().IsNull() ? "F" : value().AsString();
     case 4:
-        if (IsAddressLine(column))
+        if (IsAddressLineColumn(column))
             return value().IsNull() ? std::string(75, ' ')
                                     : Upper(PadRight(ParseAddressLineForSort(value().AsString().substr(0, 255)), 75));
         if (name == "Af53") return FirstFive(Value(rows, "ZIP"));

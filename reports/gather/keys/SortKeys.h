@@ -32,6 +32,14 @@ TSortAttributes SortAttributesOf(const ReportSymbolInfo& symbol);
 std::string BuildSortKey(TVxFBQuery& rows, const TSortCodes& codes, char recordType, const std::string& fromText);
 std::string BuildSortKeySegment(const ReportSymbolInfo& symbol, TVxFBQuery& rows, char recordType,
                                 const std::string& fromText);
+// A sort field's symbol, looked up once per code.
+const ReportSymbolInfo& SortSymbol(TSymbolCode code);
+// The column whose value a segment reads: the symbol's column (or name),
+// upper case; Cf2 and Csf2 read the key column of the carrier table that
+// the FROM line names.
+std::string SortColumnOf(const ReportSymbolInfo& symbol, const std::string& fromText);
+// The address lines, which keys hold in their sort form.
+bool IsAddressLineColumn(const std::string& column);
 // A subscriber row's name as keys sort it: a person's last, first, suffix
 // and prefix, else the company and prefix; 30 characters, upper case.
 std::string SubscriberSortName(TVxFBQuery& rows);

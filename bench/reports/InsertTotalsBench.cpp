@@ -37,7 +37,6 @@ namespace {
 namespace fs = std::filesystem;
 using benchclock::Clock;
 using benchclock::Seconds;
-using benchclock::RunTimed;
 
 void Exec(TPdmList& list, const std::string& sql)
 {
@@ -136,11 +135,12 @@ int Gather(const std::string& what, const std::string& listFile)
     return 0;
 }
 
-void Isql(const char* label, const std::string& listFile, const std::string& sql)
+double Isql(const char* label, const std::string& listFile, const std::string& sql)
 {
     const fs::path input = fs::path(listFile).parent_path() / "select.sql";
     std::ofstream(input) << "set heading off;\nset count on;\n" << sql << ";\n";
-    RunTimed(label, {"isql-fb", "-q", "-user", "SYSDBA", "-i", input.string(), listFile}, true);
+    return benchclock::TimeProgram(label, {"isql-fb", "-q", "-user", "SYSDBA", "-i", input.string(), listFile}, true)
+        .Seconds;
 }
 
 }  // namespace
@@ -163,16 +163,22 @@ int main(int argc, char** argv)
     std::printf("sample list of %d subscribers, %d routes, 10 inserts: %.1f s\n", subscribers, routes, Seconds(made));
 
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    RunTimed("inserts (Insert_sort, newspaper)", {self, "gather", "inserts", options.ListFile});
-    Isql("  isql-fb: subscribers grouped by route", options.ListFile,
+    const double inserts =
+        benchclock::TimeProgram("inserts (Insert_sort, newspaper)", {self, "gather", "inserts", options.ListFile})
+            .Seconds;
+    const double insertsSql = Isql("  isql-fb: subscribers grouped by route", options.ListFile,
          "select substring(ZIP from 1 for 5), CARRT, NP_DELIVERED_BY_ID, NP_CARRIER_ID, "
          "sum(iif(coalesce(FIRM_COUNT, 0) = 0, 1, abs(FIRM_COUNT))), count(*) from TBL_ADDRESS "
          "where STOP_FLAG = 'F' and NP_STATUS_ID = 1 group by substring(ZIP from 1 for 5), CARRT, "
          "NP_DELIVERED_BY_ID, NP_CARRIER_ID");
-    RunTimed("Pay Type by Zip", {self, "gather", "totals", options.ListFile});
-    Isql("  isql-fb: pay types grouped by ZIP and route", options.ListFile,
-         "select substring(ZIP from 1 for 5), CARRT, NP_PAY_TYPE_ID, count(*) from TBL_ADDRESS group by "
-         "substring(ZIP from 1 for 5), CARRT, NP_PAY_TYPE_ID order by substring(ZIP from 1 for 5), CARRT");
+    benchclock::PrintRatio("inserts", inserts, insertsSql);
+    const double totals =
+        benchclock::TimeProgram("Pay Type by Zip", {self, "gather", "totals", options.ListFile}).Seconds;
+    const double totalsSql =
+        Isql("  isql-fb: pay types grouped by ZIP and route", options.ListFile,
+             "select substring(ZIP from 1 for 5), CARRT, NP_PAY_TYPE_ID, count(*) from TBL_ADDRESS group by "
+             "substring(ZIP from 1 for 5), CARRT, NP_PAY_TYPE_ID order by substring(ZIP from 1 for 5), CARRT");
+    benchclock::PrintRatio("Pay Type by Zip", totals, totalsSql);
     fs::remove_all(folder);
     return 0;
 }

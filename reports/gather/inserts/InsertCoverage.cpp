@@ -15,24 +15,50 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace {
 
 bool StartsWithDigit(const std::string& text) { return !text.empty() && text[0] >= '0' && text[0] <= '9'; }
 
-// The used entries: up to the first one without a route code.
-template <typename Visit>
-const inserts::TInsertRouteEntry* FirstEntry(Visit matches)
-{
-    for (const inserts::TInsertRouteEntry& entry : inserts::InsertAssignment().routes) {
-        if (Trim(entry.zip).empty())
-            break;
-        if (matches(entry))
-            return &entry;
+// The route table's masks as FindRouteInserts looks them up, read once per
+// run: the first used entry (up to the first one without a route code) of
+// each route code and carrier route, of each route code without a carrier
+// route, and of each route code whatever its carrier route.
+class TRouteInsertIndex {
+public:
+    explicit TRouteInsertIndex(const inserts::TInsertAssignment& table)
+    {
+        for (const inserts::TInsertRouteEntry& entry : table.routes) {
+            const std::string code = Trim(entry.zip), route = Trim(entry.carrt);
+            if (code.empty())
+                break;
+            byRoute_.emplace(code + '\t' + route, entry.set);
+            if (route.empty())
+                byCode_.emplace(code, entry.set);
+            byAnyRoute_.emplace(code, entry.set);
+        }
     }
-    return nullptr;
-}
+
+    TInsertMask Find(const std::string& routeCode, const std::string& carrierRoute) const
+    {
+        const std::string code = Trim(routeCode.substr(0, 5)), route = Trim(carrierRoute.substr(0, 4));
+        const bool zipCode = StartsWithDigit(code);
+        if (zipCode)
+            if (const auto found = byRoute_.find(code + '\t' + route); found != byRoute_.end())
+                return found->second;
+        if (const auto found = byCode_.find(code); found != byCode_.end())
+            return found->second;
+        if (zipCode)
+            if (const auto found = byAnyRoute_.find(code.substr(0, 3)); found != byAnyRoute_.end())
+                return found->second;
+        return TInsertMask {0, 0};
+    }
+
+private:
+    std::unordered_map<std::string, TInsertMask> byRoute_, byCode_, byAnyRoute_;
+};
 
 std::string Field(int value, int width)
 {
@@ -76,13 +102,13 @@ const char* const kDayColumns[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "S
 // Writes the rows of one delivery unit.
 class TCoverageRows {
 public:
-    explicit TCoverageRows(const inserts::TInsertAssignment& table) : table_(table) {}
+    explicit TCoverageRows(const inserts::TInsertAssignment& table) : table_(table), index_(table) {}
 
     // One row per covering insert of the route, then one per ALL insert
     // when `withAll`.
     void WriteCovering(const std::string& routeCode, const std::string& carrierRoute, const std::array<int, 6>& counts)
     {
-        const TInsertMask mask = FindRouteInserts(routeCode, carrierRoute);
+        const TInsertMask mask = index_.Find(routeCode, carrierRoute);
         for (int bit = 0; bit < inserts::kMaxInsertPositions; ++bit)
             if ((mask[static_cast<std::size_t>(bit / 32)] >> (bit % 32)) & 1u)
                 Write(bit + 1, counts);
@@ -108,6 +134,7 @@ public:
 
 private:
     const inserts::TInsertAssignment& table_;
+    const TRouteInsertIndex index_;
     TSortKeyWriter writer_;
     int running_ = 0;
     int handled_ = 0;
@@ -318,16 +345,7 @@ TCoverageRun ReadCoverageRun()
 
 TInsertMask FindRouteInserts(const std::string& routeCode, const std::string& carrierRoute)
 {
-    const std::string code = Trim(routeCode.substr(0, 5)), route = Trim(carrierRoute.substr(0, 4));
-    const bool zipCode = StartsWithDigit(code);
-    const inserts::TInsertRouteEntry* found = nullptr;
-    if (zipCode)
-        found = FirstEntry([&](const auto& e) { return Trim(e.zip) == code && Trim(e.carrt) == route; });
-    if (!found)
-        found = FirstEntry([&](const auto& e) { return Trim(e.zip) == code && Trim(e.carrt).empty(); });
-    if (!found && zipCode)
-        found = FirstEntry([&](const auto& e) { return Trim(e.zip) == code.substr(0, 3); });
-    return found ? found->set : TInsertMask {0, 0};
+    return TRouteInsertIndex(inserts::InsertAssignment()).Find(routeCode, carrierRoute);
 }
 
 std::string InsertCoverageKey(int insertNumber, const std::array<int, 6>& counts, int runningNumber)

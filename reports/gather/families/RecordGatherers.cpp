@@ -147,6 +147,8 @@ void RunFamily(const TFamily& family, const TSortCodes& codes, std::uint8_t& res
             break;
         }
     }
+    if (writer)
+        writer->Flush();
     rows.Close();
 }
 

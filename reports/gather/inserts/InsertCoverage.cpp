@@ -125,6 +125,7 @@ public:
         row.Key = InsertCoverageKey(insertNumber, counts, running_);
         writer_.Write(row);
     }
+    void Flush() { writer_.Flush(); }
     // Progress: one step per handled row, a line every 25th.
     void Handled()
     {
@@ -391,6 +392,7 @@ void GatherInsertCoverage(std::uint8_t& result)
     coverage.CarrierPass("Select * From TBL_AGENT", "AGENT_ID", 'D', 5);
     coverage.CarrierPass("Select * From TBL_RACK", "RACK_ID", 'R', 4);
     writer.Write(500, {});
+    writer.Flush();
 
     TVxFBQuery& records = SetSelectText("ibq_RFile1", {"Select * From TBL_SORT Order by SORT_KEY"});
     if (result != kGatherCancelled && result != kGatherNothing)

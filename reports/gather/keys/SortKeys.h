@@ -50,7 +50,10 @@ void WriteAddressReportSort(const TSortCodes& codes, std::uint8_t& result);
 // A key cut to REPORT_SORT's width (logged once per run when cut).
 std::string FitReportSort(const std::string& key);
 
-// The rows of TBL_SORT written through one prepared statement.
+// The rows of TBL_SORT written through prepared statements: the rows are
+// held and written kSortRowsPerBlock at a time by one execute block, the
+// last ones by one insert each. Flush writes the rows still held; the rows
+// of a writer that is not flushed are dropped.
 class TSortKeyWriter {
 public:
     TSortKeyWriter();
@@ -65,7 +68,11 @@ public:
         std::vector<std::pair<std::string, TVxFBValue>> Ids;
     };
     void Write(const TRow& row);
+    void Flush();
 
 private:
-    std::unique_ptr<TVxFBQuery> insert_;
+    void WriteHeld(TVxFBQuery& statement, std::size_t from, std::size_t rows);
+
+    std::unique_ptr<TVxFBQuery> insert_, block_;
+    std::vector<TRow> held_;
 };

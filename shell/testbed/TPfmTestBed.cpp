@@ -27,9 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <chrono>
 #include <fstream>
-#include <thread>
 
 TPfmTestBed* PfmTestBed = nullptr;
 

@@ -71,7 +71,7 @@ inline void PrintRatio(const char* what, double ours, double reference, const ch
 }
 
 // Runs isql-fb on a statement over the list (its rows to /dev/null), after
-// the given set commands; seconds.
+// the given set commands; prints its time and peak memory; seconds.
 inline double IsqlSeconds(const std::string& list, const std::string& sql, const std::string& settings = "")
 {
     const std::filesystem::path input = std::filesystem::path(list).parent_path() / "select.sql";
@@ -85,8 +85,11 @@ inline double IsqlSeconds(const std::string& list, const std::string& sql, const
         _exit(127);
     }
     int status = 0;
-    waitpid(child, &status, 0);
-    return Seconds(start);
+    rusage usage {};
+    wait4(child, &status, 0, &usage);
+    const double seconds = Seconds(start);
+    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", "  isql-fb", seconds, usage.ru_maxrss / 1024.0);
+    return seconds;
 }
 
 }  // namespace benchclock

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -99,7 +100,10 @@ struct TCoverageRun {
 
 const char* const kDayColumns[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
 
-// Writes the rows of one delivery unit.
+// Writes the rows of the delivery units. Rows of one insert and the same
+// counts differ only in their running number, so they are counted while the
+// units are read and each such run of rows is written at the end by one
+// prepared block in the database, numbered on.
 class TCoverageRows {
 public:
     explicit TCoverageRows(const inserts::TInsertAssignment& table) : table_(table), index_(table) {}
@@ -120,12 +124,31 @@ public:
     }
     void Write(int insertNumber, const std::array<int, 6>& counts)
     {
-        TSortKeyWriter::TRow row;
-        row.SortId = ++running_;
-        row.Key = InsertCoverageKey(insertNumber, counts, running_);
-        writer_.Write(row);
+        const std::string prefix = InsertCoverageKey(insertNumber, counts, 0);
+        ++rows_[prefix.substr(0, prefix.size() - kRunningWidth)];
     }
-    void Flush() { writer_.Flush(); }
+    void Flush()
+    {
+        TPdmList& list = GatherList();
+        TVxFBQuery block(list.dbcList, list.ibtList);
+        // The body names the head's values quoted: only the head's markers
+        // are statement parameters.
+        block.SetSQL("execute block (FIRST_ID integer = :FIRST_ID, N_ROWS integer = :N_ROWS, "
+                     "PREFIX varchar(200) = :PREFIX)\nas\ndeclare i integer = 0;\nbegin\n"
+                     "  while (i < :\"N_ROWS\") do begin\n"
+                     "    insert into TBL_SORT (SORT_ID, RECORD_TYPE, SORT_KEY) values (:\"FIRST_ID\" + :\"I\", 0, "
+                     ":\"PREFIX\" || lpad(:\"FIRST_ID\" + :\"I\", 10));\n"
+                     "    i = i + 1;\n  end\nend");
+        block.Prepare();
+        for (const auto& [prefix, count] : rows_) {
+            block.ParamByName("FIRST_ID").SetAsInteger(running_ + 1);
+            block.ParamByName("N_ROWS").SetAsInteger(count);
+            block.ParamByName("PREFIX").SetAsString(prefix);
+            block.ExecQuery();
+            running_ += count;
+        }
+        rows_.clear();
+    }
     // Progress: one step per handled row, a line every 25th.
     void Handled()
     {
@@ -134,9 +157,10 @@ public:
     }
 
 private:
+    static constexpr std::size_t kRunningWidth = 10;
     const inserts::TInsertAssignment& table_;
     const TRouteInsertIndex index_;
-    TSortKeyWriter writer_;
+    std::map<std::string, int> rows_;  // rows per key without the running number
     int running_ = 0;
     int handled_ = 0;
 };

@@ -72,8 +72,9 @@ void TVxPostageStatements::LoadRateFile(const std::string& fileName, std::string
         // The rates are USPS's published ones and do not ship with the program:
         // a missing file says where the user puts it.
         if (std::string_view(e.what()).rfind("Cannot open file", 0) != 0) throw;
-        throw EVxException(std::string(e.what()) + " The postage statement needs the rate file " + fileName +
-                           " that USPS publishes; place it in the folder " + RateFileFolder + ".");
+        throw EVxMissingRateFile(std::string(e.what()) + " The postage statement needs the rate file " + fileName +
+                                     " that USPS publishes; place it in the folder " + RateFileFolder + ".",
+                                 fileName, RateFileFolder);
     }
 }
 

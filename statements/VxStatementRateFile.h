@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/Currency.h"
+#include "base/VxException.h"
 
 // One form line: Values[0] and Values[1] the two amounts of its rate-file
 // line, Values[2] to Values[9] the quantities of the totals.
@@ -31,6 +33,19 @@ public:
 
 private:
     std::array<std::vector<TVxStatementLine>, 8> parts_;
+};
+
+// A rate file a statement needs is not in the rate-file folder. USPS
+// publishes the prices; the program ships none, so the user places the
+// file there.
+class EVxMissingRateFile : public EVxException {
+public:
+    EVxMissingRateFile(const std::string& message, std::string fileName, std::string folder)
+        : EVxException(message), FileName(std::move(fileName)), Folder(std::move(folder))
+    {
+    }
+    const std::string FileName;
+    const std::string Folder;
 };
 
 // The statement rate file names, relative to the rate-file folder.

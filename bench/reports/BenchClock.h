@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace benchclock {
@@ -26,9 +27,15 @@ inline long PeakKilobytes()
     return usage.ru_maxrss;
 }
 
-// Runs a program; prints its time and peak memory; gives its exit status.
-// A quiet program's own output is dropped.
-inline int RunTimed(const char* what, std::vector<std::string> args, bool quiet = false)
+struct TTimedRun {
+    double Seconds = 0;
+    double PeakMegabytes = 0;
+    int Status = -1;
+};
+
+// Runs a program; prints its time and peak memory. A quiet program's own
+// output is dropped.
+inline TTimedRun TimeProgram(const char* what, std::vector<std::string> args, bool quiet = false)
 {
     std::fflush(stdout);
     const auto start = Clock::now();
@@ -45,12 +52,26 @@ inline int RunTimed(const char* what, std::vector<std::string> args, bool quiet 
     int status = 0;
     rusage usage {};
     wait4(child, &status, 0, &usage);
-    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", what, Seconds(start), usage.ru_maxrss / 1024.0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    TTimedRun run {Seconds(start), usage.ru_maxrss / 1024.0, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", what, run.Seconds, run.PeakMegabytes);
+    return run;
+}
+
+// As TimeProgram; gives the exit status.
+inline int RunTimed(const char* what, std::vector<std::string> args, bool quiet = false)
+{
+    return TimeProgram(what, std::move(args), quiet).Status;
+}
+
+// The line every bench ends a comparison with: both times and their ratio.
+inline void PrintRatio(const char* what, double ours, double reference, const char* referenceName = "isql-fb")
+{
+    std::printf("%-34s %8.2f s beside %s %.2f s: %.2f x\n", what, ours, referenceName, reference,
+                reference > 0 ? ours / reference : 0.0);
 }
 
 // Runs isql-fb on a statement over the list (its rows to /dev/null), after
-// the given set commands; seconds.
+// the given set commands; prints its time and peak memory; seconds.
 inline double IsqlSeconds(const std::string& list, const std::string& sql, const std::string& settings = "")
 {
     const std::filesystem::path input = std::filesystem::path(list).parent_path() / "select.sql";
@@ -64,8 +85,11 @@ inline double IsqlSeconds(const std::string& list, const std::string& sql, const
         _exit(127);
     }
     int status = 0;
-    waitpid(child, &status, 0);
-    return Seconds(start);
+    rusage usage {};
+    wait4(child, &status, 0, &usage);
+    const double seconds = Seconds(start);
+    std::printf("%-34s %8.2f s   peak memory %7.1f MB\n", "  isql-fb", seconds, usage.ru_maxrss / 1024.0);
+    return seconds;
 }
 
 }  // namespace benchclock

@@ -1,11 +1,14 @@
 // Gathering timings, run by hand from the program folder:
-//   bench-gather [subscribers] [payments]     (defaults 100000 and 1000000)
+//   bench-gather [subscribers] [payments] [names|aux|duplicates]
+//                                             (defaults 100000, 1000000 and all three)
 // On a new sample list of that many subscribers:
 // 1. a report sorted by Af3 and Af5 (every subscriber keyed into REPORT_SORT),
 // 2. an Aux report over the payments (every payment keyed into TBL_SORT),
 // 3. the duplicate report (two key rows per subscriber, marked in key order).
 // For each: the time until ibq_RFile1 is open on its first row, and beside
-// it the time isql-fb takes for the same final select on the closed list.
+// it the time isql-fb takes for the same final select on the closed list,
+// and their ratio; for the Aux report also the time isql-fb takes to write
+// the same work rows in one statement and then select them.
 // Prints the process's peak memory at the end.
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
@@ -45,9 +48,13 @@ void Define(const fs::path& folder, const std::string& sort)
     CompileReportDefinition(file.string(), ReportImage);
 }
 
-void Run(const std::string& listFile, const char* what, const std::string& sort, const std::string& arrange = "")
+// One gathering and, beside it, isql-fb on its final select; with `keying`
+// also isql-fb running the statements that write the same work rows first.
+void Run(const std::string& listFile, const char* what, const std::string& sort, const std::string& arrange = "",
+         const std::string& keying = "")
 {
     std::string sql;
+    double gathered = 0;
     {
         TPdmList list;
         list.OpenList(listFile);
@@ -67,15 +74,32 @@ void Run(const std::string& listFile, const char* what, const std::string& sort,
         GatherReportData(state, engine, result, source, true);
         TVxFBQuery& rows = list.Query("ibq_RFile1");
         rows.ExecQuery();
-        const double gathered = Seconds(start);
+        gathered = Seconds(start);
         sql = rows.SQL();
         rows.Close();
         list.ibtList.Commit();
         list.CloseList();
         std::printf("%-40s result %u source %u: %.2f s to ibq_RFile1 open\n", what, result, source, gathered);
     }
-    std::printf("%-40s isql-fb on the final select: %.2f s\n", "",
-                benchclock::IsqlSeconds(listFile, sql, "set count on;\n"));
+    benchclock::PrintRatio(what, gathered, benchclock::IsqlSeconds(listFile, sql, "set count on;\n"));
+    if (keying.empty())
+        return;
+    {
+        // isql-fb starts from an empty work table too: the rows written
+        // above are deleted and collected before its run.
+        TPdmList list;
+        list.OpenList(listFile);
+        for (const char* statement : {"delete from TBL_SORT", "select count(*) from TBL_SORT"}) {
+            TVxFBQuery q(list.dbcList, list.ibtList);
+            q.SetSQL(statement);
+            q.ExecQuery();
+            q.Close();
+            list.ibtList.Commit();
+        }
+        list.CloseList();
+    }
+    benchclock::PrintRatio(what, gathered, benchclock::IsqlSeconds(listFile, sql, "set count on;\n" + keying),
+                           "isql-fb keying and selecting");
 }
 
 }  // namespace
@@ -84,6 +108,9 @@ int main(int argc, char** argv)
 {
     const int subscribers = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int payments = argc > 2 ? std::atoi(argv[2]) : 1000000;
+    // A third argument names the one case to run: names, aux or duplicates.
+    const std::string only = argc > 3 ? argv[3] : "";
+    const auto runs = [&](const char* name) { return only.empty() || only == name; };
     const fs::path folder = fs::temp_directory_path() / ("bench-gather-" + std::to_string(getpid()));
     fs::create_directories(folder);
     TSampleListOptions options;
@@ -97,14 +124,21 @@ int main(int argc, char** argv)
     ReportCtrlFlds entry;
     entry.AlphaReportID = "0Z";
     CurrentReport = &entry;
-    Run(options.ListFile, "subscribers sorted by Af3, Af5", "<Field Name=\"Af3\"/><Field Name=\"Af5\"/>");
-    Run(options.ListFile, ("Aux, " + std::to_string(payments) + " payments").c_str(),
-        "<Field Name=\"Af9\"/><Field Name=\"Axf4\"/>",
-        "execute block as declare i integer = 0; begin while (i < " + std::to_string(payments) +
-            ") do begin insert into TBL_PAYMENT (ADDRESS_ID, AMOUNT) values (mod(:i, " + std::to_string(subscribers) +
-            ") + 1, :i); i = i + 1; end end");
-    Run(options.ListFile, "duplicates", "<Field Name=\"Duplicate_sort\"/>",
-        "update TBL_ADDRESS set ADDR2 = ADDR1 where mod(ADDRESS_ID, 10) = 0");
+    if (runs("names"))
+        Run(options.ListFile, "subscribers sorted by Af3, Af5", "<Field Name=\"Af3\"/><Field Name=\"Af5\"/>");
+    if (runs("aux"))
+        Run(options.ListFile, ("Aux, " + std::to_string(payments) + " payments").c_str(),
+            "<Field Name=\"Af9\"/><Field Name=\"Axf4\"/>",
+            "execute block as declare i integer = 0; begin while (i < " + std::to_string(payments) +
+                ") do begin insert into TBL_PAYMENT (ADDRESS_ID, AMOUNT) values (mod(:i, " +
+                std::to_string(subscribers) + ") + 1, :i); i = i + 1; end end",
+            "delete from TBL_SORT;\ninsert into TBL_SORT (SORT_ID, RECORD_TYPE, PAYMENT_REC_ID, AGENT_REC_ID, "
+            "SORT_KEY) select row_number() over (), 2, TBL_PAYMENT.PAYMENT_ID, TBL_ADDRESS.ADDRESS_ID, "
+            "rpad(coalesce(TBL_ADDRESS.ZIP, ''), 10) || '002' from TBL_PAYMENT join TBL_ADDRESS on "
+            "TBL_PAYMENT.ADDRESS_ID = TBL_ADDRESS.ADDRESS_ID;\n");
+    if (runs("duplicates"))
+        Run(options.ListFile, "duplicates", "<Field Name=\"Duplicate_sort\"/>",
+            "update TBL_ADDRESS set ADDR2 = ADDR1 where mod(ADDRESS_ID, 10) = 0");
     CurrentReport = nullptr;
     std::printf("peak memory: %.1f MB\n", PeakKilobytes() / 1024.0);
     fs::remove_all(folder);

@@ -7,7 +7,9 @@
 //    route table built first as the report run does;
 // 2. the totals report "Pay Type by Zip".
 // Each runs in a process of its own (its wall time and peak memory), and
-// beside it isql-fb runs an equivalent grouped query on the closed list.
+// beside it isql-fb runs an equivalent grouped query on the closed list;
+// for the insert coverage also isql-fb writing as many work rows and
+// selecting them in key order.
 #include "closeissue/InsertsPerRoute.h"
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -37,7 +39,6 @@ namespace {
 namespace fs = std::filesystem;
 using benchclock::Clock;
 using benchclock::Seconds;
-using benchclock::RunTimed;
 
 void Exec(TPdmList& list, const std::string& sql)
 {
@@ -111,7 +112,9 @@ int Gather(const std::string& what, const std::string& listFile)
     if (what == "inserts") {
         Define(fs::path(listFile).parent_path(), "<Field Name=\"Insert_sort\"/>");
         SetReportAnswer(3, "Y");
+        const auto start = Clock::now();
         inserts::AssignInsertsToRoutes(list.dbcList, list.ibtList, true, 0, false);
+        std::printf("  insert route table: %.2f s\n", Seconds(start));
     } else {
         Define(fs::path(listFile).parent_path(), "<Field Name=\"Tct_sort\"/>");
         AskTotalsCrossTabs = [](TTotalsChoice& choice) {
@@ -120,7 +123,9 @@ int Gather(const std::string& what, const std::string& listFile)
             return true;
         };
     }
+    const auto gathering = Clock::now();
     GatherReportData(state, engine, result, source, true);
+    std::printf("  gathering: %.2f s\n", Seconds(gathering));
     std::size_t rows = engine.FormDataLines ? engine.FormDataLines->size() : 0;
     if (what == "inserts") {
         TVxFBQuery count(list.dbcList, list.ibtList);
@@ -136,11 +141,12 @@ int Gather(const std::string& what, const std::string& listFile)
     return 0;
 }
 
-void Isql(const char* label, const std::string& listFile, const std::string& sql)
+double Isql(const char* label, const std::string& listFile, const std::string& sql)
 {
     const fs::path input = fs::path(listFile).parent_path() / "select.sql";
     std::ofstream(input) << "set heading off;\nset count on;\n" << sql << ";\n";
-    RunTimed(label, {"isql-fb", "-q", "-user", "SYSDBA", "-i", input.string(), listFile}, true);
+    return benchclock::TimeProgram(label, {"isql-fb", "-q", "-user", "SYSDBA", "-i", input.string(), listFile}, true)
+        .Seconds;
 }
 
 }  // namespace
@@ -163,16 +169,30 @@ int main(int argc, char** argv)
     std::printf("sample list of %d subscribers, %d routes, 10 inserts: %.1f s\n", subscribers, routes, Seconds(made));
 
     const std::string self = fs::read_symlink("/proc/self/exe").string();
-    RunTimed("inserts (Insert_sort, newspaper)", {self, "gather", "inserts", options.ListFile});
-    Isql("  isql-fb: subscribers grouped by route", options.ListFile,
+    const double inserts =
+        benchclock::TimeProgram("inserts (Insert_sort, newspaper)", {self, "gather", "inserts", options.ListFile})
+            .Seconds;
+    const double insertsSql = Isql("  isql-fb: subscribers grouped by route", options.ListFile,
          "select substring(ZIP from 1 for 5), CARRT, NP_DELIVERED_BY_ID, NP_CARRIER_ID, "
          "sum(iif(coalesce(FIRM_COUNT, 0) = 0, 1, abs(FIRM_COUNT))), count(*) from TBL_ADDRESS "
          "where STOP_FLAG = 'F' and NP_STATUS_ID = 1 group by substring(ZIP from 1 for 5), CARRT, "
          "NP_DELIVERED_BY_ID, NP_CARRIER_ID");
-    RunTimed("Pay Type by Zip", {self, "gather", "totals", options.ListFile});
-    Isql("  isql-fb: pay types grouped by ZIP and route", options.ListFile,
-         "select substring(ZIP from 1 for 5), CARRT, NP_PAY_TYPE_ID, count(*) from TBL_ADDRESS group by "
-         "substring(ZIP from 1 for 5), CARRT, NP_PAY_TYPE_ID order by substring(ZIP from 1 for 5), CARRT");
+    benchclock::PrintRatio("inserts", inserts, insertsSql);
+    // The report's rows are work rows: isql-fb writing as many anew and
+    // selecting them in key order.
+    const double insertsRows = Isql("  isql-fb: writing and selecting its work rows", options.ListFile,
+         "set term ^;\nexecute block as declare n integer; declare i integer = 0; begin select count(*) from "
+         "TBL_SORT into :n; delete from TBL_SORT; while (i < n) do begin insert into TBL_SORT (SORT_ID, "
+         "RECORD_TYPE, SORT_KEY) values (:i + 1, 0, lpad(mod(:i, 100), 35) || lpad(:i + 1, 10)); i = i + 1; end "
+         "end^\nset term ;^\nselect * from TBL_SORT order by SORT_KEY");
+    benchclock::PrintRatio("inserts", inserts, insertsRows, "isql-fb writing its rows");
+    const double totals =
+        benchclock::TimeProgram("Pay Type by Zip", {self, "gather", "totals", options.ListFile}).Seconds;
+    const double totalsSql =
+        Isql("  isql-fb: pay types grouped by ZIP and route", options.ListFile,
+             "select substring(ZIP from 1 for 5), CARRT, NP_PAY_TYPE_ID, count(*) from TBL_ADDRESS group by "
+             "substring(ZIP from 1 for 5), CARRT, NP_PAY_TYPE_ID order by substring(ZIP from 1 for 5), CARRT");
+    benchclock::PrintRatio("Pay Type by Zip", totals, totalsSql);
     fs::remove_all(folder);
     return 0;
 }

@@ -3,9 +3,11 @@
 //   bench-listing [subscribers] [rates]     (defaults 100000 and 200)
 // A new sample list gets rates 1..N (the subscribers spread over them), then
 // the report is gathered (sorted by last and first name) and run: every
-// subscriber loaded with its rate and printed into the print job. Prints the
-// times of the gathering and of the run, the job's size and the process's
-// peak memory.
+// subscriber loaded with its rate and printed into the print job. Beside it,
+// in the same run, isql-fb selects the same rows (the gathering's select,
+// every column, to /dev/null). Prints the times of the gathering, of the run
+// and of isql-fb, the ratio of the report to isql-fb, the job's size and the
+// process's peak memory.
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "reports/engine/catalog/ReportCatalog.h"
@@ -91,6 +93,8 @@ int main(int argc, char** argv)
     start = Clock::now();
     std::uint8_t result = GatherReportRecords(exec, true);
     const double gathered = Seconds(start);
+    // The rows the run reads: the gathering's select (the run forgets it).
+    const std::string select = list.Query("ibq_RFile1").SQL();
     start = Clock::now();
     TvxPrintChoices choices;
     if (result == kRunOK)
@@ -106,6 +110,9 @@ int main(int argc, char** argv)
     std::printf("Peak memory: %.1f MB\n", static_cast<double>(PeakKilobytes()) / 1024.0);
     list.ibtList.Commit();
     list.CloseList();
+    const double isql = benchclock::IsqlSeconds(options.ListFile, select);
+    std::printf("isql-fb selecting the same rows: %.1f s\n", isql);
+    std::printf("Report 02 / isql-fb: %.2f x\n", (gathered + ran) / isql);
     CurrentReport = nullptr;
     fs::remove_all(folder);
     return 0;

@@ -6,7 +6,7 @@
 // gathering completes it, restores the sort, and archives the qualification
 // report, the statement and the Postage Info again. Beside it, in the same
 // run, presort-replay restores the same lines and writes the same outputs
-// as files. Prints each one's time and peak memory.
+// as files. Prints each one's time and peak memory, and their ratio.
 #include "platform/fb/TVxFBQuery.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
@@ -74,8 +74,9 @@ void Define(const fs::path& folder)
     CompileReportDefinition(file.string(), ReportImage);
 }
 
-// presort-replay on the same lines: seconds and the child's peak memory.
-void Replay(const std::string& tables, const std::string& stats, const std::string& out)
+// presort-replay on the same lines: its seconds; prints them with the
+// child's peak memory.
+double Replay(const std::string& tables, const std::string& stats, const std::string& out)
 {
     std::fflush(stdout);
     const auto start = Clock::now();
@@ -89,8 +90,10 @@ void Replay(const std::string& tables, const std::string& stats, const std::stri
     int status = 0;
     rusage usage {};
     wait4(child, &status, 0, &usage);
-    std::printf("%-44s %.2f s, peak memory %.1f MB (exit %d)\n", "presort-replay on the same lines:", Seconds(start),
+    const double seconds = Seconds(start);
+    std::printf("%-44s %.2f s, peak memory %.1f MB (exit %d)\n", "presort-replay on the same lines:", seconds,
                 usage.ru_maxrss / 1024.0, WEXITSTATUS(status));
+    return seconds;
 }
 
 }  // namespace
@@ -128,6 +131,7 @@ int main(int argc, char** argv)
     entry->FirstSubDivision = true;
     CurrentReport = entry.get();
     ReportCatalog->push_back(std::move(entry));
+    double regenerated = 0;
     {
         TPdmList list;
         list.OpenList(options.ListFile);
@@ -147,14 +151,16 @@ int main(int argc, char** argv)
         const auto start = Clock::now();
         GatherReportData(state, engine, result, source, true);
         list.ibtList.Commit();
+        regenerated = Seconds(start);
         std::printf("%-44s %.2f s, peak memory %.1f MB (result %u)\n",
-                    ("0K regeneration of " + std::to_string(count) + " sort-table lines:").c_str(), Seconds(start),
+                    ("0K regeneration of " + std::to_string(count) + " sort-table lines:").c_str(), regenerated,
                     PeakKilobytes() / 1024.0, result);
         list.CloseList();
     }
     CurrentReport = nullptr;
     ReportCatalog.reset();
-    Replay((folder / "tables").string(), stats.string(), (folder / "replay").string());
+    const double replayed = Replay((folder / "tables").string(), stats.string(), (folder / "replay").string());
+    benchclock::PrintRatio("0K regeneration", regenerated, replayed, "presort-replay");
     fs::remove_all(folder);
     return 0;
 }

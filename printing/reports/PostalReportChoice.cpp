@@ -106,6 +106,13 @@ std::vector<std::string> PostalStatementDates(TPdmList& list, bool forms3541, bo
     return items;
 }
 
+void UseStatementCloseDate(const std::string& item)
+{
+    ReportSort.StatementPrinted = item.find('*') != std::string::npos;
+    ReportSort.CloseDate = StrToDateLenient(item.substr(0, 10));
+    ReportExecute.ArchiveCloseDate = ReportSort.CloseDate;
+}
+
 std::string ReportSetKey(const std::string& reportID, int number)
 {
     const auto found = kSetKeys.find(reportID);
@@ -165,10 +172,7 @@ bool TpdgPostalReport::Execute(bool forms3541, bool forms3602, bool show)
     const bool chosen = !show || exec() == QDialog::Accepted;
     if (chosen) {
         const int at = group_->checkedId() < 0 ? 0 : group_->checkedId();
-        const std::string text = items[at]->text().toStdString();
-        ReportSort.StatementPrinted = text.find('*') != std::string::npos;
-        ReportSort.CloseDate = StrToDateLenient(text.substr(0, 10));
-        ReportExecute.ArchiveCloseDate = ReportSort.CloseDate;
+        UseStatementCloseDate(items[at]->text().toStdString());
     }
     return chosen;
 }

@@ -25,6 +25,10 @@ class TPdmList;
 // at all. At most 30 items.
 std::vector<std::string> PostalStatementDates(TPdmList& list, bool forms3541, bool forms3602, TDateTime today);
 
+// A close date item of that list chosen: the statement run takes its date
+// (and counts the statement as printed when the item says so).
+void UseStatementCloseDate(const std::string& item);
+
 // The REPORT_TYPE naming set `number` (1..5) of a report; empty for a
 // report without sets.
 std::string ReportSetKey(const std::string& reportID, int number);

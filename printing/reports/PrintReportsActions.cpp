@@ -19,6 +19,7 @@
 #include "reports/engine/runner/TPdmArchivedReports.h"
 #include "reports/engine/state/RunSettings.h"
 #include "reports/gather/renewals/RenewalNoticeRun.h"
+#include "reports/gather/run/GatherAnswers.h"
 #include "reports/gather/run/GatherState.h"
 #include "session/list/TPdmList.h"
 #include "session/seams/TPdmStatusBar.h"
@@ -54,22 +55,6 @@ std::string FolderWithSlash(std::string folder)
     if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
         folder += "/";
     return folder;
-}
-
-// A short text of the stored 2L record (a length byte and its characters).
-std::string AnswerAt(std::size_t offset)
-{
-    const std::size_t length = std::min<std::size_t>(ReportImage[offset], 40);
-    return std::string(reinterpret_cast<const char*>(&ReportImage[offset + 1]), length);
-}
-
-// The answer "mmddyyyy" or "mm/dd/yyyy" read as a date.
-TDateTime AnswerDate(const std::string& answer)
-{
-    std::string text = Trim(answer);
-    if (text.size() == 8 && text.find('/') == std::string::npos)
-        text = text.substr(0, 2) + "/" + text.substr(2, 2) + "/" + text.substr(4);
-    return StrToDateLenient(text);
 }
 
 }  // namespace
@@ -567,12 +552,12 @@ void TPdgPrintReports::RunRenewalNotices(std::uint8_t& result, bool& subdivision
     ReportImage.fill(0);
     LoadReportDefinition(exec, "SYSTEM", false, false, "2L");
     LoadReportDefinition(exec, "LIST", true, false, "2L");
-    // 2.
-    const TDateTime from = AnswerDate(AnswerAt(1140)), to = AnswerDate(AnswerAt(1181));
-    const std::string message = Trim(AnswerAt(1222));
-    ScheduledMessageNumber = StrToIntSafe(message);
-    const bool kinds[4] = {!Trim(AnswerAt(1263)).empty(), !Trim(AnswerAt(1304)).empty(),
-                           !Trim(AnswerAt(1345)).empty(), !Trim(AnswerAt(1427)).empty()};
+    // 2. The schedule's questions: the dates from and through, the message
+    // number, and renewals, new subscribers, samples and requesters (the
+    // eighth question).
+    const TDateTime from = AnswerDate(0), to = AnswerDate(1);
+    ScheduledMessageNumber = StrToIntSafe(Trim(ReportAnswer(2)));
+    const bool kinds[4] = {AnswerYes(3), AnswerYes(4), AnswerYes(5), AnswerYes(7)};
     // 3.
     const std::string noticeCode = SetNoticeWindows(exec, kinds, ScheduledMessageNumber, from, to);
     // 4.

@@ -18,6 +18,17 @@ namespace {
 
 const char* const kArchiveSelect = "select POSTAL_REP_ARCHIVE_ID, ALPHA_REPORT_ID from TBL_POSTAL_REP_ARCHIVE ";
 
+// A report ID of the catalog ("0A", "1A", "2A" are reports of their own,
+// not archive requests).
+bool InCatalog(const std::string& id)
+{
+    if (ReportCatalog)
+        for (const auto& entry : *ReportCatalog)
+            if (entry->AlphaReportID == id)
+                return true;
+    return false;
+}
+
 // The label and renewal printers take the settings alike.
 template <class Node>
 void StoreLabelLikePrinter(const Node& outputChoice, const Node& name, const Node& preview, const Node& advanced,
@@ -173,7 +184,7 @@ bool TutAutoPrint::PrintArchivedReports()
             all = PrintOne(*request) && all;
         all = PrintNewestArchived("1V", "Unable to locate an archived 1V report.") && all;
         all = PrintNewestArchived("1U", "Unable to locate an archived 1U report.") && all;
-    } else if (name.size() > 1 && (name.front() == 'A' || name.back() == 'A')) {  // 4.
+    } else if (!InCatalog(name) && name.size() > 1 && (name.front() == 'A' || name.back() == 'A')) {  // 4.
         const std::string id = name.front() == 'A' ? name.substr(1) : name.substr(0, name.size() - 1);
         all = PrintNewestArchived(id, "Unable to locate any archived " + id + " reports.");
     } else if (name == "PS") {  // 5.1

@@ -1,11 +1,12 @@
 // TutAutoPrint: prints reports without a user, for the print-report verb:
-// every archived report of the last close ("*"), the newest archived row
-// of one report ("A1V" or "1VA"), the postage statements of the last close
-// ("PS") or one current report by its ID. The printer settings it is given
-// are stored as the user's and applied to the engines first; every print
-// goes through the Reports dialog's unattended path. Its lines are added
-// to the log file; a report that could not be printed is named there and
-// makes PrintArchivedReports answer false.
+// every archived report of the last close ("*"), the postage statements of
+// the last close ("PS"), one report by an ID the catalog holds, or else the
+// newest archived row of one report ("A1V" or "1VA"; an ID the catalog
+// holds wins, so "0A", "1A" and "2A" are those reports). The printer
+// settings it is given are stored as the user's and applied to the engines
+// first; every print goes through the Reports dialog's unattended path. Its
+// lines are added to the log file; a report that could not be printed is
+// named there and makes PrintArchivedReports answer false.
 //
 //   TutAutoPrint print(*PdgPrintReports);
 //   print.ReportName = "02"; print.PrinterName = "file:/tmp/02.pdf";

@@ -3,6 +3,10 @@
 // `file:` printer. What it prints is read back from the PDF; what it could
 // not print is in the list's log.
 #include "foundation/system/VxUserData.h"
+#include "reports/engine/definitions/ReadReportDefinition.h"
+#include "reports/engine/definitions/StoredReportDefinitions.h"
+#include "reports/engine/tests/ListQuery.h"
+#include "session/list/TPdmList.h"
 #include "session/tests/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +16,10 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -55,6 +62,39 @@ protected:
         TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
     }
 
+    // print-report of one report to a `file:` printer. The program leaves
+    // the support run modes when it ends, so each run is set up anew.
+    std::string PrintReport(const std::string& id, const std::string& pdf)
+    {
+        TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+        std::filesystem::create_directories(std::filesystem::path(pdf).parent_path());
+        return RunProgram("Roriravidev", {"print-report", QString::fromStdString(list), QString::fromStdString(id),
+                                          QString::fromStdString("file:" + pdf)});
+    }
+
+    // The list's own answers of a report: its definition's with these given.
+    void StoreAnswers(const std::string& id, const std::vector<std::pair<int, std::string>>& answers)
+    {
+        TPdmList open;
+        open.OpenList(list);
+        SetReportsFolder(std::string(VX_PROGRAM_DIR) + "/reports");
+        TReportExecute exec;
+        ReportImage.fill(0);
+        LoadReportDefinition(exec, "SYSTEM", false, false, id);
+        for (const auto& [n, text] : answers)
+            StoreDefaultAnswer(n, text);
+        SaveReportDefinition(exec, "NORMAL", id);
+        open.CloseList();
+        SetReportsFolder("");
+    }
+
+    void SetListConfig(const std::string& key, const std::string& value)
+    {
+        reporttest::ExecuteOnList(list, {("update or insert into TBL_CONFIG (KEY_NAME, KEY_VALUE) values ('" + key +
+                                          "', '" + value + "') matching (KEY_NAME)")
+                                             .c_str()});
+    }
+
     std::string list;
 };
 
@@ -80,6 +120,52 @@ TEST_F(PrintReportVerb, AnUnknownReportPrintsNothingAndSaysSo)
     const std::string log = sessiontest::ReadFile(home / "lists/Demo.log");
     EXPECT_NE(log.find("Running print-report"), std::string::npos) << output << log;
     EXPECT_NE(log.find("Report 9Z was not printed"), std::string::npos) << output << log;
+}
+
+// The Renewal Notice Schedule (2L) from the verb: the list's answers set
+// the window (March 2030, message 1, renewals); the subscribers who renew in
+// it, and only they, get an invoice and a notice row (payment code 36).
+TEST_F(PrintReportVerb, TheRenewalScheduleNoticesTheSubscribersOfItsWindow)
+{
+    reporttest::ExecuteOnList(
+        list, {"update TBL_ADDRESS set STOP_FLAG = 'F', EXTEND = 'F', NOTICE_TYPE_ID = 1, NOTICE_DELIVERY_TYPE_ID = 1, "
+               "NP_STATUS_ID = 1, NP_PAY_TYPE_ID = 1, AUTOPAY = 'F', GIFT_FROM = null, RENEWAL_DATE = '2030-06-01'",
+               "update TBL_ADDRESS set RENEWAL_DATE = '2030-03-15' where ADDRESS_ID in (3, 7, 11)",
+               "update TBL_ADDRESS set RENEWAL_DATE = '2030-04-01' where ADDRESS_ID = 12"});
+    StoreAnswers("2L", {{1, "3/1/2030"}, {2, "03/31/2030"}, {3, "1"}, {4, "Yes"}});
+    SetListConfig("List.Renewal.NotifyReport", "4");  // invoices
+    const std::string pdf = home / "out/2L.pdf";
+    const std::string output = PrintReport("2L", pdf);
+    const std::string log = sessiontest::ReadFile(home / "lists/Demo.log");
+    EXPECT_EQ(log.find("was not printed"), std::string::npos) << output << log;
+    EXPECT_EQ(reporttest::FirstColumnRows(list, "select ADDRESS_ID || ' ' || DESCRIPTION from TBL_PAYMENT where "
+                                                "PAYMENT_CODE_ID = 36 order by ADDRESS_ID"),
+              "3 Rnwl MSg 1\n7 Rnwl MSg 1\n11 Rnwl MSg 1\n");
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << output << log;
+    const std::string text = PdfText(pdf);
+    for (const char* id : {"3", "7", "11"})
+        EXPECT_TRUE(std::regex_search(text, std::regex(std::string("Account: +") + id + "\\b"))) << id << text;
+    for (const char* id : {"1", "12"})
+        EXPECT_FALSE(std::regex_search(text, std::regex(std::string("Account: +") + id + "\\b"))) << id;
+}
+
+// An ID the catalog holds is that report, even when it ends in "A" (0A
+// Payments by Date, 2A Payment Journal); an ID it does not hold, ended by
+// "A", still asks for the newest archived row of the ID before it.
+TEST_F(PrintReportVerb, CatalogIDsEndingInAPrintThoseReports)
+{
+    for (const char* id : {"0A", "2A"}) {
+        SCOPED_TRACE(id);
+        const std::string pdf = home / (std::string("out/") + id + ".pdf");
+        const std::string output = PrintReport(id, pdf);
+        ASSERT_TRUE(std::filesystem::exists(pdf)) << output << sessiontest::ReadFile(home / "lists/Demo.log");
+        EXPECT_NE(PdfText(pdf).find("Total payments:"), std::string::npos);
+    }
+    const std::string pdf = home / "out/1VA.pdf";
+    PrintReport("1VA", pdf);
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+    EXPECT_NE(sessiontest::ReadFile(home / "lists/Demo.log").find("Unable to locate any archived 1V reports."),
+              std::string::npos);
 }
 
 }  // namespace

@@ -39,7 +39,14 @@ TEST(CommandLine, AVerbWithWrongArgumentsGetsItsUsageLine)
         {{"restore-to", "a.zcb"}, true, "usage: Roriravidev restore-to <backup file> <target folder>"},
         {{"print-report", "a", "b", "c", "d", "e", "f"}, true,
          "usage: Roriravidev print-report <list file> <report name> [<printer name> [<advanced driver> "
-         "[<output file>]]]"},
+         "[<output file>]]]\n  <report name>: an ID the catalog holds prints that report (0A, 1A and 2A too); "
+         "\"A<ID>\" or \"<ID>A\" another ID's newest archived report; \"*\" every archived report of the last "
+         "close; \"PS\" its postage statements"},
+        {{"print-report", "--help"}, true,
+         "usage: Roriravidev print-report <list file> <report name> [<printer name> [<advanced driver> "
+         "[<output file>]]]\n  <report name>: an ID the catalog holds prints that report (0A, 1A and 2A too); "
+         "\"A<ID>\" or \"<ID>A\" another ID's newest archived report; \"*\" every archived report of the last "
+         "close; \"PS\" its postage statements"},
         {{"do-not-restore"}, true, "usage: Roriravidev do-not-restore <backup file>"},
         // Outside the support run modes these words are list files.
         {{"close-issue"}, false, ""},

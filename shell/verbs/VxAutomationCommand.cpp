@@ -29,7 +29,10 @@ struct VerbEntry {
 constexpr std::array<VerbEntry, 11> kVerbs{{
     {"restore-to", acRestoreTo, 2, 2, vfSupportOnly, "<backup file> <target folder>"},
     {"print-report", acPrintReport, 2, 5, vfSupportOnly | vfOpenFile | vfSilentReports,
-     "<list file> <report name> [<printer name> [<advanced driver> [<output file>]]]"},
+     "<list file> <report name> [<printer name> [<advanced driver> [<output file>]]]\n"
+     "  <report name>: an ID the catalog holds prints that report (0A, 1A and 2A too); \"A<ID>\" or \"<ID>A\" "
+     "another ID's newest archived report; \"*\" every archived report of the last close; \"PS\" its "
+     "postage statements"},
     {"close-issue", acCloseIssue, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},
     {"service-list", acServiceList, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},
     {"special-fix", acSpecialFix, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},

@@ -8,16 +8,21 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/module/TReportPrintingBridge.h"
+#include "printing/reports/PostalReportChoice.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/StoredReportDefinitions.h"
+#include "reports/engine/lookups/ReportLookupTables.h"
 #include "reports/engine/run/ReportGathering.h"
 #include "reports/engine/runner/PrintArchivedReport.h"
 #include "reports/engine/runner/ReportEntryPoints.h"
 #include "reports/engine/runner/ReportPrinting.h"
+#include "reports/engine/runner/RunSelectedReports.h"
 #include "reports/gather/forms/Form3526Document.h"
 #include "reports/gather/run/GatherReportData.h"
+#include "reports/gather/statements/PostageStatementData.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
+#include "statements/VxPostageStatements.h"
 #include "tools/report-tool/PrintCommand.h"
 #include "tools/tool-config/VxToolConfig.h"
 
@@ -107,6 +112,8 @@ public:
         List.OpenList(listFile);
         ReportSort.Silent = ReportSort.NoMessages = true;
         SetReportGatherer(GatherRecordsForReport);
+        // As in the program, the statement reports write their statements.
+        MakePostageStatementWriter = [] { return std::make_shared<TVxPostageStatements>(); };
     }
     ~TToolSession()
     {
@@ -152,11 +159,14 @@ public:
     }
 
     // The program's configuration with the list's keys, for runs whose
-    // gathering or dialogs read settings.
+    // gathering or dialogs read settings; the catalog is read again under
+    // them (the pallet placards are the list's only with pallets).
     void UseListConfig()
     {
         config_.emplace(GetProgramDir());
         List.BindListConfig();
+        FreeReportCatalog(ReportExecute);
+        LoadReportCatalog(ReportExecute);
     }
 
     std::FILE* Out = nullptr;
@@ -255,6 +265,49 @@ bool PrintsFromArchive(const ReportCtrlFlds& entry)
     return !Trim(entry.ArchiveFileName).empty() && id != "0K" && id != "0U" && id != "2U" && id != "2L";
 }
 
+// A postage statement as the Reports dialog runs it: prepared, then run in
+// print mode, so that its gathering makes the statement of the close the
+// run has taken.
+int RunStatementReport(TvxPrintChoices& choices)
+{
+    TReportExecute& exec = ReportExecute;
+    LoadReportLookupTables(exec);
+    InitReportDates(exec);
+    std::uint8_t result = kRunOK;
+    PrepareReportRun(exec, result, choices);
+    if (result != kRunCancelled && result != kRunNoRecords)
+        RunSelectedReports(exec, result, false, choices);
+    return RunResultValue(result);
+}
+
+// One catalog report printed unasked, as the Reports dialog prints it: a
+// report with an archive prints its newest archive row, whatever the row
+// holds (text, print job, tag lines), and has no data without one; mail
+// labels run again over their archived label lines; the postage statements
+// are made for the newest close the dialog offers; every other report
+// runs. Gives 1, or -1 when nothing was printed.
+int PrintUnasked(TPdmList& list, const std::string& id, const ReportCtrlFlds& entry, TvxPrintChoices& choices)
+{
+    if (id == "0K" || id == "0U") {
+        const std::vector<std::string> dates = PostalStatementDates(list, id == "0K", id == "0U", WorkingToday());
+        if (dates.empty())
+            return -1;
+        UseStatementCloseDate(dates.front());
+        return RunStatementReport(choices);
+    }
+    const bool archived = PrintsFromArchive(entry);
+    // The support labels "1G" reprint the Marketing Mail labels' archive.
+    const int archiveID = archived ? NewestArchiveRowOf(list, id == "1G" ? "03" : id) : 0;
+    if (archived && archiveID == 0)
+        return -1;
+    if (archiveID > 0 && entry.OutputReportType != ortMailLabel) {
+        choices.ArchiveID = archiveID;
+        PrintArchivedReport(ReportExecute, choices);
+        return 1;
+    }
+    return RunReportOutput(ReportExecute, choices);
+}
+
 std::string OneLine(std::string text)
 {
     for (char& ch : text)
@@ -280,10 +333,7 @@ int RunRunAllCommand(const std::vector<std::string>& args)
     if (!parsed || listFile.empty() || folder.empty())
         return 2;
     std::filesystem::create_directories(folder);
-    // The print jobs name their stylesheets below the program folder.
     folder = std::filesystem::absolute(folder).string();
-    listFile = std::filesystem::absolute(listFile).string();
-    std::filesystem::current_path(vxos::ProgramDir());
     TToolSession session(listFile);
     // As in the program, the gatherings read the list's settings.
     session.UseListConfig();
@@ -300,21 +350,7 @@ int RunRunAllCommand(const std::vector<std::string>& args)
             const std::string extension = OutputExtension(entry);
             session.UsePrinter(entry, {"file:" + folder + "/" + id + extension, LabelOutput(entry) ? "CSV" : "", ""});
             TvxPrintChoices choices = UnaskedChoices(id, entry);
-            // As the Reports dialog does: a report with an archive prints its newest archive
-            // row, and has no data without one; mail labels are run again over their
-            // archived label lines.
-            const bool archived = PrintsFromArchive(entry);
-            // The support labels "1G" reprint the Marketing Mail labels' archive.
-            const int archiveID = archived ? NewestArchiveRowOf(session.List, id == "1G" ? "03" : id) : 0;
-            int result = 1;
-            if (archived && archiveID == 0) {
-                result = 0;
-            } else if (archiveID > 0 && entry.OutputReportType != ortMailLabel) {
-                choices.ArchiveID = archiveID;
-                PrintArchivedReport(ReportExecute, choices);
-            } else {
-                result = RunReportOutput(ReportExecute, choices);
-            }
+            const int result = PrintUnasked(session.List, id, entry, choices);
             const int pages = OutputPages(folder, id, extension);
             if (result == 1 && pages > 0)
                 line = "printed\t" + std::to_string(pages);
@@ -322,6 +358,9 @@ int RunRunAllCommand(const std::vector<std::string>& args)
                 line = "error\t" + OneLine(LastBoxText);
             else
                 line = "no records";
+        } catch (const EVxMissingRateFile& e) {
+            // The prices are USPS's: without their file the statement waits.
+            line = "skipped\tthe USPS rate file " + e.FileName + " is not installed; it goes in " + e.Folder;
         } catch (const std::exception& e) {
             line = "error\t" + OneLine(e.what());
         }
@@ -389,7 +428,7 @@ bool RunRunCommand(const std::vector<std::string>& args)
     // list's configuration holds.
     if (!form3526.empty())
         ExecuteForm3526Dialog = [ok = form3526 == "OK"] { return ok; };
-    const int result = RunReportOutput(exec, choices);
+    const int result = PrintUnasked(session.List, id, entry, choices);
     if (result != 1)
         std::fprintf(session.Out, "result %d\n", result);
     return true;

@@ -15,8 +15,10 @@
 //                                                Form 3526 dialog over the statement the list holds
 //   report-tool [--reports DIR] run-all --list LIST --out DIR
 //                                                every catalog report unasked to DIR/<ID>.pdf (labels
-//                                                .lbl): ID<TAB>printed<TAB>PAGES, ID<TAB>no records or
-//                                                ID<TAB>error<TAB>MESSAGE; exit 0 only without errors
+//                                                .csv): ID<TAB>printed<TAB>PAGES, ID<TAB>no records,
+//                                                ID<TAB>skipped<TAB>WHY (a statement without its USPS
+//                                                rate file) or ID<TAB>error<TAB>MESSAGE; exit 0 only
+//                                                without errors
 //   report-tool [--reports DIR] series LIST ROUTINE SUBDIVISION MM/DD/YYYY [SET]
 //                                                the routine series archived under the date: ID<TAB>
 //                                                REPORT_TYPE<TAB>line count per archive row written

@@ -4,6 +4,7 @@
 
 #include "base/VxException.h"
 #include "foundation/system/VxFileUtil.h"
+#include "reports/engine/values/DateAnswers.h"
 #include "reports/engine/values/PackedDate.h"
 #include "reports/engine/values/Real6.h"
 #include "reports/engine/values/ReportValueFormat.h"
@@ -84,7 +85,7 @@ void StoreDefaultAnswer(TReportImage& image, int n, const std::string& text)
         WriteShortText(image, AnswerSlot(n), text, 40);
         break;
     case atDate: {
-        const TPackedDate date = DateTextToPacked(fmtDateMDY, text);
+        const TPackedDate date = PackedDateAnswer(TrimBlanks(ReadShortText(image, QuestionString(n))), text);
         std::memcpy(slot, &date, sizeof date);
         break;
     }

@@ -110,7 +110,9 @@ std::string AnswerTypeName(int answerType);
 // The type of a name (exact letter case); 0 for any other.
 int AnswerTypeOfName(const std::string& name);
 // Converts the text into default-answer slot n by the question's type;
-// a Dollars, Phone or Numeric text that is no number raises EConvertError.
+// a Dollars, Phone or Numeric text that is no number raises EConvertError,
+// a Date text the questions dialog would refuse EReportAnswerError naming
+// the question (see DateAnswers.h).
 void StoreDefaultAnswer(TReportImage& image, int n, const std::string& text);
 inline void StoreDefaultAnswer(int n, const std::string& text) { StoreDefaultAnswer(ReportImage, n, text); }
 std::string DefaultAnswerText(const TReportImage& image, int n);

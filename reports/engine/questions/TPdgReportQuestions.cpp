@@ -10,6 +10,7 @@
 #include "reports/engine/state/RunSettings.h"
 #include "reports/engine/state/TReportExecute.h"
 #include "reports/engine/state/TvxPrintChoices.h"
+#include "reports/engine/values/DateAnswers.h"
 #include "reports/engine/values/PackedDate.h"
 #include "reports/engine/values/Real6.h"
 #include "reports/engine/values/ReportFields.h"
@@ -95,26 +96,6 @@ int MonthDays(int year, int month)
     return month == 2 && year % 4 == 0 ? 29 : kDays[month - 1];
 }
 
-bool IsValidDate(int year, int month, int day)
-{
-    return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= MonthDays(year, month);
-}
-
-// mm/dd/yyyy read leniently: false when not a date.
-bool ReadDate(const std::string& text, int& year, int& month, int& day)
-{
-    if (text.size() != 10)
-        return false;
-    try {
-        month = StrictStrToInt(text.substr(0, 2));
-        day = StrictStrToInt(text.substr(3, 2));
-        year = StrictStrToInt(text.substr(6, 4));
-    } catch (const EConvertError&) {
-        return false;
-    }
-    return IsValidDate(year, month, day);
-}
-
 std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
 std::string FourDigits(int n)
 {
@@ -161,7 +142,7 @@ bool IsValidRecentDate(const std::string& text)
     if (month < 1 || month > 12 || day < 1 || day > MonthDays(year, month) || yearText.size() != 4)
         return false;
     int thisYear = 0, m = 0, d = 0;
-    ReadDate(PadDateText(DateToStrUS(WorkingToday())), thisYear, m, d);
+    ReadAnswerDay(PadDateText(DateToStrUS(WorkingToday())), thisYear, m, d);
     return year >= thisYear - 1 && year <= thisYear + 1;
 }
 
@@ -443,7 +424,7 @@ void TPdgReportQuestions::SetAnswerEditor(QLineEdit* editor, int answerType, con
         std::memcpy(&packed, slot, sizeof packed);
         int year = PackedYear(packed), month = PackedMonth(packed), day = PackedDay(packed);
         int ty = 0, tm = 0, td = 0;
-        ReadDate(PadDateText(DateToStrUS(WorkingToday())), ty, tm, td);
+        ReadAnswerDay(PadDateText(DateToStrUS(WorkingToday())), ty, tm, td);
         const bool monthOnly = id == "11" || (id == "0S" && day == 0);
         if (monthOnly) {
             if (month == 0 || year == 0)
@@ -471,8 +452,7 @@ void TPdgReportQuestions::SetAnswerEditor(QLineEdit* editor, int answerType, con
 
 void TPdgReportQuestions::RefuseDate(int question, const std::string& example)
 {
-    vxui::MessageDlg("\"" + QuestionText(question) + "\" requires a valid " + example, vxui::MsgDlgType::mtError,
-                     vxui::mbOK, this);
+    vxui::MessageDlg(DateAnswerRefusal(QuestionText(question), example), vxui::MsgDlgType::mtError, vxui::mbOK, this);
 }
 
 void TPdgReportQuestions::StoreAnswer(QLineEdit* editor, QCheckBox* checkBox, bool& ok, int question,
@@ -498,9 +478,7 @@ void TPdgReportQuestions::StoreAnswer(QLineEdit* editor, QCheckBox* checkBox, bo
             return;
         }
         const auto monthYear = [&] {
-            std::string t = text;
-            t[2] = '/';
-            if (ReadDate(t.substr(0, 3) + "01" + t.substr(2), year, month, day)) {
+            if (ReadAnswerMonth(text, year, month)) {
                 storeDate(year, month, 0);
                 return true;
             }
@@ -522,7 +500,7 @@ void TPdgReportQuestions::StoreAnswer(QLineEdit* editor, QCheckBox* checkBox, bo
             monthYear();
             return;
         }
-        if (ReadDate(padded, year, month, day)) {
+        if (ReadAnswerDay(padded, year, month, day)) {
             storeDate(year, month, day);
         } else {
             RefuseDate(question, kFullDate);
@@ -530,7 +508,7 @@ void TPdgReportQuestions::StoreAnswer(QLineEdit* editor, QCheckBox* checkBox, bo
             return;
         }
         if (id_ != "0L") {
-            if (padded.size() == 10 && IsValidRecentDate(padded) && ReadDate(padded, year, month, day)) {
+            if (padded.size() == 10 && IsValidRecentDate(padded) && ReadAnswerDay(padded, year, month, day)) {
                 storeDate(year, month, day);
             } else {
                 RefuseDate(question, kFullDate);

@@ -18,6 +18,7 @@
 #include "reports/engine/values/ReportText.h"
 #include "session/list/TPdmList.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace {
@@ -252,21 +253,31 @@ void CloseRunDataSets()
 
 TVxLines LinesOfText(const std::string& text)
 {
+    // Archived texts run to tens of megabytes: each line is copied once.
     TVxLines lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    for (std::size_t start = 0; start < text.size();) {
+        std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start && text[end - 1] == '\r')
+            --end;
+        lines.emplace_back(text, start, end - start);
+        start = next;
     }
     return lines;
 }
 
 std::string TextOfLines(const TVxLines& lines)
 {
-    std::string text;
+    std::size_t size = 0;
     for (const std::string& line : lines)
-        text += line + "\r\n";
+        size += line.size() + 2;
+    std::string text;
+    text.reserve(size);
+    for (const std::string& line : lines)
+        text.append(line).append("\r\n");
     return text;
 }
 

@@ -1,6 +1,7 @@
 // Printing archived reports (see PrintArchivedReport.h).
 #include "reports/engine/runner/PrintArchivedReport.h"
 
+#include "foundation/system/VxOsUtil.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
@@ -101,15 +102,17 @@ void SackTrayLabels(TReportExecute& exec, TVxLines& lines)
     lines = std::move(job);
 }
 
-// Stored print jobs find their style sheets in the reports folder and
-// carry the list's own ID.
+// Stored print jobs name their style sheets by file name: the sheets lie in
+// the program folder's reports/, whatever folder the program was started
+// in. The jobs carry the list's own ID.
 void RewriteStoredJob(const TReportExecute& exec, TVxLines& lines)
 {
+    const std::string sheets = GetProgramDir() + "/reports/";
     for (std::string& line : lines) {
         const std::size_t href = line.find("href=\"");
         if (href != std::string::npos) {
             const std::size_t at = href + 6;
-            line = line.substr(0, at) + "reports/" + line.substr(at, 500);
+            line = line.substr(0, at) + sheets + line.substr(at, 500);
         }
         const std::size_t list = line.find("list id=\"");
         if (line.find("list id") != std::string::npos && list != std::string::npos) {

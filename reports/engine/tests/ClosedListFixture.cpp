@@ -87,7 +87,12 @@ bool ClosedListFixture::RunTool(const std::string& arguments, const std::string&
 
 void ClosedListFixture::RunAll()
 {
-    RunTool("report-tool run-all --list " + Quoted(list_) + " --out " + Quoted(folder_.File("out")), "run-all");
+    // The stored print jobs must find their style sheets from any folder.
+    fs::create_directories(folder_.File("elsewhere"));
+    runAllSucceeded_ = VxRunCommand("cd " + Quoted(folder_.File("elsewhere")) + " && " + VX_PROGRAM_DIR +
+                                    "/report-tool run-all --list " + Quoted(list_) + " --out " +
+                                    Quoted(folder_.File("out")) + " >" + Quoted(folder_.File("run-all")) + " 2>>" +
+                                    Quoted(folder_.File("log"))) == 0;
     std::istringstream in(VxReadText(folder_.File("run-all")));
     for (std::string line; std::getline(in, line);)
         outcomes_[line.substr(0, 2)] = line.size() > 3 ? line.substr(3) : std::string();
@@ -113,11 +118,10 @@ std::string ClosedListFixture::Outcome(const std::string& id) const
     return found == outcomes_.end() ? std::string() : found->second;
 }
 
-std::string ClosedListFixture::PdfText(const std::string& id) const
+std::string ClosedListFixture::PdfFileText(const std::string& pdf) const
 {
-    const std::string text = folder_.File(id + ".txt");
-    return VxRunCommand("pdftotext -layout " + Quoted(Output(id + ".pdf")) + " " + Quoted(text)) == 0 ? VxReadText(text)
-                                                                                                      : "";
+    const std::string text = folder_.File("pdf.txt");
+    return VxRunCommand("pdftotext -layout " + Quoted(pdf) + " " + Quoted(text)) == 0 ? VxReadText(text) : "";
 }
 
 }  // namespace reporttest

@@ -39,8 +39,11 @@ public:
     // File(output), or with no output named to the log, its errors to the
     // log. True when it exits with 0.
     bool RunTool(const std::string& arguments, const std::string& output = "") const;
-    // report-tool run-all over the list, its outcomes kept by report ID.
+    // report-tool run-all over the list, run from a folder other than the
+    // program folder; its outcomes kept by report ID.
     void RunAll();
+    // run-all ended with exit status 0.
+    bool RunAllSucceeded() const { return runAllSucceeded_; }
 
     const std::string& ListFile() const { return list_; }
     std::string File(const std::string& name) const { return folder_.File(name); }
@@ -51,7 +54,9 @@ public:
     // run-all's outcome of the report: "printed\t1", "no records", "error ...".
     std::string Outcome(const std::string& id) const;
     // The text of run-all's PDF of the report (pdftotext -layout).
-    std::string PdfText(const std::string& id) const;
+    std::string PdfText(const std::string& id) const { return PdfFileText(Output(id + ".pdf")); }
+    // The text of a PDF (pdftotext -layout); empty when there is none.
+    std::string PdfFileText(const std::string& pdf) const;
     // A file run-all wrote.
     std::string Output(const std::string& name) const { return folder_.File("out/" + name); }
 
@@ -60,6 +65,7 @@ private:
     std::string list_;
     std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
     std::map<std::string, std::string> outcomes_;
+    bool runAllSucceeded_ = false;
 };
 
 // The pages of a PDF's text (pdftotext ends each with a form feed), blank

@@ -92,4 +92,46 @@ TEST_F(ClosedListReportsTest, LastPaymentsListEveryActivePayingSubscriber)
     EXPECT_NE(text.find(name.substr(0, name.size() - 1)), std::string::npos) << name;
 }
 
+// Every report of the close prints or has nothing to print: run-all ends
+// well, the postage statements of the close among the printed.
+TEST_F(ClosedListReportsTest, RunAllEndsWellWithTheClosesStatements)
+{
+    EXPECT_TRUE(list_->RunAllSucceeded()) << list_->Log();
+    for (const char* id : {"0K", "0U"})
+        EXPECT_EQ(list_->Outcome(id).rfind("printed\t", 0), 0u) << id << ": " << list_->Outcome(id);
+    EXPECT_NE(PdfText("0K").find("Periodicals Postage Statement"), std::string::npos);
+}
+
+// report-tool run of a close's report prints the close's archived print job,
+// as run-all and the Reports dialog print it, from any folder: its lines,
+// not its markup. A tool run leaves the row's printed date alone.
+TEST_F(ClosedListReportsTest, RunPrintsTheClosesArchivedPrintJobs)
+{
+    for (const char* id : {"0N", "16", "0D", "0G"}) {
+        SCOPED_TRACE(id);
+        const std::string row = std::string("(select max(POSTAL_REP_ARCHIVE_ID) from TBL_POSTAL_REP_ARCHIVE where "
+                                            "ALPHA_REPORT_ID = '") + id + "')";
+        const std::string job = Query("select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where POSTAL_REP_ARCHIVE_ID = " + row);
+        ASSERT_EQ(job.rfind("<printjob", 0), 0u) << job;
+        const std::string pdf = list_->File(std::string(id) + "-run.pdf");
+        ASSERT_TRUE(list_->RunTool("report-tool run " + std::string(id) + " --list '" + list_->ListFile() +
+                                   "' --printer 'file:" + pdf + "'"))
+            << list_->Log();
+        const std::string text = list_->PdfFileText(pdf);
+        EXPECT_EQ(text.find("<printjob"), std::string::npos) << text;
+        EXPECT_EQ(text.find("CDATA"), std::string::npos);
+        // Every word of the job's first lines is on the page.
+        const std::regex line("<!\\[CDATA\\[([^\\]]*)\\]\\]>");
+        int lines = 0;
+        for (auto it = std::sregex_iterator(job.begin(), job.end(), line); it != std::sregex_iterator() && lines < 5;
+             ++it, ++lines) {
+            std::istringstream words((*it)[1].str());
+            for (std::string word; words >> word;)
+                EXPECT_NE(text.find(word), std::string::npos) << word;
+        }
+        EXPECT_EQ(lines, 5);
+        EXPECT_EQ(Query("select PRINTED_DATE from TBL_POSTAL_REP_ARCHIVE where POSTAL_REP_ARCHIVE_ID = " + row), "\n");
+    }
+}
+
 }  // namespace

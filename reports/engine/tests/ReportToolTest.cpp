@@ -278,6 +278,89 @@ TEST_F(ReportToolListTest, TheSubscriberListPrintsEverySubscriberAndTheTotal)
     EXPECT_NE(Read(folder_.File("r.txt")).find("Aaronson"), std::string::npos);
 }
 
+// Addresses Without Carrier Route (09) lists the active subscribers whose
+// carrier route is blank or null, as the same select on the list gives them.
+TEST_F(ReportToolListTest, AddressesWithoutCarrierRouteTakeBlankAndNullRoutes)
+{
+    fs::create_directories(folder_.File("reports"));
+    fs::copy_file(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt09.xml", folder_.File("reports/qprprt09.xml"));
+    Exec("update TBL_ADDRESS set NP_STATUS_ID = 1, CARRT = 'C001'");
+    Exec("update TBL_ADDRESS set CARRT = null where ADDRESS_ID in (1, 2, 6)");
+    Exec("update TBL_ADDRESS set CARRT = '' where ADDRESS_ID in (3, 7)");
+    Exec("update TBL_ADDRESS set NP_STATUS_ID = 2 where ADDRESS_ID in (2, 7)");
+    const std::string job = folder_.File("09.xml");
+    const ToolRun run = Run("run 09 --list '" + options_.ListFile + "' --out '" + job + "'");
+    ASSERT_EQ(run.Status, 0) << run.Err;
+    std::vector<int> listed;
+    std::istringstream lines(Read(job));
+    for (std::string line; std::getline(lines, line);) {
+        int id = 0;
+        if (std::sscanf(line.c_str(), "<line><![CDATA[ %d ", &id) == 1)
+            listed.push_back(id);
+    }
+    std::sort(listed.begin(), listed.end());
+    std::string ids;
+    for (int id : listed)
+        ids += std::to_string(id) + "\n";
+    EXPECT_EQ(ids, Query("select ADDRESS_ID from TBL_ADDRESS where NP_STATUS_ID = 1 and (CARRT is null or CARRT = '') "
+                         "order by ADDRESS_ID"));
+    EXPECT_EQ(ids, "1\n3\n6\n");
+}
+
+// The close's tray tags are stored print jobs naming their style sheet;
+// printed again from a folder other than the program folder (and with
+// another reports folder for the definitions) they still find it there.
+TEST_F(ReportToolListTest, ArchivedTrayTagsFindTheirStyleSheetFromAnyFolder)
+{
+    fs::create_directories(folder_.File("reports"));
+    fs::create_directories(folder_.File("elsewhere"));
+    const struct {
+        const char* Id;
+        const char* Type;
+        const char* Golden;
+    } tags[] = {{"37", "PERIMTRAYTAGS", "periodicals-flats"}, {"39", "STDIMTRAYTAGS", "marketing-letters"}};
+    for (const auto& tag : tags) {
+        SCOPED_TRACE(tag.Id);
+        fs::copy_file(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt" + tag.Id + ".xml",
+                      folder_.File(std::string("reports/qprprt") + tag.Id + ".xml"), fs::copy_options::overwrite_existing);
+        const std::string document =
+            Read(std::string(VX_SOURCE_DIR) + "/testdata/presort/golden/" + tag.Golden + "/traytags.xml");
+        {
+            TVxFBDatabase db;
+            db.DatabaseName = options_.ListFile;
+            db.Connect();
+            TVxFBTransaction tr(db);
+            TVxFBQuery q(db, tr);
+            q.SetSQL("insert into TBL_POSTAL_REP_ARCHIVE (CLOSE_DATE, REPORT_TYPE, ALPHA_REPORT_ID, "
+                     "DISPLAY_ALPHA_REPORT_ID, REPORT_NAME, DISPLAY_REPORT_NAME, REPORT_DATA) values ('2026-07-08', "
+                     ":TYPE, :ID, :ID, 'Tray Tags', 'Tray Tags', :DATA)");
+            q.ParamByName("TYPE").SetAsString(tag.Type);
+            q.ParamByName("ID").SetAsString(tag.Id);
+            q.ParamByName("DATA").SetAsBlob(document);
+            q.ExecQuery();
+            q.Close();
+            tr.Commit();
+            db.Disconnect();
+        }
+        const std::string id = Query(std::string("select POSTAL_REP_ARCHIVE_ID from TBL_POSTAL_REP_ARCHIVE where "
+                                                 "ALPHA_REPORT_ID = '") + tag.Id + "'");
+        const std::string pdf = folder_.File(std::string(tag.Id) + ".pdf");
+        const std::string command = "cd '" + folder_.File("elsewhere") + "' && " + VX_PROGRAM_DIR + "/report-tool --reports '" +
+                                    folder_.Path() + "/reports' reprint '" + options_.ListFile + "' " +
+                                    id.substr(0, id.size() - 1) + " --printer 'file:" + pdf + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string text = PdfText(pdf);
+        // Each tag's destination and content line, as the style sheet lays them out.
+        const std::regex destination("<destination>([^<]+)</destination>"), content("<cin-description>([^<]+)<");
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(document, found, destination));
+        EXPECT_NE(text.find(found[1].str()), std::string::npos) << found[1] << "\n" << text;
+        ASSERT_TRUE(std::regex_search(document, found, content));
+        EXPECT_NE(text.find(found[1].str()), std::string::npos) << found[1];
+        EXPECT_EQ(text.find("<im-tray-tag"), std::string::npos);
+    }
+}
+
 // A routine series: the catalog reports whose calling routine begins with
 // CI_RT and whose subdivision is 5, archived under the close date; a second
 // run keeps one row; the row reprints with the same text.

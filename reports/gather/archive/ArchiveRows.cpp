@@ -69,7 +69,8 @@ TVxLines ReadArchiveLines(std::int64_t id)
     q.SetSQL("select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where POSTAL_REP_ARCHIVE_ID = :ID");
     q.ParamByName("ID").SetAsInt64(id);
     q.ExecQuery();
-    TVxLines lines = q.Eof() || q.Fields(0).IsNull() ? TVxLines() : LinesOfText(q.Fields(0).AsString());
+    // The blob's text is split where it lies, not copied first.
+    TVxLines lines = q.Eof() || q.Fields(0).IsNull() ? TVxLines() : LinesOfText(q.Fields(0).Value().Bytes());
     q.Close();
     return lines;
 }

@@ -47,6 +47,7 @@ void WriteLineKeys(std::uint8_t& result)
         if (!CheckGatherCancel(result))
             break;
     }
+    writer.Flush();
     rows.Close();
 }
 

@@ -4,6 +4,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "reports/engine/values/ReportText.h"
 #include "reports/gather/keys/SortKeys.h"
+#include "reports/gather/keys/SqlSortKeys.h"
 #include "reports/gather/select/SelectionSql.h"
 #include "session/list/TPdmList.h"
 
@@ -49,22 +50,21 @@ bool Stopped(std::uint8_t result) { return result == kGatherCancelled || result 
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// The walk's parameter values, given to a statement over the same rows.
+void CopyParams(TVxFBQuery& walk, TVxFBQuery& statement)
+{
+    for (int i = 0; i < statement.ParamCount(); ++i)
+        if (TVxFBParam* source = walk.FindParam(statement.Params(i).Name()))
+            statement.Params(i).SetValue(source->Value());
+}
+
 // The rows the query will give, counted by the server with the same values.
 std::int64_t CountRows(TVxFBQuery& query)
 {
     TPdmList& list = GatherList();
-    // The same statement from its FROM on, without its head and order lines.
-    TVxLines lines = SplitString(query.SQL(), false, "\n");
-    while (!lines.empty() && (TrimBlanks(lines.back()).empty() || Upper(lines.back()).rfind("ORDER BY", 0) == 0))
-        lines.pop_back();
-    std::string sql = "select count(*) ";
-    for (std::size_t i = 1; i < lines.size(); ++i)
-        sql += lines[i] + "\n";
     TVxFBQuery count(list.dbcList, list.ibtList);
-    count.SetSQL(sql);
-    for (int i = 0; i < count.ParamCount(); ++i)
-        if (TVxFBParam* source = query.FindParam(count.Params(i).Name()))
-            count.Params(i).SetValue(source->Value());
+    count.SetSQL("select count(*) " + StatementBody(query));
+    CopyParams(query, count);
     count.ExecQuery();
     const std::int64_t rows = count.Fields(0).Value().AsInt64();
     count.Close();
@@ -79,11 +79,43 @@ std::string FromLineOf(const TVxFBQuery& query)
     return first == std::string::npos ? sql : sql.substr(first + 1, sql.find('\n', first + 1) - first - 1);
 }
 
+// A work family's key rows written by one statement over the walk's rows,
+// numbered on from the run's counter; false when its key is made row by
+// row.
+bool WriteKeyRowsInDatabase(const TFamily& family, const TSortCodes& codes, TVxFBQuery& rows)
+{
+    rows.Prepare();
+    const TSqlSortKey key = SqlSortKey(codes, family.RecordType, FromLineOf(rows), rows);
+    if (key.Expression.empty())
+        return false;
+    std::string columns = "SORT_ID, RECORD_TYPE", values = ":SORT_ID_BASE + row_number() over (), ";
+    values += std::string(1, family.RecordType);
+    for (const auto& [column, source] : family.Ids) {
+        const std::string walked = WalkColumn(rows, source);
+        if (walked.empty())
+            return false;
+        columns += std::string(", ") + column;
+        values += ", " + walked;
+    }
+    TPdmList& list = GatherList();
+    TVxFBQuery insert(list.dbcList, list.ibtList);
+    insert.SetSQL("insert into TBL_SORT (" + columns + ", SORT_KEY) select " + values + ", " + key.Expression + "\n" +
+                  StatementBody(rows));
+    CopyParams(rows, insert);
+    insert.ParamByName("SORT_ID_BASE").SetAsInteger(GatherRun.SortRowCounter);
+    insert.ExecQuery();
+    GatherRun.SortRowCounter += static_cast<int>(insert.RowsAffected());
+    AddGatherProgress(family.Progress + std::to_string(GatherRun.SortRowCounter));
+    return true;
+}
+
 void RunFamily(const TFamily& family, const TSortCodes& codes, std::uint8_t& result)
 {
     TPdmList& list = GatherList();
     TVxFBQuery& rows = list.Query(family.Walk);
     const bool work = !family.Ids.empty();
+    if (work && WriteKeyRowsInDatabase(family, codes, rows))
+        return;
     std::unique_ptr<TSortKeyWriter> writer;
     TVxFBQuery update(list.dbcList, list.ibtList);
     if (work) {
@@ -115,6 +147,8 @@ void RunFamily(const TFamily& family, const TSortCodes& codes, std::uint8_t& res
             break;
         }
     }
+    if (writer)
+        writer->Flush();
     rows.Close();
 }
 
@@ -268,8 +302,15 @@ void GatherAddresses(std::uint8_t& result, const TSortCodes& codes)
     GatherRun.OrderText = anyField ? order.substr(0, order.size() - 2) + " " : " ";
     const std::string& o = GatherRun.OrderText;
     if (Contains(o, "Af53") || Contains(o, "Af54") || Contains(o, "ADDR1") || Contains(o, "ADDR2") || Contains(o, "Af3")) {
-        WriteAddressReportSort(codes, result);
-        GatherRun.OrderText = "Order by REPORT_SORT";
+        // The statement orders its rows by the key where SQL can make it;
+        // otherwise every subscriber's REPORT_SORT is keyed first.
+        const std::string key = SubscriberKeyOrder(codes);
+        if (!key.empty()) {
+            GatherRun.OrderText = "Order by " + key;
+        } else {
+            WriteAddressReportSort(codes, result);
+            GatherRun.OrderText = "Order by REPORT_SORT";
+        }
     }
     TVxFBQuery& records = list.Query("ibq_RFile1");
     if (!Stopped(result)) {

@@ -13,26 +13,53 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 namespace {
 
 bool StartsWithDigit(const std::string& text) { return !text.empty() && text[0] >= '0' && text[0] <= '9'; }
 
-// The used entries: up to the first one without a route code.
-template <typename Visit>
-const inserts::TInsertRouteEntry* FirstEntry(Visit matches)
-{
-    for (const inserts::TInsertRouteEntry& entry : inserts::InsertAssignment().routes) {
-        if (Trim(entry.zip).empty())
-            break;
-        if (matches(entry))
-            return &entry;
+// The route table's masks as FindRouteInserts looks them up, read once per
+// run: the first used entry (up to the first one without a route code) of
+// each route code and carrier route, of each route code without a carrier
+// route, and of each route code whatever its carrier route.
+class TRouteInsertIndex {
+public:
+    explicit TRouteInsertIndex(const inserts::TInsertAssignment& table)
+    {
+        for (const inserts::TInsertRouteEntry& entry : table.routes) {
+            const std::string code = Trim(entry.zip), route = Trim(entry.carrt);
+            if (code.empty())
+                break;
+            byRoute_.emplace(code + '\t' + route, entry.set);
+            if (route.empty())
+                byCode_.emplace(code, entry.set);
+            byAnyRoute_.emplace(code, entry.set);
+        }
     }
-    return nullptr;
-}
+
+    TInsertMask Find(const std::string& routeCode, const std::string& carrierRoute) const
+    {
+        const std::string code = Trim(routeCode.substr(0, 5)), route = Trim(carrierRoute.substr(0, 4));
+        const bool zipCode = StartsWithDigit(code);
+        if (zipCode)
+            if (const auto found = byRoute_.find(code + '\t' + route); found != byRoute_.end())
+                return found->second;
+        if (const auto found = byCode_.find(code); found != byCode_.end())
+            return found->second;
+        if (zipCode)
+            if (const auto found = byAnyRoute_.find(code.substr(0, 3)); found != byAnyRoute_.end())
+                return found->second;
+        return TInsertMask {0, 0};
+    }
+
+private:
+    std::unordered_map<std::string, TInsertMask> byRoute_, byCode_, byAnyRoute_;
+};
 
 std::string Field(int value, int width)
 {
@@ -73,16 +100,19 @@ struct TCoverageRun {
 
 const char* const kDayColumns[7] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
 
-// Writes the rows of one delivery unit.
+// Writes the rows of the delivery units. Rows of one insert and the same
+// counts differ only in their running number, so they are counted while the
+// units are read and each such run of rows is written at the end by one
+// prepared block in the database, numbered on.
 class TCoverageRows {
 public:
-    explicit TCoverageRows(const inserts::TInsertAssignment& table) : table_(table) {}
+    explicit TCoverageRows(const inserts::TInsertAssignment& table) : table_(table), index_(table) {}
 
     // One row per covering insert of the route, then one per ALL insert
     // when `withAll`.
     void WriteCovering(const std::string& routeCode, const std::string& carrierRoute, const std::array<int, 6>& counts)
     {
-        const TInsertMask mask = FindRouteInserts(routeCode, carrierRoute);
+        const TInsertMask mask = index_.Find(routeCode, carrierRoute);
         for (int bit = 0; bit < inserts::kMaxInsertPositions; ++bit)
             if ((mask[static_cast<std::size_t>(bit / 32)] >> (bit % 32)) & 1u)
                 Write(bit + 1, counts);
@@ -94,10 +124,30 @@ public:
     }
     void Write(int insertNumber, const std::array<int, 6>& counts)
     {
-        TSortKeyWriter::TRow row;
-        row.SortId = ++running_;
-        row.Key = InsertCoverageKey(insertNumber, counts, running_);
-        writer_.Write(row);
+        const std::string prefix = InsertCoverageKey(insertNumber, counts, 0);
+        ++rows_[prefix.substr(0, prefix.size() - kRunningWidth)];
+    }
+    void Flush()
+    {
+        TPdmList& list = GatherList();
+        TVxFBQuery block(list.dbcList, list.ibtList);
+        // The body names the head's values quoted: only the head's markers
+        // are statement parameters.
+        block.SetSQL("execute block (FIRST_ID integer = :FIRST_ID, N_ROWS integer = :N_ROWS, "
+                     "PREFIX varchar(200) = :PREFIX)\nas\ndeclare i integer = 0;\nbegin\n"
+                     "  while (i < :\"N_ROWS\") do begin\n"
+                     "    insert into TBL_SORT (SORT_ID, RECORD_TYPE, SORT_KEY) values (:\"FIRST_ID\" + :\"I\", 0, "
+                     ":\"PREFIX\" || lpad(:\"FIRST_ID\" + :\"I\", 10));\n"
+                     "    i = i + 1;\n  end\nend");
+        block.Prepare();
+        for (const auto& [prefix, count] : rows_) {
+            block.ParamByName("FIRST_ID").SetAsInteger(running_ + 1);
+            block.ParamByName("N_ROWS").SetAsInteger(count);
+            block.ParamByName("PREFIX").SetAsString(prefix);
+            block.ExecQuery();
+            running_ += count;
+        }
+        rows_.clear();
     }
     // Progress: one step per handled row, a line every 25th.
     void Handled()
@@ -107,8 +157,10 @@ public:
     }
 
 private:
+    static constexpr std::size_t kRunningWidth = 10;
     const inserts::TInsertAssignment& table_;
-    TSortKeyWriter writer_;
+    const TRouteInsertIndex index_;
+    std::map<std::string, int> rows_;  // rows per key without the running number
     int running_ = 0;
     int handled_ = 0;
 };
@@ -318,16 +370,7 @@ TCoverageRun ReadCoverageRun()
 
 TInsertMask FindRouteInserts(const std::string& routeCode, const std::string& carrierRoute)
 {
-    const std::string code = Trim(routeCode.substr(0, 5)), route = Trim(carrierRoute.substr(0, 4));
-    const bool zipCode = StartsWithDigit(code);
-    const inserts::TInsertRouteEntry* found = nullptr;
-    if (zipCode)
-        found = FirstEntry([&](const auto& e) { return Trim(e.zip) == code && Trim(e.carrt) == route; });
-    if (!found)
-        found = FirstEntry([&](const auto& e) { return Trim(e.zip) == code && Trim(e.carrt).empty(); });
-    if (!found && zipCode)
-        found = FirstEntry([&](const auto& e) { return Trim(e.zip) == code.substr(0, 3); });
-    return found ? found->set : TInsertMask {0, 0};
+    return TRouteInsertIndex(inserts::InsertAssignment()).Find(routeCode, carrierRoute);
 }
 
 std::string InsertCoverageKey(int insertNumber, const std::array<int, 6>& counts, int runningNumber)
@@ -373,6 +416,7 @@ void GatherInsertCoverage(std::uint8_t& result)
     coverage.CarrierPass("Select * From TBL_AGENT", "AGENT_ID", 'D', 5);
     coverage.CarrierPass("Select * From TBL_RACK", "RACK_ID", 'R', 4);
     writer.Write(500, {});
+    writer.Flush();
 
     TVxFBQuery& records = SetSelectText("ibq_RFile1", {"Select * From TBL_SORT Order by SORT_KEY"});
     if (result != kGatherCancelled && result != kGatherNothing)

@@ -66,11 +66,6 @@ std::string DateSegment(const TVxFBValue& value)
     return us.substr(6, 4) + "/" + us.substr(0, 5);
 }
 
-bool IsAddressLine(const std::string& column)
-{
-    return OneOf(column, {"ADDR1", "ADDR2", "ALT_ADDR1", "ALT_ADDR2", "BILL_ADDR1", "BILL_ADDR2"});
-}
-
 const TVxFBValue& Value(TVxFBQuery& rows, const std::string& column)
 {
     return rows.FieldByName(column).Value();
@@ -143,7 +138,14 @@ std::string TextSegment(const TVxFBValue& value, int width)
                           : PadRight(value.AsString(), static_cast<std::size_t>(width));
 }
 
-// A sort field's symbol, looked up once per code: keys are built per row.
+}  // namespace
+
+bool IsAddressLineColumn(const std::string& column)
+{
+    return OneOf(column, {"ADDR1", "ADDR2", "ALT_ADDR1", "ALT_ADDR2", "BILL_ADDR1", "BILL_ADDR2"});
+}
+
+// Keys are built per row: each code's symbol is looked up once.
 const ReportSymbolInfo& SortSymbol(TSymbolCode code)
 {
     static std::map<TSymbolCode, ReportSymbolInfo> symbols;
@@ -155,7 +157,13 @@ const ReportSymbolInfo& SortSymbol(TSymbolCode code)
     return it->second;
 }
 
-}  // namespace
+std::string SortColumnOf(const ReportSymbolInfo& symbol, const std::string& fromText)
+{
+    const std::string name = symbol.Symbol.Name ? symbol.Symbol.Name : "";
+    if (name == "Cf2" || name == "Csf2")
+        return CarrierIdColumn(fromText);
+    return Upper(symbol.Column.empty() ? name : symbol.Column);
+}
 
 std::string SubscriberSortName(TVxFBQuery& rows) { return NameSegment(rows, false, '0'); }
 
@@ -170,7 +178,7 @@ TSortAttributes SortAttributesOf(const ReportSymbolInfo& symbol)
     if (name == "Cf16") return {1, 3};
     if (name == "Axf4" || name == "Csf4") return {10, 3};
     if (name == "Cf2" || name == "Csf2") return {5, 10};
-    if (name == "Af3" || name == "Cf7" || name == "Af53" || name == "Af54" || IsAddressLine(column)) return {4, 30};
+    if (name == "Af3" || name == "Cf7" || name == "Af53" || name == "Af54" || IsAddressLineColumn(column)) return {4, 30};
     if (column == "ADDRESS_CODE") return {0, width};
     if (column == "LOT_CODE") return {21, width};
     if (OneOf(column, {"ADDRESS_ID", "GIFT_FROM", "COUNTY_CODE"})) return {11, 10};
@@ -200,9 +208,7 @@ std::string BuildSortKeySegment(const ReportSymbolInfo& symbol, TVxFBQuery& rows
 {
     const TSortAttributes sort = SortAttributesOf(symbol);
     const std::string name = symbol.Symbol.Name ? symbol.Symbol.Name : "";
-    std::string column = Upper(symbol.Column.empty() ? name : symbol.Column);
-    if (name == "Cf2" || name == "Csf2")
-        column = CarrierIdColumn(fromText);
+    const std::string column = SortColumnOf(symbol, fromText);
     const auto value = [&]() -> const TVxFBValue& { return Value(rows, column); };
     switch (sort.Kind) {
     case 0:
@@ -227,7 +233,7 @@ std::string BuildSortKeySegment(const ReportSymbolInfo& symbol, TVxFBQuery& rows
     }
     case 3: return value().IsNull() ? "F" : value().AsString();
     case 4:
-        if (IsAddressLine(column))
+        if (IsAddressLineColumn(column))
             return value().IsNull() ? std::string(75, ' ')
                                     : Upper(PadRight(ParseAddressLineForSort(value().AsString().substr(0, 255)), 75));
         if (name == "Af53") return FirstFive(Value(rows, "ZIP"));
@@ -362,17 +368,62 @@ void WriteAddressReportSort(const TSortCodes& codes, std::uint8_t& result)
     rows.Close();
 }
 
+namespace {
+
+constexpr std::size_t kSortRowsPerBlock = 32;
+
+// The columns of a work row, in the order each row binds them.
+struct TSortColumn {
+    const char* Name;
+    const char* Type;
+};
+constexpr TSortColumn kSortColumns[] = {
+    {"SORT_ID", "integer"}, {"RECORD_TYPE", "smallint"}, {"AGENT_STATS_REC_ID", "integer"},
+    {"RACK_STATS_REC_ID", "integer"}, {"CONTRACTOR_STATS_REC_ID", "integer"},
+    {"DELIVERY_ROUTE_STATS_REC_ID", "integer"}, {"AGENT_REC_ID", "integer"}, {"RACK_REC_ID", "integer"},
+    {"CONTRACTOR_REC_ID", "integer"}, {"DELIVERY_ROUTE_REC_ID", "integer"}, {"MEMO_REC_ID", "integer"},
+    {"PAYMENT_REC_ID", "integer"}, {"SORT_KEY", "varchar(1000)"},
+};
+constexpr std::size_t kSortColumnCount = std::size(kSortColumns);
+
+std::string SortColumnList()
+{
+    std::string list;
+    for (const TSortColumn& column : kSortColumns)
+        list += (list.empty() ? "" : ", ") + std::string(column.Name);
+    return list;
+}
+
+// One insert of `rows` work rows: their values are the block's parameters
+// R<row>_<column>, bound in row order. The block's body names them quoted,
+// so that only the head's markers are statement parameters.
+std::string SortBlockSql(std::size_t rows)
+{
+    std::string head, body;
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::string values;
+        for (std::size_t column = 0; column < kSortColumnCount; ++column) {
+            const std::string name = "R" + std::to_string(row) + "_" + std::to_string(column);
+            head += (head.empty() ? "" : ", ") + name + " " + kSortColumns[column].Type + " = :" + name;
+            values += (values.empty() ? ":\"" : ", :\"") + name + "\"";
+        }
+        body += "insert into TBL_SORT (" + SortColumnList() + ") values (" + values + ");\n";
+    }
+    return "execute block (" + head + ")\nas\nbegin\n" + body + "end";
+}
+
+}  // namespace
+
 TSortKeyWriter::TSortKeyWriter()
 {
     TPdmList& list = GatherList();
     insert_ = std::make_unique<TVxFBQuery>(list.dbcList, list.ibtList);
-    insert_->SetSQL("insert into TBL_SORT (SORT_ID, RECORD_TYPE, AGENT_STATS_REC_ID, RACK_STATS_REC_ID, "
-                    "CONTRACTOR_STATS_REC_ID, DELIVERY_ROUTE_STATS_REC_ID, AGENT_REC_ID, RACK_REC_ID, "
-                    "CONTRACTOR_REC_ID, DELIVERY_ROUTE_REC_ID, MEMO_REC_ID, PAYMENT_REC_ID, SORT_KEY) values "
-                    "(:SORT_ID, :RECORD_TYPE, :AGENT_STATS_REC_ID, :RACK_STATS_REC_ID, :CONTRACTOR_STATS_REC_ID, "
-                    ":DELIVERY_ROUTE_STATS_REC_ID, :AGENT_REC_ID, :RACK_REC_ID, :CONTRACTOR_REC_ID, "
-                    ":DELIVERY_ROUTE_REC_ID, :MEMO_REC_ID, :PAYMENT_REC_ID, :SORT_KEY)");
+    std::string values;
+    for (const TSortColumn& column : kSortColumns)
+        values += (values.empty() ? ":" : ", :") + std::string(column.Name);
+    insert_->SetSQL("insert into TBL_SORT (" + SortColumnList() + ") values (" + values + ")");
     insert_->Prepare();
+    held_.reserve(kSortRowsPerBlock);
 }
 
 TSortKeyWriter::~TSortKeyWriter() = default;
@@ -387,12 +438,43 @@ void TSortKeyWriter::EmptySortTable()
 
 void TSortKeyWriter::Write(const TRow& row)
 {
-    for (int i = 0; i < insert_->ParamCount(); ++i)
-        insert_->Params(i).SetValue(TVxFBValue::Null());
-    insert_->ParamByName("SORT_ID").SetAsInteger(row.SortId);
-    insert_->ParamByName("RECORD_TYPE").SetAsInteger(row.RecordType);
-    insert_->ParamByName("SORT_KEY").SetAsString(row.Key);
-    for (const auto& [column, id] : row.Ids)
-        insert_->ParamByName(column).SetValue(id);
-    insert_->ExecQuery();
+    held_.push_back(row);
+    if (held_.size() < kSortRowsPerBlock)
+        return;
+    if (!block_) {
+        TPdmList& list = GatherList();
+        block_ = std::make_unique<TVxFBQuery>(list.dbcList, list.ibtList);
+        block_->SetSQL(SortBlockSql(kSortRowsPerBlock));
+        block_->Prepare();
+    }
+    WriteHeld(*block_, 0, kSortRowsPerBlock);
+    held_.clear();
+}
+
+void TSortKeyWriter::Flush()
+{
+    for (std::size_t i = 0; i < held_.size(); ++i)
+        WriteHeld(*insert_, i, 1);
+    held_.clear();
+}
+
+void TSortKeyWriter::WriteHeld(TVxFBQuery& statement, std::size_t from, std::size_t rows)
+{
+    for (std::size_t r = 0; r < rows; ++r) {
+        const TRow& row = held_[from + r];
+        const int first = static_cast<int>(r * kSortColumnCount);
+        for (std::size_t column = 0; column < kSortColumnCount; ++column)
+            statement.Params(first + static_cast<int>(column)).SetValue(TVxFBValue::Null());
+        statement.Params(first).SetAsInteger(row.SortId);
+        statement.Params(first + 1).SetAsInteger(row.RecordType);
+        statement.Params(first + static_cast<int>(kSortColumnCount) - 1).SetAsString(row.Key);
+        for (const auto& [name, id] : row.Ids) {
+            const auto column = std::find_if(std::begin(kSortColumns), std::end(kSortColumns),
+                                             [&](const TSortColumn& c) { return name == c.Name; });
+            if (column == std::end(kSortColumns))
+                throw EVxException("TBL_SORT has no work column " + name);
+            statement.Params(first + static_cast<int>(column - std::begin(kSortColumns))).SetValue(id);
+        }
+    }
+    statement.ExecQuery();
 }

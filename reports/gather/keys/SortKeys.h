@@ -32,6 +32,14 @@ TSortAttributes SortAttributesOf(const ReportSymbolInfo& symbol);
 std::string BuildSortKey(TVxFBQuery& rows, const TSortCodes& codes, char recordType, const std::string& fromText);
 std::string BuildSortKeySegment(const ReportSymbolInfo& symbol, TVxFBQuery& rows, char recordType,
                                 const std::string& fromText);
+// A sort field's symbol, looked up once per code.
+const ReportSymbolInfo& SortSymbol(TSymbolCode code);
+// The column whose value a segment reads: the symbol's column (or name),
+// upper case; Cf2 and Csf2 read the key column of the carrier table that
+// the FROM line names.
+std::string SortColumnOf(const ReportSymbolInfo& symbol, const std::string& fromText);
+// The address lines, which keys hold in their sort form.
+bool IsAddressLineColumn(const std::string& column);
 // A subscriber row's name as keys sort it: a person's last, first, suffix
 // and prefix, else the company and prefix; 30 characters, upper case.
 std::string SubscriberSortName(TVxFBQuery& rows);
@@ -42,7 +50,10 @@ void WriteAddressReportSort(const TSortCodes& codes, std::uint8_t& result);
 // A key cut to REPORT_SORT's width (logged once per run when cut).
 std::string FitReportSort(const std::string& key);
 
-// The rows of TBL_SORT written through one prepared statement.
+// The rows of TBL_SORT written through prepared statements: the rows are
+// held and written kSortRowsPerBlock at a time by one execute block, the
+// last ones by one insert each. Flush writes the rows still held; the rows
+// of a writer that is not flushed are dropped.
 class TSortKeyWriter {
 public:
     TSortKeyWriter();
@@ -57,7 +68,11 @@ public:
         std::vector<std::pair<std::string, TVxFBValue>> Ids;
     };
     void Write(const TRow& row);
+    void Flush();
 
 private:
-    std::unique_ptr<TVxFBQuery> insert_;
+    void WriteHeld(TVxFBQuery& statement, std::size_t from, std::size_t rows);
+
+    std::unique_ptr<TVxFBQuery> insert_, block_;
+    std::vector<TRow> held_;
 };

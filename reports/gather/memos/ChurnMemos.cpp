@@ -68,6 +68,7 @@ void GatherChurnMemos(std::uint8_t& result)
                    {"AGENT_REC_ID", memos.FieldByName("ADDRESS_ID").Value()}};
         writer.Write(row);
     }
+    writer.Flush();
     memos.Close();
 
     TVxFBQuery& sorted = SetSelectText("ibq_RFile1", {"Select * From TBL_SORT Order by Sort_Key "});

@@ -365,6 +365,7 @@ void GatherRenewalNotices(std::uint8_t& result)
             keys.Write({++sortID, 0, RenewalNoticeKey(own, notice.GiftKind, notice.GiftMessage, srpf),
                         {{"AGENT_REC_ID", TVxFBValue::FromInt(addressID)}}});
     }
+    keys.Flush();
     subscribers.Close();
     // 7. The anchor of the parameter rows: the lowest ADDRESS_ID, so that a
     // run repeated on the same list writes the same rows.

@@ -5,6 +5,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/engine/definitions/ReportImage.h"
+#include "reports/engine/values/DateAnswers.h"
 #include "reports/engine/values/Real6.h"
 #include "reports/engine/values/ReportFields.h"
 #include "reports/engine/values/ReportText.h"
@@ -193,7 +194,11 @@ public:
         if (right.Literal)
             r = LiteralText(right, yesNoQuestion, op, true);
 
-        std::string clause = "(" + l + " " + op + " " + r + ") " + continuation;
+        std::string comparison = l + " " + op + " " + r;
+        const std::string blankColumn = ColumnComparedToBlank(left, leftText, op, right, rightText);
+        if (!blankColumn.empty())
+            comparison += " Or " + blankColumn + " IS NULL";
+        std::string clause = "(" + comparison + ") " + continuation;
         std::string orLine;
         const std::size_t orAt = clause.find(") Or");
         if (orAt != std::string::npos) {
@@ -214,6 +219,20 @@ public:
     }
 
 private:
+    // The column of an item "column = {}": the older product's records held
+    // blanks where the list's columns hold nulls, so such an item takes the
+    // nulls too. Empty for any other item.
+    std::string ColumnComparedToBlank(const TOperand& left, const std::string& leftText, const std::string& op,
+                                      const TOperand& right, const std::string& rightText) const
+    {
+        const bool leftBlank = left.Literal && TrimBlanks(left.Value).empty();
+        const bool rightBlank = right.Literal && TrimBlanks(right.Value).empty();
+        const std::string& column = leftBlank ? rightText : leftText;
+        if (op != "=" || !quote_ || leftBlank == rightBlank || column.empty() || column[0] != '"')
+            return "";
+        return column;
+    }
+
     // Field1 or Field2 as SQL text, and the clause flags it sets.
     std::string Field(const TOperand& operand)
     {
@@ -812,6 +831,10 @@ TSelectValue QuestionValue(int n)
         value.Value = TVxFBValue::FromString(value.Text);
         break;
     case atDate:
+        // A stored copy's answer that is no date must not select every row.
+        if (!IsPackedDateAnswer(ReadInt32(slot)))
+            throw EReportAnswerError(
+                DateAnswerRefusal(TrimBlanks(ReadShortText(ReportImage, QuestionString(n))), "date (e.g., 12/31/2006)."));
         value.Text = PackedDateText(ReadInt32(slot));
         value.Value = TVxFBValue::FromDate(StrToDateLenient(value.Text));
         break;

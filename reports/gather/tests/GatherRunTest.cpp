@@ -93,6 +93,29 @@ TEST_F(GatherRunTest, AddressLineSortKeysEverySubscriberFirst)
                   std::string(5, ' ') + std::string(75 - 28 - 10 - 1 - 5, ' '));
 }
 
+// Keyed by the 5-digit ZIP Code, the carrier route and its sequence (the
+// mailing labels' order), the statement orders the rows by the key itself:
+// they come in key order, and no subscriber is written.
+TEST_F(GatherRunTest, SubscribersKeyedByZipAndRouteComeInKeyOrderUnwritten)
+{
+    Exec("update TBL_ADDRESS set REPORT_SORT = 'kept', CARRT = 'C002', CARRT_SEQ = 40 - ADDRESS_ID");
+    Exec("update TBL_ADDRESS set ZIP = '02134-0001', CARRT = null, CARRT_SEQ = null where ADDRESS_ID in (3, 9)");
+    Exec("update TBL_ADDRESS set ZIP = '02134', CARRT = 'C001' where ADDRESS_ID in (4, 7)");
+    Define("<Sort><Field Name=\"Af53\"/><Field Name=\"Af11\"/><Field Name=\"Af12\"/></Sort>");
+    const TRun run = Gather();
+    ASSERT_EQ(run.Result, 0);
+    std::vector<std::string> keys;
+    TVxFBQuery& rows = list_->Query("ibq_RFile1");
+    TSortCodes codes {};
+    codes[0] = FindReportSymbolCode("Af53"), codes[1] = FindReportSymbolCode("Af11"), codes[2] = FindReportSymbolCode("Af12");
+    for (rows.ExecQuery(); !rows.Eof(); rows.Next())
+        keys.push_back(BuildSortKey(rows, codes, '0', "From TBL_ADDRESS "));
+    rows.Close();
+    EXPECT_EQ(keys.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+    EXPECT_EQ(Column("select count(*) from TBL_ADDRESS where REPORT_SORT = 'kept'"), std::vector<std::string> {"20"});
+}
+
 TEST_F(GatherRunTest, UserSelectOfBostonGathersBostonRowsOnly)
 {
     Exec("update TBL_ADDRESS set CITY = 'Boston' where ADDRESS_ID in (2, 5)");
@@ -165,9 +188,10 @@ TEST_F(GatherRunTest, AuxReportKeysAlternateAddressesThenPayments)
     EXPECT_EQ(Column("select count(*) from TBL_SORT where RECORD_TYPE = 2 and PAYMENT_REC_ID is not null"),
               std::vector<std::string> {"60"});
     EXPECT_EQ(Gathered("SORT_ID").size(), 90u);
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "AuxAddress Key 25"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "AuxPayment Key 50"), lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "AuxPayment Key 75"), lines.end());
+    // The database keys each family in one statement: a progress line
+    // after each, with the running count.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "AuxAddress Key 30"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "AuxPayment Key 90"), lines.end());
 }
 
 TEST_F(GatherRunTest, AuxPaymentsAndMemosTogetherReturnTheirRows)

@@ -3,20 +3,27 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "reports/engine/definitions/ReadReportDefinition.h"
+#include "reports/engine/definitions/StoredReportDefinitions.h"
+#include "reports/engine/values/PackedDate.h"
+#include "session/list/TPdmList.h"
 #include "testsupport/VxTempFolder.h"
 #include "testsupport/VxTestDatabase.h"
 #include "tools/make-sample-list/SampleList.h"
 #include "testsupport/VxTestCommands.h"
+#include "reports/engine/tests/ListQuery.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -133,6 +140,103 @@ TEST(GatherToolTest, PressRunAndAbcCountsOfTheReportDate)
     EXPECT_NE(abc.Out.find("\nA 2026/07/01 00012 0003 3 Downtown"), std::string::npos) << abc.Out;
     EXPECT_NE(abc.Out.find("\nB 2 00012 0003 2026/07/01 Downtown"), std::string::npos) << abc.Out;
     EXPECT_NE(abc.Out.find("\nC 2 00012 0003 2026/07/01 Downtown"), std::string::npos) << abc.Out;
+}
+
+// Date answers are read as the questions dialog reads them, whether they
+// come from --answer, a definition's default answer or a list's stored
+// copy: a day "m/d/yyyy" selects what the same date selects in SQL; any
+// other text is refused naming the question, and nothing is gathered.
+TEST(GatherToolTest, DateAnswersAreReadAsTheDialogReadsThemOrRefused)
+{
+    VxTempFolder folder;
+    TSampleListOptions options;
+    options.ListFile = folder.File("Dates.zcl");
+    options.TemplateFile = TestProgramDir() + "/listmeta.zcb";
+    options.Count = 20;
+    MakeSampleList(options);
+    {
+        TVxFBDatabase db;
+        db.DatabaseName = options.ListFile;
+        db.Connect();
+        TVxFBTransaction tr(db);
+        TVxFBQuery q(db, tr);
+        q.SetSQL("update TBL_ADDRESS set RENEWAL_DATE = dateadd(ADDRESS_ID day to date '2024-12-22')");
+        q.ExecQuery();
+        tr.Commit();
+    }
+    const std::string header = "File=\"\" Format=\"List\" CharactersPerInch=\"12\" LinesPerInch=\"6\" "
+                               "CharactersPerLine=\"80\" LinesPerPage=\"66\" BottomLine=\"60\" "
+                               "BlankLabelsPerPackage=\"0\" NumberOfLabelsAcross=\"1\" EachLableDiffernt=\"No\"";
+    const auto define = [&](const std::string& id, const std::string& defaultAnswer) {
+        folder.Write("reports/qprprt" + id + ".xml",
+                     "<Report Name=\"Renewals\" AlphaReportID=\"" + id + "\" " + header +
+                         "><Questions><Question Number=\"1\" QuestionString=\"Renewals from\" AnswerType=\"Date\" "
+                         "LengthOfAnswer=\"10\" DefaultAnswer=\"" + defaultAnswer +
+                         "\"/></Questions><Sort><Field Name=\"Af9\"/></Sort><Select><Item Field1=\"Af27\" "
+                         "Condition=\"&gt;=\" Field2=\"Rmfq1\" Continuation=\"End\"/></Select></Report>\n");
+    };
+    define("0X", "");
+    define("0W", "2025-01-01");
+    const auto run = [&](const std::string& arguments) {
+        const std::string out = folder.File("stdout"), err = folder.File("stderr");
+        const std::string command = std::string(VX_PROGRAM_DIR) + "/report-tool --reports '" + folder.Path() +
+                                    "/reports' gather " + arguments + " --list '" + options.ListFile + "' >'" + out +
+                                    "' 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        return ToolRun {WIFEXITED(status) ? WEXITSTATUS(status) : -1, VxReadText(out), VxReadText(err)};
+    };
+    // The gathered subscribers (in ZIP Code order) in ID order.
+    const auto gatheredIds = [](const std::string& out) {
+        std::vector<int> numbers;
+        std::istringstream lines(out);
+        for (std::string line; std::getline(lines, line);)
+            if (const std::size_t tab = line.find('\t'); tab != std::string::npos)
+                numbers.push_back(std::stoi(line.substr(tab + 1)));
+        std::sort(numbers.begin(), numbers.end());
+        std::string ids;
+        for (int id : numbers)
+            ids += std::to_string(id) + "\n";
+        return ids;
+    };
+    const std::string since2025 = reporttest::FirstColumnRows(
+        options.ListFile, "select ADDRESS_ID from TBL_ADDRESS where RENEWAL_DATE >= '2025-01-01' order by ADDRESS_ID");
+    ASSERT_EQ(std::count(since2025.begin(), since2025.end(), '\n'), 11);
+    for (const char* day : {"1/1/2025", "01/01/2025", "01-01-2025"}) {
+        SCOPED_TRACE(day);
+        const ToolRun accepted = run(std::string("0X --answer '1=") + day + "'");
+        ASSERT_EQ(accepted.Status, 0) << accepted.Err;
+        EXPECT_EQ(gatheredIds(accepted.Out), since2025);
+    }
+    const std::string refusal = "\"Renewals from\" requires a valid date";
+    for (const char* text : {"01/01/25", "2025-01-01", "xyz", "13/01/2025", "02/30/2025"}) {
+        SCOPED_TRACE(text);
+        const ToolRun refused = run(std::string("0X --answer '1=") + text + "'");
+        EXPECT_EQ(refused.Status, 1);
+        EXPECT_NE(refused.Err.find(refusal), std::string::npos) << refused.Err;
+        EXPECT_EQ(refused.Out, "");
+    }
+    const ToolRun byDefault = run("0W");
+    EXPECT_EQ(byDefault.Status, 1);
+    EXPECT_NE(byDefault.Err.find(refusal), std::string::npos) << byDefault.Err;
+
+    // A stored copy holding what "13/45/2025" used to become: month 13 and
+    // day 45 of 2025, packed over each other.
+    {
+        TPdmList list;
+        list.OpenList(options.ListFile);
+        SetReportsFolder(folder.Path() + "/reports");
+        TReportExecute exec;
+        ReportImage.fill(0);
+        LoadReportDefinition(exec, "SYSTEM", false, false, "0X");
+        const TPackedDate wrong = 2025 * 512 + 13 * 32 + 45;
+        std::memcpy(ReportImage.data() + ReportImageOffsets::AnswerSlot(1), &wrong, sizeof wrong);
+        SaveReportDefinition(exec, "NORMAL", "0X");
+        list.CloseList();
+        SetReportsFolder("");
+    }
+    const ToolRun stored = run("0X");
+    EXPECT_EQ(stored.Status, 1) << stored.Out;
+    EXPECT_NE(stored.Err.find(refusal), std::string::npos) << stored.Err;
 }
 
 }  // namespace

@@ -159,8 +159,14 @@ TEST_F(InsertReportsTest, NewspaperCoverageRowsOfEveryDeliveryUnit)
     EXPECT_EQ(run.Source, 20);
     const std::vector<std::string> keys = Keys();
     ExpectGolden(keys, "insert-coverage-newspaper.txt");
-    for (const std::string& key : keys)
-        EXPECT_EQ(key.size(), 45u) << key;
+    // Each row's running number is its place in key order, and its work row ID.
+    const std::vector<std::string> ids = Column("select SORT_ID from TBL_SORT order by SORT_KEY");
+    ASSERT_EQ(ids.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i].size(), 45u) << keys[i];
+        EXPECT_EQ(std::stoi(keys[i].substr(35)), static_cast<int>(i + 1)) << keys[i];
+        EXPECT_EQ(ids[i], std::to_string(i + 1));
+    }
     ASSERT_FALSE(keys.empty());
     EXPECT_EQ(keys.back().substr(0, 35), Counts(500, 0, 0, 0, 0, 0, 0));
     // Grocer covers the mail subscribers of 617..: copies 1, 3 for -3, 1

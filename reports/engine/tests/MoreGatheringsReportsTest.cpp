@@ -98,11 +98,6 @@ protected:
                                        "values (") +
                            row + ", '" + code + "', " + (*carrt ? std::string("'") + carrt + "'" : "null") + ", " +
                            insert + ")");
-        // The close's mailing, sent by eDoc: run without a date, the Job ID
-        // report shows the newest mailing.
-        list_->Execute("update TBL_POSTAL_REP_ARCHIVE set REPORT_DATA = REPORT_DATA || "
-                       "ascii_char(13) || ascii_char(10) || 'XMLMAIL JOB-000417           GRP-2026-07         ' "
-                       "where ALPHA_REPORT_ID = 'ZX'");
         list_->RunAll();
     }
     static void TearDownTestSuite() { list_.reset(); }
@@ -244,7 +239,16 @@ TEST_F(MoreGatheringsReportsTest, InsertListsGiveEachGroupOfRoutesItsInserts)
 TEST_F(MoreGatheringsReportsTest, JobIdReportShowsTheMailingsJobAndGroup)
 {
     ExpectPrinted("3L");
-    const std::string text = list_->PdfText("3L");
+    // The close's mailing, then sent by eDoc, whose line ends its statistics
+    // (run-all's statements made them again without it). Run without a date,
+    // the Job ID report shows the newest mailing.
+    list_->Execute("update TBL_POSTAL_REP_ARCHIVE set REPORT_DATA = REPORT_DATA || "
+                   "ascii_char(13) || ascii_char(10) || 'XMLMAIL JOB-000417           GRP-2026-07         ' "
+                   "where ALPHA_REPORT_ID = 'ZX'");
+    const std::string pdf = list_->File("3L-sent.pdf");
+    ASSERT_TRUE(list_->RunTool("report-tool run 3L --list '" + list_->ListFile() + "' --printer 'file:" + pdf + "'"))
+        << list_->Log();
+    const std::string text = list_->PdfFileText(pdf);
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(Mailing eDoc Job ID\s+List: MoreGatherings)"))) << text;
     EXPECT_TRUE(std::regex_search(text, std::regex(R"(List Name: MoreGatherings\s+Close Issue Date:\s+07/08/2026\b)")))
         << text;

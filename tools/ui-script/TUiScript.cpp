@@ -122,6 +122,14 @@ bool TUiScript::ProgramWaits() const
            tabs->isVisible();
 }
 
+bool TUiScript::WaitsWithoutAList() const
+{
+    // A script that ran without a list (or closed it) ends at the window
+    // with no list open, once nothing is at work.
+    return PfmMain && PfmMain->isVisible() && PfmMain->isEnabled() && PfmMain->HeartbeatTag() == 0 &&
+           !QApplication::activeModalWidget() && !(dmList && dmList->IsListOpen());
+}
+
 void TUiScript::Tick()
 {
     if (failed_) return;
@@ -141,7 +149,7 @@ void TUiScript::Tick()
     if (!running_.empty() && running_.back() == modal) return;
     if (next_ >= steps_.size()) {
         // Script done: once the program waits again, it is closed as a user would close it.
-        if (!running_.empty() || !ProgramWaits()) {
+        if (!running_.empty() || !(ProgramWaits() || WaitsWithoutAList())) {
             if (QDateTime::currentMSecsSinceEpoch() - startedAt_ > kWaitMs)
                 Fail("the program did not finish the script's last step");
             return;

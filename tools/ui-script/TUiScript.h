@@ -58,6 +58,7 @@ public:
 private:
     void Tick();
     bool ProgramWaits() const;
+    bool WaitsWithoutAList() const;
     void RunStep(const std::string& step);
     void Fail(const std::string& why);
     void WaitFor(const std::function<bool()>& condition, const std::string& what);

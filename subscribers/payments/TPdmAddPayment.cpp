@@ -59,9 +59,53 @@ int CountOf(TVxFBQuery& q)
     return count;
 }
 
+constexpr const char* kReadSubscriber =
+    "select ADDRESS_ID, trim(case when coalesce(NAME_LAST, '') <> '' then NAME_LAST || ', ' else '' end || "
+    "case when coalesce(NAME_FIRST, '') <> '' then NAME_FIRST || ' ' else '' end || "
+    "coalesce(NAME_COMPANY, '')) NAME, RENEWAL_DATE, INITIAL_START_DATE, NP_STATUS_ID, NOTICE_TYPE_ID, "
+    "NP_PAY_TYPE_ID, NP_DELIVERED_BY_ID, E_DELIVERY_TYPE_ID, AUTOPAY, RATE_ID, FIRM_COUNT, STATE, "
+    "TAX_DISTRICT, TAX_AMOUNT, "
+    "(select RATE_NAME from TBL_RATE R where R.RATE_ID = A.RATE_ID) RATE_NAME, "
+    "(select DESCRIPTION from TBL_DELIVERY_TYPE D where D.DELIVERY_TYPE_ID = A.NP_DELIVERED_BY_ID) "
+    "DELIVERY_TYPE, (select DESCRIPTION from TBL_PAY_TYPE P where P.PAY_TYPE_ID = A.NP_PAY_TYPE_ID) PAY_TYPE "
+    "from TBL_ADDRESS A where ADDRESS_ID = :ADDRESS_ID";
+
+constexpr const char* kWriteSubscriber =
+    "update TBL_ADDRESS set RENEWAL_DATE = :RENEWAL_DATE, INITIAL_START_DATE = :INITIAL_START_DATE, "
+    "NP_STATUS_ID = :NP_STATUS_ID, NOTICE_TYPE_ID = :NOTICE_TYPE_ID, NP_PAY_TYPE_ID = :NP_PAY_TYPE_ID, "
+    "NP_DELIVERED_BY_ID = :NP_DELIVERED_BY_ID, E_DELIVERY_TYPE_ID = :E_DELIVERY_TYPE_ID, "
+    "TAX_DISTRICT = :TAX_DISTRICT, TAX_AMOUNT = :TAX_AMOUNT where ADDRESS_ID = :ADDRESS_ID";
+
+constexpr const char* kInsertPayment =
+    "insert into TBL_PAYMENT (PAYMENT_ID, ADDRESS_ID, DATE_FILED, TRANSACTION_DATE, PAYMENT_CODE_ID, "
+    "DESCRIPTION, CHECK_RECEIPT, AMOUNT, SET_DATE, INITIALS, DISCOUNT, TAX, INCOME, TIP, PAYMENT_TERM, DELETED, "
+    "INCOME_DATE, TAX_DISTRICT, TAX_AMOUNT, RATE_TYPE_ID, RATE_ID, RATE_NAME, TERM_NUMBER, TERM_NAME, "
+    "TERM_LENGTH, TERM_INCOME, TERM_TAX, AGED_FLAG, CARRIER_CREDIT, PAY_TIME) values (:PAYMENT_ID, :ADDRESS_ID, :DATE_FILED, :TRANSACTION_DATE, "
+    ":PAYMENT_CODE_ID, :DESCRIPTION, :CHECK_RECEIPT, :AMOUNT, :SET_DATE, :INITIALS, :DISCOUNT, :TAX, :INCOME, "
+    ":TIP, :PAYMENT_TERM, :DELETED, :INCOME_DATE, :TAX_DISTRICT, :TAX_AMOUNT, :RATE_TYPE_ID, :RATE_ID, "
+    ":RATE_NAME, :TERM_NUMBER, :TERM_NAME, :TERM_LENGTH, :TERM_INCOME, :TERM_TAX, :AGED_FLAG, :CARRIER_CREDIT, :PAY_TIME)";
+
 }  // namespace
 
 TPdmAddPayment::TPdmAddPayment(TPdmList* list) : list_(list) {}
+
+template <typename Use>
+auto TPdmAddPayment::WithQuery(const std::string& sql, Use&& use)
+{
+    if (!keep_) {
+        TVxFBQuery q(Database(), Transaction());
+        q.SetSQL(sql);
+        return use(q);
+    }
+    std::unique_ptr<TVxFBQuery>& kept = statements_[sql];
+    if (!kept) {
+        kept = std::make_unique<TVxFBQuery>(Database(), Transaction());
+        kept->SetSQL(sql);
+    } else if (&kept->Transaction() != &Transaction()) {
+        kept->SetTransaction(Transaction());
+    }
+    return use(*kept);
+}
 
 TPdmAddPayment::~TPdmAddPayment()
 {
@@ -106,15 +150,21 @@ int TPdmAddPayment::CountInvalidPayments(int addressId)
 
 std::vector<std::pair<int, std::string>> TPdmAddPayment::Codes(int low, int high)
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("select PAYMENT_CODE_ID, PAYMENT_CODE from TBL_PAYMENT_CODE where PAYMENT_CODE_ID between :LOW and :HIGH "
-             "order by PAYMENT_CODE_ID");
-    q.ParamByName("LOW").SetAsInteger(low);
-    q.ParamByName("HIGH").SetAsInteger(high);
-    q.ExecQuery();
-    std::vector<std::pair<int, std::string>> codes;
-    for (; !q.Eof(); q.Next()) codes.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).AsString());
-    q.Close();
+    if (keep_) {
+        if (const auto kept = codes_.find({low, high}); kept != codes_.end()) return kept->second;
+    }
+    const char* sql = "select PAYMENT_CODE_ID, PAYMENT_CODE from TBL_PAYMENT_CODE where PAYMENT_CODE_ID between :LOW "
+                      "and :HIGH order by PAYMENT_CODE_ID";
+    TCodeList codes = WithQuery(sql, [low, high](TVxFBQuery& q) {
+        q.ParamByName("LOW").SetAsInteger(low);
+        q.ParamByName("HIGH").SetAsInteger(high);
+        q.ExecQuery();
+        TCodeList read;
+        for (; !q.Eof(); q.Next()) read.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).AsString());
+        q.Close();
+        return read;
+    });
+    if (keep_) codes_[{low, high}] = codes;
     return codes;
 }
 
@@ -126,61 +176,50 @@ std::string TPdmAddPayment::CodeName(int codeId)
 
 TPaySubscriber TPdmAddPayment::ReadSubscriber(int addressId)
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("select ADDRESS_ID, trim(case when coalesce(NAME_LAST, '') <> '' then NAME_LAST || ', ' else '' end || "
-             "case when coalesce(NAME_FIRST, '') <> '' then NAME_FIRST || ' ' else '' end || "
-             "coalesce(NAME_COMPANY, '')) NAME, RENEWAL_DATE, INITIAL_START_DATE, NP_STATUS_ID, NOTICE_TYPE_ID, "
-             "NP_PAY_TYPE_ID, NP_DELIVERED_BY_ID, E_DELIVERY_TYPE_ID, AUTOPAY, RATE_ID, FIRM_COUNT, STATE, "
-             "TAX_DISTRICT, TAX_AMOUNT, "
-             "(select RATE_NAME from TBL_RATE R where R.RATE_ID = A.RATE_ID) RATE_NAME, "
-             "(select DESCRIPTION from TBL_DELIVERY_TYPE D where D.DELIVERY_TYPE_ID = A.NP_DELIVERED_BY_ID) "
-             "DELIVERY_TYPE, (select DESCRIPTION from TBL_PAY_TYPE P where P.PAY_TYPE_ID = A.NP_PAY_TYPE_ID) PAY_TYPE "
-             "from TBL_ADDRESS A where ADDRESS_ID = :ADDRESS_ID");
-    q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
-    q.ExecQuery();
-    if (q.Eof()) throw EVxException("Subscriber " + std::to_string(addressId) + " does not exist.");
-    TPaySubscriber s;
-    s.AddressID = q.FieldByName("ADDRESS_ID").AsInteger();
-    s.Name = q.FieldByName("NAME").AsString();
-    s.RenewalDate = DateOrZero(q.FieldByName("RENEWAL_DATE"));
-    s.InitialStartDate = DateOrZero(q.FieldByName("INITIAL_START_DATE"));
-    s.StatusID = q.FieldByName("NP_STATUS_ID").AsInteger();
-    s.NoticeTypeID = q.FieldByName("NOTICE_TYPE_ID").AsInteger();
-    s.PayTypeID = q.FieldByName("NP_PAY_TYPE_ID").AsInteger();
-    s.DeliveredByID = q.FieldByName("NP_DELIVERED_BY_ID").AsInteger();
-    s.EDeliveryTypeID = q.FieldByName("E_DELIVERY_TYPE_ID").AsInteger();
-    s.Autopay = q.FieldByName("AUTOPAY").AsString() == "T";
-    s.RateID = q.FieldByName("RATE_ID").AsInteger();
-    s.FirmCount = q.FieldByName("FIRM_COUNT").AsInteger();
-    s.State = q.FieldByName("STATE").AsString();
-    s.TaxDistrict = q.FieldByName("TAX_DISTRICT").AsString();
-    s.TaxAmount = q.FieldByName("TAX_AMOUNT").AsCurrency();
-    s.RateName = q.FieldByName("RATE_NAME").AsString();
-    s.DeliveryTypeText = q.FieldByName("DELIVERY_TYPE").AsString();
-    s.PayTypeText = q.FieldByName("PAY_TYPE").AsString();
-    q.Close();
-    return s;
+    return WithQuery(kReadSubscriber, [addressId](TVxFBQuery& q) {
+        q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
+        q.ExecQuery();
+        if (q.Eof()) throw EVxException("Subscriber " + std::to_string(addressId) + " does not exist.");
+        TPaySubscriber s;
+        s.AddressID = q.FieldByName("ADDRESS_ID").AsInteger();
+        s.Name = q.FieldByName("NAME").AsString();
+        s.RenewalDate = DateOrZero(q.FieldByName("RENEWAL_DATE"));
+        s.InitialStartDate = DateOrZero(q.FieldByName("INITIAL_START_DATE"));
+        s.StatusID = q.FieldByName("NP_STATUS_ID").AsInteger();
+        s.NoticeTypeID = q.FieldByName("NOTICE_TYPE_ID").AsInteger();
+        s.PayTypeID = q.FieldByName("NP_PAY_TYPE_ID").AsInteger();
+        s.DeliveredByID = q.FieldByName("NP_DELIVERED_BY_ID").AsInteger();
+        s.EDeliveryTypeID = q.FieldByName("E_DELIVERY_TYPE_ID").AsInteger();
+        s.Autopay = q.FieldByName("AUTOPAY").AsString() == "T";
+        s.RateID = q.FieldByName("RATE_ID").AsInteger();
+        s.FirmCount = q.FieldByName("FIRM_COUNT").AsInteger();
+        s.State = q.FieldByName("STATE").AsString();
+        s.TaxDistrict = q.FieldByName("TAX_DISTRICT").AsString();
+        s.TaxAmount = q.FieldByName("TAX_AMOUNT").AsCurrency();
+        s.RateName = q.FieldByName("RATE_NAME").AsString();
+        s.DeliveryTypeText = q.FieldByName("DELIVERY_TYPE").AsString();
+        s.PayTypeText = q.FieldByName("PAY_TYPE").AsString();
+        q.Close();
+        return s;
+    });
 }
 
 void TPdmAddPayment::WriteSubscriber(const TPaySubscriber& s)
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("update TBL_ADDRESS set RENEWAL_DATE = :RENEWAL_DATE, INITIAL_START_DATE = :INITIAL_START_DATE, "
-             "NP_STATUS_ID = :NP_STATUS_ID, NOTICE_TYPE_ID = :NOTICE_TYPE_ID, NP_PAY_TYPE_ID = :NP_PAY_TYPE_ID, "
-             "NP_DELIVERED_BY_ID = :NP_DELIVERED_BY_ID, E_DELIVERY_TYPE_ID = :E_DELIVERY_TYPE_ID, "
-             "TAX_DISTRICT = :TAX_DISTRICT, TAX_AMOUNT = :TAX_AMOUNT where ADDRESS_ID = :ADDRESS_ID");
-    q.ParamByName("RENEWAL_DATE").SetValue(DateOrNull(s.RenewalDate));
-    q.ParamByName("INITIAL_START_DATE").SetValue(DateOrNull(s.InitialStartDate));
-    q.ParamByName("NP_STATUS_ID").SetAsInteger(s.StatusID);
-    q.ParamByName("NOTICE_TYPE_ID").SetAsInteger(s.NoticeTypeID);
-    q.ParamByName("NP_PAY_TYPE_ID").SetAsInteger(s.PayTypeID);
-    q.ParamByName("NP_DELIVERED_BY_ID").SetAsInteger(s.DeliveredByID);
-    q.ParamByName("E_DELIVERY_TYPE_ID").SetAsInteger(s.EDeliveryTypeID);
-    q.ParamByName("TAX_DISTRICT").SetValue(TextOrNull(s.TaxDistrict));
-    q.ParamByName("TAX_AMOUNT").SetAsCurrency(s.TaxAmount);
-    q.ParamByName("ADDRESS_ID").SetAsInteger(s.AddressID);
-    q.ExecQuery();
-    q.Close();
+    WithQuery(kWriteSubscriber, [&s](TVxFBQuery& q) {
+        q.ParamByName("RENEWAL_DATE").SetValue(DateOrNull(s.RenewalDate));
+        q.ParamByName("INITIAL_START_DATE").SetValue(DateOrNull(s.InitialStartDate));
+        q.ParamByName("NP_STATUS_ID").SetAsInteger(s.StatusID);
+        q.ParamByName("NOTICE_TYPE_ID").SetAsInteger(s.NoticeTypeID);
+        q.ParamByName("NP_PAY_TYPE_ID").SetAsInteger(s.PayTypeID);
+        q.ParamByName("NP_DELIVERED_BY_ID").SetAsInteger(s.DeliveredByID);
+        q.ParamByName("E_DELIVERY_TYPE_ID").SetAsInteger(s.EDeliveryTypeID);
+        q.ParamByName("TAX_DISTRICT").SetValue(TextOrNull(s.TaxDistrict));
+        q.ParamByName("TAX_AMOUNT").SetAsCurrency(s.TaxAmount);
+        q.ParamByName("ADDRESS_ID").SetAsInteger(s.AddressID);
+        q.ExecQuery();
+        q.Close();
+    });
 }
 
 std::optional<TPaymentRow> TPdmAddPayment::LastPayment(int addressId)
@@ -212,32 +251,52 @@ std::optional<TPaymentRow> TPdmAddPayment::ReadPayment(int paymentId)
 
 TDateTime TPdmAddPayment::NewestIncomeDate()
 {
+    if (keep_ && newestIncomeDate_) return *newestIncomeDate_;
     TVxFBQuery q(Database(), Transaction());
     q.SetSQL("select max(TRANSACTION_DATE) from TBL_INCOME_TRANSACTION");
     q.ExecQuery();
     const TDateTime date = q.Eof() ? 0 : DateOrZero(q.Fields(0));
     q.Close();
+    if (keep_) newestIncomeDate_ = date;
     return date;
 }
 
 std::vector<std::pair<int, std::string>> TPdmAddPayment::PromoRates()
 {
+    if (keep_ && promoRates_) return *promoRates_;
     TVxFBQuery q(Database(), Transaction());
     q.SetSQL("select RATE_ID, RATE_NAME from TBL_PROMO_RATE order by upper(RATE_NAME), RATE_ID");
     q.ExecQuery();
     std::vector<std::pair<int, std::string>> rates;
     for (; !q.Eof(); q.Next()) rates.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).AsString());
     q.Close();
+    if (keep_) promoRates_ = rates;
     return rates;
 }
 
 bool TPdmAddPayment::PromoRateExists(int rateId)
 {
+    if (keep_) {
+        if (const auto kept = promoExists_.find(rateId); kept != promoExists_.end()) return kept->second;
+    }
     TVxFBQuery q(Database(), Transaction());
-    return RateIDExists(rateId, true, q);
+    const bool exists = RateIDExists(rateId, true, q);
+    if (keep_) promoExists_[rateId] = exists;
+    return exists;
 }
 
 TRateGroup TPdmAddPayment::LoadGroup(bool isPromo, int rateId, bool useDistricts, Currency taxRate)
+{
+    const auto key = std::make_tuple(isPromo, rateId, useDistricts, taxRate.Raw());
+    if (keep_) {
+        if (const auto kept = groups_.find(key); kept != groups_.end()) return kept->second;
+    }
+    TRateGroup group = ReadGroup(isPromo, rateId, useDistricts, taxRate);
+    if (keep_) groups_[key] = group;
+    return group;
+}
+
+TRateGroup TPdmAddPayment::ReadGroup(bool isPromo, int rateId, bool useDistricts, Currency taxRate)
 {
     TVxFBDataSet rates(Database(), Transaction());
     rates.SelectSQL = isPromo ? "select * from TBL_PROMO_RATE where RATE_ID = :RATE_ID"
@@ -254,72 +313,62 @@ TRateGroup TPdmAddPayment::LoadGroup(bool isPromo, int rateId, bool useDistricts
 
 int TPdmAddPayment::InsertPayment(TPaymentRow& row)
 {
-    TVxFBQuery q(Database(), Transaction());
     if (row.PaymentID == 0) {
-        q.SetSQL("select gen_id(GEN_TBL_PAYMENT_ID, 1) from RDB$DATABASE");
-        q.ExecQuery();
-        row.PaymentID = q.Fields(0).AsInteger();
-        q.Close();
+        row.PaymentID = WithQuery("select gen_id(GEN_TBL_PAYMENT_ID, 1) from RDB$DATABASE", [](TVxFBQuery& q) {
+            q.ExecQuery();
+            const int id = q.Fields(0).AsInteger();
+            q.Close();
+            return id;
+        });
     }
-    q.SetSQL("insert into TBL_PAYMENT (PAYMENT_ID, ADDRESS_ID, DATE_FILED, TRANSACTION_DATE, PAYMENT_CODE_ID, "
-             "DESCRIPTION, CHECK_RECEIPT, AMOUNT, SET_DATE, INITIALS, DISCOUNT, TAX, INCOME, TIP, PAYMENT_TERM, DELETED, "
-             "INCOME_DATE, TAX_DISTRICT, TAX_AMOUNT, RATE_TYPE_ID, RATE_ID, RATE_NAME, TERM_NUMBER, TERM_NAME, "
-             "TERM_LENGTH, TERM_INCOME, TERM_TAX, AGED_FLAG, CARRIER_CREDIT, PAY_TIME) values (:PAYMENT_ID, :ADDRESS_ID, :DATE_FILED, :TRANSACTION_DATE, "
-             ":PAYMENT_CODE_ID, :DESCRIPTION, :CHECK_RECEIPT, :AMOUNT, :SET_DATE, :INITIALS, :DISCOUNT, :TAX, :INCOME, "
-             ":TIP, :PAYMENT_TERM, :DELETED, :INCOME_DATE, :TAX_DISTRICT, :TAX_AMOUNT, :RATE_TYPE_ID, :RATE_ID, "
-             ":RATE_NAME, :TERM_NUMBER, :TERM_NAME, :TERM_LENGTH, :TERM_INCOME, :TERM_TAX, :AGED_FLAG, :CARRIER_CREDIT, :PAY_TIME)");
-    q.ParamByName("PAYMENT_ID").SetAsInteger(row.PaymentID);
-    q.ParamByName("ADDRESS_ID").SetAsInteger(row.AddressID);
-    q.ParamByName("DATE_FILED").SetValue(DateOrNull(row.DateFiled));
-    q.ParamByName("TRANSACTION_DATE").SetValue(DateOrNull(row.TransactionDate));
-    q.ParamByName("PAYMENT_CODE_ID").SetAsInteger(row.PaymentCodeID);
-    q.ParamByName("DESCRIPTION").SetValue(TextOrNull(row.Description.substr(0, 20)));
-    q.ParamByName("CHECK_RECEIPT").SetValue(TextOrNull(row.CheckReceipt));
-    q.ParamByName("AMOUNT").SetAsCurrency(row.Amount);
-    q.ParamByName("SET_DATE").SetValue(DateOrNull(row.SetDate));
-    q.ParamByName("INITIALS").SetValue(TextOrNull(row.Initials));
-    q.ParamByName("DISCOUNT").SetAsCurrency(row.Discount);
-    q.ParamByName("TAX").SetAsCurrency(row.Tax);
-    q.ParamByName("INCOME").SetAsCurrency(row.Income);
-    q.ParamByName("TIP").SetAsCurrency(row.Tip);
-    q.ParamByName("PAYMENT_TERM").SetValue(row.PaymentTerm ? TVxFBValue::FromInt(*row.PaymentTerm) : TVxFBValue::Null());
-    q.ParamByName("DELETED").SetValue(TextOrNull(row.Deleted));
-    q.ParamByName("INCOME_DATE").SetValue(DateOrNull(row.IncomeDate));
-    q.ParamByName("TAX_DISTRICT").SetValue(TextOrNull(row.TaxDistrict));
-    q.ParamByName("TAX_AMOUNT").SetValue(row.TaxAmount ? TVxFBValue::FromCurrency(*row.TaxAmount) : TVxFBValue::Null());
-    q.ParamByName("RATE_TYPE_ID").SetValue(row.RateTypeID ? TVxFBValue::FromInt(row.RateTypeID) : TVxFBValue::Null());
-    q.ParamByName("RATE_ID").SetValue(row.RateID ? TVxFBValue::FromInt(row.RateID) : TVxFBValue::Null());
-    q.ParamByName("RATE_NAME").SetValue(TextOrNull(row.RateName));
-    q.ParamByName("TERM_NUMBER").SetValue(row.TermNumber ? TVxFBValue::FromInt(row.TermNumber) : TVxFBValue::Null());
-    q.ParamByName("TERM_NAME").SetValue(TextOrNull(row.TermName));
-    q.ParamByName("TERM_LENGTH").SetValue(row.TermLength ? TVxFBValue::FromInt(row.TermLength) : TVxFBValue::Null());
-    q.ParamByName("TERM_INCOME").SetAsCurrency(row.TermIncome);
-    q.ParamByName("TERM_TAX").SetAsCurrency(row.TermTax);
-    q.ParamByName("AGED_FLAG").SetValue(TextOrNull(row.AgedFlag));
-    q.ParamByName("CARRIER_CREDIT").SetAsCurrency(row.CarrierCredit);
-    q.ParamByName("PAY_TIME").SetAsInteger(row.PayTime);
-    q.ExecQuery();
-    q.Close();
+    WithQuery(kInsertPayment, [&row](TVxFBQuery& q) {
+        q.ParamByName("PAYMENT_ID").SetAsInteger(row.PaymentID);
+        q.ParamByName("ADDRESS_ID").SetAsInteger(row.AddressID);
+        q.ParamByName("DATE_FILED").SetValue(DateOrNull(row.DateFiled));
+        q.ParamByName("TRANSACTION_DATE").SetValue(DateOrNull(row.TransactionDate));
+        q.ParamByName("PAYMENT_CODE_ID").SetAsInteger(row.PaymentCodeID);
+        q.ParamByName("DESCRIPTION").SetValue(TextOrNull(row.Description.substr(0, 20)));
+        q.ParamByName("CHECK_RECEIPT").SetValue(TextOrNull(row.CheckReceipt));
+        q.ParamByName("AMOUNT").SetAsCurrency(row.Amount);
+        q.ParamByName("SET_DATE").SetValue(DateOrNull(row.SetDate));
+        q.ParamByName("INITIALS").SetValue(TextOrNull(row.Initials));
+        q.ParamByName("DISCOUNT").SetAsCurrency(row.Discount);
+        q.ParamByName("TAX").SetAsCurrency(row.Tax);
+        q.ParamByName("INCOME").SetAsCurrency(row.Income);
+        q.ParamByName("TIP").SetAsCurrency(row.Tip);
+        q.ParamByName("PAYMENT_TERM").SetValue(row.PaymentTerm ? TVxFBValue::FromInt(*row.PaymentTerm) : TVxFBValue::Null());
+        q.ParamByName("DELETED").SetValue(TextOrNull(row.Deleted));
+        q.ParamByName("INCOME_DATE").SetValue(DateOrNull(row.IncomeDate));
+        q.ParamByName("TAX_DISTRICT").SetValue(TextOrNull(row.TaxDistrict));
+        q.ParamByName("TAX_AMOUNT").SetValue(row.TaxAmount ? TVxFBValue::FromCurrency(*row.TaxAmount) : TVxFBValue::Null());
+        q.ParamByName("RATE_TYPE_ID").SetValue(row.RateTypeID ? TVxFBValue::FromInt(row.RateTypeID) : TVxFBValue::Null());
+        q.ParamByName("RATE_ID").SetValue(row.RateID ? TVxFBValue::FromInt(row.RateID) : TVxFBValue::Null());
+        q.ParamByName("RATE_NAME").SetValue(TextOrNull(row.RateName));
+        q.ParamByName("TERM_NUMBER").SetValue(row.TermNumber ? TVxFBValue::FromInt(row.TermNumber) : TVxFBValue::Null());
+        q.ParamByName("TERM_NAME").SetValue(TextOrNull(row.TermName));
+        q.ParamByName("TERM_LENGTH").SetValue(row.TermLength ? TVxFBValue::FromInt(row.TermLength) : TVxFBValue::Null());
+        q.ParamByName("TERM_INCOME").SetAsCurrency(row.TermIncome);
+        q.ParamByName("TERM_TAX").SetAsCurrency(row.TermTax);
+        q.ParamByName("AGED_FLAG").SetValue(TextOrNull(row.AgedFlag));
+        q.ParamByName("CARRIER_CREDIT").SetAsCurrency(row.CarrierCredit);
+        q.ParamByName("PAY_TIME").SetAsInteger(row.PayTime);
+        q.ExecQuery();
+        q.Close();
+    });
     return row.PaymentID;
 }
 
 void TPdmAddPayment::Savepoint(const std::string& name)
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("savepoint " + name);
-    q.ExecQuery();
+    WithQuery("savepoint " + name, [](TVxFBQuery& q) { q.ExecQuery(); });
 }
 
 void TPdmAddPayment::RollbackToSavepoint(const std::string& name)
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("rollback to savepoint " + name);
-    q.ExecQuery();
+    WithQuery("rollback to savepoint " + name, [](TVxFBQuery& q) { q.ExecQuery(); });
 }
 
 void TPdmAddPayment::ReleaseSavepoint(const std::string& name)
 {
-    TVxFBQuery q(Database(), Transaction());
-    q.SetSQL("release savepoint " + name);
-    q.ExecQuery();
+    WithQuery("release savepoint " + name, [](TVxFBQuery& q) { q.ExecQuery(); });
 }

@@ -4,20 +4,27 @@
 // TBL_PAYMENT row. Every statement runs on one transaction: the module's
 // own (ibtAddPayment) for the dialog, or the list's main transaction for a
 // headless posting (UseTransaction). Values are always bound.
+//
+// A run of postings in which the code, rate and income tables do not change
+// (the close's automatic payments) calls KeepForRun: from then on the
+// module prepares each statement once and reads each lookup once.
 #pragma once
 
 #include "base/Currency.h"
 #include "base/VxCalendar.h"
 #include "subscribers/rates/TRateGroup.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 class TPdmList;
 class TVxFBDatabase;
+class TVxFBQuery;
 class TVxFBTransaction;
 
 // The subscriber columns a payment reads and changes.
@@ -88,6 +95,11 @@ public:
     // used before, for UseTransaction afterwards.
     TVxFBTransaction* UseListTransaction();
 
+    // Keeps the statements prepared and the lookups read (codes, promotional
+    // rates, rate groups, the newest income date) until the module ends.
+    void KeepForRun() { keep_ = true; }
+    bool KeptForRun() const { return keep_; }
+
     // The list's payment codes 2 to 30.
     int CountUserCodes();
     // The subscriber's payments that are not deleted and whose code is empty
@@ -125,8 +137,21 @@ public:
 private:
     TPdmList& List() const;
     TVxFBDatabase& Database() const;
+    // Runs `use` on the statement `sql`: a new one, or the kept one.
+    template <typename Use>
+    auto WithQuery(const std::string& sql, Use&& use);
+    TRateGroup ReadGroup(bool isPromo, int rateId, bool useDistricts, Currency taxRate);
 
     TPdmList* list_;
     std::unique_ptr<TVxFBTransaction> own_;
     TVxFBTransaction* current_ = nullptr;
+
+    using TCodeList = std::vector<std::pair<int, std::string>>;
+    bool keep_ = false;
+    std::map<std::string, std::unique_ptr<TVxFBQuery>> statements_;
+    std::map<std::pair<int, int>, TCodeList> codes_;
+    std::optional<TCodeList> promoRates_;
+    std::map<int, bool> promoExists_;
+    std::map<std::tuple<bool, int, bool, std::int64_t>, TRateGroup> groups_;
+    std::optional<TDateTime> newestIncomeDate_;
 };

@@ -43,10 +43,33 @@ int TransactionTypeCode(TTransactionTypes type)
     return 0;
 }
 
+TPaymentSettings ReadPaymentSettings()
+{
+    TPaymentSettings settings;
+    settings.Income = ReadIncomeSettings();
+    if (!Configured()) return settings;
+    settings.LastCloseText = GetConfigString("List.LastCloseIssueDate");
+    settings.Initials = GetConfigString("User.Initials");
+    settings.LastPaymentDate = GetConfigString("User.LastPaymentDate");
+    settings.LastPromotionalRateID = GetConfigInt("User.LastPromotionalRateID");
+    settings.LastPaymentType = GetConfigInt("User.LastPaymentType");
+    settings.LastRate = GetConfigInt("User.LastRate");
+    settings.AllowSetExpireDate = GetConfigBool("List.Payments.AllowSetExpireDate");
+    return settings;
+}
+
 TPaymentEntry::TPaymentEntry(TPdmAddPayment& dm) : dm_(dm)
 {
     ServiceBalance = [](int addressId) { return GetServiceBalance(TheIncomeContext(), addressId); };
 }
+
+void TPaymentEntry::KeepForRun()
+{
+    kept_ = ReadPaymentSettings();
+    dm_.KeepForRun();
+}
+
+TPaymentSettings TPaymentEntry::Settings() const { return kept_ ? *kept_ : ReadPaymentSettings(); }
 
 bool TPaymentEntry::IsPayment() const
 {
@@ -69,7 +92,7 @@ void TPaymentEntry::LoadCodes()
     } else if (IsRefund()) {
         codes_ = dm_.Codes(kRefundCode, kRefundCode);
     } else {
-        const bool allowSetDate = Configured() && GetConfigBool("List.Payments.AllowSetExpireDate");
+        const bool allowSetDate = Configured() && Settings().AllowSetExpireDate;
         if (allowSetDate) codes_ = dm_.Codes(kSetExpireDateCode, kSetExpireDateCode);
         for (auto& code : dm_.Codes(kCreditDaysCode, kCreditDaysCode)) codes_.push_back(code);
     }
@@ -87,10 +110,10 @@ void TPaymentEntry::SetupTransaction(int addressId, Currency amount)
     termDays_ = 0;
     canApply_ = false;
     warning_.clear();
-    const TIncomeSettings settings = ReadIncomeSettings();
-    useDistricts_ = settings.UseDistricts;
-    lastCloseDate_ = settings.LastCloseDate;
-    lastCloseText_ = Configured() ? GetConfigString("List.LastCloseIssueDate") : std::string();
+    const TPaymentSettings settings = Settings();
+    useDistricts_ = settings.Income.UseDistricts;
+    lastCloseDate_ = settings.Income.LastCloseDate;
+    lastCloseText_ = settings.LastCloseText;
 
     const bool sameSubscriber = subscriber_.AddressID == addressId;
     subscriber_ = original_ = dm_.ReadSubscriber(addressId);
@@ -118,13 +141,12 @@ void TPaymentEntry::SetupTransaction(int addressId, Currency amount)
     Row.PaymentCodeID = codes_.empty() ? 0 : codes_.front().first;
     Row.AddressID = addressId;
     if (Configured()) {
-        Row.Initials = GetConfigString("User.Initials");
-        const TDateTime remembered = StrToDateLenient(GetConfigString("User.LastPaymentDate"));
+        Row.Initials = settings.Initials;
+        const TDateTime remembered = StrToDateLenient(settings.LastPaymentDate);
         if (!SetTransactionDate(remembered > 0 ? remembered : WorkingToday())) SetTransactionDate(WorkingToday());
-        const int promo = GetConfigInt("User.LastPromotionalRateID");
+        const int promo = settings.LastPromotionalRateID;
         if (promo > 0 && dm_.PromoRateExists(promo)) PromoRateID = promo;
-        if (GetConfigInt("User.LastPaymentType") == TransactionTypeCode(TransactionType))
-            Row.PaymentCodeID = GetConfigInt("User.LastRate");
+        if (settings.LastPaymentType == TransactionTypeCode(TransactionType)) Row.PaymentCodeID = settings.LastRate;
     } else {
         Row.TransactionDate = WorkingToday();
     }
@@ -303,7 +325,7 @@ bool TPaymentEntry::FinalizePayment()
     warning_.clear();
     Row.DateFiled = WorkingNow();
     Row.Description = dm_.CodeName(Row.PaymentCodeID);
-    if (Configured() && GetConfigBool("List.Accounting.EarnedIncome.Enabled")) Row.IncomeDate = dm_.NewestIncomeDate();
+    if (Configured() && Settings().Income.Enabled) Row.IncomeDate = dm_.NewestIncomeDate();
     const bool moved = IsRefund() ? FinalizeRefund() : MoveExpiration();
     if (moved && useDistricts_ && !IsAdjustment()) {
         Row.TaxDistrict = subscriber_.TaxDistrict;
@@ -365,7 +387,9 @@ TPostPaymentResult TPaymentEntry::PostPayment(int addressId, int paymentCodeId, 
                                               const std::string& initials, TDateTime transactionDate, bool usePromoRate,
                                               int promoRateId)
 {
-    if (Configured()) SetConfigString("List.Batch Name", "PostPayment");
+    // A run names its batch once.
+    if (Configured() && !(kept_ && batchNamed_)) SetConfigString("List.Batch Name", "PostPayment");
+    batchNamed_ = true;
     TVxFBTransaction* previous = dm_.UseListTransaction();
     TVxFBTransaction& list = dm_.Transaction();
     if (!list.InTransaction()) list.StartTransaction();
@@ -423,6 +447,7 @@ int TPaymentEntry::PostRequesterExtension(int addressId, const std::string& init
                                           TDateTime baseDate)
 {
     if (Configured()) SetConfigString("List.Batch Name", "Single Payment");
+    batchNamed_ = false;
     deliveryTypeID_ = eDeliveryTypeID_ = 0;
     TransactionType = TTransactionTypes::AdjustmentTransaction;
     SetupTransaction(addressId, Currency());

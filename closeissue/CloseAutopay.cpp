@@ -137,15 +137,24 @@ std::string ErrorText(const std::vector<std::string>& errors, const TAutopayCoun
                   "In both cases this message will be copied to the clipboard for pasting.";
 }
 
-void MoveNextPaymentDate(TPdmList& list, int addressId, TDateTime date)
-{
-    TVxFBQuery q(list.dbcList, list.ibtList);
-    q.SetSQL("update TBL_ADDRESS set AUTOPAY_PAYMENT_DATE = :payment_date where ADDRESS_ID = :address_id");
-    q.ParamByName("payment_date").SetAsDate(date);
-    q.ParamByName("address_id").SetAsInteger(addressId);
-    q.ExecQuery();
-    q.Close();
-}
+// The next payment date of a posted subscriber, one statement for the run.
+class TNextPaymentDate {
+public:
+    explicit TNextPaymentDate(TPdmList& list) : q_(list.dbcList, list.ibtList)
+    {
+        q_.SetSQL("update TBL_ADDRESS set AUTOPAY_PAYMENT_DATE = :payment_date where ADDRESS_ID = :address_id");
+    }
+    void Move(int addressId, TDateTime date)
+    {
+        q_.ParamByName("payment_date").SetAsDate(date);
+        q_.ParamByName("address_id").SetAsInteger(addressId);
+        q_.ExecQuery();
+        q_.Close();
+    }
+
+private:
+    TVxFBQuery q_;
+};
 
 }  // namespace
 
@@ -175,6 +184,8 @@ int PostAutopayPayments(TPdgCloseIssue& dialog)
     TPdmAddPayment module(&list);
     TPaymentEntry entry(module);
     entry.CommitPosting = false;
+    module.KeepLookups = true;
+    TNextPaymentDate nextDate(list);
     entry.Error = [&dialog](const std::string& line) { dialog.LogError(line); };
     TAutopayCounts counts;
     std::vector<std::string> errors;
@@ -204,7 +215,7 @@ int PostAutopayPayments(TPdgCloseIssue& dialog)
             continue;
         }
         ++counts.posted;
-        MoveNextPaymentDate(list, s.addressId, AddMonthsClamped(months, s.paymentDate));
+        nextDate.Move(s.addressId, AddMonthsClamped(months, s.paymentDate));
         if (result.TermDays == 0) ++counts.zeroTerms;
     }
     dialog.LogDebug("Subscribers configured for Autopay and due for a payment count: " + std::to_string(counts.due));

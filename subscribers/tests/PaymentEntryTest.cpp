@@ -71,6 +71,36 @@ TEST_F(PaymentEntryTest, PostPaymentPostsTheMatchingTerm)
               "Check|@@|92|1|2024-01-15");
 }
 
+TEST_F(PaymentEntryTest, RunOfPostingsReadsEachSubscriberAnewAndRefusesAlike)
+{
+    Exec({"insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, NP_PAY_TYPE_ID, NP_STATUS_ID, NOTICE_TYPE_ID, RATE_ID, "
+          "FIRM_COUNT, RENEWAL_DATE, INITIAL_START_DATE) values (2, 'Second', 2, 1, 2, 1, 1, '2024-03-01', "
+          "'2023-03-01')"});
+    dm->KeepLookups = true;  // a run of postings, as the close's Autopay makes
+    struct Case {
+        int addressId;
+        const char* amount;
+        bool posted;
+        const char* renewal;  // the subscriber's date after the posting
+    };
+    const Case cases[] = {
+        {1, "25.00", true, "2024-09-01"},
+        {2, "9000.00", false, "2024-03-01"},
+        {2, "54.00", true, "2025-03-01"},
+        {1, "25.00", true, "2024-12-01"},  // from the date the first posting moved
+    };
+    for (const Case& c : cases) {
+        const TPostPaymentResult r = entry->PostPayment(c.addressId, 2, C(c.amount), "@@", WorkingNow(), false, 0);
+        EXPECT_EQ(r.Posted, c.posted) << c.addressId << " " << c.amount << " " << r.Reason;
+        EXPECT_EQ(One("select RENEWAL_DATE || '' from TBL_ADDRESS where ADDRESS_ID = " + std::to_string(c.addressId)),
+                  c.renewal);
+    }
+    EXPECT_EQ(Column("select ADDRESS_ID || '|' || AMOUNT || '|' || DESCRIPTION || '|' || PAYMENT_TERM || '|' || "
+                     "TERM_NUMBER from TBL_PAYMENT order by PAYMENT_ID"),
+              (std::vector<std::string>{"1|25.0000|Check|92|1", "2|54.0000|Check|365|2", "1|25.0000|Check|91|1"}));
+    EXPECT_EQ(errors.size(), 1u);
+}
+
 TEST_F(PaymentEntryTest, TestPostingCommitsOrShowsTheReason)
 {
     TVxSubscriberService service;

@@ -26,9 +26,26 @@
 #include <filesystem>
 #include <thread>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
+
+// The engine's page cache while the work file is filled (8 KB pages).
+constexpr int kWorkListPageBuffers = 16384;
+
+// Every page of `file` and its name in `folder` on disk.
+void SyncToDisk(const std::string& file, const std::string& folder)
+{
+    for (const std::string& path : {file, folder}) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!synced) throw EVxException("The imported list could not be written to disk: " + path);
+    }
+}
 
 struct TConverterStep {
     const char* heading;
@@ -437,7 +454,18 @@ bool TQP2Import::CreateImportList(const std::string& workFile)
     std::error_code ignored;
     fs::remove(workFile, ignored);
     if (dmList->CreateListFromTemplate(workFile, true).empty()) return false;
-    dmList->OpenList(workFile);
+    // Until the rename the file is nobody's list: a crash loses only the
+    // import, so pages need not reach the disk one by one. The setting goes
+    // into the file's header; the options serve this one attachment.
+    dmList->dbcList.ForcedWrites = false;
+    dmList->dbcList.PageBuffers = kWorkListPageBuffers;
+    try {
+        dmList->OpenList(workFile);
+    } catch (...) {
+        ClearWorkListOptions();
+        throw;
+    }
+    ClearWorkListOptions();
     Pause();
     const bool fits = ListSchemaFits();
     Pause();
@@ -453,12 +481,36 @@ void TQP2Import::RemoveWorkList(const std::string& workFile)
     if (!workFile.empty()) fs::remove(workFile, ignored);
 }
 
+void TQP2Import::ClearWorkListOptions()
+{
+    dmList->dbcList.ForcedWrites.reset();
+    dmList->dbcList.PageBuffers = 0;
+}
+
+void TQP2Import::SettleWorkList(const std::string& workFile)
+{
+    TVxFBDatabase& db = dmList->dbcList;
+    db.DatabaseName = workFile;
+    db.ForcedWrites = true;
+    try {
+        db.Connect();
+        db.Disconnect();
+    } catch (...) {
+        ClearWorkListOptions();
+        throw;
+    }
+    ClearWorkListOptions();
+    SyncToDisk(workFile, fs::path(workFile).parent_path().string());
+}
+
 void TQP2Import::InstallList(const std::string& workFile, const std::string& listFile)
 {
     dmList->CloseList();
+    SettleWorkList(workFile);
     std::error_code ec;
     fs::rename(workFile, listFile, ec);
     if (ec) throw EVxException("The imported list could not be named " + listFile + ": " + ec.message());
+    SyncToDisk(listFile, fs::path(listFile).parent_path().string());
     dmList->OpenList(listFile);
 }
 

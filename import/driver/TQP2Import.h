@@ -142,6 +142,10 @@ private:
     void InstallList(const std::string& workFile, const std::string& listFile);
     // Closes the list and deletes the work file (none: nothing to delete).
     void RemoveWorkList(const std::string& workFile);
+    // The closed work file as the list must stay: forced writes on in its
+    // header, as the template has them, and every page on disk.
+    void SettleWorkList(const std::string& workFile);
+    void ClearWorkListOptions();
     void AddResult(const std::string& line);
     void AddLogLinesToResults();
     std::string UserDataDir() const;

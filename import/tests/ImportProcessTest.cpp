@@ -2,6 +2,7 @@
 // the addresses: no half list stays under the list's name, a stop ends the
 // program by itself, and the import run again makes the whole list, row
 // for row as an import that was never interrupted.
+#include "foundation/text/VxStrUtil.h"
 #include "session/list/TPdmUser.h"
 #include "session/tests/SessionConfigSupport.h"
 #include "session/tests/SessionTestSupport.h"
@@ -102,6 +103,17 @@ protected:
         return rows;
     }
 };
+
+TEST_F(ImportProcess, TheImportedListWritesItsPagesThroughAsTheTemplateDoes)
+{
+    // The import fills its work file without forced writes; the list it
+    // leaves has them on again, in the header every later attachment reads.
+    ASSERT_EQ(Wait(Start()).status, 0) << ReadFile(home / "stderr.txt");
+    const std::string sql = home.Write("forced.sql", "set heading off;\nselect 'forced ' || MON$FORCED_WRITES "
+                                                     "from MON$DATABASE;\n");
+    EXPECT_EQ(Trim(Capture("isql-fb -user SYSDBA -q '" + listFile + "' -i '" + sql + "'")), "forced 1");
+    EXPECT_EQ(Listing(dataDir), "Daily Herald.zcl\nDaily Herald_cnv.log\n");
+}
 
 TEST_F(ImportProcess, AnInterruptedImportLeavesNoListAndARerunMakesItWhole)
 {

@@ -86,6 +86,8 @@ std::string TVxFBDatabase::BuildDpb(bool create, int pageSize) const
     // A local name always opens the file in this process, even when a
     // server runs on the machine; a remote name always goes to the server.
     AddDpbText(dpb, isc_dpb_config, remote ? "Providers=Remote" : "Providers=Engine12");
+    if (ForcedWrites) AddDpbInt(dpb, isc_dpb_force_write, *ForcedWrites ? 1 : 0);
+    if (PageBuffers > 0) AddDpbInt(dpb, isc_dpb_num_buffers, PageBuffers);
     if (create) {
         AddDpbInt(dpb, isc_dpb_page_size, pageSize);
         AddDpbInt(dpb, isc_dpb_set_db_sql_dialect, SQLDialect);

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <atomic>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,6 +41,13 @@ public:
     TVxFBLogin Login = DefaultDatabaseLogin();
     std::string CharSet = "WIN1252";
     int SQLDialect = 3;
+    // For a file being filled that is nobody's data yet. When set, Connect
+    // and CreateDatabase write forced writes on or off into the file's
+    // header: it stays so for every later attachment until set again.
+    std::optional<bool> ForcedWrites;
+    // Pages the engine caches for the file when this attachment is the
+    // first on it; 0 keeps the file's own setting.
+    int PageBuffers = 0;
 
     // Attaches; raises EVxFBError with the engine's message on failure.
     void Connect();

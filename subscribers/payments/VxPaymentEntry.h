@@ -19,7 +19,6 @@
 #include "subscribers/rates/VxPaymentFit.h"
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,20 +38,6 @@ struct TPostPaymentResult {
     // codes, or an amount below zero.
     bool InputRefused = false;
 };
-
-// The settings a transaction is set up with.
-struct TPaymentSettings {
-    TIncomeSettings Income;
-    std::string LastCloseText;        // List.LastCloseIssueDate
-    std::string Initials;             // User.Initials
-    std::string LastPaymentDate;      // User.LastPaymentDate
-    int LastPromotionalRateID = 0;    // User.LastPromotionalRateID
-    int LastPaymentType = 0;          // User.LastPaymentType
-    int LastRate = 0;                 // User.LastRate
-    bool AllowSetExpireDate = false;  // List.Payments.AllowSetExpireDate
-};
-// From the program's configuration; all empty without one.
-TPaymentSettings ReadPaymentSettings();
 
 // The payment codes of this system.
 enum : int {
@@ -78,10 +63,6 @@ public:
     // False: PostPayment leaves the list transaction open and uncommitted for
     // its caller (the close of issue commits its whole run at once).
     bool CommitPosting = true;
-    // For a run of headless postings in which the settings and lookup
-    // tables do not change (the close's automatic payments): they are read
-    // once and each statement is prepared once, until the entry ends.
-    void KeepForRun();
 
     // ---- set-up ----
     // Forgets what one showing of the dialog keeps: the prorate-or-discount
@@ -157,7 +138,6 @@ private:
     bool IsAdjustment() const { return TransactionType == TTransactionTypes::AdjustmentTransaction; }
     bool IsRefund() const { return TransactionType == TTransactionTypes::RefundTransaction; }
     bool IsPayment() const;
-    TPaymentSettings Settings() const;
     void LoadCodes();
     void SetupRefund(Currency amount);
     void FitPaymentAmount();
@@ -194,6 +174,4 @@ private:
     bool balanceTaken_ = false;
     Currency ratio_;
     TPaymentRow lastPayment_;
-    std::optional<TPaymentSettings> kept_;
-    bool batchNamed_ = false;  // "PostPayment" stored as the batch name
 };

@@ -951,6 +951,9 @@ void TPfmMain::RequestEnd()
         EndSession();
         return;
     }
+    // A list configuration dialog drops its edits first, while the list is
+    // open: closed with the others, it would ask to save them.
+    if (auto* frames = NeighbourServices().listConfig) frames->DoneFrames();
     CloseWaitingWindows();
     endTimer_->start();
 }

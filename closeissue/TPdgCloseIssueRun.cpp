@@ -288,7 +288,6 @@ bool TPdgCloseIssue::CloseIssueRun()
     progress_->SetOnCancel([this](TPVxStatusDialog*) { CancelByUser(); });
     progress_->show();
     progress_->SetTask("Closing Issue");
-    runHold_ = std::make_unique<TVxFBTransactionHold>(List->ibtList);
 
     const bool newspaper = !NewspaperCloseDate.empty();
     const bool shopper = !ShopperCloseDate.empty();
@@ -302,6 +301,7 @@ bool TPdgCloseIssue::CloseIssueRun()
     auto cancelled = [this] { return runState_ == 2; };
 
     try {
+        runHold_ = std::make_unique<TVxFBTransactionHold>(List->ibtList);
         for (TDateTime previous : previousIssueDates_)
             if (closeDate_ > previous) cache_.issueBaseDate = CurrentIssueDate = closeDate_;
         const bool newMonth = IncomeNewMonth = IsNewIncomeMonth();

@@ -47,11 +47,13 @@ void FillIncomeCloseSteps()
         bool corrected = false;
         int count = -1;
         try {
-            count = CloseIssueIncome(context, dialog.IncomeThroughText, period, month, corrected);
+            count = CloseIncomeMonth(context, dialog.IncomeThroughText, period, month, corrected);
         } catch (const EIncomeMonthClosed& e) {
             if (context.Logger) context.Logger->Error(e.what());
             return -1;
         }
+        // The month's partial start date is spent: cleared with the rest of the close, or not at all.
+        dialog.RunKeys().WriteString("List.Accounting.EarnedIncome.PartialStartDate", "");
         if (corrected) dialog.RunKeys().WriteBool("List.Accounting.EarnedIncome.Corrections.May2017", true);
         if (context.InvalidPayments) {
             if (context.Logger)

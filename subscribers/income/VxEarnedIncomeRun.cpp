@@ -872,6 +872,14 @@ std::string SpuriousCreditLine(std::int64_t addressId, Currency days)
 int CloseIssueIncome(IncomeContext& context, const std::string& runDate, std::string& period, std::string& month,
                      bool& corrected)
 {
+    const int result = CloseIncomeMonth(context, runDate, period, month, corrected);
+    SetConfigString("List.Accounting.EarnedIncome.PartialStartDate", "");
+    return result;
+}
+
+int CloseIncomeMonth(IncomeContext& context, const std::string& runDate, std::string& period, std::string& month,
+                     bool& corrected)
+{
     if (!dmList || !dmList->IsListOpen()) throw EVxException("No list is open.");
     TPdmList& list = *dmList;
     std::unique_ptr<TPdmUEIncm> ownIncomeData;
@@ -908,6 +916,5 @@ int CloseIssueIncome(IncomeContext& context, const std::string& runDate, std::st
         result = kIncomeRowsInserted;
         if (!run.CorrectionLines().empty()) ReportCorrections(context, CorrectionReport(run, dates.Ms));
     }
-    SetConfigString("List.Accounting.EarnedIncome.PartialStartDate", "");
     return result;
 }

@@ -41,8 +41,14 @@ public:
 // `period` is the run date and `month` the first day of the next month,
 // both "mm/dd/yyyy". Needs the open list (dmList) and the income data
 // module (PdmUEIncm). Raises EIncomeMonthClosed before writing when the
-// month was closed already.
+// month was closed already. Then clears the partial start date
+// (List.Accounting.EarnedIncome.PartialStartDate) through the
+// configuration service.
 int CloseIssueIncome(IncomeContext& context, const std::string& runDate, std::string& period, std::string& month,
+                     bool& corrected);
+// The same run, leaving the partial start date to the caller: the close of
+// issue clears it in its own transaction, so that a close that fails keeps it.
+int CloseIncomeMonth(IncomeContext& context, const std::string& runDate, std::string& period, std::string& month,
                      bool& corrected);
 
 // The line of one payment the run cannot use: the id right-aligned in ten

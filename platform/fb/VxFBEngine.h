@@ -14,7 +14,9 @@
 
 // Sets FIREBIRD_LOCK for this process (and the tools it starts) before the
 // engine first runs, unless the environment sets it; answers the folder.
-// Call before any database is opened.
+// Loads the program's ICU aliases (icu-alias beside the program), so the
+// engine's first attach finds ICU at once. Call before any database is
+// opened.
 std::string PrepareEmbeddedEngine();
 
 // Ends the engine: every connection left is closed and its threads stop.

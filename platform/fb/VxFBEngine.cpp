@@ -31,28 +31,15 @@ bool PrivateFolder(const std::string& folder)
     return true;
 }
 
-// The installed ICU under the names the engine tries first (icu-alias beside
-// the program): loaded here, the engine's first attach finds them at once
-// instead of after thousands of failed look-ups. Without them the engine
-// searches as before.
-void LoadIcuAliases()
-{
-    std::error_code ec;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return;
-    const auto folder = program.parent_path() / "icu-alias";
-    // Both or neither: the engine wants the two parts of one version.
-    const std::string uc = (folder / "libicuuc.so." VX_ENGINE_ICU_MAJOR).string();
-    const std::string i18n = (folder / "libicui18n.so." VX_ENGINE_ICU_MAJOR).string();
-    if (!std::filesystem::exists(uc, ec) || !std::filesystem::exists(i18n, ec)) return;
-    if (::dlopen(uc.c_str(), RTLD_NOW | RTLD_LOCAL)) ::dlopen(i18n.c_str(), RTLD_NOW | RTLD_LOCAL);
-}
-
 }  // namespace
 
 std::string PrepareEmbeddedEngine()
 {
-    static const bool aliases = (LoadIcuAliases(), true);
+    static const bool aliases = [] {
+        std::error_code ec;
+        const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return !ec && LoadEngineIcuAliases((program.parent_path() / "icu-alias").string());
+    }();
     (void)aliases;
     if (const char* set = std::getenv("FIREBIRD_LOCK"); set && *set)
         return set;
@@ -67,6 +54,16 @@ std::string PrepareEmbeddedEngine()
     }
     ::setenv("FIREBIRD_LOCK", folder.c_str(), 1);
     return folder;
+}
+
+bool LoadEngineIcuAliases(const std::string& folder)
+{
+    const std::string uc = folder + "/libicuuc.so." VX_ENGINE_ICU_MAJOR;
+    const std::string i18n = folder + "/libicui18n.so." VX_ENGINE_ICU_MAJOR;
+    // Both or neither: the engine takes the two parts of one version.
+    std::error_code ec;
+    if (!std::filesystem::exists(uc, ec) || !std::filesystem::exists(i18n, ec)) return false;
+    return ::dlopen(uc.c_str(), RTLD_NOW | RTLD_LOCAL) && ::dlopen(i18n.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 void ShutdownEmbeddedEngine()

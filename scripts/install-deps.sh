@@ -11,6 +11,8 @@ packages=(
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server
   # XML
   libxml2-dev libxslt1-dev libexpat1-dev
+  # ICU: the aliases that let the embedded engine find it at once
+  libicu-dev
   # compression
   zlib1g-dev libminizip-dev libbz2-dev bzip2
   # GUI

@@ -4,6 +4,8 @@
 
 #include <ibase.h>
 
+#include <dlfcn.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,12 @@ bool PrivateFolder(const std::string& folder)
 
 std::string PrepareEmbeddedEngine()
 {
+    static const bool aliases = [] {
+        std::error_code ec;
+        const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return !ec && LoadEngineIcuAliases((program.parent_path() / "icu-alias").string());
+    }();
+    (void)aliases;
     if (const char* set = std::getenv("FIREBIRD_LOCK"); set && *set)
         return set;
     std::string folder;
@@ -46,6 +54,16 @@ std::string PrepareEmbeddedEngine()
     }
     ::setenv("FIREBIRD_LOCK", folder.c_str(), 1);
     return folder;
+}
+
+bool LoadEngineIcuAliases(const std::string& folder)
+{
+    const std::string uc = folder + "/libicuuc.so." VX_ENGINE_ICU_MAJOR;
+    const std::string i18n = folder + "/libicui18n.so." VX_ENGINE_ICU_MAJOR;
+    // Both or neither: the engine takes the two parts of one version.
+    std::error_code ec;
+    if (!std::filesystem::exists(uc, ec) || !std::filesystem::exists(i18n, ec)) return false;
+    return ::dlopen(uc.c_str(), RTLD_NOW | RTLD_LOCAL) && ::dlopen(i18n.c_str(), RTLD_NOW | RTLD_LOCAL);
 }
 
 void ShutdownEmbeddedEngine()

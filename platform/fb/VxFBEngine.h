@@ -14,8 +14,17 @@
 
 // Sets FIREBIRD_LOCK for this process (and the tools it starts) before the
 // engine first runs, unless the environment sets it; answers the folder.
-// Call before any database is opened.
+// Loads the program's ICU aliases (icu-alias beside the program), so the
+// engine's first attach finds ICU at once. Call before any database is
+// opened.
 std::string PrepareEmbeddedEngine();
+
+// The installed ICU under the names the engine tries first, from `folder`
+// (see platform/fb/icu): loaded before the engine's first attach, the engine
+// finds ICU at once instead of after some four thousand failed library
+// look-ups (about half a second). Answers whether both parts loaded; without
+// them the engine searches as before.
+bool LoadEngineIcuAliases(const std::string& folder);
 
 // Ends the engine: every connection left is closed and its threads stop.
 void ShutdownEmbeddedEngine();

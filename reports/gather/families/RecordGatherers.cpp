@@ -88,19 +88,25 @@ bool WriteKeyRowsInDatabase(const TFamily& family, const TSortCodes& codes, TVxF
     const TSqlSortKey key = SqlSortKey(codes, family.RecordType, FromLineOf(rows), rows);
     if (key.Expression.empty())
         return false;
-    std::string columns = "SORT_ID, RECORD_TYPE", values = ":SORT_ID_BASE + row_number() over (), ";
-    values += std::string(1, family.RecordType);
+    // The rows are numbered in the walk's order and written in key order,
+    // so that each one lands at the right edge of the key index: written
+    // in the walk's order, they land all over an index larger than the
+    // page cache, and nearly every row costs a page write.
+    std::string columns = "SORT_ID, RECORD_TYPE",
+                values = "cast(:SORT_ID_BASE as integer) + row_number() over () as W_SORT_ID, " +
+                         std::string(1, family.RecordType) + " as W_RECORD_TYPE";
     for (const auto& [column, source] : family.Ids) {
         const std::string walked = WalkColumn(rows, source);
         if (walked.empty())
             return false;
         columns += std::string(", ") + column;
-        values += ", " + walked;
+        values += ", " + walked + " as W_" + column;
     }
     TPdmList& list = GatherList();
     TVxFBQuery insert(list.dbcList, list.ibtList);
-    insert.SetSQL("insert into TBL_SORT (" + columns + ", SORT_KEY) select " + values + ", " + key.Expression + "\n" +
-                  StatementBody(rows));
+    insert.SetSQL("insert into TBL_SORT (" + columns + ", SORT_KEY) select * from (select " + values + ", " + key.Expression +
+                  " as W_SORT_KEY\n" + StatementBody(rows) +
+                  ") order by W_SORT_KEY, W_SORT_ID");
     CopyParams(rows, insert);
     insert.ParamByName("SORT_ID_BASE").SetAsInteger(GatherRun.SortRowCounter);
     insert.ExecQuery();

@@ -9,7 +9,7 @@
 // it the time isql-fb takes for the same final select on the closed list,
 // and their ratio; for the Aux report also the time isql-fb takes to write
 // the same work rows in one statement and then select them, once in the
-// walk's order and once in key order.
+// walk's order and once in key order (as the gathering writes them).
 // Prints the process's peak memory at the end.
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
@@ -108,8 +108,8 @@ void Run(const std::string& listFile, const char* what, const std::string& sort,
     }
 }
 
-// The statement writing the Aux report's payment rows, in the walk's order
-// or in key order.
+// The statement writing the Aux report's payment rows, numbered and written
+// in the walk's order or in key order.
 std::string AuxKeying(bool ordered)
 {
     const std::string rows = "select row_number() over () as W_SORT_ID, 2 as W_RECORD_TYPE, TBL_PAYMENT.PAYMENT_ID as "
@@ -117,7 +117,9 @@ std::string AuxKeying(bool ordered)
                              "10) || '002' as W_SORT_KEY from TBL_PAYMENT join TBL_ADDRESS on TBL_PAYMENT.ADDRESS_ID = "
                              "TBL_ADDRESS.ADDRESS_ID";
     return "insert into TBL_SORT (SORT_ID, RECORD_TYPE, PAYMENT_REC_ID, AGENT_REC_ID, SORT_KEY) " +
-           (ordered ? "select * from (" + rows + ") order by W_SORT_KEY, W_SORT_ID" : rows) + ";\n";
+           (ordered ? "select row_number() over (order by W_SORT_KEY, W_SORT_ID), W_RECORD_TYPE, W_PAYMENT_ID, "
+                      "W_ADDRESS_ID, W_SORT_KEY from (" + rows + ") order by W_SORT_KEY, W_SORT_ID"
+                    : rows) + ";\n";
 }
 
 }  // namespace

@@ -8,7 +8,8 @@
 // For each: the time until ibq_RFile1 is open on its first row, and beside
 // it the time isql-fb takes for the same final select on the closed list,
 // and their ratio; for the Aux report also the time isql-fb takes to write
-// the same work rows in one statement and then select them.
+// the same work rows in one statement and then select them, once in the
+// walk's order and once in key order (as the gathering writes them).
 // Prints the process's peak memory at the end.
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
@@ -29,6 +30,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -48,10 +51,27 @@ void Define(const fs::path& folder, const std::string& sort)
     CompileReportDefinition(file.string(), ReportImage);
 }
 
-// One gathering and, beside it, isql-fb on its final select; with `keying`
-// also isql-fb running the statements that write the same work rows first.
+// Empties the work table and collects its rows, so that isql-fb starts
+// from an empty work table too.
+void EmptyWorkTable(const std::string& listFile)
+{
+    TPdmList list;
+    list.OpenList(listFile);
+    for (const char* statement : {"delete from TBL_SORT", "select count(*) from TBL_SORT"}) {
+        TVxFBQuery q(list.dbcList, list.ibtList);
+        q.SetSQL(statement);
+        q.ExecQuery();
+        q.Close();
+        list.ibtList.Commit();
+    }
+    list.CloseList();
+}
+
+// One gathering and, beside it, isql-fb on its final select; with `keyings`
+// also isql-fb running each set of statements that write the same work rows
+// first.
 void Run(const std::string& listFile, const char* what, const std::string& sort, const std::string& arrange = "",
-         const std::string& keying = "")
+         const std::vector<std::pair<const char*, std::string>>& keyings = {})
 {
     std::string sql;
     double gathered = 0;
@@ -82,24 +102,24 @@ void Run(const std::string& listFile, const char* what, const std::string& sort,
         std::printf("%-40s result %u source %u: %.2f s to ibq_RFile1 open\n", what, result, source, gathered);
     }
     benchclock::PrintRatio(what, gathered, benchclock::IsqlSeconds(listFile, sql, "set count on;\n"));
-    if (keying.empty())
-        return;
-    {
-        // isql-fb starts from an empty work table too: the rows written
-        // above are deleted and collected before its run.
-        TPdmList list;
-        list.OpenList(listFile);
-        for (const char* statement : {"delete from TBL_SORT", "select count(*) from TBL_SORT"}) {
-            TVxFBQuery q(list.dbcList, list.ibtList);
-            q.SetSQL(statement);
-            q.ExecQuery();
-            q.Close();
-            list.ibtList.Commit();
-        }
-        list.CloseList();
+    for (const auto& [name, keying] : keyings) {
+        EmptyWorkTable(listFile);
+        benchclock::PrintRatio(what, gathered, benchclock::IsqlSeconds(listFile, sql, "set count on;\n" + keying), name);
     }
-    benchclock::PrintRatio(what, gathered, benchclock::IsqlSeconds(listFile, sql, "set count on;\n" + keying),
-                           "isql-fb keying and selecting");
+}
+
+// The statement writing the Aux report's payment rows, numbered and written
+// in the walk's order or in key order.
+std::string AuxKeying(bool ordered)
+{
+    const std::string rows = "select row_number() over () as W_SORT_ID, 2 as W_RECORD_TYPE, TBL_PAYMENT.PAYMENT_ID as "
+                             "W_PAYMENT_ID, TBL_ADDRESS.ADDRESS_ID as W_ADDRESS_ID, rpad(coalesce(TBL_ADDRESS.ZIP, ''), "
+                             "10) || '002' as W_SORT_KEY from TBL_PAYMENT join TBL_ADDRESS on TBL_PAYMENT.ADDRESS_ID = "
+                             "TBL_ADDRESS.ADDRESS_ID";
+    return "insert into TBL_SORT (SORT_ID, RECORD_TYPE, PAYMENT_REC_ID, AGENT_REC_ID, SORT_KEY) " +
+           (ordered ? "select row_number() over (order by W_SORT_KEY, W_SORT_ID), W_RECORD_TYPE, W_PAYMENT_ID, "
+                      "W_ADDRESS_ID, W_SORT_KEY from (" + rows + ") order by W_SORT_KEY, W_SORT_ID"
+                    : rows) + ";\n";
 }
 
 }  // namespace
@@ -132,10 +152,8 @@ int main(int argc, char** argv)
             "execute block as declare i integer = 0; begin while (i < " + std::to_string(payments) +
                 ") do begin insert into TBL_PAYMENT (ADDRESS_ID, AMOUNT) values (mod(:i, " +
                 std::to_string(subscribers) + ") + 1, :i); i = i + 1; end end",
-            "delete from TBL_SORT;\ninsert into TBL_SORT (SORT_ID, RECORD_TYPE, PAYMENT_REC_ID, AGENT_REC_ID, "
-            "SORT_KEY) select row_number() over (), 2, TBL_PAYMENT.PAYMENT_ID, TBL_ADDRESS.ADDRESS_ID, "
-            "rpad(coalesce(TBL_ADDRESS.ZIP, ''), 10) || '002' from TBL_PAYMENT join TBL_ADDRESS on "
-            "TBL_PAYMENT.ADDRESS_ID = TBL_ADDRESS.ADDRESS_ID;\n");
+            {{"isql-fb keying and selecting", "delete from TBL_SORT;\n" + AuxKeying(false)},
+             {"isql-fb keying in order and selecting", "delete from TBL_SORT;\n" + AuxKeying(true)}});
     if (runs("duplicates"))
         Run(options.ListFile, "duplicates", "<Field Name=\"Duplicate_sort\"/>",
             "update TBL_ADDRESS set ADDR2 = ADDR1 where mod(ADDRESS_ID, 10) = 0");

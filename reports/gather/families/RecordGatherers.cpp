@@ -88,19 +88,28 @@ bool WriteKeyRowsInDatabase(const TFamily& family, const TSortCodes& codes, TVxF
     const TSqlSortKey key = SqlSortKey(codes, family.RecordType, FromLineOf(rows), rows);
     if (key.Expression.empty())
         return false;
-    std::string columns = "SORT_ID, RECORD_TYPE", values = ":SORT_ID_BASE + row_number() over (), ";
-    values += std::string(1, family.RecordType);
+    // The rows are written and numbered in key order (rows of one key in
+    // the walk's order), so that each one lands at the right edge of both
+    // the key index and the primary key: in any other order they land all
+    // over indexes larger than the page cache, and nearly every row costs
+    // a page write, as does collecting them once deleted.
+    std::string columns = "SORT_ID, RECORD_TYPE", walked = "row_number() over () as W_WALK, " +
+                                                         std::string(1, family.RecordType) + " as W_RECORD_TYPE",
+                values = "cast(:SORT_ID_BASE as integer) + row_number() over (order by W_SORT_KEY, W_WALK), "
+                         "W_RECORD_TYPE";
     for (const auto& [column, source] : family.Ids) {
-        const std::string walked = WalkColumn(rows, source);
-        if (walked.empty())
+        const std::string walkColumn = WalkColumn(rows, source);
+        if (walkColumn.empty())
             return false;
         columns += std::string(", ") + column;
-        values += ", " + walked;
+        walked += ", " + walkColumn + " as W_" + column;
+        values += std::string(", W_") + column;
     }
     TPdmList& list = GatherList();
     TVxFBQuery insert(list.dbcList, list.ibtList);
-    insert.SetSQL("insert into TBL_SORT (" + columns + ", SORT_KEY) select " + values + ", " + key.Expression + "\n" +
-                  StatementBody(rows));
+    insert.SetSQL("insert into TBL_SORT (" + columns + ", SORT_KEY) select " + values + ", W_SORT_KEY from (select " +
+                  walked + ", " + key.Expression + " as W_SORT_KEY\n" + StatementBody(rows) +
+                  ") order by W_SORT_KEY, W_WALK");
     CopyParams(rows, insert);
     insert.ParamByName("SORT_ID_BASE").SetAsInteger(GatherRun.SortRowCounter);
     insert.ExecQuery();

@@ -194,6 +194,31 @@ TEST_F(GatherRunTest, AuxReportKeysAlternateAddressesThenPayments)
     EXPECT_NE(std::find(lines.begin(), lines.end(), "AuxPayment Key 90"), lines.end());
 }
 
+TEST_F(GatherRunTest, AuxPaymentsOfOneKeyComeInTheirOwnOrderAndRowsAreNumberedInKeyOrder)
+{
+    Exec("update TBL_ADDRESS set ALT_RECORD = 'F', BILL_CITY = null");
+    Exec("update TBL_ADDRESS set ZIP = '30000' where ADDRESS_ID = 1");
+    Exec("update TBL_ADDRESS set ZIP = '10000' where ADDRESS_ID = 2");
+    Exec("update TBL_ADDRESS set ZIP = '20000' where ADDRESS_ID = 3");
+    Exec("delete from TBL_PAYMENT");
+    Exec("delete from TBL_MEMO");
+    // Payments made in turn to the three, so that each one's lie apart.
+    for (int i = 0; i < 9; ++i)
+        Exec("insert into TBL_PAYMENT (ADDRESS_ID, AMOUNT) values (" + std::to_string(1 + i % 3) + ", " +
+             std::to_string(i) + ")");
+    Define("<Sort><Field Name=\"Af9\"/><Field Name=\"Axf4\"/></Sort>");
+    const TRun run = Gather();
+    ASSERT_EQ(run.Result, 0);
+    std::vector<std::string> expected;
+    for (const char* subscriber : {"2", "3", "1"})
+        for (const std::string& payment :
+             Column(std::string("select PAYMENT_ID from TBL_PAYMENT where ADDRESS_ID = ") + subscriber +
+                    " order by PAYMENT_ID"))
+            expected.push_back(payment);
+    EXPECT_EQ(Gathered("PAYMENT_REC_ID"), expected);
+    EXPECT_EQ(Gathered("SORT_ID"), (std::vector<std::string> {"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+}
+
 TEST_F(GatherRunTest, AuxPaymentsAndMemosTogetherReturnTheirRows)
 {
     Exec("update TBL_ADDRESS set ALT_RECORD = 'F', BILL_CITY = null");

@@ -6,6 +6,10 @@
 
 #include <bzlib.h>
 
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
 namespace {
 
 constexpr std::uint64_t kBlockMagic = 0x314159265359;
@@ -26,14 +30,91 @@ std::uint64_t BitsAt(const std::string& bytes, std::uint64_t position, int count
 
 }  // namespace
 
+std::size_t Bzip2ChunkCut::Take(const char* data, std::size_t size)
+{
+    constexpr std::size_t kBlockRoom = 100000 - 19;  // libbz2's limit for block size 1
+    constexpr std::size_t kMostTaken = 1 << 20;
+    for (std::size_t i = 0; i < size; ++i) {
+        // libbz2 ends the block before a byte when the block is full; the run
+        // pending then is flushed into the block (up to 5 bytes, in its margin).
+        if (stored_ >= kBlockRoom || taken_ >= kMostTaken)
+            return i;
+        const unsigned byte = static_cast<unsigned char>(data[i]);
+        if (byte != runByte_ && runLength_ == 1) {
+            ++stored_;
+            runByte_ = byte;
+        } else if (byte != runByte_ || runLength_ == 255) {
+            if (runByte_ < 256)
+                stored_ += runLength_ < 4 ? runLength_ : 5;
+            runByte_ = byte;
+            runLength_ = 1;
+        } else {
+            ++runLength_;
+        }
+        ++taken_;
+    }
+    return size;
+}
+
+// libbz2 takes about 1.2 MB of work areas for each stream; a worker keeps
+// them for its next block, since fresh memory for every block of 80 KB
+// costs a third more time than the packing itself.
+class ReusedWorkAreas {
+public:
+    ~ReusedWorkAreas()
+    {
+        for (const auto& area : free_)
+            std::free(area.second);
+    }
+    static void* Allocate(void* self, int count, int size)
+    {
+        auto& areas = static_cast<ReusedWorkAreas*>(self)->free_;
+        const std::size_t bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(size);
+        for (auto it = areas.begin(); it != areas.end(); ++it)
+            if (it->first == bytes) {
+                void* area = it->second;
+                areas.erase(it);
+                return area;
+            }
+        void* area = std::malloc(bytes);
+        if (area)
+            static_cast<ReusedWorkAreas*>(self)->sizes_.emplace_back(area, bytes);
+        return area;
+    }
+    static void Release(void* self, void* area)
+    {
+        auto& me = *static_cast<ReusedWorkAreas*>(self);
+        for (const auto& [known, bytes] : me.sizes_)
+            if (known == area) {
+                me.free_.emplace_back(bytes, area);
+                return;
+            }
+    }
+
+private:
+    std::vector<std::pair<std::size_t, void*>> free_;   // size, area
+    std::vector<std::pair<void*, std::size_t>> sizes_;  // every area made, with its size
+};
+
 Bzip2Block PackBzip2Block(const char* data, std::size_t size)
 {
+    thread_local ReusedWorkAreas areas;
+    bz_stream z {};
+    z.bzalloc = &ReusedWorkAreas::Allocate;
+    z.bzfree = &ReusedWorkAreas::Release;
+    z.opaque = &areas;
+    if (BZ2_bzCompressInit(&z, kBlockSize100k, 0, 0) != BZ_OK)
+        throw EBzip2Error("Unable to start the compression of a block");
     // The library's bound for a packed buffer: 1 % more than the input plus 600 bytes.
     std::string stream(size + size / 100 + 600, '\0');
-    unsigned produced = static_cast<unsigned>(stream.size());
-    const int rc = BZ2_bzBuffToBuffCompress(stream.data(), &produced, const_cast<char*>(data),
-                                            static_cast<unsigned>(size), kBlockSize100k, 0, 0);
-    if (rc != BZ_OK)
+    z.next_in = const_cast<char*>(data);
+    z.avail_in = static_cast<unsigned>(size);
+    z.next_out = stream.data();
+    z.avail_out = static_cast<unsigned>(stream.size());
+    const int rc = BZ2_bzCompress(&z, BZ_FINISH);
+    const unsigned produced = z.total_out_lo32;
+    BZ2_bzCompressEnd(&z);
+    if (rc != BZ_STREAM_END)
         throw EBzip2Error("Compression of a block failed (bzip2 error " + std::to_string(rc) + ")");
     stream.resize(produced);
 

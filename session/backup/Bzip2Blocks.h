@@ -17,6 +17,24 @@
 // 5 bytes of 4 (four equal bytes and a count).
 constexpr std::size_t kBzip2ChunkSize = (100000 - 19) * 4 / 5;  // 79 984
 
+// Follows libbz2's run-length stage over a chunk to cut it where its one
+// block is full, as libbz2 cuts its blocks: chunks of a fixed 79 984 bytes
+// would make a third more blocks, each with its own cost in time and size.
+// A chunk stops at 1 MiB too (long runs), so the chunks in flight stay small.
+class Bzip2ChunkCut {
+public:
+    // How many of the `size` bytes still go into the chunk: all, or fewer
+    // when the chunk is full.
+    std::size_t Take(const char* data, std::size_t size);
+    void Restart() { *this = Bzip2ChunkCut(); }
+
+private:
+    std::size_t stored_ = 0;  // the block's bytes after the run-length stage
+    std::size_t taken_ = 0;
+    unsigned runByte_ = 256;  // none yet
+    unsigned runLength_ = 0;
+};
+
 // A block's bits from its block magic up to the next block (or the end of
 // the stream), the first bit in the top bit of bits[0], and its CRC.
 struct Bzip2Block {
@@ -25,7 +43,7 @@ struct Bzip2Block {
     std::uint32_t crc = 0;
 };
 
-// Packs 1..kBzip2ChunkSize bytes as one block; raises EBzip2Error when the
+// Packs a chunk (kBzip2ChunkSize bytes at most, or cut by Bzip2ChunkCut) as one block; raises EBzip2Error when the
 // library fails.
 Bzip2Block PackBzip2Block(const char* data, std::size_t size);
 

@@ -2,7 +2,6 @@
 // progress, cancel and a strict end-of-stream check (see Bzip2File.h).
 #include "session/backup/Bzip2File.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -14,7 +13,7 @@ constexpr unsigned kChunksPerThread = 2;  // in flight: one packing, one waiting
 
 // ---- writer ------------------------------------------------------------
 
-// The input is cut into chunks of one block each, packed on the packer's
+// The input is cut into chunks of one full block each (Bzip2ChunkCut), packed on the packer's
 // workers; the blocks are joined into the stream here, in order, on the
 // thread that writes. At most a few chunks per worker are in flight, so the
 // memory stays small and a writer faster than the packing waits for it.
@@ -63,6 +62,7 @@ void Bzip2Writer::SubmitChunk()
     packer_.Submit(std::move(chunk_));
     chunk_.clear();
     chunk_.reserve(kBzip2ChunkSize);
+    cut_.Restart();
     while (packer_.InFlight() > kChunksPerThread * packer_.Threads())
         WriteBlock(packer_.TakeOldest());
 }
@@ -73,11 +73,11 @@ void Bzip2Writer::Write(const void* data, std::size_t size)
     try {
         const char* bytes = static_cast<const char*>(data);
         for (std::size_t left = size; left > 0;) {
-            const std::size_t taken = std::min(left, kBzip2ChunkSize - chunk_.size());
+            const std::size_t taken = cut_.Take(bytes, left);
             chunk_.append(bytes, taken);
             bytes += taken;
             left -= taken;
-            if (chunk_.size() == kBzip2ChunkSize)
+            if (left > 0)  // the chunk is full
                 SubmitChunk();
         }
     } catch (const std::exception& e) {

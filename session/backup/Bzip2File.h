@@ -69,6 +69,7 @@ private:
 
     std::FILE* file_ = nullptr;
     std::string chunk_;
+    Bzip2ChunkCut cut_;
     Bzip2BlockStream stream_;
     Bzip2BlockPacker packer_;
     std::int64_t position_ = 0;

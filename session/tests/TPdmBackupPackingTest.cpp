@@ -94,35 +94,43 @@ TEST_F(PackingTest, SingleFileArchiveIsTheFileAloneInOneBzip2Stream)
 
 TEST_F(PackingTest, WriterMakesOneStandardStreamOfBlocksPackedApart)
 {
-    const std::size_t chunk = kBzip2ChunkSize;
+    const std::size_t chunk = kBzip2ChunkSize;  // always one block
+    // bzip2 -1 fills a block with 100 000 - 19 bytes without runs.
+    const std::size_t fullBlock = 100000 - 19;
     const struct {
         const char* name;
         std::string bytes;
+        bool oneBlock;  // then the stream is the very one bzip2 -1 makes
     } cases[] = {
-        {"empty", ""},
-        {"one byte", "x"},
-        {"exactly one chunk", RandomBytes(chunk, 6)},
-        {"one chunk and a byte", RandomBytes(chunk + 1, 7)},
-        {"many chunks", RandomBytes(1000000, 8)},
-        {"runs of four filling one chunk", RunsOfFour(chunk)},
-        {"runs of four over many chunks", RunsOfFour(7 * chunk + 3)},
-        {"one long run of a byte", std::string(500000, 'z')},
-        {"random bytes", NoiseBytes(600000, 9)},
+        {"empty", "", true},
+        {"one byte", "x", true},
+        {"the chunk that is always one block", RandomBytes(chunk, 6), true},
+        {"that chunk and a byte", RandomBytes(chunk + 1, 7), false},
+        {"bytes without runs filling a block", NoiseBytes(fullBlock, 12), true},
+        {"a byte over that block", NoiseBytes(fullBlock + 1, 13), false},
+        {"many blocks", RandomBytes(1000000, 8), false},
+        {"runs of four filling the chunk", RunsOfFour(chunk), true},
+        {"runs of four over many blocks", RunsOfFour(7 * chunk + 3), false},
+        {"a run longer than a chunk may take", std::string(3000000, 'z'), false},
+        {"random bytes", NoiseBytes(600000, 9), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string input = home.Write("input", c.bytes);
         const std::string packed = home / "packed.zcb";
         std::int64_t reported = 0;
-        {
+        std::int64_t position = 0;
+        const auto pack = [&] {
             Bzip2Writer writer(packed);
-            writer.OnProgress = [&](std::int64_t position) { reported = position; };
+            writer.OnProgress = [&](std::int64_t at) { reported = at; };
             // Pieces that end neither on a chunk nor on a piece before.
             for (std::size_t at = 0; at < c.bytes.size(); at += 7777)
                 writer.Write(c.bytes.data() + at, std::min<std::size_t>(7777, c.bytes.size() - at));
             writer.Close();
-            EXPECT_EQ(writer.Position(), static_cast<std::int64_t>(c.bytes.size()));
-        }
+            position = writer.Position();
+        };
+        EXPECT_NO_THROW(pack());
+        EXPECT_EQ(position, static_cast<std::int64_t>(c.bytes.size()));
         EXPECT_EQ(reported, static_cast<std::int64_t>(c.bytes.size()));
         const std::string stream = ReadFile(packed);
         EXPECT_EQ(stream.substr(0, 4), "BZh1");
@@ -135,8 +143,7 @@ TEST_F(PackingTest, WriterMakesOneStandardStreamOfBlocksPackedApart)
         // And so does the bzip2 tool, with its own checks of every CRC.
         EXPECT_EQ(VxRunCommand("bzip2 -tq '" + packed + "'"), 0);
         EXPECT_TRUE(Capture("bzip2 -dc '" + packed + "'") == c.bytes);
-        // Up to one chunk the stream is the very one bzip2 -1 makes.
-        if (c.bytes.size() <= chunk) {
+        if (c.oneBlock) {
             EXPECT_TRUE(Capture("bzip2 -1 -c < '" + input + "'") == stream);
         }
     }

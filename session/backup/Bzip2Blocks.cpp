@@ -57,8 +57,8 @@ std::size_t Bzip2ChunkCut::Take(const char* data, std::size_t size)
 }
 
 // libbz2 takes about 1.2 MB of work areas for each stream; a worker keeps
-// them for its next block, since fresh memory for every block of 80 KB
-// costs a third more time than the packing itself.
+// them for its next block, since fresh memory for every block costs page
+// faults that add about a fifth to the packing's time.
 class ReusedWorkAreas {
 public:
     ~ReusedWorkAreas()

@@ -6,66 +6,84 @@
 
 namespace {
 
-constexpr int kBlockSize100k = 1;   // 100 000-byte blocks
-constexpr int kWorkFactor = 0;      // the library's default
 constexpr std::size_t kBufferSize = 65536;
+constexpr unsigned kChunksPerThread = 2;  // in flight: one packing, one waiting
 
 }  // namespace
 
 // ---- writer ------------------------------------------------------------
 
-Bzip2Writer::Bzip2Writer(const std::string& fileName) : out_(kBufferSize), fileName_(fileName)
+// The input is cut into chunks of one full block each (Bzip2ChunkCut), packed on the packer's
+// workers; the blocks are joined into the stream here, in order, on the
+// thread that writes. At most a few chunks per worker are in flight, so the
+// memory stays small and a writer faster than the packing waits for it.
+
+Bzip2Writer::Bzip2Writer(const std::string& fileName) : fileName_(fileName)
 {
     file_ = std::fopen(fileName.c_str(), "wb");
     if (!file_)
         throw EBzip2Error("Unable to create " + fileName + ": " + std::strerror(errno));
-    if (BZ2_bzCompressInit(&stream_, kBlockSize100k, 0, kWorkFactor) != BZ_OK) {
-        std::fclose(file_);
-        file_ = nullptr;
-        throw EBzip2Error("Unable to start the compression of " + fileName);
-    }
-    started_ = true;
+    chunk_.reserve(kBzip2ChunkSize);
 }
 
-Bzip2Writer::~Bzip2Writer() { Release(); }
-
-void Bzip2Writer::Release()
+// The packer's destructor drops the chunks not yet packed and joins its workers.
+Bzip2Writer::~Bzip2Writer()
 {
-    if (started_)
-        BZ2_bzCompressEnd(&stream_);
-    started_ = false;
     if (file_)
         std::fclose(file_);
-    file_ = nullptr;
 }
 
-void Bzip2Writer::Drain(int action)
+void Bzip2Writer::CheckWritable() const
 {
-    for (;;) {
-        stream_.next_out = out_.data();
-        stream_.avail_out = static_cast<unsigned>(out_.size());
-        const int rc = BZ2_bzCompress(&stream_, action);
-        if (rc < 0)
-            throw EBzip2Error("Compression of " + fileName_ + " failed (bzip2 error " + std::to_string(rc) + ")");
-        const std::size_t produced = out_.size() - stream_.avail_out;
-        if (produced && std::fwrite(out_.data(), 1, produced, file_) != produced)
-            throw EBzip2Error("Unable to write " + fileName_ + ": " + std::strerror(errno));
-        if (action == BZ_RUN && stream_.avail_in == 0)
-            return;
-        if (action == BZ_FINISH && rc == BZ_STREAM_END)
-            return;
-    }
+    if (cancelled_)
+        throw EBzip2Cancelled("Compression cancelled.");
+    if (!failure_.empty())
+        throw EBzip2Error(failure_);
+    if (!file_)
+        throw EBzip2Error("The compression stream of " + fileName_ + " is closed");
+}
+
+void Bzip2Writer::WriteOut()
+{
+    const std::string bytes = stream_.TakeBytes();
+    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
+        throw EBzip2Error("Unable to write " + fileName_ + ": " + std::strerror(errno));
+}
+
+void Bzip2Writer::WriteBlock(const Bzip2Block& block)
+{
+    stream_.Append(block);
+    if (stream_.PendingBytes() >= kBufferSize)
+        WriteOut();
+}
+
+void Bzip2Writer::SubmitChunk()
+{
+    packer_.Submit(std::move(chunk_));
+    chunk_.clear();
+    chunk_.reserve(kBzip2ChunkSize);
+    cut_.Restart();
+    while (packer_.InFlight() > kChunksPerThread * packer_.Threads())
+        WriteBlock(packer_.TakeOldest());
 }
 
 void Bzip2Writer::Write(const void* data, std::size_t size)
 {
-    if (cancelled_)
-        throw EBzip2Cancelled("Compression cancelled.");
-    if (!started_)
-        throw EBzip2Error("The compression stream of " + fileName_ + " is closed");
-    stream_.next_in = const_cast<char*>(static_cast<const char*>(data));
-    stream_.avail_in = static_cast<unsigned>(size);
-    Drain(BZ_RUN);
+    CheckWritable();
+    try {
+        const char* bytes = static_cast<const char*>(data);
+        for (std::size_t left = size; left > 0;) {
+            const std::size_t taken = cut_.Take(bytes, left);
+            chunk_.append(bytes, taken);
+            bytes += taken;
+            left -= taken;
+            if (left > 0)  // the chunk is full
+                SubmitChunk();
+        }
+    } catch (const std::exception& e) {
+        failure_ = e.what();  // the stream lost a part: nothing more may join it
+        throw;
+    }
     position_ += static_cast<std::int64_t>(size);
     if (OnProgress)
         OnProgress(position_);
@@ -73,18 +91,26 @@ void Bzip2Writer::Write(const void* data, std::size_t size)
 
 void Bzip2Writer::Close()
 {
-    if (!started_)
-        return;
-    stream_.next_in = nullptr;
-    stream_.avail_in = 0;
-    Drain(BZ_FINISH);
-    BZ2_bzCompressEnd(&stream_);
-    started_ = false;
-    const bool flushed = std::fflush(file_) == 0;
-    const bool closed = std::fclose(file_) == 0;
-    file_ = nullptr;
-    if (!flushed || !closed)
-        throw EBzip2Error("Unable to write " + fileName_ + ": " + std::strerror(errno));
+    if (!file_ && failure_.empty())
+        return;  // closed already
+    CheckWritable();
+    try {
+        if (!chunk_.empty())
+            SubmitChunk();
+        while (packer_.InFlight() > 0)
+            WriteBlock(packer_.TakeOldest());
+        stream_.Finish();
+        WriteOut();
+        const bool flushed = std::fflush(file_) == 0;
+        const std::string why = std::strerror(errno);
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        if (!flushed || !closed)
+            throw EBzip2Error("Unable to write " + fileName_ + ": " + (flushed ? std::strerror(errno) : why));
+    } catch (const std::exception& e) {
+        failure_ = e.what();
+        throw;
+    }
 }
 
 // ---- reader ------------------------------------------------------------

@@ -1,5 +1,7 @@
 // Bzip2File: the bzip2 streams of the list backups (*.zcb) and the log-file
 // archives: one stream, 100 000-byte blocks, written and read in chunks.
+// The writer packs its blocks on several threads (Bzip2BlockPacker) and
+// joins them into the one stream, so a backup is packed on every core.
 //
 // Both streams report the bytes they have passed (the uncompressed count)
 // through OnProgress and can be cancelled from another place (the progress
@@ -10,6 +12,7 @@
 #pragma once
 
 #include "base/VxException.h"
+#include "session/backup/Bzip2BlockPacker.h"
 
 #include <bzlib.h>
 
@@ -45,26 +48,33 @@ public:
     Bzip2Writer(const Bzip2Writer&) = delete;
     Bzip2Writer& operator=(const Bzip2Writer&) = delete;
 
+    // Raises EBzip2Cancelled after Cancel, EBzip2Error when the file cannot
+    // be written (then every later call raises it again).
     void Write(const void* data, std::size_t size);
     void Write(const std::string& text) { Write(text.data(), text.size()); }
-    // Ends the stream and closes the file; raises on a write failure.
+    // Ends the stream and closes the file; raises as Write does.
     void Close();
 
     void Cancel() { cancelled_ = true; }
     bool Cancelled() const { return cancelled_; }
+    // The uncompressed bytes accepted so far.
     std::int64_t Position() const { return position_; }
-    TBzip2Progress OnProgress;
+    TBzip2Progress OnProgress;  // called on the thread that writes
 
 private:
-    void Drain(int action);
-    void Release();
+    void CheckWritable() const;
+    void SubmitChunk();
+    void WriteBlock(const Bzip2Block& block);
+    void WriteOut();
 
     std::FILE* file_ = nullptr;
-    bz_stream stream_ {};
-    bool started_ = false;
-    std::vector<char> out_;
+    std::string chunk_;
+    Bzip2ChunkCut cut_;
+    Bzip2BlockStream stream_;
+    Bzip2BlockPacker packer_;
     std::int64_t position_ = 0;
     std::atomic<bool> cancelled_ {false};
+    std::string failure_;
     std::string fileName_;
 };
 

@@ -1,12 +1,15 @@
-// Packing and unpacking of list backups and multi-file archives, damaged
-// archives, cancelling, status texts, backup kinds and the 90-day clean-up.
+// Packing and unpacking of list backups and multi-file archives, the one
+// stream of blocks packed on several threads, damaged archives, cancelling,
+// write failures, status texts, backup kinds and the 90-day clean-up.
 #include "session/backup/Bzip2File.h"
 #include "session/backup/TPdmBackup.h"
 
 #include "session/tests/SessionTestSupport.h"
+#include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <random>
@@ -24,6 +27,36 @@ std::string RandomBytes(std::size_t size, unsigned seed)
     std::string bytes(size, '\0');
     for (auto& c : bytes)
         c = static_cast<char>(random() % 7);  // compressible, not trivial
+    return bytes;
+}
+
+// Every byte value, no runs to speak of: blocks that barely shrink.
+std::string NoiseBytes(std::size_t size, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (auto& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+// "aaaabbbbaaaa...": runs of exactly four, which the first, run-length
+// stage of bzip2 grows most (4 bytes to 5).
+std::string RunsOfFour(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = (i / 4) % 2 ? 'b' : 'a';
+    return bytes;
+}
+
+std::string UnpackWhole(const std::string& file)
+{
+    Bzip2Reader reader(file);
+    std::string bytes;
+    std::vector<char> buffer(65536);
+    while (const std::size_t got = reader.Read(buffer.data(), buffer.size()))
+        bytes.append(buffer.data(), got);
     return bytes;
 }
 
@@ -57,6 +90,117 @@ TEST_F(PackingTest, SingleFileArchiveIsTheFileAloneInOneBzip2Stream)
     // The dialog got its task back, and the run reported its bytes.
     EXPECT_EQ(dialog.GetTask(), "Backing up list");
     EXPECT_EQ(Listing(home.path()), "config\ndata\nlist.fbk\nlist.zcb\nmachine\ntmp\n");
+}
+
+TEST_F(PackingTest, WriterMakesOneStandardStreamOfBlocksPackedApart)
+{
+    const std::size_t chunk = kBzip2ChunkSize;  // always one block
+    // bzip2 -1 fills a block with 100 000 - 19 bytes without runs.
+    const std::size_t fullBlock = 100000 - 19;
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool oneBlock;  // then the stream is the very one bzip2 -1 makes
+    } cases[] = {
+        {"empty", "", true},
+        {"one byte", "x", true},
+        {"the chunk that is always one block", RandomBytes(chunk, 6), true},
+        {"that chunk and a byte", RandomBytes(chunk + 1, 7), false},
+        {"bytes without runs filling a block", NoiseBytes(fullBlock, 12), true},
+        {"a byte over that block", NoiseBytes(fullBlock + 1, 13), false},
+        {"many blocks", RandomBytes(1000000, 8), false},
+        {"runs of four filling the chunk", RunsOfFour(chunk), true},
+        {"runs of four over many blocks", RunsOfFour(7 * chunk + 3), false},
+        {"a run longer than a chunk may take", std::string(3000000, 'z'), false},
+        {"random bytes", NoiseBytes(600000, 9), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string input = home.Write("input", c.bytes);
+        const std::string packed = home / "packed.zcb";
+        std::int64_t reported = 0;
+        std::int64_t position = 0;
+        const auto pack = [&] {
+            Bzip2Writer writer(packed);
+            writer.OnProgress = [&](std::int64_t at) { reported = at; };
+            // Pieces that end neither on a chunk nor on a piece before.
+            for (std::size_t at = 0; at < c.bytes.size(); at += 7777)
+                writer.Write(c.bytes.data() + at, std::min<std::size_t>(7777, c.bytes.size() - at));
+            writer.Close();
+            position = writer.Position();
+        };
+        EXPECT_NO_THROW(pack());
+        EXPECT_EQ(position, static_cast<std::int64_t>(c.bytes.size()));
+        EXPECT_EQ(reported, static_cast<std::int64_t>(c.bytes.size()));
+        const std::string stream = ReadFile(packed);
+        EXPECT_EQ(stream.substr(0, 4), "BZh1");
+
+        // Our strict reader takes it whole: one stream, nothing after it.
+        std::string unpacked;
+        EXPECT_NO_THROW(unpacked = UnpackWhole(packed));
+        EXPECT_TRUE(unpacked == c.bytes);
+
+        // And so does the bzip2 tool, with its own checks of every CRC.
+        EXPECT_EQ(VxRunCommand("bzip2 -tq '" + packed + "'"), 0);
+        EXPECT_TRUE(Capture("bzip2 -dc '" + packed + "'") == c.bytes);
+        if (c.oneBlock) {
+            EXPECT_TRUE(Capture("bzip2 -1 -c < '" + input + "'") == stream);
+        }
+    }
+}
+
+TEST_F(PackingTest, WriterCancelledOrAbandonedMidwayStopsCleanly)
+{
+    const std::string bytes = RandomBytes(3000000, 10);
+    {
+        Bzip2Writer writer(home / "cancelled.zcb");
+        writer.Write(bytes.data(), bytes.size() / 2);
+        writer.Cancel();
+        EXPECT_THROW(writer.Write(bytes.data(), 100), EBzip2Cancelled);
+        EXPECT_THROW(writer.Close(), EBzip2Cancelled);
+        EXPECT_EQ(writer.Position(), static_cast<std::int64_t>(bytes.size() / 2));
+    }
+    {
+        // Chunks still packing when the writer goes: its workers are let go.
+        Bzip2Writer writer(home / "abandoned.zcb");
+        writer.Write(bytes);
+    }
+    // Neither is a whole stream.
+    EXPECT_NE(VxRunCommand("bzip2 -tq '" + (home / "cancelled.zcb") + "' 2>/dev/null"), 0);
+    EXPECT_NE(VxRunCommand("bzip2 -tq '" + (home / "abandoned.zcb") + "' 2>/dev/null"), 0);
+}
+
+TEST_F(PackingTest, WriterRaisesWhenItsFileCannotBeWritten)
+{
+    ASSERT_TRUE(Exists("/dev/full"));
+    EXPECT_THROW(Bzip2Writer(home / "no such folder/x.zcb"), EBzip2Error);
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool raisedByWrite;  // a big stream fills the disk before its end
+    } cases[] = {
+        {"small", "a few bytes", false},
+        {"big", NoiseBytes(2000000, 11), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bzip2Writer writer("/dev/full");
+        std::string failure;
+        bool inWrite = true;
+        try {
+            writer.Write(c.bytes);
+            inWrite = false;
+            writer.Close();
+        } catch (const EBzip2Error& e) {
+            failure = e.what();
+        }
+        EXPECT_NE(failure.find("Unable to write /dev/full: No space left on device"), std::string::npos) << failure;
+        EXPECT_EQ(inWrite, c.raisedByWrite);
+        // The stream lost its bytes: nothing more is taken, nor ended.
+        EXPECT_THROW(writer.Write("more"), EBzip2Error);
+        EXPECT_THROW(writer.Close(), EBzip2Error);
+    }
 }
 
 TEST_F(PackingTest, SeveralFilesAreFramedByTheHeaderLines)

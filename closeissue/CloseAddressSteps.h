@@ -22,8 +22,10 @@ void WriteSpecialRouteStats(TPdgCloseIssue& dialog);
 // The address close and then the counting passes; the records of the last
 // pass that ran, 0 for a list without subscribers, -1 when cancelled.
 int CloseAddresses(TPdgCloseIssue& dialog);
-// The counting passes alone; each returns the records it visited.
-int CountNewspaperCopies(TPdgCloseIssue& dialog);
+// The counting passes alone; each returns the records it visited. The
+// newspaper's ends the stops first unless `stopsEnded` (the address close
+// ended them with the last-close values).
+int CountNewspaperCopies(TPdgCloseIssue& dialog, bool stopsEnded = false);
 int CountShopperCopies(TPdgCloseIssue& dialog);
 
 void RegisterCloseAddressSteps();

@@ -19,6 +19,7 @@
 #include "subscribers/record/VxAddressSwap.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace closeissue {
@@ -164,24 +165,57 @@ void SetStopFlags(TPdmList& list, TDateTime closeDate)
     Exec(q);
 }
 
-// The last-close values of the started subscribers become this close's.
-void CopyLastCloseValues(TPdmList& list, TDateTime closeDate, bool newspaper, bool shopper)
+// The last-close values of the started subscribers become this close's
+// (newspaper, shopper), and the ends of stops of the active subscribers
+// (endStops): a restart before its stop is dropped, and a restart that has
+// come ends the stop. One statement, so each subscriber is written once;
+// every value is computed from the row as it stood before it, as when the
+// stops ended after the last-close values were copied.
+void CloseLastValuesAndStops(TPdmList& list, TDateTime closeDate, bool newspaper, bool shopper, bool endStops)
 {
     const std::string cityStateZip = "coalesce(CITY, '') || '  ' || coalesce(STATE, '') || '   ' || coalesce(ZIP, '')";
-    std::string set;
+    std::vector<std::pair<std::string, std::string>> copies;
     if (newspaper)
-        set += "LCI_NP_ADDR1 = ADDR1, LCI_NP_ADDR2 = ADDR2, LCI_NP_CITY_STATE_ZIP = " + cityStateZip +
-               ", LCI_NP_STOP_FLAG = STOP_FLAG, LCI_NP_PA_FLAG_ID = PA_FLAG_ID, LCI_NP_PAY_TYPE_ID = NP_PAY_TYPE_ID, "
-               "LCI_NP_STATUS_ID = NP_STATUS_ID, LCI_NP_DELIVERED_BY_ID = NP_DELIVERED_BY_ID, "
-               "LCI_NP_CARRIER_ID = NP_CARRIER_ID, LCI_RATE_ID = RATE_ID, LCI_RENEWAL_DATE = RENEWAL_DATE";
+        copies.insert(copies.end(), {{"LCI_NP_ADDR1", "ADDR1"},
+                                     {"LCI_NP_ADDR2", "ADDR2"},
+                                     {"LCI_NP_CITY_STATE_ZIP", cityStateZip},
+                                     {"LCI_NP_STOP_FLAG", "STOP_FLAG"},
+                                     {"LCI_NP_PA_FLAG_ID", "PA_FLAG_ID"},
+                                     {"LCI_NP_PAY_TYPE_ID", "NP_PAY_TYPE_ID"},
+                                     {"LCI_NP_STATUS_ID", "NP_STATUS_ID"},
+                                     {"LCI_NP_DELIVERED_BY_ID", "NP_DELIVERED_BY_ID"},
+                                     {"LCI_NP_CARRIER_ID", "NP_CARRIER_ID"},
+                                     {"LCI_RATE_ID", "RATE_ID"},
+                                     {"LCI_RENEWAL_DATE", "RENEWAL_DATE"}});
     if (shopper)
-        set += std::string(newspaper ? ", " : "") + "LCI_SHOPPER_ADDR1 = ADDR1, LCI_SHOPPER_ADDR2 = ADDR2, " +
-               "LCI_SHOPPER_CITY_STATE_ZIP = " + cityStateZip + ", LCI_SHOPPER_STOP_FLAG = " + kIssueStopFlag +
-               ", LCI_SHOPPER_PA_FLAG_ID = PA_FLAG_ID, LCI_SHOPPER_STATUS_ID = SHOPPER_STATUS_ID, "
-               "LCI_SHOPPER_DELIVERED_BY_ID = SHOPPER_DELIVERED_BY_ID, LCI_SHOPPER_CARRIER_ID = SHOPPER_CARRIER_ID";
+        copies.insert(copies.end(), {{"LCI_SHOPPER_ADDR1", "ADDR1"},
+                                     {"LCI_SHOPPER_ADDR2", "ADDR2"},
+                                     {"LCI_SHOPPER_CITY_STATE_ZIP", cityStateZip},
+                                     {"LCI_SHOPPER_STOP_FLAG", kIssueStopFlag},
+                                     {"LCI_SHOPPER_PA_FLAG_ID", "PA_FLAG_ID"},
+                                     {"LCI_SHOPPER_STATUS_ID", "SHOPPER_STATUS_ID"},
+                                     {"LCI_SHOPPER_DELIVERED_BY_ID", "SHOPPER_DELIVERED_BY_ID"},
+                                     {"LCI_SHOPPER_CARRIER_ID", "SHOPPER_CARRIER_ID"}});
+    // A restart before its stop; a restart that has come (the stop ends).
+    const std::string restartFirst = "NP_STATUS_ID = 1 and START_DATE < STOP_DATE";
+    const std::string restartCome =
+        "NP_STATUS_ID = 1 and START_DATE <= :close_date and (STOP_DATE is null or START_DATE >= STOP_DATE)";
+    const bool copy = !copies.empty();
+    std::string set, where;
+    for (const auto& [column, value] : copies) {
+        set += (set.empty() ? "" : ", ") + column + " = ";
+        set += endStops ? std::string("case when ") + kStarted + " then " + value + " else " + column + " end" : value;
+    }
+    if (copy) where = kStarted;
+    if (endStops) {
+        set += std::string(copy ? ", " : "") + "START_DATE = case when (" + restartFirst + ") or (" + restartCome +
+               ") then null else START_DATE end, STOP_DATE = case when " + restartCome +
+               " then null else STOP_DATE end, EXTEND = case when " + restartCome + " then 'F' else EXTEND end";
+        where += std::string(copy ? " or " : "") + "(NP_STATUS_ID = 1 and (START_DATE < STOP_DATE or START_DATE <= :close_date))";
+    }
     if (set.empty()) return;
     TVxFBQuery q(list.dbcList, list.ibtList);
-    q.SetSQL("update TBL_ADDRESS set " + set + " where " + kStarted);
+    q.SetSQL("update TBL_ADDRESS set " + set + " where " + where);
     q.ParamByName("close_date").SetAsDate(DateOf(closeDate));
     Exec(q);
 }
@@ -307,9 +341,9 @@ int CloseAddresses(TPdgCloseIssue& dialog)
     MoveDueAddresses(list, s.closeDate);
     if (s.newspaperClosed) SetStopFlags(list, s.closeDate);
     int count = WriteChanges(dialog, s);
-    if (dialog.RunState() != 2) CopyLastCloseValues(list, s.closeDate, s.newspaper, s.shopper);
+    if (dialog.RunState() != 2) CloseLastValuesAndStops(list, s.closeDate, s.newspaper, s.shopper, s.newspaperClosed);
     CloseDataSets(list, kWrittenDataSets);
-    if (s.newspaperClosed && dialog.RunState() != 2) count = CountNewspaperCopies(dialog);
+    if (s.newspaperClosed && dialog.RunState() != 2) count = CountNewspaperCopies(dialog, true);
     if (GetConfigBool("List.Shopper.Enabled") && GetConfigInt("List.Shopper.Type") == 2 && shopperClosed &&
         dialog.RunState() != 2)
         count = CountShopperCopies(dialog);

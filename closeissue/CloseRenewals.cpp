@@ -16,6 +16,8 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <utility>
+#include <vector>
 
 namespace closeissue {
 
@@ -124,6 +126,19 @@ void BindThresholds(TVxFBQuery& q, const std::array<TDateTime, 5>& thresholds)
         if (thresholds[o.kind] != 0) q.ParamByName(o.param).SetAsDate(thresholds[o.kind]);
 }
 
+// The notice and pay types among the expiring.
+std::vector<std::pair<int, int>> ExpiringKinds(TPdmList& list, const std::string& condition,
+                                               const std::array<TDateTime, 5>& thresholds)
+{
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("select distinct coalesce(NOTICE_TYPE_ID, 0), coalesce(NP_PAY_TYPE_ID, 0) from TBL_ADDRESS where " + condition);
+    BindThresholds(q, thresholds);
+    std::vector<std::pair<int, int>> kinds;
+    for (q.ExecQuery(); !q.Eof(); q.Next()) kinds.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).AsInteger());
+    q.Close();
+    return kinds;
+}
+
 // The payment description of each notice and pay type among the expiring,
 // as SQL over a subscriber row, with its texts bound.
 struct TDescriptionCase {
@@ -131,16 +146,11 @@ struct TDescriptionCase {
     std::vector<std::string> texts;
 };
 
-TDescriptionCase DescriptionCase(TPdmList& list, const std::string& condition, const std::array<TDateTime, 5>& thresholds,
-                                 bool vacationStop)
+TDescriptionCase DescriptionCase(const std::vector<std::pair<int, int>>& kinds, bool vacationStop)
 {
-    TVxFBQuery q(list.dbcList, list.ibtList);
-    q.SetSQL("select distinct coalesce(NOTICE_TYPE_ID, 0), coalesce(NP_PAY_TYPE_ID, 0) from TBL_ADDRESS where " + condition);
-    BindThresholds(q, thresholds);
     TDescriptionCase c;
     c.sql = "case";
-    for (q.ExecQuery(); !q.Eof(); q.Next()) {
-        const int notice = q.Fields(0).AsInteger(), payType = q.Fields(1).AsInteger();
+    for (const auto& [notice, payType] : kinds) {
         c.sql += " when coalesce(NOTICE_TYPE_ID, 0) = " + std::to_string(notice) + " and coalesce(NP_PAY_TYPE_ID, 0) = " +
                  std::to_string(payType) + " then cast(:text_" + std::to_string(c.texts.size()) + " as varchar(40))";
         c.texts.push_back(ExpireDescription(notice, payType, vacationStop));
@@ -157,9 +167,10 @@ int Expire(TPdgCloseIssue& dialog, const std::array<TDateTime, 5>& thresholds)
     TPdmList& list = *dialog.List;
     const std::string condition = ExpiringCondition(thresholds);
     if (condition.empty()) return 0;
+    const std::vector<std::pair<int, int>> kinds = ExpiringKinds(list, condition, thresholds);
+    if (kinds.empty()) return 0;
     for (const auto& [code, vacationStop] : {std::pair {37, false}, std::pair {39, true}}) {
-        const TDescriptionCase description = DescriptionCase(list, condition, thresholds, vacationStop);
-        if (description.texts.empty()) return 0;
+        const TDescriptionCase description = DescriptionCase(kinds, vacationStop);
         TVxFBQuery q(list.dbcList, list.ibtList);
         q.SetSQL("insert into TBL_PAYMENT (ADDRESS_ID, DATE_FILED, TRANSACTION_DATE, PAYMENT_CODE_ID, DESCRIPTION, SET_DATE) "
                  "select ADDRESS_ID, cast(:date_filed as date), cast(:transaction_date as date), " + std::to_string(code) +

@@ -215,7 +215,7 @@ void EndStops(TPdmList& list, TDateTime closeDate)
 
 }  // namespace
 
-int CountNewspaperCopies(TPdgCloseIssue& dialog)
+int CountNewspaperCopies(TPdgCloseIssue& dialog, bool stopsEnded)
 {
     TPdmList& list = *dialog.List;
     const TDateTime closeDate = DateOf(dialog.CloseDate());
@@ -225,7 +225,7 @@ int CountNewspaperCopies(TPdgCloseIssue& dialog)
     const int packRoute = GetConfigInt("List.Newspaper.VacationPackRoute");
     const bool packHeldAtOffice = GetConfigBool("List.Newspaper.VacationPackHeldAtOffice");
 
-    EndStops(list, closeDate);
+    if (!stopsEnded) EndStops(list, closeDate);
     TVxFBQuery q(list.dbcList, list.ibtList);
     q.SetSQL("select ADDRESS_ID, RATE_ID, NP_DELIVERED_BY_ID, NP_CARRIER_ID, ABC_ZONE_CODE, "
              "STOP_FLAG, NP_PAY_TYPE_ID, FIRM_COUNT, EXTEND, EXTEND_TYPE_ID from TBL_ADDRESS where NP_STATUS_ID = 1 "

@@ -118,6 +118,38 @@ TEST_F(CloseAddressStepsTest, StoredStopFlagsFollowTheIssueStopFlagRule)
     }
 }
 
+// The address close ends the stops of every active subscriber, started or
+// not, in the statement that copies the started ones' last-close values;
+// each change is logged once.
+TEST_F(CloseAddressStepsTest, StopsEndForEveryActiveSubscriberAndOnlyTheStartedGetNewLastCloseValues)
+{
+    CarrierSubscriber("Able", 4);
+    CarrierSubscriber("Baker", 4);
+    CarrierSubscriber("Cole", 4);
+    Sql({// Able restarts before the stop: the restart is dropped, the stop stays.
+         "update TBL_ADDRESS set NP_CARRIER_ID = 5, STOP_DATE = '2026-07-25', START_DATE = '2026-07-20', EXTEND = 'T' "
+         "where NAME_LAST = 'Able'",
+         // Baker starts next month; the restart has come: the stop ends, the last-close values stay.
+         "update TBL_ADDRESS set NP_CARRIER_ID = 5, INITIAL_START_DATE = '2026-08-01', STOP_DATE = '2026-06-01', "
+         "START_DATE = '2026-07-01', EXTEND = 'T' where NAME_LAST = 'Baker'",
+         // Cole is inactive: the stop is left as it is.
+         "update TBL_ADDRESS set NP_STATUS_ID = 2, STOP_DATE = '2026-06-01', START_DATE = '2026-07-01', EXTEND = 'T' "
+         "where NAME_LAST = 'Cole'"});
+    EXPECT_EQ(closeissue::CloseAddresses(*dialog), 2);
+    Commit();
+    EXPECT_EQ(Rows("select NAME_LAST || ' ' || coalesce(cast(START_DATE as varchar(10)), 'none') || ' ' || "
+                   "coalesce(cast(STOP_DATE as varchar(10)), 'none') || ' ' || EXTEND || ' ' || LCI_NP_CARRIER_ID "
+                   "from TBL_ADDRESS order by NAME_LAST"),
+              (std::vector<std::string> {"Able none 2026-07-25 T 5", "Baker none none F 4",
+                                         "Cole 2026-07-01 2026-06-01 T 4"}));
+    EXPECT_EQ(Rows("select a.NAME_LAST || ' ' || l.FIELD_NAME || ' ' || coalesce(l.NEW_VALUE, 'none') from TBL_CHANGE_LOG l "
+                   "join TBL_ADDRESS a on a.ADDRESS_ID = l.RECORD_ID where l.TABLE_NAME = 'TBL_ADDRESS' and "
+                   "l.FIELD_NAME in ('START_DATE', 'STOP_DATE', 'EXTEND', 'LCI_NP_CARRIER_ID') and "
+                   "(l.NEW_VALUE is null or l.NEW_VALUE in ('F', '5')) order by a.NAME_LAST, l.FIELD_NAME"),
+              (std::vector<std::string> {"Able LCI_NP_CARRIER_ID 5", "Able START_DATE none", "Baker EXTEND F",
+                                         "Baker START_DATE none", "Baker STOP_DATE none"}));
+}
+
 TEST_F(CloseAddressStepsTest, APlannedMoveComesDueOnTheCloseDateOnlyWithAnAlternateCity)
 {
     Sql({"update TBL_ADDRESS set PA_ADDR_CHANGE_DATE = '2026-07-08', ADDR1 = '1 OLD RD', ALT_ADDR1 = '9 ELM ST', "

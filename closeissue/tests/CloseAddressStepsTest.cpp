@@ -144,10 +144,13 @@ TEST_F(CloseAddressStepsTest, StopsEndForEveryActiveSubscriberAndOnlyTheStartedG
                                          "Cole 2026-07-01 2026-06-01 T 4"}));
     EXPECT_EQ(Rows("select a.NAME_LAST || ' ' || l.FIELD_NAME || ' ' || coalesce(l.NEW_VALUE, 'none') from TBL_CHANGE_LOG l "
                    "join TBL_ADDRESS a on a.ADDRESS_ID = l.RECORD_ID where l.TABLE_NAME = 'TBL_ADDRESS' and "
-                   "l.FIELD_NAME in ('START_DATE', 'STOP_DATE', 'EXTEND', 'LCI_NP_CARRIER_ID') and "
+                   "l.FIELD_NAME in ('START_DATE', 'STOP_DATE', 'EXTEND') and "
                    "(l.NEW_VALUE is null or l.NEW_VALUE in ('F', '5')) order by a.NAME_LAST, l.FIELD_NAME"),
-              (std::vector<std::string> {"Able LCI_NP_CARRIER_ID 5", "Able START_DATE none", "Baker EXTEND F",
-                                         "Baker START_DATE none", "Baker STOP_DATE none"}));
+              (std::vector<std::string> {"Able START_DATE none", "Baker EXTEND F", "Baker START_DATE none",
+                                         "Baker STOP_DATE none"}));
+    // The last-close copies are the close's own: kept in TBL_LCI_ADDRESS, not logged.
+    EXPECT_EQ(Rows("select count(*) from TBL_CHANGE_LOG where FIELD_NAME starting with 'LCI_'"),
+              (std::vector<std::string> {"0"}));
 }
 
 TEST_F(CloseAddressStepsTest, APlannedMoveComesDueOnTheCloseDateOnlyWithAnAlternateCity)

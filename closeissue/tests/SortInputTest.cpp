@@ -6,6 +6,7 @@
 #include "closeissue/CloseSortSteps.h"
 #include "closeissue/InsertsPerRoute.h"
 #include "closeissue/SortInputText.h"
+#include "closeissue/TGroupedAddressUpdate.h"
 #include "closeissue/TPostalSortThread.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/EVxFBError.h"
@@ -235,6 +236,33 @@ TEST_F(SortInputTest, PeriodicalsInputMatchesItsGoldenAndItsEdgeCases)
     for (const std::string& mark : Column("select REPORT_SORT from TBL_ADDRESS where CARRT = 'C001' and NP_STATUS_ID = 1 "
                                           "and NP_DELIVERED_BY_ID = 1 and STOP_FLAG <> 'T'"))
         EXPECT_EQ(mark.substr(0, 8), " 000001 ");
+}
+
+// Changes added out of order, over more than one batch, land each on its
+// own subscriber; a subscriber not added keeps its row.
+TEST_F(SortInputTest, GroupedUpdateGivesEverySubscriberItsOwnValue)
+{
+    Sql("update TBL_ADDRESS set REPORT_SORT = 'before'");
+    const Lines ids = Column("select ADDRESS_ID from TBL_ADDRESS order by ADDRESS_ID desc");
+    ASSERT_GT(ids.size(), 50u);
+    TGroupedAddressUpdate marks(list.dbcList, list.ibtList, "REPORT_SORT = :VALUE");
+    TGroupedAddressUpdate samples(list.dbcList, list.ibtList, "NP_STATUS_ID = 3, NP_PAY_TYPE_ID = 1");
+    Lines expected;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        const int id = std::stoi(ids[i]);
+        if (i > 0) marks.Add(" 00000" + std::to_string(id % 7) + " 00" + std::to_string(id % 3) + " " + ids[i], id);
+        if (id % 2) samples.Add("", id);
+    }
+    marks.Run();
+    samples.Run();
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id) {
+        const int n = std::stoi(*id);
+        const std::string mark = *id == ids.front() ? "before" : " 00000" + std::to_string(n % 7) + " 00" + std::to_string(n % 3) + " " + *id;
+        expected.push_back(*id + "|" + mark + "|" + (n % 2 ? "3|1" : "keep"));
+    }
+    EXPECT_EQ(Column("select ADDRESS_ID || '|' || REPORT_SORT || '|' || iif(mod(ADDRESS_ID, 2) = 1, NP_STATUS_ID || '|' || "
+                     "NP_PAY_TYPE_ID, 'keep') from TBL_ADDRESS order by ADDRESS_ID"),
+              expected);
 }
 
 TEST_F(SortInputTest, ShopperInputMatchesItsGolden)

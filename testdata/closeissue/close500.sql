@@ -1647,7 +1647,7 @@ update or insert into TBL_SUBLIST (SUBLIST_ID, NAME, ACTIVE_FLAG, WHERE_CLAUSE, 
 select gen_id(GEN_TBL_ADDRESS_ID, maxvalue(0, 500 - gen_id(GEN_TBL_ADDRESS_ID, 0))) from RDB$DATABASE;
 select gen_id(GEN_TBL_AGENT_ID, maxvalue(0, 3 - gen_id(GEN_TBL_AGENT_ID, 0))) from RDB$DATABASE;
 select gen_id(GEN_TBL_AGENT_STATS_ID, maxvalue(0, 1 - gen_id(GEN_TBL_AGENT_STATS_ID, 0))) from RDB$DATABASE;
-select gen_id(GEN_TBL_CHANGE_LOG_ID, maxvalue(0, 6006 - gen_id(GEN_TBL_CHANGE_LOG_ID, 0))) from RDB$DATABASE;
+select gen_id(GEN_TBL_CHANGE_LOG_ID, maxvalue(0, 5911 - gen_id(GEN_TBL_CHANGE_LOG_ID, 0))) from RDB$DATABASE;
 select gen_id(GEN_TBL_CHANGE_LOG_SET_ID, maxvalue(0, 2 - gen_id(GEN_TBL_CHANGE_LOG_SET_ID, 0))) from RDB$DATABASE;
 select gen_id(GEN_TBL_CLOSE_ISSUE_HISTORY_ID, maxvalue(0, 1 - gen_id(GEN_TBL_CLOSE_ISSUE_HISTORY_ID, 0))) from RDB$DATABASE;
 select gen_id(GEN_TBL_CONFIG_ID, maxvalue(0, 40 - gen_id(GEN_TBL_CONFIG_ID, 0))) from RDB$DATABASE;

@@ -335,9 +335,7 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
     }
     q.Close();
     read.RollBack();
-    marks.Run();
-    countyFlags.Run();
-    samples.Run();
+    TGroupedAddressUpdate::RunTogether({&marks, &countyFlags, &samples});
     passes_.clear();
     for (const std::string& route : sampleList_) {
         std::string line(327, ' ');

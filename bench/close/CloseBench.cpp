@@ -9,7 +9,7 @@
 //                                           a writer on its sort thread, then the sort
 //   presort-run --options --addresses       the sort alone, of the input the writer wrote
 //
-//   bench-close [subscribers=100000] [work folder=a new one under /tmp] [--async-writes]
+//   bench-close [subscribers=100000] [work folder=a new one under /tmp] [--async-writes] [--rounds N]
 //
 // Prints the close's time and peak memory, a table of its steps (seconds,
 // the reference's seconds and the ratio), and for each writer the program's
@@ -21,8 +21,12 @@
 // folder is removed unless given. A list "Pristine.zcl" in a given work
 // folder (make-close-fixture <folder>/Pristine.zcl <subscribers> 1
 // --variety) is used instead of a new one, so runs of one list start alike.
-// The disk's time for a synchronous page write is printed first: with
-// forced writes every page the close changes waits for it once.
+// With --rounds N every run (the close, each reference, each writer,
+// presort-run) is made N times, the close and the writers each time on a
+// fresh copy of the list, and the medians are printed (the peaks are the
+// highest of the rounds). The disk's time for a synchronous page write is
+// printed first: with forced writes every page the close changes waits for
+// it once.
 #include "bench/backup/BenchPipe.h"
 #include "bench/close/CloseStepReferences.h"
 #include "foundation/system/VxProgramData.h"
@@ -201,22 +205,79 @@ double WrittenAndSorted(const std::string& errors)
     return -1;
 }
 
-void BenchWholeClose(const std::string& program, const std::string& folder, const std::string& pristine)
+// How many times each run is made ("--rounds N"); the figures printed are
+// the medians of the rounds.
+int gRounds = 1;
+
+// The median of a run made gRounds times.
+template <class Run>
+double MedianOf(Run run)
+{
+    std::vector<double> seconds;
+    for (int round = 0; round < gRounds; ++round) seconds.push_back(run());
+    return Median(seconds);
+}
+
+// The median of each step's seconds over the rounds that logged it; -1 for
+// a step none logged.
+std::vector<double> MedianSteps(const std::vector<std::vector<double>>& rounds, std::size_t steps)
+{
+    std::vector<double> medians(steps, -1);
+    for (std::size_t s = 0; s < steps; ++s) {
+        std::vector<double> logged;
+        for (const std::vector<double>& round : rounds)
+            if (round[s] >= 0) logged.push_back(round[s]);
+        if (!logged.empty()) medians[s] = Median(logged);
+    }
+    return medians;
+}
+
+// One close of a fresh copy of the pristine list: its seconds, peak memory,
+// whether it closed, and its steps' seconds.
+struct TCloseRound {
+    double seconds = 0;
+    long kib = 0;
+    bool closed = false;
+    std::vector<double> steps;
+};
+
+TCloseRound CloseOnce(const std::string& program, const std::string& folder, const std::string& pristine)
 {
     const std::string list = folder + "/Close.zcl";
     CopyList(pristine, list);
     fs::remove(fs::path(list).replace_extension(".ci-ok"));
     fs::remove_all(folder + "/tmp");
     fs::create_directories(folder + "/tmp");
+    // The program turns the run mode off as it ends: each round asks for it again.
+    TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+    TCloseRound round;
     const auto start = Clock::now();
-    const long kib = RunPipe("\"$1\" close-issue \"$2\" > /dev/null 2>&1", program + "/Roriravidev", list);
-    const double seconds = Seconds(start);
-    const bool closed = fs::exists(fs::path(list).replace_extension(".ci-ok"));
-    std::printf("close-issue       %.2f s  peak %.1f MiB  %s\n", seconds, kib / 1024.0,
-                closed ? "closed" : "NOT closed (see the logs)");
-    const std::vector<double> steps = StepSeconds(CloseLogLines(folder + "/tmp"));
-    std::printf("%-28s %9s %11s %7s\n", "step", "close s", "isql-fb s", "ratio");
+    round.kib = RunPipe("\"$1\" close-issue \"$2\" > /dev/null 2>&1", program + "/Roriravidev", list);
+    round.seconds = Seconds(start);
+    round.closed = fs::exists(fs::path(list).replace_extension(".ci-ok"));
+    round.steps = StepSeconds(CloseLogLines(folder + "/tmp"));
+    fs::remove(list);
+    return round;
+}
+
+void BenchWholeClose(const std::string& program, const std::string& folder, const std::string& pristine)
+{
+    std::vector<double> seconds;
+    std::vector<std::vector<double>> stepRounds;
+    long kib = 0;
+    int closed = 0;
+    for (int r = 0; r < gRounds; ++r) {
+        const TCloseRound round = CloseOnce(program, folder, pristine);
+        seconds.push_back(round.seconds);
+        stepRounds.push_back(round.steps);
+        kib = std::max(kib, round.kib);
+        closed += round.closed;
+    }
+    std::printf("close-issue       %.2f s  peak %.1f MiB  %s\n", Median(seconds), kib / 1024.0,
+                closed == gRounds ? "closed" : "NOT closed in every round (see the logs)");
     const std::vector<TCloseStepReference>& references = CloseStepReferences();
+    const std::vector<double> steps = MedianSteps(stepRounds, references.size());
+    std::printf("%-28s %9s %11s %7s\n", "step", "close s", "isql-fb s", "ratio");
     for (std::size_t s = 0; s < references.size(); ++s) {
         const TCloseStepReference& step = references[s];
         if (steps[s] < 0) continue;
@@ -224,57 +285,94 @@ void BenchWholeClose(const std::string& program, const std::string& folder, cons
             std::printf("%-28s %9.2f %11s %7s\n", step.name.c_str(), steps[s], "-", "-");
             continue;
         }
-        const double reference = RunReference(folder, pristine, step);
+        const double reference = MedianOf([&] { return RunReference(folder, pristine, step); });
         std::printf("%-28s %9.2f %11.2f %7.2f\n", step.name.c_str(), steps[s], reference, steps[s] / reference);
     }
+}
+
+// One run of a writer and its sort on a fresh copy of the list.
+struct TWriterRound {
+    double seconds = 0;  // the program
+    long kib = 0;
+    double written = 0;  // the writing and sort it names
+};
+
+TWriterRound WriterOnce(const std::string& program, const std::string& folder, const std::string& pristine,
+                        const std::string& run)
+{
+    const std::string list = folder + "/Writer.zcl";
+    CopyList(pristine, list);
+    TWriterRound round;
+    const auto start = Clock::now();
+    round.kib = RunPipe("\"$1\" \"$2\" " + run + " \"$2\".txt > /dev/null 2> \"$2\".err", program + "/close-sort-input", list);
+    round.seconds = Seconds(start);
+    round.written = WrittenAndSorted(list + ".err");
     fs::remove(list);
+    fs::remove(list + ".err");
+    return round;
 }
 
 // One writer and its sort beside presort-run sorting the input it wrote.
 void BenchWriter(const std::string& program, const std::string& folder, const std::string& pristine, const std::string& run)
 {
-    const std::string list = folder + "/Writer.zcl", input = list + ".txt";
-    CopyList(pristine, list);
-    auto start = Clock::now();
-    const long writerKiB =
-        RunPipe("\"$1\" \"$2\" " + run + " \"$2\".txt > /dev/null 2> \"$2\".err", program + "/close-sort-input", list);
-    const double writerSeconds = Seconds(start);
-    const double written = WrittenAndSorted(list + ".err");
+    const std::string input = folder + "/Writer.zcl.txt";
+    std::vector<double> programSeconds, written;
+    long writerKiB = 0;
+    for (int r = 0; r < gRounds; ++r) {
+        const TWriterRound round = WriterOnce(program, folder, pristine, run);
+        programSeconds.push_back(round.seconds);
+        written.push_back(round.written);
+        writerKiB = std::max(writerKiB, round.kib);
+    }
     const long records = Split(input, folder + "/input.options", folder + "/input.addresses");
-    start = Clock::now();
-    const long sortKiB = RunPipe("\"$1\"/presort-run --tables \"$1\" --options \"$2\"/input.options --addresses "
-                                 "\"$2\"/input.addresses --dump \"$2\"/dump.txt > /dev/null 2>&1",
-                                 program, folder);
-    const double sortSeconds = Seconds(start);
-    const double select = RunReferenceSql(folder, pristine, SortInputReference(run));
+    long sortKiB = 0;
+    const double sortSeconds = MedianOf([&] {
+        const auto start = Clock::now();
+        sortKiB = std::max(sortKiB, RunPipe("\"$1\"/presort-run --tables \"$1\" --options \"$2\"/input.options --addresses "
+                                            "\"$2\"/input.addresses --dump \"$2\"/dump.txt > /dev/null 2>&1",
+                                            program, folder));
+        return Seconds(start);
+    });
+    const double select = MedianOf([&] { return RunReferenceSql(folder, pristine, SortInputReference(run)); });
+    const double writtenSeconds = Median(written);
     std::printf("%s: %ld address and dummy records\n", run.c_str(), records);
     std::printf("  close-sort-input  %.2f s  peak %.1f MiB  (the program: list opened, settings, writer and sort)\n",
-                writerSeconds, writerKiB / 1024.0);
-    std::printf("  writer and sort   %.2f s\n", written);
+                Median(programSeconds), writerKiB / 1024.0);
+    std::printf("  writer and sort   %.2f s\n", writtenSeconds);
     std::printf("  presort-run       %.2f s  peak %.1f MiB  (sort alone)\n", sortSeconds, sortKiB / 1024.0);
     std::printf("  isql-fb           %.2f s  (select of the records' columns to a file, store of the marks)\n", select);
-    std::printf("  ratio             %.2f (writer and sort / presort-run)\n", written / sortSeconds);
-    std::printf("  ratio             %.2f (writer and sort / isql-fb and presort-run)\n", written / (select + sortSeconds));
-    fs::remove(list);
-    fs::remove(list + ".err");
+    std::printf("  ratio             %.2f (writer and sort / presort-run)\n", writtenSeconds / sortSeconds);
+    std::printf("  ratio             %.2f (writer and sort / isql-fb and presort-run)\n",
+                writtenSeconds / (select + sortSeconds));
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc > 1 && std::string(argv[argc - 1]) == "--async-writes") {
-        gAsyncWrites = true;
-        --argc;
+    std::vector<std::string> positional;
+    for (int a = 1; a < argc; ++a) {
+        const std::string arg = argv[a];
+        if (arg == "--async-writes") {
+            gAsyncWrites = true;
+        } else if (arg == "--rounds" && a + 1 < argc) {
+            gRounds = std::atoi(argv[++a]);
+            if (gRounds < 1) {
+                std::fprintf(stderr, "bench-close: --rounds takes a number of rounds of 1 or more\n");
+                return 2;
+            }
+        } else {
+            positional.push_back(arg);
+        }
     }
-    const int count = argc > 1 ? std::stoi(argv[1]) : 100000;
-    const bool ownFolder = argc <= 2 || std::string(argv[2]).empty();
+    const int count = !positional.empty() ? std::stoi(positional[0]) : 100000;
+    const bool ownFolder = positional.size() < 2 || positional[1].empty();
     std::string folder;
     if (ownFolder) {
         std::string pattern = (fs::temp_directory_path() / "vxclose-bench-XXXXXX").string();
         folder = ::mkdtemp(pattern.data());
     } else {
-        folder = argv[2];
+        folder = positional[1];
         fs::create_directories(folder);
     }
     const std::string program = TPVxProgramData().GetProgramFolder();
@@ -294,6 +392,7 @@ int main(int argc, char** argv)
             MakeCloseFixture(options);
             std::printf("list        %d subscribers, made in %.1f s\n", count, Seconds(start));
         }
+        if (gRounds > 1) std::printf("rounds      %d, each figure the median of them\n", gRounds);
         std::printf("disk        %.2f ms a synchronous page write; forced writes %s\n", SyncWriteMilliseconds(folder),
                     gAsyncWrites ? "off (--async-writes)" : "on, as the list has them");
         BenchWholeClose(program, folder, pristine);

@@ -379,10 +379,9 @@ void TVxFBQuery::BindInput(std::vector<std::vector<char>>& buffers, std::vector<
         // The bound value is read where it lies: a blob's text may run to
         // tens of megabytes.
         const TVxFBValue& bound = params_[markerParam_[i]].Value();
-        const TVxFBValue read = bound.GetKind() == K::BlobId && described != SQL_BLOB
-                                    ? TVxFBValue::FromBlob(ReadBlob(bound))
-                                    : TVxFBValue::Null();
-        const TVxFBValue& value = read.IsNull() ? bound : read;
+        const bool readBlob = bound.GetKind() == K::BlobId && described != SQL_BLOB;
+        const TVxFBValue read = readBlob ? TVxFBValue::FromBlob(ReadBlob(bound)) : TVxFBValue::Null();
+        const TVxFBValue& value = readBlob ? read : bound;
         std::vector<char>& buf = buffers[i];
         v.sqlind = &indicators[i];
         if (value.IsNull()) {

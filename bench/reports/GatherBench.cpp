@@ -6,10 +6,12 @@
 // 2. an Aux report over the payments (every payment keyed into TBL_SORT),
 // 3. the duplicate report (two key rows per subscriber, marked in key order).
 // For each: the time until ibq_RFile1 is open on its first row, and beside
-// it the time isql-fb takes for the same final select on the closed list,
-// and their ratio; for the Aux report also the time isql-fb takes to write
-// the same work rows in one statement and then select them, once in the
-// walk's order and once in key order (as the gathering writes them).
+// it, in the same run, isql-fb on the closed list. For the Aux report the
+// reference is the equivalent statements: one INSERT ... SELECT writing the
+// same TBL_SORT rows, numbered in key order as the gathering numbers them
+// (checked: same count and row hashes), then the final select. The ratio
+// against the final select alone is printed beside it, labelled "select
+// only"; the other two cases print that one only.
 // Prints the process's peak memory at the end.
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
@@ -23,6 +25,7 @@
 #include <unistd.h>
 
 #include "bench/reports/BenchClock.h"
+#include "bench/reports/WorkRows.h"
 
 #include <chrono>
 #include <cstdio>
@@ -67,9 +70,13 @@ void EmptyWorkTable(const std::string& listFile)
     list.CloseList();
 }
 
-// One gathering and, beside it, isql-fb on its final select; with `keyings`
-// also isql-fb running each set of statements that write the same work rows
-// first.
+// The columns of a TBL_SORT row the Aux gathering writes.
+const char* const kAuxRow = "SORT_ID || '|' || RECORD_TYPE || '|' || coalesce(PAYMENT_REC_ID, '') || '|' || "
+                            "coalesce(AGENT_REC_ID, '') || '|' || SORT_KEY";
+
+// One gathering and, beside it, isql-fb on its final select alone; with
+// `keyings` also isql-fb running each set of statements that write the same
+// work rows and then the final select, the rows checked against ours.
 void Run(const std::string& listFile, const char* what, const std::string& sort, const std::string& arrange = "",
          const std::vector<std::pair<const char*, std::string>>& keyings = {})
 {
@@ -101,25 +108,32 @@ void Run(const std::string& listFile, const char* what, const std::string& sort,
         list.CloseList();
         std::printf("%-40s result %u source %u: %.2f s to ibq_RFile1 open\n", what, result, source, gathered);
     }
-    benchclock::PrintRatio(what, gathered, benchclock::IsqlSeconds(listFile, sql, "set count on;\n"));
+    const double selectOnly = benchclock::IsqlSeconds(listFile, sql, "set count on;\n");
+    if (keyings.empty()) {
+        benchclock::PrintRatio(what, gathered, selectOnly, "isql-fb select only");
+        return;
+    }
+    const std::string ours = benchrows::Fingerprint(listFile, "TBL_SORT", kAuxRow);
     for (const auto& [name, keying] : keyings) {
         EmptyWorkTable(listFile);
-        benchclock::PrintRatio(what, gathered, benchclock::IsqlSeconds(listFile, sql, "set count on;\n" + keying), name);
+        const double reference = benchclock::IsqlSeconds(listFile, sql, "set count on;\n" + keying);
+        benchrows::PrintSame(ours, benchrows::Fingerprint(listFile, "TBL_SORT", kAuxRow));
+        benchclock::PrintRatio(what, gathered, reference, name);
     }
+    benchclock::PrintRatio(what, gathered, selectOnly, "isql-fb select only");
 }
 
-// The statement writing the Aux report's payment rows, numbered and written
-// in the walk's order or in key order.
-std::string AuxKeying(bool ordered)
+// The statement writing the Aux report's payment rows, numbered in key
+// order as the gathering numbers them.
+std::string AuxKeying()
 {
     const std::string rows = "select row_number() over () as W_SORT_ID, 2 as W_RECORD_TYPE, TBL_PAYMENT.PAYMENT_ID as "
                              "W_PAYMENT_ID, TBL_ADDRESS.ADDRESS_ID as W_ADDRESS_ID, rpad(coalesce(TBL_ADDRESS.ZIP, ''), "
                              "10) || '002' as W_SORT_KEY from TBL_PAYMENT join TBL_ADDRESS on TBL_PAYMENT.ADDRESS_ID = "
                              "TBL_ADDRESS.ADDRESS_ID";
-    return "insert into TBL_SORT (SORT_ID, RECORD_TYPE, PAYMENT_REC_ID, AGENT_REC_ID, SORT_KEY) " +
-           (ordered ? "select row_number() over (order by W_SORT_KEY, W_SORT_ID), W_RECORD_TYPE, W_PAYMENT_ID, "
-                      "W_ADDRESS_ID, W_SORT_KEY from (" + rows + ") order by W_SORT_KEY, W_SORT_ID"
-                    : rows) + ";\n";
+    return "insert into TBL_SORT (SORT_ID, RECORD_TYPE, PAYMENT_REC_ID, AGENT_REC_ID, SORT_KEY) select row_number() "
+           "over (order by W_SORT_KEY, W_SORT_ID), W_RECORD_TYPE, W_PAYMENT_ID, W_ADDRESS_ID, W_SORT_KEY from (" +
+           rows + ") order by W_SORT_KEY, W_SORT_ID;\n";
 }
 
 }  // namespace
@@ -152,8 +166,7 @@ int main(int argc, char** argv)
             "execute block as declare i integer = 0; begin while (i < " + std::to_string(payments) +
                 ") do begin insert into TBL_PAYMENT (ADDRESS_ID, AMOUNT) values (mod(:i, " +
                 std::to_string(subscribers) + ") + 1, :i); i = i + 1; end end",
-            {{"isql-fb keying and selecting", "delete from TBL_SORT;\n" + AuxKeying(false)},
-             {"isql-fb keying in order and selecting", "delete from TBL_SORT;\n" + AuxKeying(true)}});
+            {{"isql-fb writing the rows, selecting", "delete from TBL_SORT;\n" + AuxKeying()}});
     if (runs("duplicates"))
         Run(options.ListFile, "duplicates", "<Field Name=\"Duplicate_sort\"/>",
             "update TBL_ADDRESS set ADDR2 = ADDR1 where mod(ADDRESS_ID, 10) = 0");

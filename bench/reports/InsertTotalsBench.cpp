@@ -7,9 +7,12 @@
 //    route table built first as the report run does;
 // 2. the totals report "Pay Type by Zip".
 // Each runs in a process of its own (its wall time and peak memory), and
-// beside it isql-fb runs an equivalent grouped query on the closed list;
-// for the insert coverage also isql-fb writing as many work rows and
-// selecting them in key order.
+// beside it, in the same run, isql-fb on the closed list. For the insert
+// coverage the reference is the equivalent statements: the subscribers read
+// grouped by route, the same TBL_SORT rows written by the same prepared
+// block (checked: same count and row hashes) and the report's final select;
+// the grouped select alone is printed beside it, labelled "select only".
+// For Pay Type by Zip (no work rows) the reference is its grouped select.
 #include "closeissue/InsertsPerRoute.h"
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -26,6 +29,7 @@
 #include <unistd.h>
 
 #include "bench/reports/BenchClock.h"
+#include "bench/reports/WorkRows.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -149,6 +153,38 @@ double Isql(const char* label, const std::string& listFile, const std::string& s
         .Seconds;
 }
 
+const char* const kCoverageRow = "SORT_ID || '|' || RECORD_TYPE || '|' || SORT_KEY";
+
+// Keeps the runs of rows the gathering wrote (key without its running
+// number, first number, count) in a table of their own, so that isql-fb can
+// write the same rows as the gathering does: one block per run.
+void KeepCoverageRuns(const std::string& listFile)
+{
+    TPdmList list;
+    list.OpenList(listFile);
+    Exec(list, "recreate table BENCH_RUNS (PREFIX varchar(200), FIRST_ID integer, N_ROWS integer)");
+    list.ibtList.Commit();
+    Exec(list, "insert into BENCH_RUNS select substring(SORT_KEY from 1 for char_length(SORT_KEY) - 10), "
+               "min(SORT_ID) - 1, count(*) from TBL_SORT group by 1");
+    Exec(list, "delete from TBL_SORT");
+    list.ibtList.Commit();
+    list.CloseList();
+}
+
+// The subscribers read grouped by route, as the gathering reads them.
+const char* const kCoverageRead =
+    "select substring(ZIP from 1 for 5), CARRT, NP_DELIVERED_BY_ID, NP_CARRIER_ID, "
+    "sum(iif(coalesce(FIRM_COUNT, 0) = 0, 1, abs(FIRM_COUNT))), count(*) from TBL_ADDRESS "
+    "where STOP_FLAG = 'F' and NP_STATUS_ID = 1 group by substring(ZIP from 1 for 5), CARRT, "
+    "NP_DELIVERED_BY_ID, NP_CARRIER_ID";
+
+// The same rows written by the gathering's own block, run by run.
+const char* const kCoverageWrite =
+    "set term ^;\nexecute block as declare p varchar(200); declare f integer; declare n integer; declare i integer; "
+    "begin for select PREFIX, FIRST_ID, N_ROWS from BENCH_RUNS into :p, :f, :n do begin i = 0; while (i < n) do "
+    "begin insert into TBL_SORT (SORT_ID, RECORD_TYPE, SORT_KEY) values (:f + :i + 1, 0, :p || lpad(:f + :i + 1, "
+    "10)); i = i + 1; end end end^\nset term ;^\n";
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -172,20 +208,15 @@ int main(int argc, char** argv)
     const double inserts =
         benchclock::TimeProgram("inserts (Insert_sort, newspaper)", {self, "gather", "inserts", options.ListFile})
             .Seconds;
-    const double insertsSql = Isql("  isql-fb: subscribers grouped by route", options.ListFile,
-         "select substring(ZIP from 1 for 5), CARRT, NP_DELIVERED_BY_ID, NP_CARRIER_ID, "
-         "sum(iif(coalesce(FIRM_COUNT, 0) = 0, 1, abs(FIRM_COUNT))), count(*) from TBL_ADDRESS "
-         "where STOP_FLAG = 'F' and NP_STATUS_ID = 1 group by substring(ZIP from 1 for 5), CARRT, "
-         "NP_DELIVERED_BY_ID, NP_CARRIER_ID");
-    benchclock::PrintRatio("inserts", inserts, insertsSql);
-    // The report's rows are work rows: isql-fb writing as many anew and
-    // selecting them in key order.
-    const double insertsRows = Isql("  isql-fb: writing and selecting its work rows", options.ListFile,
-         "set term ^;\nexecute block as declare n integer; declare i integer = 0; begin select count(*) from "
-         "TBL_SORT into :n; delete from TBL_SORT; while (i < n) do begin insert into TBL_SORT (SORT_ID, "
-         "RECORD_TYPE, SORT_KEY) values (:i + 1, 0, lpad(mod(:i, 100), 35) || lpad(:i + 1, 10)); i = i + 1; end "
-         "end^\nset term ;^\nselect * from TBL_SORT order by SORT_KEY");
-    benchclock::PrintRatio("inserts", inserts, insertsRows, "isql-fb writing its rows");
+    const std::string ours = benchrows::Fingerprint(options.ListFile, "TBL_SORT", kCoverageRow);
+    const double insertsSql = Isql("  isql-fb: subscribers grouped by route", options.ListFile, kCoverageRead);
+    KeepCoverageRuns(options.ListFile);
+    const double insertsRows =
+        Isql("  isql-fb: reading, writing its rows, selecting", options.ListFile,
+             std::string(kCoverageRead) + ";\n" + kCoverageWrite + "select * from TBL_SORT order by SORT_KEY");
+    benchrows::PrintSame(ours, benchrows::Fingerprint(options.ListFile, "TBL_SORT", kCoverageRow));
+    benchclock::PrintRatio("inserts", inserts, insertsRows, "isql-fb reading, writing, selecting");
+    benchclock::PrintRatio("inserts", inserts, insertsSql, "isql-fb select only");
     const double totals =
         benchclock::TimeProgram("Pay Type by Zip", {self, "gather", "totals", options.ListFile}).Seconds;
     const double totalsSql =

@@ -108,12 +108,15 @@ int main(int argc, char** argv)
     StatementPostalDataFolder = (folder / "tables").string();
     MakePostageStatementWriter = [] { return std::make_shared<TVxPostageStatements>(); };
 
-    const TVxLines close = GrownClose(count);
     const fs::path stats = folder / "close.stats";
+    // Only the archived text is kept: the regeneration's peak memory is its own.
+    std::string closeText;
     {
+        const TVxLines close = GrownClose(count);
         std::ofstream out(stats, std::ios::binary);
         for (const std::string& line : close)
             out << line << "\n";
+        closeText = TextOfLines(close);
     }
     TSampleListOptions options;
     options.ListFile = (folder / "Bench.zcl").string();
@@ -135,13 +138,16 @@ int main(int argc, char** argv)
     {
         TPdmList list;
         list.OpenList(options.ListFile);
-        TVxFBQuery q(list.dbcList, list.ibtList);
-        q.SetSQL("insert into TBL_POSTAL_REP_ARCHIVE (CLOSE_DATE, REPORT_TYPE, ALPHA_REPORT_ID, REPORT_DATA) values "
-                 "('07/01/2026', 'PERINFO', 'ZX', :DATA)");
-        q.ParamByName("DATA").SetAsBlob(TextOfLines(close));
-        q.ExecQuery();
-        q.Close();
-        list.ibtList.Commit();
+        {
+            TVxFBQuery q(list.dbcList, list.ibtList);
+            q.SetSQL("insert into TBL_POSTAL_REP_ARCHIVE (CLOSE_DATE, REPORT_TYPE, ALPHA_REPORT_ID, REPORT_DATA) "
+                     "values ('07/01/2026', 'PERINFO', 'ZX', :DATA)");
+            q.ParamByName("DATA").SetAsBlob(std::move(closeText));
+            q.ExecQuery();
+            q.Close();
+            list.ibtList.Commit();
+        }
+        std::string().swap(closeText);
         Define(folder);
         TReportExecute engine;
         TReportSort state;

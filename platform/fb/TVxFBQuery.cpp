@@ -254,7 +254,17 @@ std::string TVxFBQuery::ReadBlob(const TVxFBValue& blobId)
     isc_blob_handle blob = 0;
     isc_open_blob2(status, db_.Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
     VxFBCheckStatus(status);
+    // The text is read into room for its whole length.
     std::string content;
+    const char items[] = {isc_info_blob_total_length};
+    char info[32] = {};
+    isc_blob_info(status, &blob, sizeof items, items, sizeof info, info);
+    if (status[1] == 0 && info[0] == isc_info_blob_total_length) {
+        const short length = static_cast<short>(isc_vax_integer(info + 1, 2));
+        const ISC_LONG total = isc_vax_integer(info + 3, length);
+        if (total > 0)
+            content.reserve(static_cast<std::size_t>(total));
+    }
     std::vector<char> segment(kBlobSegment);
     for (;;) {
         unsigned short got = 0;
@@ -273,6 +283,89 @@ std::string TVxFBQuery::ReadBlob(const TVxFBValue& blobId)
     return content;
 }
 
+void TVxFBQuery::ReadBlobPieces(int index, const std::function<void(std::string_view)>& piece)
+{
+    const TVxFBValue& value = row_.at(index);
+    if (value.IsNull())
+        return;
+    if (value.GetKind() != TVxFBValue::Kind::BlobId) {
+        piece(value.Bytes());
+        return;
+    }
+    db_.CheckOwner();
+    EnsureTransaction();
+    ISC_QUAD id{};
+    const std::uint64_t quad = value.BlobQuad();
+    std::memcpy(&id, &quad, sizeof id);
+    ISC_STATUS_ARRAY status;
+    isc_blob_handle blob = 0;
+    isc_open_blob2(status, db_.Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
+    VxFBCheckStatus(status);
+    std::vector<char> segment(kBlobSegment);
+    for (;;) {
+        unsigned short got = 0;
+        const ISC_STATUS rc = isc_get_segment(status, &blob, &got, kBlobSegment, segment.data());
+        if (rc == 0 || rc == isc_segment) {
+            piece(std::string_view(segment.data(), got));
+            continue;
+        }
+        if (rc == isc_segstr_eof) break;
+        ISC_STATUS_ARRAY ignored;
+        isc_close_blob(ignored, &blob);
+        VxFBCheckStatus(status);
+    }
+    isc_close_blob(status, &blob);
+    VxFBCheckStatus(status);
+}
+
+std::uint64_t TVxFBQuery::WriteBlobPieces(
+    const std::function<void(const std::function<void(std::string_view)>&)>& produce)
+{
+    db_.CheckOwner();
+    EnsureTransaction();
+    ISC_STATUS_ARRAY status;
+    isc_blob_handle blob = 0;
+    ISC_QUAD id{};
+    isc_create_blob2(status, db_.Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
+    VxFBCheckStatus(status);
+    std::string segment;
+    segment.reserve(kBlobSegment);
+    const auto put = [&](const char* data, std::size_t size) {
+        isc_put_segment(status, &blob, static_cast<unsigned short>(size), data);
+        if (status[0] == 1 && status[1]) {
+            ISC_STATUS_ARRAY ignored;
+            isc_cancel_blob(ignored, &blob);
+            VxFBCheckStatus(status);
+        }
+    };
+    try {
+        produce([&](std::string_view bytes) {
+            while (!bytes.empty()) {
+                const std::size_t take = std::min<std::size_t>(kBlobSegment - segment.size(), bytes.size());
+                segment.append(bytes.data(), take);
+                bytes.remove_prefix(take);
+                if (segment.size() == kBlobSegment) {
+                    put(segment.data(), segment.size());
+                    segment.clear();
+                }
+            }
+        });
+    } catch (...) {
+        if (blob) {
+            ISC_STATUS_ARRAY ignored;
+            isc_cancel_blob(ignored, &blob);
+        }
+        throw;
+    }
+    if (!segment.empty())
+        put(segment.data(), segment.size());
+    isc_close_blob(status, &blob);
+    VxFBCheckStatus(status);
+    std::uint64_t quad = 0;
+    std::memcpy(&quad, &id, sizeof quad);
+    return quad;
+}
+
 void TVxFBQuery::BindInput(std::vector<std::vector<char>>& buffers, std::vector<short>& indicators)
 {
     XSQLDA* in = Area(inArea_);
@@ -283,8 +376,12 @@ void TVxFBQuery::BindInput(std::vector<std::vector<char>>& buffers, std::vector<
     for (int i = 0; i < count; ++i) {
         XSQLVAR& v = in->sqlvar[i];
         const int described = BaseType(v);
-        TVxFBValue value = params_[markerParam_[i]].Value();
-        if (value.GetKind() == K::BlobId && described != SQL_BLOB) value = TVxFBValue::FromBlob(ReadBlob(value));
+        // The bound value is read where it lies: a blob's text may run to
+        // tens of megabytes.
+        const TVxFBValue& bound = params_[markerParam_[i]].Value();
+        const bool readBlob = bound.GetKind() == K::BlobId && described != SQL_BLOB;
+        const TVxFBValue read = readBlob ? TVxFBValue::FromBlob(ReadBlob(bound)) : TVxFBValue::Null();
+        const TVxFBValue& value = readBlob ? read : bound;
         std::vector<char>& buf = buffers[i];
         v.sqlind = &indicators[i];
         if (value.IsNull()) {
@@ -297,7 +394,10 @@ void TVxFBQuery::BindInput(std::vector<std::vector<char>>& buffers, std::vector<
         int type = described;
         if (described == SQL_BLOB) {
             // Any value bound to a blob is written as the blob's content.
-            const std::uint64_t quad = value.GetKind() == K::BlobId ? value.BlobQuad() : WriteBlob(value.AsString());
+            const bool text = value.GetKind() == K::Text || value.GetKind() == K::Blob;
+            const std::uint64_t quad = value.GetKind() == K::BlobId ? value.BlobQuad()
+                                       : text                       ? WriteBlob(value.Bytes())
+                                                                    : WriteBlob(value.AsString());
             Put(buf, quad);
             type = SQL_BLOB;
         } else {

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,6 +96,12 @@ public:
     void MoveToKeptRow(int index);
     // Reads the content of a blob value in this query's transaction.
     std::string ReadBlob(const TVxFBValue& blobId);
+    // The current row's column handed over piece by piece as its blob is
+    // read, not kept: for texts of tens of megabytes. A null hands nothing.
+    void ReadBlobPieces(int index, const std::function<void(std::string_view)>& piece);
+    // Writes a blob of the pieces `produce` hands to its sink, in segments;
+    // its id, to bind with TVxFBValue::FromBlobId to a blob parameter.
+    std::uint64_t WriteBlobPieces(const std::function<void(const std::function<void(std::string_view)>&)>& produce);
 
     // Called before the transaction's commit or rollback closes the cursor
     // (a dataset fetches its remaining rows here).

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <functional>
+#include <string_view>
+#include <vector>
 #include <mutex>
 
 namespace {
@@ -96,6 +99,51 @@ TEST_F(QueryTest, EveryColumnTypeRoundTripsExactly)
     EXPECT_EQ(q.FieldByName("AMOUNT").AsCurrency(), Currency());
     q.Next();
     EXPECT_TRUE(q.Eof());
+}
+
+TEST_F(QueryTest, BlobsWrittenAndReadPieceByPieceKeepEveryByte)
+{
+    // Pieces of every size, some far over a segment, a binary byte range
+    // and an empty piece among them.
+    std::string whole;
+    std::vector<std::string> pieces;
+    for (std::size_t size : {0u, 1u, 100u, 32767u, 32768u, 32769u, 70000u, 5u}) {
+        std::string piece;
+        for (std::size_t i = 0; i < size; ++i) piece += static_cast<char>((i * 13 + size) % 256);
+        pieces.push_back(piece);
+        whole += piece;
+    }
+    TVxFBTransaction tr(*db);
+    TVxFBQuery q(*db, tr);
+    const std::uint64_t blob = q.WriteBlobPieces([&](const std::function<void(std::string_view)>& put) {
+        for (const std::string& piece : pieces) put(piece);
+    });
+    q.SetSQL("insert into T (ID, DATA) values (1, :DATA)");
+    q.ParamByName("DATA").SetValue(TVxFBValue::FromBlobId(blob));
+    q.ExecQuery();
+    q.SetSQL("insert into T (ID) values (2)");
+    q.ExecQuery();
+    tr.Commit();
+
+    q.SetSQL("select DATA from T order by ID");
+    q.ExecQuery();
+    std::string read;
+    int calls = 0;
+    q.ReadBlobPieces(0, [&](std::string_view piece) {
+        read.append(piece);
+        ++calls;
+    });
+    EXPECT_EQ(read, whole);
+    EXPECT_GT(calls, 1);
+    EXPECT_EQ(q.Fields(0).AsBlob(), whole);
+    // Once read whole, the value is handed over as it is kept.
+    std::string again;
+    q.ReadBlobPieces(0, [&](std::string_view piece) { again.append(piece); });
+    EXPECT_EQ(again, whole);
+    q.Next();
+    calls = 0;
+    q.ReadBlobPieces(0, [&](std::string_view) { ++calls; });
+    EXPECT_EQ(calls, 0);
 }
 
 TEST_F(QueryTest, ParametersAreBoundNeverSpliced)

@@ -1,9 +1,10 @@
 #include "reports/gather/archive/ArchiveRows.h"
 
 #include "platform/fb/TVxFBQuery.h"
-#include "reports/engine/run/TextReportRun.h"
 #include "reports/gather/run/GatherState.h"
 #include "session/list/TPdmList.h"
+
+#include <string_view>
 
 namespace {
 
@@ -69,18 +70,55 @@ TVxLines ReadArchiveLines(std::int64_t id)
     q.SetSQL("select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where POSTAL_REP_ARCHIVE_ID = :ID");
     q.ParamByName("ID").SetAsInt64(id);
     q.ExecQuery();
-    // The blob's text is split where it lies, not copied first.
-    TVxLines lines = q.Eof() || q.Fields(0).IsNull() ? TVxLines() : LinesOfText(q.Fields(0).Value().Bytes());
+    // Archived texts run to tens of megabytes: they are split into lines as
+    // the blob is read, never held whole.
+    TVxLines lines;
+    std::string partial;
+    const auto add = [&](std::string_view line) {
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+    };
+    if (!q.Eof())
+        q.ReadBlobPieces(0, [&](std::string_view piece) {
+            for (std::size_t end = piece.find('\n'); end != std::string_view::npos; end = piece.find('\n')) {
+                if (partial.empty()) {
+                    add(piece.substr(0, end));
+                } else {
+                    partial.append(piece.data(), end);
+                    add(partial);
+                    partial.clear();
+                }
+                piece.remove_prefix(end + 1);
+            }
+            partial.append(piece.data(), piece.size());
+        });
+    if (!partial.empty())
+        add(partial);
     q.Close();
     return lines;
 }
 
-void WriteArchiveLines(std::int64_t id, const TVxLines& lines)
+void WriteArchiveLines(std::int64_t id, const TVxLines& lines, const std::function<std::string()>& lastLine)
 {
     TPdmList& list = GatherList();
     TVxFBQuery q(list.dbcList, list.ibtList);
     q.SetSQL("update TBL_POSTAL_REP_ARCHIVE set REPORT_DATA = :REPORT_DATA where POSTAL_REP_ARCHIVE_ID = :ID");
-    q.ParamByName("REPORT_DATA").SetAsBlob(TextOfLines(lines));
+    // The text goes to the blob line by line, never joined whole.
+    const std::uint64_t blob = q.WriteBlobPieces([&](const std::function<void(std::string_view)>& put) {
+        for (const std::string& line : lines) {
+            put(line);
+            put("\r\n");
+        }
+        if (lastLine) {
+            const std::string line = lastLine();
+            if (!line.empty()) {
+                put(line);
+                put("\r\n");
+            }
+        }
+    });
+    q.ParamByName("REPORT_DATA").SetValue(TVxFBValue::FromBlobId(blob));
     q.ParamByName("ID").SetAsInt64(id);
     q.ExecQuery();
     q.Close();

@@ -6,6 +6,7 @@
 #include "foundation/text/VxStrUtil.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 struct TArchiveRow {
@@ -22,4 +23,7 @@ TArchiveRow FindArchiveRowByReportID(TDateTime closeDate, const std::string& alp
 TDateTime NewestArchiveCloseDate(const std::string& firstID, const std::string& secondID);
 std::int64_t CountArchiveRows();
 TVxLines ReadArchiveLines(std::int64_t id);
-void WriteArchiveLines(std::int64_t id, const TVxLines& lines);
+// Writes the lines, CR LF after each, as the row's text; `lastLine`, when
+// given, is asked once the lines are written (it may reorder them) and a
+// non-empty answer is written as one more line.
+void WriteArchiveLines(std::int64_t id, const TVxLines& lines, const std::function<std::string()>& lastLine = {});

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <numeric>
+#include <string_view>
 
 namespace {
 
@@ -58,11 +59,18 @@ std::string MakeJobId(const std::string& listDigits, const std::string& listId, 
 
 int CompareSortTableLines(const TVxLines& list, int a, int b)
 {
-    const std::string& x = list[static_cast<std::size_t>(a)];
-    const std::string& y = list[static_cast<std::size_t>(b)];
+    return CompareSortTableLines(list[static_cast<std::size_t>(a)], list[static_cast<std::size_t>(b)]);
+}
+
+int CompareSortTableLines(const std::string& x, const std::string& y)
+{
+    // Views, not copies: the sort compares tens of thousands of lines.
+    const auto slice = [](const std::string& line, std::size_t from) {
+        return from - 1 < line.size() ? std::string_view(line).substr(from - 1, 6) : std::string_view();
+    };
     for (std::size_t from : {10, 3, 17, 40, 475})
-        if (const int c = Compare(Slice(x, from, 6), Slice(y, from, 6)))
-            return c;
+        if (const int c = slice(x, from).compare(slice(y, from)))
+            return c < 0 ? -1 : 1;
     return 0;
 }
 
@@ -73,15 +81,25 @@ int CompareJobIdEntries(const TVxLines& list, int a, int b)
 
 void SortSortTableLines(TVxLines& lines)
 {
-    TVxLines table;
-    std::size_t first = lines.size();
+    std::vector<std::size_t> table;
     for (std::size_t i = 0; i < lines.size(); ++i)
-        if (!lines[i].empty() && lines[i][0] == '?') {
-            first = std::min(first, i);
-            table.push_back(lines[i]);
-        }
-    SortByIndexes(table, CompareSortTableLines);
-    std::move(table.begin(), table.end(), lines.begin() + static_cast<std::ptrdiff_t>(first));
+        if (!lines[i].empty() && lines[i][0] == '?')
+            table.push_back(i);
+    if (table.empty())
+        return;
+    std::vector<std::size_t> order = table;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return CompareSortTableLines(lines[a], lines[b]) < 0; });
+    // The sorted lines go from the first one's place on. Lines in one run
+    // are moved; a table with other lines between keeps its later places'
+    // lines as they were, so those are copied.
+    const std::size_t first = table.front();
+    const bool oneRun = table.back() - first + 1 == table.size();
+    TVxLines sorted;
+    sorted.reserve(order.size());
+    for (std::size_t i : order)
+        sorted.push_back(oneRun ? std::move(lines[i]) : lines[i]);
+    std::move(sorted.begin(), sorted.end(), lines.begin() + static_cast<std::ptrdiff_t>(first));
 }
 
 void SortJobIdList(TReportSort& state)

@@ -18,6 +18,7 @@ void BuildJobIdList(TReportSort& state, TVxLines& lines);
 
 void SortSortTableLines(TVxLines& lines);
 int CompareSortTableLines(const TVxLines& list, int a, int b);
+int CompareSortTableLines(const std::string& x, const std::string& y);
 void SortJobIdList(TReportSort& state);
 int CompareJobIdEntries(const TVxLines& list, int a, int b);
 

@@ -425,6 +425,8 @@ void TStatementRun::WriteOutputs()
 {
     if (!b_.Periodical)
         WriteArchiveLines(infoRow_, lines_);
+    // The engine holds the lines from here on.
+    TVxLines().swap(lines_);
     engine_->LoadStatsLine("[Done]");
     TVxPostalSort& engine = *engine_;
 
@@ -485,16 +487,18 @@ void TStatementRun::WritePostageInfo(std::int64_t id)
         if (freeze.is_open())
             freeze << line << "\r\n" << std::flush;
     }
-    if (!state_.JobIdFound) {
-        TVxLines copy = lines;
-        BuildJobIdList(state_, copy);
+    // The Job ID list is built once the lines are written: it sorts the
+    // lines themselves, not a copy.
+    WriteArchiveLines(id, lines, [&] {
+        if (state_.JobIdFound)
+            return std::string();
+        BuildJobIdList(state_, lines);
         std::string jobLine = "JobID";
         for (const std::string& entry : *state_.JobIdLines)
             jobLine += entry;
-        lines.push_back(jobLine);
         state_.JobIdLines.reset();
-    }
-    WriteArchiveLines(id, lines);
+        return jobLine;
+    });
 }
 
 }  // namespace

@@ -2,12 +2,14 @@
 // rows, the contingency reason, the sampled routes of a close and the
 // rotation marks of the archived bundle reports.
 #include "reports/gather/archive/ArchivedPostalData.h"
+#include "reports/gather/archive/ArchiveRows.h"
 #include "reports/gather/run/GatherAnswers.h"
 #include "reports/gather/tests/GatherConfigTest.h"
 
 #include "foundation/text/VxDateTime.h"
 #include "reports/engine/run/TextReportRun.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -144,6 +146,43 @@ protected:
     }
     TReportSort state_;
 };
+
+// Archived texts are split and joined as the blob streams by: a CR LF cut
+// by a segment's end, lines of many segments, bare LF endings, empty lines
+// and a last line without an ending read as the whole text would be.
+TEST_F(ArchivedPostalDataTest, LongArchivedTextsAreReadAndWrittenLineByLine)
+{
+    const std::string raw = std::string(32767, 'a') + "\r\n" + std::string(70000, 'b') + "\n\r\n\nshort\r\n" +
+                            std::string(32768, 'c') + "\r\nlast";
+    const std::int64_t id = ArchiveRow("ZX", "PERINFO", {});
+    {
+        TVxFBQuery q(list_->dbcList, list_->ibtList);
+        q.SetSQL("update TBL_POSTAL_REP_ARCHIVE set REPORT_DATA = :R where POSTAL_REP_ARCHIVE_ID = :ID");
+        q.ParamByName("R").SetAsBlob(raw);
+        q.ParamByName("ID").SetAsInt64(id);
+        q.ExecQuery();
+        q.Close();
+    }
+    TVxLines lines = ReadArchiveLines(id);
+    EXPECT_EQ(lines, LinesOfText(raw));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0].size(), 32767u);
+    EXPECT_EQ(lines[6], "last");
+
+    // The last line is asked for once the lines are written; it may sort
+    // them without changing what was written.
+    const std::string written = TextOfLines(lines);
+    WriteArchiveLines(id, lines, [&] {
+        std::sort(lines.begin(), lines.end());
+        return std::string("JobID 1");
+    });
+    EXPECT_EQ(Column("select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where POSTAL_REP_ARCHIVE_ID = " +
+                     std::to_string(id))[0],
+              written + "JobID 1\r\n");
+    WriteArchiveLines(id, {"one", ""}, [] { return std::string(); });
+    EXPECT_EQ(Stored(id), (TVxLines {"one", ""}));
+    EXPECT_EQ(ReadArchiveLines(ArchiveRow("ZX", "PERINFO", {})), TVxLines());
+}
 
 TEST_F(ArchivedPostalDataTest, JobInfoRowsOfASentAndAnUnsentMailing)
 {

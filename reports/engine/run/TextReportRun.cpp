@@ -373,10 +373,9 @@ bool RunTextReport(std::uint8_t& result, TvxPrintChoices& choices)
             }
         }
     } cleanUp {x, printText};
-    if (printText) {
-        CloseGatheredQueries();
+    if (printText)
         LoadPrintText(x);
-    } else
+    else
         OpenRunDataSets(x);
     ClearEndOfFile();
     if (x.RoutineReport)

@@ -28,16 +28,81 @@ const std::string kAutopay =
     "update TBL_ADDRESS a set AUTOPAY_PAYMENT_DATE = dateadd(1 month to AUTOPAY_PAYMENT_DATE), "
     "RENEWAL_DATE = dateadd(1 month to RENEWAL_DATE), NP_PAY_TYPE_ID = 1 where " + kAutopayDue + ";\n";
 
+// A subscriber's name as the renewal reports print it: a person's first and
+// last name, else the company.
+const std::string kPrintedName =
+    "iif(a.NAME_TYPE_ID = 1, trim(coalesce(a.NAME_FIRST, '') || ' ' || coalesce(a.NAME_LAST, '')), "
+    "coalesce(a.NAME_COMPANY, ''))";
+
+// The renewal log's rows: the renewal rows of the issue (codes 36 to 54) and
+// their subscribers.
+const std::string kRenewalLogRows =
+    "TBL_PAYMENT p join TBL_ADDRESS a on a.ADDRESS_ID = p.ADDRESS_ID where p.TRANSACTION_DATE = '2026-07-08' and "
+    "p.PAYMENT_CODE_ID between 36 and 54";
+
+// An archived report: one row whose text is the report's lines (`line` over
+// `rows`, in `order`).
+std::string ArchiveRow(const std::string& type, const std::string& name, const std::string& id, const std::string& line,
+                       const std::string& rows, const std::string& order)
+{
+    return "insert into TBL_POSTAL_REP_ARCHIVE (CLOSE_DATE, MAIL_CLASS, REPORT_TYPE, REPORT_NAME, ALPHA_REPORT_ID, "
+           "DISPLAY_REPORT_NAME, DISPLAY_ALPHA_REPORT_ID, REPORT_DATA) select '2026-07-08', '  ', '" + type + "', '" +
+           name + "', '" + id + "', '" + name + "', '" + id + "', list(L, ascii_char(13) || ascii_char(10)) from "
+           "(select " + line + " as L from " + rows + " order by " + order + ");\n";
+}
+
+// The expiration list: the expiring subscribers in renewal date and name
+// order, printed and archived.
+const std::string kExpirationLine =
+    "rpad(a.ADDRESS_ID, 7) || ' ' || rpad(" + kPrintedName + ", 25) || ' ' || rpad(coalesce(a.ADDR1, ''), 25) || ' ' || "
+    "rpad(coalesce(a.CITY, ''), 15) || ' ' || rpad(coalesce(a.STATE, ''), 2) || ' ' || rpad(coalesce(a.ZIP, ''), 10) || "
+    "' ' || rpad(coalesce(a.NP_PAY_TYPE_ID, ''), 3) || ' ' || coalesce(a.RENEWAL_DATE, '')";
+const std::string kExpirationList =
+    "output $OUT;\n"
+    "select a.ADDRESS_ID, a.NAME_TYPE_ID, a.NAME_FIRST, a.NAME_LAST, a.NAME_COMPANY, a.ADDR1, a.CITY, a.STATE, a.ZIP, "
+    "a.NP_PAY_TYPE_ID, a.RENEWAL_DATE from TBL_ADDRESS a where " + kExpiring +
+    " order by a.RENEWAL_DATE, a.NAME_LAST, a.NAME_FIRST;\n"
+    "output;\n" +
+    ArchiveRow("SREXPIRATIONLIST", "Expiration List", "0B", kExpirationLine, "TBL_ADDRESS a where " + kExpiring,
+               "a.RENEWAL_DATE, a.NAME_LAST, a.NAME_FIRST");
+
+// The renewal log: its key rows in the work table (payment code, then the
+// name as keys sort it), the rows read back in key order, printed and
+// archived.
+const std::string kRenewalLog =
+    "delete from TBL_SORT;\n"
+    "insert into TBL_SORT (SORT_ID, RECORD_TYPE, PAYMENT_REC_ID, AGENT_REC_ID, SORT_KEY) select row_number() over "
+    "(order by K, PAYMENT_ID), 2, PAYMENT_ID, ADDRESS_ID, K from (select p.PAYMENT_ID, a.ADDRESS_ID, "
+    "lpad(p.PAYMENT_CODE_ID, 3, '0') || upper(rpad(iif(a.NAME_TYPE_ID = 1, coalesce(a.NAME_LAST || ' ', '') || "
+    "coalesce(a.NAME_FIRST || ' ', '') || coalesce(a.NAME_SUFFIX || ' ', '') || coalesce(a.NAME_PREFIX || ' ', ''), "
+    "coalesce(a.NAME_COMPANY || ' ', '') || coalesce(a.NAME_PREFIX || ' ', '')), 30)) as K from " + kRenewalLogRows +
+    ") order by K, PAYMENT_ID;\n"
+    "output $OUT;\n"
+    "select p.PAYMENT_CODE_ID, a.ADDRESS_ID, a.NAME_TYPE_ID, a.NAME_FIRST, a.NAME_LAST, a.NAME_COMPANY, p.DESCRIPTION, "
+    "p.SET_DATE from TBL_SORT s join TBL_PAYMENT p on p.PAYMENT_ID = s.PAYMENT_REC_ID join TBL_ADDRESS a on "
+    "a.ADDRESS_ID = s.AGENT_REC_ID order by s.SORT_KEY;\n"
+    "output;\n" +
+    ArchiveRow("RNWLOG", "Renewal Log", "2M",
+               "rpad(p.PAYMENT_CODE_ID, 4) || ' ' || rpad(a.ADDRESS_ID, 7) || ' ' || rpad(" + kPrintedName +
+                   ", 30) || ' ' || rpad(coalesce(p.DESCRIPTION, ''), 20) || ' ' || coalesce(p.SET_DATE, '')",
+               "TBL_SORT s join TBL_PAYMENT p on p.PAYMENT_ID = s.PAYMENT_REC_ID join TBL_ADDRESS a on a.ADDRESS_ID = "
+               "s.AGENT_REC_ID",
+               "s.SORT_KEY");
+
+// The step: the expiration list before anyone expires, the expirations, then
+// the renewal log of the rows they wrote.
 const std::string kRenewals =
     "output $OUT;\n"
     "select ADDRESS_ID, NOTICE_TYPE_ID, NP_PAY_TYPE_ID, RENEWAL_DATE from TBL_ADDRESS where NP_STATUS_ID = 1 and "
     "RENEWAL_DATE <= '2026-08-31' order by ADDRESS_ID;\n"
-    "output;\n"
+    "output;\n" +
+    kExpirationList +
     "insert into TBL_PAYMENT (ADDRESS_ID, DATE_FILED, TRANSACTION_DATE, PAYMENT_CODE_ID, DESCRIPTION) select ADDRESS_ID, "
     "current_date, '2026-07-08', 37, 'Renewal Expire' from TBL_ADDRESS where " + kExpiring + " order by ADDRESS_ID;\n"
     "insert into TBL_PAYMENT (ADDRESS_ID, DATE_FILED, TRANSACTION_DATE, PAYMENT_CODE_ID, DESCRIPTION) select ADDRESS_ID, "
     "current_date, '2026-07-08', 39, 'Renewal Vac Stop' from TBL_ADDRESS where " + kExpiring + " order by ADDRESS_ID;\n"
-    "update TBL_ADDRESS set NP_STATUS_ID = 2 where " + kExpiring + ";\n";
+    "update TBL_ADDRESS set NP_STATUS_ID = 2 where " + kExpiring + ";\n" +
+    kRenewalLog;
 
 const std::string kSamples =
     "update TBL_ADDRESS set PREVIOUS_SMART_SAMPLE = 'F' where PREVIOUS_SMART_SAMPLE = 'T';\n"

@@ -156,9 +156,10 @@ void OpenRunDataSets(TReportExecute& x)
     for (const TPlainQuery& plain : kRunDataSets)
         if (std::string(plain.DataSet) != "ridsZip5DGName")
             list.DataSet(plain.DataSet).Open();
+    // A query the gathering left open stands on its first row already.
     for (int n = 1; n <= 14; ++n) {
         TVxFBQuery& query = GatheredQuery(n);
-        if (!query.SQL().empty())
+        if (!query.SQL().empty() && !query.Open())
             query.ExecQuery();
     }
     if (!Marked(x, 6))
@@ -332,6 +333,14 @@ void OpenArchivedReportRows()
     }
     archive.Open();
     archive.Last();
+}
+
+void CloseGatheredQueries()
+{
+    if (!dmList || !dmList->IsListOpen())
+        return;
+    for (int n = 1; n <= 16; ++n)
+        GatheredQuery(n).Close();
 }
 
 bool RunTextReport(std::uint8_t& result, TvxPrintChoices& choices)

@@ -14,6 +14,8 @@
 // False when archived text was asked for and there was none; result 26
 // then, or when the run was cancelled.
 bool RunTextReport(std::uint8_t& result, TvxPrintChoices& choices);
+// Closes the queries the gathering may have left open on their first row.
+void CloseGatheredQueries();
 // A "[LANDSCAPE]" or "[PORTRAIT]" line turns the job's page that way: the
 // settings of the report element while the job has fewer than 20 lines,
 // else a new report element from here. False for any other line.

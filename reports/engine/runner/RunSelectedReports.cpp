@@ -210,6 +210,7 @@ void RunSelectedReports(TReportExecute& exec, std::uint8_t& result, bool archive
     result = GatherReportRecords(exec, exec.Quiet);
     CurrentReport = &entry;
     if (result == kRunCancelled || result == kRunNoRecords) {
+        CloseGatheredQueries();
         exec.PrintJobLines.clear();
         return;
     }

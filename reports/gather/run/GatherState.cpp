@@ -121,11 +121,13 @@ void OpenAndCheckRecords(std::uint8_t& result, TVxFBQuery& query)
         result = kGatherNothing;
         return;
     }
+    // Rows found: the query stays open on its first row and the report
+    // reads it from there, instead of running (and sorting) it again.
+    if (!empty)
+        return;
     query.Close();
-    if (empty) {
-        result = kGatherNothing;
-        GatherInformation("This report has NO records to print. ", true);
-    }
+    result = kGatherNothing;
+    GatherInformation("This report has NO records to print. ", true);
 }
 
 void RaiseProgressMax(std::int64_t rows)

@@ -246,40 +246,10 @@ std::string TVxFBQuery::ReadBlob(const TVxFBValue& blobId)
 {
     db_.CheckOwner();
     if (blobId.GetKind() != TVxFBValue::Kind::BlobId) return blobId.AsString();
-    EnsureTransaction();
-    ISC_QUAD id{};
-    const std::uint64_t quad = blobId.BlobQuad();
-    std::memcpy(&id, &quad, sizeof id);
-    ISC_STATUS_ARRAY status;
-    isc_blob_handle blob = 0;
-    isc_open_blob2(status, db_.Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
-    VxFBCheckStatus(status);
-    // The text is read into room for its whole length.
     std::string content;
-    const char items[] = {isc_info_blob_total_length};
-    char info[32] = {};
-    isc_blob_info(status, &blob, sizeof items, items, sizeof info, info);
-    if (status[1] == 0 && info[0] == isc_info_blob_total_length) {
-        const short length = static_cast<short>(isc_vax_integer(info + 1, 2));
-        const ISC_LONG total = isc_vax_integer(info + 3, length);
-        if (total > 0)
-            content.reserve(static_cast<std::size_t>(total));
-    }
-    std::vector<char> segment(kBlobSegment);
-    for (;;) {
-        unsigned short got = 0;
-        const ISC_STATUS rc = isc_get_segment(status, &blob, &got, kBlobSegment, segment.data());
-        if (rc == 0 || rc == isc_segment) {
-            content.append(segment.data(), got);
-            continue;
-        }
-        if (rc == isc_segstr_eof) break;
-        ISC_STATUS_ARRAY ignored;
-        isc_close_blob(ignored, &blob);
-        VxFBCheckStatus(status);
-    }
-    isc_close_blob(status, &blob);
-    VxFBCheckStatus(status);
+    ReadBlobSegments(
+        blobId, [&content](std::size_t total) { content.reserve(total); },
+        [&content](std::string_view piece) { content.append(piece); });
     return content;
 }
 
@@ -293,14 +263,30 @@ void TVxFBQuery::ReadBlobPieces(int index, const std::function<void(std::string_
         return;
     }
     db_.CheckOwner();
+    ReadBlobSegments(value, [](std::size_t) {}, piece);
+}
+
+// Opens the blob, tells its whole length when the engine knows it, and hands
+// over its segments in order.
+void TVxFBQuery::ReadBlobSegments(const TVxFBValue& blobId, const std::function<void(std::size_t)>& length,
+                                  const std::function<void(std::string_view)>& piece)
+{
     EnsureTransaction();
     ISC_QUAD id{};
-    const std::uint64_t quad = value.BlobQuad();
+    const std::uint64_t quad = blobId.BlobQuad();
     std::memcpy(&id, &quad, sizeof id);
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
     isc_open_blob2(status, db_.Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
     VxFBCheckStatus(status);
+    const char items[] = {isc_info_blob_total_length};
+    char info[32] = {};
+    isc_blob_info(status, &blob, sizeof items, items, sizeof info, info);
+    if (status[1] == 0 && info[0] == isc_info_blob_total_length) {
+        const short size = static_cast<short>(isc_vax_integer(info + 1, 2));
+        const ISC_LONG total = isc_vax_integer(info + 3, size);
+        if (total > 0) length(static_cast<std::size_t>(total));
+    }
     std::vector<char> segment(kBlobSegment);
     for (;;) {
         unsigned short got = 0;

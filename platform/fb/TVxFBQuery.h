@@ -119,6 +119,8 @@ private:
     void Describe();
     void BindInput(std::vector<std::vector<char>>& buffers, std::vector<short>& indicators);
     std::uint64_t WriteBlob(const std::string& bytes);
+    void ReadBlobSegments(const TVxFBValue& blobId, const std::function<void(std::size_t)>& length,
+                          const std::function<void(std::string_view)>& piece);
     bool Fetch();
     bool FetchRaw();
     void ReadRow(std::vector<TVxFBValue>& into);

@@ -3,14 +3,12 @@
 
 #include "platform/fb/VxFBSqlParams.h"
 
-#include <cctype>
-
 std::size_t TVxFBColumnIndex::THash::operator()(const std::string& name) const
 {
     // FNV-1a over the upper-case bytes, so names equal but for case meet.
     std::size_t hash = 14695981039346656037ull;
     for (const char c : name) {
-        hash ^= static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(c)));
+        hash ^= static_cast<unsigned char>(VxFBAsciiUpper(c));
         hash *= 1099511628211ull;
     }
     return hash;

@@ -12,7 +12,7 @@ bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || 
 
 std::string VxFBUpper(std::string text)
 {
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : text) c = VxFBAsciiUpper(c);
     return text;
 }
 
@@ -20,7 +20,7 @@ bool VxFBSameName(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+        if (VxFBAsciiUpper(a[i]) != VxFBAsciiUpper(b[i])) return false;
     }
     return true;
 }

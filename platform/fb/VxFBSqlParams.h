@@ -13,6 +13,10 @@ struct TVxFBParsedSql {
 
 TVxFBParsedSql VxFBParseNamedParams(const std::string& sql);
 
+// A name's byte in upper case: ASCII letters only, whatever the locale
+// (cheaper than toupper, which looks the locale up for every byte).
+inline char VxFBAsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // Upper-case copy, for comparing names.
 std::string VxFBUpper(std::string text);
 // Whether two column or parameter names are equal ignoring ASCII case;

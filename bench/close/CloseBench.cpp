@@ -5,28 +5,33 @@
 //
 //   Roriravidev close-issue <list>          the whole close (Burn Test run mode); its steps from its log
 //   isql-fb -q <copy> -i <step>.sql         each step's reference on a fresh copy of the list
+//   isql-fb -q <copy> -i <all steps>.sql    the references in the close's order in one transaction
 //   close-sort-input <copy> periodicals|shopper <input>
 //                                           a writer on its sort thread, then the sort
 //   presort-run --options --addresses       the sort alone, of the input the writer wrote
 //
 //   bench-close [subscribers=100000] [work folder=a new one under /tmp] [--async-writes] [--rounds N]
 //
-// Prints the close's time and peak memory, a table of its steps (seconds,
-// the reference's seconds and the ratio), and for each writer the program's
+// Prints the close's time and peak memory; for each writer the program's
 // run, the seconds it names for its writing and sort, presort-run's sort of
 // the same records, the writer's reference in isql-fb (the select of the
 // records' columns to a file and the store of their marks) and the ratios
-// of the writing and sort to the sort alone and to that reference. The
-// references' selects go to files, as a writer's input does. The work
-// folder is removed unless given. A list "Pristine.zcl" in a given work
-// folder (make-close-fixture <folder>/Pristine.zcl <subscribers> 1
-// --variety) is used instead of a new one, so runs of one list start alike.
-// With --rounds N every run (the close, each reference, each writer,
-// presort-run) is made N times, the close and the writers each time on a
-// fresh copy of the list, and the medians are printed (the peaks are the
-// highest of the rounds). The disk's time for a synchronous page write is
-// printed first: with forced writes every page the close changes waits for
-// it once.
+// of the writing and sort to the sort alone and to that reference; then a
+// table of the close's steps: seconds, the reference's seconds on a fresh
+// copy of the list and the ratio, and the references' seconds when they
+// all run in the close's order in one transaction, as the close runs its
+// steps (a row the close changed once already costs the engine more to
+// change again), and the ratio to those. A sort step's references include
+// presort-run's sort. The references' selects go to files, as a writer's
+// input does. The work folder is removed unless given. A list
+// "Pristine.zcl" in a given work folder (make-close-fixture
+// <folder>/Pristine.zcl <subscribers> 1 --variety) is used instead of a new
+// one, so runs of one list start alike. With --rounds N every run (the
+// close, each reference, each writer, presort-run) is made N times, the
+// close and the writers each time on a fresh copy of the list, and the
+// medians are printed (the peaks are the highest of the rounds). The disk's
+// time for a synchronous page write is printed first: with forced writes
+// every page the close changes waits for it once.
 #include "bench/backup/BenchPipe.h"
 #include "bench/close/CloseStepReferences.h"
 #include "foundation/system/VxProgramData.h"
@@ -194,6 +199,56 @@ double RunReference(const std::string& folder, const std::string& pristine, cons
     return RunReferenceSql(folder, pristine, step.sql);
 }
 
+// The seconds within its day of a "VX_STEP <n> 2026-12-15 21:30:01.1230"
+// line isql-fb printed; -1 for another line.
+double MarkSeconds(const std::string& line, std::size_t& step)
+{
+    const std::size_t at = line.find("VX_STEP ");
+    if (at == std::string::npos) return -1;
+    step = std::strtoul(line.c_str() + at + 8, nullptr, 10);
+    const std::size_t time = line.find(':', at);
+    if (time == std::string::npos || time < 2) return -1;
+    return std::atoi(line.substr(time - 2, 2).c_str()) * 3600.0 + std::atoi(line.substr(time + 1, 2).c_str()) * 60.0 +
+           std::atof(line.substr(time + 4).c_str());
+}
+
+// Every step's reference on one fresh copy of the list, in the close's
+// order and in one transaction, each begun by a line with the time: each
+// step's seconds (-1 for a step without reference).
+std::vector<double> RunReferencesInOneTransaction(const std::string& folder, const std::string& pristine)
+{
+    const std::vector<TCloseStepReference>& steps = CloseStepReferences();
+    const std::string copy = folder + "/Reference.zcl", script = folder + "/references.sql",
+                      out = folder + "/reference.txt", marks = folder + "/references.marks";
+    const auto mark = [](std::size_t step) {
+        return "select 'VX_STEP " + std::to_string(step) + " ' || cast(cast('NOW' as timestamp) as varchar(30)) from rdb$database;\n";
+    };
+    std::string sql = "set heading off;\n";
+    for (std::size_t s = 0; s < steps.size(); ++s)
+        if (!steps[s].sql.empty()) sql += mark(s) + steps[s].sql;
+    sql += mark(steps.size()) + "commit;\n";
+    for (std::size_t at; (at = sql.find("$OUT")) != std::string::npos;) sql.replace(at, 4, out);
+    CopyList(pristine, copy);
+    std::ofstream(script) << sql;
+    RunPipe("isql-fb -q -bail \"$1\" -i \"$2\" > \"$2\".marks", copy, script);
+    std::vector<std::pair<std::size_t, double>> begun;
+    std::ifstream in(script + ".marks");
+    for (std::string line; std::getline(in, line);) {
+        std::size_t step = 0;
+        if (const double at = MarkSeconds(line, step); at >= 0) begun.emplace_back(step, at);
+    }
+    std::vector<double> seconds(steps.size(), -1);
+    for (std::size_t i = 0; i + 1 < begun.size(); ++i) {
+        double took = begun[i + 1].second - begun[i].second;
+        if (took < 0) took += 24 * 3600.0;  // past midnight
+        if (begun[i].first < steps.size()) seconds[begun[i].first] = took;
+    }
+    fs::remove(copy);
+    fs::remove(out);
+    fs::remove(script + ".marks");
+    return seconds;
+}
+
 // The seconds close-sort-input names for its writing and sort ("written and
 // sorted in 3.21 s" on stderr); -1 when it names none.
 double WrittenAndSorted(const std::string& errors)
@@ -260,7 +315,8 @@ TCloseRound CloseOnce(const std::string& program, const std::string& folder, con
     return round;
 }
 
-void BenchWholeClose(const std::string& program, const std::string& folder, const std::string& pristine)
+// The median of each step's seconds over the close's rounds.
+std::vector<double> BenchWholeClose(const std::string& program, const std::string& folder, const std::string& pristine)
 {
     std::vector<double> seconds;
     std::vector<std::vector<double>> stepRounds;
@@ -275,18 +331,32 @@ void BenchWholeClose(const std::string& program, const std::string& folder, cons
     }
     std::printf("close-issue       %.2f s  peak %.1f MiB  %s\n", Median(seconds), kib / 1024.0,
                 closed == gRounds ? "closed" : "NOT closed in every round (see the logs)");
+    return MedianSteps(stepRounds, CloseStepReferences().size());
+}
+
+// The table of the close's steps beside their references (see the top);
+// `sortSeconds`: presort-run's seconds of each run's records.
+void PrintStepTable(const std::string& folder, const std::string& pristine, const std::vector<double>& steps,
+                    const std::map<std::string, double>& sortSeconds)
+{
     const std::vector<TCloseStepReference>& references = CloseStepReferences();
-    const std::vector<double> steps = MedianSteps(stepRounds, references.size());
-    std::printf("%-28s %9s %11s %7s\n", "step", "close s", "isql-fb s", "ratio");
+    std::vector<std::vector<double>> rounds;
+    for (int r = 0; r < gRounds; ++r) rounds.push_back(RunReferencesInOneTransaction(folder, pristine));
+    const std::vector<double> inOne = MedianSteps(rounds, references.size());
+    std::printf("%-28s %9s %11s %7s %13s %7s\n", "step", "close s", "isql-fb s", "ratio", "one tr. s", "ratio");
     for (std::size_t s = 0; s < references.size(); ++s) {
         const TCloseStepReference& step = references[s];
         if (steps[s] < 0) continue;
         if (step.sql.empty()) {
-            std::printf("%-28s %9.2f %11s %7s\n", step.name.c_str(), steps[s], "-", "-");
+            std::printf("%-28s %9.2f %11s %7s %13s %7s\n", step.name.c_str(), steps[s], "-", "-", "-", "-");
             continue;
         }
-        const double reference = MedianOf([&] { return RunReference(folder, pristine, step); });
-        std::printf("%-28s %9.2f %11.2f %7.2f\n", step.name.c_str(), steps[s], reference, steps[s] / reference);
+        const auto sorted = sortSeconds.find(step.sortRun);
+        const double sort = sorted == sortSeconds.end() ? 0 : sorted->second;
+        const double fresh = MedianOf([&] { return RunReference(folder, pristine, step); }) + sort;
+        const double together = inOne[s] + sort;
+        std::printf("%-28s %9.2f %11.2f %7.2f %13.2f %7.2f\n", step.name.c_str(), steps[s], fresh, steps[s] / fresh,
+                    together, steps[s] / together);
     }
 }
 
@@ -312,8 +382,9 @@ TWriterRound WriterOnce(const std::string& program, const std::string& folder, c
     return round;
 }
 
-// One writer and its sort beside presort-run sorting the input it wrote.
-void BenchWriter(const std::string& program, const std::string& folder, const std::string& pristine, const std::string& run)
+// One writer and its sort beside presort-run sorting the input it wrote;
+// presort-run's seconds.
+double BenchWriter(const std::string& program, const std::string& folder, const std::string& pristine, const std::string& run)
 {
     const std::string input = folder + "/Writer.zcl.txt";
     std::vector<double> programSeconds, written;
@@ -344,6 +415,7 @@ void BenchWriter(const std::string& program, const std::string& folder, const st
     std::printf("  ratio             %.2f (writer and sort / presort-run)\n", writtenSeconds / sortSeconds);
     std::printf("  ratio             %.2f (writer and sort / isql-fb and presort-run)\n",
                 writtenSeconds / (select + sortSeconds));
+    return sortSeconds;
 }
 
 }  // namespace
@@ -395,9 +467,10 @@ int main(int argc, char** argv)
         if (gRounds > 1) std::printf("rounds      %d, each figure the median of them\n", gRounds);
         std::printf("disk        %.2f ms a synchronous page write; forced writes %s\n", SyncWriteMilliseconds(folder),
                     gAsyncWrites ? "off (--async-writes)" : "on, as the list has them");
-        BenchWholeClose(program, folder, pristine);
-        BenchWriter(program, folder, pristine, "periodicals");
-        BenchWriter(program, folder, pristine, "shopper");
+        const std::vector<double> steps = BenchWholeClose(program, folder, pristine);
+        std::map<std::string, double> sortSeconds;
+        for (const char* run : {"periodicals", "shopper"}) sortSeconds[run] = BenchWriter(program, folder, pristine, run);
+        PrintStepTable(folder, pristine, steps, sortSeconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench-close: %s\n", e.what());
         rc = 1;

@@ -188,8 +188,6 @@ std::string SortInput(const std::string& subscribers)
            "update TBL_ADDRESS set REPORT_SORT = ' 000000 000 000' where " + subscribers + ";\n";
 }
 
-const std::string kSortInput = SortInput(kPeriodicals);
-
 }  // namespace
 
 const std::vector<TCloseStepReference>& CloseStepReferences()
@@ -206,9 +204,9 @@ const std::vector<TCloseStepReference>& CloseStepReferences()
         {"racks", "Doing Racks", ""},
         {"home delivery routes", "Doing Home Delivery Routes", ""},
         {"address close, counts", "Doing Addresses", kAddresses},
-        {"Periodicals input, sort", "NP Periodical Sort", kSortInput},
+        {"Periodicals input, sort", "NP Periodical Sort", SortInput(kPeriodicals), "periodicals"},
         {"Periodicals archive", "Periodical Mail - NP Stats", ""},
-        {"Marketing Mail input, sort", "Marketing Mail Sort", ""},
+        {"Marketing Mail input, sort", "Marketing Mail Sort", SortInput(kShopperSort), "shopper"},
         {"Marketing Mail archive", "Marketing Mail - Shpr Stats", ""},
         {"other reports", "Do Other Reports", ""},
         {"earned income reports", "Do Earned Income Reports", ""},

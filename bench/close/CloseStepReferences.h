@@ -1,8 +1,11 @@
 // The close's steps as the bench names them, the progress line that starts
 // each in the close's log, and the plain SQL reference of each: the
 // step's reads and writes on a list made by make-close-fixture (closed on
-// 07/08/2026), run by isql-fb on a fresh copy of that list. A reference's
-// selects print to the file "$OUT" (the bench puts a path there).
+// 07/08/2026), run by isql-fb on a fresh copy of that list, and again all
+// in the close's order in one transaction, as the close runs them. A
+// reference's selects print to the file "$OUT" (the bench puts a path
+// there). A sort step's reference is its writer's (the select of its
+// records and the store of their marks) and presort-run's sort of them.
 #pragma once
 
 #include <string>
@@ -12,6 +15,7 @@ struct TCloseStepReference {
     std::string name;       // as the table prints it
     std::string progress;   // the progress line that starts the step in the log
     std::string sql;        // empty: no reference (the step is not per subscriber)
+    std::string sortRun {};  // "periodicals" or "shopper": the step also sorts that run's records
 };
 
 // In the order the close runs them; a step ends where the next line of

@@ -1,12 +1,16 @@
 // Postage statement regeneration, run by hand from the program folder:
-//   bench-statement [sort-table lines]      (default 50000)
+//   bench-statement [sort-table lines] [--rounds N] [--async-writes]      (default 50000 lines, 1 round)
 // A close's Periodicals Postage Info of that many "?" lines (the fixture
 // close of testdata/reports, its sort-table lines repeated with fresh
 // sequence numbers) is archived in a new sample list; the unattended "0K"
 // gathering completes it, restores the sort, and archives the qualification
 // report, the statement and the Postage Info again. Beside it, in the same
 // run, presort-replay restores the same lines and writes the same outputs
-// as files. Prints each one's time and peak memory, and their ratio.
+// as files. Prints each one's time and peak memory, and their ratio; with
+// --rounds N both run N times (the regeneration each time on a new list)
+// and the ratio is of the medians. The list has forced writes, as lists
+// have them: its archive rows wait for the disk, the replay's files do not.
+// --async-writes turns them off, to show the work without the disk.
 #include "platform/fb/TVxFBQuery.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
@@ -26,12 +30,15 @@
 
 #include "bench/reports/BenchClock.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,33 +103,18 @@ double Replay(const std::string& tables, const std::string& stats, const std::st
     return seconds;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// One regeneration on a new sample list holding the close's Postage Info:
+// its seconds.
+double Regenerate(const fs::path& folder, int count, bool asyncWrites)
 {
-    const int count = argc > 1 ? std::atoi(argv[1]) : 50000;
-    const fs::path folder = fs::temp_directory_path() / ("bench-statement-" + std::to_string(getpid()));
-    fs::create_directories(folder / "tables");
-    fs::create_directories(folder / "replay");
-    WriteSyntheticPostalTables((folder / "tables").string());
-    StatementPostalDataFolder = (folder / "tables").string();
-    MakePostageStatementWriter = [] { return std::make_shared<TVxPostageStatements>(); };
-
-    const fs::path stats = folder / "close.stats";
-    // Only the archived text is kept: the regeneration's peak memory is its own.
-    std::string closeText;
-    {
-        const TVxLines close = GrownClose(count);
-        std::ofstream out(stats, std::ios::binary);
-        for (const std::string& line : close)
-            out << line << "\n";
-        closeText = TextOfLines(close);
-    }
     TSampleListOptions options;
     options.ListFile = (folder / "Bench.zcl").string();
     options.TemplateFile = "listmeta.zcb";
     options.Count = 20;
+    fs::remove(options.ListFile);
     MakeSampleList(options);
+    if (asyncWrites && std::system(("gfix -write async \"" + options.ListFile + "\"").c_str()) != 0)
+        throw std::runtime_error("gfix could not turn the list's forced writes off");
 
     ReportCatalog = std::make_unique<std::vector<std::unique_ptr<ReportCtrlFlds>>>();
     auto entry = std::make_unique<ReportCtrlFlds>();
@@ -139,15 +131,16 @@ int main(int argc, char** argv)
         TPdmList list;
         list.OpenList(options.ListFile);
         {
+            // The text is made here and let go once archived: the
+            // regeneration's peak memory is its own.
             TVxFBQuery q(list.dbcList, list.ibtList);
             q.SetSQL("insert into TBL_POSTAL_REP_ARCHIVE (CLOSE_DATE, REPORT_TYPE, ALPHA_REPORT_ID, REPORT_DATA) "
                      "values ('07/01/2026', 'PERINFO', 'ZX', :DATA)");
-            q.ParamByName("DATA").SetAsBlob(std::move(closeText));
+            q.ParamByName("DATA").SetAsBlob(TextOfLines(GrownClose(count)));
             q.ExecQuery();
             q.Close();
             list.ibtList.Commit();
         }
-        std::string().swap(closeText);
         Define(folder);
         TReportExecute engine;
         TReportSort state;
@@ -158,15 +151,56 @@ int main(int argc, char** argv)
         GatherReportData(state, engine, result, source, true);
         list.ibtList.Commit();
         regenerated = Seconds(start);
-        std::printf("%-44s %.2f s, peak memory %.1f MB (result %u)\n",
-                    ("0K regeneration of " + std::to_string(count) + " sort-table lines:").c_str(), regenerated,
+        std::printf("%-44s %.2f s, peak memory %.1f MB (result %u)\n", "0K regeneration:", regenerated,
                     PeakKilobytes() / 1024.0, result);
         list.CloseList();
     }
     CurrentReport = nullptr;
     ReportCatalog.reset();
-    const double replayed = Replay((folder / "tables").string(), stats.string(), (folder / "replay").string());
-    benchclock::PrintRatio("0K regeneration", regenerated, replayed, "presort-replay");
+    return regenerated;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int count = 50000, rounds = 1;
+    bool asyncWrites = false;
+    for (int a = 1; a < argc; ++a) {
+        const std::string arg = argv[a];
+        if (arg == "--async-writes")
+            asyncWrites = true;
+        else if (arg == "--rounds" && a + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++a]));
+        else
+            count = std::atoi(argv[a]);
+    }
+    const fs::path folder = fs::temp_directory_path() / ("bench-statement-" + std::to_string(getpid()));
+    fs::create_directories(folder / "tables");
+    fs::create_directories(folder / "replay");
+    WriteSyntheticPostalTables((folder / "tables").string());
+    StatementPostalDataFolder = (folder / "tables").string();
+    MakePostageStatementWriter = [] { return std::make_shared<TVxPostageStatements>(); };
+
+    const fs::path stats = folder / "close.stats";
+    {
+        std::ofstream out(stats, std::ios::binary);
+        for (const std::string& line : GrownClose(count))
+            out << line << "\n";
+    }
+    std::printf("%d sort-table lines, %d round(s), forced writes %s\n", count, rounds, asyncWrites ? "off" : "on");
+    std::vector<double> regenerated, replayed;
+    for (int r = 0; r < rounds; ++r) {
+        regenerated.push_back(Regenerate(folder, count, asyncWrites));
+        replayed.push_back(Replay((folder / "tables").string(), stats.string(), (folder / "replay").string()));
+    }
+    benchclock::PrintRatio("0K regeneration", Median(regenerated), Median(replayed), "presort-replay");
     fs::remove_all(folder);
     return 0;
 }

@@ -220,8 +220,9 @@ bool TStatementRun::FindRows()
 
 void TStatementRun::Walk()
 {
+    // Each line is completed where it stands: a run that stops writes nothing.
     for (std::size_t i = 0; i < lines_.size() && !Stopped(); ++i) {
-        std::string line = lines_[i];
+        std::string& line = lines_[i];
         const char kind = line.empty() ? ' ' : line[0];
         if (kind == b_.InfoLine)
             CompleteInfoLine(line);
@@ -243,7 +244,6 @@ void TStatementRun::Walk()
         }
         if (Stopped())
             break;
-        lines_[i] = line;
         engine_->LoadStatsLine(line.c_str());
     }
 }

@@ -4,6 +4,7 @@
 // active subscribers come first within it.
 #include "base/VxException.h"
 #include "closeissue/CloseSubscriberSteps.h"
+#include "closeissue/TGroupedAddressUpdate.h"
 #include "closeissue/TPdgCloseIssue.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/text/VxStrUtil.h"
@@ -94,12 +95,9 @@ int SampleRoute(TPdgCloseIssue& dialog, const TRoute& route, bool residentialOnl
             samples.push_back(q.Fields(0).AsInteger());
     }
     q.Close();
-    q.SetSQL("update TBL_ADDRESS set SMART_SAMPLE = 'T', NP_STATUS_ID = 1, NP_PAY_TYPE_ID = 4 where ADDRESS_ID = :address_id");
-    for (int id : samples) {
-        q.ParamByName("address_id").SetAsInteger(id);
-        q.ExecQuery();
-        q.Close();
-    }
+    TGroupedAddressUpdate sampled(list.dbcList, list.ibtList, "SMART_SAMPLE = 'T', NP_STATUS_ID = 1, NP_PAY_TYPE_ID = 4");
+    for (int id : samples) sampled.Add("", id);
+    sampled.Run();
     q.SetSQL("update TBL_SMART_SAMPLING set LAST_SAMPLED = :last_sampled where SMART_SAMPLING_ID = :id");
     q.ParamByName("last_sampled").SetAsDate(DateOf(CurrentIssueDate));
     q.ParamByName("id").SetAsInteger(route.id);
@@ -199,11 +197,7 @@ int SetShopperStatus(TPdgCloseIssue& dialog)
         throw EVxException("The shopper's extra field \"" + r.extraField + "\" (List.Shopper.ExtraField) is not a column "
                            "of the subscriber table. Correct it in Configure List before closing the shopper.");
     }
-    struct TChange {
-        int addressId;
-        int status;
-    };
-    std::vector<TChange> changes;
+    TGroupedAddressUpdate statuses(list.dbcList, list.ibtList, "SHOPPER_STATUS_ID = :VALUE");
     int count = 0;
     int active = 0;
     for (; !q.Eof() && dialog.RunState() != 2; q.Next()) {
@@ -225,17 +219,12 @@ int SetShopperStatus(TPdgCloseIssue& dialog)
             if (extra >= 0 && !q.Fields(extra).IsNull() && q.Fields(extra).AsString() == r.extraValue) status = 1;
         }
         const TVxFBField current = q.FieldByName("SHOPPER_STATUS_ID");
-        if (current.IsNull() || current.AsInteger() != status) changes.push_back({q.FieldByName("ADDRESS_ID").AsInteger(), status});
+        if (current.IsNull() || current.AsInteger() != status)
+            statuses.Add(std::to_string(status), q.FieldByName("ADDRESS_ID").AsInteger());
         if (status == 1) ++active;
     }
     q.Close();
-    q.SetSQL("update TBL_ADDRESS set SHOPPER_STATUS_ID = :status where ADDRESS_ID = :address_id");
-    for (const TChange& c : changes) {
-        q.ParamByName("status").SetAsInteger(c.status);
-        q.ParamByName("address_id").SetAsInteger(c.addressId);
-        q.ExecQuery();
-        q.Close();
-    }
+    statuses.Run();
     return active;
 }
 

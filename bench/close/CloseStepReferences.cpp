@@ -118,13 +118,6 @@ const std::string kSamples =
     "NP_DELIVERED_BY_ID = 1 and exists (select 1 from TBL_SMART_SAMPLING s where s.SAMPLING = 'T' and "
     "s.ZIP_5 = substring(a.ZIP from 1 for 5) and s.CARRT = a.CARRT);\n";
 
-const std::string kShopper =
-    "output $OUT;\n"
-    "select * from TBL_ADDRESS order by CASS_ID, NP_STATUS_ID, SHOPPER_STATUS_ID, ADDRESS_ID;\n"
-    "output;\n"
-    "update TBL_ADDRESS set SHOPPER_STATUS_ID = case when SHOPPER_DELIVERED_BY_ID = 3 then 2 else 1 end "
-    "where SHOPPER_STATUS_ID is distinct from case when SHOPPER_DELIVERED_BY_ID = 3 then 2 else 1 end;\n";
-
 const std::string kCarriers =
     "insert into TBL_AGENT_STATS (AGENT_ID, CLOSE_ISSUE_DATE, SHOPPER_DRAW, NP_DRAW, UNIT_COST, NP_RETURNS, PAYMENT, "
     "TOTAL_CHARGE, BALANCE) select AGENT_ID, '2026-07-08', 0, NP_DRAW_WED, NP_UNIT_COST_WED, 0, 0, "
@@ -198,7 +191,9 @@ const std::vector<TCloseStepReference>& CloseStepReferences()
         {"renewals, expirations", "Doing Sub Renewals", kRenewals},
         {"income date", "Get Income Date", ""},
         {"smart samples", "Setting up address-based smart sampling", kSamples},
-        {"shopper statuses", "Setting up shopper status", kShopper},
+        // The fixture's shopper is of the first type, whose statuses the close
+        // leaves as they are: the step has nothing to do, nor its reference.
+        {"shopper statuses", "Setting up shopper status", ""},
         {"rate delivery days", "Setting up information", ""},
         {"dealers", "Doing Dealers", kCarriers},
         {"racks", "Doing Racks", ""},

@@ -219,7 +219,7 @@ std::vector<double> RunReferencesInOneTransaction(const std::string& folder, con
 {
     const std::vector<TCloseStepReference>& steps = CloseStepReferences();
     const std::string copy = folder + "/Reference.zcl", script = folder + "/references.sql",
-                      out = folder + "/reference.txt", marks = folder + "/references.marks";
+                      out = folder + "/reference.txt", marks = script + ".marks";  // isql-fb's output
     const auto mark = [](std::size_t step) {
         return "select 'VX_STEP " + std::to_string(step) + " ' || cast(cast('NOW' as timestamp) as varchar(30)) from rdb$database;\n";
     };
@@ -232,7 +232,7 @@ std::vector<double> RunReferencesInOneTransaction(const std::string& folder, con
     std::ofstream(script) << sql;
     RunPipe("isql-fb -q -bail \"$1\" -i \"$2\" > \"$2\".marks", copy, script);
     std::vector<std::pair<std::size_t, double>> begun;
-    std::ifstream in(script + ".marks");
+    std::ifstream in(marks);
     for (std::string line; std::getline(in, line);) {
         std::size_t step = 0;
         if (const double at = MarkSeconds(line, step); at >= 0) begun.emplace_back(step, at);
@@ -245,7 +245,7 @@ std::vector<double> RunReferencesInOneTransaction(const std::string& folder, con
     }
     fs::remove(copy);
     fs::remove(out);
-    fs::remove(script + ".marks");
+    fs::remove(marks);
     return seconds;
 }
 
@@ -354,9 +354,10 @@ void PrintStepTable(const std::string& folder, const std::string& pristine, cons
         const auto sorted = sortSeconds.find(step.sortRun);
         const double sort = sorted == sortSeconds.end() ? 0 : sorted->second;
         const double fresh = MedianOf([&] { return RunReference(folder, pristine, step); }) + sort;
-        const double together = inOne[s] + sort;
-        std::printf("%-28s %9.2f %11.2f %7.2f %13.2f %7.2f\n", step.name.c_str(), steps[s], fresh, steps[s] / fresh,
-                    together, steps[s] / together);
+        std::printf("%-28s %9.2f %11.2f %7.2f", step.name.c_str(), steps[s], fresh, steps[s] / fresh);
+        // A step the one-transaction run did not reach (isql-fb stopped on an error) has no figure there.
+        if (inOne[s] < 0) std::printf(" %13s %7s\n", "-", "-");
+        else std::printf(" %13.2f %7.2f\n", inOne[s] + sort, steps[s] / (inOne[s] + sort));
     }
 }
 

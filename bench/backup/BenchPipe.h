@@ -1,4 +1,4 @@
-// What the list backup and compaction benches share: a shell pipe run with
+// What the list backup, compaction, close and statement benches share: a shell pipe run with
 // the files as its positional arguments, the peak memory of a finished
 // child, and the median of the rounds.
 #pragma once

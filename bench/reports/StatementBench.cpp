@@ -28,6 +28,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/backup/BenchPipe.h"
 #include "bench/reports/BenchClock.h"
 
 #include <algorithm>
@@ -36,7 +37,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -113,8 +113,8 @@ double Regenerate(const fs::path& folder, int count, bool asyncWrites)
     options.Count = 20;
     fs::remove(options.ListFile);
     MakeSampleList(options);
-    if (asyncWrites && std::system(("gfix -write async \"" + options.ListFile + "\"").c_str()) != 0)
-        throw std::runtime_error("gfix could not turn the list's forced writes off");
+    if (asyncWrites)
+        benchpipe::RunPipe("gfix -write async \"$1\" > /dev/null", options.ListFile, "");
 
     ReportCatalog = std::make_unique<std::vector<std::unique_ptr<ReportCtrlFlds>>>();
     auto entry = std::make_unique<ReportCtrlFlds>();
@@ -160,12 +160,6 @@ double Regenerate(const fs::path& folder, int count, bool asyncWrites)
     return regenerated;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -200,7 +194,7 @@ int main(int argc, char** argv)
         regenerated.push_back(Regenerate(folder, count, asyncWrites));
         replayed.push_back(Replay((folder / "tables").string(), stats.string(), (folder / "replay").string()));
     }
-    benchclock::PrintRatio("0K regeneration", Median(regenerated), Median(replayed), "presort-replay");
+    benchclock::PrintRatio("0K regeneration", benchpipe::Median(regenerated), benchpipe::Median(replayed), "presort-replay");
     fs::remove_all(folder);
     return 0;
 }

@@ -13,7 +13,7 @@
 // block (checked: same count and row hashes) and the report's final select;
 // the grouped select alone is printed beside it, labelled "select only".
 // For Pay Type by Zip (no work rows) the reference is its grouped select.
-#include "closeissue/InsertsPerRoute.h"
+#include "closeissue/counts/InsertsPerRoute.h"
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "reports/engine/catalog/ReportCatalog.h"

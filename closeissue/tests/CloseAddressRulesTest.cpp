@@ -1,6 +1,6 @@
 // The plain rules of the address close, the issue counts and the carrier
 // statistics, as tables.
-#include "closeissue/CloseAddressRules.h"
+#include "closeissue/run/CloseAddressRules.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // list: the rows, memos and payments they leave in the close's transaction.
 #include "closeissue/tests/CloseIssueFixture.h"
 
-#include "closeissue/CloseAddressRules.h"
-#include "closeissue/CloseAddressSteps.h"
+#include "closeissue/run/CloseAddressRules.h"
+#include "closeissue/run/CloseAddressSteps.h"
 #include "foundation/text/VxDateTime.h"
 #include "base/VxCalendar.h"
 

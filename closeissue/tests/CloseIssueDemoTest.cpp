@@ -4,7 +4,7 @@
 #include "closeissue/tests/CloseIssueFixture.h"
 #include "closeissue/tests/CloseSummary.h"
 
-#include "closeissue/CloseUndoRules.h"
+#include "closeissue/run/CloseUndoRules.h"
 #include "foundation/system/VxUserData.h"
 #include "online/tests/ServiceStandIn.h"
 #include "platform/fb/TVxFBQuery.h"

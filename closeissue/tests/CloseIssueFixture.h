@@ -5,8 +5,8 @@
 // with its log lines kept.
 #pragma once
 
-#include "closeissue/TCloseRunSteps.h"
-#include "closeissue/TPdgCloseIssue.h"
+#include "closeissue/run/TCloseRunSteps.h"
+#include "closeissue/dialog/TPdgCloseIssue.h"
 #include "foundation/config/TvxConfig.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"

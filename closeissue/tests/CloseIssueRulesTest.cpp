@@ -1,6 +1,6 @@
 // The close of issue's plain rules as tables: service age, the next issue,
 // entries, the order of closes, Mailer IDs, saturation and the line keys.
-#include "closeissue/CloseIssueRules.h"
+#include "closeissue/run/CloseIssueRules.h"
 
 #include "foundation/text/VxDateTime.h"
 

@@ -3,7 +3,7 @@
 // verb, and the row builders of the address close.
 #include "closeissue/tests/CloseIssueFixture.h"
 
-#include "closeissue/TPdgCloseEarly.h"
+#include "closeissue/dialog/TPdgCloseEarly.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "session/seams/VxNeighbourServices.h"

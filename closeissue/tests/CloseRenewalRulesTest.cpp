@@ -1,8 +1,8 @@
 // The renewal step's rules: message presence, notice windows, when notices
 // are due, thresholds and reports, expiration texts; and the amount of an
 // automatic payment.
-#include "closeissue/CloseRenewalRules.h"
-#include "closeissue/CloseSubscriberSteps.h"
+#include "closeissue/run/CloseRenewalRules.h"
+#include "closeissue/run/CloseSubscriberSteps.h"
 #include "foundation/text/VxDateTime.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // the draw adjustment.
 #include "closeissue/tests/CloseIssueFixture.h"
 
-#include "closeissue/CloseReportSteps.h"
+#include "closeissue/run/CloseReportSteps.h"
 #include "session/seams/VxNeighbourServices.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 // in the close's transaction.
 #include "closeissue/tests/CloseIssueFixture.h"
 
-#include "closeissue/CloseRenewalRules.h"
-#include "closeissue/CloseSubscriberSteps.h"
+#include "closeissue/run/CloseRenewalRules.h"
+#include "closeissue/run/CloseSubscriberSteps.h"
 #include "foundation/text/VxDateTime.h"
 
 #include <QClipboard>

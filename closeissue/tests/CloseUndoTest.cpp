@@ -3,7 +3,7 @@
 // bad date, a cancel or an error leave behind.
 #include "closeissue/tests/CloseIssueFixture.h"
 
-#include "closeissue/CloseUndoRules.h"
+#include "closeissue/run/CloseUndoRules.h"
 #include "foundation/text/VxDateTime.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // The report archive's readers as tables: identifiers, kept lines, counts,
 // the report element and the Postage Info serial numbers.
-#include "closeissue/SortArchive.h"
-#include "closeissue/TPostalSortThread.h"
+#include "closeissue/sortinput/SortArchive.h"
+#include "closeissue/sortinput/TPostalSortThread.h"
 
 #include "base/VxException.h"
 

@@ -3,11 +3,11 @@
 // the option sections and address records, the inserts per route, the
 // failure report, and the sort thread working on the list connection
 // handed to it.
-#include "closeissue/CloseSortSteps.h"
-#include "closeissue/InsertsPerRoute.h"
-#include "closeissue/SortInputText.h"
-#include "closeissue/TGroupedAddressUpdate.h"
-#include "closeissue/TPostalSortThread.h"
+#include "closeissue/run/CloseSortSteps.h"
+#include "closeissue/counts/InsertsPerRoute.h"
+#include "closeissue/sortinput/SortInputText.h"
+#include "closeissue/sortinput/TGroupedAddressUpdate.h"
+#include "closeissue/sortinput/TPostalSortThread.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBQuery.h"

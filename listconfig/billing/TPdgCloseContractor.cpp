@@ -1,6 +1,6 @@
 #include "listconfig/billing/TPdgCloseContractor.h"
 
-#include "closeissue/CloseIssueRules.h"
+#include "closeissue/run/CloseIssueRules.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "listconfig/billing/ContractorBilling.h"

@@ -2,7 +2,7 @@
 #include "shell/start/EDocForms.h"
 
 #include "base/VxException.h"
-#include "closeissue/TPdgCloseIssue.h"
+#include "closeissue/dialog/TPdgCloseIssue.h"
 #include "edoc/account/TPdgConfigPostalOne.h"
 #include "edoc/forms3526/dgForm3526.h"
 #include "edoc/session/TpdgMXEP.h"

@@ -1,9 +1,9 @@
 // Registration of the subscribers' forms (see SubscriberForms.h).
 #include "shell/start/SubscriberForms.h"
 
-#include "closeissue/TCloseRunSteps.h"
-#include "closeissue/TPdgCloseIssue.h"
-#include "closeissue/TRunKeyWriter.h"
+#include "closeissue/run/TCloseRunSteps.h"
+#include "closeissue/dialog/TPdgCloseIssue.h"
+#include "closeissue/sortinput/TRunKeyWriter.h"
 #include "foundation/system/TvxLogger.h"
 #include "online/http/VxCassFetch.h"
 #include "platform/ui/Forms.h"

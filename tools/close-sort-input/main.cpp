@@ -20,12 +20,12 @@
 // "addresses" runs the close's carrier statistics, address close and issue
 // counts of the next issue instead, writes the audit lines to <out-file>,
 // prints the counts and rolls everything back (exit status 0).
-#include "closeissue/CloseAddressSteps.h"
-#include "closeissue/CloseSortSteps.h"
-#include "closeissue/InsertsPerRoute.h"
-#include "closeissue/SortArchive.h"
-#include "closeissue/TPdgCloseIssue.h"
-#include "closeissue/TPostalSortThread.h"
+#include "closeissue/run/CloseAddressSteps.h"
+#include "closeissue/run/CloseSortSteps.h"
+#include "closeissue/counts/InsertsPerRoute.h"
+#include "closeissue/sortinput/SortArchive.h"
+#include "closeissue/dialog/TPdgCloseIssue.h"
+#include "closeissue/sortinput/TPostalSortThread.h"
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "session/list/TPdmList.h"

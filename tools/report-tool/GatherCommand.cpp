@@ -1,6 +1,6 @@
 #include "tools/report-tool/GatherCommand.h"
 
-#include "closeissue/InsertsPerRoute.h"
+#include "closeissue/counts/InsertsPerRoute.h"
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"

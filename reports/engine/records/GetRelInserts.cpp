@@ -1,6 +1,6 @@
 // Get-rel Insert: the inserts of a route, one name per call, from the
 // tables the inserts-per-route assignment left; and insert names by number.
-#include "closeissue/InsertsPerRoute.h"
+#include "closeissue/counts/InsertsPerRoute.h"
 #include "foundation/text/VxStrUtil.h"
 #include "reports/engine/loaders/LoaderColumns.h"
 #include "reports/engine/program/ReportOperands.h"

@@ -1,6 +1,6 @@
 // Get-rel over a sample list: each relation's walk on rows the test
 // arranges, one command per call, the record areas read after each.
-#include "closeissue/InsertsPerRoute.h"
+#include "closeissue/counts/InsertsPerRoute.h"
 #include "reports/engine/loaders/LoaderColumns.h"
 #include "reports/engine/loaders/RecordLoaders.h"
 #include "reports/engine/program/ReportCommands.h"

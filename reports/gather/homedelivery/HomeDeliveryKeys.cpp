@@ -1,7 +1,7 @@
 #include "reports/gather/homedelivery/HomeDeliveryKeys.h"
 
 #include "base/VxException.h"
-#include "closeissue/InsertsPerRoute.h"
+#include "closeissue/counts/InsertsPerRoute.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/fb/TVxFBQuery.h"

@@ -1,6 +1,6 @@
 #include "reports/gather/inserts/InsertReports.h"
 
-#include "closeissue/InsertsPerRoute.h"
+#include "closeissue/counts/InsertsPerRoute.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "presort/core/VxPostalSort.h"

@@ -1,6 +1,6 @@
 #include "reports/gather/inserts/InsertReports.h"
 
-#include "closeissue/InsertsPerRoute.h"
+#include "closeissue/counts/InsertsPerRoute.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "reports/engine/state/TReportExecute.h"
 #include "reports/gather/run/GatherState.h"

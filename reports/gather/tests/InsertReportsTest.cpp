@@ -11,7 +11,7 @@
 #include "reports/gather/tests/GatherGoldens.h"
 #include "reports/gather/tests/GatherTestList.h"
 
-#include "closeissue/InsertsPerRoute.h"
+#include "closeissue/counts/InsertsPerRoute.h"
 #include "foundation/text/VxDateTime.h"
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalTables.h"

@@ -1,0 +1,437 @@
+// The close run: its steps in their fixed order in the list's one
+// transaction, the close-issue history, the task plug-ins and the income
+// month test (see TPdgCloseIssue.h). Steps of later parts are slots of
+// TCloseRunSteps; an empty slot fails the run, which then rolls back.
+//
+// The run holds the list transaction from its first step to its end
+// (TVxFBTransactionHold): the reports and archives its steps run commit
+// nothing on their own, so the run's work is committed once, by
+// SaveIssueDates, or not at all. Killed or failed before that commit the
+// close leaves the list as it was. Only a task plug-in, outside code that
+// works on the list itself, is handed the work so far committed.
+#include "closeissue/dialog/TPdgCloseIssue.h"
+
+#include "closeissue/run/TCloseRunSteps.h"
+#include "closeissue/sortinput/TRunKeyWriter.h"
+#include "foundation/forms/VxStatusDialog.h"
+#include "foundation/text/VxDateTime.h"
+#include "foundation/text/VxStrUtil.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransactionHold.h"
+#include "platform/ui/MessageBox.h"
+#include "session/list/TPdmList.h"
+#include "session/list/TPdmProgram.h"
+#include "session/list/TPdmUser.h"
+#include "session/list/VxMainConfig.h"
+
+#include <libxml/tree.h>
+
+#include <memory>
+#include <sstream>
+
+using namespace closeissue;
+
+TCloseRunSteps& CloseRunSteps()
+{
+    static TCloseRunSteps steps;
+    return steps;
+}
+
+namespace {
+
+constexpr const char* kTaskPluginKeys[] = {
+    "List.TaskPlugin.RunBefore.ListServicing",      "List.TaskPlugin.RunAfter.ListServicing",
+    "List.TaskPlugin.RunBefore.CloseIssueRenewals", "List.TaskPlugin.RunAfter.CloseIssueExpiration",
+    "List.TaskPlugin.RunBefore.PostalSort",         "List.TaskPlugin.RunAfter.PostalSort",
+};
+
+std::vector<std::string> SplitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The close's history document, indented, beginning with the XML declaration.
+std::string HistoryDocument(const TCloseIssueCache& cache, bool newspaper, bool periodical, bool shopper)
+{
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(xmlNewDoc(BAD_CAST "1.0"), xmlFreeDoc);
+    xmlNodePtr root = xmlNewNode(nullptr, BAD_CAST "CloseIssue");
+    xmlDocSetRootElement(doc.get(), root);
+    auto child = [](xmlNodePtr parent, const char* name, const std::string& text) {
+        return xmlNewTextChild(parent, nullptr, BAD_CAST name, BAD_CAST text.c_str());
+    };
+    if (newspaper) child(root, "Newspaper", periodical ? "Periodical Mail" : "Standard Mail");
+    if (shopper) child(root, "Shopper", "Standard Mail");
+    child(root, "LastCloseIssueDate", UsDate(cache.lastCloseDate));
+    child(root, "LastNewspaperCloseIssueDate", UsDate(cache.lastNewspaperCloseDate));
+    child(root, "LastShopperCloseIssueDate", UsDate(cache.lastShopperCloseDate));
+    if (cache.earnedIncomeEnabled) {
+        xmlNodePtr income = xmlNewChild(root, nullptr, BAD_CAST "EarnedIncome", nullptr);
+        child(income, "LastCalculatedDate", cache.lastCalculatedDate);
+        child(income, "LastIncomeDate", cache.lastIncomeDate);
+    }
+    xmlNodePtr mailXml = xmlNewChild(root, nullptr, BAD_CAST "MailXML", nullptr);
+    child(xmlNewChild(mailXml, nullptr, BAD_CAST "Periodical", nullptr), "LastCloseIssueDate", cache.mailXmlPeriodicalLastClose);
+    child(xmlNewChild(mailXml, nullptr, BAD_CAST "Standard", nullptr), "LastCloseIssueDate", cache.mailXmlStandardLastClose);
+    xmlNodePtr renewals = xmlNewChild(root, nullptr, BAD_CAST "Renewals", nullptr);
+    child(renewals, "LastProcessNewSubsDate", UsDate(cache.lastProcessNewSubsDate.loaded));
+    child(renewals, "LastProcessRenewalsDate", UsDate(cache.lastProcessRenewalsDate.loaded));
+    xmlChar* memory = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc.get(), &memory, &size, "UTF-8", 1);
+    std::string text(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
+    xmlFree(memory);
+    return text;
+}
+
+}  // namespace
+
+void TPdgCloseIssue::ProgressStep(const std::string& text)
+{
+    // The log tells a headless run's steps too, each with its time.
+    LogInfo("Close Issue step: " + text);
+    if (!progress_) return;
+    progress_->AddProgress(text);
+    progress_->AddInformation("");
+}
+
+void TPdgCloseIssue::Information(const std::string& text)
+{
+    if (progress_) progress_->AddInformation(text);
+}
+
+bool TPdgCloseIssue::StepFilled(const std::string& step, bool filled)
+{
+    if (filled) return true;
+    const std::string text = "The close step \"" + step + "\" is not part of this build of Roriravidev. Close Issue will be canceled.";
+    LogError(text);
+    failureReason_ = text;
+    runState_ = 2;
+    return false;
+}
+
+void TPdgCloseIssue::CommitRetaining(const std::string& before)
+{
+    if (runHold_ && List->IsListOpen() && List->ibtList.InTransaction()) {
+        runHold_->CommitRetaining();
+        committedBefore_ = before;
+    }
+}
+
+void TPdgCloseIssue::EndRunHold(bool commit)
+{
+    if (!runHold_) {
+        // Not a run (the undo): the list transaction is ended as it is.
+        if (commit) List->ibtList.Commit();
+        else if (List && List->ibtList.InTransaction()) List->ibtList.Rollback();
+        return;
+    }
+    std::unique_ptr<TVxFBTransactionHold> hold = std::move(runHold_);
+    if (commit) hold->Commit();
+    else if (hold->Transaction().InTransaction()) hold->Rollback();
+}
+
+void TPdgCloseIssue::RunListTaskPlugin(const std::string& key)
+{
+    const std::string name = Trim(GetConfigString(key));
+    if (name.empty()) return;
+    if (HasTaskPlugin && HasTaskPlugin(name)) {
+        if (progress_) {
+            progress_->AddProgress("Running Task Plugin");
+            progress_->AddInformation(name);
+        }
+        // The plug-in works on the list itself: it must see the close's work so far.
+        CommitRetaining(name);
+        RunTaskPlugin(name);
+        return;
+    }
+    const std::string text = "Unable to find a Task Plugin named " + name + " for " + key + "." + " Close Issue will be canceled.";
+    LogError(text);
+    if (!SkipPrompts) vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK, this);
+    failureReason_ = text;
+    actCancelExecute();
+}
+
+bool TPdgCloseIssue::IsNewIncomeMonth()
+{
+    TVxFBQuery q(List->dbcList, List->ibtList);
+    q.SetSQL("Select TRANSACTION_DATE From TBL_INCOME_TRANSACTION Order by TRANSACTION_DATE");
+    q.ExecQuery();
+    TDateTime last = 0;
+    bool any = false;
+    for (; !q.Eof(); q.Next()) {
+        any = !q.Fields(0).IsNull();
+        if (any) last = q.Fields(0).AsDateTime();
+    }
+    q.Close();
+    return any && IsLaterMonth(last, WorkingToday());
+}
+
+void TPdgCloseIssue::WriteCloseHistory(bool newspaper, bool periodical, bool shopper, TDateTime date)
+{
+    TVxFBQuery q(List->dbcList, List->ibtList);
+    q.SetSQL("select CLOSE_ISSUE_HISTORY_ID, HISTORY from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE = :close_date");
+    q.ParamByName("close_date").SetAsDate(DateOf(date));
+    q.ExecQuery();
+    std::vector<std::string> lines;
+    int id = 0;
+    if (!q.Eof()) {
+        id = q.Fields(0).AsInteger();
+        if (!q.Fields(1).IsNull()) lines = SplitLines(q.Fields(1).AsString());
+    }
+    q.Close();
+    if (id == 0) {
+        q.SetSQL("insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE) values (:close_date) returning CLOSE_ISSUE_HISTORY_ID");
+        q.ParamByName("close_date").SetAsDate(DateOf(date));
+        q.ExecQuery();
+        id = q.Fields(0).AsInteger();
+        q.Close();
+    }
+    for (std::string& line : SplitLines(HistoryDocument(cache_, newspaper, periodical, shopper))) lines.push_back(line);
+    if (newspaper && CloseRunSteps().BuildSamplingXml)
+        for (std::string& line : SplitLines(CloseRunSteps().BuildSamplingXml(*this))) lines.push_back(line);
+    std::string history;
+    for (const std::string& line : lines) history += line + "\r\n";
+    q.SetSQL("update TBL_CLOSE_ISSUE_HISTORY set HISTORY = :history where CLOSE_ISSUE_HISTORY_ID = :id");
+    q.ParamByName("history").SetAsBlob(history);
+    q.ParamByName("id").SetAsInteger(id);
+    q.ExecQuery();
+    q.Close();
+}
+
+void TPdgCloseIssue::WriteAuditRows()
+{
+    TVxFBQuery q(List->dbcList, List->ibtList);
+    q.SetSQL("insert into TBL_AUDIT_STATS (CLOSE_ISSUE_DATE, ZONE_ID, CATEGORY_ID, DOW, AUDIT_COUNT, PRESS_RUN) "
+             "values (:close_date, :zone_id, :category_id, :dow, :audit_count, :press_run)");
+    const int dow = IsoWeekday(cache_.issueBaseDate) % 7 + 1;  // 1 Sunday ... 7 Saturday
+    for (const std::string& line : auditLines_) {
+        if (runState_ == 2) break;
+        q.ParamByName("close_date").SetAsDate(DateOf(cache_.issueBaseDate));
+        q.ParamByName("zone_id").SetAsInteger(std::atoi(Columns(line, 1, 3).c_str()));
+        q.ParamByName("category_id").SetAsInteger(std::atoi(Columns(line, 5, 9).c_str()));
+        q.ParamByName("dow").SetAsInteger(dow);
+        q.ParamByName("audit_count").SetAsInteger(std::atoi(Columns(line, 13, 19).c_str()));
+        q.ParamByName("press_run").SetAsFlag(line.size() >= 11 && line[10] == 'T');
+        q.ExecQuery();
+    }
+    auditLines_.clear();
+}
+
+void TPdgCloseIssue::WriteForm3526Rows()
+{
+    TVxFBQuery q(List->dbcList, List->ibtList);
+    q.SetSQL("insert into TBL_FORM_3526_STATS (CLOSE_ISSUE_DATE, PAY_STATUS, DELIVERY_TYPE_ID, AUDIT_COUNT) "
+             "values (:close_date, :pay_status, :delivery_type_id, :audit_count)");
+    for (const std::string& line : form3526Lines_) {
+        if (runState_ == 2) break;
+        q.ParamByName("close_date").SetAsDate(DateOf(cache_.issueBaseDate));
+        q.ParamByName("pay_status").SetAsString(Columns(line, 6, 6));
+        q.ParamByName("delivery_type_id").SetAsInteger(std::atoi(Columns(line, 1, 4).c_str()));
+        q.ParamByName("audit_count").SetAsInteger(std::atoi(Columns(line, 8, 14).c_str()));
+        q.ExecQuery();
+    }
+    form3526Lines_.clear();
+}
+
+void TPdgCloseIssue::EarnedIncomeStep(int& stepCount)
+{
+    TCloseRunSteps& steps = CloseRunSteps();
+    if (!StepFilled("Earned Income", bool(steps.CloseIssueIncome))) {
+        stepCount = -1;
+        return;
+    }
+    TVxFBQuery q(List->dbcList, List->ibtList);
+    q.SetSQL("Select TRANSACTION_DATE From TBL_INCOME_TRANSACTION Order by TRANSACTION_DATE DESC");
+    q.ExecQuery();
+    const TDateTime last = q.Eof() || q.Fields(0).IsNull() ? EncodeDate(1900, 1, 1) : DateOf(q.Fields(0).AsDateTime());
+    q.Close();
+    const TDateTime through = AddMonthsClamped(1, last);
+    TRunKeyWriter& keys = RunKeys();
+    const std::string prefix = "List.Accounting.EarnedIncome.";
+    keys.WriteString(prefix + "ActualBeginDate", GetConfigString(prefix + "ActualEndDate"));
+    keys.WriteString(prefix + "ActualEndDate", FormatDateTimeUS("mm/dd/yyyy\" at \"hh:nn:ss AM/PM", WorkingNow()));
+    const std::string calculatedEnd = Trim(GetConfigString(prefix + "CalcualteEIEndDate"));
+    if (!calculatedEnd.empty())
+        keys.WriteString(prefix + "CalcualteEIBeginDate", UsDate(StrToDateLenient(calculatedEnd) + 1));
+    keys.WriteString(prefix + "CalcualteEIEndDate", UsDate(through - 1));
+    IncomeFromText = UsDate(last);
+    IncomeThroughText = UsDate(through);
+    const int count = steps.CloseIssueIncome(*this);
+    if (count >= 1) {
+        if (StepFilled("Earned Income Reports", bool(steps.DoEarnedIncomeReports))) steps.DoEarnedIncomeReports(*this);
+    } else if (count < -1) {
+        stepCount = 0;
+    } else {
+        runState_ = 2;
+        stepCount = -1;
+    }
+}
+
+bool TPdgCloseIssue::CloseIssueRun()
+{
+    TCloseRunSteps& steps = CloseRunSteps();
+    LogInfo("Closing issue for " + List->GetListFileName() + ". Newspaper date is \"" + NewspaperCloseDate +
+            "\". Shopper date is \"" + ShopperCloseDate + "\".");
+    issueClosed_ = false;
+    committedBefore_.clear();
+    auditLines_.clear();
+    form3526Lines_.clear();
+    progress_ = std::make_unique<TPVxStatusDialog>(nullptr);
+    progress_->SetStatusLine2Visible(true);
+    progress_->SetStatusLine3Visible(true);
+    progress_->SetOnCancel([this](TPVxStatusDialog*) { CancelByUser(); });
+    progress_->show();
+    progress_->SetTask("Closing Issue");
+
+    const bool newspaper = !NewspaperCloseDate.empty();
+    const bool shopper = !ShopperCloseDate.empty();
+    closedNewspaper_ = newspaper;
+    closedShopper_ = shopper;
+    int maximum = newspaper && shopper ? 28 : 16;
+    for (const char* key : kTaskPluginKeys)
+        if (!Trim(GetConfigString(key)).empty()) ++maximum;
+    progress_->SetMax(maximum);
+    progress_->SetProgress(0);
+    auto cancelled = [this] { return runState_ == 2; };
+
+    try {
+        runHold_ = std::make_unique<TVxFBTransactionHold>(List->ibtList);
+        for (TDateTime previous : previousIssueDates_)
+            if (closeDate_ > previous) cache_.issueBaseDate = CurrentIssueDate = closeDate_;
+        const bool newMonth = IncomeNewMonth = IsNewIncomeMonth();
+
+        // A newspaper list with earned income and no income rows yet is set up first.
+        if (newspaper && cache_.earnedIncomeEnabled) {
+            TVxFBQuery q(List->dbcList, List->ibtList);
+            q.SetSQL("Select TRANSACTION_DATE From TBL_INCOME_TRANSACTION");
+            q.ExecQuery();
+            const bool setUp = q.Eof() || (!q.Fields(0).IsNull() && q.Fields(0).AsDateTime() < EncodeDate(1947, 1, 1));
+            q.Close();
+            if (setUp && StepFilled("Earned Income set-up", bool(steps.SetUpEarnedIncome))) steps.SetUpEarnedIncome(*this);
+        }
+
+        issueWeekdayName_ = kWeekdayNames[static_cast<std::size_t>(
+            IsoWeekday(StrToDateTimeUS(newspaper ? NewspaperCloseDate : ShopperCloseDate)))];
+
+        int stepCount = 1;
+        auto countStep = [&](const std::string& progress, const char* countText, const TCloseRunSteps::TCountStep& step) {
+            ProgressStep(progress);
+            if (!StepFilled(progress, bool(step))) {
+                stepCount = -1;
+                return;
+            }
+            stepCount = step(*this);
+            if (countText) Information(countText + std::to_string(stepCount));
+        };
+
+        if (!cancelled()) {
+            ProgressStep("Close Issue");
+            if (!newspaper || StepFilled("Smart Sampling history", bool(steps.BuildSamplingXml)))
+                WriteCloseHistory(newspaper, cache_.newspaperType == 1, shopper, CurrentIssueDate);
+        }
+        if (!cancelled() && newspaper) countStep("Doing Auto Pay Payments", "Auto Pay count: ", steps.PostAutopayPayments);
+        if (!cancelled()) RunListTaskPlugin("List.TaskPlugin.RunBefore.CloseIssueRenewals");
+        if (!cancelled() && newspaper)
+            countStep("Doing Sub Renewals", "Sub Renewal count: ", steps.DoRenewals);
+        if (!cancelled()) RunListTaskPlugin("List.TaskPlugin.RunAfter.CloseIssueExpiration");
+        if (!cancelled() && cache_.earnedIncomeEnabled) {
+            ProgressStep("Get Income Date");
+            TVxFBQuery q(List->dbcList, List->ibtList);
+            q.SetSQL("Select TRANSACTION_DATE From TBL_INCOME_TRANSACTION Order by TRANSACTION_DATE");
+            q.ExecQuery();
+            LastIncomeDate = EncodeDate(1900, 1, 1);
+            for (; !q.Eof(); q.Next()) LastIncomeDate = q.Fields(0).IsNull() ? EncodeDate(1900, 1, 1) : q.Fields(0).AsDateTime();
+            q.Close();
+        }
+        if (!cancelled() && newspaper)
+            countStep("Setting up address-based smart sampling", "Active address-based Smart Sampling record count: ",
+                      steps.SetSmartSamples);
+        if (!cancelled() && shopper)
+            countStep("Setting up shopper status", "Active Shopper Record count: ", steps.SetShopperStatus);
+        if (!cancelled()) RunListTaskPlugin("List.TaskPlugin.RunBefore.PostalSort");
+        if (!cancelled()) {
+            ProgressStep("Setting up information");
+            if (StepFilled("Setting up information", bool(steps.LoadRateDeliveryDays))) steps.LoadRateDeliveryDays(*this);
+            newspaperIsNewer_ = closeDate_ > previousIssueDates_[0];
+            shopperIsNewer_ = closeDate_ > previousIssueDates_[1];
+        }
+        if (!cancelled()) countStep("Doing Dealers", "Dealer Record count: ", steps.WriteAgentStats);
+        if (!cancelled()) countStep("Doing Racks", "Racks Record count: ", steps.WriteRackStats);
+        if (cancelled()) {
+            if (steps.WriteSpecialRouteStats) steps.WriteSpecialRouteStats(*this);
+        } else {
+            countStep("Doing Home Delivery Routes", "Home Delivery Routes Record count: ", steps.WriteRouteStats);
+        }
+        if (!cancelled()) countStep("Doing Addresses", "Address Record count: ", steps.CloseAddresses);
+        if (newspaper && !cancelled() && stepCount >= 0) {
+            if (StepFilled("Newspaper sort", bool(steps.RunNewspaperSort))) stepCount = steps.RunNewspaperSort(*this);
+            else stepCount = -1;
+        }
+        if (shopper && !cancelled() && stepCount >= 0) {
+            if (StepFilled("Shopper sort", bool(steps.RunShopperSort))) stepCount = steps.RunShopperSort(*this);
+            else stepCount = -1;
+        }
+        WriteAuditRows();
+        WriteForm3526Rows();
+        if (!cancelled() && stepCount >= 0 && StepFilled("Other reports", bool(steps.DoOtherReports)))
+            steps.DoOtherReports(*this);
+        if (!cancelled()) RunListTaskPlugin("List.TaskPlugin.RunAfter.PostalSort");
+        if (!cancelled() && stepCount >= 0 && cache_.earnedIncomeEnabled && newMonth && cache_.earnedIncomeAutoCalculation)
+            EarnedIncomeStep(stepCount);
+
+        if (cancelled() || stepCount < 0) {
+            ProgressStep("Erasing the Issue");
+            CancelRun();
+        } else {
+            ProgressStep("Committing the Issue");
+            SaveIssueDates();
+        }
+        CloseRunDatasets();
+    } catch (...) {
+        // Nothing of a failed run is kept: its work goes at once, not when the dialog closes.
+        try {
+            EndRunHold(false);
+        } catch (...) {
+            runHold_.reset();
+        }
+        EndRunReport();
+        progress_.reset();
+        throw;
+    }
+    EndRunReport();
+    progress_.reset();
+    return runState_ == 1;
+}
+
+void TPdgCloseIssue::EndRunReport()
+{
+    const std::string who = " for list " + listPath_ + " on machine " + MachineID() + " (initiated by User " + UserName() + ")";
+    if (runState_ == 1) {
+        if (Logger) Logger(TVxLogLevel::Info, "Close Issue completed successfully" + who);
+        ProgressStep("Normal Exit from Close Issue");
+        issueClosed_ = true;
+        return;
+    }
+    if (Logger) Logger(TVxLogLevel::Info, "Close Issue failed" + who);
+    ProgressStep("Close Issue Failed");
+    if (!committedBefore_.empty()) LogWarning(ClosingMessage());
+    if (runState_ != 2) hide();
+}
+
+std::string TPdgCloseIssue::ClosingMessage() const
+{
+    std::string text = runCancelled_ ? "Close Issue canceled by the user." : "Close Issue failed.";
+    if (!failureReason_.empty()) text += "\r\n\n" + failureReason_;
+    if (committedBefore_.empty())
+        return text + "\r\n\nNo data or reports generated from this run.";
+    // Work committed before a task plug-in is not undone by the rollback.
+    return text + "\r\n\nThe work of this close up to the task plug-in " + committedBefore_ +
+           " was kept. The close-issue backup " + List->GetLastBackupFile() +
+           " holds the list as it was before this close.";
+}

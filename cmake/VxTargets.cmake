@@ -29,12 +29,20 @@ function(vx_library target)
   endif()
 endfunction()
 
+# Every test runs through testsupport/vx-test-world: a world of its own
+# (HOME, XDG_* folders, TMPDIR, machine hive, Firebird lock folder), made
+# fresh for it and removed after it. Tests then share no file and ctest runs
+# them side by side; no test needs a lock for its own files.
+set(VX_TEST_WORLD ${CMAKE_SOURCE_DIR}/testsupport/vx-test-world)
+
 # vx_tests(<target> LINK <libs>... [ENV <VAR=value>...] [LOCK <resource>])
 #   One GoogleTest executable from every .cpp in the calling tests/ folder,
-#   registered with CTest. Tests run from the program folder and read the
-#   postal tables the build writes there. Tests that
-#   name the same LOCK never run at the same time (for files that only one
-#   process may hold open, such as the embedded program database).
+#   each of its tests registered with CTest on its own, run in a world of its
+#   own. Tests run from the program folder and read the postal tables the
+#   build writes there. Tests that name the same LOCK never run at the same
+#   time: only for a resource of the whole machine, named with a comment
+#   saying which and why. The program database is not one: each world opens
+#   its own copy of it, and the former LOCK program_database is ignored.
 function(vx_tests target)
   cmake_parse_arguments(ARG "" "LOCK" "LINK;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -47,14 +55,41 @@ function(vx_tests target)
   target_compile_definitions(${target} PRIVATE
     VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VX_PROGRAM_DIR="${VX_PROGRAM_DIR}")
   set(lock "")
-  if(ARG_LOCK)
+  if(ARG_LOCK AND NOT ARG_LOCK STREQUAL "program_database")
     set(lock RESOURCE_LOCK ${ARG_LOCK})
   endif()
+  vx_discover_tests(${target}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
+      ENVIRONMENT_MODIFICATION "VX_POSTAL_DATA_DIR=set:${VX_PROGRAM_DIR}" ${lock})
+endfunction()
+
+# vx_discover_tests(<target> [PROPERTIES <name> <value>...])
+#   Registers each test of a GoogleTest executable with CTest, run from the
+#   build folder in a world of its own. CMake 3.25 runs a discovered test
+#   through its target's CROSSCOMPILING_EMULATOR only (TEST_LAUNCHER is 3.29):
+#   that is where the world goes.
+function(vx_discover_tests target)
+  cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${VX_TEST_WORLD})
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
-      ENVIRONMENT_MODIFICATION "VX_POSTAL_DATA_DIR=set:${VX_PROGRAM_DIR}" ${lock})
+    PROPERTIES ${ARG_PROPERTIES})
+endfunction()
+
+# vx_test(<name> COMMAND <command> [<arg>...] [PROPERTIES <name> <value>...])
+#   One test that is a command of its own (a script, a tool, a program of the
+#   build named by its target), run in a world of its own.
+function(vx_test name)
+  cmake_parse_arguments(ARG "" "" "COMMAND;PROPERTIES" ${ARGN})
+  list(POP_FRONT ARG_COMMAND command)
+  if(TARGET ${command})
+    set(command $<TARGET_FILE:${command}>)
+  endif()
+  add_test(NAME ${name} COMMAND ${VX_TEST_WORLD} ${command} ${ARG_COMMAND})
+  if(ARG_PROPERTIES)
+    set_tests_properties(${name} PROPERTIES ${ARG_PROPERTIES})
+  endif()
 endfunction()
 
 # vx_link_existing(<target> <libs>...)

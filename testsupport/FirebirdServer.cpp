@@ -92,7 +92,8 @@ TFirebirdServer::TFirebirdServer()
     std::ofstream(dir + "/firebird.conf") << "RemoteServicePort = " << port_ << "\nRemoteBindAddress = 127.0.0.1\n"
                                           << "IpcName = VxTest" << port_ << "\nServerMode = Super\n"
                                           << "TempDirectories = " << dir << "/tmp\n"
-                                          << "AuthServer = Srp\nUserManager = Srp\n";
+                                          << "AuthServer = Srp\nUserManager = Srp\n"
+                                          << "SecurityDatabase = " << dir << "/security3.fdb\n";
     std::ofstream(dir + "/databases.conf") << "security.db = " << dir << "/security3.fdb\n{\n\tRemoteAccess = false\n}\n";
     std::ofstream(dir + "/init.sql") << "create database '" << dir << "/security3.fdb';\n"
                                      << "create or alter user SYSDBA password '" << password_ << "' using plugin Srp;\n"

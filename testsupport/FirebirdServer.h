@@ -2,7 +2,10 @@
 // server binary with everything of its own in a temporary folder: its
 // firebird.conf (127.0.0.1 and a free port), its security database with a
 // SYSDBA password of its own, its lock and temporary folders. Stopped and
-// removed with the object. Clients reach a database of the folder as
+// removed with the object. Neither the server nor the isql-fb that makes its
+// security database opens the system's security3.fdb: an engine with other
+// lock files may hold that one (a Firebird service of the machine, another
+// test's engine), and the users made here are this server's alone. Clients reach a database of the folder as
 // Name(file): "127.0.0.1/<port>:<path>".
 #pragma once
 

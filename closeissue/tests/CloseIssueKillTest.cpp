@@ -1,8 +1,8 @@
 // All or nothing: the close-issue verb on the committed 500-subscriber
-// fixture, killed (SIGKILL) as it logs each step of its run, leaves the
-// list row by row as it found it (the close's own backup), and the run
-// after the kills closes to the golden result. A close that fails says so
-// and leaves nothing either.
+// fixture, killed (SIGKILL) as it logs a step of its run, leaves the list
+// row by row as it found it (the close's own backup), and the run after the
+// kill closes to the golden result. Each step is a test of its own, on a
+// fixture of its own. A close that fails says so and leaves nothing either.
 #include "closeissue/tests/CloseIssueFixture.h"
 #include "closeissue/tests/CloseSummary.h"
 
@@ -76,6 +76,7 @@ std::map<std::string, std::string> TableDigests(const std::string& file)
 
 // One kill: the line of the automation log at which the close is killed.
 struct TKillPoint {
+    const char* name;    // the test's name
     const char* line;
     const char* inside;  // what the close is doing then
 };
@@ -83,24 +84,24 @@ struct TKillPoint {
 // Every step the run logs, the sort threads' writers and archives, and the
 // reports that archive their output on the way.
 const TKillPoint kKillPoints[] = {
-    {"Progress: Close Issue", "the close-issue history"},
-    {"Progress: Doing Auto Pay Payments", "the Autopay payments"},
-    {"Progress: Doing Sub Renewals", "renewals and expirations"},
-    {"Task: Preparing Report - Expiration List", "the renewal reports, archived"},
-    {"Progress: Setting up address-based smart sampling", "smart samples"},
-    {"Progress: Setting up shopper status", "shopper statuses"},
-    {"Progress: Setting up information", "rate delivery days"},
-    {"Progress: Doing Dealers", "the carriers' issue"},
-    {"Progress: Doing Home Delivery Routes", "the routes' issue"},
-    {"Progress: Doing Addresses", "the address close and counts"},
-    {"Progress: NP Periodical Sort", "the Periodicals sort input writer, on its thread"},
-    {"Progress: Periodical Mail - NP Stats", "the Periodicals archive, on the sort thread"},
-    {"Progress: Periodical Mail - NP Postage Info", "the Periodicals archive, on the sort thread"},
-    {"Progress: Marketing Mail Sort", "the Marketing Mail sort input writer, on its thread"},
-    {"Progress: Marketing Mail - Shpr Address Labels", "the Marketing Mail archive, on the sort thread"},
-    {"Progress: Do Other Reports", "the close's report sets, archived"},
-    {"Task: Preparing Report - Start/Stop List", "the close's report sets, archived"},
-    {"Progress: Committing the Issue", "the issue's dates and the one commit"},
+    {"CloseIssueHistory", "Progress: Close Issue", "the close-issue history"},
+    {"AutoPayPayments", "Progress: Doing Auto Pay Payments", "the Autopay payments"},
+    {"SubRenewals", "Progress: Doing Sub Renewals", "renewals and expirations"},
+    {"ExpirationListReport", "Task: Preparing Report - Expiration List", "the renewal reports, archived"},
+    {"SmartSampling", "Progress: Setting up address-based smart sampling", "smart samples"},
+    {"ShopperStatus", "Progress: Setting up shopper status", "shopper statuses"},
+    {"Information", "Progress: Setting up information", "rate delivery days"},
+    {"Dealers", "Progress: Doing Dealers", "the carriers' issue"},
+    {"HomeDeliveryRoutes", "Progress: Doing Home Delivery Routes", "the routes' issue"},
+    {"Addresses", "Progress: Doing Addresses", "the address close and counts"},
+    {"PeriodicalSort", "Progress: NP Periodical Sort", "the Periodicals sort input writer, on its thread"},
+    {"PeriodicalStats", "Progress: Periodical Mail - NP Stats", "the Periodicals archive, on the sort thread"},
+    {"PeriodicalPostageInfo", "Progress: Periodical Mail - NP Postage Info", "the Periodicals archive, on the sort thread"},
+    {"MarketingMailSort", "Progress: Marketing Mail Sort", "the Marketing Mail sort input writer, on its thread"},
+    {"MarketingMailLabels", "Progress: Marketing Mail - Shpr Address Labels", "the Marketing Mail archive, on the sort thread"},
+    {"OtherReports", "Progress: Do Other Reports", "the close's report sets, archived"},
+    {"StartStopListReport", "Task: Preparing Report - Start/Stop List", "the close's report sets, archived"},
+    {"CommittingTheIssue", "Progress: Committing the Issue", "the issue's dates and the one commit"},
 };
 
 class CloseIssueKill : public CloseIssueFixture {
@@ -220,22 +221,23 @@ protected:
     std::string Golden() const { return sessiontest::ReadFile(closeissuetest::kCommittedCloseFixture + "close500.golden"); }
 };
 
-TEST_F(CloseIssueKill, KilledAtEachStepTheListStaysAsTheCloseFoundItAndTheRerunClosesToTheGolden)
+class CloseIssueKillAt : public CloseIssueKill, public ::testing::WithParamInterface<TKillPoint> {};
+
+TEST_P(CloseIssueKillAt, TheListStaysAsTheCloseFoundItAndTheRerunClosesToTheGolden)
 {
-    bool committed = false;
-    for (const TKillPoint& point : kKillPoints) {
-        SCOPED_TRACE(std::string("killed at \"") + point.line + "\" (" + point.inside + ")");
-        const std::size_t backups = Backups().size();
-        ASSERT_TRUE(RunClose(point.line)) << "the close ended before it logged the step\n" << AutomationLog();
-        ASSERT_EQ(Backups().size(), backups + 1) << "the close's backup is taken first and stays";
-        const auto found = DigestsOfLastBackup();
-        const auto left = TableDigests(fixture);
-        if (left == found) continue;
-        // Killed as the one commit went through: the close is then complete.
-        committed = std::string(point.line) == "Progress: Committing the Issue";
-        ASSERT_TRUE(committed) << Differences(left, found);
+    const TKillPoint& point = GetParam();
+    SCOPED_TRACE(std::string("killed at \"") + point.line + "\" (" + point.inside + ")");
+    const std::size_t backups = Backups().size();
+    ASSERT_TRUE(RunClose(point.line)) << "the close ended before it logged the step\n" << AutomationLog();
+    ASSERT_EQ(Backups().size(), backups + 1) << "the close's backup is taken first and stays";
+    const auto found = DigestsOfLastBackup();
+    const auto left = TableDigests(fixture);
+    // Killed as the one commit went through: the close is then complete.
+    const bool committed = left != found;
+    if (committed) {
+        ASSERT_EQ(std::string(point.line), "Progress: Committing the Issue") << Differences(left, found);
     }
-    // What the killed runs' pages left in the file are the engine's warnings
+    // What the killed run's pages left in the file are the engine's warnings
     // (orphan pages, fill bits of a killed transaction), never an error.
     const std::string validation = Validation(fixture);
     std::istringstream lines(validation);
@@ -247,6 +249,9 @@ TEST_F(CloseIssueKill, KilledAtEachStepTheListStaysAsTheCloseFoundItAndTheRerunC
     }
     EXPECT_EQ(closeissuetest::CloseSummary(before, fixture, list), Golden());
 }
+
+INSTANTIATE_TEST_SUITE_P(EachStep, CloseIssueKillAt, ::testing::ValuesIn(kKillPoints),
+                         [](const ::testing::TestParamInfo<TKillPoint>& info) { return std::string(info.param.name); });
 
 TEST_F(CloseIssueKill, AFailedCloseSaysNothingWasKeptAndKeepsNothing)
 {

@@ -15,6 +15,62 @@
 
 namespace {
 
+// One report page of an archived text: its first and last printed lines.
+struct TTextPage {
+    std::string First, Last;
+};
+
+// The report pages of a text the close archived, as its sort wrote them:
+// 88 lines a page, 68 after a "[LANDSCAPE]" line and 88 again after a
+// "[PORTRAIT]" one, each marker starting a page.
+std::vector<TTextPage> ArchivedPages(const std::string& text)
+{
+    std::vector<TTextPage> pages;
+    std::size_t length = 88, count = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const bool landscape = line.find("[LANDSCAPE]") != std::string::npos;
+        if (landscape || line.find("[PORTRAIT]") != std::string::npos) {
+            length = landscape ? 68 : 88;
+            count = 0;
+            continue;
+        }
+        if (count == 0)
+            pages.emplace_back();
+        if (line.find_first_not_of(' ') != std::string::npos) {
+            if (pages.back().First.empty())
+                pages.back().First = line;
+            pages.back().Last = line;
+        }
+        if (++count == length)
+            count = 0;
+    }
+    return pages;
+}
+
+// Blanks collapsed and trimmed: the PDF's text sets its own spacing.
+std::string Words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string words;
+    for (std::string word; in >> word;)
+        words += (words.empty() ? "" : " ") + word;
+    return words;
+}
+
+// The sheets of a PDF's text, blank ones counted: pdftotext ends each
+// sheet with a form feed.
+std::vector<std::string> Sheets(const std::string& text)
+{
+    std::vector<std::string> sheets;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\f', from)) != std::string::npos; from = at + 1)
+        sheets.push_back(Words(text.substr(from, at - from)));
+    return sheets;
+}
+
 class ClosedListReportsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -132,6 +188,38 @@ TEST_F(ClosedListReportsTest, RunPrintsTheClosesArchivedPrintJobs)
         EXPECT_EQ(lines, 5);
         EXPECT_EQ(Query("select PRINTED_DATE from TBL_POSTAL_REP_ARCHIVE where POSTAL_REP_ARCHIVE_ID = " + row), "\n");
     }
+}
+
+// Every text the close archives prints one report page a sheet, through
+// run-all and through print-report (the Reports dialog's printing): a
+// sheet holds its page's title and its version footer, and nothing of the
+// next page.
+TEST_F(ClosedListReportsTest, ArchivedTextsPrintOneReportPageASheet)
+{
+    int archived = 0;
+    for (const char* id : {"07", "08", "23", "24"}) {
+        SCOPED_TRACE(id);
+        const std::string text = Query(std::string("select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where "
+                                                   "ALPHA_REPORT_ID = '") + id + "' order by POSTAL_REP_ARCHIVE_ID desc");
+        if (text.find_first_not_of('\n') == std::string::npos)
+            continue;
+        ++archived;
+        const std::vector<TTextPage> pages = ArchivedPages(text);
+        const std::string verb = list_->File(std::string(id) + "-verb.pdf");
+        ASSERT_TRUE(list_->RunTool("Roriravidev print-report '" + list_->ListFile() + "' " + id + " 'file:" + verb + "'"))
+            << list_->Log();
+        for (const std::string& pdf : {list_->Output(std::string(id) + ".pdf"), verb}) {
+            SCOPED_TRACE(pdf);
+            const std::vector<std::string> sheets = Sheets(list_->PdfFileText(pdf));
+            ASSERT_EQ(sheets.size(), pages.size());
+            for (std::size_t i = 0; i < pages.size(); ++i) {
+                EXPECT_EQ(sheets[i].find(Words(pages[i].First)), 0u) << "sheet " << i + 1 << ": " << sheets[i];
+                const std::string last = Words(pages[i].Last);
+                EXPECT_EQ(sheets[i].rfind(last), sheets[i].size() - last.size()) << "sheet " << i + 1 << ": " << sheets[i];
+            }
+        }
+    }
+    EXPECT_GE(archived, 2);
 }
 
 }  // namespace

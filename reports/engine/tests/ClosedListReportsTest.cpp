@@ -2,12 +2,14 @@
 // list, `Roriravidev close-issue` in the Burn Test run mode, then
 // `report-tool run-all` with the shipped definitions, as a publisher's first
 // look at the report set.
+#include "foundation/system/VxUserData.h"
 #include "reports/engine/tests/ClosedListFixture.h"
 #include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
@@ -199,18 +201,27 @@ TEST_F(ClosedListReportsTest, ArchivedTextsPrintOneReportPageASheet)
     int archived = 0;
     for (const char* id : {"07", "08", "23", "24"}) {
         SCOPED_TRACE(id);
-        const std::string text = Query(std::string("select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where "
-                                                   "ALPHA_REPORT_ID = '") + id + "' order by POSTAL_REP_ARCHIVE_ID desc");
+        // The newest row; the query ends it with a line break of its own.
+        std::string text = Query(std::string("select first 1 REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where "
+                                             "ALPHA_REPORT_ID = '") + id + "' order by POSTAL_REP_ARCHIVE_ID desc");
         if (text.find_first_not_of('\n') == std::string::npos)
             continue;
+        text.pop_back();
         ++archived;
         const std::vector<TTextPage> pages = ArchivedPages(text);
         const std::string verb = list_->File(std::string(id) + "-verb.pdf");
+        // The program leaves the support run modes when it ends.
+        TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
         ASSERT_TRUE(list_->RunTool("Roriravidev print-report '" + list_->ListFile() + "' " + id + " 'file:" + verb + "'"))
             << list_->Log();
         for (const std::string& pdf : {list_->Output(std::string(id) + ".pdf"), verb}) {
             SCOPED_TRACE(pdf);
-            const std::vector<std::string> sheets = Sheets(list_->PdfFileText(pdf));
+            // A turn of the page starts a further file: "<name>-2.pdf" and on.
+            std::vector<std::string> sheets = Sheets(list_->PdfFileText(pdf));
+            const std::string stem = pdf.substr(0, pdf.size() - 4);
+            for (int n = 2; std::filesystem::exists(stem + "-" + std::to_string(n) + ".pdf"); ++n)
+                for (const std::string& sheet : Sheets(list_->PdfFileText(stem + "-" + std::to_string(n) + ".pdf")))
+                    sheets.push_back(sheet);
             ASSERT_EQ(sheets.size(), pages.size());
             for (std::size_t i = 0; i < pages.size(); ++i) {
                 EXPECT_EQ(sheets[i].find(Words(pages[i].First)), 0u) << "sheet " << i + 1 << ": " << sheets[i];
@@ -220,6 +231,36 @@ TEST_F(ClosedListReportsTest, ArchivedTextsPrintOneReportPageASheet)
         }
     }
     EXPECT_GE(archived, 2);
+}
+
+// A close without placards archives a placard document without a placard:
+// the placards have nothing to print, and say so as the other reports do:
+// run-all and report-tool run print no page, print-report fails naming it.
+TEST_F(ClosedListReportsTest, PlacardsOfACloseWithoutPalletsHaveNothingToPrint)
+{
+    const std::string document =
+        Query("select first 1 REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = '32' "
+              "order by POSTAL_REP_ARCHIVE_ID desc");
+    ASSERT_NE(document.find("xsi:noNamespaceSchemaLocation"), std::string::npos) << document;
+    ASSERT_EQ(document.find("<palletplacard>"), std::string::npos);
+    ASSERT_EQ(document.find("<im-container-tag>"), std::string::npos);
+    // The placards are the list's reports once its Periodicals go on pallets.
+    list_->SetConfig("List.PostalSort.Periodical.Pallet.Enabled", "True");
+    const std::string pdf = list_->File("32-run.pdf");
+    ASSERT_TRUE(list_->RunTool("report-tool run 32 --list '" + list_->ListFile() + "' --printer 'file:" + pdf + "'",
+                               "32-run.txt"))
+        << list_->Log();
+    EXPECT_EQ(VxReadText(list_->File("32-run.txt")), "result -1\n");
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+
+    const std::string verb = list_->File("32-verb.pdf");
+    TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+    EXPECT_FALSE(list_->RunTool("Roriravidev print-report '" + list_->ListFile() + "' 32 'file:" + verb + "'"));
+    EXPECT_FALSE(std::filesystem::exists(verb));
+    EXPECT_NE(list_->Log().find("Report 32 was not printed: the archived report has nothing to print."),
+              std::string::npos)
+        << list_->Log();
+    list_->SetConfig("List.PostalSort.Periodical.Pallet.Enabled", "False");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 
 namespace {
@@ -56,6 +58,18 @@ TEST(ReportsDialogDemo, PrintAllSendsTheSubscriberListToThePagePrinter)
     const auto jobs = cups.arrived(1);
     ASSERT_EQ(jobs.size(), 1u) << output << cups.log();
     EXPECT_GT(std::filesystem::file_size(jobs[0]), 0u);
+    // The dialog's run names the list in every page header, as every road does.
+    const std::string text = home / "job.txt";
+    ASSERT_EQ(std::system(("pdftotext -layout '" + jobs[0] + "' '" + text + "' 2>/dev/null").c_str()), 0);
+    std::ifstream in(text);
+    int pages = 0;
+    for (std::string page; std::getline(in, page, '\f');) {
+        if (page.find_first_not_of(" \n") == std::string::npos)
+            continue;
+        ++pages;
+        EXPECT_TRUE(std::regex_search(page, std::regex("List: +Sample List "))) << "page " << pages << "\n" << page;
+    }
+    EXPECT_GE(pages, 1);
 }
 
 }  // namespace

@@ -209,9 +209,11 @@ void TPdgPrintReports::PrintChosenReport(bool forceArchive)
             } else {
                 if (forceArchive && eventsAR.IsOpen())
                     eventsAR.Apply();
-                PrintArchivedReport(ReportExecute, choices);
-                printed = true;
-                ++PrintedCount;
+                printed = PrintArchivedReport(ReportExecute, choices);
+                if (printed)
+                    ++PrintedCount;
+                else if (NotPrintedReason.empty())
+                    NotPrintedReason = "the archived report has nothing to print.";
             }
         } else {  // 3. Printed only when a run or reprint in it printed.
             const int before = PrintedCount;
@@ -405,6 +407,9 @@ void TPdgPrintReports::RunPrintPasses(TVxLines& work)
             }
             SetUpPrintChoices();
             result = kRunOK;
+            // As every other road: the list's tables and the run's dates
+            // (the close date a mailing gave above) before the run.
+            SetUpReportRun(ReportExecute);
             RunSelectedReports(ReportExecute, result, false, choices);
             if (result == kRunCancelled || result == kRunNoRecords)
                 NotPrintedReason = "the report run ended with " + std::to_string(result) + ".";

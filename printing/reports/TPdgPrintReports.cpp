@@ -314,7 +314,7 @@ bool TPdgPrintReports::PrepareReports()
     // 5.
     if (!ReportCatalog)
         LoadReportCatalog(exec);
-    InitReportDates(exec);
+    SetUpReportRun(exec);
     // 6.
     lb_categories->clear();
     lb_reportnames->clear();

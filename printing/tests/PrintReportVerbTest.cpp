@@ -111,6 +111,36 @@ TEST_F(PrintReportVerb, PrintsTheSubscriberListToAFilePrinter)
     EXPECT_EQ(log.find("was not printed"), std::string::npos) << log;
 }
 
+// The verb prints as the Reports dialog does, and sets its runs up as
+// report-tool run does: both name the list in every page header.
+TEST_F(PrintReportVerb, EveryPageHeaderNamesTheListOnBothRoads)
+{
+    std::filesystem::create_directories(home / "out");
+    for (const char* id : {"02", "0A", "13"}) {
+        SCOPED_TRACE(id);
+        const std::string verb = home / ("out/" + std::string(id) + "-verb.pdf");
+        const std::string output = PrintReport(id, verb);
+        const std::string tool = home / ("out/" + std::string(id) + "-tool.pdf");
+        const std::string toolOutput =
+            RunProgram("report-tool", {"run", id, "--list", QString::fromStdString(list), "--printer",
+                                       QString::fromStdString("file:" + tool)});
+        for (const std::string& pdf : {verb, tool}) {
+            SCOPED_TRACE(pdf);
+            const std::string text = PdfText(pdf);
+            int pages = 0;
+            std::size_t from = 0;
+            for (std::size_t at; (at = text.find('\f', from)) != std::string::npos; from = at + 1) {
+                const std::string page = text.substr(from, at - from);
+                if (page.find_first_not_of(" \n") == std::string::npos)
+                    continue;
+                ++pages;
+                EXPECT_TRUE(std::regex_search(page, std::regex("List: +Demo "))) << "page " << pages << "\n" << page;
+            }
+            EXPECT_GE(pages, 1) << output << toolOutput << sessiontest::ReadFile(home / "lists/Demo.log");
+        }
+    }
+}
+
 TEST_F(PrintReportVerb, AnUnknownReportPrintsNothingAndSaysSo)
 {
     const std::string pdf = home / "out/9Z.pdf";

@@ -271,8 +271,7 @@ bool PrintsFromArchive(const ReportCtrlFlds& entry)
 int RunStatementReport(TvxPrintChoices& choices)
 {
     TReportExecute& exec = ReportExecute;
-    LoadReportLookupTables(exec);
-    InitReportDates(exec);
+    SetUpReportRun(exec);
     std::uint8_t result = kRunOK;
     PrepareReportRun(exec, result, choices);
     if (result != kRunCancelled && result != kRunNoRecords)
@@ -302,8 +301,7 @@ int PrintUnasked(TPdmList& list, const std::string& id, const ReportCtrlFlds& en
         return -1;
     if (archiveID > 0 && entry.OutputReportType != ortMailLabel) {
         choices.ArchiveID = archiveID;
-        PrintArchivedReport(ReportExecute, choices);
-        return 1;
+        return PrintArchivedReport(ReportExecute, choices) ? 1 : -1;
     }
     return RunReportOutput(ReportExecute, choices);
 }
@@ -495,7 +493,10 @@ bool RunReprintCommand(const std::vector<std::string>& args)
         choices.PrintScope = 3;
         choices.SubscriberID = StrToIntSafe(label);
     }
-    PrintArchivedReport(ReportExecute, choices);
+    if (!PrintArchivedReport(ReportExecute, choices)) {
+        std::fprintf(session.Out, "result -1\n");
+        return true;
+    }
     // As the print dialog does: the first print dates the row.
     TVxFBQuery stamp(session.List.dbcList, session.List.ibtList);
     stamp.SetSQL("update TBL_POSTAL_REP_ARCHIVE set PRINTED_DATE = :NOW "

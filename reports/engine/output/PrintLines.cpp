@@ -141,7 +141,9 @@ bool XmlDocumentReport()
 std::string TextValue(int kind, int number, const std::uint8_t* address, const std::uint8_t* record, unsigned options,
                       std::uint16_t width, bool wholeLine)
 {
-    std::string text = ReadAreaText(address);
+    // The literals have no descriptor; every other field was just resolved.
+    const FieldDescriptor* field = kind == kKindVariable ? nullptr : SelectedField(number);
+    std::string text = field && field->Type == rftText ? ReadFieldText(address, field->Width) : ReadAreaText(address);
     if (XmlDocumentReport())
         text = EscapeXmlText(text);
     const std::size_t maxLength = record[7];

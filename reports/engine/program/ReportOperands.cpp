@@ -383,7 +383,9 @@ void ReportInformation(const std::string& text)
 
 std::string OperandText(const TReportOperand& operand)
 {
-    return operand.Address ? ReadAreaText(operand.Address) : std::string();
+    if (!operand.Address)
+        return std::string();
+    return operand.Type == rftText ? ReadFieldText(operand.Address, operand.Capacity) : ReadAreaText(operand.Address);
 }
 
 void StoreOperandText(const TReportOperand& operand, const std::string& text)

@@ -395,6 +395,12 @@ std::string ReadAreaText(const std::uint8_t* address)
     return std::string(reinterpret_cast<const char*>(address + 1), address[0]);
 }
 
+std::string ReadFieldText(const std::uint8_t* address, int width)
+{
+    const int length = width > 0 ? std::min<int>(address[0], width) : address[0];
+    return std::string(reinterpret_cast<const char*>(address + 1), static_cast<std::size_t>(length));
+}
+
 void WriteAreaText(std::uint8_t* address, const std::string& text, int capacity)
 {
     const std::size_t length = std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::min(capacity, 255)));

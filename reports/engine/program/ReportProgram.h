@@ -65,6 +65,10 @@ std::uint8_t* AddressField(const char* column);
 // ---- values in areas ----
 // A short text at the address (length byte, characters).
 std::string ReadAreaText(const std::uint8_t* address);
+// A text field as wide as its descriptor says: a field sharing the place of
+// a longer one (the 5-digit ZIP on the ZIP) reads only its own characters.
+// A width of 0 reads the whole text.
+std::string ReadFieldText(const std::uint8_t* address, int width);
 // Stores a text cut to the field's capacity.
 void WriteAreaText(std::uint8_t* address, const std::string& text, int capacity);
 std::int16_t ReadInt16(const std::uint8_t* address);

@@ -282,7 +282,26 @@ void NarrowToLabels(TVxLines& lines, int scope, std::int32_t id)
     lines = std::move(kept);
 }
 
-void PrintArchivedReport(TReportExecute& exec, TvxPrintChoices& choices)
+bool HoldsNothingToPrint(const TVxLines& lines)
+{
+    if (lines.empty())
+        return true;
+    if (!StartsWith(lines.front(), "<?xml"))
+        return false;
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].find("xsi:noNamespaceSchemaLocation") == std::string::npos)
+        ++i;
+    if (i == lines.size())
+        return false;
+    for (++i; i < lines.size(); ++i) {
+        const std::string line = TrimBlanks(lines[i]);
+        if (!line.empty() && !StartsWith(line, "</") && !StartsWith(line, "<report "))
+            return false;
+    }
+    return true;
+}
+
+bool PrintArchivedReport(TReportExecute& exec, TvxPrintChoices& choices)
 {
     if (!CurrentReport)
         throw EVxException("No report is chosen");
@@ -293,17 +312,17 @@ void PrintArchivedReport(TReportExecute& exec, TvxPrintChoices& choices)
         if (!exec.Quiet)
             vxui::MessageDlg("Unable to locate the requested archived report", vxui::MsgDlgType::mtError,
                              vxui::mbCancel);
-        return;
+        return false;
     }
     if (!PrepareReport(exec, entry, row, choices))
-        return;
+        return false;
     TVxLines lines = LinesOfText(row.Data);
-    if (lines.empty()) {
-        // Nothing was stored: nothing to print.
+    if (HoldsNothingToPrint(lines)) {
+        // A blank sheet is no print: the caller says the report was not printed.
         if (!exec.Quiet)
-            vxui::MessageDlg("The archived " + TrimBlanks(row.DisplayName) + " report has no data.",
+            vxui::MessageDlg("The archived " + TrimBlanks(row.DisplayName) + " report has nothing to print.",
                              vxui::MsgDlgType::mtInformation, vxui::mbOK);
-        return;
+        return false;
     }
     entry.SavedXslFoReport = entry.XslFoReport;
     entry.SavedOutputReportType = entry.OutputReportType;
@@ -331,4 +350,5 @@ void PrintArchivedReport(TReportExecute& exec, TvxPrintChoices& choices)
     } else if (engine == "PAGE" || engine == "FORMSTAMPER" || engine == "XSLT") {
         PrintPages(exec, entry, row, lines, choices);
     }
+    return true;
 }

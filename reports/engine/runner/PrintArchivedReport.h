@@ -14,10 +14,16 @@
 #include "foundation/text/VxStrUtil.h"
 #include "reports/engine/state/TvxPrintChoices.h"
 
-void PrintArchivedReport(TReportExecute& exec, TvxPrintChoices& choices);
+// False when nothing went to a printer: no such row, its questions
+// cancelled, or a row that holds nothing to print (no text, or a tag or
+// placard document without a tag or placard).
+bool PrintArchivedReport(TReportExecute& exec, TvxPrintChoices& choices);
 
 // Pure steps, for the printer and its tests.
 // Scope 3 keeps the one label of `id`, scope 4 everything from it on.
 void NarrowToLabels(TVxLines& lines, int scope, std::int32_t id);
 // The `<mailer-area-4>` text of the tag reports escaped.
 void EscapeMailerArea(TVxLines& lines);
+// An archived text with no line, or a document with nothing but its root,
+// the close's report element and closing tags.
+bool HoldsNothingToPrint(const TVxLines& lines);

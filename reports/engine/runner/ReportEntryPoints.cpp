@@ -105,6 +105,12 @@ void ComputeIssueDates(TReportExecute& exec, TPackedDate& lastIssue, TPackedDate
     exec.LastIssueDateText = dateOf(lastIssue);
 }
 
+void SetUpReportRun(TReportExecute& exec)
+{
+    LoadReportLookupTables(exec);
+    InitReportDates(exec);
+}
+
 void InitReportDates(TReportExecute& exec)
 {
     const std::string today = PadDateText(DateToStrUS(WorkingToday()));
@@ -224,8 +230,7 @@ int RunReportOutput(TReportExecute& exec, TvxPrintChoices& choices)
         TReportExecute& Exec;
         ~EndOutputRun() { Exec.OutputRunActive = false; }
     } end {exec};
-    LoadReportLookupTables(exec);
-    InitReportDates(exec);
+    SetUpReportRun(exec);
     exec.ArchiveReportType.clear();
     std::uint8_t result = kRunOK;
     const auto title = [&] {
@@ -248,8 +253,7 @@ int RunReport(TReportExecute& exec, const std::string& callingRoutine, const std
         LoadReportCatalog(exec);
     exec.ArchiveCloseDate = date;
     exec.SetID = setID.substr(0, 3);
-    LoadReportLookupTables(exec);
-    InitReportDates(exec);
+    SetUpReportRun(exec);
     exec.RenewalRun = CurrentReport && CurrentReport->AlphaReportID == "2L";
     struct TSetRun {
         TReportExecute& exec;

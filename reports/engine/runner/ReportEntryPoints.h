@@ -22,6 +22,10 @@ int RunReport(TReportExecute& exec, const std::string& callingRoutine, const std
               const std::string& setID, TvxPrintChoices* choices);
 int RunReportOutput(TReportExecute& exec, TvxPrintChoices& choices);
 void PrepareReportRun(TReportExecute& exec, std::uint8_t& result, TvxPrintChoices& choices);
+// What every run starts from, whoever starts it (the entry points, the
+// Reports dialog, the tools): the list-wide record areas rebuilt from the
+// list (its name, code tables and settings) and the run dated.
+void SetUpReportRun(TReportExecute& exec);
 void InitReportDates(TReportExecute& exec);
 void ComputeIssueDates(TReportExecute& exec, TPackedDate& lastIssue, TPackedDate& issue, const std::string& dateText);
 int ArchivedBundleMaxPapers(TReportExecute& exec, bool periodical);

@@ -2,18 +2,76 @@
 // list, `Roriravidev close-issue` in the Burn Test run mode, then
 // `report-tool run-all` with the shipped definitions, as a publisher's first
 // look at the report set.
+#include "foundation/system/VxUserData.h"
 #include "reports/engine/tests/ClosedListFixture.h"
 #include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
 
 namespace {
+
+// One report page of an archived text: its first and last printed lines.
+struct TTextPage {
+    std::string First, Last;
+};
+
+// The report pages of a text the close archived, as its sort wrote them:
+// 88 lines a page, 68 after a "[LANDSCAPE]" line and 88 again after a
+// "[PORTRAIT]" one, each marker starting a page.
+std::vector<TTextPage> ArchivedPages(const std::string& text)
+{
+    std::vector<TTextPage> pages;
+    std::size_t length = 88, count = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const bool landscape = line.find("[LANDSCAPE]") != std::string::npos;
+        if (landscape || line.find("[PORTRAIT]") != std::string::npos) {
+            length = landscape ? 68 : 88;
+            count = 0;
+            continue;
+        }
+        if (count == 0)
+            pages.emplace_back();
+        if (line.find_first_not_of(' ') != std::string::npos) {
+            if (pages.back().First.empty())
+                pages.back().First = line;
+            pages.back().Last = line;
+        }
+        if (++count == length)
+            count = 0;
+    }
+    return pages;
+}
+
+// Blanks collapsed and trimmed: the PDF's text sets its own spacing.
+std::string Words(const std::string& text)
+{
+    std::istringstream in(text);
+    std::string words;
+    for (std::string word; in >> word;)
+        words += (words.empty() ? "" : " ") + word;
+    return words;
+}
+
+// The sheets of a PDF's text, blank ones counted: pdftotext ends each
+// sheet with a form feed.
+std::vector<std::string> Sheets(const std::string& text)
+{
+    std::vector<std::string> sheets;
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find('\f', from)) != std::string::npos; from = at + 1)
+        sheets.push_back(Words(text.substr(from, at - from)));
+    return sheets;
+}
 
 class ClosedListReportsTest : public ::testing::Test {
 protected:
@@ -132,6 +190,77 @@ TEST_F(ClosedListReportsTest, RunPrintsTheClosesArchivedPrintJobs)
         EXPECT_EQ(lines, 5);
         EXPECT_EQ(Query("select PRINTED_DATE from TBL_POSTAL_REP_ARCHIVE where POSTAL_REP_ARCHIVE_ID = " + row), "\n");
     }
+}
+
+// Every text the close archives prints one report page a sheet, through
+// run-all and through print-report (the Reports dialog's printing): a
+// sheet holds its page's title and its version footer, and nothing of the
+// next page.
+TEST_F(ClosedListReportsTest, ArchivedTextsPrintOneReportPageASheet)
+{
+    int archived = 0;
+    for (const char* id : {"07", "08", "23", "24"}) {
+        SCOPED_TRACE(id);
+        // The newest row; the query ends it with a line break of its own.
+        std::string text = Query(std::string("select first 1 REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where "
+                                             "ALPHA_REPORT_ID = '") + id + "' order by POSTAL_REP_ARCHIVE_ID desc");
+        if (text.find_first_not_of('\n') == std::string::npos)
+            continue;
+        text.pop_back();
+        ++archived;
+        const std::vector<TTextPage> pages = ArchivedPages(text);
+        const std::string verb = list_->File(std::string(id) + "-verb.pdf");
+        // The program leaves the support run modes when it ends.
+        TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+        ASSERT_TRUE(list_->RunTool("Roriravidev print-report '" + list_->ListFile() + "' " + id + " 'file:" + verb + "'"))
+            << list_->Log();
+        for (const std::string& pdf : {list_->Output(std::string(id) + ".pdf"), verb}) {
+            SCOPED_TRACE(pdf);
+            // A turn of the page starts a further file: "<name>-2.pdf" and on.
+            std::vector<std::string> sheets = Sheets(list_->PdfFileText(pdf));
+            const std::string stem = pdf.substr(0, pdf.size() - 4);
+            for (int n = 2; std::filesystem::exists(stem + "-" + std::to_string(n) + ".pdf"); ++n)
+                for (const std::string& sheet : Sheets(list_->PdfFileText(stem + "-" + std::to_string(n) + ".pdf")))
+                    sheets.push_back(sheet);
+            ASSERT_EQ(sheets.size(), pages.size());
+            for (std::size_t i = 0; i < pages.size(); ++i) {
+                EXPECT_EQ(sheets[i].find(Words(pages[i].First)), 0u) << "sheet " << i + 1 << ": " << sheets[i];
+                const std::string last = Words(pages[i].Last);
+                EXPECT_EQ(sheets[i].rfind(last), sheets[i].size() - last.size()) << "sheet " << i + 1 << ": " << sheets[i];
+            }
+        }
+    }
+    EXPECT_GE(archived, 2);
+}
+
+// A close without placards archives a placard document without a placard:
+// the placards have nothing to print, and say so as the other reports do:
+// run-all and report-tool run print no page, print-report fails naming it.
+TEST_F(ClosedListReportsTest, PlacardsOfACloseWithoutPalletsHaveNothingToPrint)
+{
+    const std::string document =
+        Query("select first 1 REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = '32' "
+              "order by POSTAL_REP_ARCHIVE_ID desc");
+    ASSERT_NE(document.find("xsi:noNamespaceSchemaLocation"), std::string::npos) << document;
+    ASSERT_EQ(document.find("<palletplacard>"), std::string::npos);
+    ASSERT_EQ(document.find("<im-container-tag>"), std::string::npos);
+    // The placards are the list's reports once its Periodicals go on pallets.
+    list_->SetConfig("List.PostalSort.Periodical.Pallet.Enabled", "True");
+    const std::string pdf = list_->File("32-run.pdf");
+    ASSERT_TRUE(list_->RunTool("report-tool run 32 --list '" + list_->ListFile() + "' --printer 'file:" + pdf + "'",
+                               "32-run.txt"))
+        << list_->Log();
+    EXPECT_EQ(VxReadText(list_->File("32-run.txt")), "result -1\n");
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+
+    const std::string verb = list_->File("32-verb.pdf");
+    TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+    EXPECT_FALSE(list_->RunTool("Roriravidev print-report '" + list_->ListFile() + "' 32 'file:" + verb + "'"));
+    EXPECT_FALSE(std::filesystem::exists(verb));
+    EXPECT_NE(list_->Log().find("Report 32 was not printed: the archived report has nothing to print."),
+              std::string::npos)
+        << list_->Log();
+    list_->SetConfig("List.PostalSort.Periodical.Pallet.Enabled", "False");
 }
 
 }  // namespace

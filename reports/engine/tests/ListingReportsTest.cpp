@@ -290,4 +290,49 @@ TEST_F(ListingReportsTest, LabelsHoldEverySubscribersAddress)
     }
 }
 
+// Report 09 counts its addresses by the first five characters of the ZIP
+// Code: the ZIP+4 addresses of one 5-digit ZIP make one group, with the
+// counts isql-fb gives for the list's own GROUP BY of the same selection.
+TEST_F(ListingReportsTest, AddressesWithoutRouteCountByFiveDigitZip)
+{
+    ASSERT_EQ(setupError_, "");
+    const std::string list = folder_->File("Zip4.zcl");
+    fs::copy_file(list_, list, fs::copy_options::overwrite_existing);
+    reporttest::ExecuteOnList(list, {"update TBL_ADDRESS set CARRT = null, ZIP = case mod(ADDRESS_ID, 4) "
+                                     "when 0 then '22864-' || (1000 + ADDRESS_ID) "
+                                     "when 1 then '22864-' || (5000 + ADDRESS_ID) "
+                                     "when 2 then '30301-' || (2000 + ADDRESS_ID) else '30302' end"});
+    fs::copy_file(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt09.xml", folder_->File("reports/qprprt09.xml"),
+                  fs::copy_options::overwrite_existing);
+    const std::string pdf = folder_->File("Zip4-09.pdf");
+    ASSERT_EQ(Status(std::system((Tool("report-tool") + " --reports '" + folder_->File("reports") + "' run 09 --list '" +
+                                  list + "' --printer 'file:" + pdf + "' >/dev/null 2>&1")
+                                     .c_str())),
+              0);
+    const std::string text = folder_->File("Zip4-09.txt");
+    ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + text + "' 2>/dev/null").c_str()), 0);
+    const std::string printed = VxReadText(text);
+    std::string groups;
+    const std::regex group("ZIP Code +([0-9]+) +addresses: +([0-9]+)");
+    for (auto m = std::sregex_iterator(printed.begin(), printed.end(), group); m != std::sregex_iterator(); ++m)
+        groups += (*m)[1].str() + " " + (*m)[2].str() + "\n";
+
+    const std::string sql = folder_->File("zip5.sql");
+    std::ofstream(sql) << "set heading off;\n"
+                          "select substring(ZIP from 1 for 5) || ' ' || count(*) from TBL_ADDRESS "
+                          "where NP_STATUS_ID = 1 and CARRT is null "
+                          "group by substring(ZIP from 1 for 5) order by 1;\n";
+    const std::string rows = folder_->File("zip5.txt");
+    ASSERT_EQ(std::system(("isql-fb -q -user SYSDBA -i '" + sql + "' '" + list + "' >'" + rows + "' 2>&1").c_str()), 0);
+    std::string expected;
+    std::istringstream lines(VxReadText(rows));
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch m;
+        if (std::regex_search(line, m, std::regex("^ *([0-9]{5}) ([0-9]+) *$")))
+            expected += m[1].str() + " " + m[2].str() + "\n";
+    }
+    ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 3) << VxReadText(rows);
+    EXPECT_EQ(groups, expected) << printed;
+}
+
 }  // namespace

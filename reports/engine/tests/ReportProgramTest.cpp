@@ -159,6 +159,70 @@ TEST_F(ReportProgramTest, TextResultsStopAtTheTargetsCapacity)
     EXPECT_EQ(Rmf3(2), "");
 }
 
+// The text symbol of a file, reachable by its name, that lies at the
+// narrow one's place and is wider; nullptr when there is none.
+const ReportSymbol* WiderAtSamePlace(const ReportSymbol& narrow, const FieldDescriptor& field)
+{
+    for (int position = 1; position <= kReportSymbolCount; ++position) {
+        const ReportSymbol& wide = ReportSymbolAt(position);
+        const FieldDescriptor* wideField = ReportFieldEntry(wide.Kind, wide.Number);
+        if (wide.Kind == narrow.Kind && wideField && wideField->Type == rftText && !wideField->Parent &&
+            wideField->Offset == field.Offset && wideField->Width > field.Width &&
+            NormaliseSymbolName(wide.Name) == wide.Name)
+            return &wide;
+    }
+    return nullptr;
+}
+
+// Text symbols hold what their dictionary entries give, as a condition, a
+// move and a print line read them: their own width, also where a field
+// shares the place of a wider one (the 5-digit ZIPs on the ZIPs).
+TEST_F(ReportProgramTest, TextSymbolsReadTheirOwnWidth)
+{
+    const struct {
+        const char* Symbol;
+        int Width;
+    } given[] = {{"Af3", 30},  {"Af9", 10},  {"Af53", 5},  {"Af54", 5},
+                 {"Af60", 30}, {"Af61", 30}, {"Cf12", 10}, {"Cf17", 5}};
+    for (const auto& g : given) {
+        const TSymbolCode code = FindReportSymbolCode(g.Symbol);
+        const FieldDescriptor* field = ReportFieldEntry(SymbolKind(code), SymbolNumber(code));
+        ASSERT_NE(field, nullptr) << g.Symbol;
+        EXPECT_EQ(field->Type, rftText) << g.Symbol;
+        EXPECT_EQ(field->Width, g.Width) << g.Symbol;
+    }
+    std::vector<std::string> checked;
+    for (int position = 1; position <= kReportSymbolCount; ++position) {
+        const ReportSymbol& narrow = ReportSymbolAt(position);
+        const FieldDescriptor* field = ReportFieldEntry(narrow.Kind, narrow.Number);
+        if (narrow.Kind < 1 || narrow.Kind > 50 || !field || field->Type != rftText || field->Parent ||
+            NormaliseSymbolName(narrow.Name) != narrow.Name)
+            continue;
+        const ReportSymbol* wide = WiderAtSamePlace(narrow, *field);
+        if (!wide)
+            continue;
+        const int wideWidth = ReportFieldEntry(wide->Kind, wide->Number)->Width;
+        std::string full = "22864-1234";
+        while (static_cast<int>(full.size()) < wideWidth)
+            full += static_cast<char>('a' + full.size() % 26);
+        full.resize(static_cast<std::size_t>(wideWidth));
+        const std::string own = full.substr(0, static_cast<std::size_t>(field->Width));
+        const std::string name = narrow.Name;
+        const auto printed =
+            RunProgram({std::string(static_cast<std::size_t>(wideWidth) + 2, ' ')},
+                       Field(1, 1, name, "", wideWidth),
+                       {"Move {" + full + "} To " + wide->Name + ".", "Move " + name + " To Rmf3 1.",
+                        "If " + name + " = {" + own + "} Then Move {T} To Rmf3 2. Else Move {F} To Rmf3 2. End.",
+                        "Print 1."});
+        EXPECT_EQ(Rmf3(1), own) << name;
+        EXPECT_EQ(Rmf3(2), "T") << name;
+        ASSERT_EQ(printed.size(), 1u) << name;
+        EXPECT_EQ(printed[0], Line(own + std::string(printed[0].size() - Line(own).size(), ' '))) << name;
+        checked.push_back(name);
+    }
+    EXPECT_EQ(checked, (std::vector<std::string> {"Axfp19", "Axfp20", "Af53", "Af54", "Cf17"}));
+}
+
 TEST_F(ReportProgramTest, AStrictReadingFailsNamingTheValue)
 {
     Load(Sections({}, "", {"Move {12x} To Rmf4 1."}));

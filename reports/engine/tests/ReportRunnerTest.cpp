@@ -307,6 +307,35 @@ TEST(ReportArchivedLabels, OneLabelOrARestartPoint)
     EXPECT_EQ(tags[0], "<mailer-area-4>A&amp;B</mailer-area-4> tail tha");
 }
 
+// What an archived row holds decides whether it has anything to print: a
+// text with a line, a print job, a tag or placard document with a tag.
+TEST(ReportArchivedLabels, RowsWithNothingToPrint)
+{
+    const TVxLines head = {"<?xml version=\"1.0\"?><!DOCTYPE im-container-tags []>",
+                           "<?xml-stylesheet href=\"im-container-tag.xsl\" type=\"text/xsl\" ?>",
+                           "<im-container-tags xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"",
+                           "xsi:noNamespaceSchemaLocation=\"reports/im-container-tag.xsd\">",
+                           "<report date=\"12/16/2026\" list=\"Closed.zcl\" report=\"Pallet Placards\" site=\"0\" />"};
+    const auto with = [&](std::initializer_list<std::string> tail) {
+        TVxLines lines = head;
+        lines.insert(lines.end(), tail);
+        return lines;
+    };
+    const struct {
+        TVxLines Lines;
+        bool Nothing;
+    } cases[] = {
+        {{}, true},
+        {with({"</im-container-tags>"}), true},
+        {with({" ", "</im-container-tags>"}), true},
+        {with({"<im-container-tag>", "<zip>10001</zip>", "</im-container-tag>", "</im-container-tags>"}), false},
+        {{" ", "2C Mailroom Report - Closed"}, false},
+        {{"<printjob>", "</printjob>"}, false},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(HoldsNothingToPrint(cases[i].Lines), cases[i].Nothing) << i;
+}
+
 TEST(ReportRenewalFiles, SetFileNamesAndTheWriteTest)
 {
     EXPECT_EQ(RenewalFileOfSet("/out/renew.txt", "007"), "/out/renew007.txt");

@@ -456,7 +456,8 @@ bool TPfmMain::ListIsLocked()
 // The locked-list dialog until the list is fetched, its request cancelled or
 // the user chooses to close it. The tasks reopen the list themselves; while
 // they run, an opening asked of the window only opens the database, and this
-// opening carries on with what it finds open.
+// opening carries on with what it finds open (its end refreshes the window:
+// a window shown ready before then would take commands mid-opening).
 void TPfmMain::AskAboutLockedList(const std::string& listName)
 {
     IOnlineService* online = NeighbourServices().online;
@@ -482,7 +483,6 @@ void TPfmMain::AskAboutLockedList(const std::string& listName)
                 if (!PdmListIsOpen()) dmList->OpenList(listName);
                 online->CancelLockedList(automationCode_ != acNone);
             }
-            if (PdmListIsOpen()) RefreshWindowState();
         }
     } while (PdmListIsOpen() && ListIsLocked());
 }

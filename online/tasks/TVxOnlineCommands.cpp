@@ -144,3 +144,46 @@ bool RestoreListFromVextorial(TVxOnlineService& service)
     ReportTaskError(runner, "SecureComm.RestoreAutoBackup: ", TErrorModes::DebugOrTest, true);
     return restored;
 }
+
+namespace {
+
+// A locked list's task error, reported as the run mode asks and logged as
+// critical when it is shown.
+void ReportLockedListError(TutSecureComm& runner, const std::string& prefix, TErrorModes modes)
+{
+    if (ReportTaskError(runner, prefix, modes, false))
+        LogCommand(prefix + runner.ExceptionMessage(), TLogLevel::Critical);
+}
+
+}  // namespace
+
+bool FetchListFromVextorial(TVxOnlineService& service, const std::string& listName)
+{
+    THeartbeatHold pause(service.Heartbeat());
+    LogCommand("User " + CommandUserName() + " chose to fetch " + listName + " from Vextorial");
+    TPVxStatusDialog& dialog = service.StatusDialog();
+    ShowTaskDialog(dialog, "Fetching list from Vextorial...");
+    TutSecureComm& runner = service.Runner();
+    runner.SetForceReconnect(false);
+    runner.SetKeepStatusOpen(TPVxUserData().IsDebugOrTest());
+    runner.SetArgument(listName);
+    const bool fetched = service.RunTask(&TutSecureComm::ListFetch);
+    dialog.hide();
+    ReportLockedListError(runner, "SecureComm.FetchList: ", TErrorModes::Test);
+    return fetched;
+}
+
+bool CancelListAtVextorial(TVxOnlineService& service, bool verbRunning)
+{
+    THeartbeatHold pause(service.Heartbeat());
+    LogCommand("User " + CommandUserName() + " chose to cancel the support request of the list");
+    TPVxStatusDialog& dialog = service.StatusDialog();
+    ShowTaskDialog(dialog, "Canceling list from Vextorial...");
+    TutSecureComm& runner = service.Runner();
+    runner.SetForceReconnect(false);
+    runner.SetKeepStatusOpen(TPVxUserData().IsDebugOrTest());
+    const bool cancelled = service.RunTask(&TutSecureComm::ListCancel);
+    dialog.hide();
+    if (!verbRunning) ReportLockedListError(runner, "SecureComm.CancelList: ", TErrorModes::DebugOrTest);
+    return cancelled;
+}

@@ -3,6 +3,7 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
+#include "online/tasks/TVxOnlineCommands.h"
 #include "online/tasks/TVxServiceCommands.h"
 #include "online/workers/utServiceList.h"
 #include "online/workers/utUpdateList.h"
@@ -135,6 +136,10 @@ TListServicing TVxOnlineService::ServiceListBeforeClose(const std::string& backu
 {
     return ::ServiceListBeforeClose(*this, backupFile, dialog);
 }
+
+bool TVxOnlineService::FetchLockedList(const std::string& listName) { return FetchListFromVextorial(*this, listName); }
+
+bool TVxOnlineService::CancelLockedList(bool verbRunning) { return CancelListAtVextorial(*this, verbRunning); }
 
 bool TVxOnlineService::ListRestoreTask(const std::string& argument, const std::string& restoreTarget,
                                        const std::string& statusTask, const std::string& statusLog,

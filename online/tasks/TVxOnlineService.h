@@ -81,6 +81,8 @@ public:
     bool SendInfoLog(const std::string& text) override;
     bool ListRestoreTask(const std::string& argument, const std::string& restoreTarget, const std::string& statusTask,
                          const std::string& statusLog, bool restoreChoice) override;
+    bool FetchLockedList(const std::string& listName) override;
+    bool CancelLockedList(bool verbRunning) override;
     bool RunReadinessTask(TReadinessTask task, const std::string& argument, TPVxStatusDialog& dialog) override;
     bool PruneBeforeServicing() override;
     TListServicing ServiceListBeforeClose(const std::string& backupFile, TPVxStatusDialog& dialog) override;

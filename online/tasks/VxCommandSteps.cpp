@@ -28,6 +28,7 @@ void LogCommand(const std::string& text, TLogLevel level)
     case TLogLevel::Info: logger->Info(text); break;
     case TLogLevel::Warning: logger->Warning(text); break;
     case TLogLevel::Error: logger->Error(text); break;
+    case TLogLevel::Critical: logger->Critical(text); break;
     }
 }
 
@@ -43,14 +44,15 @@ void ShowTaskDialog(TPVxStatusDialog& dialog, const std::string& task)
     QApplication::processEvents();
 }
 
-void ReportTaskError(TutSecureComm& runner, const std::string& prefix, TErrorModes modes, bool silentUnattended)
+bool ReportTaskError(TutSecureComm& runner, const std::string& prefix, TErrorModes modes, bool silentUnattended)
 {
     TPVxUserData user;
-    if (silentUnattended && user.IsUnattendedOrBurnTest()) return;
-    if (!runner.Error() || runner.ExceptionMessage().empty()) return;
+    if (silentUnattended && user.IsUnattendedOrBurnTest()) return false;
+    if (!runner.Error() || runner.ExceptionMessage().empty()) return false;
     const bool mode = modes == TErrorModes::DebugOrTest ? user.IsDebugOrTest() : user.IsTest();
-    if (mode || !runner.ErrorWasDisplayed())
-        vxui::MessageDlg(prefix + runner.ExceptionMessage(), vxui::MsgDlgType::mtError, vxui::mbCancel);
+    if (!mode && runner.ErrorWasDisplayed()) return false;
+    vxui::MessageDlg(prefix + runner.ExceptionMessage(), vxui::MsgDlgType::mtError, vxui::mbCancel);
+    return true;
 }
 
 TDateTime FileTime(const std::string& file)

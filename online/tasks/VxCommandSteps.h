@@ -24,7 +24,7 @@ private:
     TVxHeartbeat& heartbeat_;
 };
 
-enum class TLogLevel { Info, Warning, Error };
+enum class TLogLevel { Info, Warning, Error, Critical };
 // Into the main window's log (nothing without a window).
 void LogCommand(const std::string& text, TLogLevel level = TLogLevel::Info);
 std::string CommandUserName();
@@ -38,7 +38,8 @@ enum class TErrorModes { Test, DebugOrTest };
 // The task's error as a box with a Cancel button: the prefix and the
 // runner's message, in the given run modes or when the runner did not show
 // it itself. `silentUnattended`: never in the Unattended and Burn Test modes.
-void ReportTaskError(TutSecureComm& runner, const std::string& prefix, TErrorModes modes, bool silentUnattended);
+// True when the box was shown.
+bool ReportTaskError(TutSecureComm& runner, const std::string& prefix, TErrorModes modes, bool silentUnattended);
 
 // The file's modification time (0 when it cannot be read).
 TDateTime FileTime(const std::string& file);

@@ -151,6 +151,7 @@ private:
     void RunListRestore();
     void RestoreFetchedList(const std::string& name, const std::string& listPath, const std::string& tempFile,
                             bool localList);
+    void UnlockFetchedList(const std::string& restorePath);
     void RestoreChosenBackupStep(const std::string& tempFile, const std::string& restoreTo,
                                  const std::string& localName);
     // Wraps one task: channel exceptions reported and passed on, the end

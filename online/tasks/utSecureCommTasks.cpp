@@ -13,6 +13,7 @@
 #include "online/dialogs/TPdgChooseBackup.h"
 #include "platform/ui/MainThread.h"
 #include "session/backup/TPdmBackup.h"
+#include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmUser.h"
 #include "session/list/VxMainConfig.h"
@@ -111,10 +112,11 @@ void TutSecureComm::ListFetch()
     const std::string listPath = serverPath ? argument : dataDir + "/" + FileNameOf(argument);
     const std::string backupName = WithExtension(FileNameOf(argument), ".zcb");
     const std::string name = FileNameOf(argument);
+    std::string tempFile;
     RunTask(
         [&] {
             CommonStart("ListFetch", "Connecting... ", true);
-            const std::string tempFile = GetUniqueTempFileName(".zcb");
+            tempFile = GetUniqueTempFileName(".zcb");
             if (Active()) {
                 CloseListStep();
                 SetTask("Requesting " + name + " from Vextorial...");
@@ -140,10 +142,11 @@ void TutSecureComm::ListFetch()
             }
             if (!IsCancelled())
                 RestoreFetchedList(name, listPath, tempFile, !serverPath);
-            std::error_code ignored;
-            fs::remove(tempFile, ignored);
         },
         [&] {
+            std::error_code ignored;
+            if (!tempFile.empty())
+                fs::remove(tempFile, ignored);
             if (!IsCancelled() && !ListIsOpen())
                 ReopenList(listPath);
             HideAfterFailure.SetValue(false);
@@ -151,17 +154,16 @@ void TutSecureComm::ListFetch()
         "");
 }
 
+// The fetched copy is restored beside a local list and takes its place only
+// once it opened as a list and took the unlock: the list file is replaced
+// whole, by one rename, or not at all. A server's list is restored in place.
 void TutSecureComm::RestoreFetchedList(const std::string& name, const std::string& listPath,
                                        const std::string& tempFile, bool localList)
 {
     SetTask("Unpacking file " + name + "...");
     SetMax(1392);
-    const std::string oldCopy = WithExtension(listPath, ".old");
+    const std::string restorePath = localList ? TemporaryBeside(listPath, ".zcl") : listPath;
     std::error_code ignored;
-    if (localList && fs::exists(listPath)) {
-        fs::remove(oldCopy, ignored);
-        fs::rename(listPath, oldCopy);
-    }
     bool restored = false;
     std::string failure;
     OnMain([&] {
@@ -171,20 +173,22 @@ void TutSecureComm::RestoreFetchedList(const std::string& name, const std::strin
             std::unique_ptr<TVxStatusDialogProgress> progress;
             if (dialog)
                 progress = std::make_unique<TVxStatusDialogProgress>(*dialog);
-            restored = dmBackup && dmBackup->RestoreListFrom(tempFile, listPath, intermediate, progress.get());
+            restored = dmBackup && dmBackup->RestoreListFrom(tempFile, restorePath, intermediate, progress.get());
+            if (restored)
+                UnlockFetchedList(restorePath);
+            if (restored && localList)
+                fs::rename(restorePath, listPath);
         } catch (const std::exception& e) {
+            restored = false;
             failure = e.what();
         }
     });
-    const std::string unable = "Unable to restore " + name + " after fetching from Vextorial.";
     if (!restored) {
-        if (localList && fs::exists(oldCopy)) {
-            fs::remove(listPath, ignored);
-            fs::rename(oldCopy, listPath);
-        }
+        if (localList)
+            fs::remove(restorePath, ignored);
+        const std::string unable = "Unable to restore " + name + " after fetching from Vextorial.";
         AddProgress(unable);
         LogError(unable);
-        fs::remove(oldCopy, ignored);
         throw std::runtime_error(failure.empty() ? unable : failure);
     }
     TSchemaCheckHandler check;
@@ -194,11 +198,24 @@ void TutSecureComm::RestoreFetchedList(const std::string& name, const std::strin
     }
     if (check)
         OnMainRaising([&] { check(listPath); });
-    SetListConfig(listPath, "List.Support.Locked", "", false);
-    SetListConfig(listPath, "List.Support.WhenFetched", NowStamp(), false);
-    // The old copy goes only now that the restored list opened.
-    fs::remove(oldCopy, ignored);
     Success(name + " has been fetched from Vextorial.");
+}
+
+// Main thread: the restored copy opens as a list (its procedures there)
+// and is marked fetched; a copy that does not open raises.
+void TutSecureComm::UnlockFetchedList(const std::string& restorePath)
+{
+    if (!dmList)
+        throw std::runtime_error("No list module to open the fetched list.");
+    dmList->OpenList(restorePath);
+    try {
+        SetConfigBool("List.Support.Locked", false);
+        SetConfigString("List.Support.WhenFetched", NowStamp());
+    } catch (...) {
+        dmList->CloseList();
+        throw;
+    }
+    dmList->CloseList();
 }
 
 // 3. Submit a Print-to-Mail file.

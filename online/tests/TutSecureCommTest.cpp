@@ -1,8 +1,8 @@
 // The secure-communication runner and its tasks against the service
 // stand-in: connecting fetches the messages, the information log reaches
-// the service verbatim, the auto-backup's MD5 check, fetching a list back
-// (and putting the old copy back when the fetched one cannot be restored),
-// the backup listing, the keep-alive, cancelling and the firewall hint.
+// the service verbatim, the auto-backup's MD5 check, fetching a locked list
+// back (whole, or not at all) and cancelling its support request, the
+// backup listing, the keep-alive, cancelling and the firewall hint.
 #include "online/ptm/TPdgProcessPTM.h"
 #include "online/tasks/utMessages.h"
 #include "online/tasks/utSecureComm.h"
@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <random>
 
@@ -150,12 +151,15 @@ TEST_F(SecureCommTest, AWrongMd5SendsTheAutoBackupTwiceAndFails)
     EXPECT_NE(Lines(dialog).find("The local MD5 sum does not match the auto-backup."), std::string::npos);
 }
 
-TEST_F(SecureCommTest, AFetchedListIsRestoredAndUnlocked)
+TEST_F(SecureCommTest, AFetchedListReplacesTheLockedOneWholeAndOpensUnlocked)
 {
+    // The service's copy was made while the list was locked, before the
+    // local list went on (its WhenSent only the local one has).
     MakeList();
     SetConfigBool("List.Support.Locked", true);
     std::filesystem::create_directories(service.dir + "/spool/5/support");
     ASSERT_EQ(modules.list.BackupListTo(service.dir + "/spool/5/support/Weekly.zcb"), bsBackupOK);
+    SetConfigString("List.Support.WhenSent", "only the local list");
     modules.list.CloseList();
     runner->SetArgument("C:\\Lists\\Weekly.zcl");
     Run(&TutSecureComm::ListFetch);
@@ -163,24 +167,95 @@ TEST_F(SecureCommTest, AFetchedListIsRestoredAndUnlocked)
     EXPECT_NE(Lines(dialog).find("Weekly.zcl has been fetched from Vextorial."), std::string::npos) << Lines(dialog);
     EXPECT_TRUE(modules.list.IsListOpen());
     EXPECT_FALSE(LockedFlag());
-    EXPECT_FALSE(Exists(modules.home / "lists/Weekly.old"));
+    EXPECT_EQ(GetConfigString("List.Support.WhenSent"), "");
+    EXPECT_NE(GetConfigString("List.Support.WhenFetched"), "");
+    // Nothing left beside the list, and the service keeps no copy.
+    EXPECT_EQ(Listing(modules.home / "lists"), "Weekly.zcl\n");
+    EXPECT_FALSE(Exists(service.dir + "/spool/5/support/Weekly.zcb"));
     EXPECT_NE(Commands().find("pre_fetch_support ./Weekly.zcb"), std::string::npos);
     EXPECT_NE(Commands().find("post_fetch_support ./Weekly.zcb"), std::string::npos);
 }
 
-TEST_F(SecureCommTest, AnUnrestorableFetchPutsTheOldCopyBack)
+// A refused request, a transfer that breaks and a copy that is not a whole
+// list backup: the list stays as it was, locked, with nothing beside it.
+TEST_F(SecureCommTest, AFetchThatFailsLeavesTheListAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& backup)> service;  // given a whole backup of the list
+        bool raises;  // a copy that arrived but is no whole list
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"refused", [](const std::string&) {}, false, "There was a problem with requesting Weekly.zcl from Vextorial."},
+        {"broken transfer",
+         [this](const std::string&) { service.Write("answers/pre_fetch_support", "FETCH\n"); }, false, nullptr},
+        {"cut short",
+         [this](const std::string& backup) {
+             const std::string whole = ReadFile(backup);
+             service.Write("spool/5/support/Weekly.zcb", whole.substr(0, whole.size() / 2));
+         },
+         true, "Unable to restore Weekly.zcl after fetching from Vextorial."},
+        {"not a backup",
+         [this](const std::string&) { service.Write("spool/5/support/Weekly.zcb", "not a backup"); }, true,
+         "Unable to restore Weekly.zcl after fetching from Vextorial."},
+        {"another database",
+         [this](const std::string&) {
+             service.Write("spool/5/support/Weekly.zcb", ReadFile(std::string(VX_PROGRAM_DIR) + "/sysmeta.zcb"));
+         },
+         true, "Unable to restore Weekly.zcl after fetching from Vextorial."},
+    };
+    MakeList();
+    const std::string backup = modules.home / "Weekly.zcb";
+    ASSERT_EQ(modules.list.BackupListTo(backup), bsBackupOK);
+    SetConfigBool("List.Support.Locked", true);
+    SetConfigString("List.Support.WhenSent", "only the local list");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(service.dir + "/answers/pre_fetch_support");
+        c.service(backup);
+        modules.list.CloseList();
+        runner->SetArgument("Weekly.zcl");
+        Run(&TutSecureComm::ListFetch);
+        EXPECT_TRUE(runner->IsCancelled() || runner->Error());
+        if (c.raises) {
+            EXPECT_TRUE(runner->Error());
+        }
+        if (c.line) {
+            EXPECT_NE(Lines(dialog).find(c.line), std::string::npos) << Lines(dialog);
+        }
+        EXPECT_EQ(Listing(modules.home / "lists"), "Weekly.zcl\n");
+        EXPECT_TRUE(LockedFlag());
+        EXPECT_EQ(GetConfigString("List.Support.WhenSent"), "only the local list");
+    }
+}
+
+TEST_F(SecureCommTest, ACancelledRequestUnlocksTheListAndTheServiceDropsItsCopy)
 {
     MakeList();
     SetConfigBool("List.Support.Locked", true);
-    modules.list.CloseList();
-    service.Write("spool/5/support/Weekly.zcb", "not a backup");
-    runner->SetArgument("Weekly.zcl");
-    Run(&TutSecureComm::ListFetch);
-    EXPECT_TRUE(runner->Error());
-    EXPECT_NE(Lines(dialog).find("Unable to restore Weekly.zcl after fetching from Vextorial."), std::string::npos);
-    EXPECT_TRUE(Exists(listPath));
-    EXPECT_FALSE(Exists(modules.home / "lists/Weekly.old"));
+    service.Write("spool/5/support/Weekly.zcb", "the list sent");
+    Run(&TutSecureComm::ListCancel);
+    EXPECT_FALSE(runner->IsCancelled()) << Lines(dialog);
+    EXPECT_NE(Lines(dialog).find("Support for Weekly.zcl has been canceled at Vextorial."), std::string::npos);
+    EXPECT_TRUE(modules.list.IsListOpen());
+    EXPECT_FALSE(LockedFlag());
+    EXPECT_NE(GetConfigString("List.Support.WhenCancelled"), "");
+    EXPECT_FALSE(Exists(service.dir + "/spool/5/support/Weekly.zcb"));
+    EXPECT_NE(Commands().find("cancel_support ./Weekly.zcb"), std::string::npos) << Commands();
+}
+
+TEST_F(SecureCommTest, ACancelTheServiceRefusesKeepsTheListLockedAndOpensItAgain)
+{
+    MakeList();
+    SetConfigBool("List.Support.Locked", true);
+    Run(&TutSecureComm::ListCancel);
+    EXPECT_TRUE(runner->IsCancelled());
+    EXPECT_NE(Lines(dialog).find("There was a problem canceling support for Weekly.zcl at Vextorial."),
+              std::string::npos);
+    EXPECT_TRUE(modules.list.IsListOpen());
     EXPECT_TRUE(LockedFlag());
+    EXPECT_EQ(GetConfigString("List.Support.WhenCancelled"), "");
 }
 
 TEST_F(SecureCommTest, TheBackupListingIsSavedForAChoice)

@@ -154,9 +154,12 @@ std::string TemporaryBeside(const std::string& path, const std::string& extensio
     // No colon: the database engine would take the name for "host:path".
     std::string name = target.filename().string();
     std::replace(name.begin(), name.end(), ':', '_');
+    // Nor a leading "..": the engine would take it for the parent folder.
+    if (name.empty() || name.front() != '.')
+        name.insert(0, ".");
     NoteFolder(target.parent_path());
     for (;;) {
-        const fs::path candidate = target.parent_path() / ("." + name + "." + ProcessTag() + extension);
+        const fs::path candidate = target.parent_path() / (name + "." + ProcessTag() + extension);
         std::error_code ec;
         if (!fs::exists(candidate, ec))
             return candidate.string();

@@ -11,8 +11,9 @@
 // from the work of a running one.
 
 // A name beside `path` (same folder, hidden, with `extension`) that does not
-// exist yet: ".<file name>.~<pid>-<tag><extension>". A folder other than the
-// program's temporary folder is noted (see RemoveLeftoversOfEndedRuns).
+// exist yet: ".<file name>.~<pid>-<tag><extension>" (a file name that begins
+// with a dot gets no second one). A folder other than the program's
+// temporary folder is noted (see RemoveLeftoversOfEndedRuns).
 std::string TemporaryBeside(const std::string& path, const std::string& extension);
 
 // A new empty file "~<pid>-<tag><extension>" in the program's temporary

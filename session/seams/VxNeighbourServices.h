@@ -144,6 +144,13 @@ public:
     {
         return false;
     }
+    // The lock check's answers for a list sent to the maker's support, each
+    // waited for: the service's copy fetched back into the list file (true
+    // when the task neither failed nor was cancelled), or the support
+    // request cancelled. `verbRunning`: a command-line verb opened the list,
+    // and a failed cancel shows no box.
+    virtual bool FetchLockedList(const std::string& /*listName*/) { return false; }
+    virtual bool CancelLockedList(bool /*verbRunning*/) { return false; }
     // The queued "CDS" message lines of a list, each a ZIP code first.
     virtual std::vector<std::string> GetCommandLines(int /*listId*/) { return {}; }
     // The close's servicing: the automatic pruning before it (false when

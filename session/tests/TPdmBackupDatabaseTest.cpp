@@ -60,6 +60,13 @@ TEST_F(BackupDatabaseTest, BackupAndRestoreUnderAnotherNameKeepRows)
     EXPECT_EQ(via, zcb);  // unpacked straight into the engine, no intermediate file
     EXPECT_EQ(Listing(home / "lists"), "Other.zcl\nWeekly.zcl\n");
     EXPECT_TRUE(TempFolderClean());
+
+    // A hidden name, as a temporary file beside another one has: restored
+    // beside it too (the engine reads a leading ".." as the parent folder).
+    const std::string hidden = home / "lists/.Hidden.zcl";
+    ASSERT_TRUE(backup.RestoreListFrom(zcb, hidden, via, &dialog));
+    EXPECT_EQ(SubscriberNames(hidden), (std::vector<std::string> {"Adams", "Baker", "Clark"}));
+    EXPECT_EQ(Listing(home / "lists"), ".Hidden.zcl\nOther.zcl\nWeekly.zcl\n");
 }
 
 TEST_F(BackupDatabaseTest, CancelledBackupLeavesNoBackupFile)

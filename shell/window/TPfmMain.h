@@ -315,6 +315,8 @@ private:
     bool RunListOpening(const std::string& normal, const std::string& given, bool multiUser, bool serviceOpen,
                         bool quiet, bool dailyBackup, bool updateWithoutAsking);
     void OpeningStep(const std::string& text);
+    bool ListIsLocked();
+    void AskAboutLockedList(const std::string& listName);
     TSchemaCheck CheckSchema(bool mayAsk, bool updateWithoutAsking);
     void UpdateReportSettings(IImportService& import, const std::string& list, bool multiUser);
     void CheckVersionHistory();
@@ -377,6 +379,7 @@ private:
     bool heartbeatStarted_ = false;
     int lastOfferedBackupStatus_ = -1;
     TPVxStatusDialog* openingDialog_ = nullptr;
+    bool lockedListTask_ = false;  // a locked list's fetch or cancel runs
     int listOpenMode_ = 0;
     std::string listCaption_;
     std::string automationLogFile_;

@@ -393,6 +393,16 @@ bool TPfmMain::OpenList(const std::string& name, bool serviceOpen, QWidget* owne
 
     // 2. Already open: nothing to do.
     if (PdmListIsOpen() && dmList->GetListPath() == normal) return false;
+    // A locked list's fetch or cancel reopening it: the opening that ran
+    // the task does the rest.
+    if (lockedListTask_) {
+        try {
+            dmList->OpenList(normal);
+        } catch (const std::exception& error) {
+            Log(llError, "The list " + normal + " could not be opened again: " + error.what());
+        }
+        return PdmListIsOpen();
+    }
 
     auto dialog = std::make_unique<TPVxStatusDialog>(owner ? owner : this);
     dialog->SetTask("Opening list " + normal + "...");
@@ -435,6 +445,48 @@ void TPfmMain::OpeningStep(const std::string& text)
     QApplication::processEvents();
 }
 
+// Every schema of this program's lists keeps the support lock in the list's
+// configuration (the older numbering reached it at schema 64; ours starts
+// at 1), so the lock alone decides.
+bool TPfmMain::ListIsLocked()
+{
+    return dmList->GetSchemaVersion() >= 1 && GetConfigBool("List.Support.Locked");
+}
+
+// The locked-list dialog until the list is fetched, its request cancelled or
+// the user chooses to close it. The tasks reopen the list themselves; while
+// they run, an opening asked of the window only opens the database, and this
+// opening carries on with what it finds open (its end refreshes the window:
+// a window shown ready before then would take commands mid-opening).
+void TPfmMain::AskAboutLockedList(const std::string& listName)
+{
+    IOnlineService* online = NeighbourServices().online;
+    struct TTaskOpening {
+        bool& flag;
+        explicit TTaskOpening(bool& f) : flag(f) { flag = true; }
+        ~TTaskOpening() { flag = false; }
+    };
+    int choice = 0;
+    do {
+        dgFetchList->ListName = listName;
+        dgFetchList->Execute();
+        choice = dgFetchList->Choice;
+        if (choice == 0) break;
+        if (dmList->GetConnectedUserCount() >= 2) {
+            vxui::MessageDlg("Other users are connected to the list. Fetch requires no other connections.",
+                             vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        } else if (online) {
+            TTaskOpening opening(lockedListTask_);
+            if (choice == 2) {
+                online->FetchLockedList(listName);
+            } else {
+                if (!PdmListIsOpen()) dmList->OpenList(listName);
+                online->CancelLockedList(automationCode_ != acNone);
+            }
+        }
+    } while (PdmListIsOpen() && ListIsLocked());
+}
+
 bool TPfmMain::RunListOpening(const std::string& normal, const std::string& given, bool multiUser, bool serviceOpen,
                               bool quiet, bool dailyBackup, bool updateWithoutAsking)
 {
@@ -450,24 +502,15 @@ bool TPfmMain::RunListOpening(const std::string& normal, const std::string& give
     dmList->OpenList(normal);
     AddRecentList(normal, multiUser);
 
-    // 8. A list sent for servicing stays locked until it is fetched back;
-    // fetching and cancelling are tasks of the online services.
-    bool locked = false;
+    // 8. A list sent for servicing stays locked until it is fetched back or
+    // its support request is cancelled.
     if (PdmListIsOpen()) {
         OpeningStep("Checking to see if the list is locked...");
-        locked = dmList->GetSchemaVersion() >= 64 && GetConfigBool("List.Support.Locked");
-        if (locked) {
+        if (ListIsLocked()) {
             Log(llInfo, "The list " + normal + " is locked while it is being serviced by Vextorial.");
-            if (dgFetchList && !IsUnattended()) {
-                dgFetchList->ListName = normal;
-                dgFetchList->Execute();
-                // Fetching and cancelling the request are tasks of the online services.
-                if (dgFetchList->Choice != 0)
-                    ReportNotAvailable(dgFetchList->Choice == 2 ? "Fetch" : "Cancel the support request",
-                                       "The online service");
-            }
-            CloseList(true);
-            return false;
+            if (dgFetchList && !IsUnattended()) AskAboutLockedList(normal);
+            if (PdmListIsOpen() && ListIsLocked()) actCloseExecute();
+            if (!PdmListIsOpen()) return false;
         }
     }
 

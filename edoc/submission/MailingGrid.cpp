@@ -118,6 +118,12 @@ void TPrintReportsPostalOne::PopulateMailingGrid()
                                mailings.FieldByName("FULL_SERVICE").AsString() == "T");
         QTreeWidgetItem* mailing = NewRow(description, DateToStrUS(closeDate),
                                           DateOrEmpty(mailings.FieldByName("PRINTED_DATE")), archiveID, id, riMailing);
+        // An interrupted send left groups open: the mailing can be cancelled.
+        if (mailings.FieldByName("PRINTED_DATE").IsNull()) {
+            const TEDocLines stored = StoredReportData(archiveID);
+            mailing->setData(Col::mcName, TPdgPrintReports::kOpenGroupsRole,
+                             std::any_of(stored.begin(), stored.end(), NamesMailingGroup));
+        }
         tree->insertTopLevelItem(0, mailing);
         ++rows;
         if (archiveID == focus) focusCount = rows;

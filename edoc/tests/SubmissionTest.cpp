@@ -349,7 +349,8 @@ TEST_F(EDocSubmissionChild, DISABLED_SendsTheMailingItIsTold)
 }
 
 // Killed while waiting on its second mailing group, a send leaves both
-// groups recorded in the list, whole; the cancel then closes both.
+// groups recorded in the list, whole; the mailing still shows as not sent,
+// yet the dialog and the edoc-cancel verb offer its cancel, which closes both.
 TEST_F(EDocSubmission, AKilledSendLeavesItsOpenGroupsToCancel)
 {
     StartStandIn("get Mailinggroupid#1 " + kFirstGroup + "\nget Mailinggroupid#2 " + kSecondGroup +
@@ -385,8 +386,25 @@ TEST_F(EDocSubmission, AKilledSendLeavesItsOpenGroupsToCancel)
         if (NamesMailingGroup(line)) recorded.push_back(ReadMailXMLLine(line).MailingGroupID);
     EXPECT_EQ(recorded, (std::vector<std::string>{kFirstGroup, kSecondGroup}));
 
-    // The cancel closes both groups under their whole ids.
-    EXPECT_TRUE(side->CancelMailing(MailingID()));
+    // The Mailings page offers Cancel Sending... (and Send to USPS..., which
+    // would close them first) for the mailing that shows as not sent.
+    SetKey("List.MailXML.Periodical.Authorized", true);
+    side->PopulateMailingGrid();
+    dialog->PageControl1->setCurrentIndex(TPdgPrintReports::pgMailings);
+    dialog->cxTreeList1->setCurrentItem(dialog->cxTreeList1->topLevelItem(0));
+    ASSERT_EQ(side->GetSelectedMailing().ArchiveID, MailingID());
+    EXPECT_TRUE(side->GetSelectedMailing().SubmittedOn.empty());
+    dialog->EnableDisableControls();
+    EXPECT_TRUE(dialog->actCancelPostalOne->isEnabled());
+    EXPECT_TRUE(dialog->actSendPostalOne->isEnabled());
+
+    // The edoc-cancel verb's road closes both groups under their whole ids
+    // (on a list with something to report on, as a closed list has).
+    Sql({"insert into TBL_RACK (RACK_ID) values (1)"});
+    dialog->CallerChoices = nullptr;
+    dialog->EDocAction = 2;
+    EXPECT_TRUE(dialog->PrepareReports()) << TextOfLines(automationLog) << TextOfLines(log);
+    EXPECT_FALSE(Logged("Cancelling eDoc is disabled for the most recent Close Issue Date."));
     for (const std::string& group : {kFirstGroup, kSecondGroup}) {
         EXPECT_EQ(Received("set mailinggroupid=" + group), 2) << group;  // the statement cancel and the close
     }

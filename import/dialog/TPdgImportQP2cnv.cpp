@@ -3,6 +3,8 @@
 
 #include "import/dialog/TPdgTextResults.h"
 #include "import/files/QP2ListIndex.h"
+#include "import/files/QP2RecordFile.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 
 #include <QAction>
@@ -92,21 +94,27 @@ void TPdgImportQP2cnv::FormShow()
 void TPdgImportQP2cnv::LoadListNames(const std::string& folder)
 {
     const std::string index = folder.empty() ? std::string() : ListIndexFileName(folder);
-    if (index.empty() || !std::filesystem::exists(index)) {
-        actImport->setEnabled(false);
-        actCheckAll->setEnabled(false);
-        lb_listnames->clear();
-        return;
+    std::vector<TQP2ListEntry> entries;
+    bool readable = !index.empty() && std::filesystem::exists(index);
+    if (readable) {
+        try {
+            entries = ReadListIndex(index);
+        } catch (const EInOutError& e) {
+            // A damaged index offers no lists; the box says which file and how.
+            vxui::MessageDlg(e.what(), vxui::MsgDlgType::mtError, vxui::mbOK, this);
+            readable = false;
+        }
     }
-    GroupBox1->setTitle(vxui::ToQt(index));
     lb_listnames->clear();
-    for (const TQP2ListEntry& entry : ReadListIndex(index)) {
+    actImport->setEnabled(readable);
+    actCheckAll->setEnabled(readable);
+    if (!readable) return;
+    GroupBox1->setTitle(vxui::ToQt(index));
+    for (const TQP2ListEntry& entry : entries) {
         auto* item = new QListWidgetItem(vxui::ToQt(ListLine(entry)), lb_listnames);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    actImport->setEnabled(true);
-    actCheckAll->setEnabled(true);
     lb_listnames->setFocus();
 }
 

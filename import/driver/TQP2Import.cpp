@@ -12,6 +12,7 @@
 #include "import/files/QP2RecordFile.h"
 #include "platform/python/VxPython.h"
 #include "platform/ui/MessageBox.h"
+#include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
 #include "session/list/TPdmUser.h"
@@ -153,6 +154,7 @@ void TQP2Import::BeginRun(const std::string& folder)
 {
     ImportResults.clear();
     cancelled_ = false;
+    RemoveLeftovers(UserDataDir());
     State.ImportDataFolder = fs::path(ListIndexFileName(folder)).parent_path().string() + "/";
 }
 
@@ -366,6 +368,25 @@ bool TQP2Import::CheckListFiles()
     const std::string& code = State.ImportListCode;
     bool passed = true;
 
+    // The files read record by record are checked whole before anything is
+    // built: a damaged one is named, not read to its end as garbage.
+    static const struct {
+        const char* kind;
+        std::size_t recordSize;
+    } wholeFiles[] = {
+        {"addr", qp2::kAddressSize},
+        {"axad", qp2::kAuxAddressSize},
+        {"cdra", qp2::kCarrierSize},
+        {"tcdr", qp2::kCarrierStatsSize},
+    };
+    for (const auto& file : wholeFiles) {
+        if (const std::string damage = RecordFileDamage(qp2::FileName(folder, file.kind, code), file.recordSize);
+            !damage.empty()) {
+            ConversionLog.WriteLine(damage);
+            passed = false;
+        }
+    }
+
     State.GeneralInfoRecord = TQP2RecordFile::ReadFirstRecord(qp2::FileName(folder, "gifl", code), qp2::kGeneralInfoSize);
     State.UseTaxDistricts = ReadByte(State.GeneralInfoRecord, qp2::kTaxDistrictFlagOffset) != 0;
     const std::string version = ReadShortString(State.GeneralInfoRecord, qp2::kVersionOffset, qp2::kVersionMaxLength);
@@ -443,16 +464,17 @@ std::string TQP2Import::ChooseImportList(const std::string& name)
 
 std::string TQP2Import::WorkListFile(const std::string& listFile)
 {
-    const fs::path path(listFile);
-    return (path.parent_path() / ("." + path.stem().string() + ".importing" + TPdmList::kListExtension)).string();
+    // Named as every temporary file beside a target is, with this process's
+    // id: a later start, or an import into the folder, removes it once this
+    // process has ended, however it ended.
+    return TemporaryBeside(listFile, TPdmList::kListExtension);
 }
 
 bool TQP2Import::CreateImportList(const std::string& workFile)
 {
     if (dmList->IsListOpen()) dmList->CloseList();
-    // A work file left by an import that was killed is nobody's list.
-    std::error_code ignored;
-    fs::remove(workFile, ignored);
+    // Work files left by imports that were killed are nobody's list.
+    RemoveLeftovers(fs::path(workFile).parent_path().string());
     if (dmList->CreateListFromTemplate(workFile, true).empty()) return false;
     // Until the rename the file is nobody's list: a crash loses only the
     // import, so pages need not reach the disk one by one. The setting goes

@@ -5,10 +5,11 @@
 // transaction, writes the conversion log, audits the new list and adds the
 // list's result lines to ImportResults.
 //
-// The new list is built under a work name beside its own (".<name>.importing
-// .zcl") and takes its name only when whole, so an import that fails, is
-// cancelled or is killed never leaves a half list under the list's name,
-// and a rerun finds nothing in its way (it removes an old work file). A
+// The new list is built under a work name beside its own (a temporary name
+// with the process's id, ".<name>.zcl.~<pid>-<tag>.zcl") and takes its name
+// only when whole, so an import that fails, is cancelled or is killed never
+// leaves a half list under the list's name. The work file of a killed import
+// goes at the program's next start or with any import into that folder. A
 // list whose conversion fails or is cancelled leaves nothing behind: the
 // import transaction is rolled back and the work file deleted (on a cancel
 // the log too), and its result line says so. The conversion log is named

@@ -15,8 +15,8 @@ constexpr std::size_t kQP2ListIndexRecordSize = 32;
 
 // <folder>/QPDATA/QPLIST.SYS
 std::string ListIndexFileName(const std::string& folder);
-// Every whole record of the index, in file order; raises EInOutError when
-// the file cannot be read.
+// Every record of the index, in file order; raises EInOutError when the
+// file cannot be read or is damaged (no whole number of records, NUL bytes).
 std::vector<TQP2ListEntry> ReadListIndex(const std::string& indexFile);
 // The 34-character line: the stored name, two blanks, the code.
 std::string ListLine(const TQP2ListEntry& entry);

@@ -2,6 +2,7 @@
 #include "import/files/QP2RecordFile.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include <fcntl.h>
@@ -19,7 +20,37 @@ constexpr std::size_t kBlockSize = 1 << 16;
     throw EInOutError("I/O error: " + std::string(std::strerror(error)) + " (" + fileName + ")");
 }
 
+// The text encoding whose byte-order mark `start` begins with, or "".
+std::string ByteOrderMarkEncoding(const std::string& start)
+{
+    static const struct {
+        const char* mark;
+        const char* encoding;
+    } marks[] = {{"\xEF\xBB\xBF", "UTF-8"}, {"\xFF\xFE", "UTF-16"}, {"\xFE\xFF", "UTF-16"}};
+    for (const auto& m : marks)
+        if (start.rfind(m.mark, 0) == 0) return m.encoding;
+    return {};
+}
+
 }  // namespace
+
+std::string RecordFileDamage(const std::string& fileName, std::size_t recordSize)
+{
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    struct stat info {};
+    std::string start(3, '\0');
+    const bool read = ::fstat(fd, &info) == 0 && ::pread(fd, start.data(), start.size(), 0) >= 0;
+    ::close(fd);
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    if (!read || size % recordSize == 0) return {};
+    std::string text = "The file " + fileName + " is damaged: its " + std::to_string(size) +
+                       " bytes are not a whole number of " + std::to_string(recordSize) + "-byte records";
+    const std::string encoding = ByteOrderMarkEncoding(start.substr(0, std::min<std::uint64_t>(size, 3)));
+    if (!encoding.empty())
+        text += ", and it starts with the byte-order mark of " + encoding + " text: it was saved in another encoding";
+    return text + ".";
+}
 
 TQP2RecordFile::TQP2RecordFile(const std::string& fileName, std::size_t recordSize)
     : fileName_(fileName), recordSize_(recordSize)

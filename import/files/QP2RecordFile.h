@@ -21,6 +21,12 @@ public:
     using EVxException::EVxException;
 };
 
+// Why a record file cannot be read as whole records of `recordSize`: "" when
+// it can (or cannot be opened: its reader says so). A size that is no whole
+// number of records means the file was cut short or saved as text in
+// another encoding; a byte-order mark at its start names the encoding.
+std::string RecordFileDamage(const std::string& fileName, std::size_t recordSize);
+
 class TQP2RecordFile {
 public:
     TQP2RecordFile(const std::string& fileName, std::size_t recordSize);

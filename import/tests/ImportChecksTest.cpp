@@ -88,6 +88,35 @@ TEST_F(ListChecks, AListNeverClosedAndBadRatesFailWithTheirLines)
     EXPECT_TRUE(import.State.UseTaxDistricts);
 }
 
+// A record file read record by record that is no whole number of records
+// (cut short, or saved as text in another encoding) fails the checks with
+// its name and what is wrong, before anything is read as garbage.
+TEST_F(ListChecks, ADamagedRecordFileIsNamedBeforeAnyConversion)
+{
+    const struct {
+        const char* kind;
+        std::size_t recordSize;
+    } files[] = {{"addr", qp2::kAddressSize}, {"axad", qp2::kAuxAddressSize}, {"cdra", qp2::kCarrierSize},
+                 {"tcdr", qp2::kCarrierStatsSize}};
+    ASSERT_TRUE(import.CheckListFiles());
+    for (const auto& f : files) {
+        const std::string file = qp2::FileName(import.State.ImportDataFolder, f.kind, "AA");
+        std::ifstream in(file, std::ios::binary);
+        const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_EQ(whole.size() % f.recordSize, 0u) << f.kind;
+        std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF" << whole;
+        import.ConversionLog.Create(folder.File("checks_cnv.log"));
+        EXPECT_FALSE(import.CheckListFiles()) << f.kind;
+        const std::vector<std::string> lines = LogLines();
+        ASSERT_FALSE(lines.empty()) << f.kind;
+        EXPECT_EQ(lines[0], "The file " + file + " is damaged: its " + std::to_string(whole.size() + 3) +
+                                " bytes are not a whole number of " + std::to_string(f.recordSize) +
+                                "-byte records, and it starts with the byte-order mark of UTF-8 text: it was saved "
+                                "in another encoding.");
+        std::ofstream(file, std::ios::binary) << whole;
+    }
+}
+
 TEST_F(ListChecks, CopiesOfListsAreRefused)
 {
     const struct {

@@ -3,6 +3,7 @@
 // program by itself, and the import run again makes the whole list, row
 // for row as an import that was never interrupted.
 #include "foundation/text/VxStrUtil.h"
+#include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmUser.h"
 #include "session/tests/SessionConfigSupport.h"
 #include "session/tests/SessionTestSupport.h"
@@ -124,8 +125,15 @@ TEST_F(ImportProcess, AnInterruptedImportLeavesNoListAndARerunMakesItWhole)
     fs::remove(listFile);
     fs::remove(logFile);
 
-    for (const int signal : {SIGTERM, SIGKILL}) {
-        SCOPED_TRACE(strsignal(signal));
+    // A killed import's work file goes at the program's next start (its
+    // clean-up of the data folder), or with the next import into the folder.
+    const struct {
+        int signal;
+        bool startCleansUp;
+    } rounds[] = {{SIGTERM, false}, {SIGKILL, true}, {SIGKILL, false}};
+    for (const auto& round : rounds) {
+        const int signal = round.signal;
+        SCOPED_TRACE(std::string(strsignal(signal)) + (round.startCleansUp ? ", then a start" : ""));
         const pid_t pid = Start();
         ASSERT_TRUE(WaitForTheAddresses());
         ::kill(pid, signal);
@@ -137,6 +145,13 @@ TEST_F(ImportProcess, AnInterruptedImportLeavesNoListAndARerunMakesItWhole)
             EXPECT_EQ(ReadFile(home / "stderr.txt").find("terminate called"), std::string::npos)
                 << ReadFile(home / "stderr.txt");
             EXPECT_EQ(Listing(dataDir), "");
+        } else {
+            const std::string workFile = ".Daily Herald.zcl.~" + std::to_string(pid) + "-";
+            EXPECT_NE(Listing(dataDir).find(workFile), std::string::npos) << Listing(dataDir);
+            if (round.startCleansUp) {
+                RemoveLeftoversOfEndedRuns({dataDir});
+                EXPECT_EQ(Listing(dataDir).find(workFile), std::string::npos) << Listing(dataDir);
+            }
         }
         EXPECT_FALSE(Exists(listFile));
 

@@ -42,7 +42,7 @@ TEST(QP2RecordFile, AMissingFileOrAShortFirstRecordIsAnInputOutputError)
     EXPECT_FALSE(empty.ReadNext(record));
 }
 
-TEST(QP2ListIndex, ListsEveryWholeRecordAndIgnoresARaggedEnd)
+TEST(QP2ListIndex, ListsEveryRecord)
 {
     VxTempFolder folder;
     std::filesystem::create_directories(folder.File("QPDATA"));
@@ -51,10 +51,7 @@ TEST(QP2ListIndex, ListsEveryWholeRecordAndIgnoresARaggedEnd)
     Write(index, "");
     EXPECT_TRUE(ReadListIndex(index).empty());
 
-    std::string bytes = "Daily Herald                  AA";
-    bytes += "Weekly: Shopper?              AB";
-    bytes += "Partial";
-    Write(index, bytes);
+    Write(index, "Daily Herald                  AAWeekly: Shopper?              AB");
     const auto entries = ReadListIndex(index);
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(ListLine(entries[0]), "Daily Herald                    AA");
@@ -63,6 +60,52 @@ TEST(QP2ListIndex, ListsEveryWholeRecordAndIgnoresARaggedEnd)
     EXPECT_EQ(ListLineCode(ListLine(entries[1])), "AB");
     EXPECT_EQ(ImportFileBaseName("Weekly: Shopper?"), "Weekly  Shopper");
     EXPECT_EQ(ImportFileBaseName(" /.\\ "), "");
+}
+
+// UTF-16 text of an index (with or without its byte-order mark).
+std::string Utf16(const std::string& text, bool mark)
+{
+    std::string bytes = mark ? "\xFF\xFE" : "";
+    for (char c : text) bytes += std::string(1, c) + '\0';
+    return bytes;
+}
+
+// A damaged index or record file is named with what is wrong with it, not
+// read as garbage (the index's lists would then match no code).
+TEST(QP2ListIndex, ADamagedIndexIsNamedWithWhatIsWrong)
+{
+    VxTempFolder folder;
+    std::filesystem::create_directories(folder.File("QPDATA"));
+    const std::string index = ListIndexFileName(folder.Path());
+    const std::string record = "Daily Herald                  AA";
+    const struct {
+        const char* damage;
+        std::string bytes;
+        std::string message;
+    } cases[] = {
+        {"UTF-16 with its mark", Utf16(record, true),
+         "The file " + index + " is damaged: its 66 bytes are not a whole number of 32-byte records, and it starts "
+         "with the byte-order mark of UTF-16 text: it was saved in another encoding."},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + record,
+         "The file " + index + " is damaged: its 35 bytes are not a whole number of 32-byte records, and it starts "
+         "with the byte-order mark of UTF-8 text: it was saved in another encoding."},
+        {"UTF-16 without a mark", Utf16(record, false),
+         "The file " + index + " is damaged: its record 1 holds NUL bytes, as text saved in UTF-16 does."},
+        {"cut short", record + "Weekly", "The file " + index + " is damaged: its 38 bytes are not a whole number of "
+                                         "32-byte records."},
+    };
+    for (const auto& c : cases) {
+        Write(index, c.bytes);
+        try {
+            ReadListIndex(index);
+            ADD_FAILURE() << c.damage << ": read";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message) << c.damage;
+        }
+    }
+    Write(index, record);
+    EXPECT_EQ(RecordFileDamage(index, 32), "");
+    EXPECT_EQ(RecordFileDamage(folder.File("none.dat"), 32), "");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <QGroupBox>
 #include <QListWidget>
 
+#include <fstream>
+
 namespace importtest {
 namespace {
 
@@ -44,6 +46,25 @@ TEST_F(ImportDialog, ShowsOneLinePerListAndChoosesAllOrNone)
     dialog.actBrowse->trigger();
     EXPECT_TRUE(dialog.ListLines().empty());
     EXPECT_FALSE(dialog.actImport->isEnabled());
+}
+
+// An index saved as UTF-16 offers no lists: a box names the file and what
+// is wrong with it.
+TEST_F(ImportDialog, ADamagedIndexIsNamedAndOffersNoLists)
+{
+    const std::string index = ListIndexFileName(qpFolder);
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("Daily Herald                  AA")) utf16 += std::string(1, c) + '\0';
+    std::ofstream(index, std::ios::binary) << utf16;
+    sessiontest::AnsweredBoxes boxes;
+    dialog.actBrowse->trigger();
+    EXPECT_TRUE(dialog.ListLines().empty());
+    EXPECT_FALSE(dialog.actImport->isEnabled());
+    ASSERT_EQ(boxes.Shown().size(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].type, vxui::MsgDlgType::mtError);
+    EXPECT_EQ(boxes.Shown()[0].text, "The file " + index + " is damaged: its 66 bytes are not a whole number of "
+                                     "32-byte records, and it starts with the byte-order mark of UTF-16 text: it was "
+                                     "saved in another encoding.");
 }
 
 TEST_F(ImportDialog, NoTickedLineCreatesNothingAndClosesWithOK)

@@ -50,8 +50,47 @@ std::string RemoteBaseName(const std::string& fileName)
     return cut == std::string::npos ? fileName : fileName.substr(cut + 1);
 }
 
+bool IsShellControlCharacter(char ch)
+{
+    const auto byte = static_cast<unsigned char>(ch);
+    return byte < 0x20 || byte == 0x7F;
+}
+
+std::size_t FirstShellControlCharacter(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (IsShellControlCharacter(text[i]))
+            return i;
+    return std::string::npos;
+}
+
+std::string ControlCharacterName(char ch)
+{
+    if (ch == '\x7F')
+        return "Delete";
+    return std::string("Ctrl-") + char(static_cast<unsigned char>(ch) + 0x40);
+}
+
+std::string VisibleControlCharacters(const std::string& text)
+{
+    std::string visible;
+    for (char ch : text) {
+        if (ch == '\x7F')
+            visible += "^?";
+        else if (IsShellControlCharacter(ch))
+            visible += std::string("^") + char(static_cast<unsigned char>(ch) + 0x40);
+        else
+            visible += ch;
+    }
+    return visible;
+}
+
 std::string ShellQuoted(const std::string& text)
 {
+    if (const std::size_t at = FirstShellControlCharacter(text); at != std::string::npos)
+        throw EVxSSCControlCharacterException("The name \"" + VisibleControlCharacters(text) +
+                                              "\" holds a control character (" + ControlCharacterName(text[at]) +
+                                              ") and cannot be sent to Vextorial.");
     std::string quoted = "'";
     for (char ch : text) {
         if (ch == '\'')
@@ -190,9 +229,15 @@ void TVxSimpleSC::CheckArguments() const
         {"MachineGUID", GetMachineGUID()},
         {"Secret", GetSecret()},
     };
-    for (const auto& [name, value] : values)
+    for (const auto& [name, value] : values) {
         if (Trim(value).empty())
             throw EVxSSCMissingArgumentException(name);
+        // The values are typed into the shell; the secret is never shown.
+        if (const std::size_t at = FirstShellControlCharacter(Trim(value)); at != std::string::npos)
+            throw EVxSSCControlCharacterException(std::string("The ") + name + " holds a control character (" +
+                                                  ControlCharacterName(Trim(value)[at]) +
+                                                  ") and cannot be sent to Vextorial.");
+    }
 }
 
 bool TVxSimpleSC::ArgumentsPresent() const

@@ -43,6 +43,12 @@ class EVxSSCSimpleSFTPException : public EVxSimpleSCException {
 public:
     using EVxSimpleSCException::EVxSimpleSCException;
 };
+// A name or value holds a control character: it is never typed into the
+// service's shell, whose line editor would act on it.
+class EVxSSCControlCharacterException : public EVxSimpleSCException {
+public:
+    using EVxSimpleSCException::EVxSimpleSCException;
+};
 
 class TVxSimpleSC;
 // (sender, in-out cancel flag, text line, position, maximum)
@@ -51,7 +57,16 @@ using TVxSCProgressEvent =
 
 // The base name of a file: after the last "\" and the last "/".
 std::string RemoteBaseName(const std::string& fileName);
-// A text as one single-quoted word of the service's shell.
+// A control character of the shell's line editor: below 0x20 or 0x7F.
+bool IsShellControlCharacter(char ch);
+// The position of the first control character, or npos.
+std::size_t FirstShellControlCharacter(const std::string& text);
+// The key that types a control character: "Ctrl-U", "Delete".
+std::string ControlCharacterName(char ch);
+// A text with each control character shown as "^U" (for messages).
+std::string VisibleControlCharacters(const std::string& text);
+// A name as one single-quoted word of the service's shell; a name holding a
+// control character raises EVxSSCControlCharacterException.
 std::string ShellQuoted(const std::string& text);
 // The configured endpoints (Machine.Services.SecureComm.Endpoints).
 std::vector<std::string> SecureCommEndpoints();

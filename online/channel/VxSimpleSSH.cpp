@@ -159,6 +159,10 @@ std::string TVxSimpleSSH::CommandLine(const std::string& command, const std::str
     std::string line = Trim(command) + " " + Trim(arguments);
     if (!remoteFileName.empty())
         line += " " + ShellQuoted("./" + RemoteBaseName(remoteFileName));
+    if (const std::size_t at = FirstShellControlCharacter(line); at != std::string::npos)
+        throw EVxSSCControlCharacterException("The command \"" + VisibleControlCharacters(Trim(command)) +
+                                              "\" holds a control character (" + ControlCharacterName(line[at]) +
+                                              ") and cannot be sent to Vextorial.");
     return line;
 }
 
@@ -246,10 +250,10 @@ void TVxSimpleSSH::SetUpShell(bool clearFolder, double connectSeconds)
         {std::string("PS1=\"") + kShellPrompt + "\"", ""},
         {"stty", "-echo"},
         {"date", kLogSuffix},
-        {"export SITE_ID=" + Trim(GetSiteID()), ""},
-        {"export PRODUCT_ID=" + Trim(GetProductID()), ""},
-        {"export PROGRAM_VERSION=" + Trim(GetProgramVersion()), ""},
-        {"export MACHINE_ID=" + Trim(GetMachineGUID()), ""},
+        {"export SITE_ID=" + ShellQuoted(Trim(GetSiteID())), ""},
+        {"export PRODUCT_ID=" + ShellQuoted(Trim(GetProductID())), ""},
+        {"export PROGRAM_VERSION=" + ShellQuoted(Trim(GetProgramVersion())), ""},
+        {"export MACHINE_ID=" + ShellQuoted(Trim(GetMachineGUID())), ""},
         // The secret goes as one quoted word and is never logged.
         {"export SECRET=" + ShellQuoted(Trim(GetSecret())), ""},
         {"mkdir --parents $SPOOL/$SITE_ID/$PRODUCT_ID/$MACHINE_ID", ""},
@@ -275,7 +279,12 @@ void TVxSimpleSSH::SetUpShell(bool clearFolder, double connectSeconds)
 std::string TVxSimpleSSH::SendCommandLine(const std::string& command, const std::string& remoteFileName,
                                           const std::string& arguments)
 {
-    Client->WriteShell(CommandLine(command, remoteFileName, arguments) + "\n");
+    return SendLine(CommandLine(command, remoteFileName, arguments));
+}
+
+std::string TVxSimpleSSH::SendLine(const std::string& line)
+{
+    Client->WriteShell(line + "\n");
     if (Cancel.GetValue())
         return {};
     ReceiveUntilPrompt();
@@ -374,6 +383,8 @@ void TVxSimpleSSH::SendCommand()
     }
     const bool clearFolder =
         !(StartsWith(command, "post_") || StartsWith(command, "echo ") || StartsWith(command, "service_"));
+    // Made before any attempt: a line that may not be sent is refused, not retried.
+    const std::string line = CommandLine(command, remote, arguments);
     std::string answer;
     for (int attempt = 1; attempt <= kRetryCount && !Cancel.GetValue() && answer.empty(); ++attempt) {
         LogDebug("Sending command \"" + command + "\". Attempt " + std::to_string(attempt) + ".");
@@ -382,7 +393,7 @@ void TVxSimpleSSH::SendCommand()
             Connect(clearFolder);
         }
         try {
-            answer = SendCommandLine(command, remote, arguments);
+            answer = SendLine(line);
         } catch (const std::exception& e) {
             LogError(std::string("Exception sending command: ") + e.what());
             if (SshErrorCode() == 0)

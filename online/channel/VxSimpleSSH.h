@@ -37,7 +37,10 @@ public:
     std::string GetRemoteDir() const { return RemoteDir.GetValue(); }
     void SetIdleHandler(TVxMethod handler);
     TVxMethod GetIdleHandler() const;
-    // The one line a command becomes (without its line feed).
+    // The one line a command becomes (without its line feed); every line
+    // typed into the shell is made here. A remote file name holding a control
+    // character, or any other control character left in the line, raises
+    // EVxSSCControlCharacterException: nothing is sent.
     static std::string CommandLine(const std::string& command, const std::string& remoteFileName,
                                    const std::string& arguments);
 
@@ -46,6 +49,7 @@ private:
     bool CloseConnection();
     std::string SendCommandLine(const std::string& command, const std::string& remoteFileName,
                                 const std::string& arguments);
+    std::string SendLine(const std::string& line);
     void ReceiveUntilPrompt();
     // Receives what is pending; true once the prompt was seen (or, while
     // the prompt is unknown, once output stopped).

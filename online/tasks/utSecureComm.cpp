@@ -31,7 +31,7 @@ std::string EscapeInfoLogText(const std::string& text)
     std::string escaped;
     for (char ch : text) {
         const auto byte = static_cast<unsigned char>(ch);
-        if (ch == '\r' || ch == '\n' || ch == '\t')
+        if (IsShellControlCharacter(ch))
             escaped += ' ';
         else if (std::isalnum(byte) || byte >= 0x80 || plain.find(ch) != std::string::npos)
             escaped += ch;

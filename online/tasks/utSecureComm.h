@@ -31,8 +31,9 @@ class TvxLogger;
 extern const char* const kFirewallHint;
 
 // The backslash-escaped text of an information-log line: every character
-// the service's shell would treat specially gets a backslash, a line break
-// becomes a blank; words still split at blanks.
+// the service's shell would treat specially gets a backslash, a control
+// character (line breaks, Ctrl-U, Ctrl-C ...) becomes a blank; words still
+// split at blanks.
 std::string EscapeInfoLogText(const std::string& text);
 // MD5 of a file in 32 lower-case hexadecimal digits (of empty input when
 // the file cannot be read).

@@ -9,6 +9,7 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxUserData.h"
+#include "foundation/text/VxStrUtil.h"
 #include "foundation/text/VxDateTime.h"
 #include "online/dialogs/TPdgChooseBackup.h"
 #include "platform/ui/MainThread.h"
@@ -390,7 +391,7 @@ void TutSecureComm::RunListRestore()
             Problem("There was an acknowledgement problem.");
     }
     if (site > 0 && Shell && Shell->IsConnected())
-        RunCommand("export SITE_ID=" + Shell->GetSiteID(), "");
+        RunCommand("export SITE_ID=" + ShellQuoted(Trim(Shell->GetSiteID())), "");
     if (Active()) {
         SetTask("Unpacking file " + localName + "...");
         SetMax(1392);
@@ -538,7 +539,7 @@ void TutSecureComm::SendAutoBackup()
                 StartStatusLog("SendAutoBackup");
             SendAutoBackupPasses();
             if (site > 0 && Shell && Shell->IsConnected())
-                RunCommand("export SITE_ID=" + Shell->GetSiteID(), "");
+                RunCommand("export SITE_ID=" + ShellQuoted(Trim(Shell->GetSiteID())), "");
         },
         nullptr, "");
 }
@@ -714,7 +715,7 @@ void TutSecureComm::FastListService()
                 AddProgress("Initiating a module summary...");
                 RunCommand("start-module-summary", WithExtension(listFile, ".zcb"));
                 if (site > 0)
-                    RunCommand("export SITE_ID=" + Shell->GetSiteID(), "");
+                    RunCommand("export SITE_ID=" + ShellQuoted(Trim(Shell->GetSiteID())), "");
             }
         },
         [&] {

@@ -274,6 +274,40 @@ TEST_F(SecureCommTest, TheBackupListingIsSavedForAChoice)
     EXPECT_EQ(Commands().find("pre_restore_backup"), std::string::npos);
 }
 
+// restore-auto-backup-as with a backup name holding Ctrl-U or Ctrl-C: the
+// shell's line editor would wipe or abort the line typed so far and run the
+// name's rest. The task fails saying why; the server runs no restore.
+TEST_F(SecureCommTest, ABackupNameWithAControlCharacterIsRefusedAndRunsNothing)
+{
+    // "touch ran" would make it in the machine's folder.
+    const auto ran = [&] {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(service.dir + "/spool"))
+            if (entry.path().filename() == "ran") return true;
+        return false;
+    };
+    const struct {
+        const char* road;
+        std::string name;
+        const char* key;
+    } cases[] = {
+        {"backup", "x\x15touch ran #", "Ctrl-U"},
+        {"site backup", "1/x\x03touch ran #", "Ctrl-C"},
+    };
+    for (const auto& c : cases) {
+        runner->SetArgument(c.name);
+        runner->SetRestoreBackupName(modules.home / "out.zcl");
+        runner->SetTargetSiteID(1);
+        Run(&TutSecureComm::ListRestore);
+        EXPECT_TRUE(runner->Error()) << c.road;
+        EXPECT_NE(runner->ExceptionMessage().find(std::string("holds a control character (") + c.key + ")"),
+                  std::string::npos)
+            << c.road << ": " << runner->ExceptionMessage();
+        EXPECT_EQ(Commands().find("pre_restore"), std::string::npos) << c.road << ":\n" << Commands();
+        EXPECT_FALSE(ran()) << c.road;
+        EXPECT_FALSE(Exists(modules.home / "out.zcl")) << c.road;
+    }
+}
+
 TEST_F(SecureCommTest, AnIdleKeptConnectionSendsAKeepAliveAfterSixtyThousandTicks)
 {
     runner->SetKeepConnected(true);

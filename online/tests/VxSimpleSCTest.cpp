@@ -4,6 +4,7 @@
 // cancel, and the answer reader's progress lines.
 #include "online/channel/VxSimpleSFTP.h"
 #include "online/channel/VxSimpleSSH.h"
+#include "online/tasks/utSecureComm.h"
 
 #include "ServiceStandIn.h"
 #include "session/tests/SessionConfigSupport.h"
@@ -80,6 +81,97 @@ TEST(SecureChannelLineTest, CommandLinesEndInABlankAndNameFilesByTheirQuotedBase
     };
     for (const auto& c : cases)
         EXPECT_EQ(TVxSimpleSSH::CommandLine(c.command, c.file, c.arguments), c.line) << c.command;
+}
+
+// Every control byte (0x00-0x1F, 0x7F) through every road a name or text
+// takes into the service's shell. The shell's line editor acts on them
+// (Ctrl-U wipes the line typed so far, Ctrl-C aborts it), so the rest of a
+// name would run as a command of its own: names, arguments and the site's
+// identity are refused before anything is typed, free text reaches the
+// information log with a blank in their place, and the server runs nothing
+// but what was asked.
+TEST_F(SecureChannelTest, NoControlCharacterReachesTheServersShell)
+{
+    // A name's rest runs "touch ran" in the shell's folder when typed.
+    const std::string marker = service.MachineDir("machine-1") + "/ran";
+    std::vector<char> controls;
+    for (int byte = 0; byte < 0x20; ++byte)
+        controls.push_back(char(byte));
+    controls.push_back('\x7F');
+    const auto payload = [&](char control) { return "x" + std::string(1, control) + "touch ran #"; };
+    // The service's commands that name a file of the machine's folder.
+    const char* fileCommands[] = {
+        "cancel_support", "pre_fetch_support", "post_fetch_support", "pre_restore_backup", "post_restore_backup",
+        "pre_send_ptm", "process_ptm", "pre_send_support", "post_send_support", "pre_send_backup",
+        "post_send_backup", "pre_send_service_file", "post_send_service_file", "service_file",
+        "post_service_success", "start-module-summary",
+    };
+
+    TVxSimpleSSH shell;
+    Identify(shell);
+    shell.Connect(false);
+    const std::string ranBefore = service.File("commands.log");
+    const auto refused = [&](const std::string& road, char control, const std::string& command,
+                             const std::string& file, const std::string& arguments) {
+        shell.SetCommand(command);
+        shell.SetRemoteFileName(file);
+        shell.SetArguments(arguments);
+        try {
+            shell.SendCommand();
+            ADD_FAILURE() << road << ": the line was sent";
+        } catch (const EVxSSCControlCharacterException& e) {
+            const std::string said = "holds a control character (" + ControlCharacterName(control) + ")";
+            EXPECT_NE(std::string(e.what()).find(said), std::string::npos) << road << ": " << e.what();
+        }
+        EXPECT_EQ(service.File("commands.log"), ranBefore) << road;
+        EXPECT_FALSE(Exists(marker)) << road;
+    };
+    for (char control : controls) {
+        const std::string name = payload(control);
+        const std::string byte = " byte " + std::to_string(int(static_cast<unsigned char>(control)));
+        for (const char* command : fileCommands)
+            refused(command + byte + " in the file", control, command, name, "");
+        refused("arguments" + byte, control, "process_ptm", "report.ptm", "1 " + name + " 2");
+        refused("command" + byte, control, "pre_restore_site_backup '5/a.zcb' '" + name + "'", "", "");
+    }
+    // The shell still answers: nothing was left half typed.
+    shell.SetArguments("");
+    EXPECT_NE(Command(shell, "get_messages").find("NO MESSAGES"), std::string::npos);
+
+    // Free text: the information log's line arrives with a blank for each.
+    for (char control : controls) {
+        Command(shell, "info_log " + EscapeInfoLogText(payload(control)));
+        const std::string log = service.File("info.log");
+        const std::string last = log.substr(log.rfind('\n', log.size() - 2) + 1);
+        EXPECT_EQ(last, "x touch ran #\n") << int(static_cast<unsigned char>(control));
+        EXPECT_FALSE(Exists(marker)) << int(static_cast<unsigned char>(control));
+    }
+    shell.Disconnect();
+
+    // The site's identity, typed in at every connect: refused before login,
+    // the secret never shown.
+    const char* values[] = {"SiteID", "ProductID", "ProgramVersion", "MachineGUID", "Secret"};
+    for (char control : controls) {
+        for (int which = 0; which < 5; ++which) {
+            TVxSimpleSSH identified;
+            Identify(identified);
+            const std::string value = "5" + std::string(1, control) + "touch ran";
+            if (which == 0) identified.SetSiteID(value);
+            if (which == 1) identified.SetProductID(value);
+            if (which == 2) identified.SetProgramVersion(value);
+            if (which == 3) identified.SetMachineGUID(value);
+            if (which == 4) identified.SetSecret(value);
+            try {
+                identified.Connect(false);
+                ADD_FAILURE() << values[which] << " " << int(control) << ": connected";
+            } catch (const EVxSSCControlCharacterException& e) {
+                EXPECT_EQ(std::string(e.what()), std::string("The ") + values[which] + " holds a control character (" +
+                                                     ControlCharacterName(control) + ") and cannot be sent to Vextorial.");
+            }
+            EXPECT_FALSE(identified.IsConnected());
+        }
+    }
+    EXPECT_FALSE(Exists(marker));
 }
 
 TEST_F(SecureChannelTest, ReconnectClearsTheFolderExceptForPostCommands)
@@ -305,7 +397,8 @@ TEST_F(SecureChannelTest, FilesMakeTheRoundTripWholeAndACancelStopsATransfer)
     EXPECT_FALSE(Exists(home / "cancelled.bin"));
     EXPECT_FALSE(Exists(home / "cancelled.bin.part"));
 
-    // An upload stops as soon as it is cancelled, its answers owed read.
+    // An upload stops as soon as it is cancelled, its answers owed read, and
+    // leaves nothing on the server.
     TVxSimpleSFTP upload;
     Identify(upload);
     upload.SetHost(shell.GetHostAddress());
@@ -315,7 +408,43 @@ TEST_F(SecureChannelTest, FilesMakeTheRoundTripWholeAndACancelStopsATransfer)
     upload.SetLocalFileName(sent);
     upload.SendFile();
     EXPECT_FALSE(upload.GetBooleanResult());
-    EXPECT_LT(fs::file_size(shell.GetRemoteDir() + "/stopped.bin"), data.size());
+    EXPECT_FALSE(Exists(shell.GetRemoteDir() + "/stopped.bin"));
+    EXPECT_FALSE(Exists(shell.GetRemoteDir() + "/stopped.bin.part"));
+}
+
+// An upload lands whole under its name or not at all: one the server
+// refuses part way (a file size limit) leaves no part of it, and an
+// earlier whole copy under that name stays; a whole one replaces it.
+TEST_F(SecureChannelTest, AnUploadLandsWholeOrNotAtAll)
+{
+    TVxSimpleSSH shell;
+    Identify(shell);
+    shell.Connect(false);
+    const std::string folder = shell.GetRemoteDir();
+    const std::string small = home.Write("small.bin", std::string(1000, 's'));
+    const std::string large = home.Write("large.bin", std::string(4 * 1024 * 1024, 'l'));
+    const auto send = [&](const std::string& local, const std::string& remote) {
+        TVxSimpleSFTP upload;
+        Identify(upload);
+        upload.SetHost(shell.GetHostAddress());
+        upload.SetRemoteDir(folder);
+        upload.SetRemoteFileName(remote);
+        upload.SetLocalFileName(local);
+        upload.SendFile();
+        return upload.GetBooleanResult();
+    };
+    ASSERT_TRUE(send(small, "kept.bin"));
+    ASSERT_TRUE(send(large, "replaced.bin"));
+    ASSERT_TRUE(send(small, "replaced.bin"));
+    EXPECT_EQ(ReadFile(folder + "/replaced.bin"), std::string(1000, 's'));
+
+    service.Write("sftp-file-limit", "2048");
+    for (const char* name : {"refused.bin", "kept.bin"}) {
+        EXPECT_THROW(send(large, name), EVxSSCSimpleSFTPException) << name;
+        EXPECT_FALSE(Exists(folder + "/" + name + ".part")) << name;
+    }
+    EXPECT_FALSE(Exists(folder + "/refused.bin"));
+    EXPECT_EQ(ReadFile(folder + "/kept.bin"), std::string(1000, 's'));
 }
 
 TEST(AnswerProgressTest, ServerLinesMoveThePositionAndMaximum)

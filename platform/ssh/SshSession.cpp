@@ -312,14 +312,18 @@ private:
         }
     }
 
-    // Reads the answers still owed, so the file can be closed; a channel
-    // that fails here is given up.
+    // Reads the answers still owed, so the file can be closed and removed;
+    // a refused write is read past, a channel that fails is given up.
     void Drain() noexcept
     {
-        try {
-            while (!pending_.empty())
+        while (!pending_.empty()) {
+            const size_t owed = pending_.size();
+            try {
                 Answer();
-        } catch (...) {
+            } catch (...) {
+                if (pending_.size() == owed)
+                    return;
+            }
         }
     }
 
@@ -588,13 +592,28 @@ void TSshSession::Upload(const std::string& localFile, const std::string& remote
     ::fstat(local.get(), &st);
     const int64_t total = st.st_size;
     SftpPtr sftp = impl_->OpenSftp();
-    SftpFilePtr remote(sftp_open(sftp.get(), remotePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
+    // Written beside the target and renamed when whole, so a refused or
+    // stopped transfer leaves no half file under the target's name.
+    const std::string part = remotePath + ".part";
+    SftpFilePtr remote(sftp_open(sftp.get(), part.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
     if (!remote)
         throw ESshError("Cannot create " + remotePath + " on the server: " + SessionError(impl_->session));
-    TUpload {impl_->session, remote.get(), local.get(), remotePath, localFile, progress, total}.Run();
-    // A write the server failed late is told by the close.
-    if (sftp_close(remote.release()) != SSH_OK)
-        throw ESshError("Writing " + remotePath + " on the server failed: " + SessionError(impl_->session));
+    try {
+        TUpload {impl_->session, remote.get(), local.get(), remotePath, localFile, progress, total}.Run();
+        // A write the server failed late is told by the close.
+        if (sftp_close(remote.release()) != SSH_OK)
+            throw ESshError("Writing " + remotePath + " on the server failed: " + SessionError(impl_->session));
+        // Version 3 servers refuse to rename over a file: the old one goes first.
+        if (sftp_rename(sftp.get(), part.c_str(), remotePath.c_str()) != SSH_OK) {
+            sftp_unlink(sftp.get(), remotePath.c_str());
+            if (sftp_rename(sftp.get(), part.c_str(), remotePath.c_str()) != SSH_OK)
+                throw ESshError("Cannot name " + remotePath + " on the server: " + SessionError(impl_->session));
+        }
+    } catch (...) {
+        remote.reset();
+        sftp_unlink(sftp.get(), part.c_str());
+        throw;
+    }
 }
 
 void TSshSession::Download(const std::string& remotePath, const std::string& localFile, const TTransferProgress& progress)

@@ -511,12 +511,12 @@ void TPdgPrintReports::EnableDisableControls()
         }
         choices.SelectedCount = CountCheckedMailingReports();
         QTreeWidgetItem* mailing = node->parent() ? node->parent() : node;
-        if (mailing->text(mcSubmitted).isEmpty()) {
-            if (!Button3->isHidden())
-                actSendPostalOne->setEnabled(true);
-        } else if (!Button4->isHidden()) {
+        const bool submitted = !mailing->text(mcSubmitted).isEmpty();
+        const bool openGroups = mailing->data(mcName, kOpenGroupsRole).toBool();
+        if (!submitted && !Button3->isHidden())
+            actSendPostalOne->setEnabled(true);
+        if ((submitted || openGroups) && !Button4->isHidden())
             actCancelPostalOne->setEnabled(true);
-        }
         if (choices.SelectedCount == 1 && choices.ArchiveID > 0)
             LoadArchivedReportChoice();
         break;

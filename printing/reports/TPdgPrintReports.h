@@ -49,6 +49,9 @@ public:
     enum TPage { pgMailings = 0, pgCurrent = 1, pgArchived = 2 };
     // Columns of the mailing tree; the last two are hidden.
     enum TMailingColumn { mcName = 0, mcCloseDate, mcSubmitted, mcArchiveID, mcReportID };
+    // On a mailing row (column mcName): true when a send that never ended
+    // left mailing groups open at PostalOne!, which Cancel Sending... closes.
+    static constexpr int kOpenGroupsRole = Qt::UserRole + 2;
 
     explicit TPdgPrintReports(QWidget* owner = nullptr);
     ~TPdgPrintReports() override;

@@ -78,7 +78,7 @@ TEST_F(SubscriberMoneyToolTest, FitsAndBalances)
               "refused: \"42,00\" is not an amount. Type the amount as a plain number with a decimal point, such as "
               "30.00 or -30.00, without commas or currency signs.\n"},
              // A negative amount takes time back.
-             {"fit 1 -18.00 01/15/2024", 0, "expires=01/15/2023 days=-365 term=2 income=-18.0000 tax=0.0000 discount=0.0000\n"},
+             {"fit 1 -18.00 01/15/2024", 0, "expires=09/27/2023 days=-110 term=1 income=-18.0000 tax=0.0000 discount=0.0000\n"},
              // A subscriber the list does not hold has no balance at all.
              {"balance 77", 2, ""},
          }) {

@@ -3,6 +3,7 @@
 
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBGuardedUpdate.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/fb/VxFBSqlParams.h"
 
@@ -346,20 +347,11 @@ void TVxFBDataSet::PostChangedFields()
     const std::vector<int> changed = ChangedFields();
     if (changed.empty()) return;
     if (KeyField.empty()) throw EVxException("Optimistic edits of " + optimisticTable_ + " need the key field");
-    std::string sql = "update " + optimisticTable_ + " set ";
-    for (std::size_t k = 0; k < changed.size(); ++k)
-        sql += (k ? ", " : "") + columns_[changed[k]].Name + " = :" + columns_[changed[k]].Name;
-    sql += " where " + KeyField + " = :OLD_" + KeyField;
-    if (!versionField_.empty() && FieldIndex(versionField_) >= 0) {
-        sql += " and " + versionField_ + " is not distinct from :OLD_" + versionField_;
-    } else {
-        for (int i : changed)
-            if (!columns_[i].IsBlob()) sql += " and " + columns_[i].Name + " is not distinct from :OLD_" + columns_[i].Name;
-    }
-    TVxFBQuery& q = StatementFor(update_, sql, "Update");
-    BindRowParams(q, buffer_, old_);
-    q.ExecQuery();
-    if (q.RowsAffected() == 0)
+    TVxFBGuardedUpdate update(optimisticTable_, KeyField, old_.at(FieldIndex(KeyField)));
+    for (int i : changed) update.Change(columns_[i].Name, old_[i], buffer_[i], !columns_[i].IsBlob());
+    const int version = versionField_.empty() ? -1 : FieldIndex(versionField_);
+    if (version >= 0) update.GuardByVersion(versionField_, old_[version]);
+    if (!update.Execute(db_, WriteTransaction()))
         throw EVxFBRowChanged("The " + optimisticTable_ + " row was changed by another user since it was read.");
     if (!RefreshSQL.empty()) RefreshRow(buffer_);
 }

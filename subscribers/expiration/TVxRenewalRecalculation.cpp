@@ -7,6 +7,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "session/list/TPdmList.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include <cmath>
 #include <fstream>
@@ -142,6 +143,7 @@ void TVxRenewalRecalculation::Change(TPVxStatusDialog& progress, int rateId, int
     const bool rateFound = !q.Fields(7).IsNull();
     if ((rateId != 0 && rateId != c.RateID) || !rateFound) return;
     c.OldRenewal = q.Fields(1).IsNull() ? 0 : q.Fields(1).AsDateTime();
+    const TVxFBValue readRenewal = q.Fields(1).Value();
     TDateTime start = incomeDate;
     if (q.Fields(2).AsString() != "F" && !q.Fields(3).IsNull()) start = q.Fields(3).AsDateTime();
     if (!ComputeRenewal(unearned, q.Fields(4).AsCurrency(), q.Fields(5).AsInteger(), q.Fields(6).AsInteger() == 2,
@@ -151,11 +153,9 @@ void TVxRenewalRecalculation::Change(TPVxStatusDialog& progress, int rateId, int
         return;
     }
     q.Close();
-    q.SetSQL("update TBL_ADDRESS set RENEWAL_DATE = :RENEWAL_DATE where ADDRESS_ID = :ADDRESS_ID");
-    q.ParamByName("RENEWAL_DATE").SetAsDate(c.NewRenewal);
-    q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
-    q.ExecQuery();
-    q.Close();
+    TVxSubscriberRowWrite write(list_.dbcList, tr, addressId);
+    write.Change("RENEWAL_DATE", readRenewal, TVxFBValue::FromDate(c.NewRenewal));
+    write.Write();
     q.SetSQL("insert into TBL_PAYMENT (DATE_FILED, TRANSACTION_DATE, ADDRESS_ID, PAYMENT_CODE_ID, DESCRIPTION, "
              "SET_DATE, INITIALS) values (:DATE_FILED, :TRANSACTION_DATE, :ADDRESS_ID, 1, 'Set Date RRDR', "
              ":SET_DATE, '<>')");

@@ -26,6 +26,7 @@
 #include "subscribers/income/VxServiceBalance.h"
 #include "subscribers/rates/TRateGroup.h"
 #include "subscribers/rates/VxMoneyRounding.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -556,8 +557,12 @@ void TMonthRun::PostSpecialValue(TSubscriber& sub, TPass& pass, Currency& C, Cur
                                    {"DESCRIPTION", TextValue("Special EI Value")},
                                    {"INITIALS", TextValue("@S")}});
     if (days != 0) {
+        const TVxFBValue read = sub.HasRenewal ? DateValue(sub.Renewal) : TVxFBValue::Null();
         sub.Renewal -= static_cast<double>(days);
-        writer_.Update("TBL_ADDRESS", "ADDRESS_ID", sub.Id, {{"RENEWAL_DATE", DateValue(sub.Renewal)}});
+        TVxSubscriberRowWrite write(list_.dbcList, list_.ibtList, sub.Id);
+        write.Change("RENEWAL_DATE", read, DateValue(sub.Renewal));
+        write.Write();
+        sub.HasRenewal = true;
     }
 }
 

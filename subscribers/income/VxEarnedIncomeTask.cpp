@@ -67,15 +67,6 @@ bool AskRunDate(TDateTime& picked, QWidget* owner)
     }
 }
 
-void RecordTimeSpan(const std::string& runDate)
-{
-    SetConfigString(kKeys + "ActualBeginDate", GetConfigString(kKeys + "ActualEndDate"));
-    SetConfigString(kKeys + "ActualEndDate", FormatDateTimeUS("mm/dd/yyyy\" at \"hh:nn:ss AM/PM", WorkingNow()));
-    const std::string end = Trim(GetConfigString(kKeys + "CalcualteEIEndDate"));
-    if (!end.empty()) SetConfigString(kKeys + "CalcualteEIBeginDate", DateToStrUS(StrToDateLenient(end) + 1));
-    SetConfigString(kKeys + "CalcualteEIEndDate", DateToStrUS(StrToDateLenient(runDate) - 1));
-}
-
 // A List. key written in the list transaction, as the configuration store
 // keeps it (one TBL_CONFIG row, Booleans "True"/"False"): it is committed
 // or rolled back with the run.
@@ -91,6 +82,17 @@ void WriteRunKey(TPdmList& list, const std::string& key, const std::string& text
     q.ParamByName("KEY_VALUE").SetAsString(text);
     q.ParamByName("KEY_NAME").SetAsString(key);
     q.ExecQuery();
+}
+
+// The report time span of the run, in the run's transaction: the run's
+// reports print it, and a run that does not finish leaves it as it was.
+void RecordTimeSpan(TPdmList& list, const std::string& runDate)
+{
+    WriteRunKey(list, kKeys + "ActualBeginDate", GetConfigString(kKeys + "ActualEndDate"));
+    WriteRunKey(list, kKeys + "ActualEndDate", FormatDateTimeUS("mm/dd/yyyy\" at \"hh:nn:ss AM/PM", WorkingNow()));
+    const std::string end = Trim(GetConfigString(kKeys + "CalcualteEIEndDate"));
+    if (!end.empty()) WriteRunKey(list, kKeys + "CalcualteEIBeginDate", DateToStrUS(StrToDateLenient(end) + 1));
+    WriteRunKey(list, kKeys + "CalcualteEIEndDate", DateToStrUS(StrToDateLenient(runDate) - 1));
 }
 
 void RunIncomeReports(IncomeContext& context)
@@ -138,15 +140,14 @@ void RunEarnedIncomeTask(IncomeContext& context, TDateTime, QWidget* owner)
         dates.Period = Trim(GetConfigString(kKeys + "LastCalculatedDate"));
         if (dates.Period.empty()) dates.Period = dates.Month;
     }
-    // The time span is stored first: the reports print it.
-    RecordTimeSpan(dates.RunDate);
-
     bool corrected = false;
     try {
-        // The month's rows, its archived reports and the dates that name
-        // the next month are one commit: the report runs' own commits wait
-        // for it, and a failure anywhere undoes all of them.
+        // The month's rows, its archived reports, its time span and the
+        // dates that name the next month are one commit: the report runs'
+        // own commits wait for it, and a failure anywhere undoes all of them.
         TVxFBTransactionHold hold(list.ibtList);
+        // The time span is stored first: the reports print it.
+        RecordTimeSpan(list, dates.RunDate);
         CloseIssueIncome(context, dates.RunDate, dates.Period, dates.Month, corrected);
         RunIncomeReports(context);
         WriteRunKey(list, kKeys + "LastCalculatedDate", dates.Period);

@@ -4,6 +4,7 @@
 #include "foundation/config/utConfig.h"
 #include "foundation/system/TvxLogger.h"
 #include "foundation/text/VxDateTime.h"
+#include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
@@ -139,11 +140,12 @@ void TPdgAddPayment::BuildControls()
     lblAmount_ = new QLabel("Subscription Amount:", gbPayment_);
     dbePayment_ = new QLineEdit(gbPayment_);
     dbePayment_->setObjectName("dbePayment");
-    dbePayment_->setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9]*([.][0-9]{0,2})?"), dbePayment_));
+    // The amount boxes take any text: what is typed is read by the amount
+    // parser, which refuses what it cannot read, rather than a validator
+    // silently dropping a comma (30,00 would become 3000).
     pay->addRow(lblAmount_, dbePayment_);
     dbeTip_ = new QLineEdit(gbPayment_);
     dbeTip_->setObjectName("dbeTip");
-    dbeTip_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*([.][0-9]{0,2})?"), dbeTip_));
     pay->addRow("Tip Amount:", dbeTip_);
     cbPromo_ = new QComboBox(gbPayment_);
     cbPromo_->setObjectName("cbPromo");
@@ -570,6 +572,15 @@ void TPdgAddPayment::actApplyExecute()
         if (!tr.InTransaction()) tr.StartTransaction();
         entry_->Store();
         tr.Commit();
+    } catch (const EVxFBRowChanged& e) {
+        // Told, and set up again over the subscriber as it now stands.
+        if (tr.InTransaction()) tr.Rollback();
+        posting_ = false;
+        vxui::MessageDlg(e.what(), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        SetupTransaction(Currency());
+        FitPayment();
+        UpdateButtons();
+        return;
     } catch (const std::exception& e) {
         if (tr.InTransaction()) tr.Rollback();
         posting_ = false;
@@ -662,7 +673,7 @@ TPostPaymentResult TPdgAddPayment::PostPayment(int addressId, int paymentCodeId,
 }
 
 int TPdgAddPayment::PostRequesterExtension(int addressId, const std::string& initials, TDateTime newExpireDate,
-                                           TDateTime baseDate)
+                                           TDateTime baseDate, std::optional<TDateTime> shownExpireDate)
 {
-    return entry_->PostRequesterExtension(addressId, initials, newExpireDate, baseDate);
+    return entry_->PostRequesterExtension(addressId, initials, newExpireDate, baseDate, shownExpireDate);
 }

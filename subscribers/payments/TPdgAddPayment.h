@@ -45,7 +45,8 @@ public:
     // The headless postings (no box is shown).
     TPostPaymentResult PostPayment(int addressId, int paymentCodeId, Currency amount, const std::string& initials,
                                    TDateTime transactionDate, bool usePromoRate, int promoRateId);
-    int PostRequesterExtension(int addressId, const std::string& initials, TDateTime newExpireDate, TDateTime baseDate);
+    int PostRequesterExtension(int addressId, const std::string& initials, TDateTime newExpireDate, TDateTime baseDate,
+                               std::optional<TDateTime> shownExpireDate = std::nullopt);
 
     // ---- the handlers ----
     void teIDEnter();

@@ -3,6 +3,7 @@
 
 #include "foundation/config/utConfig.h"
 #include "foundation/text/VxDateTime.h"
+#include "platform/fb/EVxFBError.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "session/list/VxMainConfig.h"
@@ -109,7 +110,8 @@ TPdgExtendRequester::TPdgExtendRequester(QWidget* parent) : TPVxDialog(parent)
             own = std::make_unique<TPdgAddPayment>(this);
             payments = own.get();
         }
-        return payments->PostRequesterExtension(id, initials, expires, base);
+        // The new date was chosen from the expiration shown.
+        return payments->PostRequesterExtension(id, initials, expires, base, record_.RenewalDate);
     };
     FitDialogToContents(*this, 600, 520);
 }
@@ -204,7 +206,14 @@ int TPdgExtendRequester::actOKExecute()
         SetConfigString("User.LastRequesterBase", kinds[static_cast<int>(base_)]);
         if (base_ == TRequesterBase::Choose) SetConfigString("User.LastPaymentDate", DateToStrUS(start_));
     }
-    const int days = Post(record_.AddressID, initials_, newExpiration_, start_);
+    int days = 0;
+    try {
+        days = Post(record_.AddressID, initials_, newExpiration_, start_);
+    } catch (const EVxFBRowChanged& e) {
+        vxui::MessageDlg(e.what(), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        done(vxui::mrCancel);
+        return 0;
+    }
     done(vxui::mrOk);
     return days;
 }

@@ -132,7 +132,7 @@ void TPdgPaymentHistory::actDeleteExecute()
     if (vxui::MessageDlgWithDefault(DeletePaymentQuestion(*row), vxui::MsgDlgType::mtWarning, vxui::mbYesNo,
                                     vxui::mrNo, this) != vxui::mrYes)
         return;
-    dm_.DeletePayment(row->PaymentID, addressId_, renewal - row->PaymentTerm.value_or(0));
+    dm_.DeletePayment(row->PaymentID, addressId_, -row->PaymentTerm.value_or(0));
     // A deletion is saved at once, with any term changed before it.
     dm_.Events().Apply();
     const int at = grid_->currentRow();

@@ -6,6 +6,9 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "session/list/TPdmList.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
+
+#include <iterator>
 
 namespace {
 
@@ -50,6 +53,26 @@ TPaymentRow ReadRow(TVxFBQuery& q)
     row.PayTime = q.FieldByName("PAY_TIME").AsInteger();
     return row;
 }
+
+// The subscriber columns a payment writes, with the value each takes from
+// the subscriber; money columns are recomputed over the row as it stands.
+struct TSubscriberColumn {
+    const char* Name;
+    bool Money;
+    TVxFBValue (*Value)(const TPaySubscriber&);
+};
+
+const TSubscriberColumn kWrittenColumns[] = {
+    {"RENEWAL_DATE", true, [](const TPaySubscriber& s) { return DateOrNull(s.RenewalDate); }},
+    {"INITIAL_START_DATE", true, [](const TPaySubscriber& s) { return DateOrNull(s.InitialStartDate); }},
+    {"NP_STATUS_ID", true, [](const TPaySubscriber& s) { return TVxFBValue::FromInt(s.StatusID); }},
+    {"NOTICE_TYPE_ID", true, [](const TPaySubscriber& s) { return TVxFBValue::FromInt(s.NoticeTypeID); }},
+    {"NP_PAY_TYPE_ID", true, [](const TPaySubscriber& s) { return TVxFBValue::FromInt(s.PayTypeID); }},
+    {"NP_DELIVERED_BY_ID", false, [](const TPaySubscriber& s) { return TVxFBValue::FromInt(s.DeliveredByID); }},
+    {"E_DELIVERY_TYPE_ID", false, [](const TPaySubscriber& s) { return TVxFBValue::FromInt(s.EDeliveryTypeID); }},
+    {"TAX_DISTRICT", false, [](const TPaySubscriber& s) { return TextOrNull(s.TaxDistrict); }},
+    {"TAX_AMOUNT", false, [](const TPaySubscriber& s) { return TVxFBValue::FromCurrency(s.TaxAmount); }},
+};
 
 int CountOf(TVxFBQuery& q)
 {
@@ -190,28 +213,31 @@ TPaySubscriber TPdmAddPayment::ReadSubscriber(int addressId)
     s.RateName = q.FieldByName("RATE_NAME").AsString();
     s.DeliveryTypeText = q.FieldByName("DELIVERY_TYPE").AsString();
     s.PayTypeText = q.FieldByName("PAY_TYPE").AsString();
+    for (const TSubscriberColumn& column : kWrittenColumns) s.Stored.push_back(q.FieldByName(column.Name).Value());
     q.Close();
     return s;
 }
 
-void TPdmAddPayment::WriteSubscriber(const TPaySubscriber& s)
+void TPdmAddPayment::WriteSubscriber(const TPaySubscriber& read, const TPaySubscriber& wanted, const TPaySubscriber* now)
 {
-    TVxFBQuery& q = Statement("update TBL_ADDRESS set RENEWAL_DATE = :RENEWAL_DATE, INITIAL_START_DATE = :INITIAL_START_DATE, "
-             "NP_STATUS_ID = :NP_STATUS_ID, NOTICE_TYPE_ID = :NOTICE_TYPE_ID, NP_PAY_TYPE_ID = :NP_PAY_TYPE_ID, "
-             "NP_DELIVERED_BY_ID = :NP_DELIVERED_BY_ID, E_DELIVERY_TYPE_ID = :E_DELIVERY_TYPE_ID, "
-             "TAX_DISTRICT = :TAX_DISTRICT, TAX_AMOUNT = :TAX_AMOUNT where ADDRESS_ID = :ADDRESS_ID");
-    q.ParamByName("RENEWAL_DATE").SetValue(DateOrNull(s.RenewalDate));
-    q.ParamByName("INITIAL_START_DATE").SetValue(DateOrNull(s.InitialStartDate));
-    q.ParamByName("NP_STATUS_ID").SetAsInteger(s.StatusID);
-    q.ParamByName("NOTICE_TYPE_ID").SetAsInteger(s.NoticeTypeID);
-    q.ParamByName("NP_PAY_TYPE_ID").SetAsInteger(s.PayTypeID);
-    q.ParamByName("NP_DELIVERED_BY_ID").SetAsInteger(s.DeliveredByID);
-    q.ParamByName("E_DELIVERY_TYPE_ID").SetAsInteger(s.EDeliveryTypeID);
-    q.ParamByName("TAX_DISTRICT").SetValue(TextOrNull(s.TaxDistrict));
-    q.ParamByName("TAX_AMOUNT").SetAsCurrency(s.TaxAmount);
-    q.ParamByName("ADDRESS_ID").SetAsInteger(s.AddressID);
-    q.ExecQuery();
-    q.Close();
+    TVxSubscriberRowWrite write(Database(), Transaction(), wanted.AddressID);
+    for (std::size_t i = 0; i < std::size(kWrittenColumns); ++i) {
+        const TSubscriberColumn& column = kWrittenColumns[i];
+        const TPaySubscriber& base = now && column.Money ? *now : read;
+        const TVxFBValue value = column.Value(wanted);
+        // Compared as the payment sees them (a null id reads as 0), checked
+        // against what is stored.
+        if (column.Value(base) == value) continue;
+        write.Change(column.Name, base.Stored.at(i), value);
+    }
+    write.Write();
+}
+
+bool TPdmAddPayment::MoneyColumnsDiffer(const TPaySubscriber& a, const TPaySubscriber& b)
+{
+    for (const TSubscriberColumn& column : kWrittenColumns)
+        if (column.Money && !(column.Value(a) == column.Value(b))) return true;
+    return false;
 }
 
 std::optional<TPaymentRow> TPdmAddPayment::LastPayment(int addressId)

@@ -9,6 +9,7 @@
 
 #include "base/Currency.h"
 #include "base/VxCalendar.h"
+#include "platform/fb/TVxFBValue.h"
 #include "subscribers/rates/TRateGroup.h"
 
 #include <map>
@@ -44,6 +45,9 @@ struct TPaySubscriber {
     // Shown beside the numbers: the rate's name and the descriptions of
     // the delivery and pay types.
     std::string RateName, DeliveryTypeText, PayTypeText;
+    // The columns a payment writes as they were read, stored values (nulls
+    // kept), in the module's order: what its guarded write checks.
+    std::vector<TVxFBValue> Stored;
 };
 
 // One TBL_PAYMENT row as the dialog fills it; 0 dates are NULL.
@@ -108,7 +112,15 @@ public:
 
     // Raises when the subscriber does not exist.
     TPaySubscriber ReadSubscriber(int addressId);
-    void WriteSubscriber(const TPaySubscriber& subscriber);
+    // Writes the columns `wanted` changed of `read`, guarded by what was
+    // read (TVxSubscriberRowWrite); `now`, when given, is the row read again
+    // in the transaction and stands for `read` in the money columns
+    // (expiration, initial start, status, notice and pay type) a payment
+    // recomputed from it. Raises EVxFBRowChanged when another user changed
+    // a column it writes.
+    void WriteSubscriber(const TPaySubscriber& read, const TPaySubscriber& wanted, const TPaySubscriber* now = nullptr);
+    // Whether the money columns of `a` and `b` differ.
+    static bool MoneyColumnsDiffer(const TPaySubscriber& a, const TPaySubscriber& b);
 
     // The newest payment with a code 2 to 30 that is not deleted, by
     // TRANSACTION_DATE then PAYMENT_ID.

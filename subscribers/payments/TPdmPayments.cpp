@@ -7,6 +7,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "session/list/TPdmList.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include <cstdio>
 
@@ -104,7 +105,7 @@ void TPdmPayments::OpenFor(int addressId)
 }
 
 void TPdmPayments::ChangeRow(int paymentId, int addressId, const char* column, const TVxFBValue& value,
-                             const std::string& renewalSql, const TVxFBValue& renewalValue)
+                             int renewalShift)
 {
     OpenFor(addressId);
     TVxFBDataSet& ds = fdsPayments();
@@ -115,29 +116,18 @@ void TPdmPayments::ChangeRow(int paymentId, int addressId, const char* column, c
     ds.FieldByName(column).SetValue(value);
     ds.Post();
     VxDataSetChanged(ds);
-    if (renewalSql.empty()) return;
-    TVxFBQuery q(List().dbcList, ibtPayments());
-    q.SetSQL(renewalSql);
-    q.ParamByName("VALUE").SetValue(renewalValue);
-    q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
-    q.ExecQuery();
-    q.Close();
+    if (renewalShift != 0)
+        TVxSubscriberRowWrite::MoveExpiration(List().dbcList, ibtPayments(), addressId, renewalShift);
 }
 
-void TPdmPayments::DeletePayment(int paymentId, int addressId, TDateTime newRenewal)
+void TPdmPayments::DeletePayment(int paymentId, int addressId, int renewalShift)
 {
-    ChangeRow(paymentId, addressId, "DELETED", TVxFBValue::FromString("T"),
-              "update TBL_ADDRESS set RENEWAL_DATE = :VALUE where ADDRESS_ID = :ADDRESS_ID",
-              TVxFBValue::FromDate(newRenewal));
+    ChangeRow(paymentId, addressId, "DELETED", TVxFBValue::FromString("T"), renewalShift);
 }
 
 void TPdmPayments::ChangeTerm(int paymentId, int term, int addressId, int shift)
 {
-    ChangeRow(paymentId, addressId, "PAYMENT_TERM", TVxFBValue::FromInt(term),
-              shift == 0 ? std::string()
-                         : "update TBL_ADDRESS set RENEWAL_DATE = dateadd(:VALUE day to RENEWAL_DATE) "
-                           "where ADDRESS_ID = :ADDRESS_ID and RENEWAL_DATE is not null",
-              TVxFBValue::FromInt(shift));
+    ChangeRow(paymentId, addressId, "PAYMENT_TERM", TVxFBValue::FromInt(term), shift);
 }
 
 bool CanDeletePayment(int codeId, bool supportMode)

@@ -39,9 +39,10 @@ public:
     // The subscriber's RENEWAL_DATE; 0 when none.
     TDateTime RenewalDate(int addressId);
 
-    // Marks the payment DELETED "T" and sets the subscriber's expiration to
-    // `newRenewal`, pending in ibtPayments.
-    void DeletePayment(int paymentId, int addressId, TDateTime newRenewal);
+    // Marks the payment DELETED "T" and moves the subscriber's expiration by
+    // `renewalShift` days from where it now stands (minus the payment's
+    // term), pending in ibtPayments.
+    void DeletePayment(int paymentId, int addressId, int renewalShift);
     // Sets the payment's term and moves the expiration by `shift` days
     // (when it has one), pending in ibtPayments.
     void ChangeTerm(int paymentId, int term, int addressId, int shift);
@@ -49,10 +50,9 @@ public:
 private:
     TPdmList& List() const;
     TPdmList* list_;
-    // Writes one column of the payment's row of fdsPayments and the
-    // subscriber's expiration (`renewalSql` with :ADDRESS_ID, :VALUE).
-    void ChangeRow(int paymentId, int addressId, const char* column, const TVxFBValue& value,
-                   const std::string& renewalSql, const TVxFBValue& renewalValue);
+    // Writes one column of the payment's row of fdsPayments and moves the
+    // subscriber's expiration by `renewalShift` days (TVxSubscriberRowWrite).
+    void ChangeRow(int paymentId, int addressId, const char* column, const TVxFBValue& value, int renewalShift);
 
     std::unique_ptr<TVxFBTransaction> transaction_;
     std::unique_ptr<TPdmAddPayment> reader_;

@@ -1,9 +1,7 @@
 // The clerk's initials box (see VxInitialsEdit.h).
 #include "subscribers/payments/VxInitialsEdit.h"
 
-namespace {
-constexpr int kInitialsLength = 2;  // TBL_PAYMENT.INITIALS
-}
+#include "subscribers/payments/VxPaymentEntry.h"
 
 TVxInitialsEdit::TVxInitialsEdit(QWidget* parent) : TPVxDBTextEdit(parent)
 {

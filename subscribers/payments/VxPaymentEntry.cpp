@@ -4,11 +4,13 @@
 
 #include "foundation/config/utConfig.h"
 #include "foundation/text/VxDateTime.h"
+#include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "session/list/VxMainConfig.h"
 #include "subscribers/income/VxIncomeModel.h"
 #include "subscribers/income/VxServiceBalance.h"
 #include "subscribers/rates/VxMoneyRounding.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -342,18 +344,54 @@ bool TPaymentEntry::FinalizePayment()
         warning_ = text;
         return false;
     }
-    if (IsPayment()) {
-        subscriber_.StatusID = 1;
-        if (subscriber_.NoticeTypeID == 2) subscriber_.NoticeTypeID = 1;
-        subscriber_.PayTypeID = 1;
-    }
+    MarkPaid();
     return true;
+}
+
+void TPaymentEntry::MarkPaid()
+{
+    if (!IsPayment()) return;
+    subscriber_.StatusID = 1;
+    if (subscriber_.NoticeTypeID == 2) subscriber_.NoticeTypeID = 1;
+    subscriber_.PayTypeID = 1;
+}
+
+bool TPaymentEntry::Rebasable() const
+{
+    return IsPayment() || (IsAdjustment() && Row.PaymentCodeID == kCreditDaysCode);
+}
+
+TDateTime TPaymentEntry::BaseDate(const TPaySubscriber& s)
+{
+    return DateOf(s.StatusID == 1 && s.RenewalDate != 0 ? s.RenewalDate : WorkingToday());
+}
+
+void TPaymentEntry::Rebase(const TPaySubscriber& now)
+{
+    // The same term, from the expiration as it now stands.
+    const double shift = BaseDate(now) - BaseDate(original_);
+    const bool moved = subscriber_.RenewalDate != prepared_.RenewalDate;
+    subscriber_.RenewalDate = moved ? subscriber_.RenewalDate + shift : now.RenewalDate;
+    subscriber_.InitialStartDate = now.InitialStartDate;
+    subscriber_.StatusID = now.StatusID;
+    subscriber_.NoticeTypeID = now.NoticeTypeID;
+    subscriber_.PayTypeID = now.PayTypeID;
+    MarkPaid();
+    CalcDate += shift;
+    Calculated += shift;
 }
 
 void TPaymentEntry::Store()
 {
+    // Another user may have changed the subscriber since it was read: the
+    // row is read again in this transaction; a payment moves the expiration
+    // from where it now stands, any other change is written only over what
+    // was read.
+    const TPaySubscriber now = dm_.ReadSubscriber(subscriber_.AddressID);
+    const bool rebased = Rebasable() && TPdmAddPayment::MoneyColumnsDiffer(now, original_);
+    if (rebased) Rebase(now);
     dm_.InsertPayment(Row);
-    dm_.WriteSubscriber(subscriber_);
+    dm_.WriteSubscriber(original_, subscriber_, rebased ? &now : nullptr);
 }
 
 void TPaymentEntry::Remember() const
@@ -418,7 +456,7 @@ TPostPaymentResult TPaymentEntry::PostPayment(int addressId, int paymentCodeId, 
     return result;
 }
 
-std::string TPaymentEntry::PostingRefusal(int paymentCodeId, Currency amount)
+std::string TPaymentEntry::PostingRefusal(int paymentCodeId, Currency amount, const std::string& initials)
 {
     bool listed = false;
     for (const auto& [code, name] : codes_) listed = listed || code == paymentCodeId;
@@ -427,6 +465,9 @@ std::string TPaymentEntry::PostingRefusal(int paymentCodeId, Currency amount)
                " is not one of the list's payment codes (2 to 30), so the payment was not posted.";
     if (amount < Currency())
         return "The amount " + amount.ToFixed(2) + " is below zero, so the payment was not posted.";
+    if (initials.size() > static_cast<std::size_t>(kInitialsLength))
+        return "The initials \"" + initials + "\" are longer than " + std::to_string(kInitialsLength) +
+               " characters, the most initials may have, so the payment was not posted.";
     return {};
 }
 
@@ -434,7 +475,7 @@ TPostPaymentResult TPaymentEntry::PostInListTransaction(int paymentCodeId, Curre
                                                         TDateTime transactionDate)
 {
     TPostPaymentResult result;
-    result.Reason = PostingRefusal(paymentCodeId, amount);
+    result.Reason = PostingRefusal(paymentCodeId, amount, initials);
     if (!result.Reason.empty()) {
         result.InputRefused = true;
         return result;
@@ -461,12 +502,14 @@ TPostPaymentResult TPaymentEntry::PostInListTransaction(int paymentCodeId, Curre
 }
 
 int TPaymentEntry::PostRequesterExtension(int addressId, const std::string& initials, TDateTime newExpireDate,
-                                          TDateTime baseDate)
+                                          TDateTime baseDate, std::optional<TDateTime> shownExpireDate)
 {
     if (Configured()) SetConfigString("List.Batch Name", "Single Payment");
     deliveryTypeID_ = eDeliveryTypeID_ = 0;
     TransactionType = TTransactionTypes::AdjustmentTransaction;
     SetupTransaction(addressId, Currency());
+    if (shownExpireDate && DateOf(*shownExpireDate) != DateOf(subscriber_.RenewalDate))
+        throw EVxFBRowChanged(SubscriberWriteRefusedText({"RENEWAL_DATE"}));
     Row.PaymentCodeID = kExtensionCode;
     Row.Initials = initials;
     Row.Description = "Extend Requester";
@@ -483,7 +526,12 @@ int TPaymentEntry::PostRequesterExtension(int addressId, const std::string& init
     subscriber_.StatusID = 1;
     TVxFBTransaction& tr = dm_.Transaction();
     if (!tr.InTransaction()) tr.StartTransaction();
-    Store();
+    try {
+        Store();
+    } catch (...) {
+        tr.Rollback();
+        throw;
+    }
     tr.Commit();
     return termDays_;
 }

@@ -19,6 +19,7 @@
 #include "subscribers/rates/VxPaymentFit.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +49,9 @@ enum : int {
     kCreditDaysCode = 34,
     kRefundCode = 35,
 };
+
+// The most characters of a clerk's initials (TBL_PAYMENT.INITIALS).
+constexpr int kInitialsLength = 2;
 
 class TPaymentEntry {
 public:
@@ -108,7 +112,9 @@ public:
     // when the term passes the limit.
     bool FinalizePayment();
     // Stores the row and the subscriber's changes in the module's current
-    // transaction (not committed).
+    // transaction (not committed), over the subscriber as it now stands (see
+    // TVxSubscriberRowWrite); raises EVxFBRowChanged, with the text to show,
+    // when another user changed what this transaction changes.
     void Store();
     // The User.* memory of a posted transaction.
     void Remember() const;
@@ -121,8 +127,11 @@ public:
     // nothing behind.
     TPostPaymentResult PostPayment(int addressId, int paymentCodeId, Currency amount, const std::string& initials,
                                    TDateTime transactionDate, bool usePromoRate, int promoRateId);
-    // The requester extension (code 31); gives the term days.
-    int PostRequesterExtension(int addressId, const std::string& initials, TDateTime newExpireDate, TDateTime baseDate);
+    // The requester extension (code 31); gives the term days. With the
+    // expiration the user was shown, an expiration another user has moved
+    // since refuses it (EVxFBRowChanged): the new date was chosen from it.
+    int PostRequesterExtension(int addressId, const std::string& initials, TDateTime newExpireDate, TDateTime baseDate,
+                               std::optional<TDateTime> shownExpireDate = std::nullopt);
 
 private:
     // The list's settings a transaction reads.
@@ -144,10 +153,17 @@ private:
     void FitAdjustment();
     bool FinalizeRefund();
     bool MoveExpiration();
+    // A payment's status, notice type and pay type.
+    void MarkPaid();
+    // Whether the change is arithmetic: a term added to the expiration,
+    // which follows another user's move of it (Rebase) instead of refusing.
+    bool Rebasable() const;
+    static TDateTime BaseDate(const TPaySubscriber& s);
+    void Rebase(const TPaySubscriber& now);
     void Trace(const std::string& line) const;
     static std::string Money(Currency value);
     // Empty when a headless posting may take this code and amount; else why not.
-    std::string PostingRefusal(int paymentCodeId, Currency amount);
+    std::string PostingRefusal(int paymentCodeId, Currency amount, const std::string& initials);
     TPostPaymentResult PostInListTransaction(int paymentCodeId, Currency amount, const std::string& initials,
                                              TDateTime transactionDate);
 

@@ -7,6 +7,7 @@
 #include "platform/ui/FormAccess.h"
 #include "platform/ui/MessageBox.h"
 #include "subscribers/payments/TPdgAddPayment.h"
+#include "subscribers/payments/VxAmountText.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -186,6 +187,52 @@ TEST_F(AddPaymentDialogTest, RefusedRefundLeavesTheStatusForTheNextRefund)
     dlg->actApplyExecute();
     EXPECT_EQ(One("select AMOUNT || '|' || PAYMENT_TERM from TBL_PAYMENT where PAYMENT_CODE_ID = 35"), "10.0000|-183");
     EXPECT_EQ(One("select NP_STATUS_ID || '|' || RENEWAL_DATE from TBL_ADDRESS where ADDRESS_ID = 1"), "1|2023-12-01");
+}
+
+}  // namespace
+
+namespace {
+
+// Typed key by key, as a user does: what reaches the amount parser is what
+// was typed, not what a validator let through.
+TEST_F(AddPaymentDialogTest, TypedAmountsAreReadByThePostingsParser)
+{
+    struct TCase {
+        const char* Typed;
+        bool Refused;
+        const char* Stored;  // AMOUNT|PAYMENT_TERM, RENEWAL_DATE
+    } cases[] = {
+        {"30,00", true, ""},
+        {"$30", true, ""},
+        {"1e3", true, ""},
+        {"54", false, "54.0000|365 2025-06-01"},
+        // A negative payment takes time back.
+        {"-25.00", false, "-25.0000|-92 2024-03-01"},
+    };
+    dlg->TransactionType = TTransactionTypes::PaymentTransaction;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Exec({"delete from TBL_PAYMENT", "update TBL_ADDRESS set RENEWAL_DATE = '2024-06-01' where ADDRESS_ID = 1"});
+        dlg->Prepare(1);
+        const std::size_t before = boxes.Shown().size();
+        auto* amount = Child<QLineEdit>("dbePayment");
+        vxui::FocusControl(amount);
+        amount->selectAll();
+        vxui::TypeText(amount, c.Typed);
+        EXPECT_EQ(amount->text().toStdString(), c.Typed);
+        dlg->actApplyExecute();
+        if (c.Refused) {
+            ASSERT_EQ(boxes.Shown().size(), before + 1);
+            EXPECT_EQ(boxes.Shown().back().text, AmountTextRefusal(c.Typed));
+            EXPECT_EQ(One("select count(*) from TBL_PAYMENT"), "0");
+            EXPECT_EQ(One("select RENEWAL_DATE from TBL_ADDRESS where ADDRESS_ID = 1"), "06/01/2024");
+        } else {
+            EXPECT_EQ(boxes.Shown().size(), before);
+            EXPECT_EQ(One("select AMOUNT || '|' || PAYMENT_TERM || ' ' || (select RENEWAL_DATE from TBL_ADDRESS "
+                          "where ADDRESS_ID = 1) from TBL_PAYMENT"),
+                      c.Stored);
+        }
+    }
 }
 
 }  // namespace

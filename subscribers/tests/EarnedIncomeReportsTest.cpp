@@ -102,6 +102,10 @@ TEST_F(EarnedIncomeReportsTest, MonthReportsAndDatesAreCommittedTogether)
 
 TEST_F(EarnedIncomeReportsTest, AFailureAfterTheReportsLeavesNothing)
 {
+    const std::string span = "List.Accounting.EarnedIncome.";
+    SetConfigString(span + "ActualEndDate", "10/01/2024 at 08:00:00 AM");
+    SetConfigString(span + "CalcualteEIBeginDate", "09/01/2024");
+    SetConfigString(span + "CalcualteEIEndDate", "09/30/2024");
     EngineReports reports;
     reports.After = [] { throw EVxException("The report printer went away."); };
     EXPECT_THROW(RunEarnedIncomeTask(context, 0), EVxException);
@@ -109,6 +113,11 @@ TEST_F(EarnedIncomeReportsTest, AFailureAfterTheReportsLeavesNothing)
     EXPECT_TRUE(Archived().empty());
     EXPECT_EQ(GetConfigString("List.Accounting.EarnedIncome.LastCalculatedDate"), "10/01/2024");
     EXPECT_EQ(GetConfigString("List.Accounting.EarnedIncome.LastIncomeDate"), "10/01/2024");
+    // The report time span is as before, not a begin after its end.
+    EXPECT_EQ(GetConfigString(span + "ActualBeginDate"), "");
+    EXPECT_EQ(GetConfigString(span + "ActualEndDate"), "10/01/2024 at 08:00:00 AM");
+    EXPECT_EQ(GetConfigString(span + "CalcualteEIBeginDate"), "09/01/2024");
+    EXPECT_EQ(GetConfigString(span + "CalcualteEIEndDate"), "09/30/2024");
     EXPECT_FALSE(list.ibtList.InTransaction());
     // The month is not closed: the next run does it.
     reports.After = nullptr;

@@ -17,7 +17,7 @@ namespace {
 
 struct TToolRun {
     int Status;
-    std::string Out;
+    std::string Out, Err;
 };
 
 class SubscriberMoneyToolTest : public ::testing::Test {
@@ -36,15 +36,19 @@ protected:
 
     TToolRun Run(const std::string& arguments, const char* tool = "subscriber-money")
     {
-        const std::string out = folder.File("stdout");
+        const std::string out = folder.File("stdout"), err = folder.File("stderr");
         const std::string command = "HOME='" + folder.Path() + "' XDG_CONFIG_HOME='" + folder.Path() + "/config' '" +
                                     std::string(VX_PROGRAM_DIR) + "/" + tool + "' '" + listFile + "' " +
-                                    arguments + " >'" + out + "' 2>/dev/null";
+                                    arguments + " >'" + out + "' 2>'" + err + "'";
         const int status = std::system(command.c_str());
-        std::ifstream in(out);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, FileText(out), FileText(err)};
+    }
+    static std::string FileText(const std::string& path)
+    {
+        std::ifstream in(path);
         std::ostringstream text;
         text << in.rdbuf();
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text.str()};
+        return text.str();
     }
 };
 
@@ -72,7 +76,9 @@ TEST_F(SubscriberMoneyToolTest, FitsAndBalances)
              {"fit 1 42.00 01/15/2024 maybe", 2, ""},
              {"fit 1 42,00 01/15/2024", 1,
               "refused: \"42,00\" is not an amount. Type the amount as a plain number with a decimal point, such as "
-              "30.00, without commas or other signs.\n"},
+              "30.00 or -30.00, without commas or currency signs.\n"},
+             // A negative amount takes time back.
+             {"fit 1 -18.00 01/15/2024", 0, "expires=09/27/2023 days=-110 term=1 income=-18.0000 tax=0.0000 discount=0.0000\n"},
              // A subscriber the list does not hold has no balance at all.
              {"balance 77", 2, ""},
          }) {
@@ -99,6 +105,10 @@ TEST_F(SubscriberMoneyToolTest, PostsCommittedOrRefusesWithTheReason)
     const TToolRun again = Run("post 1 2 54.00 AB 01/15/2024");
     EXPECT_NE(again.Out, posted.Out);
     EXPECT_EQ(Run("post 1 2 54.00 AB").Status, 2);
+    // A code that is not a number is named, not the parser that failed on it.
+    const TToolRun notCode = Run("post 1 x2 54.00 AB 01/15/2024");
+    EXPECT_EQ(notCode.Status, 2);
+    EXPECT_EQ(notCode.Err, "subscriber-money: Not a payment code: x2\n");
 }
 
 TEST_F(SubscriberMoneyToolTest, RefusesCodesAndAmountsNoPaymentMayTake)
@@ -123,10 +133,18 @@ TEST_F(SubscriberMoneyToolTest, RefusesCodesAndAmountsNoPaymentMayTake)
               "posted=0 Payment code 17 is not one of the list's payment codes (2 to 30), so the payment was not posted.\n"},
              {"post 3 2 30,00 AB 01/15/2024",
               "posted=0 \"30,00\" is not an amount. Type the amount as a plain number with a decimal point, such as "
-              "30.00, without commas or other signs.\n"},
+              "30.00 or -30.00, without commas or currency signs.\n"},
              {"post 3 2 '$30' AB 01/15/2024",
               "posted=0 \"$30\" is not an amount. Type the amount as a plain number with a decimal point, such as "
-              "30.00, without commas or other signs.\n"},
+              "30.00 or -30.00, without commas or currency signs.\n"},
+             {"post 3 2 1e3 AB 01/15/2024",
+              "posted=0 \"1e3\" is not an amount. Type the amount as a plain number with a decimal point, such as "
+              "30.00 or -30.00, without commas or currency signs.\n"},
+             // The sign is part of an amount, but a posting takes no negative one.
+             {"post 3 2 -18.00 AB 01/15/2024", "posted=0 The amount -18.00 is below zero, so the payment was not posted.\n"},
+             {"post 3 2 54.00 ABC 01/15/2024",
+              "posted=0 The initials \"ABC\" are longer than 2 characters, the most initials may have, so the payment "
+              "was not posted.\n"},
          }) {
         const TToolRun run = Run(c.Arguments);
         EXPECT_EQ(run.Status, 1) << c.Arguments;

@@ -3,22 +3,19 @@
 
 #include "foundation/text/VxDateTime.h"
 #include "subscribers/rates/TRateGroup.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
+
+#include <vector>
 
 using namespace webinfo;
 
 TVxWebSubscriberUpdates::TVxWebSubscriberUpdates(TVxFBDatabase& db, TVxFBTransaction& tr)
-    : findWebId_(db, tr), readRate_(db, tr), writeRate_(db, tr), readAutopay_(db, tr), writeAutopay_(db, tr)
+    : db_(db), tr_(tr), findWebId_(db, tr), readRate_(db, tr), readAutopay_(db, tr)
 {
     findWebId_.SetSQL("select ADDRESS_ID from TBL_ADDRESS where WEB_ID = :WEB_ID");
     readRate_.SetSQL("select RATE_ID, AUTOPAY, AUTOPAY_FREQUENCY_ID, NOTICE_TYPE_ID, AUTOPAY_PAYMENT_DATE, "
                      "AUTOPAY_PAYMENT_CODE_ID from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID");
-    writeRate_.SetSQL("update TBL_ADDRESS set RATE_ID = :RATE_ID, AUTOPAY = :AUTOPAY, AUTOPAY_FREQUENCY_ID = "
-                      ":AUTOPAY_FREQUENCY_ID, NOTICE_TYPE_ID = :NOTICE_TYPE_ID, AUTOPAY_PAYMENT_DATE = "
-                      ":AUTOPAY_PAYMENT_DATE, AUTOPAY_PAYMENT_CODE_ID = :AUTOPAY_PAYMENT_CODE_ID "
-                      "where ADDRESS_ID = :ADDRESS_ID");
     readAutopay_.SetSQL("select AUTOPAY, AUTOPAY_PAYMENT_DATE from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID");
-    writeAutopay_.SetSQL("update TBL_ADDRESS set AUTOPAY_PAYMENT_DATE = :AUTOPAY_PAYMENT_DATE "
-                         "where ADDRESS_ID = :ADDRESS_ID");
 }
 
 bool TVxWebSubscriberUpdates::FindByWebID(TVxWebPaymentInfo& info)
@@ -42,12 +39,18 @@ void TVxWebSubscriberUpdates::ApplyWebChanges(const TVxWebPaymentInfo& info)
         return;
     }
     const bool wasAutopay = IsAutopayRate(readRate_.FieldByName("RATE_ID").AsInteger());
-    TVxFBValue autopay = readRate_.FieldByName("AUTOPAY").Value();
-    TVxFBValue frequency = readRate_.FieldByName("AUTOPAY_FREQUENCY_ID").Value();
-    TVxFBValue notice = readRate_.FieldByName("NOTICE_TYPE_ID").Value();
-    TVxFBValue nextDate = readRate_.FieldByName("AUTOPAY_PAYMENT_DATE").Value();
-    TVxFBValue code = readRate_.FieldByName("AUTOPAY_PAYMENT_CODE_ID").Value();
+    const char* columns[] = {"RATE_ID", "AUTOPAY", "AUTOPAY_FREQUENCY_ID", "NOTICE_TYPE_ID", "AUTOPAY_PAYMENT_DATE",
+                             "AUTOPAY_PAYMENT_CODE_ID"};
+    std::vector<TVxFBValue> read;
+    for (const char* column : columns) read.push_back(readRate_.FieldByName(column).Value());
     readRate_.Close();
+    std::vector<TVxFBValue> wanted = read;
+    TVxFBValue& autopay = wanted[1];
+    TVxFBValue& frequency = wanted[2];
+    TVxFBValue& notice = wanted[3];
+    TVxFBValue& nextDate = wanted[4];
+    TVxFBValue& code = wanted[5];
+    wanted[0] = rate;
     if (IsAutopayRate(rate.AsInteger())) {
         if (!wasAutopay) {
             autopay = TVxFBValue::FromFlag(true);
@@ -60,15 +63,9 @@ void TVxWebSubscriberUpdates::ApplyWebChanges(const TVxWebPaymentInfo& info)
         autopay = TVxFBValue::FromFlag(false);
         notice = TVxFBValue::FromInt(1);
     }
-    writeRate_.ParamByName("RATE_ID").SetValue(rate);
-    writeRate_.ParamByName("AUTOPAY").SetValue(autopay);
-    writeRate_.ParamByName("AUTOPAY_FREQUENCY_ID").SetValue(frequency);
-    writeRate_.ParamByName("NOTICE_TYPE_ID").SetValue(notice);
-    writeRate_.ParamByName("AUTOPAY_PAYMENT_DATE").SetValue(nextDate);
-    writeRate_.ParamByName("AUTOPAY_PAYMENT_CODE_ID").SetValue(code);
-    writeRate_.ParamByName("ADDRESS_ID").SetValue(info[pAddressID]);
-    writeRate_.ExecQuery();
-    writeRate_.Close();
+    TVxSubscriberRowWrite write(db_, tr_, info[pAddressID].AsInteger());
+    for (std::size_t i = 0; i < read.size(); ++i) write.Change(columns[i], read[i], wanted[i]);
+    write.Write();
 }
 
 void TVxWebSubscriberUpdates::ApplyWebAutopay(const TVxWebPaymentInfo& info)
@@ -77,11 +74,10 @@ void TVxWebSubscriberUpdates::ApplyWebAutopay(const TVxWebPaymentInfo& info)
     readAutopay_.ExecQuery();
     const bool moves = !readAutopay_.Eof() && readAutopay_.FieldByName("AUTOPAY").AsFlag() &&
                        !readAutopay_.FieldByName("AUTOPAY_PAYMENT_DATE").IsNull();
-    const TDateTime next = moves ? AddMonthsClamped(1, readAutopay_.FieldByName("AUTOPAY_PAYMENT_DATE").AsDateTime()) : 0;
+    const TVxFBValue read = moves ? readAutopay_.FieldByName("AUTOPAY_PAYMENT_DATE").Value() : TVxFBValue::Null();
     readAutopay_.Close();
     if (!moves) return;
-    writeAutopay_.ParamByName("AUTOPAY_PAYMENT_DATE").SetAsDate(next);
-    writeAutopay_.ParamByName("ADDRESS_ID").SetValue(info[pAddressID]);
-    writeAutopay_.ExecQuery();
-    writeAutopay_.Close();
+    TVxSubscriberRowWrite write(db_, tr_, info[pAddressID].AsInteger());
+    write.Change("AUTOPAY_PAYMENT_DATE", read, TVxFBValue::FromDate(AddMonthsClamped(1, read.AsDateTime())));
+    write.Write();
 }

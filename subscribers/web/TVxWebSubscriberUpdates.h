@@ -6,7 +6,9 @@
 //   ApplyWebChanges  the payment's rate and the Autopay choice it brings
 //   ApplyWebAutopay  the next Autopay date of an Autopay subscriber, one
 //                    month on (the day clamped to the month's length)
-// A payment whose ADDRESS_ID names no subscriber changes nothing.
+// A payment whose ADDRESS_ID names no subscriber changes nothing. The
+// changes go through the subscriber's guarded write (TVxSubscriberRowWrite):
+// only what changed, over the values read.
 #pragma once
 
 #include "platform/fb/TVxFBQuery.h"
@@ -26,5 +28,7 @@ public:
     void ApplyWebAutopay(const TVxWebPaymentInfo& info);
 
 private:
-    TVxFBQuery findWebId_, readRate_, writeRate_, readAutopay_, writeAutopay_;
+    TVxFBDatabase& db_;
+    TVxFBTransaction& tr_;
+    TVxFBQuery findWebId_, readRate_, readAutopay_;
 };

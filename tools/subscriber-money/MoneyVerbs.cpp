@@ -18,6 +18,7 @@
 #include "tools/tool-config/VxToolConfig.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -32,16 +33,24 @@ void RequireSubscriber(TPdmList& list, int id)
     if (!found) throw EVxException("Subscriber " + std::to_string(id) + " does not exist.");
 }
 
+// A whole number written out whole ("12", not "12x" or "x").
+std::optional<int> WholeNumber(const std::string& text)
+{
+    try {
+        std::size_t used = 0;
+        const int number = std::stoi(text, &used);
+        if (used == text.size()) return number;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 int ParseSubscriberId(const std::string& text)
 {
-    try {
-        std::size_t used = 0;
-        const int id = std::stoi(text, &used);
-        if (used == text.size() && id > 0) return id;
-    } catch (const std::exception&) {
-    }
+    const std::optional<int> id = WholeNumber(text);
+    if (id && *id > 0) return *id;
     throw EVxException("Not a subscriber number: " + text);
 }
 
@@ -102,14 +111,13 @@ int PostVerb(TPdmList& list, int id, const std::string& codeText, const std::str
         std::printf("posted=0 %s\n", AmountTextRefusal(amountText).c_str());
         return 1;
     }
-    std::size_t used = 0;
-    const int code = std::stoi(codeText, &used);
-    if (used != codeText.size()) throw EVxException("Not a payment code: " + codeText);
+    const std::optional<int> code = WholeNumber(codeText);
+    if (!code) throw EVxException("Not a payment code: " + codeText);
     const TDateTime date = StrToDateTimeUS(dateText);
     TPdmUEIncm income(list);
     TPdmAddPayment dm(&list);
     TPaymentEntry entry(dm);
-    const TPostPaymentResult r = entry.PostPayment(id, code, *amount, initials, date, false, 0);
+    const TPostPaymentResult r = entry.PostPayment(id, *code, *amount, initials, date, false, 0);
     if (list.ibtList.InTransaction()) list.ibtList.Commit();
     if (!r.Posted) {
         std::printf("posted=0 %s\n", r.Reason.c_str());

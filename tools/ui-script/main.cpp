@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -42,8 +43,12 @@ int main(int argc, char** argv)
         const std::string options = platform.empty() ? std::string("offscreen") : platform;
         ::setenv("QT_QPA_PLATFORM", (options + ":configfile=" + screen).c_str(), 1);
     }
-    // The program opens LIST as its command line, as Roriravidev LIST does.
+    // The program opens LIST as its command line, as Roriravidev LIST does;
+    // a list named relative to where ui-script was started is handed over
+    // by its absolute path.
     std::string program = argv[0], list = argv[1];
+    std::error_code error;
+    if (std::filesystem::exists(list, error)) list = std::filesystem::absolute(list, error).string();
     std::vector<char*> args = {program.data(), list.data(), nullptr};
     int count = 2;
     std::unique_ptr<TUiScript> script;

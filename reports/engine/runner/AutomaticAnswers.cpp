@@ -15,6 +15,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <cstring>
 #include <vector>
 
@@ -87,8 +88,28 @@ TDateTime LatestEarlierDate(const std::string& sql, bool secondDate)
     return found;
 }
 
+// A List. key as the list transaction sees it: a Calculate Income or a
+// close writes the time span in its run's transaction before its reports
+// print it. Unset when the list holds no row for the key.
+std::optional<std::string> ListKeyInRun(const std::string& key)
+{
+    TPdmList& list = List();
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("select KEY_VALUE from TBL_CONFIG where KEY_NAME = :KEY_NAME");
+    q.ParamByName("KEY_NAME").SetAsString(key);
+    q.ExecQuery();
+    std::optional<std::string> text;
+    if (!q.Eof()) text = q.Fields(0).AsString();
+    q.Close();
+    return text;
+}
+
 std::string EarnedIncomeText(int which)
 {
+    static const char* const kSpanKeys[] = {"CalcualteEIBeginDate", "CalcualteEIEndDate", "ActualBeginDate",
+                                            "ActualEndDate"};
+    if (const auto stored = ListKeyInRun(std::string("List.Accounting.EarnedIncome.") + kSpanKeys[which]))
+        return *stored;
     return ReadListText([which] {
         const auto& e = ConfigTree->List.Accounting.EarnedIncome;
         switch (which) {

@@ -1,0 +1,64 @@
+// A row's guarded write (see TVxFBGuardedUpdate.h).
+#include "platform/fb/TVxFBGuardedUpdate.h"
+
+#include "platform/fb/TVxFBQuery.h"
+
+#include <utility>
+
+TVxFBGuardedUpdate::TVxFBGuardedUpdate(std::string table, std::string keyColumn, TVxFBValue key)
+    : table_(std::move(table)), keyColumn_(std::move(keyColumn)), key_(std::move(key))
+{
+}
+
+void TVxFBGuardedUpdate::Change(const std::string& column, const TVxFBValue& read, const TVxFBValue& wanted,
+                                bool checked)
+{
+    if (read == wanted) return;
+    changes_.push_back({column, read, wanted, checked});
+}
+
+void TVxFBGuardedUpdate::GuardByVersion(const std::string& column, const TVxFBValue& read)
+{
+    versionColumn_ = column;
+    versionRead_ = read;
+}
+
+std::vector<std::string> TVxFBGuardedUpdate::Columns() const
+{
+    std::vector<std::string> columns;
+    for (const TChange& c : changes_) columns.push_back(c.Column);
+    return columns;
+}
+
+std::string TVxFBGuardedUpdate::Sql() const
+{
+    std::string set, guard;
+    for (std::size_t i = 0; i < changes_.size(); ++i) {
+        const TChange& c = changes_[i];
+        const std::string n = std::to_string(i);
+        set += (i ? ", " : "") + c.Column + " = :V" + n;
+        if (versionColumn_.empty() && c.Checked)
+            guard += " and (" + c.Column + " is not distinct from :R" + n + " or " + c.Column +
+                     " is not distinct from :V" + n + ")";
+    }
+    if (!versionColumn_.empty()) guard = " and " + versionColumn_ + " is not distinct from :VERSION";
+    return "update " + table_ + " set " + set + " where " + keyColumn_ + " = :KEY" + guard;
+}
+
+bool TVxFBGuardedUpdate::Execute(TVxFBDatabase& db, TVxFBTransaction& tr) const
+{
+    if (changes_.empty()) return true;
+    TVxFBQuery q(db, tr);
+    q.SetSQL(Sql());
+    for (std::size_t i = 0; i < changes_.size(); ++i) {
+        const std::string n = std::to_string(i);
+        q.ParamByName("V" + n).SetValue(changes_[i].Wanted);
+        if (q.FindParam("R" + n)) q.ParamByName("R" + n).SetValue(changes_[i].Read);
+    }
+    q.ParamByName("KEY").SetValue(key_);
+    if (!versionColumn_.empty()) q.ParamByName("VERSION").SetValue(versionRead_);
+    q.ExecQuery();
+    const bool written = q.RowsAffected() > 0;
+    q.Close();
+    return written;
+}

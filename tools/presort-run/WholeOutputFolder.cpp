@@ -1,8 +1,9 @@
 // The output folder of one run, put in place whole.
 #include "tools/presort-run/WholeOutputFolder.h"
 
+#include "platform/os/Files.h"
+
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <array>
@@ -91,17 +92,6 @@ bool MoveOtherFiles(const fs::path& target, const fs::path& working, std::vector
     return !ec;
 }
 
-// A folder held for the life of the process (or of the object): a lock
-// that dies with its process, even a killed one.
-int LockFolder(const fs::path& folder, bool wait) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0 && ::flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 bool IsWorkingFolderOf(const std::string& name, const std::string& target) {
     const std::string prefix = target + ".partial-";
     return name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0;
@@ -123,7 +113,7 @@ void ClearLeftovers(const fs::path& parent, const fs::path& target) {
         const bool previous = entryName.ends_with(".previous");
         const std::string working = previous ? entryName.substr(0, entryName.size() - 9) : entryName;
         if (!IsWorkingFolderOf(working, name)) continue;
-        const int lock = LockFolder(parent / working, false);
+        const int lock = vxos::LockPath((parent / working).string(), false);
         const bool alive = lock < 0 && fs::exists(parent / working, ec);
         if (lock >= 0) ::close(lock);
         if (alive) continue;
@@ -149,12 +139,12 @@ WholeOutputFolder::WholeOutputFolder(const std::string& target) : target_(target
     const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
     std::error_code ec;
     fs::create_directories(parent, ec);
-    const int parentLock = LockFolder(parent, true);
+    const int parentLock = vxos::LockPath(parent.string(), true);
     ClearLeftovers(parent, path);
     std::string pattern = (parent / (path.filename().string() + ".partial-XXXXXX")).string();
     const bool made = mkdtemp(pattern.data()) != nullptr;
     const int madeErrno = errno;
-    if (made) lock_ = LockFolder(pattern, true);
+    if (made) lock_ = vxos::LockPath(pattern, true);
     if (parentLock >= 0) ::close(parentLock);
     if (!made)
         throw std::runtime_error("cannot make a working folder beside " + target_ + ": " + std::strerror(madeErrno));

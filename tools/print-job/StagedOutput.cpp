@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -52,6 +53,32 @@ mode_t ModeFor(const std::string& target)
     return 0666 & ~mask;
 }
 
+bool IsStagedFileOf(const std::string& name, const std::string& target)
+{
+    const std::string prefix = "." + target + ".part-";
+    return name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0;
+}
+
+// Staged files of earlier runs on the same target that were killed
+// outright (SIGKILL) before they could remove them: no live run holds
+// their lock. The caller holds the folder's lock, so no run is between
+// making its file and locking it.
+void ClearLeftovers(const fs::path& folder, const std::string& target)
+{
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+        if (IsStagedFileOf(entry.path().filename().string(), target))
+            leftovers.push_back(entry.path());
+    for (const fs::path& file : leftovers) {
+        const int lock = vxos::LockPath(file.string(), false);
+        if (lock < 0)
+            continue;
+        ::unlink(file.c_str());
+        ::close(lock);
+    }
+}
+
 }  // namespace
 
 StagedOutput::StagedOutput(const std::string& target) : target_(target), path_(target)
@@ -63,9 +90,17 @@ StagedOutput::StagedOutput(const std::string& target) : target_(target), path_(t
     if (fs::is_symlink(fs::symlink_status(target, ec)) && fs::exists(status))
         target_ = fs::canonical(target, ec).string();
     const fs::path where = fs::absolute(target_, ec);
-    path_ = vxos::CreateUniqueFile(where.parent_path().string(), "." + where.filename().string() + ".part-", "");
+    const std::string folder = where.parent_path().string(), name = where.filename().string();
+    const int folderLock = vxos::LockPath(folder, true);
+    ClearLeftovers(folder, name);
+    path_ = vxos::CreateUniqueFile(folder, "." + name + ".part-", "");
+    const int madeErrno = errno;
+    if (!path_.empty())
+        lock_ = vxos::LockPath(path_, true);
+    if (folderLock >= 0)
+        ::close(folderLock);
     if (path_.empty())
-        throw std::runtime_error("cannot make a file beside " + target + ": " + std::strerror(errno));
+        throw std::runtime_error("cannot make a file beside " + target + ": " + std::strerror(madeErrno));
     ::chmod(path_.c_str(), ModeFor(target_));
     staged_ = true;
     Arm(path_);
@@ -76,6 +111,8 @@ StagedOutput::~StagedOutput()
     armed = 0;
     if (staged_)
         ::unlink(path_.c_str());
+    if (lock_ >= 0)
+        ::close(lock_);
 }
 
 bool StagedOutput::Commit(std::string& error)

@@ -2,7 +2,8 @@
 // in the target's place only when every job of the run succeeded: a job
 // that fails, or a run that is stopped, leaves the previous file byte for
 // byte. A target that is no regular file (a device, a pipe) is written in
-// place, its node kept.
+// place, its node kept. A run killed outright (SIGKILL) leaves its staged
+// file (.<name>.part-XXXXXX) beside the target; the next run removes it.
 #pragma once
 
 #include <string>
@@ -25,4 +26,5 @@ public:
 private:
     std::string target_, path_;
     bool staged_ = false;
+    int lock_ = -1;  // held on the staged file: a live run's file is never taken for a leftover
 };

@@ -230,6 +230,32 @@ TEST(PrintJobTool, AnUnknownFontFaceIsNamedInAWarning)
     EXPECT_EQ(known.out.find("The font face"), std::string::npos) << known.out;
 }
 
+// A raw driver's output is written beside its target: SIGTERM takes the
+// staged file with it, SIGKILL leaves it and the next run removes it; the
+// target keeps its bytes until a run succeeds.
+TEST(PrintJobTool, AKilledRunsStagedOutputGoesWithTheNextRun)
+{
+    VxTempFolder folder;
+    std::string body;
+    for (int i = 1; i <= 40000; ++i)
+        body += "<line>Line " + std::to_string(i) + "</line>\n";
+    const std::string job = folder.Write("job/long.xml", reportJob(body));
+    const std::string text = folder.Write("out/r.txt", "older bytes");
+    const std::vector<std::string> run = {printJobTool(), "--driver", "Plain Text Report Output", "--output", text, job};
+    for (int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        const EndedJob ended = endWhileWriting(run, folder.File("out/.r.txt.part-"), signal);
+        ASSERT_TRUE(ended.signalled) << "the job ended before its output was seen";
+        EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == signal) << ended.status;
+        EXPECT_EQ(readFileText(text), "older bytes");
+        EXPECT_EQ(namesIn(folder.File("out")).size(), signal == SIGKILL ? 2u : 1u);
+    }
+    const std::string little = folder.Write("job/little.xml", reportJob("<line>new bytes</line>"));
+    EXPECT_EQ(runTool(printJob("--driver 'Plain Text Report Output' --output " + text + " " + little)).status, 0);
+    EXPECT_EQ(namesIn(folder.File("out")), std::vector<std::string>{"r.txt"});
+    EXPECT_NE(readFileText(text).find("new bytes"), std::string::npos);
+}
+
 TEST(PrintJobTool, ListsPrintersAndLayouts)
 {
     EXPECT_EQ(runTool(printJob("--layouts label")).out, "Address Labels 30-up 2 5/8 x 1 in\nShipping Labels 10-up 4 x 2 in\n");

@@ -122,7 +122,7 @@ void ClearLeftovers(const fs::path& parent, const fs::path& target) {
     }
 }
 
-}  // namespace}  // namespace
+}  // namespace
 
 bool WholeOutputFolder::IsRunOutput(const std::string& name) {
     for (const char* output : RunOutputs)

@@ -2,7 +2,6 @@
 #include "presort/core/VxPresortInput.h"
 
 #include <fstream>
-#include <string_view>
 
 #include "presort/core/VxPostalSort.h"
 

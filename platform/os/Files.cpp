@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <cstdlib>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +35,16 @@ bool RenameNoReplace(const std::string& from, const std::string& to)
         return false;
     unlink(from.c_str());
     return true;
+}
+
+int LockPath(const std::string& path, bool wait)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0 && flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace vxos

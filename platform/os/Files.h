@@ -13,4 +13,10 @@ std::string CreateUniqueFile(const std::string& dir, const std::string& prefix, 
 // Renames `from` to `to` only when `to` does not exist yet (atomically).
 bool RenameNoReplace(const std::string& from, const std::string& to);
 
+// An exclusive lock on a file or folder, held while the returned descriptor
+// is open and released when the process ends, however it ends; -1 when it
+// cannot be taken (the path is missing, or, without `wait`, another holds
+// it). A leftover of a killed process is one whose lock can be taken.
+int LockPath(const std::string& path, bool wait);
+
 }  // namespace vxos

@@ -76,11 +76,6 @@ public:
         }
     }
 
-private:
-    std::int64_t Next(std::int64_t current, TVxSerialKind kind) const {
-        return GetNextSerialWithRank(current, kind, family_, flags_.UseSerialRank, flags_.SerialRank, mailerId_);
-    }
-
     // The Intelligent Mail text of a pallet placard or container tag; empty when the container has no label.
     std::string ContainerText(const Rec& r) {
         if (r.ContainerLabelNumber <= 0 || !BeginsWithDigit(r.LabelZip.View())) return {};
@@ -92,6 +87,11 @@ private:
         const std::string zip = (vxrt::Trim(r.LabelZip.View()) + "00").substr(0, 5);
         return zip + std::string(vxrt::Copy(r.LabelCode.View(), 6, 3)) + "7" + mailerId_ +
                ZeroFilled(flags_.TraySerial, six_ ? 8 : 5) + (six_ ? "1" : "8");
+    }
+
+private:
+    std::int64_t Next(std::int64_t current, TVxSerialKind kind) const {
+        return GetNextSerialWithRank(current, kind, family_, flags_.UseSerialRank, flags_.SerialRank, mailerId_);
     }
 
     static const char* BarcodeId(const Rec& r) {
@@ -241,6 +241,10 @@ void BuildIntelligentMailCodes(TVxPresortContext& ctx) {
     const TVxSortFlags& flags = *ctx.OptionsList->CurrentSortFlags();
     if (!ctx.SortRules->SequenceSplitFromSort || vxrt::Trim(flags.MailerId.View()).empty()) return;
     CodeBuilder(ctx).Run();
+}
+
+std::string NextContainerBarcodeText(TVxPresortContext& ctx, const Rec& record) {
+    return CodeBuilder(ctx).ContainerText(record);
 }
 
 void NumberLabelGroups(TVxPresortContext& ctx) {

@@ -18,6 +18,11 @@ void MarkBarcodedPieces(TVxPresortContext& ctx);
 // Raises EVxSortFailure ("201 ...") for a Mailer ID of neither 6 nor 9 digits.
 void BuildIntelligentMailCodes(TVxPresortContext& ctx);
 void NumberLabelGroups(TVxPresortContext& ctx);
+// The Intelligent Mail text of a container label for `record`, taking the
+// next tray (or, for a pallet, pallet) serial of the sorting flags; empty
+// when the container has no label. For a container made after the codes
+// were built, such as a tub whose records print apart.
+std::string NextContainerBarcodeText(TVxPresortContext& ctx, const TVxPostalSortTableRec& record);
 // Pallet barcodes: each pallet whose PalletZip begins with a digit takes
 // the next pallet serial; "99M", the Mailer ID and the serial (12 digits
 // for a 6-digit Mailer ID, 9 for a 9-digit one). Nothing without placards,

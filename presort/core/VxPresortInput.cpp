@@ -7,6 +7,10 @@
 
 namespace {
 
+// Every line of an address record is written whole, 327 columns: a shorter
+// one is a file cut off, whose pieces would be sorted with blank fields.
+constexpr std::size_t AddressRecordLength = 327;
+
 template <class Feed>
 long FeedFile(const std::string& path, std::string& error, Feed feed) {
     std::ifstream in(path, std::ios::binary);
@@ -36,8 +40,14 @@ long FeedOptionFile(TVxPostalSort& engine, const std::string& path, std::string&
 }
 
 long FeedAddressFile(TVxPostalSort& engine, const std::string& path, std::string& error) {
+    std::string shortRecord;
     return FeedFile(path, error, [&](const std::string& line) -> const char* {
         if (line[0] == '[') return engine.AddOptionLine(line.c_str()) > 0 ? nullptr : engine.ResultText();
+        if (line.size() < AddressRecordLength) {
+            shortRecord = "the address record has " + std::to_string(line.size()) + " of " +
+                          std::to_string(AddressRecordLength) + " columns";
+            return shortRecord.c_str();
+        }
         return engine.AddAddressLine(line.c_str()) > 0 ? nullptr : engine.ResultText();
     });
 }

@@ -9,5 +9,6 @@ class TVxPostalSort;
 
 // Each returns the number of lines fed, or -1 with `error` set ("<file>:<line>:
 // <engine result text>", or the file that cannot be read). Line ends CR LF or LF.
+// An address line shorter than the record's 327 columns is refused as cut off.
 long FeedOptionFile(TVxPostalSort& engine, const std::string& path, std::string& error);
 long FeedAddressFile(TVxPostalSort& engine, const std::string& path, std::string& error);

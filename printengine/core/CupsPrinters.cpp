@@ -65,8 +65,11 @@ PdfPrintJob::PdfPrintJob(const std::string& printerName, const std::string& titl
 {
     if (isFilePrinter(printerName)) {
         path_ = filePrinterPath(printerName, jobIndex);
-        partPath_ = path_ + ".part";
-        openFile();
+        inPlace_ = !replaceableByRename(path_);
+        if (inPlace_)
+            openInPlace();
+        else
+            openFile();
         open_ = true;
         return;
     }
@@ -85,8 +88,33 @@ PdfPrintJob::PdfPrintJob(const std::string& printerName, const std::string& titl
     open_ = true;
 }
 
+// A regular file (or none yet) takes the finished job by a rename; a
+// device, a pipe or a socket is no file to replace: its node stays and the
+// job is written into it. A link is followed, so the link stays too.
+bool PdfPrintJob::replaceableByRename(std::string& path)
+{
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status))
+        return true;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) {
+        const std::filesystem::path target = std::filesystem::canonical(path, ec);
+        if (!ec)
+            path = target.string();
+    }
+    return std::filesystem::is_regular_file(status);
+}
+
+void PdfPrintJob::openInPlace()
+{
+    file_ = std::fopen(path_.c_str(), "wb");
+    if (!file_)
+        throw GDIStartDocException("The print file \"" + path_ + "\" cannot be opened.");
+}
+
 void PdfPrintJob::openFile()
 {
+    partPath_ = path_ + ".part";
     // An unnamed file is named through /proc when it is finished.
     const std::filesystem::path folder = std::filesystem::absolute(path_).parent_path();
     const int unnamed =
@@ -107,6 +135,15 @@ void PdfPrintJob::openFile()
 // is named <target>.part first, then renamed over the target.
 void PdfPrintJob::putFileInPlace()
 {
+    if (inPlace_) {
+        const bool flushed = std::fflush(file_) == 0;
+        const bool closed = std::fclose(file_) == 0;
+        file_ = nullptr;
+        open_ = false;
+        if (!flushed || !closed)
+            throw GDIEndDocException("The print file \"" + path_ + "\" could not be completed.");
+        return;
+    }
     std::error_code ec;
     bool placed = std::fflush(file_) == 0;
     if (placed && unnamed_) {
@@ -149,7 +186,7 @@ void PdfPrintJob::abandon()
     if (file_) {
         std::fclose(file_);
         file_ = nullptr;
-        if (!unnamed_)
+        if (!unnamed_ && !inPlace_)
             std::remove(partPath_.c_str());
     } else if (job_) {
         cupsFinishDocument(CUPS_HTTP_DEFAULT, printer_.c_str());

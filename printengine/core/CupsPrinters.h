@@ -24,6 +24,8 @@ std::string filePrinterPath(const std::string& printerName, int jobIndex);
 // target into a file without a name (or, where the file system has none of
 // those, into <target>.part) and put in the target's place by finish(): a
 // process ended half way leaves the old file as it was and no part behind.
+// A target that is no regular file (a device, a pipe) is written in place:
+// its node stays, and a write error fails the job.
 // A CUPS job is created by the constructor and completed by finish(). Failures raise GDIStartDocException
 // (the job cannot be created), GDIEndPageException (data cannot be written)
 // or GDIEndDocException (the job cannot be completed), each with its printer
@@ -41,6 +43,8 @@ public:
 
 private:
     void abandon();
+    static bool replaceableByRename(std::string& path);
+    void openInPlace();
     void openFile();
     void putFileInPlace();
 
@@ -48,6 +52,7 @@ private:
     std::string path_, partPath_;  // file printers
     FILE* file_ = nullptr;
     bool unnamed_ = false;         // file_ has no name until finish()
+    bool inPlace_ = false;         // file_ is the target itself (a device, a pipe)
     int job_ = 0;                  // CUPS job id
     bool failed_ = false;
     bool open_ = false;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <set>
 
 const char* const engineFontFiles[13] = {
@@ -43,6 +44,7 @@ struct Registration {
     std::map<std::string, bool> barcodeFileFound;  // face -> file registered
     FcConfig* config = nullptr;
     PangoFontMap* fontMap = nullptr;
+    std::set<std::string> warnedFaces;    // unknown faces already named
 };
 
 Registration& registration()
@@ -130,10 +132,63 @@ void removeEngineFonts(const std::string&)
     r.config = nullptr;
     r.barcodeFileFound.clear();
     r.directories.clear();
+    r.warnedFaces.clear();
     r.registered = false;
 }
 
 PangoFontMap* engineFontMap() { return registration().fontMap; }
+
+namespace {
+// The family that answers a family name, as Pango will find it.
+std::string matchedFamily(FcConfig* config, const std::string& family)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config, pattern, &result);
+    FcChar8* name = nullptr;
+    std::string matched;
+    if (match && FcPatternGetString(match, FC_FAMILY, 0, &name) == FcResultMatch)
+        matched = reinterpret_cast<const char*>(name);
+    if (match)
+        FcPatternDestroy(match);
+    FcPatternDestroy(pattern);
+    return matched;
+}
+
+bool isInstalledFamily(FcConfig* config, const std::string& family)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = FcFontList(config, pattern, objects);
+    const bool installed = fonts && fonts->nfont > 0;
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(pattern);
+    return installed;
+}
+}  // namespace
+
+std::string unknownFaceStandIn(const std::string& family)
+{
+    static std::mutex warning;
+    const std::lock_guard<std::mutex> hold(warning);
+    Registration& r = registration();
+    if (!r.config || family.empty() || r.warnedFaces.count(family) != 0)
+        return {};
+    // A face is unknown when no font has its name and it falls to the
+    // system's default face, as any made-up name does; an alias with a
+    // stand-in of the same widths (Arial, Liberation Sans) is known.
+    const std::string matched = matchedFamily(r.config, family);
+    if (matched.empty() || isInstalledFamily(r.config, family) || matched != matchedFamily(r.config, "sans-serif"))
+        return {};
+    r.warnedFaces.insert(family);
+    return matched;
+}
 
 void requireEngineFace(const std::string& mappedFace)
 {

@@ -43,6 +43,11 @@ bool engineFontsRegistered();
 // system's); valid while the fonts are registered. Not owned by the caller.
 PangoFontMap* engineFontMap();
 
+// The family that prints a face the fonts do not know (neither installed
+// nor an alias of an installed family), the first time that face is asked
+// for; empty for a known face and for one already answered.
+std::string unknownFaceStandIn(const std::string& family);
+
 // Throws EngineFontMissingException when the face is a bar-code face whose
 // file did not register; text faces always pass.
 void requireEngineFace(const std::string& mappedFace);

@@ -7,6 +7,7 @@
 #include <cairo-ft.h>
 #include <pango/pangocairo.h>
 
+#include <iostream>
 #include <sstream>
 
 FontCache::FontCache(const CachedFont*& fontSlot, TextMetric& metricSlot, const int& verticalResolution,
@@ -65,6 +66,11 @@ CachedFont FontCache::createFont(const std::string& face, const LinearScaleableD
         pango_font_description_set_weight(font.description, PANGO_WEIGHT_BOLD);
     }
     pango_font_description_set_family(font.description, family.c_str());
+    // A face the system does not have prints in another: said, not hidden.
+    const std::string standIn = unknownFaceStandIn(family);
+    if (!standIn.empty())
+        std::cerr << "The font face \"" << family << "\" is not installed: its text prints in \"" << standIn << "\"."
+                  << std::endl;
     pango_font_description_set_absolute_size(font.description, static_cast<double>(emDots) * PANGO_SCALE);
 
     if (PangoFont* loaded = pango_font_map_load_font(engineFontMap(), context_, font.description)) {

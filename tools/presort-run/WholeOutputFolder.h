@@ -4,7 +4,8 @@
 // previous run's files then go; other files of the folder stay with it). A
 // run that fails, or is stopped by SIGTERM, SIGINT or SIGHUP, leaves the
 // target as it was and no working folder behind, so the target always
-// holds the files of one whole run.
+// holds the files of one whole run. A run killed outright (SIGKILL) leaves
+// its working folder; the next run on the same target removes it.
 #pragma once
 
 #include <string>
@@ -26,7 +27,8 @@ public:
     std::string File(const std::string& name);
     // Moves the target's other files into the working folder, puts it in
     // the target's place and removes the previous run's files; false with
-    // `error` set when it cannot.
+    // `error` set when it cannot (the other files are then back in the
+    // target).
     bool Commit(std::string& error);
 
     // The files a run writes into its folder (and the ".partial" files they
@@ -36,4 +38,5 @@ public:
 private:
     std::string target_, working_;
     bool committed_ = false;
+    int lock_ = -1;  // held on the working folder: a live run's folder is never taken for a leftover
 };

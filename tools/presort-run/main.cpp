@@ -11,7 +11,9 @@
 // its own files in place whole; other files of the folder stay. --now sets the engine's clock (container ids), so that a run can
 // be repeated to the byte. --keys writes every address's 70-character sort
 // key, one a line. Exit status 0 when the sort succeeded, 1 when it failed,
-// 2 on bad arguments or unreadable input (nothing is written then). Without
+// 2 on bad arguments or unreadable input: postal tables that cannot be
+// loaded, a line the engine refuses, an address record cut short (the
+// error names the file and line; nothing is written then). Without
 // --price-version (1 to the newest price version the engine knows) the
 // engine takes the price version of the statement's mailing date, as the
 // close of issue does.
@@ -26,6 +28,7 @@
 #include <string>
 
 #include "presort/core/VxPSCommon.h"
+#include "presort/core/VxPostalTables.h"
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortTable.h"
@@ -67,6 +70,17 @@ std::uint8_t PriceVersionOfMailing(TVxPostalSort& engine) {
         if (const auto* s = options.CurrentAs<TVxUSPS3602Data>(type); s && date.empty()) date = s->MailingDate.Str();
     const TDateTime mailed = vxrt::StrToDateLenient(date);
     return mailed > 0 ? TVxPostalSort::PriceVersionForMailingDate(mailed) : engine.PriceVersion;
+}
+
+// The postal tables of the folder, checked before anything is fed or
+// written: a sort without them could only fail. False with `error` naming
+// the file that cannot be read.
+bool TablesLoaded(TVxPostalSort& engine, std::string& error) {
+    const TVxTablesLoadStatus& status = engine.Context().PostalTables->LoadStatus();
+    if (status.Ok()) return true;
+    error = status.Message;
+    for (std::size_t at; (at = error.find("\r\n\n")) != std::string::npos;) error.replace(at, 3, " ");
+    return false;
 }
 
 }  // namespace
@@ -133,7 +147,7 @@ int main(int argc, char** argv) {
         },
         &elapsed);
     std::string error;
-    if (FeedOptionFile(engine, options, error) < 0 || FeedAddressFile(engine, addresses, error) < 0) {
+    if (!TablesLoaded(engine, error) || FeedOptionFile(engine, options, error) < 0 || FeedAddressFile(engine, addresses, error) < 0) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }

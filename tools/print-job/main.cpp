@@ -13,7 +13,10 @@
 // file), then for each job parses it, prints its pages (all, or RANGES),
 // closes the printer and writes three lines: the job's outcome ("SUCCESS.",
 // the parser's error text, or the text of the exception that stopped the job
-// or its printing), "pages: N" and "return: TEXT". Exit status
+// or its printing), "pages: N" (the job's pages; 0 for a job that failed,
+// which prints nothing anywhere) and "return: TEXT". A raw driver's
+// output file is written beside it and takes its place only when every job
+// has succeeded; a failed run leaves the previous file as it was. Exit status
 // 0 when every job says "SUCCESS.", 1 when one does not, 2 on bad arguments
 // or when the library or the output cannot be used. The driver and font
 // folders default to the program folder's drivers/ and fonts/. With --queue,
@@ -24,12 +27,15 @@
 #include "platform/os/Paths.h"
 #include "platform/spool/RawPrinter.h"
 #include "tools/print-job/PrintLibrary.h"
+#include "tools/print-job/StagedOutput.h"
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -239,8 +245,10 @@ bool runJob(const PrintLibrary& lib, void* engine, const JobParser& parser, cons
     }
     std::string message = jobMessage(parser, raised);
     parser.setProgress(parser.handle, nullptr);
+    // A job that failed prints nothing anywhere: what the engine holds of
+    // it is no document, and the previous output stays as it was.
     std::string printFailure;
-    const int pages = printPages(lib, engine, options.pages, printFailure);
+    const int pages = message == "SUCCESS." ? printPages(lib, engine, options.pages, printFailure) : 0;
     if (message == "SUCCESS." && !printFailure.empty())
         message = printFailure;
     char returned[1024];
@@ -276,6 +284,21 @@ int sendToQueue(const Options& options)
     }
 }
 
+// Whether the driver is one of the raw printer drivers of the printer list
+// (the names under "Bar Code:", "Dot Matrix:" and "Text Output:").
+bool isRawDriver(const char* printers, const std::string& driver)
+{
+    std::istringstream lines(printers ? printers : "");
+    bool raw = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] != '\t')
+            raw = line == "Bar Code:" || line == "Dot Matrix:" || line == "Text Output:";
+        else if (raw && line.substr(1) == driver)
+            return true;
+    }
+    return false;
+}
+
 int run(const PrintLibrary& lib, void* engine, const Options& options)
 {
     const char* printers = nullptr;
@@ -288,7 +311,19 @@ int run(const PrintLibrary& lib, void* engine, const Options& options)
         return listLayouts(lib, engine, options);
 
     lib.setFontDirectory(engine, options.fonts.c_str());
-    const int selected = lib.selectPrinter(engine, options.driver.c_str(), options.output.c_str());
+    // Raw printer bytes are written beside the output file and put in its
+    // place once every job has succeeded.
+    std::unique_ptr<StagedOutput> staged;
+    if (isRawDriver(printers, options.driver)) {
+        try {
+            staged = std::make_unique<StagedOutput>(options.output);
+        } catch (const std::exception& e) {
+            std::cerr << "print-job: " << e.what() << std::endl;
+            return 2;
+        }
+    }
+    const std::string output = staged ? staged->Path() : options.output;
+    const int selected = lib.selectPrinter(engine, options.driver.c_str(), output.c_str());
     if (selected != 0) {
         std::cerr << "print-job: selecting " << options.driver << " for " << options.output << " returned "
                   << selected << std::endl;
@@ -313,6 +348,11 @@ int run(const PrintLibrary& lib, void* engine, const Options& options)
     parser.free(parser.handle);
     if (!allSucceeded)
         return 1;
+    std::string error;
+    if (staged && !staged->Commit(error)) {
+        std::cerr << "print-job: " << error << std::endl;
+        return 1;
+    }
     return options.queue.empty() ? 0 : sendToQueue(options);
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +153,92 @@ TEST(RunFolder, OtherFilesOfTheFolderStay) {
     EXPECT_EQ(ReadFile(out / "letter.txt"), "keep me");
     EXPECT_NE(ReadFile(out / "run.log").find("written"), std::string::npos) << "the log written during the run";
     EXPECT_FALSE(fs::exists(out / "traytags.xml"));
+    EXPECT_TRUE(WorkingFolderOf(out).empty());
+}
+
+// Input that cannot make a sort is refused before anything is written: an
+// address file whose last record is cut off, a tables folder without the
+// postal tables. The run exits 2 naming the file (and line); the previous
+// sort stays byte for byte.
+TEST(RunFolder, BadInputIsRefusedAndThePreviousSortStays) {
+    VxTempFolder temp;
+    const fs::path out = fs::path(temp.Path()) / "out";
+    ASSERT_EQ(RunTool(FixtureArgs("firstclass-letters", out)), 0);
+    const std::map<std::string, std::string> previous = Files(out);
+
+    const std::string whole = ReadFile(FixtureFolder() / "firstclass-flats.addresses");
+    const std::size_t lastLine = whole.rfind('\n', whole.size() - 2) + 1;
+    const std::string cut = temp.File("cut.addresses");
+    std::ofstream(cut) << whole.substr(0, lastLine + 164) << "\n";
+    const long lines = static_cast<long>(std::count(whole.begin(), whole.end(), '\n'));
+    fs::create_directories(temp.File("no-tables"));
+    const std::string options = (FixtureFolder() / "firstclass-flats.options").string();
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> run;
+        std::string named;
+    };
+    std::vector<std::string> wrongTables = FixtureArgs("firstclass-flats", out);
+    wrongTables[2] = temp.File("no-tables");
+    const Case cases[] = {
+        {"an address record cut off", RunArgs(options, cut, out),
+         cut + ":" + std::to_string(lines) + ": the address record has 164 of 327 columns"},
+        {"no postal tables", wrongTables, temp.File("no-tables") + "/xdelsts.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RunTool(c.run, temp.File("run.log")), 2);
+        EXPECT_NE(ReadFile(temp.File("run.log")).find(c.named), std::string::npos) << ReadFile(temp.File("run.log"));
+        EXPECT_EQ(Files(out), previous);
+        EXPECT_TRUE(WorkingFolderOf(out).empty());
+    }
+}
+
+// A run killed outright (SIGKILL) leaves its working folder; the next run
+// on the same target clears it, and leaves another live run's alone.
+TEST(RunFolder, TheNextRunClearsAKilledRunsWorkingFolder) {
+    VxTempFolder temp;
+    const fs::path out = fs::path(temp.Path()) / "out";
+    const SyntheticPostalTables& tables = SharedTables::Get().Tables;
+    const std::string options = temp.File("big.options"), addresses = temp.File("big.addresses");
+    std::ofstream(options) << SyntheticOptionLines(tables, 'P', 'F');
+    {
+        std::ofstream lines(addresses);
+        SyntheticAddressLines(tables, 20000, [&](const std::string& line) { lines << line << '\n'; });
+    }
+    const pid_t run = StartTool(RunArgs(options, addresses, out), temp.File("big.log"));
+    ASSERT_GT(run, 0);
+    while (WorkingFolderOf(out).empty() && waitpid(run, nullptr, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const fs::path left = WorkingFolderOf(out);
+    kill(run, SIGKILL);
+    waitpid(run, nullptr, 0);
+    ASSERT_FALSE(left.empty()) << "the run ended before it made its working folder";
+    ASSERT_TRUE(fs::exists(left));
+
+    ASSERT_EQ(RunTool(FixtureArgs("periodicals-flats", out)), 0);
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_TRUE(WorkingFolderOf(out).empty());
+    EXPECT_TRUE(fs::exists(out / "sorttable.txt"));
+}
+
+// When a file of the folder cannot be moved with the new sort (here an
+// immutable one), the run fails and every other file is back in the
+// folder, beside the previous sort: none goes with the working folder.
+TEST(RunFolder, OtherFilesComeBackWhenTheyCannotAllMove) {
+    VxTempFolder temp;
+    const fs::path out = fs::path(temp.Path()) / "out";
+    ASSERT_EQ(RunTool(FixtureArgs("periodicals-pallets", out)), 0);
+    for (const char* name : {"a.log", "b.log", "c.log", "d.log", "e.log"}) std::ofstream(out / name) << name;
+    fs::create_directories(out / "fixed");
+    if (RunTool({"chattr", "+i", (out / "fixed").string()}) != 0) GTEST_SKIP() << "chattr +i needs root and ext2/3/4";
+    const std::map<std::string, std::string> previous = Files(out);
+    const int status = RunTool(FixtureArgs("presorted-flats", out), temp.File("run.log"));
+    RunTool({"chattr", "-i", (out / "fixed").string()});
+    EXPECT_EQ(status, 2) << ReadFile(temp.File("run.log"));
+    EXPECT_EQ(Files(out), previous);
+    EXPECT_TRUE(fs::is_directory(out / "fixed"));
     EXPECT_TRUE(WorkingFolderOf(out).empty());
 }
 

@@ -4,7 +4,7 @@
 // over the print library, through the document's own stylesheet) to PDF,
 // rasterised at 300 dpi (pdftoppm) and read by an independent reader
 // (zbarimg). The reader finds exactly the bar codes whose digits the
-// document gives.
+// document gives, and no two containers of a mailing share one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +90,10 @@ TEST(TagBarcodes, EveryPrintedBarcodeOfTheFixturesScansAsItsDigits) {
             const std::string placards = Document([&] { return sort.Engine.GetPalletPlacardLine(); });
             trayTags += static_cast<int>(BarcodesOf(tags).size());
             containerTags += static_cast<int>(BarcodesOf(placards).size());
+            // A container bar code names one container of the mailing.
+            for (const std::vector<std::string>& codes : {BarcodesOf(tags), BarcodesOf(placards)})
+                EXPECT_EQ(std::adjacent_find(codes.begin(), codes.end()), codes.end())
+                    << fixture << " " << mailerId << ": two containers carry " << *std::adjacent_find(codes.begin(), codes.end());
             // Tray tags with either Mailer ID carry 24 digits in set C: one length prints them all.
             const bool sixDigits = std::string(mailerId).size() == 6;
             for (const auto& [kind, document] : {std::pair{std::string("traytags"), tags}, {"placards", placards}}) {

@@ -1,4 +1,4 @@
-// A print tool ended by SIGTERM in the middle of its job: started without a
+// A print tool ended by SIGTERM (or another signal) in the middle of its job: started without a
 // shell, signalled as soon as one of its open files has a path holding a
 // text (the output it is writing), then waited for.
 #pragma once
@@ -18,7 +18,7 @@
 extern char** environ;
 
 struct EndedJob {
-    bool signalled = false;  // the open file was seen and SIGTERM sent
+    bool signalled = false;  // the open file was seen and the signal sent
     int status = -1;         // the wait status
 };
 
@@ -34,7 +34,8 @@ inline bool hasOpenFile(pid_t pid, const std::string& text)
 }
 
 // Output and errors go to /dev/null.
-inline EndedJob endWhileWriting(const std::vector<std::string>& args, const std::string& openFileText)
+inline EndedJob endWhileWriting(const std::vector<std::string>& args, const std::string& openFileText,
+                                int signal = SIGTERM)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -54,7 +55,7 @@ inline EndedJob endWhileWriting(const std::vector<std::string>& args, const std:
         if (waitpid(pid, &ended.status, WNOHANG) == pid)
             return ended;  // done before the file was seen
         if (hasOpenFile(pid, openFileText))
-            ended.signalled = kill(pid, SIGTERM) == 0;
+            ended.signalled = kill(pid, signal) == 0;
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

@@ -8,13 +8,32 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 std::string printJob(const std::string& arguments) { return printJobTool() + " " + arguments + " 2>/dev/null"; }
 
+std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool isCharacterDevice(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISCHR(status.st_mode);
+}
 }  // namespace
 
 TEST(PrintJobTool, AFixedReportPrintsItsPagesWithFootersAndItsOwnBytes)
@@ -50,7 +69,7 @@ TEST(PrintJobTool, FailedJobsSayWhyAndSetTheExitStatus)
                                            " " + misplaced + " " + good));
     EXPECT_EQ(run.out, "vxPrintEngine.XLMParser.PARSER_ERROR.UNKNOWN ERROR CODE:.-1.\npages: 0\nreturn: \n"
                        "vxPrintEngine.XLMParser.PARSER_ERROR.XML TAG IS NOT RECOGNIZED OR IS AT THE WRONG LEVEL.\n"
-                       "pages: 1\nreturn: \n"
+                       "pages: 0\nreturn: \n"
                        "SUCCESS.\npages: 1\nreturn: \n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(runTool(printJob("--output")).status, 2);
@@ -118,6 +137,123 @@ TEST(PrintJobTool, EndedWhileWritingItKeepsTheOldPdfAndLeavesNoPart)
     for (const auto& entry : fs::directory_iterator(folder.File("out")))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"r.pdf"});
+}
+
+// A job that fails prints nothing anywhere: whatever made it fail (cut
+// off, a tag out of place, a page spool that cannot grow), the output of
+// the job before, a PDF or a raw driver's file, stays byte for byte, with
+// nothing left beside it.
+TEST(PrintJobTool, AFailedJobLeavesThePreviousOutputByteForByte)
+{
+    VxTempFolder folder;
+    std::string body;
+    for (int i = 1; i <= 6600; ++i)
+        body += "<line>Line " + std::to_string(i) + "</line>\n";
+    const std::string good = folder.Write("job/good.xml", reportJob(body));
+    const std::string whole = reportJob("<line>first</line><line>second</line>");
+    const std::string cut = folder.Write("job/cut.xml", whole.substr(0, whole.size() / 2));
+    const std::string misplaced = folder.Write("job/misplaced.xml", reportJob("<line>a</line><bogus/><line>b</line>"));
+    const std::string pdf = folder.File("out/r.pdf"), text = folder.File("out/r.txt");
+    fs::create_directories(folder.File("out"));
+    const std::string toPdf = "--output file:" + pdf + " ", toText = "--driver 'Plain Text Report Output' --output " + text + " ";
+    // A file size limit the page spool outgrows; the signal ignored, so a
+    // write past it fails instead of ending the process.
+    const std::string spoolLimit = "trap '' XFSZ; ulimit -f 64; ";
+    struct Case {
+        const char* name;
+        std::string output, goodRun, failingRun;
+    };
+    const Case cases[] = {
+        {"PDF, job cut off", pdf, toPdf + good, toPdf + cut},
+        {"PDF, tag out of place", pdf, toPdf + good, toPdf + misplaced},
+        {"PDF, page spool full", pdf, toPdf + good, spoolLimit + printJobTool() + " " + toPdf + good},
+        {"raw file, job cut off", text, toText + good, toText + cut},
+        {"raw file, tag out of place", text, toText + good, toText + misplaced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder.File("out"));
+        fs::create_directories(folder.File("out"));
+        ASSERT_EQ(runTool(printJob(c.goodRun)).status, 0);
+        const std::string before = readFileText(c.output);
+        ASSERT_GT(before.size(), 1000u);
+        const std::string failing =
+            c.failingRun.rfind("trap", 0) == 0 ? "(" + c.failingRun + ") 2>/dev/null" : printJob(c.failingRun);
+        const RunResult run = runTool(failing);
+        EXPECT_EQ(run.status, 1) << run.out;
+        EXPECT_NE(run.out.find("pages: 0\n"), std::string::npos) << run.out;
+        EXPECT_TRUE(readFileText(c.output) == before) << "the previous output changed";
+        EXPECT_EQ(namesIn(folder.File("out")), std::vector<std::string>{fs::path(c.output).filename().string()});
+    }
+}
+
+// A device is no file to replace: its node stays, the job is written into
+// it, and a write that fails fails the job. The nodes are the test's own.
+TEST(PrintJobTool, ADeviceOutputIsWrittenInPlaceAndAWriteErrorFailsTheJob)
+{
+    VxTempFolder folder;
+    const std::string null = folder.File("null"), full = folder.File("full");
+    if (::mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 || ::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "making device nodes needs root";
+    const std::string job = folder.Write("job.xml", reportJob("<line>one line</line>"));
+    const RunResult toNull = runTool(printJob("--output file:" + null + " " + job));
+    EXPECT_EQ(toNull.out, "SUCCESS.\npages: 1\nreturn: \n");
+    EXPECT_EQ(toNull.status, 0);
+    const RunResult toFull = runTool(printJob("--output file:" + full + " " + job));
+    EXPECT_EQ(toFull.out.rfind("Printing failed: ", 0), 0u) << toFull.out;
+    EXPECT_EQ(toFull.status, 1);
+    EXPECT_TRUE(isCharacterDevice(null));
+    EXPECT_TRUE(isCharacterDevice(full));
+    EXPECT_EQ(namesIn(folder.Path()), (std::vector<std::string>{"full", "job.xml", "null"}));
+}
+
+// A face the system does not have prints in another, and the run says so,
+// once, naming both; a face with a stand-in of its own widths (Arial) is
+// no unknown face.
+TEST(PrintJobTool, AnUnknownFontFaceIsNamedInAWarning)
+{
+    VxTempFolder folder;
+    const std::string settings = "<pagesize height=\"11\" width=\"8.5\"/>"
+                                 "<pagemargins top=\"0.25\" bottom=\"0.25\" left=\"0.25\" right=\"0.25\"/>";
+    const std::string unknown = folder.Write(
+        "unknown.xml", reportJob("<line>a</line><line>b</line>", settings + "<font face=\"NoSuchFace\" size=\"10\"/>"));
+    const std::string arial =
+        folder.Write("arial.xml", reportJob("<line>a</line>", settings + "<font face=\"Arial\" size=\"10\"/>"));
+    const std::string pdf = folder.File("f.pdf");
+    const std::string warning = "The font face \"NoSuchFace\" is not installed: its text prints in \"";
+    const RunResult run = runTool(printJobTool() + " --output file:" + pdf + " " + unknown + " " + unknown + " 2>&1 >/dev/null");
+    EXPECT_EQ(run.status, 0);
+    const size_t at = run.out.find(warning);
+    EXPECT_NE(at, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(warning, at + 1), std::string::npos) << "named twice: " << run.out;
+    const RunResult known = runTool(printJobTool() + " --output file:" + pdf + " " + arial + " 2>&1 >/dev/null");
+    EXPECT_EQ(known.out.find("The font face"), std::string::npos) << known.out;
+}
+
+// A raw driver's output is written beside its target: SIGTERM takes the
+// staged file with it, SIGKILL leaves it and the next run removes it; the
+// target keeps its bytes until a run succeeds.
+TEST(PrintJobTool, AKilledRunsStagedOutputGoesWithTheNextRun)
+{
+    VxTempFolder folder;
+    std::string body;
+    for (int i = 1; i <= 40000; ++i)
+        body += "<line>Line " + std::to_string(i) + "</line>\n";
+    const std::string job = folder.Write("job/long.xml", reportJob(body));
+    const std::string text = folder.Write("out/r.txt", "older bytes");
+    const std::vector<std::string> run = {printJobTool(), "--driver", "Plain Text Report Output", "--output", text, job};
+    for (int signal : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal);
+        const EndedJob ended = endWhileWriting(run, folder.File("out/.r.txt.part-"), signal);
+        ASSERT_TRUE(ended.signalled) << "the job ended before its output was seen";
+        EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == signal) << ended.status;
+        EXPECT_EQ(readFileText(text), "older bytes");
+        EXPECT_EQ(namesIn(folder.File("out")).size(), signal == SIGKILL ? 2u : 1u);
+    }
+    const std::string little = folder.Write("job/little.xml", reportJob("<line>new bytes</line>"));
+    EXPECT_EQ(runTool(printJob("--driver 'Plain Text Report Output' --output " + text + " " + little)).status, 0);
+    EXPECT_EQ(namesIn(folder.File("out")), std::vector<std::string>{"r.txt"});
+    EXPECT_NE(readFileText(text).find("new bytes"), std::string::npos);
 }
 
 TEST(PrintJobTool, ListsPrintersAndLayouts)

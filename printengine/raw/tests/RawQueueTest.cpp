@@ -35,6 +35,31 @@ TEST(RawQueue, PrintJobSendsItsBytesUnchanged)
     EXPECT_EQ(readFile(jobs[0]), written);
 }
 
+// A failing job sends nothing to a queue, as PDF pages or as raw bytes
+// with --queue: the one job the queue receives is the good one after them.
+TEST(RawQueue, AFailingJobSendsNothing)
+{
+    PrivateCups cups(PrivateCups::LoopbackPort);
+    ASSERT_TRUE(cups.ready()) << cups.log();
+    VxTempFolder folder;
+    const std::string whole = reportJob("<line>first</line><line>second</line>");
+    const std::string cut = folder.Write("cut.xml", whole.substr(0, whole.size() / 2));
+    const std::string misplaced = folder.Write("misplaced.xml", reportJob("<line>a</line><bogus/><line>b</line>"));
+    const std::string good = folder.Write("good.xml", reportJob("<line>Label line 1</line>"));
+    const std::string tool = "'" + printJobTool() + "' ";
+    const std::string raw = tool + "--driver '8 Line Text Labels' --queue vxtest --output " + folder.File("labels.txt") + " ";
+    for (const std::string& failing : {tool + "--output vxtest " + cut, tool + "--output vxtest " + misplaced, raw + cut,
+                                       raw + misplaced}) {
+        const RunResult run = runTool(failing + " 2>&1");
+        EXPECT_EQ(run.status, 1) << failing << "\n" << run.out;
+    }
+    const RunResult run = runTool(raw + good + " 2>&1");
+    ASSERT_EQ(run.status, 0) << run.out;
+    const std::vector<std::string> jobs = cups.arrived(1);
+    ASSERT_EQ(jobs.size(), 1u) << cups.log();
+    EXPECT_EQ(readFile(jobs[0]), readFile(folder.File("labels.txt")));
+}
+
 TEST(RawQueue, UnknownQueueIsNamed)
 {
     PrivateCups cups(PrivateCups::LoopbackPort);

@@ -620,8 +620,9 @@ void TPVxStatusDialog::showEvent(QShowEvent* event)
     }
     vxui::CenterOn(this, vxui::MainForm() != this ? vxui::MainForm() : nullptr);
     // Above the window it reports on, also where no window manager raises
-    // a new window.
-    raise();
+    // a new window (the offscreen platform has no stacking to change).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();
     if (!activated_) {
         activated_ = true;
         ApplyShowDetails(cbShowDetails_->isChecked());

@@ -261,10 +261,13 @@ bool SendLogFilesCommand(TVxOnlineService& service)
 {
     if (SendLogFiles(service)) return true;
     TutSecureComm& runner = service.Runner();
-    if (runner.IsCancelled() || service.StatusDialog().GetIsCancelled()) return false;
+    const TPVxStatusDialog* dialog = runner.GetStatusDialog();
+    // The user's Cancel needs no word (a failed step also counts as
+    // cancelled to the runner, so its dialog is asked).
+    if (service.StatusDialog().GetIsCancelled() || (dialog && dialog->GetIsCancelled())) return false;
     // The last line the sending wrote (its failure), else what it raised.
     std::string reason = runner.ExceptionMessage();
-    if (const TPVxStatusDialog* dialog = runner.GetStatusDialog()) {
+    if (dialog) {
         const std::vector<std::string> lines = dialog->GetLines();
         if (!lines.empty()) reason = lines.back();
     }

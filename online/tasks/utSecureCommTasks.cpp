@@ -703,9 +703,11 @@ void TutSecureComm::FastListService()
         [&] {
             if (!ListIsOpen())
                 ReopenList(listPath);
-            // The export, its log and the results exist for this servicing
-            // only: they go however it ended, before anyone hears the end.
-            for (const std::string& file : {serviceFile, WithExtension(serviceFile, ".log"), resultsFile}) {
+            // The export, the results and their logs exist for this
+            // servicing only: they go however it ended, before anyone
+            // hears the end.
+            for (const std::string& file : {serviceFile, WithExtension(serviceFile, ".log"), resultsFile,
+                                            WithExtension(resultsFile, ".log")}) {
                 std::error_code ignored;
                 fs::remove(file, ignored);
             }

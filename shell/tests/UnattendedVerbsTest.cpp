@@ -9,6 +9,7 @@
 // the engines: it stays small run after run.
 #include "session/tests/SessionTestSupport.h"
 #include "shell/tests/ProgramRunSupport.h"
+#include "tools/make-sample-list/SampleList.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ const char* DisplayName(TDisplay display)
 
 struct TVerbCase {
     std::vector<std::string> args;
-    std::string made;  // the file the verb makes when it runs
+    std::string made;  // the name of the file the verb makes when it runs
 };
 
 class UnattendedVerbs : public ::testing::TestWithParam<const char*> {
@@ -44,12 +45,12 @@ protected:
     {
         lists = home / "lists";
         fs::create_directories(lists);
-        runs.SetRunMode("Burn Test");
-        const TEnded made = runs.Run({"restore-to", ProgramFile("listmeta.zcb"), lists});
-        ASSERT_TRUE(made.ended && made.status == 0) << runs.Stderr();
         list = lists + "/News.zcl";
-        fs::rename(lists + "/listmeta.zcl", list);
-        fs::remove(lists + "/listmeta.log");
+        TSampleListOptions options;
+        options.ListFile = list;
+        options.TemplateFile = ProgramFile("listmeta.zcb");
+        options.Count = 12;
+        MakeSampleList(options);
         large = home.Write("screen.json", R"({"screens":[{"name":"s","x":0,"y":0,"width":1280,"height":1024,)"
                                           R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
         fs::create_directories(home / "out");
@@ -65,10 +66,20 @@ protected:
     std::vector<TVerbCase> Verbs() const
     {
         return {
-            {{"backup-to", list, home / "out/News.zcb"}, home / "out/News.zcb"},
-            {{"print-report", list, "02", "file:" + (home / "out/02.pdf")}, home / "out/02.pdf"},
-            {{"restore-to", ProgramFile("listmeta.zcb"), home / "out"}, home / "out/listmeta.zcl"},
+            {{"backup-to", list, home / "out/News.zcb"}, "News.zcb"},
+            {{"print-report", list, "02", "file:" + (home / "out/02.pdf")}, "02.pdf"},
+            // Into the folder in Burn Test, the user's data folder elsewhere.
+            {{"restore-to", ProgramFile("listmeta.zcb"), home / "out"}, "listmeta.zcl"},
         };
+    }
+
+    // Every file of that name in the home.
+    std::vector<fs::path> Made(const std::string& name) const
+    {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::recursive_directory_iterator(home.path()))
+            if (entry.path().filename() == name) found.push_back(entry.path());
+        return found;
     }
 
     std::vector<std::string> CrashReports() const
@@ -114,7 +125,7 @@ TEST_P(UnattendedVerbs, EveryVerbRunsOrEndsAtOnceAndSaysWhy)
         UseDisplay(display);
         for (const TVerbCase& verb : Verbs()) {
             SCOPED_TRACE(mode + ", " + DisplayName(display) + ", " + verb.args[0]);
-            fs::remove(verb.made);
+            for (const fs::path& made : Made(verb.made)) fs::remove(made);
             fs::remove(home / "stderr.txt");
             fs::remove(home / "tmp/VextorialRoriravidev/roriravidev.log");
             runs.SetRunMode(mode, false);
@@ -123,7 +134,7 @@ TEST_P(UnattendedVerbs, EveryVerbRunsOrEndsAtOnceAndSaysWhy)
             ASSERT_TRUE(run.ended) << "still running at the limit";
             const TOutcome expected = Expected(mode, display, verb.args[0]);
             EXPECT_EQ(run.status, expected.status) << runs.Stderr() << Tail(runs.ProgramLog());
-            EXPECT_EQ(Exists(verb.made), expected.status == 0);
+            EXPECT_EQ(Made(verb.made).empty(), expected.status != 0);
             if (!expected.said.empty()) {
                 EXPECT_NE(runs.Stderr().find(expected.said), std::string::npos) << runs.Stderr();
                 EXPECT_NE(runs.ProgramLog().find(expected.said), std::string::npos) << Tail(runs.ProgramLog());
@@ -169,7 +180,8 @@ TEST_F(VerbLog, StaysSmallRunAfterRunAndKeepsTheFailuresWithTheirReason)
     ASSERT_TRUE(failed.ended);
     EXPECT_EQ(failed.status, 1);
     const std::string after = ReadFile(log).substr(text.size());
-    EXPECT_NE(after.find(" Error: Backup failed."), std::string::npos) << after;
+    EXPECT_NE(after.find(" Error: dmBackup: Unable to create "), std::string::npos) << after;
+    EXPECT_NE(after.find(" Error: dmBackup: Backup failed."), std::string::npos) << after;
     EXPECT_NE(after.find(" Failed to back up " + list), std::string::npos) << after;
 }
 

@@ -1000,7 +1000,7 @@ void TPfmMain::BindDataModules()
         // A verb's log keeps the reasons of its failures (a backup's gbak
         // error), not the engines' progress.
         if (mapped >= llError)
-            AppendToAutomationLog({FormatDateTimeUS("m/d/yyyy h:nn:ss AM/PM", WorkingNow()) + " Error: " + text});
+            AppendToAutomationLog({DateTimeToStrUS(Now()) + " Error: " + text});
     };
     auto progress = [this] { return TVxStatusDialogProgress::Create(this); };
     if (dmBackup) {

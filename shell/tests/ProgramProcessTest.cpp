@@ -243,7 +243,7 @@ TEST_F(ProgramProcess, ARunNoOneCanAnswerEndsAtOnceAndSaysWhy)
         // The unattended run modes do not check the screen.
         {"Burn Test", "offscreen", {"backup-to", list, backup}, 0, ""},
         // Elsewhere the small screen's warning cannot be answered.
-        {"Off", "offscreen", {"backup-to", list, backup}, 1, "is below 1024 x 720: Roriravidev ended."},
+        {"On", "offscreen", {"backup-to", list, backup}, 1, "is below 1024 x 720: Roriravidev ended."},
         // Nor can the refusal of a backup where a list was expected.
         {"Off", "offscreen:configfile=" + large, {"do-not-restore", backup}, 1,
          "you must specifically request to restore a List Backup"},

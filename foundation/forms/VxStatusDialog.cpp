@@ -1,5 +1,6 @@
 // TPVxStatusDialog: the program's progress window (see VxStatusDialog.h).
 #include "foundation/forms/VxStatusDialog.h"
+#include "foundation/forms/VxStatusLogs.h"
 
 #include "base/VxException.h"
 #include "foundation/system/VxUserData.h"
@@ -28,10 +29,20 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 namespace {
 
 TPVxStatusDialog* gProgramWide = nullptr;
+
+std::mutex gBriefLogsLock;
+std::set<std::string> gBriefLogs;
+
+bool IsBriefLog(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(gBriefLogsLock);
+    return gBriefLogs.count(path) != 0;
+}
 std::function<bool()> gNoOneToWaitFor;
 
 constexpr const char* kStartTask = "Working, please wait.";
@@ -288,6 +299,13 @@ std::string TPVxStatusDialog::GetLogFile() const
     return logFile_;
 }
 
+void KeepStatusLogBrief(const std::string& path)
+{
+    if (path.empty()) return;
+    std::lock_guard<std::mutex> guard(gBriefLogsLock);
+    gBriefLogs.insert(path);
+}
+
 void TPVxStatusDialog::SetLogFile(const std::string& path)
 {
     std::lock_guard<std::mutex> guard(lock_);
@@ -321,7 +339,7 @@ TDateTime TPVxStatusDialog::LastActivity() const
 void TPVxStatusDialog::WriteLogLine(const std::string& text, int kind) const
 {
     const std::string path = GetLogFile();
-    if (path.empty())
+    if (path.empty() || ((kind == slProgress || kind == slInformation) && IsBriefLog(path)))
         return;
     const std::string line = DateTimeToStrUS(Now()) + KindText(kind) + text + "\r\n";
     std::FILE* file = std::fopen(path.c_str(), "ab");
@@ -601,6 +619,10 @@ void TPVxStatusDialog::showEvent(QShowEvent* event)
         disabledOwner_ = true;
     }
     vxui::CenterOn(this, vxui::MainForm() != this ? vxui::MainForm() : nullptr);
+    // Above the window it reports on, also where no window manager raises
+    // a new window (the offscreen platform has no stacking to change).
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        raise();
     if (!activated_) {
         activated_ = true;
         ApplyShowDetails(cbShowDetails_->isChecked());

@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 bool SendListToVextorial(TVxOnlineService& service)
 {
     THeartbeatHold pause(service.Heartbeat());
-    LogCommand("User " + CommandUserName() + " chose Help > Send List to Vextorial");
+    LogCommand("User " + CommandUserName() + " chose Tools > Send List to Vextorial");
     if (!dmList || !dmList->IsListOpen()) return false;
     if (dmList->GetConnectedUserCount() >= 2) {
         vxui::MessageDlg("Other users are connected to the list. Send List to Vextorial requires no other connections.",

@@ -257,6 +257,25 @@ bool SendLogFiles(TVxOnlineService& service)
     return SendFileToService(service, archive);
 }
 
+bool SendLogFilesCommand(TVxOnlineService& service)
+{
+    if (SendLogFiles(service)) return true;
+    TutSecureComm& runner = service.Runner();
+    const TPVxStatusDialog* dialog = runner.GetStatusDialog();
+    // The user's Cancel needs no word (a failed step also counts as
+    // cancelled to the runner, so its dialog is asked).
+    if (service.StatusDialog().GetIsCancelled() || (dialog && dialog->GetIsCancelled())) return false;
+    // The last line the sending wrote (its failure), else what it raised.
+    std::string reason = runner.ExceptionMessage();
+    if (dialog) {
+        const std::vector<std::string> lines = dialog->GetLines();
+        if (!lines.empty()) reason = lines.back();
+    }
+    vxui::MessageDlg("The log files were not sent to Vextorial." + (reason.empty() ? "" : "\r\n\n" + reason),
+                     vxui::MsgDlgType::mtError, vxui::mbOK);
+    return false;
+}
+
 bool SendFileToService(TVxOnlineService& service, const std::string& file)
 {
     THeartbeatHold pause(service.Heartbeat());
@@ -522,6 +541,17 @@ bool ServiceListCommand(TVxOnlineService& service)
     runner.SetForceReconnect(false);
     runner.SetKeepStatusOpen(TPVxUserData().IsTest());
     runner.SetArgument(backup);
+    // A backup the servicing did not take goes with it.
+    struct TDropUnserviced {
+        const std::string& file;
+        bool succeeded = false;
+        ~TDropUnserviced()
+        {
+            std::error_code ignored;
+            if (!succeeded) fs::remove(file, ignored);
+        }
+    } drop {backup};
     service.RunTask(&TutSecureComm::FastListService);
-    return FinishListService(service, true);
+    drop.succeeded = FinishListService(service, true);
+    return drop.succeeded;
 }

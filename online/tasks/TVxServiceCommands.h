@@ -28,8 +28,12 @@ std::string LogFilesArchiveName(TDateTime when);
 // The files of the folder (not of its subfolders) the archive holds, in the
 // order of their masks.
 std::vector<std::string> CollectLogFiles(const std::string& folder);
-// Help > Send Log Files to Vextorial; true when the archive was sent.
+// Send Log Files to Vextorial (also after a failed servicing); true when
+// the archive was sent.
 bool SendLogFiles(TVxOnlineService& service);
+// The Help menu's command: the same, and a sending that failed says so,
+// with the reason the sending gave.
+bool SendLogFilesCommand(TVxOnlineService& service);
 // One file to the maker; a log-files archive is deleted when the sending ends.
 bool SendFileToService(TVxOnlineService& service, const std::string& file);
 

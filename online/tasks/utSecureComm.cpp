@@ -555,13 +555,20 @@ void TutSecureComm::FreeChannels()
 void TutSecureComm::ReportError(const std::exception& e, const std::string& prefix)
 {
     std::string message = e.what();
+    // A missing argument's message is its bare name ("Secret"): say what it means.
+    if (dynamic_cast<const EVxSSCMissingArgumentException*>(&e))
+        message = "the connection's " + message + " is not set up.";
     if (message.find("(-1)") != std::string::npos || message.find("96260") != std::string::npos) {
         LogError(message);
         AddInformation(message);
         message = kFirewallHint;
     }
     LogError(prefix + message);
-    AddInformation(prefix + message);
+    // An error line: a verb's brief log keeps it.
+    OnMain([this, text = prefix + message] {
+        if (TPVxStatusDialog* dialog = GetStatusDialog())
+            dialog->AddLine(text, slError);
+    });
     Failed.SetValue(true);
 }
 

@@ -721,6 +721,14 @@ void TutSecureComm::FastListService()
         [&] {
             if (!ListIsOpen())
                 ReopenList(listPath);
+            // The export, the results and their logs exist for this
+            // servicing only: they go however it ended, before anyone
+            // hears the end.
+            for (const std::string& file : {serviceFile, WithExtension(serviceFile, ".log"), resultsFile,
+                                            WithExtension(resultsFile, ".log")}) {
+                std::error_code ignored;
+                fs::remove(file, ignored);
+            }
             HideAfterFailure.SetValue(true);
         },
         "");

@@ -236,6 +236,9 @@ TEST_F(ServiceCommandsTest, LogFilesGoToTheServiceAndTheArchiveIsDeletedEvenWhen
     EXPECT_FALSE(SendLogFiles(*online));
     EXPECT_EQ(archives(), 0);
     EXPECT_EQ(loggerStarts, 2);
+    // The Help menu's command says that the sending failed, and why.
+    EXPECT_FALSE(SendLogFilesCommand(*online));
+    EXPECT_TRUE(BoxSaid("The log files were not sent to Vextorial.\r\n\n"));
     EXPECT_EQ(online->Heartbeat().Tag(), 0);
 }
 
@@ -249,6 +252,43 @@ TEST_F(ServiceCommandsTest, ServicingWithoutAPluginNamesNoneAndTheVerbsRunEndsAf
     EXPECT_TRUE(BoxSaid("List servicing was successful."));
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(online->Heartbeat().Tag(), 0);
+}
+
+TEST_F(ServiceCommandsTest, TheServicingsFilesGoWhateverItsOutcome)
+{
+    // The servicing's backup, its export (.txt), the export's log and the
+    // fetched results, all in the program's temporary folder.
+    const std::string folder = GetProgramTempDir();
+    auto servicingFiles = [&folder] {
+        std::string found;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (Has(entry.path().filename().string(), "service-list")) found += entry.path().filename().string() + "\n";
+        return found;
+    };
+    online->Window.ServiceListVerbRunning = [] { return true; };
+    ASSERT_TRUE(ServiceListCommand(*online)) << online->Runner().ExceptionMessage();
+    // A serviced list keeps its backup as a local autobackup, nothing else.
+    const std::string kept = servicingFiles();
+    EXPECT_TRUE(Has(kept, ".zcb")) << kept;
+    EXPECT_FALSE(Has(kept, ".txt") || Has(kept, ".log")) << kept;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (Has(entry.path().filename().string(), "service-list")) fs::remove(entry.path());
+
+    struct Failure {
+        const char* command;
+        const char* answer;
+    } failures[] = {
+        {"service_file", "Traceback (most recent call last):\n"},  // the service fails on the export
+        {"pre_send_service_file", "REFUSED\n"},                     // the service takes no export
+    };
+    for (const Failure& failure : failures) {
+        SCOPED_TRACE(failure.command);
+        service.Write(std::string("answers/") + failure.command, failure.answer);
+        if (!modules.list.IsListOpen()) modules.list.OpenList(listPath);
+        EXPECT_FALSE(ServiceListCommand(*online));
+        EXPECT_EQ(servicingFiles(), "");
+        fs::remove(service.dir + "/answers/" + failure.command);
+    }
 }
 
 TEST_F(ServiceCommandsTest, AFailedAuditCancelsTheServicingAndSendsTheLogFilesUnlessSupportSaysGoOn)

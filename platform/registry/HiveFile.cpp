@@ -301,16 +301,81 @@ void Warn(const std::string& message)
         gUnheard.push_back(message);
 }
 
+namespace {
+
+// Whether this user can keep a hive in `folder`: the folder (or, when it
+// is missing, the nearest one above it, where it would be made) takes new
+// files, and a hive and lock file already there can be written.
+bool CanKeepHiveIn(const std::string& folder)
+{
+    for (const char* name : {"/machine-hive.ini", "/machine-hive.ini.lock"}) {
+        const std::string file = folder + name;
+        if (::access(file.c_str(), F_OK) == 0 && ::access(file.c_str(), W_OK) != 0)
+            return false;
+    }
+    std::string existing = folder;
+    struct stat info {};
+    while (::stat(existing.c_str(), &info) != 0) {
+        const auto slash = existing.rfind('/');
+        if (errno != ENOENT || slash == std::string::npos || existing == "/")
+            return false;
+        existing = slash == 0 ? "/" : existing.substr(0, slash);
+    }
+    return S_ISDIR(info.st_mode) && ::access(existing.c_str(), W_OK | X_OK) == 0;
+}
+
+std::mutex gFallbackMutex;
+std::set<std::string> gFallbacksTold;  // shared folders already told of
+
+// The first time in the process a shared folder is passed over: the user's
+// own folder starts with a copy of what the shared hive holds, and the log
+// says where the machine settings went.
+void TellFallback(const std::string& shared, const std::string& own)
+{
+    {
+        std::lock_guard lock(gFallbackMutex);
+        if (!gFallbacksTold.insert(shared).second)
+            return;
+    }
+    bool exists = false;
+    const std::string ownHive = own + "/machine-hive.ini";
+    ReadWholeFile(ownHive, exists);
+    if (!exists) {
+        bool sharedExists = false;
+        const std::string text = ReadWholeFile(shared + "/machine-hive.ini", sharedExists);
+        if (sharedExists && vxos::MakeDirs(own))
+            ReplaceFile(ownHive, text, 0644);
+    }
+    // Outside the lock: the log may itself read the registry.
+    Warn("The machine settings folder " + shared + " cannot be written by this user; this user's machine settings " +
+         "are kept in " + own + ".");
+}
+
+// The machine hive's folder: $VX_MACHINE_DIR, else the program folder's
+// machine/, where every user of the installation shares it. A user who
+// cannot write there (a program installed by another user, read-only)
+// keeps the machine settings in a folder of the user's own instead.
+std::string MachineHiveFolder()
+{
+    const char* machineDir = std::getenv("VX_MACHINE_DIR");
+    std::string shared = (machineDir != nullptr && *machineDir != '\0') ? std::string(machineDir)
+                                                                         : vxos::ProgramDir() + "/machine";
+    while (shared.size() > 1 && shared.back() == '/')
+        shared.pop_back();
+    if (CanKeepHiveIn(shared))
+        return shared;
+    const std::string own = vxos::ConfigHome() + "/Vextorial/machine";
+    TellFallback(shared, own);
+    return own;
+}
+
+}  // namespace
+
 std::string HiveFilePath(RootKey root)
 {
     if (root == RootKey::CurrentUser)
         return vxos::ConfigHome() + "/Vextorial/user-hive.ini";
-    const char* machineDir = std::getenv("VX_MACHINE_DIR");
-    std::string dir = (machineDir != nullptr && *machineDir != '\0') ? std::string(machineDir)
-                                                                     : vxos::ProgramDir() + "/machine";
-    while (dir.size() > 1 && dir.back() == '/')
-        dir.pop_back();
-    return dir + "/machine-hive.ini";
+    return MachineHiveFolder() + "/machine-hive.ini";
 }
 
 std::string NormalizeKeyPath(const std::string& path)

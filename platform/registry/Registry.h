@@ -3,6 +3,11 @@
 //   user hive     $XDG_CONFIG_HOME/Vextorial/user-hive.ini   (~/.config when unset)
 //   machine hive  $VX_MACHINE_DIR/machine-hive.ini           (default: <program folder>/machine)
 //
+// Every user of an installation shares its machine hive. A user who cannot
+// write that folder (a program installed by another user) keeps the machine
+// settings in $XDG_CONFIG_HOME/Vextorial/machine instead, starting from a
+// copy of the shared hive; the warning handler hears of it once a process.
+//
 // Keys keep their backslash paths ("Software\Vextorial"), compared without
 // regard to case as Windows does; each key is one [section], each value one
 // line "name=type:data" with the types sz (text), int (32-bit integer) and

@@ -83,12 +83,13 @@ TPdgExport::TPdgExport(QWidget* parent) : TPVxDialog(parent)
     RadioButton3 = radio(
         "RadioButton3",
         "Export only displayed fields for address records\ncurrently shown (based on search and filter).", 110);
+    // Named after their actions, as the form's handlers are.
     auto* btnExport = new QPushButton(QStringLiteral("&Export"), this);
-    btnExport->setObjectName("btnExport");
+    btnExport->setObjectName("actExport");
     btnExport->setGeometry(233, 166, 75, 25);
     btnExport->setDefault(true);
     auto* btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnCancel->setObjectName("btnCancel");
+    btnCancel->setObjectName("actCancel");
     btnCancel->setGeometry(316, 166, 75, 25);
     connect(btnExport, &QPushButton::clicked, this, [this] { actExportExecute(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
@@ -134,9 +135,10 @@ void TPdgExport::actExportExecute()
 
     const std::string folder = dmUser ? dmUser->GetDataDir() : std::string();
     const std::string filter = CsvMode ? "CSV files|*.csv" : "Excel workbooks|*.xlsx";
+    std::optional<std::string> chosen = ChooseFile ? ChooseFile(folder, filter) : std::nullopt;
     std::string fileName;
-    if (ChooseFile) {
-        fileName = ChooseFile(folder, filter);
+    if (chosen) {
+        fileName = *chosen;
     } else {
         const QString qtFilter = CsvMode ? QStringLiteral("CSV files (*.csv)") : QStringLiteral("Excel workbooks (*.xlsx)");
         fileName = vxui::FromQt(QFileDialog::getSaveFileName(this, windowTitle(), vxui::ToQt(folder), qtFilter));

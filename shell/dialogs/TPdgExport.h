@@ -23,9 +23,10 @@ public:
     // The finder's shown records and displayed columns.
     TExportSource Source;
     std::function<std::optional<TLastPayment>(int addressId)> LastPayment;
-    // Asks for the file to write (folder, filter); empty: cancelled. Unset:
-    // the desktop's file dialog.
-    std::function<std::string(const std::string& folder, const std::string& filter)> ChooseFile;
+    // Asks for the file to write (folder, filter) when the export starts;
+    // empty: cancelled. Unset, or no answer (nullopt): the desktop's file
+    // dialog.
+    std::function<std::optional<std::string>(const std::string& folder, const std::string& filter)> ChooseFile;
     // Opens the written workbook; unset: the desktop's program for it.
     std::function<void(const std::string&)> OpenDocument;
     // The list exported; unset: the program's open list.

@@ -120,7 +120,7 @@ void RegisterOnlineForms(TVxApplication& app)
         BindOnlineCommand("actVxRestoreList", RestoreListFromVextorial);
         BindOnlineCommand("actTaskCheckWebUpdates", CheckWebUpdatesCommand);
         BindOnlineCommand("actClaimForWebUpdates", ClaimWebUpdates);
-        BindOnlineCommand("actSendLogFiles", SendLogFiles);
+        BindOnlineCommand("actSendLogFiles", SendLogFilesCommand);
         BindOnlineCommand("actListService", ServiceListMenuCommand);
         SetWindowSteps(*service);
         TPfmTestBed::MakeHttpUtilUnitTest = [] { return std::make_unique<TVxHttpUtilUnitTest>(); };

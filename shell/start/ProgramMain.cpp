@@ -118,6 +118,18 @@ private:
     }
 };
 
+// Qt's offscreen and minimal platforms show nothing to anyone.
+bool RunsWithoutScreen()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == "offscreen" || platform == "minimal";
+}
+
+bool NoOneAtTheScreen()
+{
+    return TPVxUserData().IsUnattendedOrBurnTest() || RunsWithoutScreen();
+}
+
 void RegisterForms(TVxApplication& app)
 {
     app.Register("TPdmProgram", [] {
@@ -129,6 +141,7 @@ void RegisterForms(TVxApplication& app)
     app.Register("TPfmMain", [] {
         auto made = MakeSingleton(PfmMain);
         RegisterWindowSeams(PfmMain->WindowSeams());
+        PfmMain->NoOneAtTheScreen = NoOneAtTheScreen;
         // "-VXRT": the readiness test bed, shown modally.
         PfmMain->RunReadinessTests = [] {
             TPfmTestBed bed(PfmMain);
@@ -205,28 +218,28 @@ void FillSamplingCloseStep()
     };
 }
 
-// Qt's offscreen and minimal platforms show nothing to anyone.
-bool RunsWithoutScreen()
+// A box that only tells something: OK is its one button and it is no error.
+bool OnlyTells(const vxui::MessageBoxRequest& box)
 {
-    const QString platform = QGuiApplication::platformName();
-    return platform == "offscreen" || platform == "minimal";
-}
-
-bool NoOneAtTheScreen()
-{
-    return TPVxUserData().IsUnattendedOrBurnTest() || RunsWithoutScreen();
+    return box.buttons == vxui::mbOK && box.type != vxui::MsgDlgType::mtError;
 }
 
 // The answer of a box no one can see. The unattended run modes take its
-// default button, as everywhere; any other run cannot go on as asked: it
-// fails with the box's text on stderr, takes the box's way out (Cancel,
-// else No) and ends.
+// default button, as everywhere. In any other run a box that only tells
+// is logged and the run goes on; one that asks, or tells of an error,
+// cannot go on as asked: the run fails with the box's text on stderr,
+// takes the box's way out (Cancel, else No) and ends.
 int AnswerUnseenBox(const vxui::MessageBoxRequest& box)
 {
     if (TPVxUserData().IsUnattendedOrBurnTest()) return box.defaultResult;
     std::cerr << box.caption << ": " << box.text << std::endl;
-    vxui::RunOnMainThread([text = box.text] {
-        if (PfmMain) PfmMain->EndForUnansweredBox(text);
+    const bool tells = OnlyTells(box);
+    vxui::RunOnMainThread([text = box.text, tells] {
+        if (!PfmMain) return;
+        if (tells)
+            PfmMain->NoteUnseenBox(text);
+        else
+            PfmMain->EndForUnansweredBox(text);
     });
     if (box.buttons & vxui::mbCancel) return vxui::mrCancel;
     if (box.buttons & vxui::mbNo) return vxui::mrNo;
@@ -276,8 +289,8 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     });
     PrepareEmbeddedEngine();
     const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
-    if (const int usage = CheckUsage(arguments)) return usage;
-    UseOffscreenWhenUnattended();
+    if (const int refused = CheckCommandLine(arguments)) return refused;
+    UseOffscreenWithoutDisplay();
 
     vxcrash::Install(GetProgramTempDir());
     TRoriravidevApplication application(argc, argv);

@@ -56,13 +56,13 @@ void ExportList(bool csvMode)
         if (!row) return std::nullopt;
         return TLastPayment {row->TransactionDate, row->Amount, row->PaymentTerm};
     };
-    // The program's file-dialog seam, when one is set (scripts, tests).
-    dgExport->ChooseFile = nullptr;
-    if (PfmMain && PfmMain->ChooseFile)
-        dgExport->ChooseFile = [csvMode](const std::string& folder, const std::string& filter) {
-            return PfmMain->ChooseFile({csvMode ? "Export to CSV File" : "Export to Excel", folder, "", filter, true,
-                                        false});
-        };
+    // The program's file-dialog seam (scripts, tests), looked up when the
+    // export asks: an answer given after the dialog opened counts.
+    dgExport->ChooseFile = [csvMode](const std::string& folder,
+                                     const std::string& filter) -> std::optional<std::string> {
+        if (!PfmMain || !PfmMain->ChooseFile) return std::nullopt;
+        return PfmMain->ChooseFile({csvMode ? "Export to CSV File" : "Export to Excel", folder, "", filter, true, false});
+    };
     dgExport->Execute();
 }
 

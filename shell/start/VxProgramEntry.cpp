@@ -91,20 +91,26 @@ bool X11WindowExists(const std::string& title)
     return false;
 }
 
-int CheckUsage(const std::vector<std::string>& arguments)
+int CheckCommandLine(const std::vector<std::string>& arguments)
 {
-    const std::string usage =
-        VerbUsageError(ParseStartupSwitches(arguments).queued, TPVxUserData().IsSupportMode());
-    if (usage.empty()) return 0;
-    std::cerr << usage << std::endl;
-    return 2;
+    const TPVxUserData user;
+    const std::vector<std::string> queued = ParseStartupSwitches(arguments).queued;
+    const std::string usage = VerbUsageError(queued, user.IsSupportMode());
+    if (!usage.empty()) {
+        std::cerr << usage << std::endl;
+        return 2;
+    }
+    const std::string mode = TPVxUserData::RunModeText(user.GetRunMode());
+    const std::string refusal = VerbRunModeRefusal(queued, mode, user.IsSupportMode());
+    if (refusal.empty()) return 0;
+    ReportEndBeforeStart(refusal);
+    return 1;
 }
 
-void UseOffscreenWhenUnattended()
+void UseOffscreenWithoutDisplay()
 {
     const auto unset = [](const char* name) { return !std::getenv(name) || !*std::getenv(name); };
-    if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM") &&
-        TPVxUserData().IsUnattendedOrBurnTest())
+    if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 

@@ -40,12 +40,15 @@ bool X11WindowExists(const std::string& title);
 int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEntryHooks& hooks);
 
 // The checks that come before any window, in main(). A verb with the wrong
-// arguments is answered with its usage line on stderr: answers 2, else 0.
-int CheckUsage(const std::vector<std::string>& arguments);
+// arguments is answered with its usage line on stderr: answers 2. A verb
+// this run mode does not have is refused on stderr and in the program's
+// log: answers 1. Else 0.
+int CheckCommandLine(const std::vector<std::string>& arguments);
 
-// In the Unattended and Burn Test run modes no one looks at a screen: when
-// there is no display, the program runs on Qt's offscreen platform.
-void UseOffscreenWhenUnattended();
+// Whatever the run mode, a run without a display (a scheduler's) runs on
+// Qt's offscreen platform: chosen before Qt starts, which would otherwise
+// end the process for want of a display.
+void UseOffscreenWithoutDisplay();
 
 // One running program per program database on this machine. False (after
 // saying so on stderr and, outside the unattended run modes, in a box) when

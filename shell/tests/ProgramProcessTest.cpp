@@ -61,6 +61,33 @@ protected:
 
     std::string ProgramLog() const { return runs.ProgramLog(); }
 
+    // A copy of the program folder, owned by root (the test's user), with
+    // `chmod` applied to the whole of it.
+    std::string InstallCopy(const std::string& chmod) const
+    {
+        const std::string program = home / "opt";
+        fs::create_directories(program);
+        for (const char* entry : {"Roriravidev", "Roriravidev.fdb", "listmeta.zcb", "sysmeta.zcb", "vxConfig.xml",
+                                  "libvxPrintEngine.so", "lib", "fonts", "xmlhelp", "reports", "icu-alias"})
+            if (Exists(ProgramFile(entry)))
+                fs::copy(ProgramFile(entry), program + "/" + entry, fs::copy_options::recursive);
+        EXPECT_EQ(std::system(("chmod -R " + chmod + " '" + program + "'").c_str()), 0);
+        return program;
+    }
+
+    // Run as root, the program runs as an ordinary user who owns the
+    // user's own folders (and the lists); else as the test's user.
+    std::vector<std::string> AsAnotherUser() const
+    {
+        if (::geteuid() != 0) return {};
+        for (const std::string folder : {"tmp", "config", "data", "machine", "lists"})
+            if (Exists(home / folder)) {
+                EXPECT_EQ(std::system(("chown -R 65534:65534 '" + (home / folder) + "'").c_str()), 0);
+            }
+        ::chmod(home.path().c_str(), 0755);
+        return {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    }
+
     TempHome home;
     TProgramRuns runs {home};
     std::string lists;
@@ -163,31 +190,39 @@ TEST_F(ProgramProcess, SignalEndsTheSessionAndASecondStartEndsAtOnce)
 
 TEST_F(ProgramProcess, AnInstallationTheUserCannotWriteStartsForAnotherUser)
 {
-    // A copy of the program folder, owned by root and read-only, run by an
-    // ordinary user with a home of its own.
-    const std::string program = home / "opt";
-    fs::create_directories(program);
-    for (const char* entry : {"Roriravidev", "Roriravidev.fdb", "listmeta.zcb", "sysmeta.zcb", "vxConfig.xml",
-                              "libvxPrintEngine.so", "lib", "fonts", "xmlhelp"})
-        if (Exists(ProgramFile(entry)))
-            fs::copy(ProgramFile(entry), program + "/" + entry, fs::copy_options::recursive);
-    ASSERT_EQ(std::system(("chmod -R a-w '" + program + "'").c_str()), 0);
-    std::vector<std::string> prefix;
-    if (::geteuid() == 0) {
-        prefix = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
-        // The user's own folders are the user's.
-        ASSERT_EQ(std::system(("chown -R 65534:65534 '" + home.path() + "/tmp' '" + home.path() + "/config' '" +
-                               home.path() + "/data' '" + home.path() + "/machine' '" + lists + "'")
-                                  .c_str()),
-                  0);
-        ::chmod(home.path().c_str(), 0755);
-    }
+    const std::string program = InstallCopy("a-w");
+    const std::vector<std::string> prefix = AsAnotherUser();
     const TEnded run = Wait(Start({"restore-to", program + "/listmeta.zcb", lists}, prefix, program + "/Roriravidev"));
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.status, 0) << ReadFile(home / "stderr.txt") << ProgramLog();
     EXPECT_TRUE(Exists(lists + "/listmeta.zcl"));
     EXPECT_EQ(Column(program + "/Roriravidev.fdb", "select MON$READ_ONLY from MON$DATABASE"),
               std::vector<std::string> {"1"});
+}
+
+TEST_F(ProgramProcess, ARootInstallationKeepsAnotherUsersMachineSettingsWithoutACrash)
+{
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can install the program for another user";
+    const std::string list = MakeList("News.zcl");
+    // Installed by root as a package would be: folders 0755, no machine/
+    // folder, and no machine folder of the test's own.
+    const std::string program = InstallCopy("u=rwX,go=rX");
+    runs.environment["VX_MACHINE_DIR"] = "";
+    const std::vector<std::string> prefix = AsAnotherUser();
+    // The online verb makes the machine's identity on its way to the
+    // service, which is not set up: the verb fails, nothing crashes.
+    const TEnded run = Wait(Start({"service-list", list}, prefix, program + "/Roriravidev"));
+    ASSERT_TRUE(run.ended) << "did not end by itself";
+    EXPECT_EQ(run.status, 1) << runs.Stderr();
+    const std::string told = runs.Stderr() + ProgramLog() + ReadFile(lists + "/News.log");
+    EXPECT_EQ(told.find("Failed to set data"), std::string::npos) << Tail(told);
+    EXPECT_NE(told.find("The machine settings folder " + program + "/machine cannot be written by this user"),
+              std::string::npos)
+        << Tail(told);
+    for (const auto& entry : fs::directory_iterator(home / "tmp/VextorialRoriravidev"))
+        EXPECT_NE(entry.path().filename().string().rfind("crash-", 0), 0u) << ReadFile(entry.path().string());
+    EXPECT_FALSE(Exists(program + "/machine"));
+    EXPECT_NE(ReadFile(home / "config/Vextorial/machine/machine-hive.ini").find("SystemID=sz:{"), std::string::npos);
 }
 
 TEST_F(ProgramProcess, ARunNoOneCanAnswerEndsAtOnceAndSaysWhy)
@@ -208,7 +243,7 @@ TEST_F(ProgramProcess, ARunNoOneCanAnswerEndsAtOnceAndSaysWhy)
         // The unattended run modes do not check the screen.
         {"Burn Test", "offscreen", {"backup-to", list, backup}, 0, ""},
         // Elsewhere the small screen's warning cannot be answered.
-        {"Off", "offscreen", {"backup-to", list, backup}, 1, "is below 1024 x 720: Roriravidev ended."},
+        {"On", "offscreen", {"backup-to", list, backup}, 1, "is below 1024 x 720: Roriravidev ended."},
         // Nor can the refusal of a backup where a list was expected.
         {"Off", "offscreen:configfile=" + large, {"do-not-restore", backup}, 1,
          "you must specifically request to restore a List Backup"},

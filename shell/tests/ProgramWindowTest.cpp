@@ -120,4 +120,23 @@ TEST_F(ProgramWindow, HelpAndToolsNameWhatTheyShow)
     EXPECT_NE(java, std::string::npos) << Tail(out);
 }
 
+TEST_F(ProgramWindow, ScriptsPrintMemosAndAnswerAFileDialogOpenedAfterTheirFileStep)
+{
+    const std::string csv = home / "export.csv";
+    // The file step comes once the export dialog is up: its Export asks
+    // for the file later, and takes that answer. The export is named after
+    // its action, as the form's handlers are.
+    ASSERT_TRUE(RunSteps({"menu actTaskPruneRecords", "wait PdgPruneRecords", "print Memo1", "click actNo",
+                          "closed PdgPruneRecords", "menu actExportAsCSV", "wait PdgExport", "file " + csv,
+                          "click actExport", "closed PdgExport"}));
+    const std::string out = runs.ScriptOutput();
+    const auto memo = out.find("> print Memo1\n");
+    ASSERT_NE(memo, std::string::npos) << Tail(out);
+    // The memo's text, not an empty line.
+    const std::string printed = out.substr(memo + 15, out.find("\n", memo + 15) - memo - 15);
+    EXPECT_FALSE(printed.empty()) << Tail(out);
+    EXPECT_NE(out.find("file: Export to CSV File"), std::string::npos) << Tail(out);
+    EXPECT_TRUE(Exists(csv));
+}
+
 }  // namespace

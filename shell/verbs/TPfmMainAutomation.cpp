@@ -6,6 +6,7 @@
 
 #include "foundation/config/utConfig.h"
 #include "foundation/forms/VxStatusDialog.h"
+#include "foundation/forms/VxStatusLogs.h"
 #include "foundation/system/TvxLogger.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxUserData.h"
@@ -72,6 +73,7 @@ void TPfmMain::SetAutomationLog(const std::string& logFile)
 {
     if (logFile.empty()) return;
     if (automationLogFile_.empty()) automationLogFile_ = logFile;
+    KeepStatusLogBrief(logFile);
     if (auto* programWide = TPVxStatusDialog::ProgramWide(); programWide && programWide->GetLogFile().empty())
         programWide->SetLogFile(logFile);
 }
@@ -105,6 +107,7 @@ void TPfmMain::RunAutomationCommand()
     context.dataDir = dmUser ? dmUser->GetDataDir() : std::string();
     context.uniqueTempLogFile = [] { return GetUniqueTempFileName(".log"); };
     TAutomationPlan plan = PlanAutomationRun(queuedArguments_, context);
+    KeepStatusLogBrief(plan.logFile);
 
     if (plan.autoOpenLast) {
         if (GetConfigBool("User.AutoOpenLast")) OpenFirstRecentList();
@@ -112,6 +115,11 @@ void TPfmMain::RunAutomationCommand()
     }
     if (plan.action == TAutomationAction::RefuseBackupFile) {
         vxui::MessageDlg(kBackupFileRefusal, vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        // No one read the refusal: the run did not do what it was asked.
+        if (NoOneAtTheScreen && NoOneAtTheScreen()) {
+            AutomationFailed(kBackupFileRefusal);
+            actExitExecute();
+        }
         return;
     }
     automationCode_ = plan.code;

@@ -174,6 +174,19 @@ std::string VerbUsageError(const std::vector<std::string>& args, bool supportMod
     return std::string("usage: Roriravidev ") + verb->word + " " + verb->arguments;
 }
 
+std::string VerbRunModeRefusal(const std::vector<std::string>& args, const std::string& runMode, bool supportMode)
+{
+    if (supportMode || args.empty()) return {};
+    for (const auto& verb : kVerbs) {
+        if (args[0] != verb.word) continue;
+        std::error_code ec;
+        if (std::filesystem::exists(args[0], ec)) return {};
+        return std::string(verb.word) + " runs in the run modes On, Burn Test, Debug and Test only; this user's " +
+               "run mode is " + runMode + ": nothing was done.";
+    }
+    return {};
+}
+
 TAutomationPlan PlanAutomationRun(const std::vector<std::string>& args, const TAutomationContext& context)
 {
     TAutomationPlan plan;

@@ -66,6 +66,13 @@ TAutomationPlan PlanAutomationRun(const std::vector<std::string>& args, const TA
 // Such a run ends with exit status 2 before any window opens.
 std::string VerbUsageError(const std::vector<std::string>& args, bool supportMode);
 
+// The refusal of a verb of the support run modes in another run mode, ""
+// when the arguments are no such verb or a file of the verb's name exists
+// (that file is then opened as a list). Such a run ends with exit status 1
+// before any window opens: a scheduler's run never waits on a verb that is
+// not there.
+std::string VerbRunModeRefusal(const std::vector<std::string>& args, const std::string& runMode, bool supportMode);
+
 // The message for a backup file given where a list was expected.
 extern const char* const kBackupFileRefusal;
 

@@ -940,6 +940,15 @@ void TPfmMain::EndForUnansweredBox(const std::string& text)
     RequestEnd();
 }
 
+void TPfmMain::NoteUnseenBox(const std::string& text)
+{
+    std::string line = "No one saw this box: " + text;
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    Log(llWarning, line);
+    AppendToAutomationLog({line});
+}
+
 // Work under way (a tick, a long task, a backup) finishes first; a window
 // that waits for an answer would wait for ever, so it goes, and so does
 // any that comes up before the end.
@@ -986,7 +995,12 @@ void TPfmMain::BindDataModules()
 {
     TVxLogSink sink = [this](TVxLogLevel level, const std::string& text) {
         static const int levels[] = {llCritical, llError, llWarning, llInfo, llDebug};
-        Log(levels[static_cast<int>(level)], text);
+        const int mapped = levels[static_cast<int>(level)];
+        Log(mapped, text);
+        // A verb's log keeps the reasons of its failures (a backup's gbak
+        // error), not the engines' progress.
+        if (mapped >= llError)
+            AppendToAutomationLog({DateTimeToStrUS(Now()) + " Error: " + text});
     };
     auto progress = [this] { return TVxStatusDialogProgress::Create(this); };
     if (dmBackup) {

@@ -106,6 +106,9 @@ public:
     const std::string& AutomationLogFile() const { return automationLogFile_; }
     // The readiness test bed's run of "-VXRT"; set by the test bed.
     std::function<void()> RunReadinessTests;
+    // Whether no one looks at the screen (an unattended run mode, or no
+    // screen at all): a refusal that only a box tells then ends the run.
+    std::function<bool()> NoOneAtTheScreen;
 
     // ---- close and recovery ----
     bool FormCloseQuery();
@@ -118,6 +121,9 @@ public:
     // A box that no one can answer (no screen, outside the unattended run
     // modes): the run fails with its text and the session ends.
     void EndForUnansweredBox(const std::string& text);
+    // A box that only tells (OK alone, not an error) and no one saw: its
+    // text goes to the logs and the run goes on.
+    void NoteUnseenBox(const std::string& text);
     // The process's exit status: 1 after a failed command-line verb, 128 + n
     // after signal n, else 0.
     int ExitStatus() const;

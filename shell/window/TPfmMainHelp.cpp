@@ -30,6 +30,8 @@ void TPfmMain::actDownloadUpdateExecute()
 {
     Log(llInfo, "User " + UserName() + " chose Tools > Download Program Update");
     if (!DownloadUpdate) return ReportNotAvailable("Download Program Update", "The online service");
+    // The window is not closed in the middle of a download.
+    THeartbeatPause<TPfmMain> pause(*this);
     DownloadUpdate();
 }
 

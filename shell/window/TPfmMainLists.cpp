@@ -605,6 +605,8 @@ bool TPfmMain::RunListOpening(const std::string& normal, const std::string& give
     if (IsSupport())
         if (auto* eDoc = NeighbourServices().eDoc) eDoc->LogPostalOneSettings();
     OpeningStep(normal + " is open.");
+    // The run's automation log keeps no progress lines: it is told here.
+    AppendToAutomationLog({DateTimeToStrUS(Now()) + " " + normal + " is open."});
 
     // 18. Session values and the daily backup.
     if (!quiet) {

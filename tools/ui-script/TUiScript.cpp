@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTableView>
 #include <QTreeView>
 #include <QThread>
@@ -133,6 +134,16 @@ bool TUiScript::WaitsWithoutAList() const
 void TUiScript::Tick()
 {
     if (failed_) return;
+    // Every file dialog of the program's commands takes the next file step,
+    // as every box takes the next answer, whenever the command opens it.
+    if (PfmMain && !PfmMain->ChooseFile)
+        PfmMain->ChooseFile = [this](const TPfmMain::TFileDialogRequest& request) {
+            std::cout << "file: " << request.title << std::endl;
+            if (files_.empty()) Fail("a file dialog with no answer waiting: " + request.title);
+            const std::string path = files_.front();
+            files_.pop_front();
+            return path;
+        };
     if (waitingForEnd_) {
         if (QDateTime::currentMSecsSinceEpoch() - startedAt_ > kWaitMs) Fail("the program did not end");
         return;
@@ -275,6 +286,8 @@ QString TUiScript::ListText(QListWidget* list) const
 QString TUiScript::TextOf(QObject* object) const
 {
     if (auto* edit = qobject_cast<QLineEdit*>(object)) return edit->text();
+    if (auto* memo = qobject_cast<QPlainTextEdit*>(object)) return memo->toPlainText();
+    if (auto* memo = qobject_cast<QTextEdit*>(object)) return memo->toPlainText();
     if (auto* label = qobject_cast<QLabel*>(object)) return PlainText(label->text());
     if (auto* button = qobject_cast<QAbstractButton*>(object)) return button->text();
     if (auto* combo = qobject_cast<QComboBox*>(object)) return combo->currentText();
@@ -386,14 +399,6 @@ void TUiScript::RunStep(const std::string& step)
         answers_.push_back(rest);
     } else if (verb == "file") {
         files_.push_back(rest);
-        if (PfmMain)
-            PfmMain->ChooseFile = [this](const TPfmMain::TFileDialogRequest& request) {
-                std::cout << "file: " << request.title << std::endl;
-                if (files_.empty()) Fail("a file dialog with no answer waiting: " + request.title);
-                const std::string path = files_.front();
-                files_.pop_front();
-                return path;
-            };
     } else if (verb == "expect") {
         const QString shown = TextOf(found());
         if (shown != qtext) Fail(name + " shows \"" + vxui::FromQt(shown) + "\", not \"" + text + "\"");

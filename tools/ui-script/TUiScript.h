@@ -13,10 +13,11 @@
 //   key NAME KEYS          keys such as Enter, Ctrl+S, PgDown, Esc
 //   choose NAME TEXT       a combo box item, a tab or a list item (clicked) by its text
 //   answer BUTTON          the answer of the next message box (Yes, No, OK, ...)
-//   file PATH              the answer of the next file dialog
+//   file PATH              the answer of the next file dialog (one with no
+//                          answer waiting fails the script, as a box does)
 //   expect NAME TEXT       the control shows TEXT now
 //   until NAME TEXT        waits until it does
-//   print NAME             the control's text; a grid: header and rows
+//   print NAME             the control's text (a memo's too); a grid: header and rows
 //                          tab-separated, the focused row led by "*"; a
 //                          tree's expanded rows with their children indented;
 //                          a list: its items, the current one led by "*"

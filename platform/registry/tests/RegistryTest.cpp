@@ -139,12 +139,27 @@ TEST_F(RegistryTest, ReadsAndWritesRefuseWhatTheyCannotDo)
     EXPECT_THROW(closed.WriteInteger("X", 1), vxreg::ERegistryException);
 }
 
-TEST_F(RegistryTest, AHiveThatCannotBeWrittenRefusesKeysAndRaisesOnWrites)
+TEST_F(RegistryTest, AMachineFolderTheUserCannotWriteGivesWayToTheUsersOwn)
 {
-    Registry reg(RootKey::LocalMachine);
-    ASSERT_TRUE(reg.OpenKey("Software\\Vextorial", true));
+    // A folder this user cannot make (a file stands where its parent should
+    // be), as a program folder installed by another user is to this one.
     WriteFile(root_ + "/blocker", "a file where the machine folder should be");
     setenv("VX_MACHINE_DIR", (root_ + "/blocker/machine").c_str(), 1);
+    const std::string own = root_ + "/config/Vextorial/machine/machine-hive.ini";
+    EXPECT_EQ(vxreg::HiveFilePath(RootKey::LocalMachine), own);
+    Registry reg(RootKey::LocalMachine);
+    ASSERT_TRUE(reg.OpenKey("Software\\Vextorial", true));
+    EXPECT_NO_THROW(reg.WriteString("SystemID", "{1}"));
+    EXPECT_EQ(reg.ReadString("SystemID"), "{1}");
+    ASSERT_EQ(warnings_.size(), 1u);  // once a process, not per access
+    EXPECT_NE(warnings_[0].find("The machine settings folder " + root_ + "/blocker/machine cannot be written by this user"),
+              std::string::npos)
+        << warnings_[0];
+
+    // Where the user's own folder cannot be written either, writes raise
+    // and keys are refused.
+    WriteFile(root_ + "/blocker2", "a file where the user's folder should be");
+    setenv("XDG_CONFIG_HOME", (root_ + "/blocker2/config").c_str(), 1);
     EXPECT_THROW(reg.WriteString("X", "y"), vxreg::ERegistryException);
     Registry other(RootKey::LocalMachine);
     EXPECT_FALSE(other.OpenKey("Software\\Vextorial", true));

@@ -13,6 +13,9 @@ cp "$program_dir/TestList.zcb" "$home/service/spool/1/backups/Weekly.zcb"
 sed -i 's/^\[Software\\Vextorial\]$/[Software\\Vextorial]\nVextorialMode=sz:On/' "$home/config/Vextorial/user-hive.ini"
 grep -q '^VextorialMode=sz:On' "$home/config/Vextorial/user-hive.ini" ||
   printf '\n[Software\\Vextorial]\nVextorialMode=sz:On\n' >> "$home/config/Vextorial/user-hive.ini"
+# Kept after each run: without it the first run's end sets the run mode
+# back to Off, where the second verb is refused.
+printf '\n[SOFTWARE\\Vextorial\\Roriravidev]\nVextorial Mode Allowed=sz:True\n' >> "$home/config/Vextorial/user-hive.ini"
 
 echo "== restore-auto-backup-as Weekly.zcb $data/Restored.zcl"
 start_program restore-auto-backup-as Weekly.zcb "$data/Restored.zcl"

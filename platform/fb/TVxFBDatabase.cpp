@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include <sys/stat.h>
+
 namespace {
 
 void AddDpbText(std::string& dpb, char tag, const std::string& value)
@@ -72,7 +74,10 @@ bool TVxFBDatabase::IsRemoteName(const std::string& name)
     if (host.empty() || host[0] == '.') return false;
     for (char ch : host)
         if (ch == '\\' || std::isspace(static_cast<unsigned char>(ch))) return false;
-    return true;
+    // A relative path whose first folder (or file) holds the colon and is
+    // here ("Week:27/News.zcl") is a local file.
+    struct stat info {};
+    return ::stat(name.substr(0, name.find('/')).c_str(), &info) != 0;
 }
 
 std::string TVxFBDatabase::BuildDpb(bool create, int pageSize) const

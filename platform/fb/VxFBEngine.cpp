@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -71,6 +72,39 @@ void ShutdownEmbeddedEngine()
     fb_shutdown(0, fb_shutrsn_app_stopped);
 }
 
+namespace {
+
+// "<file>.~<pid>-<16 hex digits>.fdb": the copies of one process.
+long CopyProcess(const std::string& name)
+{
+    const std::size_t tilde = name.rfind(".~");
+    if (tilde == std::string::npos) return 0;
+    char* end = nullptr;
+    const long pid = std::strtol(name.c_str() + tilde + 2, &end, 10);
+    return end && *end == '-' ? pid : 0;
+}
+
+// Copies left by processes that ended without removing theirs (killed).
+void RemoveCopiesOfEndedProcesses(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const long pid = CopyProcess(it->path().filename().string());
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;
+        std::error_code ignored;
+        fs::remove(it->path(), ignored);
+    }
+}
+
+std::string PrivateCopyFolder()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/roriravidev-program-" + std::to_string(::getuid());
+}
+
+}  // namespace
+
 std::string EnginePrivateCopy(const std::string& installed)
 {
     namespace fs = std::filesystem;
@@ -79,19 +113,20 @@ std::string EnginePrivateCopy(const std::string& installed)
     if (ec) return installed;
     const auto stamp = fs::last_write_time(installed, ec);
     if (ec) return installed;
-    const char* tmp = std::getenv("TMPDIR");
-    const std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/roriravidev-program-" + std::to_string(::getuid());
+    const std::string folder = PrivateCopyFolder();
     if (!PrivateFolder(folder)) return installed;
-    // The engine's lock folder: the one set for this process, else the engine's default.
-    const char* lock = std::getenv("FIREBIRD_LOCK");
-    const std::string key = fs::absolute(installed, ec).string() + "\n" + (lock && *lock ? lock : "/tmp/firebird");
-    char name[64];
-    std::snprintf(name, sizeof name, "/%016zx-", std::hash<std::string> {}(key));
-    const std::string copy = folder + name + fs::path(installed).filename().string();
+    RemoveCopiesOfEndedProcesses(folder);
+    // One copy a process: an engine holds a file for its own process only,
+    // so two programs of one user (a window and a scheduled verb) cannot
+    // share one.
+    char tag[64];
+    std::snprintf(tag, sizeof tag, ".~%ld-%016zx.fdb", static_cast<long>(::getpid()),
+                  std::hash<std::string> {}(fs::absolute(installed, ec).string()));
+    const std::string copy = folder + "/" + fs::path(installed).filename().string() + tag;
     if (fs::file_size(copy, ec) == size && !ec && fs::last_write_time(copy, ec) == stamp && !ec) return copy;
     // Written beside it and renamed over it: an engine that has the former
     // copy open keeps reading that one.
-    const std::string part = copy + ".~" + std::to_string(::getpid()) + ".part";
+    const std::string part = copy + ".part";
     fs::copy_file(installed, part, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, ec);
     if (!ec) fs::last_write_time(part, stamp, ec);
@@ -102,4 +137,13 @@ std::string EnginePrivateCopy(const std::string& installed)
         return installed;
     }
     return copy;
+}
+
+void RemoveEnginePrivateCopy(const std::string& copy)
+{
+    namespace fs = std::filesystem;
+    if (fs::path(copy).parent_path() != fs::path(PrivateCopyFolder()) || CopyProcess(fs::path(copy).filename().string()) != ::getpid())
+        return;
+    std::error_code ignored;
+    fs::remove(copy, ignored);
 }

@@ -30,12 +30,15 @@ bool LoadEngineIcuAliases(const std::string& folder);
 void ShutdownEmbeddedEngine();
 
 // A read-only database of the installation (the program database) as this
-// process's engine opens it: a private copy. An engine will not open a file
-// that an engine with other lock files holds ("Database already opened with
-// engine instance, incompatible with current"), and each user, and each
-// process with another lock folder, has other lock files. The copy lives in
-// a private folder of the user's temporary folder, one per installed file
-// and lock folder, and is made again when the installed file changes.
-// Answers `installed` itself when no copy can be made (the engine then
-// reports what it finds).
+// process's engine opens it: a private copy. An engine holds a database file
+// for its own process ("Database already opened with engine instance,
+// incompatible with current"), so every process, of every user, opens a copy
+// of its own: "<file>.~<pid>-<tag>.fdb" in a private folder of the user's
+// temporary folder. The copies of processes that have ended (killed) are
+// removed when the next one is made. Answers `installed` itself when no
+// copy can be made (the engine then reports what it finds).
 std::string EnginePrivateCopy(const std::string& installed);
+
+// Removes this process's copy once its database is closed; any other name
+// is left alone.
+void RemoveEnginePrivateCopy(const std::string& copy);

@@ -2,16 +2,25 @@
 #include "platform/fb/VxFBLocalName.h"
 
 #include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/VxFBLinkFolders.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
 
 namespace {
+
+std::function<void(const std::string&)>& LinkFolderObserver()
+{
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
 
 // The folder above the first colon of a path: "/a/Issue 3: March/b" gives
 // "/a"; a relative path with a colon in its first folder gives ".".
@@ -42,6 +51,7 @@ TVxFBLocalName::TVxFBLocalName(const std::string& path) : name_(path)
     folders.push_back("/tmp");
     static std::mt19937_64 random {std::random_device {}()};
     for (const std::string& place : folders) {
+        if (LinkFolderObserver()) LinkFolderObserver()(place);
         for (int attempt = 0; attempt < 10; ++attempt) {
             char tag[48];
             std::snprintf(tag, sizeof tag, ".~%ld-%016llx.fdb", static_cast<long>(::getpid()),
@@ -56,6 +66,11 @@ TVxFBLocalName::TVxFBLocalName(const std::string& path) : name_(path)
             if (errno != EEXIST) break;  // not here (another file system, no right to write): the next place
         }
     }
+}
+
+void SetLocalLinkFolderObserver(std::function<void(const std::string& folder)> observer)
+{
+    LinkFolderObserver() = std::move(observer);
 }
 
 TVxFBLocalName::~TVxFBLocalName()

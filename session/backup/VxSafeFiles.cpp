@@ -148,6 +148,11 @@ void NoteFolder(const fs::path& folder)
 
 }  // namespace
 
+void NoteTemporaryFolder(const std::string& folder)
+{
+    NoteFolder(folder);
+}
+
 std::string TemporaryBeside(const std::string& path, const std::string& extension)
 {
     const fs::path target(path);

@@ -16,6 +16,11 @@
 // temporary folder is noted (see RemoveLeftoversOfEndedRuns).
 std::string TemporaryBeside(const std::string& path, const std::string& extension);
 
+// Notes `folder` among those the next start cleans up (see
+// RemoveLeftoversOfEndedRuns), for temporary names made elsewhere (the
+// database engine's colon-free links of a list).
+void NoteTemporaryFolder(const std::string& folder);
+
 // A new empty file "~<pid>-<tag><extension>" in the program's temporary
 // folder; "" when none can be made.
 std::string UniqueWorkFile(const std::string& extension);

@@ -118,6 +118,7 @@ TPdmProgram::~TPdmProgram()
 {
     dataSets_.reset();
     dbcProgram.Disconnect();
+    RemoveEnginePrivateCopy(dbcProgram.DatabaseName);
     if (dmProgram == this)
         dmProgram = nullptr;
 }

@@ -23,6 +23,7 @@
 #include "listconfig/setup/TListConfigService.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/fb/VxFBEngine.h"
+#include "platform/fb/VxFBLinkFolders.h"
 #include "platform/os/Signals.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
@@ -37,6 +38,7 @@
 #include "reports/gather/statements/PostageStatementData.h"
 #include "reports/gather/totals/TPdgTotalsCrossTabs.h"
 #include "session/backup/TPdmBackup.h"
+#include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
 #include "session/list/TPdmSystem.h"
@@ -288,6 +290,8 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
         vxui::RunOnMainThread([signal] { EndSessionOnSignal(signal); });
     });
     PrepareEmbeddedEngine();
+    // A killed run's colon-free links of a list go at the next start.
+    SetLocalLinkFolderObserver(NoteTemporaryFolder);
     const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
     if (const int refused = CheckCommandLine(arguments)) return refused;
     UseOffscreenWithoutDisplay();
@@ -298,7 +302,6 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     vxui::SetMessageBoxSuppressed([] { return TPVxUserData().IsUnattendedOrBurnTest(); });
     if (RunsWithoutScreen()) vxui::SetMessageBoxAnswer(AnswerUnseenBox);  // a tool's own answer comes after
     TPVxStatusDialog::SetNoOneToWaitFor(NoOneAtTheScreen);
-    if (!ClaimProgramInstance()) return 1;
     if (beforeEntry) beforeEntry();
 
     TProgramEntryHooks hooks;

@@ -6,7 +6,6 @@
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxProgramData.h"
 #include "foundation/system/VxUserData.h"
-#include "platform/os/Instance.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/VxSafeFiles.h"
 #include "shell/start/TPdgSplash.h"
@@ -23,8 +22,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -112,23 +109,6 @@ void UseOffscreenWithoutDisplay()
     const auto unset = [](const char* name) { return !std::getenv(name) || !*std::getenv(name); };
     if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-
-bool ClaimProgramInstance()
-{
-    // The program database is what two copies cannot share: the embedded
-    // engine holds it for one process at a time.
-    const std::string database = TPVxProgramData().GetProgramFolder() + "/Roriravidev.fdb";
-    struct stat info {};
-    const std::string key = ::stat(database.c_str(), &info) == 0
-                                ? std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino)
-                                : database;
-    if (vxos::ClaimInstance("Vextorial Roriravidev " + key)) return true;
-    const std::string message = "Roriravidev is already running on this computer.";
-    std::cerr << message << std::endl;
-    if (!TPVxUserData().IsUnattendedOrBurnTest())
-        vxui::MessageDlg(message, vxui::MsgDlgType::mtError, vxui::mbOK);
-    return false;
 }
 
 void EndSessionOnSignal(int signal)

@@ -50,11 +50,6 @@ int CheckCommandLine(const std::vector<std::string>& arguments);
 // end the process for want of a display.
 void UseOffscreenWithoutDisplay();
 
-// One running program per program database on this machine. False (after
-// saying so on stderr and, outside the unattended run modes, in a box) when
-// another one runs.
-bool ClaimProgramInstance();
-
 // The end of the session that a first SIGTERM, SIGINT or SIGHUP asks for,
 // run on the main thread: lists closed as by File > Exit.
 void EndSessionOnSignal(int signal);

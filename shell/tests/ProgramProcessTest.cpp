@@ -2,8 +2,8 @@
 // in the Burn Test run mode, with no one at the screen. Every run must end
 // by itself with the right exit status and say why in its logs, also when a
 // box or the screen size would stop it; signals end the session cleanly,
-// whatever window is up; a second start ends at once; an installation the
-// user cannot write to still starts; odd list paths open the right file; a
+// whatever window is up; a verb and another user's run go on beside an open
+// program; an installation the user cannot write to still starts; odd list paths open the right file; a
 // killed backup's temporary file goes at the next start; the online
 // service-list verb on a new machine fails in its time, without a crash; two
 // users of one installation read the program database at once.
@@ -159,7 +159,7 @@ TEST_F(ProgramProcess, OddListPathsOpenTheRightFile)
     }
 }
 
-TEST_F(ProgramProcess, SignalEndsTheSessionAndASecondStartEndsAtOnce)
+TEST_F(ProgramProcess, SignalEndsTheSession)
 {
     const std::string list = MakeList("News.zcl");
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
@@ -167,13 +167,6 @@ TEST_F(ProgramProcess, SignalEndsTheSessionAndASecondStartEndsAtOnce)
         fs::remove(lists + "/News.log");
         const pid_t first = Start({list});
         ASSERT_TRUE(WaitForText(lists + "/News.log", list + " is open."));
-
-        // The machine runs one program at a time: the second one says so.
-        const TEnded second = Run({list});
-        ASSERT_TRUE(second.ended);
-        EXPECT_EQ(second.status, 1);
-        EXPECT_NE(ReadFile(home / "stderr.txt").find("Roriravidev is already running on this computer."),
-                  std::string::npos);
 
         ::kill(first, signal);
         const TEnded ended = Wait(first);
@@ -186,6 +179,51 @@ TEST_F(ProgramProcess, SignalEndsTheSessionAndASecondStartEndsAtOnce)
         // The list was closed, not dropped: the engine finds nothing to mend.
         EXPECT_EQ(Capture("gfix -v -full '" + list + "' 2>&1; echo $?"), "0\n");
     }
+}
+
+TEST_F(ProgramProcess, AVerbAndAnotherUserRunBesideAnOpenProgram)
+{
+    // Only a list is a program's own: a window on one list leaves the
+    // installation to its user's scheduled verb and to other users.
+    const std::string list = MakeList("News.zcl");
+    const std::string other = MakeList("Other.zcl");
+    const pid_t running = Start({list});
+    ASSERT_TRUE(WaitForText(lists + "/News.log", list + " is open."));
+
+    const TEnded verb = Run({"backup-to", other, home / "Other.zcb"});
+    ASSERT_TRUE(verb.ended);
+    EXPECT_EQ(verb.status, 0) << runs.Stderr();
+    EXPECT_TRUE(Exists(home / "Other.zcb"));
+
+    if (::geteuid() == 0) {
+        // Another user, with folders and a list of its own.
+        const std::string user = home / "user";
+        for (const char* sub : {"tmp", "config/Vextorial", "data", "machine", "lists"})
+            fs::create_directories(user + "/" + sub);
+        fs::copy_file(home / "config/Vextorial/user-hive.ini", user + "/config/Vextorial/user-hive.ini");
+        fs::copy_file(other, user + "/lists/Mine.zcl");
+        ASSERT_EQ(std::system(("chown -R 65534:65534 '" + user + "'").c_str()), 0);
+        ::chmod(home.path().c_str(), 0755);
+        TProgramRuns theirs {home};
+        theirs.environment["HOME"] = user;
+        theirs.environment["TMPDIR"] = user + "/tmp";
+        theirs.environment["XDG_CONFIG_HOME"] = user + "/config";
+        theirs.environment["XDG_DATA_HOME"] = user + "/data";
+        theirs.environment["VX_MACHINE_DIR"] = user + "/machine";
+        const TEnded run = Wait(theirs.Start({"backup-to", user + "/lists/Mine.zcl", user + "/Mine.zcb"},
+                                             {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}));
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.status, 0) << runs.Stderr();
+        EXPECT_TRUE(Exists(user + "/Mine.zcb"));
+    }
+
+    ::kill(running, SIGTERM);
+    const TEnded ended = Wait(running);
+    ASSERT_TRUE(ended.ended);
+    EXPECT_EQ(ended.status, 128 + SIGTERM) << ProgramLog();
+    // Each run opened a copy of the program database of its own and took it
+    // away when it ended.
+    EXPECT_EQ(Listing(home / ("tmp/roriravidev-program-" + std::to_string(::getuid()))), "");
 }
 
 TEST_F(ProgramProcess, AnInstallationTheUserCannotWriteStartsForAnotherUser)
@@ -345,6 +383,27 @@ TEST_F(ProgramProcess, TheTemporaryFileOfAKilledBackupGoesAtTheNextStart)
         EXPECT_EQ(next.status, 0) << runs.Stderr();
         EXPECT_FALSE(leftover());
     }
+}
+
+TEST_F(ProgramProcess, TheColonFreeLinkOfAKilledRunGoesAtTheNextStart)
+{
+    const std::string list = MakeList("Issue 3: March.zcl");
+    const pid_t killed = Start({list});
+    ASSERT_TRUE(WaitForText(lists + "/Issue 3: March.log", list + " is open."));
+    const std::string mark = ".~" + std::to_string(killed) + "-";
+    auto leftover = [&] {
+        for (const auto& entry : fs::directory_iterator(lists))
+            if (entry.path().filename().string().find(mark) != std::string::npos) return true;
+        return false;
+    };
+    ::kill(killed, SIGKILL);
+    Wait(killed);
+    ASSERT_TRUE(leftover());
+
+    const TEnded next = Run({"backup-to", MakeList("Other.zcl"), home / "Other.zcb"});
+    ASSERT_TRUE(next.ended);
+    EXPECT_EQ(next.status, 0) << runs.Stderr();
+    EXPECT_FALSE(leftover());
 }
 
 TEST_F(ProgramProcess, AListOpenedAgainKeepsItsReportRowsUntilTheCatalogChanges)

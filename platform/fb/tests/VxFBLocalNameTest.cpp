@@ -72,3 +72,28 @@ TEST(LocalNameWithAColon, OpensInTheFileAndFolderNamesAndLeavesNoLink)
         copy.Disconnect();
     }
 }
+
+TEST(LocalNameWithAColon, ARelativePathWhoseFirstFolderIsHereIsAFileNotAServer)
+{
+    VxTempFolder tmp;
+    {
+        auto made = CreateTestDatabase(tmp.File("made.fdb"));
+        ExecTestSql(*made, "create table T (ID integer)");
+    }
+    fs::create_directories(tmp.File("Week:27"));
+    fs::rename(tmp.File("made.fdb"), tmp.File("Week:27/News.fdb"));
+    const fs::path before = fs::current_path();
+    fs::current_path(tmp.Path());
+    // No folder "Week:28" here: a server "Week" as before.
+    EXPECT_TRUE(TVxFBDatabase::IsRemoteName("Week:28/News.fdb"));
+    EXPECT_FALSE(TVxFBDatabase::IsRemoteName("Week:27/News.fdb"));
+    TVxFBDatabase db;
+    db.DatabaseName = "Week:27/News.fdb";
+    EXPECT_NO_THROW(db.Connect());
+    if (db.Connected()) {
+        ExecTestSql(db, "insert into T values (1)");
+        EXPECT_EQ(Rows(db), 1);
+        db.Disconnect();
+    }
+    fs::current_path(before);
+}

@@ -6,8 +6,8 @@
 #include "closeissue/run/CloseAddressSteps.h"
 #include "closeissue/run/CloseFieldValues.h"
 #include "closeissue/run/TCloseRunSteps.h"
-#include "closeissue/dialog/TPdgCloseIssue.h"
-#include "foundation/forms/VxStatusDialog.h"
+#include "closeissue/run/TCloseRun.h"
+#include "session/seams/VxStatusProgress.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
@@ -36,7 +36,7 @@ std::string WeekdaySuffix(const std::string& name)
 // Reads the weekday's value of a carrier row; null when there is no weekday.
 class TWeekdayColumns {
 public:
-    explicit TWeekdayColumns(const TPdgCloseIssue& dialog) : suffix_(WeekdaySuffix(dialog.NextIssueWeekdayName())) {}
+    explicit TWeekdayColumns(const TCloseRun& run) : suffix_(WeekdaySuffix(run.NextIssueWeekdayName())) {}
     std::optional<int> Int(TVxFBQuery& q, const std::string& prefix) const
     {
         return suffix_.empty() ? std::nullopt : OptionalInt(q.FieldByName(prefix + suffix_));
@@ -54,14 +54,14 @@ private:
 TVxFBValue IntValue(const std::optional<int>& v) { return v ? TVxFBValue::FromInt(*v) : TVxFBValue::Null(); }
 TVxFBValue MoneyValue(const std::optional<Currency>& v) { return v ? TVxFBValue::FromCurrency(*v) : TVxFBValue::Null(); }
 
-void AddInformation(TPdgCloseIssue& dialog, const std::string& text)
+void AddInformation(TCloseRun& run, const std::string& text)
 {
-    if (dialog.RunProgress()) dialog.RunProgress()->AddInformation(text);
+    if (run.RunProgress()) run.RunProgress()->AddInformation(text);
 }
 
-int DrawAfterAdjustment(const TPdgCloseIssue& dialog, int draw)
+int DrawAfterAdjustment(const TCloseRun& run, int draw)
 {
-    return AdjustDraw(draw, dialog.DrawDirection, dialog.DrawPercent, dialog.DrawPieces);
+    return AdjustDraw(draw, run.DrawDirection, run.DrawPercent, run.DrawPieces);
 }
 
 // The audit category of a TBL_AUDIT_OTHER row by its description, if any.
@@ -79,10 +79,10 @@ std::optional<int> AuditOtherCategory(TPdmList& list, const std::string& descrip
 
 // A carrier's draw goes to the audit line of its zone and category; the
 // returns line of the zone is made ready beside it.
-void AddCarrierAudit(TPdgCloseIssue& dialog, int zone, int category, int draw, std::optional<int> returnsCategory, bool add)
+void AddCarrierAudit(TCloseRun& run, int zone, int category, int draw, std::optional<int> returnsCategory, bool add)
 {
-    if (add) AddToAuditLine(dialog.AuditLines(), dialog.FindAuditLine(AuditKey(zone, category, true)), draw);
-    if (returnsCategory) dialog.FindAuditLine(AuditKey(zone, *returnsCategory, true));
+    if (add) AddToAuditLine(run.AuditLines(), run.FindAuditLine(AuditKey(zone, category, true)), draw);
+    if (returnsCategory) run.FindAuditLine(AuditKey(zone, *returnsCategory, true));
 }
 
 bool NewspaperClosed() { return !NewspaperCloseDate.empty(); }
@@ -115,9 +115,9 @@ constexpr const char* kRouteInsert =
     ":close_date, :contractor, :extras, :charge, :credit, :free, :shopper_bulk, :shopper_credit, 0, 0, 0)";
 
 // The zero rows of the special routes (995 and above) or of every route.
-void WriteZeroRouteRows(TPdgCloseIssue& dialog, int fromRoute)
+void WriteZeroRouteRows(TCloseRun& run, int fromRoute)
 {
-    TPdmList& list = *dialog.List;
+    TPdmList& list = *run.List;
     TVxFBQuery routes(list.dbcList, list.ibtList);
     routes.SetSQL("select DELIVERY_ROUTE_ID, CONTRACTOR_ID from TBL_DELIVERY_ROUTE where DELIVERY_ROUTE_ID >= :from "
                   "order by DELIVERY_ROUTE_ID");
@@ -126,7 +126,7 @@ void WriteZeroRouteRows(TPdgCloseIssue& dialog, int fromRoute)
     TVxFBQuery insert(list.dbcList, list.ibtList);
     insert.SetSQL(kRouteInsert);
     for (; !routes.Eof(); routes.Next()) {
-        InsertRouteRow(insert, routes.Fields(0).AsInteger(), DateOf(dialog.CloseDate()), routes.Fields(1).Value());
+        InsertRouteRow(insert, routes.Fields(0).AsInteger(), DateOf(run.CloseDate()), routes.Fields(1).Value());
         for (const char* name : {"extras", "charge", "credit", "shopper_bulk", "shopper_credit"})
             insert.ParamByName(name).Clear();
         insert.ParamByName("free").SetAsInteger(0);
@@ -138,11 +138,11 @@ void WriteZeroRouteRows(TPdgCloseIssue& dialog, int fromRoute)
 
 }  // namespace
 
-int WriteAgentStats(TPdgCloseIssue& dialog)
+int WriteAgentStats(TCloseRun& run)
 {
-    TPdmList& list = *dialog.List;
-    const TDateTime closeDate = DateOf(dialog.CloseDate());
-    const TWeekdayColumns weekday(dialog);
+    TPdmList& list = *run.List;
+    const TDateTime closeDate = DateOf(run.CloseDate());
+    const TWeekdayColumns weekday(run);
     const bool newspaper = NewspaperClosed();
     const bool zeroDrawRows = GetConfigBool("List.Shopper.CreateStatsForZeroDraw");
     const std::map<int, Currency> balances = LastDealerBalances(list);
@@ -156,8 +156,8 @@ int WriteAgentStats(TPdgCloseIssue& dialog)
     q.SetSQL("select * from TBL_AGENT order by AGENT_ID");
     q.ExecQuery();
     int count = 0;
-    for (; !q.Eof() && dialog.RunState() != 2; q.Next()) {
-        if (++count % 10 == 0) AddInformation(dialog, "Agents - count: " + std::to_string(count));
+    for (; !q.Eof() && run.RunState() != 2; q.Next()) {
+        if (++count % 10 == 0) AddInformation(run, "Agents - count: " + std::to_string(count));
         if (q.FieldByName("ACTIVE_FLAG").AsString() != "T") continue;
         const int shopperDraw = ShopperClosed() ? weekday.Int(q, "SHOPPER_DRAW").value_or(0) : 0;
         int draw = 0;
@@ -169,7 +169,7 @@ int WriteAgentStats(TPdgCloseIssue& dialog)
             unitCost = *weekdayCost;
         }
         if (!newspaper && !(zeroDrawRows || shopperDraw != 0)) continue;
-        draw = DrawAfterAdjustment(dialog, draw);
+        draw = DrawAfterAdjustment(run, draw);
         const Currency charge = unitCost * draw;
         const int agent = q.FieldByName("AGENT_ID").AsInteger();
         const auto last = balances.find(agent);
@@ -182,21 +182,21 @@ int WriteAgentStats(TPdgCloseIssue& dialog)
         insert.ParamByName("total_charge").SetAsCurrency(charge);
         insert.ParamByName("balance").SetAsCurrency(newspaper ? previous + charge : previous);
         const int zone = IntOrZero(q.FieldByName("ABC_ZONE_CODE"));
-        AddCarrierAudit(dialog, zone, IntOrZero(q.FieldByName("ABC_CATEGORY")), draw, returns, true);
+        AddCarrierAudit(run, zone, IntOrZero(q.FieldByName("ABC_CATEGORY")), draw, returns, true);
         insert.ExecQuery();
         insert.Close();
     }
-    const bool cancelled = dialog.RunState() == 2;
+    const bool cancelled = run.RunState() == 2;
     q.Close();
     return cancelled ? -1 : count;
 }
 
-int WriteRackStats(TPdgCloseIssue& dialog)
+int WriteRackStats(TCloseRun& run)
 {
     if (!NewspaperClosed()) return 0;
-    TPdmList& list = *dialog.List;
-    const TDateTime closeDate = DateOf(dialog.CloseDate());
-    const TWeekdayColumns weekday(dialog);
+    TPdmList& list = *run.List;
+    const TDateTime closeDate = DateOf(run.CloseDate());
+    const TWeekdayColumns weekday(run);
     const bool precalculate = GetConfigBool("List.Rack.Pilferage.Precalculate");
     const std::optional<int> returns = AuditOtherCategory(list, "RACK RETURNS");
 
@@ -208,12 +208,12 @@ int WriteRackStats(TPdgCloseIssue& dialog)
     q.SetSQL("select * from TBL_RACK order by RACK_ID");
     q.ExecQuery();
     int count = 0;
-    for (; !q.Eof() && dialog.RunState() != 2; q.Next()) {
-        if (++count % 100 == 0) AddInformation(dialog, "Racks - count: " + std::to_string(count));
+    for (; !q.Eof() && run.RunState() != 2; q.Next()) {
+        if (++count % 100 == 0) AddInformation(run, "Racks - count: " + std::to_string(count));
         if (q.FieldByName("ACTIVE_FLAG").AsString() != "T") continue;
         const auto weekdayDraw = weekday.Int(q, "NP_DRAW");
         const auto unitCost = weekday.Money(q, "NP_UNIT_COST");
-        const int draw = weekdayDraw ? DrawAfterAdjustment(dialog, *weekdayDraw) : 0;
+        const int draw = weekdayDraw ? DrawAfterAdjustment(run, *weekdayDraw) : 0;
         const Currency charge = unitCost.value_or(Currency()) * draw;
         insert.ParamByName("rack").SetAsInteger(q.FieldByName("RACK_ID").AsInteger());
         insert.ParamByName("close_date").SetAsDate(closeDate);
@@ -222,21 +222,21 @@ int WriteRackStats(TPdgCloseIssue& dialog)
         insert.ParamByName("charge").SetAsCurrency(charge);
         insert.ParamByName("pilferage").SetAsInteger(precalculate ? draw : 0);
         insert.ParamByName("shortfall").SetAsCurrency(precalculate ? charge : Currency());
-        AddCarrierAudit(dialog, IntOrZero(q.FieldByName("ABC_ZONE_CODE")), IntOrZero(q.FieldByName("ABC_CATEGORY")), draw,
+        AddCarrierAudit(run, IntOrZero(q.FieldByName("ABC_ZONE_CODE")), IntOrZero(q.FieldByName("ABC_CATEGORY")), draw,
                         returns, draw > 0);
         insert.ExecQuery();
         insert.Close();
     }
-    const bool cancelled = dialog.RunState() == 2;
+    const bool cancelled = run.RunState() == 2;
     q.Close();
     return cancelled ? -1 : count;
 }
 
-int WriteRouteStats(TPdgCloseIssue& dialog)
+int WriteRouteStats(TCloseRun& run)
 {
-    TPdmList& list = *dialog.List;
-    const TDateTime closeDate = DateOf(dialog.CloseDate());
-    const TWeekdayColumns weekday(dialog);
+    TPdmList& list = *run.List;
+    const TDateTime closeDate = DateOf(run.CloseDate());
+    const TWeekdayColumns weekday(run);
     const bool newspaper = NewspaperClosed();
     const bool shopper = ShopperClosed();
     const bool bulk = shopper && GetConfigBool("List.Shopper.Enabled") && GetConfigInt("List.Shopper.Type") == 1;
@@ -247,7 +247,7 @@ int WriteRouteStats(TPdgCloseIssue& dialog)
     if (!q.Eof() && q.FieldByName("DELIVERY_ROUTE_ID").AsInteger() > 994) {
         // Only the mail copies' routes: their rows start at zero.
         q.Close();
-        WriteZeroRouteRows(dialog, 0);
+        WriteZeroRouteRows(run, 0);
         return 0;
     }
     int category = 0;
@@ -262,8 +262,8 @@ int WriteRouteStats(TPdgCloseIssue& dialog)
     TVxFBQuery insert(list.dbcList, list.ibtList);
     insert.SetSQL(kRouteInsert);
     int count = 0;
-    for (; !q.Eof() && dialog.RunState() != 2; q.Next()) {
-        if (++count % 100 == 0) AddInformation(dialog, "Home Delivery Route - count: " + std::to_string(count));
+    for (; !q.Eof() && run.RunState() != 2; q.Next()) {
+        if (++count % 100 == 0) AddInformation(run, "Home Delivery Route - count: " + std::to_string(count));
         InsertRouteRow(insert, q.FieldByName("DELIVERY_ROUTE_ID").AsInteger(), closeDate, q.FieldByName("CONTRACTOR_ID").Value());
         const TVxFBValue extras = newspaper ? IntValue(weekday.Int(q, "NP_DRAW")) : TVxFBValue::Null();
         insert.ParamByName("extras").SetValue(extras);
@@ -273,16 +273,16 @@ int WriteRouteStats(TPdgCloseIssue& dialog)
                                                       : TVxFBValue::Null());
         insert.ParamByName("shopper_bulk").SetValue(IntValue(bulk ? weekday.Int(q, "SHOPPER_DRAW") : std::nullopt));
         insert.ParamByName("shopper_credit").SetValue(MoneyValue(shopper ? weekday.Money(q, "SHOPPER_CREDIT") : std::nullopt));
-        AddCarrierAudit(dialog, IntOrZero(q.FieldByName("ABC_ZONE_CODE")), category, extras.IsNull() ? 0 : extras.AsInteger(), std::nullopt, true);
+        AddCarrierAudit(run, IntOrZero(q.FieldByName("ABC_ZONE_CODE")), category, extras.IsNull() ? 0 : extras.AsInteger(), std::nullopt, true);
         insert.ExecQuery();
         insert.Close();
     }
-    const bool cancelled = dialog.RunState() == 2;
+    const bool cancelled = run.RunState() == 2;
     q.Close();
     return cancelled ? -1 : count;
 }
 
-void WriteSpecialRouteStats(TPdgCloseIssue& dialog) { WriteZeroRouteRows(dialog, 995); }
+void WriteSpecialRouteStats(TCloseRun& run) { WriteZeroRouteRows(run, 995); }
 
 void RegisterCloseAddressSteps()
 {

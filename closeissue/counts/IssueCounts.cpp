@@ -11,8 +11,8 @@
 #include "closeissue/run/CloseAddressSteps.h"
 #include "closeissue/run/CloseFieldValues.h"
 #include "closeissue/counts/InsertsPerRoute.h"
-#include "closeissue/dialog/TPdgCloseIssue.h"
-#include "foundation/forms/VxStatusDialog.h"
+#include "closeissue/run/TCloseRun.h"
+#include "session/seams/VxStatusProgress.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
@@ -143,21 +143,21 @@ struct TCountedSubscriber {
 };
 
 // The subscriber's copies on its route row, audit lines and Form 3526 lines.
-void CountCopies(TPdgCloseIssue& dialog, TRouteCounts& row, const TCountedSubscriber& s, const TCountLookups& l)
+void CountCopies(TCloseRun& run, TRouteCounts& row, const TCountedSubscriber& s, const TCountLookups& l)
 {
     const int zone = s.deliveredBy == 2 ? row.zone : s.zone;
     const std::string payPaid = l.PayTypePaid(s.payType);
     const bool pressRun = l.PressRun(s.deliveredBy);
     const TFirmCopies copies = payPaid == "F" ? FreeFirmCopies(s.firmCount) : StandardFirmCopies(s.firmCount);
-    std::vector<std::string>& audit = dialog.AuditLines();
-    AddToAuditLine(audit, dialog.FindAuditLine(AuditKey(zone, l.Category(s.deliveredBy, s.payType), pressRun)), copies.own);
-    AddToAuditLine(audit, dialog.FindAuditLine(AuditKey(zone, l.Category(s.deliveredBy, payPaid == "F" ? 2 : 3), pressRun)),
+    std::vector<std::string>& audit = run.AuditLines();
+    AddToAuditLine(audit, run.FindAuditLine(AuditKey(zone, l.Category(s.deliveredBy, s.payType), pressRun)), copies.own);
+    AddToAuditLine(audit, run.FindAuditLine(AuditKey(zone, l.Category(s.deliveredBy, payPaid == "F" ? 2 : 3), pressRun)),
                    copies.extra);
     if (s.deliveredBy > 2) {
         const TForm3526Copies form = Form3526Copies(payPaid == "T" && l.RatePaid(s.rate) == "T", s.firmCount);
-        std::vector<std::string>& lines = dialog.Form3526Lines();
-        AddToForm3526Line(lines, dialog.FindForm3526Line(Form3526Key(s.deliveredBy, true)), form.paid);
-        AddToForm3526Line(lines, dialog.FindForm3526Line(Form3526Key(s.deliveredBy, false)), form.free);
+        std::vector<std::string>& lines = run.Form3526Lines();
+        AddToForm3526Line(lines, run.FindForm3526Line(Form3526Key(s.deliveredBy, true)), form.paid);
+        AddToForm3526Line(lines, run.FindForm3526Line(Form3526Key(s.deliveredBy, false)), form.free);
     }
     // Own copies in the pay type's counter, extra copies in the other one.
     const bool freeKind = s.payType == 3 || (s.payType > 4 && payPaid == "F");
@@ -177,18 +177,18 @@ void CountCopies(TPdgCloseIssue& dialog, TRouteCounts& row, const TCountedSubscr
     row.changed = true;
 }
 
-void ReportMissingRate(TPdgCloseIssue& dialog, int addressId)
+void ReportMissingRate(TCloseRun& run, int addressId)
 {
     const std::string text = "Subscriber " + std::to_string(addressId) + " has an invalid rate and\r\n" +
                              "in not getting a paper delivered to this subscriber.\r\n\nPlease correct this as soon as possible.";
-    dialog.SetLastClosingMessage(text);
-    dialog.LogWarning(text);
-    if (!dialog.SkipPrompts) vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK, &dialog);
+    run.SetLastClosingMessage(text);
+    run.LogWarning(text);
+    if (!run.SkipPrompts) vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK, run.Owner);
 }
 
-void AddInformation(TPdgCloseIssue& dialog, const std::string& text)
+void AddInformation(TCloseRun& run, const std::string& text)
 {
-    if (dialog.RunProgress()) dialog.RunProgress()->AddInformation(text);
+    if (run.RunProgress()) run.RunProgress()->AddInformation(text);
 }
 
 // The address data module is read afresh after the passes changed its
@@ -215,10 +215,10 @@ void EndStops(TPdmList& list, TDateTime closeDate)
 
 }  // namespace
 
-int CountNewspaperCopies(TPdgCloseIssue& dialog, bool stopsEnded)
+int CountNewspaperCopies(TCloseRun& run, bool stopsEnded)
 {
-    TPdmList& list = *dialog.List;
-    const TDateTime closeDate = DateOf(dialog.CloseDate());
+    TPdmList& list = *run.List;
+    const TDateTime closeDate = DateOf(run.CloseDate());
     const TCountLookups lookups = LoadCountLookups(list);
     TRouteStatsRows routes(list, closeDate);
     const bool daily = Trim(GetConfigString("List.Newspaper.Schedule.Frequency")) == "D";
@@ -233,12 +233,12 @@ int CountNewspaperCopies(TPdgCloseIssue& dialog, bool stopsEnded)
     q.ExecQuery();
     int count = 0;
     for (; !q.Eof(); q.Next()) {
-        if (++count % 1000 == 0) AddInformation(dialog, "Address NP record - count: " + std::to_string(count));
+        if (++count % 1000 == 0) AddInformation(run, "Address NP record - count: " + std::to_string(count));
         TCountedSubscriber s;
         s.addressId = q.FieldByName("ADDRESS_ID").AsInteger();
         const std::string extend = q.FieldByName("EXTEND").AsString();
         const auto rate = OptionalInt(q.FieldByName("RATE_ID"));
-        if (!rate) ReportMissingRate(dialog, s.addressId);
+        if (!rate) ReportMissingRate(run, s.addressId);
         s.rate = rate.value_or(0);
         if (daily && !inserts::RateDeliveredOnDay(s.rate)) continue;
         s.deliveredBy = IntOrZero(q.FieldByName("NP_DELIVERED_BY_ID"));
@@ -249,7 +249,7 @@ int CountNewspaperCopies(TPdgCloseIssue& dialog, bool stopsEnded)
         const std::string stopFlag = q.FieldByName("STOP_FLAG").AsString();
         if (stopFlag == "F" && s.deliveredBy != 5) {
             const int route = s.deliveredBy != 2 ? SpecialRoute(s.zone) : carrier.value_or(0);
-            if (TRouteCounts* row = routes.Find(route)) CountCopies(dialog, *row, s, lookups);
+            if (TRouteCounts* row = routes.Find(route)) CountCopies(run, *row, s, lookups);
         }
         if (stopFlag == "T" && extend != "T" && IntOrZero(q.FieldByName("EXTEND_TYPE_ID")) == 1) {
             // Papers packed for a vacation stop go to the pack route (or stay on the carrier's).
@@ -257,7 +257,7 @@ int CountNewspaperCopies(TPdgCloseIssue& dialog, bool stopsEnded)
             if (s.deliveredBy == 2 && carrier && !packHeldAtOffice) route = *carrier;
             TRouteCounts* row = routes.Find(route);
             if (!row) row = routes.Find(995);
-            if (row) CountCopies(dialog, *row, s, lookups);
+            if (row) CountCopies(run, *row, s, lookups);
         }
     }
     q.Close();
@@ -266,17 +266,17 @@ int CountNewspaperCopies(TPdgCloseIssue& dialog, bool stopsEnded)
     return count;
 }
 
-int CountShopperCopies(TPdgCloseIssue& dialog)
+int CountShopperCopies(TCloseRun& run)
 {
-    TPdmList& list = *dialog.List;
-    TRouteStatsRows routes(list, DateOf(dialog.CloseDate()));
+    TPdmList& list = *run.List;
+    TRouteStatsRows routes(list, DateOf(run.CloseDate()));
     TVxFBQuery q(list.dbcList, list.ibtList);
     q.SetSQL("select SHOPPER_DELIVERED_BY_ID, SHOPPER_CARRIER_ID, ABC_ZONE_CODE, STOP_FLAG, FIRM_COUNT "
              "from TBL_ADDRESS where SHOPPER_STATUS_ID = 1 order by SHOPPER_CARRIER_ID, ABC_ZONE_CODE");
     q.ExecQuery();
     int count = 0;
     for (; !q.Eof(); q.Next()) {
-        if (++count % 1000 == 0) AddInformation(dialog, "Address Shppr record - count: " + std::to_string(count));
+        if (++count % 1000 == 0) AddInformation(run, "Address Shppr record - count: " + std::to_string(count));
         const int deliveredBy = IntOrZero(q.Fields(0));
         const auto carrier = OptionalInt(q.Fields(1));
         int route = 0;

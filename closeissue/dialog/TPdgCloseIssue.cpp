@@ -4,7 +4,6 @@
 
 #include "closeissue/dialog/TPdgCloseEarly.h"
 #include "closeissue/sortinput/TRunKeyWriter.h"
-#include "platform/fb/TVxFBTransactionHold.h"
 #include "foundation/config/TConfigType.h"
 #include "foundation/config/utConfig.h"
 #include "foundation/forms/TPVxCalendar.h"
@@ -24,6 +23,7 @@
 #include "session/list/TPdmProgram.h"
 #include "session/list/TPdmUser.h"
 #include "session/list/VxMainConfig.h"
+#include "session/seams/TVxStatusDialogProgress.h"
 #include "session/seams/VxNeighbourServices.h"
 #include "session/seams/VxWindowSeams.h"
 
@@ -49,16 +49,6 @@ using vxui::ToQt;
 
 TPdgCloseIssue* dgCloseIssue = nullptr;
 
-namespace closeissue {
-TDateTime CurrentIssueDate = EncodeDate(1, 1, 1);
-TDateTime PreviousCloseDate = EncodeDate(1, 1, 1);
-std::string NewspaperCloseDate;
-std::string ShopperCloseDate;
-std::string MailingDate;
-TDateTime LastIncomeDate = 0;
-TDateTime ExpirationDates[5] = {0, 0, 0, 0, 0};
-}  // namespace closeissue
-
 using namespace closeissue;
 
 namespace {
@@ -78,6 +68,8 @@ TPdgCloseIssue::TPdgCloseIssue(QWidget* parent) : TPVxDialog(parent)
 {
     setObjectName("dgCloseIssue");
     setWindowTitle("Close Issue");
+    run_.Owner = this;
+    run_.ReloadSettings = [this] { LoadCloseSettings(false); };
     BuildControls();
     FormCreate();
 }
@@ -268,7 +260,7 @@ void TPdgCloseIssue::BuildControls()
 
     // Frequency "O": the check boxes choose what closes; Close Issue only while one is checked.
     auto boxes = [this] {
-        if (cache_.frequency == "O") actCloseIssue->setEnabled(cbNewspaper->isChecked() || cbShopper->isChecked());
+        if (run_.Cache().frequency == "O") actCloseIssue->setEnabled(cbNewspaper->isChecked() || cbShopper->isChecked());
     };
     QObject::connect(cbNewspaper, &QCheckBox::toggled, this, boxes);
     QObject::connect(cbShopper, &QCheckBox::toggled, this, boxes);
@@ -281,7 +273,7 @@ void TPdgCloseIssue::BuildControls()
 
 // ---- logging ---------------------------------------------------------------
 
-// The first serial of each kind and class, in the order of NextSerialNumbers:
+// The first serial of each kind and class, in the order of run_.NextSerialNumbers:
 // Periodicals pallet placard, tray tag, mail piece; Marketing Mail mail
 // piece, pallet placard, tray tag. A class that is not mailed keeps -1 when
 // its Mailer ID gives no serial; the Mailer ID check stops a class that is.
@@ -297,33 +289,13 @@ void TPdgCloseIssue::LoadFirstSerials()
     TvxLogger* logger = MainWindowLogger();
     for (int index = 0; index < 6; ++index) {
         const Slot& slot = kSlots[index];
-        const std::string result = GetFirstSerial({dmList->dbcList, dmList->ibtList}, slot.kind, slot.family, closeDate_, logger);
+        const std::string result = GetFirstSerial({dmList->dbcList, dmList->ibtList}, slot.kind, slot.family, run_.CloseDate(), logger);
         const bool bad = result == "_BAD_";
-        const bool used = slot.family == vxPeriodicalPostalSort ? !bad || cache_.newspaperType == 1
-                                                                : !bad || cache_.newspaperType == 2 || cache_.shopperType != 0;
-        NextSerialNumbers[index] = closeissue::FirstSerialNumber(result, used);
-        if (bad && used) LogWarning("No first " + SerialKindText(slot.kind) + " serial for " + SerialFamilyText(slot.family) + ": check its Mailer ID");
+        const bool used = slot.family == vxPeriodicalPostalSort ? !bad || run_.Cache().newspaperType == 1
+                                                                : !bad || run_.Cache().newspaperType == 2 || run_.Cache().shopperType != 0;
+        run_.NextSerialNumbers[index] = closeissue::FirstSerialNumber(result, used);
+        if (bad && used) run_.LogWarning("No first " + SerialKindText(slot.kind) + " serial for " + SerialFamilyText(slot.family) + ": check its Mailer ID");
     }
-}
-
-void TPdgCloseIssue::LogDebug(const std::string& text)
-{
-    if (Logger) Logger(TVxLogLevel::Debug, "dgCloseIssue: " + text);
-}
-
-void TPdgCloseIssue::LogError(const std::string& text)
-{
-    if (Logger) Logger(TVxLogLevel::Error, "dgCloseIssue: " + text);
-}
-
-void TPdgCloseIssue::LogInfo(const std::string& text)
-{
-    if (Logger) Logger(TVxLogLevel::Info, "dgCloseIssue: " + text);
-}
-
-void TPdgCloseIssue::LogWarning(const std::string& text)
-{
-    if (Logger) Logger(TVxLogLevel::Warning, "dgCloseIssue: " + text);
 }
 
 std::string TPdgCloseIssue::UserName() const
@@ -345,7 +317,7 @@ std::string TPdgCloseIssue::MachineID() const
 void TPdgCloseIssue::ShowBox(const std::string& text, int type, unsigned buttons)
 {
     if (SkipPrompts)
-        LogError(text);
+        run_.LogError(text);
     else
         vxui::MessageDlg(text, static_cast<vxui::MsgDlgType>(type), buttons, this);
 }
@@ -372,7 +344,7 @@ void TPdgCloseIssue::showEvent(QShowEvent* event)
 
 void TPdgCloseIssue::closeEvent(QCloseEvent* event)
 {
-    if (runState_ == 0) actCancelExecute();
+    if (run_.RunState() == 0) actCancelExecute();
     TPVxDialog::closeEvent(event);
 }
 
@@ -394,9 +366,9 @@ void TPdgCloseIssue::FormShow()
         }
     } catch (const std::exception& e) {
         // Without the program database the box stays empty and the stored method is kept.
-        LogWarning(std::string("The move update methods could not be read: ") + e.what());
+        run_.LogWarning(std::string("The move update methods could not be read: ") + e.what());
     }
-    DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(cache_.moveUpdateMethod));
+    DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(run_.Cache().moveUpdateMethod));
     issueClosed_ = false;
     const bool support = TPVxUserData().IsSupportMode();
     pnlSupport->setVisible(support);
@@ -436,7 +408,7 @@ void TPdgCloseIssue::FormClose()
     imgServiceList->setEnabled(false);
     lblServiceListTip->setEnabled(false);
     if (List && List->ibtList.InTransaction()) List->ibtList.Rollback();
-    runKeys_.reset();
+    run_.DropRunKeys();
     SkipPrompts = false;
     TPVxDialog::FormClose();
 }
@@ -446,13 +418,13 @@ void TPdgCloseIssue::actCancelExecute()
     if (Logger)
         Logger(TVxLogLevel::Info, "User " + UserName() + " cancelled Close Issue for list " + listPath_ + " on machine " + MachineID());
     userCancelled_ = true;
-    runState_ = 2;
+    run_.SetRunState(2);
     if (isVisible()) done(2);
 }
 
 void TPdgCloseIssue::CancelByUser()
 {
-    runState_ = 2;
+    run_.SetRunState(2);
     userCancelled_ = true;
     runCancelled_ = true;
 }
@@ -463,24 +435,24 @@ bool TPdgCloseIssue::RunCloseIssue()
 {
     if (!List) List = dmList;
     actCloseIssue->setEnabled(false);
-    cache_.loaded = false;
+    run_.Cache().loaded = false;
     periodicalAutomationAllowed_ = marketingAutomationAllowed_ = true;
     serviceFailed_ = false;
     serviceSucceeded_ = false;
-    runState_ = 0;
+    run_.SetRunState(0);
     workFolder_ = GetProgramTempDir();
     if (workFolder_.empty() || workFolder_.back() != '/') workFolder_ += '/';
     NewspaperCloseDate.clear();
     ShopperCloseDate.clear();
     listPath_ = List ? List->GetListPath() : std::string();
-    lastClosingMessage_.clear();
-    failureReason_.clear();
+    run_.SetLastClosingMessage({});
+    run_.SetFailureReason({});
     committedBefore_.clear();
 
     LoadCloseSettings(false);
     SetUpIssue();
 
-    const bool other = cache_.frequency == "O";
+    const bool other = run_.Cache().frequency == "O";
     if (!other) {
         lblPublicationType->show();
         cbNewspaper->hide();
@@ -488,26 +460,26 @@ bool TPdgCloseIssue::RunCloseIssue()
     } else {
         edCloseIssueDate->show();
         lblPublicationType->hide();
-        cbShopper->setVisible(cache_.shopperEnabled);
-        cbNewspaper->setVisible(cache_.newspaperType > 0);
+        cbShopper->setVisible(run_.Cache().shopperEnabled);
+        cbNewspaper->setVisible(run_.Cache().newspaperType > 0);
         const std::string picked = UsDate(QDateToDateTime(edCloseIssueDate->date()));
         for (QCheckBox* box : {cbNewspaper, cbShopper}) {
             if (box->isHidden()) continue;
             box->setChecked(false);
             (box == cbNewspaper ? NewspaperCloseDate : ShopperCloseDate) = picked;
         }
-        closeDate_ = QDateToDateTime(edCloseIssueDate->date());
+        run_.SetCloseDate(QDateToDateTime(edCloseIssueDate->date()));
         if (!cbNewspaper->isHidden() && cbShopper->isHidden()) cbNewspaper->setChecked(true);
     }
-    teEdition->setText(ToQt(cache_.edition.value));
+    teEdition->setText(ToQt(run_.Cache().edition.value));
 
     // Closing a newspaper issue before the one closed last was published.
     proceed_ = true;
-    if (cache_.newspaperType > 0 && !other) {
-        const TDateTime base = cache_.issueBaseDate > 0 ? cache_.issueBaseDate : WorkingToday();
+    if (run_.Cache().newspaperType > 0 && !other) {
+        const TDateTime base = run_.Cache().issueBaseDate > 0 ? run_.Cache().issueBaseDate : WorkingToday();
         previousIssueDates_[0] = previousIssueDates_[1] = base;
-        const TDateTime lastDay = LastPublicationDay(previousIssueDates_[0], cache_.newspaperDays);
-        if (!TPVxUserData().IsSupportMode() && (cache_.frequency == "W" || cache_.frequency == "M") &&
+        const TDateTime lastDay = LastPublicationDay(previousIssueDates_[0], run_.Cache().newspaperDays);
+        if (!TPVxUserData().IsSupportMode() && (run_.Cache().frequency == "W" || run_.Cache().frequency == "M") &&
             !NewspaperCloseDate.empty() && !SkipPrompts && WorkingToday() < lastDay) {
             TPdgCloseEarly early(this);
             early.List = List;
@@ -525,16 +497,16 @@ bool TPdgCloseIssue::RunCloseIssue()
     if (SkipPrompts) {
         FormShow();
         if (SpecialFix) {
-            LogDebug("Running headless in special fix mode");
+            run_.LogDebug("Running headless in special fix mode");
             SpecialFix = false;
             try {
                 actSpecialFixExecute();
                 // The check ran to its end: the verb reports success.
                 issueClosed_ = true;
-                runState_ = 1;
+                run_.SetRunState(1);
             } catch (const std::exception& e) {
-                LogError(e.what());
-                runState_ = 2;
+                run_.LogError(e.what());
+                run_.SetRunState(2);
             }
             SkipPrompts = false;
         } else {
@@ -543,16 +515,16 @@ bool TPdgCloseIssue::RunCloseIssue()
                 actCloseIssueExecute();
             } catch (const std::exception& e) {
                 // Headless there is nobody to show it to: the log keeps it and the run counts as failed.
-                LogError(e.what());
-                runState_ = 2;
+                run_.LogError(e.what());
+                run_.SetRunState(2);
             }
-            if (runState_ == 2) LogWarning(ClosingMessage());
+            if (run_.RunState() == 2) run_.LogWarning(ClosingMessage());
             SkipPrompts = false;
         }
         FormClose();
     } else if (proceed_) {
         actCloseIssue->setEnabled(!other || cbNewspaper->isChecked() || cbShopper->isChecked());
-        const bool trays = cache_.marketingSortType == 2 && !ShopperCloseDate.empty();
+        const bool trays = run_.Cache().marketingSortType == 2 && !ShopperCloseDate.empty();
         Label8->setText(trays ? "2ft Tray Count:" : "Weight of Single Copy:");
         Label6->setVisible(!trays);
         if (Edit5->text().isEmpty()) Edit5->setText(trays ? "200" : "0.2");
@@ -560,10 +532,10 @@ bool TPdgCloseIssue::RunCloseIssue()
         if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
         const int shown = exec();
         result = shown == 1;
-        if (runState_ == 2 && (runCancelled_ || !userCancelled_ || !committedBefore_.empty())) {
-            lastClosingMessage_ = ClosingMessage();
-            LogWarning(lastClosingMessage_);
-            vxui::MessageDlg(lastClosingMessage_, vxui::MsgDlgType::mtError, vxui::mbOK, this);
+        if (run_.RunState() == 2 && (runCancelled_ || !userCancelled_ || !committedBefore_.empty())) {
+            run_.SetLastClosingMessage(ClosingMessage());
+            run_.LogWarning(run_.LastClosingMessage());
+            vxui::MessageDlg(run_.LastClosingMessage(), vxui::MsgDlgType::mtError, vxui::mbOK, this);
         }
         FormClose();
     }
@@ -591,21 +563,21 @@ std::vector<std::string> TPdgCloseIssue::DropShipmentsWithoutZip() const
 bool TPdgCloseIssue::ReadyToClose(bool show, bool checkService)
 {
     TReadinessFacts facts;
-    facts.newspaperType = cache_.newspaperType;
-    facts.shopperEnabled = cache_.shopperEnabled;
+    facts.newspaperType = run_.Cache().newspaperType;
+    facts.shopperEnabled = run_.Cache().shopperEnabled;
     facts.anyCloseDate = !NewspaperCloseDate.empty() || !ShopperCloseDate.empty();
-    facts.poeZip = cache_.poeZip;
-    facts.addressCount = cache_.addressCount;
-    facts.pendingEnabled = cache_.pendingEnabled;
-    facts.pendingPermitNumber = cache_.pendingPermitNumber;
-    facts.pendingZipPlus4 = cache_.pendingZipPlus4;
+    facts.poeZip = run_.Cache().poeZip;
+    facts.addressCount = run_.Cache().addressCount;
+    facts.pendingEnabled = run_.Cache().pendingEnabled;
+    facts.pendingPermitNumber = run_.Cache().pendingPermitNumber;
+    facts.pendingZipPlus4 = run_.Cache().pendingZipPlus4;
     facts.dropShipmentsWithoutZip = DropShipmentsWithoutZip();
     facts.checkService = checkService;
     facts.serviceSucceeded = serviceSucceeded_ && List && List->IsListOpen();
     const std::vector<std::string> lines = ReadinessLines(facts);
     if (checkService && !facts.serviceSucceeded) serviceFailed_ = true;
     for (const std::string& line : lines)
-        if (!line.empty()) LogError(line);
+        if (!line.empty()) run_.LogError(line);
     if (lines.empty()) return true;
     if (show && !SkipPrompts) {
         std::string text = "Unable to close this issue.\r\n\n";

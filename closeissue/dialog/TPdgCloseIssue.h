@@ -6,8 +6,10 @@
 // runs the close (CloseIssueRun) in the list's one transaction: the rows and
 // the List. keys of a run are committed together at its end, or rolled back.
 //
-// The run state is the dialog's modal result: 0 running, 1 committed, 2
-// cancelled or failed. Every step tests it and may set 2.
+// What the steps share lives in the dialog's run (TCloseRun): the dialog
+// fills it from the user's choices (ReadRunChoices) and hands it to every
+// step. The run state is the dialog's modal result: 0 running, 1 committed,
+// 2 cancelled or failed.
 //
 // Its parts live in several files: the dialog and its checks here and in
 // TPdgCloseIssue.cpp, the action in TPdgCloseIssueAction.cpp, the run in
@@ -15,8 +17,8 @@
 // settings and row builders in TPdgCloseIssueSettings.cpp.
 #pragma once
 
-#include "closeissue/run/CloseIssueRules.h"
-#include "closeissue/run/TCloseIssueCache.h"
+#include "closeissue/run/CloseIssueValues.h"
+#include "closeissue/run/TCloseRun.h"
 #include "foundation/forms/VxDialog.h"
 #include "session/seams/VxLogSink.h"
 
@@ -37,35 +39,29 @@ class QPushButton;
 class QRadioButton;
 class TPdmList;
 class TPVxStatusDialog;
-class TRunKeyWriter;
-class TVxFBTransactionHold;
+class TVxStatusDialogProgress;
 
-// Process-wide values of the close that other parts read while it runs.
-namespace closeissue {
-extern TDateTime CurrentIssueDate;   // 01/01/0001 outside a close
-extern TDateTime PreviousCloseDate;
-extern std::string NewspaperCloseDate;  // "mm/dd/yyyy", empty: not closed in this run
-extern std::string ShopperCloseDate;
-extern std::string MailingDate;
-extern TDateTime LastIncomeDate;
-// Expiration dates of the renewal step: current, new, sample, complimentary, requester.
-extern TDateTime ExpirationDates[5];
-}  // namespace closeissue
 
 class TPdgCloseIssue : public TPVxDialog {
+    // Declared first: the properties below are its own.
+    TCloseRun run_;
+
 public:
     explicit TPdgCloseIssue(QWidget* parent = nullptr);
     ~TPdgCloseIssue() override;
 
-    // ---- properties the main window sets and reads ----
-    TVxLogSink Logger;
-    bool SkipPrompts = false;
+    // The run the steps read and write.
+    TCloseRun& Run() { return run_; }
+
+    // ---- properties the main window sets and reads (the run's own) ----
+    TVxLogSink& Logger = run_.Logger;
+    bool& SkipPrompts = run_.SkipPrompts;
     bool ForceService = false;
     bool SpecialFix = false;
     bool IssueClosed() const { return issueClosed_; }
     bool ServiceFailed() const { return serviceFailed_; }
     // The list the dialog closes; the program's dmList unless a test sets one.
-    TPdmList* List = nullptr;
+    TPdmList*& List = run_.List;
     // The Task menu's plug-ins (the main window's when unset: none).
     std::function<bool(const std::string&)> HasTaskPlugin;
     std::function<void(const std::string&)> RunTaskPlugin;
@@ -92,28 +88,14 @@ public:
     void actUndoCloseIssueExecute();
     void UndoCloseIssue();
     void actSpecialFixExecute();
-    int RunState() const { return runState_; }
-    void SetRunState(int state) { runState_ = state; }
-
-    void LogDebug(const std::string& text);
-    void LogError(const std::string& text);
-    void LogInfo(const std::string& text);
-    void LogWarning(const std::string& text);
+    int RunState() const { return run_.RunState(); }
+    void SetRunState(int state) { run_.SetRunState(state); }
 
     // ---- the run ----
     bool CloseIssueRun();
     void WriteCloseHistory(bool newspaper, bool periodical, bool shopper, TDateTime date);
     void RunListTaskPlugin(const std::string& key);
     bool IsNewIncomeMonth();
-    int FindAuditLine(const std::string& key) { return closeissue::FindAuditLine(auditLines_, key); }
-    int FindForm3526Line(const std::string& key) { return closeissue::FindForm3526Line(form3526Lines_, key); }
-    std::vector<std::string>& AuditLines() { return auditLines_; }
-    std::vector<std::string>& Form3526Lines() { return form3526Lines_; }
-    TPVxStatusDialog* RunProgress() const { return progress_.get(); }
-    // The List. keys of the run, stored in its transaction.
-    TRunKeyWriter& RunKeys();
-    // False, with the run failed and the step named, when a slot is empty.
-    bool StepFilled(const std::string& step, bool filled);
 
     // ---- issue dates ----
     void LoadIssueDates();
@@ -132,30 +114,6 @@ public:
     void PVxDBTextEdit2Exit();
     void PostStopRestartPayment();
     void AddStartStopMemo(const std::string& memoText, int recordPart, int route, bool useAltAddress, bool useIssueDate);
-
-    TCloseIssueCache& Cache() { return cache_; }
-    TDateTime CloseDate() const { return closeDate_; }
-    void SetCloseDate(TDateTime date) { closeDate_ = date; }
-    const std::string& IssueWeekdayName() const { return issueWeekdayName_; }
-    bool NewspaperIssueIsNewer() const { return newspaperIsNewer_; }
-    bool ShopperIssueIsNewer() const { return shopperIsNewer_; }
-    // Set by the run before the carrier steps (a test sets them itself).
-    void SetIssueIsNewer(bool newspaper, bool shopper)
-    {
-        newspaperIsNewer_ = newspaper;
-        shopperIsNewer_ = shopper;
-    }
-    // The weekday of the issue the close found ("Mon" ... "Sun").
-    const std::string& NextIssueWeekdayName() const { return nextIssueWeekdayName_; }
-    void SetNextIssueWeekdayName(const std::string& name) { nextIssueWeekdayName_ = name; }
-    std::int64_t NextSerialNumbers[6] = {-1, -1, -1, -1, -1, -1};
-    const std::string& LastClosingMessage() const { return lastClosingMessage_; }
-    void SetLastClosingMessage(const std::string& text) { lastClosingMessage_ = text; }
-    // The month the earned-income step calculates ("mm/dd/yyyy"), from the
-    // last income date to a month later; read by the CloseIssueIncome slot.
-    std::string IncomeFromText;
-    std::string IncomeThroughText;
-    bool IncomeNewMonth = false;
 
     // ---- controls (the system's names) ----
     QAction* actCloseIssue = nullptr;
@@ -203,12 +161,11 @@ public:
     QLabel* lblServiceListTip = nullptr;
     QPushButton* btnCloseIssue = nullptr;
 
-    // The draw adjustment the run reads: -1 decrease, 0 unchanged, 1 increase
-    // (TPdgCloseIssueChoices.cpp, with the choices of what to close).
-    int DrawDirection = 0;
-    int DrawPercent = 0;
-    int DrawPieces = 0;
+    // The user's choices into the run (TPdgCloseIssueChoices.cpp, with the
+    // choices of what to close): the draw adjustment, the weights, the
+    // expirations and which weight groups the issue offered.
     void ReadDrawAdjustment();
+    void ReadRunChoices();
     void cbNewspaperClick();
     void cbShopperClick();
     void EnableOrDisableStandardMailGroup();
@@ -248,23 +205,19 @@ private:
     bool LogAndSend(const std::string& text);
     // Run steps (TPdgCloseIssueRun.cpp).
     void ProgressStep(const std::string& text);
-    void Information(const std::string& text);
     void WriteAuditRows();
     void WriteForm3526Rows();
     void EarnedIncomeStep(int& stepCount);
     void EndRunReport();
     void CommitRetaining(const std::string& before);
-    // The run's hold on the list transaction, from its first step to its
-    // one commit (SaveIssueDates) or rollback (CancelRun).
-    std::unique_ptr<TVxFBTransactionHold> runHold_;
+    // Ends the run's hold on the list transaction (held from its first step
+    // to its one commit in SaveIssueDates or rollback in CancelRun); outside
+    // a run (the undo) the list transaction as it is.
     void EndRunHold(bool commit);
     std::string committedBefore_;  // the plug-in before which the run last committed
-    std::string failureReason_;    // why the run failed, for the closing message
     // The message of a cancelled or failed close: what happened and what of it was kept.
     std::string ClosingMessage() const;
 
-    TCloseIssueCache cache_;
-    int runState_ = 0;
     bool userCancelled_ = false;
     bool runCancelled_ = false;
     bool issueClosed_ = false;
@@ -274,20 +227,15 @@ private:
     bool marketingAutomationAllowed_ = true;
     bool closedNewspaper_ = false;  // the previous run's kinds, read by LoadIssueDates
     bool closedShopper_ = false;
-    bool newspaperIsNewer_ = false;
-    bool shopperIsNewer_ = false;
     bool proceed_ = true;
     std::string listPath_;
-    std::string lastClosingMessage_;
     std::string workFolder_;
-    TDateTime closeDate_ = 0;
     TDateTime previousIssueDates_[2] = {0, 0};
-    std::string issueWeekdayName_;
-    std::string nextIssueWeekdayName_;
-    std::vector<std::string> auditLines_;
-    std::vector<std::string> form3526Lines_;
+    // The run's progress window and the run's view of it.
     std::unique_ptr<TPVxStatusDialog> progress_;
-    std::unique_ptr<TRunKeyWriter> runKeys_;
+    std::unique_ptr<TVxStatusDialogProgress> runProgress_;
+    void ShowRunProgress(const std::string& task, int maximum);
+    void EndRunProgress();
     bool expirationProblem_ = false;
 };
 

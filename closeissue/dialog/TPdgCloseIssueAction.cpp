@@ -53,7 +53,7 @@ void TPdgCloseIssue::actCloseIssueExecute()
     listPath_ = List->GetListPath();
     if (List->ibtList.InTransaction()) List->ibtList.RollbackRetaining();
     try {
-        if (StrToDateLenient(GetConfigString("List.LastCloseIssueDate")) != cache_.lastCloseDate) {
+        if (StrToDateLenient(GetConfigString("List.LastCloseIssueDate")) != run_.Cache().lastCloseDate) {
             ShowBox("The Last Close Issue Date has changed. This means that the issue you are attempting to close for has "
                     "already been closed - either in another window or on another workstation - and the Close Issue "
                     "dialog needs to be closed.",
@@ -76,7 +76,7 @@ void TPdgCloseIssue::actCloseIssueExecute()
             ShowBox(cbShopper->isChecked() ? "Neither Newspaper nor Shopper checked.\r\n\nClose Issue Canceled"
                                            : "Newspaper not checked.\r\n\nClose Issue Canceled",
                     int(vxui::MsgDlgType::mtError), vxui::mbOK);
-            runState_ = 2;
+            run_.SetRunState(2);
             if (isVisible()) done(2);
             return;
         }
@@ -106,7 +106,7 @@ bool TPdgCloseIssue::TakeEntries()
         if (noPayType && noDelivery) line += " and";
         if (noDelivery) line += " a Print Delivery Type";
         lines.push_back(line + ".");
-        LogWarning(lines.back());
+        run_.LogWarning(lines.back());
     }
     q.Close();
     if (!lines.empty()) {
@@ -121,10 +121,10 @@ bool TPdgCloseIssue::TakeEntries()
         actCancelExecute();
         return false;
     }
-    cache_.moveUpdateMethod = DBLookupComboBox1->currentIndex() < 0 ? cache_.moveUpdateMethod : DBLookupComboBox1->currentData().toInt();
+    run_.Cache().moveUpdateMethod = DBLookupComboBox1->currentIndex() < 0 ? run_.Cache().moveUpdateMethod : DBLookupComboBox1->currentData().toInt();
     ReadDrawAdjustment();
 
-    if (cache_.frequency == "O") {
+    if (run_.Cache().frequency == "O") {
         const TDateTime picked = DateOf(QDateToDateTime(edCloseIssueDate->date()));
         const TDateTime mailing = DateOf(QDateToDateTime(edMailingDate->date()));
         NewspaperCloseDate.clear();
@@ -132,35 +132,35 @@ bool TPdgCloseIssue::TakeEntries()
         if (cbNewspaper->isVisible() || (!cbNewspaper->isHidden() && cbNewspaper->isChecked())) {
             if (cbNewspaper->isChecked()) {
                 NewspaperCloseDate = UsDate(picked);
-                closeDate_ = picked;
+                run_.SetCloseDate(picked);
                 MailingDate = UsDate(mailing);
-                (cache_.newspaperType != 2 ? cache_.periodicalMailDate : cache_.marketingMailingDate).value = mailing;
+                (run_.Cache().newspaperType != 2 ? run_.Cache().periodicalMailDate : run_.Cache().marketingMailingDate).value = mailing;
             }
         }
         if (!cbShopper->isHidden() && cbShopper->isChecked()) {
             ShopperCloseDate = UsDate(picked);
-            closeDate_ = picked;
+            run_.SetCloseDate(picked);
             MailingDate = UsDate(mailing);
-            cache_.marketingMailingDate.value = mailing;
+            run_.Cache().marketingMailingDate.value = mailing;
         }
-        issueWeekdayName_ = kWeekdayNames[static_cast<std::size_t>(IsoWeekday(picked))];
+        run_.SetIssueWeekdayName(kWeekdayNames[static_cast<std::size_t>(IsoWeekday(picked))]);
     } else if (!NewspaperCloseDate.empty() || !ShopperCloseDate.empty()) {
         if (!NewspaperCloseDate.empty())
-            MailingDate = UsDate(StrToDateTimeUS(NewspaperCloseDate) + cache_.newspaperMailingOffset);
+            MailingDate = UsDate(StrToDateTimeUS(NewspaperCloseDate) + run_.Cache().newspaperMailingOffset);
         else
-            MailingDate = UsDate(StrToDateTimeUS(ShopperCloseDate) + cache_.shopperMailingOffset);
+            MailingDate = UsDate(StrToDateTimeUS(ShopperCloseDate) + run_.Cache().shopperMailingOffset);
     }
 
     const TDateTime newspaperClose = NewspaperCloseDate.empty() ? 0 : StrToDateTimeUS(NewspaperCloseDate);
     const TDateTime shopperClose = ShopperCloseDate.empty() ? 0 : StrToDateTimeUS(ShopperCloseDate);
-    const auto failures = OrderCheckTexts(cache_.frequency == "O", newspaperClose, cache_.lastNewspaperCloseDate,
-                                          shopperClose, cache_.lastShopperCloseDate);
+    const auto failures = OrderCheckTexts(run_.Cache().frequency == "O", newspaperClose, run_.Cache().lastNewspaperCloseDate,
+                                          shopperClose, run_.Cache().lastShopperCloseDate);
     if (!failures.empty()) {
         for (const std::string& text : failures) ShowBox(text, int(vxui::MsgDlgType::mtError), vxui::mbCancel);
         actCancelExecute();
         return false;
     }
-    cache_.edition.value = FromQt(teEdition->text());
+    run_.Cache().edition.value = FromQt(teEdition->text());
     return true;
 }
 
@@ -168,14 +168,14 @@ bool TPdgCloseIssue::CheckPostalTableDates()
 {
     const TDateTime newspaperMailing = !NewspaperCloseDate.empty() ? StrToDateTimeUS(MailingDate) : 0;
     const TDateTime shopperMailing =
-        !ShopperCloseDate.empty() ? StrToDateTimeUS(ShopperCloseDate) + cache_.shopperMailingOffset : 0;
+        !ShopperCloseDate.empty() ? StrToDateTimeUS(ShopperCloseDate) + run_.Cache().shopperMailingOffset : 0;
     TDateTime latest = 0;
     try {
         TVxPostalSort sort;
         for (const std::string& text : {sort.GetCityStateDate(), sort.GetModelTablesDate(), sort.GetTablesVersion()})
             latest = std::max(latest, StrToDateLenient(text));
     } catch (const std::exception& e) {
-        LogWarning(std::string("The postal tables could not be read: ") + e.what());
+        run_.LogWarning(std::string("The postal tables could not be read: ") + e.what());
         return true;
     }
     const TDateTime beginning = AddMonthsClamped(-1, latest);
@@ -191,7 +191,7 @@ bool TPdgCloseIssue::CheckPostalTableDates()
     if (additions.empty()) return true;
     const std::string text = "The beginning use date for the postal tables included in this version of Roriravidev is " +
                              UsDate(beginning) + " and the " + "expiration date is " + UsDate(expiration) + "." + additions;
-    LogWarning(text);
+    run_.LogWarning(text);
     if (SkipPrompts) return true;
     if (Ask(text + "\r\n\n" + "Would you like to cancel " + "this close issue so you may correct your mailing date or " +
                 "install a newer version of Roriravidev?",
@@ -205,13 +205,13 @@ bool TPdgCloseIssue::CheckPostalTableDates()
 bool TPdgCloseIssue::CheckEntries()
 {
     std::string errors;
-    if (!NewspaperCloseDate.empty() && cache_.newspaperType == 1) {
+    if (!NewspaperCloseDate.empty() && run_.Cache().newspaperType == 1) {
         if (auto weight = CheckWeight(FromQt(Edit7->text()), 0.0003, 4.4))
             Edit7->setText(ToQt(*weight));
         else
             errors += "Periodical mail sort weight must be between 0.0003 and 4.4 lbs.\r\n";
     }
-    if (!ShopperCloseDate.empty() || (!NewspaperCloseDate.empty() && cache_.newspaperType == 2)) {
+    if (!ShopperCloseDate.empty() || (!NewspaperCloseDate.empty() && run_.Cache().newspaperType == 2)) {
         if (FromQt(Label8->text()).rfind("2", 0) == 0) {
             if (auto trays = CheckTrayCount(FromQt(Edit5->text())))
                 Edit5->setText(ToQt(*trays));
@@ -226,7 +226,7 @@ bool TPdgCloseIssue::CheckEntries()
     if (errors.empty()) return true;
     const std::string text = "There is an error in some of the data that you entered for this Close Issue. You need to "
                              "run Close Issue again and correct the following:\r\n\n" + errors;
-    LogError(text);
+    run_.LogError(text);
     if (!SkipPrompts) vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbCancel, this);
     actCancelExecute();
     return false;
@@ -236,13 +236,13 @@ bool TPdgCloseIssue::CheckMailerIDs()
 {
     const TDateTime newspaperClose = NewspaperCloseDate.empty() ? 0 : StrToDateTimeUS(NewspaperCloseDate);
     const TDateTime shopperClose = ShopperCloseDate.empty() ? 0 : StrToDateTimeUS(ShopperCloseDate);
-    const TDateTime periodicalClose = cache_.newspaperType == 1 ? newspaperClose : 0;
-    const TDateTime marketingClose = cache_.newspaperType == 1 ? shopperClose : (newspaperClose > 0 ? newspaperClose : shopperClose);
+    const TDateTime periodicalClose = run_.Cache().newspaperType == 1 ? newspaperClose : 0;
+    const TDateTime marketingClose = run_.Cache().newspaperType == 1 ? shopperClose : (newspaperClose > 0 ? newspaperClose : shopperClose);
     auto claims = [](TDateTime close, bool automation) { return close > 0 && automation && close >= kIMbRequired; };
     const bool periodicalFails =
-        claims(periodicalClose, cache_.periodicalAutomation) && !IsValidMailerID(cache_.periodicalMailerID);
+        claims(periodicalClose, run_.Cache().periodicalAutomation) && !IsValidMailerID(run_.Cache().periodicalMailerID);
     const bool marketingFails =
-        claims(marketingClose, cache_.marketingAutomation) && !IsValidMailerID(cache_.marketingMailerID);
+        claims(marketingClose, run_.Cache().marketingAutomation) && !IsValidMailerID(run_.Cache().marketingMailerID);
     if (!periodicalFails && !marketingFails) return true;
     if (!SkipPrompts &&
         Ask(MailerIDQuestion(periodicalFails, marketingFails), int(vxui::MsgDlgType::mtWarning), vxui::mbYes | vxui::mbCancel) !=
@@ -251,18 +251,18 @@ bool TPdgCloseIssue::CheckMailerIDs()
         return false;
     }
     if (periodicalFails) {
-        periodicalAutomationAllowed_ = cache_.periodicalAutomation = false;
-        LogInfo("Disabled Periodical Mail Automation for this Close Issue");
+        periodicalAutomationAllowed_ = run_.Cache().periodicalAutomation = false;
+        run_.LogInfo("Disabled Periodical Mail Automation for this Close Issue");
     }
     if (marketingFails) {
-        marketingAutomationAllowed_ = cache_.marketingAutomation = false;
-        LogInfo("Disabled Marketing Mail Automation for this Close Issue");
+        marketingAutomationAllowed_ = run_.Cache().marketingAutomation = false;
+        run_.LogInfo("Disabled Marketing Mail Automation for this Close Issue");
     }
-    if (periodicalClose > 0 && cache_.periodicalMachinableFlats && !SkipPrompts &&
+    if (periodicalClose > 0 && run_.Cache().periodicalMachinableFlats && !SkipPrompts &&
         std::atof(FromQt(Edit7->text()).c_str()) > 1.25) {
         const std::string text = "The maximum piece weight for machinable Periodical Flat piece rates is 1.25 lbs (20 "
                                  "ounces). Do you wish to Close Issue with non-machinable piece rates?";
-        LogError(text);
+        run_.LogError(text);
         if (Ask(text, int(vxui::MsgDlgType::mtWarning), vxui::mbYesNo) != vxui::mrYes) {
             actCancelExecute();
             return false;
@@ -273,15 +273,15 @@ bool TPdgCloseIssue::CheckMailerIDs()
 
 bool TPdgCloseIssue::CheckSaturation()
 {
-    const bool marketingCloses = cache_.newspaperType == 1 ? !ShopperCloseDate.empty()
+    const bool marketingCloses = run_.Cache().newspaperType == 1 ? !ShopperCloseDate.empty()
                                                           : !NewspaperCloseDate.empty() || !ShopperCloseDate.empty();
-    if (!marketingCloses || !cache_.shopperEnabled || !cache_.useBundleRouteTable) return true;
+    if (!marketingCloses || !run_.Cache().shopperEnabled || !run_.Cache().useBundleRouteTable) return true;
     std::vector<std::string> lines;
     try {
         if (IListConfigService* listConfig = NeighbourServices().listConfig) {
             const bool cancel = listConfig->CheckBundleRoutes(
                 "You have the option to cancel closing issue to correct your Shopper Bundle Routes.",
-                [this](const std::string& text) { LogWarning(text); }, this);
+                [this](const std::string& text) { run_.LogWarning(text); }, this);
             if (cancel) {
                 actCancelExecute();
                 return false;
@@ -297,7 +297,7 @@ bool TPdgCloseIssue::CheckSaturation()
             if (zip.size() != 5 || route.size() != 4) continue;
             const std::string key = zip + route;
             const int minimum = SaturationMinimum(tables.GetDelStatLine(key.c_str(), false),
-                                                  tables.GetDelStatLine(key.c_str(), true), cache_.residentialOnlySaturation);
+                                                  tables.GetDelStatLine(key.c_str(), true), run_.Cache().residentialOnlySaturation);
             const int count = q.Fields(2).IsNull() ? 0 : q.Fields(2).AsInteger();
             if (count != 0 && count < minimum) lines.push_back(zip + " " + route + " (" + std::to_string(minimum) + ")");
         }
@@ -305,14 +305,14 @@ bool TPdgCloseIssue::CheckSaturation()
     } catch (const EVxException&) {
         throw;
     } catch (const std::exception& e) {
-        LogWarning(std::string("The postal tables could not be read: ") + e.what());
+        run_.LogWarning(std::string("The postal tables could not be read: ") + e.what());
         return true;
     }
     if (lines.empty()) return true;
     if (SkipPrompts) {
         std::string text = "The following shopper routes aren't saturated:\r\n\n";
         for (const std::string& line : lines) text += line + "\r\n";
-        LogWarning(text);
+        run_.LogWarning(text);
         return true;
     }
     TPdgSaturationErrors errors(this);
@@ -327,20 +327,20 @@ bool TPdgCloseIssue::CheckSaturation()
 
 bool TPdgCloseIssue::CheckEDoc()
 {
-    const bool periodical = cache_.newspaperType == 1 && !NewspaperCloseDate.empty() && cache_.periodicalEDoc;
-    const bool marketing = (!ShopperCloseDate.empty() || (cache_.newspaperType == 2 && !NewspaperCloseDate.empty())) &&
-                           cache_.marketingEDoc;
+    const bool periodical = run_.Cache().newspaperType == 1 && !NewspaperCloseDate.empty() && run_.Cache().periodicalEDoc;
+    const bool marketing = (!ShopperCloseDate.empty() || (run_.Cache().newspaperType == 2 && !NewspaperCloseDate.empty())) &&
+                           run_.Cache().marketingEDoc;
     if (!periodical && !marketing) return true;
     IEDocService* eDoc = NeighbourServices().eDoc;
     if (!eDoc) {
-        LogWarning("The eDoc configuration check was skipped: electronic documentation is not part of this build of Roriravidev.");
+        run_.LogWarning("The eDoc configuration check was skipped: electronic documentation is not part of this build of Roriravidev.");
         return true;
     }
     const int mode = periodical && marketing ? 0 : periodical ? 1 : 2;
     if (eDoc->ValidateListConfiguration(mode, !SkipPrompts) || SkipPrompts) return true;
     const std::string text = "Close Issue will be cancelled due to eDoc configuration errors.\r\n\nEither correct the "
                              "repported errors or disable eDoc before running Close Issue again.";
-    LogError(text);
+    run_.LogError(text);
     vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK, this);
     actCancelExecute();
     return false;
@@ -353,20 +353,20 @@ bool TPdgCloseIssue::AskHeavyFlats()
                                       " List Servicing for list " + listPath_ + " on machine " + MachineID());
     if (Logger && !NewspaperCloseDate.empty()) Logger(TVxLogLevel::Info, "Newspaper Close Issue Date is " + NewspaperCloseDate);
     if (Logger && !ShopperCloseDate.empty()) Logger(TVxLogLevel::Info, "Shopper Close Issue Date is " + ShopperCloseDate);
-    cache_.zipSequenceOnly = false;
-    const bool flats = cache_.marketingSortType == 1;
-    const bool marketing = (!NewspaperCloseDate.empty() && cache_.newspaperType == 2 && flats) ||
+    run_.Cache().zipSequenceOnly = false;
+    const bool flats = run_.Cache().marketingSortType == 1;
+    const bool marketing = (!NewspaperCloseDate.empty() && run_.Cache().newspaperType == 2 && flats) ||
                            (!ShopperCloseDate.empty() && flats);
     if (!marketing || FromQt(Edit5->text()) <= "1.0000") return true;
     const std::string text = "Marketing Mail Flats does not allow for weights over 1 lb.\r\n\nWhen you press OK the sort "
                              "will run and give you a Stats Report and Mail Labels in zip code sequence only.\r\n\nWhen "
                              "you press CANCEL the close issue will exit and you can set it up again.";
-    LogWarning(text);
+    run_.LogWarning(text);
     if (!SkipPrompts && Ask(text, int(vxui::MsgDlgType::mtWarning), vxui::mbOKCancel) != vxui::mrOk) {
         actCloseIssue->setEnabled(true);
         return false;
     }
-    cache_.zipSequenceOnly = true;
+    run_.Cache().zipSequenceOnly = true;
     return true;
 }
 
@@ -381,14 +381,14 @@ bool TPdgCloseIssue::BackUpAndClose()
         if (result == 2)
             CancelByUser();
         else
-            runState_ = 2;
+            run_.SetRunState(2);
         if (isVisible()) done(2);
         return false;
     }
     if (actServiceList->isChecked() && !List->GetLastBackupFile().empty() &&
         List->WarnOtherUsersConnected("service list") && NeighbourServices().online) {
         ServiceBeforeClose();
-        if (runState_ == 2) {
+        if (run_.RunState() == 2) {
             if (isVisible()) done(2);
             return false;
         }
@@ -402,7 +402,7 @@ bool TPdgCloseIssue::BackUpAndClose()
     LogAndSend("Closing issue for " + listPath_ + ".");
     CloseIssueRun();
     LogAndSend("Close Issue for " + listPath_ + " completed.");
-    if (runState_ != 2) runState_ = 1;
-    if (isVisible()) done(runState_);
-    return runState_ == 1;
+    if (run_.RunState() != 2) run_.SetRunState(1);
+    if (isVisible()) done(run_.RunState());
+    return run_.RunState() == 1;
 }

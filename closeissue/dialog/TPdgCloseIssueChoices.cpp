@@ -1,9 +1,10 @@
 // The dialog's choices of what to close and of the single-copy draw
 // adjustment: the Newspaper and Shopper boxes enable the mail-class groups
 // and Close Issue, the draw radios enable the percent and minimum edits
-// (see TPdgCloseIssue.h).
+// (see TPdgCloseIssue.h); and all of the user's choices read into the run.
 #include "closeissue/dialog/TPdgCloseIssue.h"
 
+#include "foundation/forms/TPVxCalendar.h"
 #include "foundation/forms/VxFormHelpers.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/ui/QtText.h"
@@ -11,7 +12,9 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -28,12 +31,20 @@ int IntegerText(const QLineEdit* edit, int fallback)
     return text.empty() || error != std::errc() || end != text.data() + text.size() ? fallback : value;
 }
 
+// The edit's text as a number; 0 unless it is one.
+double NumberOf(const QLineEdit* edit)
+{
+    bool ok = false;
+    const double value = edit->text().trimmed().toDouble(&ok);
+    return ok ? value : 0;
+}
+
 }  // namespace
 
 void TPdgCloseIssue::EnableOrDisableStandardMailGroup()
 {
-    const bool enabled = (cbNewspaper->isChecked() && cache_.newspaperType == 2) ||
-                         (cbShopper->isChecked() && cache_.shopperType > 0);
+    const bool enabled = (cbNewspaper->isChecked() && run_.Cache().newspaperType == 2) ||
+                         (cbShopper->isChecked() && run_.Cache().shopperType > 0);
     EnableControlTree(gbSM, enabled);
     if (enabled) {
         DBLookupComboBox1->setEnabled(true);
@@ -45,10 +56,10 @@ void TPdgCloseIssue::cbNewspaperClick()
 {
     const bool newspaper = cbNewspaper->isChecked();
     const bool shopper = cbShopper->isChecked();
-    EnableControlTree(gbPM, newspaper && cache_.newspaperType == 1);
+    EnableControlTree(gbPM, newspaper && run_.Cache().newspaperType == 1);
     actCloseIssue->setEnabled(newspaper || shopper);
     EnableOrDisableStandardMailGroup();
-    LoadLastCopyWeights(newspaper && cache_.newspaperType == 1, newspaper && cache_.newspaperType != 1);
+    LoadLastCopyWeights(newspaper && run_.Cache().newspaperType == 1, newspaper && run_.Cache().newspaperType != 1);
 }
 
 void TPdgCloseIssue::cbShopperClick()
@@ -81,11 +92,25 @@ void TPdgCloseIssue::rbUnchangedClick()
 
 void TPdgCloseIssue::ReadDrawAdjustment()
 {
-    DrawDirection = 0;
-    DrawPercent = 0;
-    DrawPieces = 0;
+    run_.DrawDirection = 0;
+    run_.DrawPercent = 0;
+    run_.DrawPieces = 0;
     if (rbUnchanged->isChecked()) return;
-    DrawDirection = rbIncrease->isChecked() ? 1 : -1;
-    DrawPercent = IntegerText(PVxDBTextEdit1, 0);
-    DrawPieces = IntegerText(PVxDBTextEdit2, 0);
+    run_.DrawDirection = rbIncrease->isChecked() ? 1 : -1;
+    run_.DrawPercent = IntegerText(PVxDBTextEdit1, 0);
+    run_.DrawPieces = IntegerText(PVxDBTextEdit2, 0);
+}
+
+void TPdgCloseIssue::ReadRunChoices()
+{
+    ReadDrawAdjustment();
+    run_.PeriodicalCopyWeight = NumberOf(Edit7);
+    run_.MarketingCopyWeight = NumberOf(Edit5);
+    const std::pair<QCheckBox*, QDateEdit*> expirations[] = {
+        {cbCSExp, ed_csed}, {cbNSExp, ed_nssd}, {cbSSExp, ed_SSED}, {cbCmpSExp, ed_CmpSED}, {cbRqstrSExp, ed_RqstrSED}};
+    for (std::size_t i = 0; i < run_.Expirations.size(); ++i)
+        run_.Expirations[i] = {expirations[i].first->isChecked(), QDateToDateTime(expirations[i].second->date())};
+    run_.PeriodicalGroupEnabled = gbPM->isEnabledTo(this);
+    run_.MarketingGroupEnabled = Label8->isEnabledTo(this);
+    run_.NewspaperOnly = lblPublicationType->text() == "Newspaper";
 }

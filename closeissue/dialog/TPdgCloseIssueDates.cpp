@@ -32,7 +32,7 @@ void TPdgCloseIssue::ShowIssueDates(std::string& newspaperDate, std::string& sho
 {
     newspaperDate.clear();
     shopperDate.clear();
-    if (cache_.frequency == "O") {
+    if (run_.Cache().frequency == "O") {
         lblCloseIssueDate->hide();
         lblMailingDate->hide();
         edCloseIssueDate->show();
@@ -46,8 +46,8 @@ void TPdgCloseIssue::ShowIssueDates(std::string& newspaperDate, std::string& sho
     edCloseIssueDate->hide();
     edMailingDate->hide();
     const TNextIssue next =
-        FindNextIssue(baseDate, cache_.newspaperType, cache_.newspaperDays, cache_.shopperEnabled, cache_.shopperDays);
-    nextIssueWeekdayName_ = next.weekdayName;
+        FindNextIssue(baseDate, run_.Cache().newspaperType, run_.Cache().newspaperDays, run_.Cache().shopperEnabled, run_.Cache().shopperDays);
+    run_.SetNextIssueWeekdayName(next.weekdayName);
     newspaperDate = next.newspaperDate;
     shopperDate = next.shopperDate;
 }
@@ -60,41 +60,41 @@ void TPdgCloseIssue::SetUpIssue()
         w->setEnabled(false);
 
     TDateTime base = WorkingToday();
-    if (cache_.issueBaseDate > 100) base = cache_.issueBaseDate;
+    if (run_.Cache().issueBaseDate > 100) base = run_.Cache().issueBaseDate;
     previousIssueDates_[0] = previousIssueDates_[1] = base;
     ShowIssueDates(NewspaperCloseDate, ShopperCloseDate, base);
 
     const bool newspaper = !NewspaperCloseDate.empty();
-    const bool shopper = cache_.shopperEnabled && !ShopperCloseDate.empty();
+    const bool shopper = run_.Cache().shopperEnabled && !ShopperCloseDate.empty();
     MailingDate.clear();
     if (newspaper) {
-        closeDate_ = StrToDateTimeUS(NewspaperCloseDate);
-        MailingDate = UsDate(closeDate_ + cache_.newspaperMailingOffset);
+        run_.SetCloseDate(StrToDateTimeUS(NewspaperCloseDate));
+        MailingDate = UsDate(run_.CloseDate() + run_.Cache().newspaperMailingOffset);
     } else if (shopper) {
-        closeDate_ = StrToDateTimeUS(ShopperCloseDate);
-        MailingDate = UsDate(closeDate_ + cache_.shopperMailingOffset);
+        run_.SetCloseDate(StrToDateTimeUS(ShopperCloseDate));
+        MailingDate = UsDate(run_.CloseDate() + run_.Cache().shopperMailingOffset);
     }
     lblCloseIssueDate->setText(ToQt(newspaper ? NewspaperCloseDate : ShopperCloseDate));
     lblMailingDate->setText(ToQt(MailingDate));
     lblPublicationType->setText(ToQt(PublicationType({NewspaperCloseDate, ShopperCloseDate, {}})));
 
     Edit7->setText("0.2");
-    EnableControlTree(gbPM, newspaper && cache_.newspaperType == 1);
-    const bool trays = cache_.marketingSortType == 2 && !ShopperCloseDate.empty();
+    EnableControlTree(gbPM, newspaper && run_.Cache().newspaperType == 1);
+    const bool trays = run_.Cache().marketingSortType == 2 && !ShopperCloseDate.empty();
     Label8->setText(trays ? "2ft Tray Count:" : "Weight of Single Copy:");
     Label6->setVisible(!trays);
     Edit5->setText(trays ? "200" : "0.2");
-    const bool marketing = !ShopperCloseDate.empty() || (newspaper && cache_.newspaperType == 2);
+    const bool marketing = !ShopperCloseDate.empty() || (newspaper && run_.Cache().newspaperType == 2);
     EnableControlTree(gbSM, marketing);
     if (marketing) DBLookupComboBox1->setEnabled(true);
 
-    cache_.addressCount = 0;
+    run_.Cache().addressCount = 0;
     if (List && List->IsListOpen()) {
         TVxFBTransaction tr(List->dbcList, TVxFBTransaction::Mode::ReadOnly);
         TVxFBQuery q(List->dbcList, tr);
         q.SetSQL("select count(*) as c from TBL_ADDRESS");
         q.ExecQuery();
-        cache_.addressCount = q.FieldByName("C").AsInteger();
+        run_.Cache().addressCount = q.FieldByName("C").AsInteger();
         q.Close();
         tr.Commit();
     }
@@ -104,37 +104,37 @@ void TPdgCloseIssue::SetUpIssue()
     for (QWidget* w : std::initializer_list<QWidget*> {cbCSExp, cbNSExp, cbRqstrSExp, ed_csed, ed_nssd, ed_RqstrSED})
         w->setEnabled(false);
     expirationProblem_ = false;
-    const bool other = cache_.frequency == "O";
-    const bool manualExpiration = (cache_.notifyFrequency == 1 || !cache_.useAutomaticExpiration) && (newspaper || other);
+    const bool other = run_.Cache().frequency == "O";
+    const bool manualExpiration = (run_.Cache().notifyFrequency == 1 || !run_.Cache().useAutomaticExpiration) && (newspaper || other);
     if (manualExpiration) {
         for (QWidget* w : std::initializer_list<QWidget*> {cbCSExp, cbNSExp, cbRqstrSExp, ed_csed, ed_nssd, ed_RqstrSED})
             w->setEnabled(true);
-        ExpirationDates[0] = SetUpExpirationPicker(ed_csed, cache_.frequency, expirationProblem_, closeDate_,
-                                                   cache_.currentSubOldDate, cache_.expirePaidDate);
-        ExpirationDates[1] = SetUpExpirationPicker(ed_nssd, cache_.frequency, expirationProblem_, closeDate_,
-                                                   cache_.newSubOldDate, cache_.expireNewDate);
-        ExpirationDates[4] = SetUpExpirationPicker(ed_RqstrSED, cache_.frequency, expirationProblem_, closeDate_, 0,
-                                                   cache_.expireRequesterDate);
+        ExpirationDates[0] = SetUpExpirationPicker(ed_csed, run_.Cache().frequency, expirationProblem_, run_.CloseDate(),
+                                                   run_.Cache().currentSubOldDate, run_.Cache().expirePaidDate);
+        ExpirationDates[1] = SetUpExpirationPicker(ed_nssd, run_.Cache().frequency, expirationProblem_, run_.CloseDate(),
+                                                   run_.Cache().newSubOldDate, run_.Cache().expireNewDate);
+        ExpirationDates[4] = SetUpExpirationPicker(ed_RqstrSED, run_.Cache().frequency, expirationProblem_, run_.CloseDate(), 0,
+                                                   run_.Cache().expireRequesterDate);
     }
     if (newspaper || other) {
         for (QWidget* w : std::initializer_list<QWidget*> {ed_SSED, cbSSExp, ed_CmpSED, cbCmpSExp, ed_RqstrSED, cbRqstrSExp})
             w->setEnabled(true);
-        ExpirationDates[2] = SetUpExpirationPicker(ed_SSED, cache_.frequency, expirationProblem_, closeDate_, 0,
-                                                   cache_.expireSampleDate);
-        ExpirationDates[3] = SetUpExpirationPicker(ed_CmpSED, cache_.frequency, expirationProblem_, closeDate_, 0,
-                                                   cache_.expireCompDate);
+        ExpirationDates[2] = SetUpExpirationPicker(ed_SSED, run_.Cache().frequency, expirationProblem_, run_.CloseDate(), 0,
+                                                   run_.Cache().expireSampleDate);
+        ExpirationDates[3] = SetUpExpirationPicker(ed_CmpSED, run_.Cache().frequency, expirationProblem_, run_.CloseDate(), 0,
+                                                   run_.Cache().expireCompDate);
         // The requester box is offered here too: its picker gets the
         // requesters' own date, not the picker's empty default (01/01/2000).
         if (!manualExpiration)
-            ExpirationDates[4] = SetUpExpirationPicker(ed_RqstrSED, cache_.frequency, expirationProblem_, closeDate_, 0,
-                                                       cache_.expireRequesterDate);
+            ExpirationDates[4] = SetUpExpirationPicker(ed_RqstrSED, run_.Cache().frequency, expirationProblem_, run_.CloseDate(), 0,
+                                                       run_.Cache().expireRequesterDate);
     } else {
         for (QWidget* w : std::initializer_list<QWidget*> {ed_SSED, cbSSExp, ed_CmpSED, cbCmpSExp}) w->setEnabled(false);
         ExpirationDates[2] = ExpirationDates[3] = 0;
     }
     if (expirationProblem_) {
         const std::string text = "Vextorial Roriravidev has detected a possible problem with respect to your last close issue date (" +
-                                 UsDate(cache_.lastCloseDate) + "). You may want to call Vextorial at " +
+                                 UsDate(run_.Cache().lastCloseDate) + "). You may want to call Vextorial at " +
                                  (dmProgram ? dmProgram->GetVextorialPhone() : TPdmProgram().GetVextorialPhone()) +
                                  " before you close issue.";
         if (Logger) Logger(TVxLogLevel::Warning, text);
@@ -205,7 +205,7 @@ void TPdgCloseIssue::LoadLastCopyWeights(bool periodical, bool marketing)
 
 void TPdgCloseIssue::SaveIssueDates()
 {
-    TRunKeyWriter& keys = RunKeys();
+    TRunKeyWriter& keys = run_.RunKeys();
     const char* expirationKeys[] = {"List.Expire.Manual.Paid.Date", "List.Expire.Manual.New.Date",
                                     "List.Expire.Manual.Sample.Date", "List.Expire.Manual.Comp.Date",
                                     "List.Expire.Manual.Requester.Date"};
@@ -218,21 +218,21 @@ void TPdgCloseIssue::SaveIssueDates()
                             "List.PostalSort.Periodical.Rollback.MailDate", "List.PostalSort.Periodical.Rollback.IssueDate",
                             "List.PostalSort.Standard.Rollback.MailingDate", "List.Publication.Rollback.Edition"})
         keys.WriteString(key, "");
-    if (cache_.issueBaseDate > cache_.lastCloseDate) keys.WriteString("List.LastCloseIssueDate", DateToISO(cache_.issueBaseDate));
+    if (run_.Cache().issueBaseDate > run_.Cache().lastCloseDate) keys.WriteString("List.LastCloseIssueDate", DateToISO(run_.Cache().issueBaseDate));
     auto writeChanged = [&keys](const char* key, const TCachedDate& date) {
         if (date.Changed()) keys.WriteString(key, DateToISO(date.value));
     };
-    writeChanged("List.Renewal.LastProcessNewSubsDate", cache_.lastProcessNewSubsDate);
-    writeChanged("List.Renewal.LastProcessRenewalsDate", cache_.lastProcessRenewalsDate);
-    writeChanged("List.PostalSort.Periodical.IssueDate", cache_.periodicalIssueDate);
-    writeChanged("List.PostalSort.Periodical.MailDate", cache_.periodicalMailDate);
-    writeChanged("List.PostalSort.Standard.MailingDate", cache_.marketingMailingDate);
-    if (cache_.edition.Changed()) keys.WriteString("List.Publication.Edition", cache_.edition.value);
-    if (cache_.moveUpdateMethod != cache_.moveUpdateMethodLoaded)
-        keys.WriteInt("List.PostalSort.Standard.MoveUpdateMethod", cache_.moveUpdateMethod);
-    keys.WriteString("List.Accounting.EarnedIncome.LastCalculatedDate", cache_.lastCalculatedDate);
-    keys.WriteString("List.Accounting.EarnedIncome.LastIncomeDate", cache_.lastIncomeDate);
-    keys.WriteBool("List.Accounting.EarnedIncome.Corrections.May2017", cache_.corrections2017);
+    writeChanged("List.Renewal.LastProcessNewSubsDate", run_.Cache().lastProcessNewSubsDate);
+    writeChanged("List.Renewal.LastProcessRenewalsDate", run_.Cache().lastProcessRenewalsDate);
+    writeChanged("List.PostalSort.Periodical.IssueDate", run_.Cache().periodicalIssueDate);
+    writeChanged("List.PostalSort.Periodical.MailDate", run_.Cache().periodicalMailDate);
+    writeChanged("List.PostalSort.Standard.MailingDate", run_.Cache().marketingMailingDate);
+    if (run_.Cache().edition.Changed()) keys.WriteString("List.Publication.Edition", run_.Cache().edition.value);
+    if (run_.Cache().moveUpdateMethod != run_.Cache().moveUpdateMethodLoaded)
+        keys.WriteInt("List.PostalSort.Standard.MoveUpdateMethod", run_.Cache().moveUpdateMethod);
+    keys.WriteString("List.Accounting.EarnedIncome.LastCalculatedDate", run_.Cache().lastCalculatedDate);
+    keys.WriteString("List.Accounting.EarnedIncome.LastIncomeDate", run_.Cache().lastIncomeDate);
+    keys.WriteBool("List.Accounting.EarnedIncome.Corrections.May2017", run_.Cache().corrections2017);
     auto isoOfUs = [](const std::string& us) { return us.substr(6, 4) + "-" + us.substr(0, 2) + "-" + us.substr(3, 2); };
     if (closedNewspaper_ && NewspaperCloseDate.size() == 10) keys.WriteString("List.LastNPCloseIssueDate", isoOfUs(NewspaperCloseDate));
     if (closedShopper_ && ShopperCloseDate.size() == 10) keys.WriteString("List.LastShopperCloseIssueDate", isoOfUs(ShopperCloseDate));
@@ -245,12 +245,12 @@ void TPdgCloseIssue::SaveIssueDates()
         };
         // A class without a counter (-1) keeps its stored serial numbers.
         auto write = [&](const char* key, int index, int width) {
-            if (NextSerialNumbers[index] >= 0) keys.WriteString(prefix + key, format(NextSerialNumbers[index], width));
+            if (run_.NextSerialNumbers[index] >= 0) keys.WriteString(prefix + key, format(run_.NextSerialNumbers[index], width));
         };
         write("SerialNumber.MailPiece", piece, six ? 9 : 6);
         write("SerialNumber.SackTray", tray, six ? 8 : 5);
         write("SerialNumber.Pallet", pallet, six ? 12 : 9);
-        keys.WriteString(prefix + "LastCloseIssueDate", DateToISO(cache_.issueBaseDate));
+        keys.WriteString(prefix + "LastCloseIssueDate", DateToISO(run_.Cache().issueBaseDate));
     };
     // Order of the counters: Periodicals pallet, tray, piece; Marketing Mail piece, pallet, tray.
     serials(Trim(GetConfigString("List.PostalSort.Periodical.IntelligentMail.MailerID")), "List.MailXML.Periodical.", 2, 1, 0);
@@ -259,14 +259,14 @@ void TPdgCloseIssue::SaveIssueDates()
     // The keys above are rows of this transaction: the run's work and its
     // dates are kept together, by the run's one commit, or not at all.
     EndRunHold(true);
-    runKeys_.reset();
+    run_.DropRunKeys();
     List->ReregisterList();
-    runState_ = 1;
+    run_.SetRunState(1);
 }
 
 void TPdgCloseIssue::CancelRun()
 {
     EndRunHold(false);
-    runKeys_.reset();
-    runState_ = 2;
+    run_.DropRunKeys();
+    run_.SetRunState(2);
 }

@@ -14,10 +14,10 @@
 #include "closeissue/run/TCloseRunSteps.h"
 #include "closeissue/sortinput/TRunKeyWriter.h"
 #include "foundation/forms/VxStatusDialog.h"
+#include "session/seams/TVxStatusDialogProgress.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "platform/fb/TVxFBTransactionHold.h"
 #include "platform/ui/MessageBox.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
@@ -94,46 +94,50 @@ std::string HistoryDocument(const TCloseIssueCache& cache, bool newspaper, bool 
 void TPdgCloseIssue::ProgressStep(const std::string& text)
 {
     // The log tells a headless run's steps too, each with its time.
-    LogInfo("Close Issue step: " + text);
+    run_.LogInfo("Close Issue step: " + text);
     if (!progress_) return;
     progress_->AddProgress(text);
     progress_->AddInformation("");
 }
 
-void TPdgCloseIssue::Information(const std::string& text)
+void TPdgCloseIssue::ShowRunProgress(const std::string& task, int maximum)
 {
-    if (progress_) progress_->AddInformation(text);
+    progress_ = std::make_unique<TPVxStatusDialog>(nullptr);
+    progress_->SetStatusLine2Visible(true);
+    progress_->SetStatusLine3Visible(true);
+    progress_->SetOnCancel([this](TPVxStatusDialog*) { CancelByUser(); });
+    progress_->show();
+    progress_->SetTask(task);
+    progress_->SetMax(maximum);
+    progress_->SetProgress(0);
+    runProgress_ = std::make_unique<TVxStatusDialogProgress>(*progress_);
+    run_.SetRunProgress(runProgress_.get());
 }
 
-bool TPdgCloseIssue::StepFilled(const std::string& step, bool filled)
+void TPdgCloseIssue::EndRunProgress()
 {
-    if (filled) return true;
-    const std::string text = "The close step \"" + step + "\" is not part of this build of Roriravidev. Close Issue will be canceled.";
-    LogError(text);
-    failureReason_ = text;
-    runState_ = 2;
-    return false;
+    run_.SetRunProgress(nullptr);
+    runProgress_.reset();
+    progress_.reset();
 }
 
 void TPdgCloseIssue::CommitRetaining(const std::string& before)
 {
-    if (runHold_ && List->IsListOpen() && List->ibtList.InTransaction()) {
-        runHold_->CommitRetaining();
+    if (run_.HoldsListTransaction() && List->IsListOpen() && List->ibtList.InTransaction()) {
+        run_.CommitRetaining();
         committedBefore_ = before;
     }
 }
 
 void TPdgCloseIssue::EndRunHold(bool commit)
 {
-    if (!runHold_) {
+    if (!run_.HoldsListTransaction()) {
         // Not a run (the undo): the list transaction is ended as it is.
         if (commit) List->ibtList.Commit();
         else if (List && List->ibtList.InTransaction()) List->ibtList.Rollback();
         return;
     }
-    std::unique_ptr<TVxFBTransactionHold> hold = std::move(runHold_);
-    if (commit) hold->Commit();
-    else if (hold->Transaction().InTransaction()) hold->Rollback();
+    run_.EndHold(commit);
 }
 
 void TPdgCloseIssue::RunListTaskPlugin(const std::string& key)
@@ -151,9 +155,9 @@ void TPdgCloseIssue::RunListTaskPlugin(const std::string& key)
         return;
     }
     const std::string text = "Unable to find a Task Plugin named " + name + " for " + key + "." + " Close Issue will be canceled.";
-    LogError(text);
+    run_.LogError(text);
     if (!SkipPrompts) vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK, this);
-    failureReason_ = text;
+    run_.SetFailureReason(text);
     actCancelExecute();
 }
 
@@ -192,9 +196,9 @@ void TPdgCloseIssue::WriteCloseHistory(bool newspaper, bool periodical, bool sho
         id = q.Fields(0).AsInteger();
         q.Close();
     }
-    for (std::string& line : SplitLines(HistoryDocument(cache_, newspaper, periodical, shopper))) lines.push_back(line);
+    for (std::string& line : SplitLines(HistoryDocument(run_.Cache(), newspaper, periodical, shopper))) lines.push_back(line);
     if (newspaper && CloseRunSteps().BuildSamplingXml)
-        for (std::string& line : SplitLines(CloseRunSteps().BuildSamplingXml(*this))) lines.push_back(line);
+        for (std::string& line : SplitLines(CloseRunSteps().BuildSamplingXml(run_))) lines.push_back(line);
     std::string history;
     for (const std::string& line : lines) history += line + "\r\n";
     q.SetSQL("update TBL_CLOSE_ISSUE_HISTORY set HISTORY = :history where CLOSE_ISSUE_HISTORY_ID = :id");
@@ -209,10 +213,10 @@ void TPdgCloseIssue::WriteAuditRows()
     TVxFBQuery q(List->dbcList, List->ibtList);
     q.SetSQL("insert into TBL_AUDIT_STATS (CLOSE_ISSUE_DATE, ZONE_ID, CATEGORY_ID, DOW, AUDIT_COUNT, PRESS_RUN) "
              "values (:close_date, :zone_id, :category_id, :dow, :audit_count, :press_run)");
-    const int dow = IsoWeekday(cache_.issueBaseDate) % 7 + 1;  // 1 Sunday ... 7 Saturday
-    for (const std::string& line : auditLines_) {
-        if (runState_ == 2) break;
-        q.ParamByName("close_date").SetAsDate(DateOf(cache_.issueBaseDate));
+    const int dow = IsoWeekday(run_.Cache().issueBaseDate) % 7 + 1;  // 1 Sunday ... 7 Saturday
+    for (const std::string& line : run_.AuditLines()) {
+        if (run_.RunState() == 2) break;
+        q.ParamByName("close_date").SetAsDate(DateOf(run_.Cache().issueBaseDate));
         q.ParamByName("zone_id").SetAsInteger(std::atoi(Columns(line, 1, 3).c_str()));
         q.ParamByName("category_id").SetAsInteger(std::atoi(Columns(line, 5, 9).c_str()));
         q.ParamByName("dow").SetAsInteger(dow);
@@ -220,7 +224,7 @@ void TPdgCloseIssue::WriteAuditRows()
         q.ParamByName("press_run").SetAsFlag(line.size() >= 11 && line[10] == 'T');
         q.ExecQuery();
     }
-    auditLines_.clear();
+    run_.AuditLines().clear();
 }
 
 void TPdgCloseIssue::WriteForm3526Rows()
@@ -228,21 +232,21 @@ void TPdgCloseIssue::WriteForm3526Rows()
     TVxFBQuery q(List->dbcList, List->ibtList);
     q.SetSQL("insert into TBL_FORM_3526_STATS (CLOSE_ISSUE_DATE, PAY_STATUS, DELIVERY_TYPE_ID, AUDIT_COUNT) "
              "values (:close_date, :pay_status, :delivery_type_id, :audit_count)");
-    for (const std::string& line : form3526Lines_) {
-        if (runState_ == 2) break;
-        q.ParamByName("close_date").SetAsDate(DateOf(cache_.issueBaseDate));
+    for (const std::string& line : run_.Form3526Lines()) {
+        if (run_.RunState() == 2) break;
+        q.ParamByName("close_date").SetAsDate(DateOf(run_.Cache().issueBaseDate));
         q.ParamByName("pay_status").SetAsString(Columns(line, 6, 6));
         q.ParamByName("delivery_type_id").SetAsInteger(std::atoi(Columns(line, 1, 4).c_str()));
         q.ParamByName("audit_count").SetAsInteger(std::atoi(Columns(line, 8, 14).c_str()));
         q.ExecQuery();
     }
-    form3526Lines_.clear();
+    run_.Form3526Lines().clear();
 }
 
 void TPdgCloseIssue::EarnedIncomeStep(int& stepCount)
 {
     TCloseRunSteps& steps = CloseRunSteps();
-    if (!StepFilled("Earned Income", bool(steps.CloseIssueIncome))) {
+    if (!run_.StepFilled("Earned Income", bool(steps.CloseIssueIncome))) {
         stepCount = -1;
         return;
     }
@@ -252,7 +256,7 @@ void TPdgCloseIssue::EarnedIncomeStep(int& stepCount)
     const TDateTime last = q.Eof() || q.Fields(0).IsNull() ? EncodeDate(1900, 1, 1) : DateOf(q.Fields(0).AsDateTime());
     q.Close();
     const TDateTime through = AddMonthsClamped(1, last);
-    TRunKeyWriter& keys = RunKeys();
+    TRunKeyWriter& keys = run_.RunKeys();
     const std::string prefix = "List.Accounting.EarnedIncome.";
     keys.WriteString(prefix + "ActualBeginDate", GetConfigString(prefix + "ActualEndDate"));
     keys.WriteString(prefix + "ActualEndDate", FormatDateTimeUS("mm/dd/yyyy\" at \"hh:nn:ss AM/PM", WorkingNow()));
@@ -260,15 +264,15 @@ void TPdgCloseIssue::EarnedIncomeStep(int& stepCount)
     if (!calculatedEnd.empty())
         keys.WriteString(prefix + "CalcualteEIBeginDate", UsDate(StrToDateLenient(calculatedEnd) + 1));
     keys.WriteString(prefix + "CalcualteEIEndDate", UsDate(through - 1));
-    IncomeFromText = UsDate(last);
-    IncomeThroughText = UsDate(through);
-    const int count = steps.CloseIssueIncome(*this);
+    run_.IncomeFromText = UsDate(last);
+    run_.IncomeThroughText = UsDate(through);
+    const int count = steps.CloseIssueIncome(run_);
     if (count >= 1) {
-        if (StepFilled("Earned Income Reports", bool(steps.DoEarnedIncomeReports))) steps.DoEarnedIncomeReports(*this);
+        if (run_.StepFilled("Earned Income Reports", bool(steps.DoEarnedIncomeReports))) steps.DoEarnedIncomeReports(run_);
     } else if (count < -1) {
         stepCount = 0;
     } else {
-        runState_ = 2;
+        run_.SetRunState(2);
         stepCount = -1;
     }
 }
@@ -276,18 +280,13 @@ void TPdgCloseIssue::EarnedIncomeStep(int& stepCount)
 bool TPdgCloseIssue::CloseIssueRun()
 {
     TCloseRunSteps& steps = CloseRunSteps();
-    LogInfo("Closing issue for " + List->GetListFileName() + ". Newspaper date is \"" + NewspaperCloseDate +
+    run_.LogInfo("Closing issue for " + List->GetListFileName() + ". Newspaper date is \"" + NewspaperCloseDate +
             "\". Shopper date is \"" + ShopperCloseDate + "\".");
     issueClosed_ = false;
     committedBefore_.clear();
-    auditLines_.clear();
-    form3526Lines_.clear();
-    progress_ = std::make_unique<TPVxStatusDialog>(nullptr);
-    progress_->SetStatusLine2Visible(true);
-    progress_->SetStatusLine3Visible(true);
-    progress_->SetOnCancel([this](TPVxStatusDialog*) { CancelByUser(); });
-    progress_->show();
-    progress_->SetTask("Closing Issue");
+    run_.AuditLines().clear();
+    run_.Form3526Lines().clear();
+    ReadRunChoices();
 
     const bool newspaper = !NewspaperCloseDate.empty();
     const bool shopper = !ShopperCloseDate.empty();
@@ -296,51 +295,50 @@ bool TPdgCloseIssue::CloseIssueRun()
     int maximum = newspaper && shopper ? 28 : 16;
     for (const char* key : kTaskPluginKeys)
         if (!Trim(GetConfigString(key)).empty()) ++maximum;
-    progress_->SetMax(maximum);
-    progress_->SetProgress(0);
-    auto cancelled = [this] { return runState_ == 2; };
+    ShowRunProgress("Closing Issue", maximum);
+    auto cancelled = [this] { return run_.RunState() == 2; };
 
     try {
-        runHold_ = std::make_unique<TVxFBTransactionHold>(List->ibtList);
+        run_.HoldListTransaction();
         for (TDateTime previous : previousIssueDates_)
-            if (closeDate_ > previous) cache_.issueBaseDate = CurrentIssueDate = closeDate_;
-        const bool newMonth = IncomeNewMonth = IsNewIncomeMonth();
+            if (run_.CloseDate() > previous) run_.Cache().issueBaseDate = CurrentIssueDate = run_.CloseDate();
+        const bool newMonth = run_.IncomeNewMonth = IsNewIncomeMonth();
 
         // A newspaper list with earned income and no income rows yet is set up first.
-        if (newspaper && cache_.earnedIncomeEnabled) {
+        if (newspaper && run_.Cache().earnedIncomeEnabled) {
             TVxFBQuery q(List->dbcList, List->ibtList);
             q.SetSQL("Select TRANSACTION_DATE From TBL_INCOME_TRANSACTION");
             q.ExecQuery();
             const bool setUp = q.Eof() || (!q.Fields(0).IsNull() && q.Fields(0).AsDateTime() < EncodeDate(1947, 1, 1));
             q.Close();
-            if (setUp && StepFilled("Earned Income set-up", bool(steps.SetUpEarnedIncome))) steps.SetUpEarnedIncome(*this);
+            if (setUp && run_.StepFilled("Earned Income set-up", bool(steps.SetUpEarnedIncome))) steps.SetUpEarnedIncome(run_);
         }
 
-        issueWeekdayName_ = kWeekdayNames[static_cast<std::size_t>(
-            IsoWeekday(StrToDateTimeUS(newspaper ? NewspaperCloseDate : ShopperCloseDate)))];
+        run_.SetIssueWeekdayName(kWeekdayNames[static_cast<std::size_t>(
+            IsoWeekday(StrToDateTimeUS(newspaper ? NewspaperCloseDate : ShopperCloseDate)))]);
 
         int stepCount = 1;
         auto countStep = [&](const std::string& progress, const char* countText, const TCloseRunSteps::TCountStep& step) {
             ProgressStep(progress);
-            if (!StepFilled(progress, bool(step))) {
+            if (!run_.StepFilled(progress, bool(step))) {
                 stepCount = -1;
                 return;
             }
-            stepCount = step(*this);
-            if (countText) Information(countText + std::to_string(stepCount));
+            stepCount = step(run_);
+            if (countText) run_.Information(countText + std::to_string(stepCount));
         };
 
         if (!cancelled()) {
             ProgressStep("Close Issue");
-            if (!newspaper || StepFilled("Smart Sampling history", bool(steps.BuildSamplingXml)))
-                WriteCloseHistory(newspaper, cache_.newspaperType == 1, shopper, CurrentIssueDate);
+            if (!newspaper || run_.StepFilled("Smart Sampling history", bool(steps.BuildSamplingXml)))
+                WriteCloseHistory(newspaper, run_.Cache().newspaperType == 1, shopper, CurrentIssueDate);
         }
         if (!cancelled() && newspaper) countStep("Doing Auto Pay Payments", "Auto Pay count: ", steps.PostAutopayPayments);
         if (!cancelled()) RunListTaskPlugin("List.TaskPlugin.RunBefore.CloseIssueRenewals");
         if (!cancelled() && newspaper)
             countStep("Doing Sub Renewals", "Sub Renewal count: ", steps.DoRenewals);
         if (!cancelled()) RunListTaskPlugin("List.TaskPlugin.RunAfter.CloseIssueExpiration");
-        if (!cancelled() && cache_.earnedIncomeEnabled) {
+        if (!cancelled() && run_.Cache().earnedIncomeEnabled) {
             ProgressStep("Get Income Date");
             TVxFBQuery q(List->dbcList, List->ibtList);
             q.SetSQL("Select TRANSACTION_DATE From TBL_INCOME_TRANSACTION Order by TRANSACTION_DATE");
@@ -357,32 +355,31 @@ bool TPdgCloseIssue::CloseIssueRun()
         if (!cancelled()) RunListTaskPlugin("List.TaskPlugin.RunBefore.PostalSort");
         if (!cancelled()) {
             ProgressStep("Setting up information");
-            if (StepFilled("Setting up information", bool(steps.LoadRateDeliveryDays))) steps.LoadRateDeliveryDays(*this);
-            newspaperIsNewer_ = closeDate_ > previousIssueDates_[0];
-            shopperIsNewer_ = closeDate_ > previousIssueDates_[1];
+            if (run_.StepFilled("Setting up information", bool(steps.LoadRateDeliveryDays))) steps.LoadRateDeliveryDays(run_);
+            run_.SetIssueIsNewer(run_.CloseDate() > previousIssueDates_[0], run_.CloseDate() > previousIssueDates_[1]);
         }
         if (!cancelled()) countStep("Doing Dealers", "Dealer Record count: ", steps.WriteAgentStats);
         if (!cancelled()) countStep("Doing Racks", "Racks Record count: ", steps.WriteRackStats);
         if (cancelled()) {
-            if (steps.WriteSpecialRouteStats) steps.WriteSpecialRouteStats(*this);
+            if (steps.WriteSpecialRouteStats) steps.WriteSpecialRouteStats(run_);
         } else {
             countStep("Doing Home Delivery Routes", "Home Delivery Routes Record count: ", steps.WriteRouteStats);
         }
         if (!cancelled()) countStep("Doing Addresses", "Address Record count: ", steps.CloseAddresses);
         if (newspaper && !cancelled() && stepCount >= 0) {
-            if (StepFilled("Newspaper sort", bool(steps.RunNewspaperSort))) stepCount = steps.RunNewspaperSort(*this);
+            if (run_.StepFilled("Newspaper sort", bool(steps.RunNewspaperSort))) stepCount = steps.RunNewspaperSort(run_);
             else stepCount = -1;
         }
         if (shopper && !cancelled() && stepCount >= 0) {
-            if (StepFilled("Shopper sort", bool(steps.RunShopperSort))) stepCount = steps.RunShopperSort(*this);
+            if (run_.StepFilled("Shopper sort", bool(steps.RunShopperSort))) stepCount = steps.RunShopperSort(run_);
             else stepCount = -1;
         }
         WriteAuditRows();
         WriteForm3526Rows();
-        if (!cancelled() && stepCount >= 0 && StepFilled("Other reports", bool(steps.DoOtherReports)))
-            steps.DoOtherReports(*this);
+        if (!cancelled() && stepCount >= 0 && run_.StepFilled("Other reports", bool(steps.DoOtherReports)))
+            steps.DoOtherReports(run_);
         if (!cancelled()) RunListTaskPlugin("List.TaskPlugin.RunAfter.PostalSort");
-        if (!cancelled() && stepCount >= 0 && cache_.earnedIncomeEnabled && newMonth && cache_.earnedIncomeAutoCalculation)
+        if (!cancelled() && stepCount >= 0 && run_.Cache().earnedIncomeEnabled && newMonth && run_.Cache().earnedIncomeAutoCalculation)
             EarnedIncomeStep(stepCount);
 
         if (cancelled() || stepCount < 0) {
@@ -398,21 +395,21 @@ bool TPdgCloseIssue::CloseIssueRun()
         try {
             EndRunHold(false);
         } catch (...) {
-            runHold_.reset();
+            run_.DropHold();
         }
         EndRunReport();
-        progress_.reset();
+        EndRunProgress();
         throw;
     }
     EndRunReport();
-    progress_.reset();
-    return runState_ == 1;
+    EndRunProgress();
+    return run_.RunState() == 1;
 }
 
 void TPdgCloseIssue::EndRunReport()
 {
     const std::string who = " for list " + listPath_ + " on machine " + MachineID() + " (initiated by User " + UserName() + ")";
-    if (runState_ == 1) {
+    if (run_.RunState() == 1) {
         if (Logger) Logger(TVxLogLevel::Info, "Close Issue completed successfully" + who);
         ProgressStep("Normal Exit from Close Issue");
         issueClosed_ = true;
@@ -420,14 +417,14 @@ void TPdgCloseIssue::EndRunReport()
     }
     if (Logger) Logger(TVxLogLevel::Info, "Close Issue failed" + who);
     ProgressStep("Close Issue Failed");
-    if (!committedBefore_.empty()) LogWarning(ClosingMessage());
-    if (runState_ != 2) hide();
+    if (!committedBefore_.empty()) run_.LogWarning(ClosingMessage());
+    if (run_.RunState() != 2) hide();
 }
 
 std::string TPdgCloseIssue::ClosingMessage() const
 {
     std::string text = runCancelled_ ? "Close Issue canceled by the user." : "Close Issue failed.";
-    if (!failureReason_.empty()) text += "\r\n\n" + failureReason_;
+    if (!run_.FailureReason().empty()) text += "\r\n\n" + run_.FailureReason();
     if (committedBefore_.empty())
         return text + "\r\n\nNo data or reports generated from this run.";
     // Work committed before a task plug-in is not undone by the rollback.

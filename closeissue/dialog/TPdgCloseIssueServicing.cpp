@@ -21,11 +21,11 @@ bool TPdgCloseIssue::PrepareServicing()
         RunListTaskPlugin("List.TaskPlugin.RunBefore.ListServicing");
     else
         CancelByUser();
-    if (runState_ != 2 && GetConfigBool("List.Prune.Automatic") && !TPVxUserData().IsSupportMode()) {
+    if (run_.RunState() != 2 && GetConfigBool("List.Prune.Automatic") && !TPVxUserData().IsSupportMode()) {
         LogAndSend("Pruning list " + listPath_ + " prior to servicing");
         if (!online->PruneBeforeServicing()) CancelByUser();
     }
-    if (runState_ == 2) {
+    if (run_.RunState() == 2) {
         if (isVisible()) done(2);
         return false;
     }

@@ -82,67 +82,61 @@ void ConvertPalletFlags(TRunKeyWriter* keys, const std::string& prefix, bool per
 
 }  // namespace
 
-TRunKeyWriter& TPdgCloseIssue::RunKeys()
-{
-    if (!runKeys_) runKeys_ = std::make_unique<TRunKeyWriter>(List->dbcList, List->ibtList);
-    return *runKeys_;
-}
-
 void TPdgCloseIssue::LoadCloseSettings(bool copyToRollback)
 {
     if (copyToRollback && List && List->IsListOpen()) {
         if (!List->ibtList.InTransaction()) List->ibtList.StartTransaction();
-        for (const auto& pair : kRollbackKeys) RunKeys().WriteString(pair[1], GetConfigString(pair[0]));
+        for (const auto& pair : kRollbackKeys) run_.RunKeys().WriteString(pair[1], GetConfigString(pair[0]));
     }
-    if (!cache_.loaded) {
+    if (!run_.Cache().loaded) {
         LoadIssueDates();
-        CurrentIssueDate = PreviousCloseDate = cache_.lastCloseDate;
-        cache_.lastProcessNewSubsDate = CachedDateKey("List.Renewal.LastProcessNewSubsDate");
-        cache_.lastProcessRenewalsDate = CachedDateKey("List.Renewal.LastProcessRenewalsDate");
-        cache_.periodicalIssueDate = CachedDateKey("List.PostalSort.Periodical.IssueDate");
-        cache_.periodicalMailDate = CachedDateKey("List.PostalSort.Periodical.MailDate");
-        cache_.marketingMailingDate = CachedDateKey("List.PostalSort.Standard.MailingDate");
-        cache_.edition.value = cache_.edition.loaded = GetConfigString("List.Publication.Edition");
+        CurrentIssueDate = PreviousCloseDate = run_.Cache().lastCloseDate;
+        run_.Cache().lastProcessNewSubsDate = CachedDateKey("List.Renewal.LastProcessNewSubsDate");
+        run_.Cache().lastProcessRenewalsDate = CachedDateKey("List.Renewal.LastProcessRenewalsDate");
+        run_.Cache().periodicalIssueDate = CachedDateKey("List.PostalSort.Periodical.IssueDate");
+        run_.Cache().periodicalMailDate = CachedDateKey("List.PostalSort.Periodical.MailDate");
+        run_.Cache().marketingMailingDate = CachedDateKey("List.PostalSort.Standard.MailingDate");
+        run_.Cache().edition.value = run_.Cache().edition.loaded = GetConfigString("List.Publication.Edition");
 
         const std::string pp = "List.PostalSort.Periodical.";
         const std::string pm = "List.PostalSort.Standard.";
-        cache_.poeZip = GetConfigString("List.PostalSort.POE.ZIP");
-        cache_.pendingEnabled = GetConfigBool(pp + "Pending.Enabled");
-        cache_.pendingPermitNumber = GetConfigString(pp + "Pending.PermitNumber");
-        cache_.pendingZipPlus4 = GetConfigString(pp + "Pending.PermitZipPlus4");
-        cache_.periodicalMachinableFlats = GetConfigBool(pp + "Flats.Machinable");
-        cache_.periodicalEDoc = GetConfigBool("List.MailXML.Periodical.Production");
-        cache_.marketingEDoc = GetConfigBool("List.MailXML.Standard.Production");
-        cache_.useBundleRouteTable = GetConfigBool(pm + "UseBundleRouteTable");
-        cache_.residentialOnlySaturation = GetConfigBool("List.Shopper.BundleRoutes.NonLabeled.IncludeResidentialOnly");
-        cache_.periodicalAutomation = GetConfigBool(pp + "UseAutomation") && periodicalAutomationAllowed_;
-        cache_.marketingAutomation = GetConfigBool(pm + "UseAutomation") && marketingAutomationAllowed_;
-        cache_.marketingSortType = GetConfigInt(pm + "SortType");
-        cache_.moveUpdateMethod = cache_.moveUpdateMethodLoaded = GetConfigInt(pm + "MoveUpdateMethod");
-        cache_.periodicalMailerID = Trim(GetConfigString(pp + "IntelligentMail.MailerID"));
-        cache_.marketingMailerID = Trim(GetConfigString(pm + "IntelligentMail.MailerID"));
-        cache_.newspaperMailingOffset = GetConfigInt("List.Newspaper.Schedule.MailingOffset");
-        cache_.shopperMailingOffset = GetConfigInt("List.Shopper.Schedule.MailingOffset");
-        cache_.shopperType = GetConfigInt("List.Shopper.Type");
-        cache_.notifyFrequency = GetConfigInt("List.Renewal.NotifyFrequency");
-        cache_.useAutomaticExpiration = GetConfigBool("List.Renewal.UseAutomaticExpiration");
-        cache_.expirePaidDate = DateKey("List.Expire.Manual.Paid.Date");
-        cache_.currentSubOldDate = DateKey("List.Renewal.CurrentSubOldDate");
-        cache_.expireNewDate = DateKey("List.Expire.Manual.New.Date");
-        cache_.newSubOldDate = DateKey("List.Renewal.NewSubOldDate");
-        cache_.expireSampleDate = DateKey("List.Expire.Manual.Sample.Date");
-        cache_.expireCompDate = DateKey("List.Expire.Manual.Comp.Date");
-        cache_.expireRequesterDate = DateKey("List.Expire.Manual.Requester.Date");
-        cache_.earnedIncomeEnabled = GetConfigBool("List.Accounting.EarnedIncome.Enabled");
-        cache_.earnedIncomeAutoCalculation = GetConfigBool("List.Accounting.EarnedIncome.AutoCalculation");
-        cache_.corrections2017 = GetConfigBool("List.Accounting.EarnedIncome.Corrections.May2017");
-        cache_.lastCalculatedDate = GetConfigString("List.Accounting.EarnedIncome.LastCalculatedDate");
-        cache_.lastIncomeDate = GetConfigString("List.Accounting.EarnedIncome.LastIncomeDate");
-        cache_.mailXmlPeriodicalLastClose = GetConfigString("List.MailXML.Periodical.LastCloseIssueDate");
-        cache_.mailXmlStandardLastClose = GetConfigString("List.MailXML.Standard.LastCloseIssueDate");
+        run_.Cache().poeZip = GetConfigString("List.PostalSort.POE.ZIP");
+        run_.Cache().pendingEnabled = GetConfigBool(pp + "Pending.Enabled");
+        run_.Cache().pendingPermitNumber = GetConfigString(pp + "Pending.PermitNumber");
+        run_.Cache().pendingZipPlus4 = GetConfigString(pp + "Pending.PermitZipPlus4");
+        run_.Cache().periodicalMachinableFlats = GetConfigBool(pp + "Flats.Machinable");
+        run_.Cache().periodicalEDoc = GetConfigBool("List.MailXML.Periodical.Production");
+        run_.Cache().marketingEDoc = GetConfigBool("List.MailXML.Standard.Production");
+        run_.Cache().useBundleRouteTable = GetConfigBool(pm + "UseBundleRouteTable");
+        run_.Cache().residentialOnlySaturation = GetConfigBool("List.Shopper.BundleRoutes.NonLabeled.IncludeResidentialOnly");
+        run_.Cache().periodicalAutomation = GetConfigBool(pp + "UseAutomation") && periodicalAutomationAllowed_;
+        run_.Cache().marketingAutomation = GetConfigBool(pm + "UseAutomation") && marketingAutomationAllowed_;
+        run_.Cache().marketingSortType = GetConfigInt(pm + "SortType");
+        run_.Cache().moveUpdateMethod = run_.Cache().moveUpdateMethodLoaded = GetConfigInt(pm + "MoveUpdateMethod");
+        run_.Cache().periodicalMailerID = Trim(GetConfigString(pp + "IntelligentMail.MailerID"));
+        run_.Cache().marketingMailerID = Trim(GetConfigString(pm + "IntelligentMail.MailerID"));
+        run_.Cache().newspaperMailingOffset = GetConfigInt("List.Newspaper.Schedule.MailingOffset");
+        run_.Cache().shopperMailingOffset = GetConfigInt("List.Shopper.Schedule.MailingOffset");
+        run_.Cache().shopperType = GetConfigInt("List.Shopper.Type");
+        run_.Cache().notifyFrequency = GetConfigInt("List.Renewal.NotifyFrequency");
+        run_.Cache().useAutomaticExpiration = GetConfigBool("List.Renewal.UseAutomaticExpiration");
+        run_.Cache().expirePaidDate = DateKey("List.Expire.Manual.Paid.Date");
+        run_.Cache().currentSubOldDate = DateKey("List.Renewal.CurrentSubOldDate");
+        run_.Cache().expireNewDate = DateKey("List.Expire.Manual.New.Date");
+        run_.Cache().newSubOldDate = DateKey("List.Renewal.NewSubOldDate");
+        run_.Cache().expireSampleDate = DateKey("List.Expire.Manual.Sample.Date");
+        run_.Cache().expireCompDate = DateKey("List.Expire.Manual.Comp.Date");
+        run_.Cache().expireRequesterDate = DateKey("List.Expire.Manual.Requester.Date");
+        run_.Cache().earnedIncomeEnabled = GetConfigBool("List.Accounting.EarnedIncome.Enabled");
+        run_.Cache().earnedIncomeAutoCalculation = GetConfigBool("List.Accounting.EarnedIncome.AutoCalculation");
+        run_.Cache().corrections2017 = GetConfigBool("List.Accounting.EarnedIncome.Corrections.May2017");
+        run_.Cache().lastCalculatedDate = GetConfigString("List.Accounting.EarnedIncome.LastCalculatedDate");
+        run_.Cache().lastIncomeDate = GetConfigString("List.Accounting.EarnedIncome.LastIncomeDate");
+        run_.Cache().mailXmlPeriodicalLastClose = GetConfigString("List.MailXML.Periodical.LastCloseIssueDate");
+        run_.Cache().mailXmlStandardLastClose = GetConfigString("List.MailXML.Standard.LastCloseIssueDate");
 
         // Within a run the conversion is part of its transaction; otherwise stored at once.
-        TRunKeyWriter* keys = copyToRollback && List && List->IsListOpen() ? &RunKeys() : nullptr;
+        TRunKeyWriter* keys = copyToRollback && List && List->IsListOpen() ? &run_.RunKeys() : nullptr;
         ConvertPalletFlags(keys, pp, true);
         ConvertPalletFlags(keys, pm, false);
         auto flag = [&](const std::string& key) {
@@ -152,13 +146,13 @@ void TPdgCloseIssue::LoadCloseSettings(bool copyToRollback)
             }
             return GetConfigBool(key);
         };
-        cache_.periodicalPalletsEnabled = flag(pp + "Pallet.Enabled");
-        cache_.periodicalBundlesOnPallets = flag(pp + "Pallet.PutBundlesonPallets") && cache_.periodicalPalletsEnabled;
-        cache_.periodicalSacksOnPallets = flag(pp + "Pallet.PutSackorTraysonPallets") && cache_.periodicalPalletsEnabled &&
-                                          !cache_.periodicalBundlesOnPallets;
-        cache_.marketingBundlesOnPallets = flag(pm + "Pallet.PutBundlesonPallets");
-        cache_.marketingSacksOnPallets = flag(pm + "Pallet.PutSackorTraysonPallets");
-        cache_.loaded = true;
+        run_.Cache().periodicalPalletsEnabled = flag(pp + "Pallet.Enabled");
+        run_.Cache().periodicalBundlesOnPallets = flag(pp + "Pallet.PutBundlesonPallets") && run_.Cache().periodicalPalletsEnabled;
+        run_.Cache().periodicalSacksOnPallets = flag(pp + "Pallet.PutSackorTraysonPallets") && run_.Cache().periodicalPalletsEnabled &&
+                                          !run_.Cache().periodicalBundlesOnPallets;
+        run_.Cache().marketingBundlesOnPallets = flag(pm + "Pallet.PutBundlesonPallets");
+        run_.Cache().marketingSacksOnPallets = flag(pm + "Pallet.PutSackorTraysonPallets");
+        run_.Cache().loaded = true;
     }
     if (List && List->IsListOpen())
         for (const char* name : kRunDataSets)
@@ -167,31 +161,31 @@ void TPdgCloseIssue::LoadCloseSettings(bool copyToRollback)
 
 void TPdgCloseIssue::LoadIssueDates()
 {
-    cache_.lastCloseDate = DateKey("List.LastCloseIssueDate");
-    cache_.issueBaseDate = cache_.lastCloseDate;
+    run_.Cache().lastCloseDate = DateKey("List.LastCloseIssueDate");
+    run_.Cache().issueBaseDate = run_.Cache().lastCloseDate;
     const std::string newspaper = GetConfigString("List.LastNPCloseIssueDate");
     if (!newspaper.empty()) {
         try {
-            cache_.lastNewspaperCloseDate = newspaper.find('/') != std::string::npos ? StrToDateTimeUS(newspaper)
+            run_.Cache().lastNewspaperCloseDate = newspaper.find('/') != std::string::npos ? StrToDateTimeUS(newspaper)
                                                                                    : StrToDateLenient(newspaper);
         } catch (const std::exception&) {
-            cache_.lastNewspaperCloseDate = 0;
+            run_.Cache().lastNewspaperCloseDate = 0;
         }
     } else if (closedNewspaper_) {
-        cache_.lastNewspaperCloseDate = cache_.lastCloseDate;
+        run_.Cache().lastNewspaperCloseDate = run_.Cache().lastCloseDate;
     }
     const std::string shopper = GetConfigString("List.LastShopperCloseIssueDate");
     if (!shopper.empty())
-        cache_.lastShopperCloseDate = StrToDateLenient(shopper);
+        run_.Cache().lastShopperCloseDate = StrToDateLenient(shopper);
     else if (closedShopper_)
-        cache_.lastShopperCloseDate = cache_.lastCloseDate;
-    cache_.newspaperType = GetConfigInt("List.Newspaper.Type");
-    cache_.frequency = Trim(GetConfigString("List.Newspaper.Schedule.Frequency"));
+        run_.Cache().lastShopperCloseDate = run_.Cache().lastCloseDate;
+    run_.Cache().newspaperType = GetConfigInt("List.Newspaper.Type");
+    run_.Cache().frequency = Trim(GetConfigString("List.Newspaper.Schedule.Frequency"));
     for (std::size_t i = 0; i < 7; ++i) {
-        cache_.shopperDays[i] = GetConfigBool(std::string("List.Shopper.Schedule.Days.") + kDayNames[i]);
-        cache_.newspaperDays[i] = GetConfigBool(std::string("List.Newspaper.Schedule.Days.") + kDayNames[i]);
+        run_.Cache().shopperDays[i] = GetConfigBool(std::string("List.Shopper.Schedule.Days.") + kDayNames[i]);
+        run_.Cache().newspaperDays[i] = GetConfigBool(std::string("List.Newspaper.Schedule.Days.") + kDayNames[i]);
     }
-    cache_.shopperEnabled = GetConfigBool("List.Shopper.Enabled");
+    run_.Cache().shopperEnabled = GetConfigBool("List.Shopper.Enabled");
 }
 
 void TPdgCloseIssue::CloseRunDatasets()
@@ -231,13 +225,13 @@ void TPdgCloseIssue::PVxDBTextEdit2Exit()
 void TPdgCloseIssue::PostStopRestartPayment()
 {
     TVxFBDataSet& address = List->DataSet("ridsAddress");
-    const auto renewal = TCloseNoticeRows(*this).PostStopRestartPayment(FieldsOf(address));
+    const auto renewal = TCloseNoticeRows(run_).PostStopRestartPayment(FieldsOf(address));
     if (renewal) SetDataSetField(address, "RENEWAL_DATE", TVxFBValue::FromDate(*renewal));
 }
 
 void TPdgCloseIssue::AddStartStopMemo(const std::string& memoText, int recordPart, int route, bool useAltAddress,
                                       bool useIssueDate)
 {
-    TCloseNoticeRows(*this).AddStartStopMemo(FieldsOf(List->DataSet("ridsAddress")), memoText, recordPart, route,
-                                             useAltAddress, useIssueDate);
+    TCloseNoticeRows(run_).AddStartStopMemo(FieldsOf(List->DataSet("ridsAddress")), memoText, recordPart, route,
+                                            useAltAddress, useIssueDate);
 }

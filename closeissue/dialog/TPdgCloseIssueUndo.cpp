@@ -30,7 +30,7 @@ struct TUndoDates {
     TDateTime month2 = 0;
 };
 
-std::int64_t Run(TPdmList& list, const std::string& sql, const TUndoDates& d)
+std::int64_t RunUndoStatement(TPdmList& list, const std::string& sql, const TUndoDates& d)
 {
     TVxFBQuery q(list.dbcList, list.ibtList);
     q.SetSQL(sql);
@@ -80,7 +80,7 @@ std::function<std::int64_t(TPdmList&, const TUndoDates&)> Statements(std::vector
 {
     return [sql](TPdmList& list, const TUndoDates& d) {
         std::int64_t rows = 0;
-        for (const std::string& s : sql) rows += Run(list, s, d);
+        for (const std::string& s : sql) rows += RunUndoStatement(list, s, d);
         return rows;
     };
 }
@@ -142,7 +142,7 @@ std::optional<std::string> NextHistory(TPdmList& list, TDateTime reset)
 void TPdgCloseIssue::actUndoCloseIssueExecute()
 {
     UndoCloseIssue();
-    if (runState_ != 0 && !SkipPrompts) done(runState_);
+    if (run_.RunState() != 0 && !SkipPrompts) done(run_.RunState());
 }
 
 void TPdgCloseIssue::UndoCloseIssue()
@@ -159,27 +159,20 @@ void TPdgCloseIssue::UndoCloseIssue()
     }
     const TUndoDates dates {DateOf(reset), MonthStartAfter(reset, 1), MonthStartAfter(reset, 2)};
     userCancelled_ = runCancelled_ = false;
-    runState_ = 0;
-    progress_ = std::make_unique<TPVxStatusDialog>(nullptr);
-    progress_->SetStatusLine2Visible(true);
-    progress_->SetStatusLine3Visible(true);
-    progress_->SetOnCancel([this](TPVxStatusDialog*) { CancelByUser(); });
-    progress_->show();
-    progress_->SetTask("Undo Close Issue");
-    progress_->SetMax(12);
-    progress_->SetProgress(0);
-    LogInfo("Undo Close Issue of " + List->GetListFileName() + " to " + UsDate(dates.reset) + ".");
+    run_.SetRunState(0);
+    ShowRunProgress("Undo Close Issue", 12);
+    run_.LogInfo("Undo Close Issue of " + List->GetListFileName() + " to " + UsDate(dates.reset) + ".");
     try {
         LoadCloseSettings(true);
         if (!List->ibtList.InTransaction()) List->ibtList.StartTransaction();
         for (const TUndoStep& step : UndoSteps()) {
-            if (runState_ == 2) break;
+            if (run_.RunState() == 2) break;
             ProgressStep(step.progress);
-            Information(step.count + std::to_string(step.run(*List, dates)));
+            run_.Information(step.count + std::to_string(step.run(*List, dates)));
         }
-        if (runState_ != 2) {
+        if (run_.RunState() != 2) {
             ProgressStep("Update the Close Issue Date");
-            TRunKeyWriter& keys = RunKeys();
+            TRunKeyWriter& keys = run_.RunKeys();
             for (const char* key : {"List.Rollback.LastCloseIssueDate", "List.Contractor.Billing.Rollback.LastBillDate",
                                     "List.PostalSort.Periodical.Rollback.MailDate",
                                     "List.PostalSort.Periodical.Rollback.IssueDate",
@@ -191,20 +184,20 @@ void TPdgCloseIssue::UndoCloseIssue()
             keys.WriteString("List.LastCloseIssueDate", DateToISO(dates.reset));
             if (const std::optional<std::string> history = NextHistory(*List, dates.reset)) {
                 for (const auto& [key, value] : KeysFromHistory(*history)) keys.WriteString(key, value);
-                Run(*List, "delete from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE > :reset", dates);
+                RunUndoStatement(*List, "delete from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE > :reset", dates);
             }
         }
     } catch (const std::exception& e) {
         // Nothing of a failed undo is kept.
         CancelRun();
         CloseRunDatasets();
-        progress_.reset();
+        EndRunProgress();
         ShowBox(std::string("Undo Close Issue failed: ") + e.what() +
                     "\r\n \r\nNo data generated from this task will be saved.",
                 int(vxui::MsgDlgType::mtError), vxui::mbOK);
         return;
     }
-    if (runState_ == 2) {
+    if (run_.RunState() == 2) {
         if (userCancelled_)
             ShowBox("You cancelled the Undo Close Issue operation.\r\n \r\nNo data generated from this task will be saved.",
                     int(vxui::MsgDlgType::mtError), vxui::mbOK);
@@ -213,13 +206,13 @@ void TPdgCloseIssue::UndoCloseIssue()
     } else {
         ProgressStep("Commit ALL the Changes");
         List->ibtList.Commit();
-        runKeys_.reset();
+        run_.DropRunKeys();
         List->ReregisterList();
-        runState_ = 1;
-        LogInfo("Undo Close Issue completed: the list is as after the close of " + UsDate(dates.reset) + ".");
+        run_.SetRunState(1);
+        run_.LogInfo("Undo Close Issue completed: the list is as after the close of " + UsDate(dates.reset) + ".");
     }
     CloseRunDatasets();
-    progress_.reset();
+    EndRunProgress();
 }
 
 void TPdgCloseIssue::actSpecialFixExecute()
@@ -263,5 +256,5 @@ void TPdgCloseIssue::actSpecialFixExecute()
     october.Close();
     november.Close();
     tr.Commit();
-    LogInfo("Special Fix checked the income of 10/01/2013 against 11/01/2013: " + std::to_string(messages) + " mismatches.");
+    run_.LogInfo("Special Fix checked the income of 10/01/2013 against 11/01/2013: " + std::to_string(messages) + " mismatches.");
 }

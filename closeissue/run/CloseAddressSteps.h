@@ -7,26 +7,26 @@
 // RegisterCloseAddressSteps fills their slots of TCloseRunSteps at start-up.
 #pragma once
 
-class TPdgCloseIssue;
+class TCloseRun;
 
 namespace closeissue {
 
 // Statistics rows of the issue; each returns the carriers visited, -1 when
 // the run was cancelled during the loop.
-int WriteAgentStats(TPdgCloseIssue& dialog);
-int WriteRackStats(TPdgCloseIssue& dialog);
-int WriteRouteStats(TPdgCloseIssue& dialog);
+int WriteAgentStats(TCloseRun& run);
+int WriteRackStats(TCloseRun& run);
+int WriteRouteStats(TCloseRun& run);
 // Zero rows for the special routes 995 and above (a cancelled run's rows).
-void WriteSpecialRouteStats(TPdgCloseIssue& dialog);
+void WriteSpecialRouteStats(TCloseRun& run);
 
 // The address close and then the counting passes; the records of the last
 // pass that ran, 0 for a list without subscribers, -1 when cancelled.
-int CloseAddresses(TPdgCloseIssue& dialog);
+int CloseAddresses(TCloseRun& run);
 // The counting passes alone; each returns the records it visited. The
 // newspaper's ends the stops first unless `stopsEnded` (the address close
 // ended them with the last-close values).
-int CountNewspaperCopies(TPdgCloseIssue& dialog, bool stopsEnded = false);
-int CountShopperCopies(TPdgCloseIssue& dialog);
+int CountNewspaperCopies(TCloseRun& run, bool stopsEnded = false);
+int CountShopperCopies(TCloseRun& run);
 
 void RegisterCloseAddressSteps();
 

@@ -8,8 +8,8 @@
 #include "closeissue/run/CloseAddressSteps.h"
 #include "closeissue/run/CloseFieldValues.h"
 #include "closeissue/run/CloseNoticeRows.h"
-#include "closeissue/dialog/TPdgCloseIssue.h"
-#include "foundation/forms/VxStatusDialog.h"
+#include "closeissue/run/TCloseRun.h"
+#include "session/seams/VxStatusProgress.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "session/list/TPdmList.h"
@@ -250,25 +250,25 @@ bool RateChanged(TVxFBQuery& a)
            !a.FieldByName("RENEWAL_DATE").IsNull() && lastRate && OptionalInt(a.FieldByName("RATE_ID")) != lastRate;
 }
 
-void AddInformation(TPdgCloseIssue& dialog, const std::string& text)
+void AddInformation(TCloseRun& run, const std::string& text)
 {
-    if (dialog.RunProgress()) dialog.RunProgress()->AddInformation(text);
+    if (run.RunProgress()) run.RunProgress()->AddInformation(text);
 }
 
 // The notices, restart payments and new expirations, one subscriber after
 // the other in key order; the subscribers read.
-int WriteChanges(TPdgCloseIssue& dialog, const TPassSettings& s)
+int WriteChanges(TCloseRun& run, const TPassSettings& s)
 {
-    TPdmList& list = *dialog.List;
-    TCloseNoticeRows rows(dialog);
+    TPdmList& list = *run.List;
+    TCloseNoticeRows rows(run);
     TVxFBQuery renewal(list.dbcList, list.ibtList);
     renewal.SetSQL("update TBL_ADDRESS set RENEWAL_DATE = :renewal_date where ADDRESS_ID = :id");
     TVxFBQuery a(list.dbcList, list.ibtList);
     a.SetSQL(std::string("select ") + kChangeColumns + " from TBL_ADDRESS order by ADDRESS_ID");
     const TAddressFields fields = FieldsOf(a);
     int count = 0;
-    for (a.ExecQuery(); !a.Eof() && dialog.RunState() != 2; a.Next()) {
-        if (++count % 1000 == 0) AddInformation(dialog, "Address record - count: " + std::to_string(count));
+    for (a.ExecQuery(); !a.Eof() && run.RunState() != 2; a.Next()) {
+        if (++count % 1000 == 0) AddInformation(run, "Address record - count: " + std::to_string(count));
         const std::string stopFlag = IssueStopFlag(OptionalDate(a.FieldByName("STOP_DATE")), OptionalDate(a.FieldByName("START_DATE")),
                                                    OptionalDate(a.FieldByName("INITIAL_START_DATE")), s.closeDate);
         const auto initialStart = OptionalDate(a.FieldByName("INITIAL_START_DATE"));
@@ -313,18 +313,18 @@ void CloseDataSets(TPdmList& list, const char* const (&names)[N])
 
 }  // namespace
 
-int CloseAddresses(TPdgCloseIssue& dialog)
+int CloseAddresses(TCloseRun& run)
 {
-    TPdmList& list = *dialog.List;
+    TPdmList& list = *run.List;
     if (!AnyRow(list, "select first 1 ADDRESS_ID from TBL_ADDRESS")) return 0;
 
     TPassSettings s;
-    s.closeDate = dialog.CloseDate();
-    s.baseDate = dialog.Cache().issueBaseDate;
+    s.closeDate = run.CloseDate();
+    s.baseDate = run.Cache().issueBaseDate;
     s.newspaperClosed = !NewspaperCloseDate.empty();
     const bool shopperClosed = !ShopperCloseDate.empty();
-    s.newspaper = s.newspaperClosed && dialog.NewspaperIssueIsNewer();
-    s.shopper = shopperClosed && dialog.ShopperIssueIsNewer();
+    s.newspaper = s.newspaperClosed && run.NewspaperIssueIsNewer();
+    s.shopper = shopperClosed && run.ShopperIssueIsNewer();
     if (shopperClosed)
         s.history = AnyRow(list, "select first 1 ADDRESS_ID from TBL_ADDRESS "
                                  "where (LCI_SHOPPER_ADDR1 is not null) or (LCI_SHOPPER_ADDR2 is not null)");
@@ -340,14 +340,14 @@ int CloseAddresses(TPdgCloseIssue& dialog)
     WriteSnapshots(list, s.baseDate);
     MoveDueAddresses(list, s.closeDate);
     if (s.newspaperClosed) SetStopFlags(list, s.closeDate);
-    int count = WriteChanges(dialog, s);
-    if (dialog.RunState() != 2) CloseLastValuesAndStops(list, s.closeDate, s.newspaper, s.shopper, s.newspaperClosed);
+    int count = WriteChanges(run, s);
+    if (run.RunState() != 2) CloseLastValuesAndStops(list, s.closeDate, s.newspaper, s.shopper, s.newspaperClosed);
     CloseDataSets(list, kWrittenDataSets);
-    if (s.newspaperClosed && dialog.RunState() != 2) count = CountNewspaperCopies(dialog, true);
+    if (s.newspaperClosed && run.RunState() != 2) count = CountNewspaperCopies(run, true);
     if (GetConfigBool("List.Shopper.Enabled") && GetConfigInt("List.Shopper.Type") == 2 && shopperClosed &&
-        dialog.RunState() != 2)
-        count = CountShopperCopies(dialog);
-    if (dialog.RunState() == 2) return -1;
+        run.RunState() != 2)
+        count = CountShopperCopies(run);
+    if (run.RunState() == 2) return -1;
     return count < 0 ? 1 : count;
 }
 

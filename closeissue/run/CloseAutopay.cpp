@@ -3,8 +3,8 @@
 // payment dialog posts one, in the close's transaction (see
 // CloseSubscriberSteps.h).
 #include "closeissue/run/CloseSubscriberSteps.h"
-#include "closeissue/dialog/TPdgCloseIssue.h"
-#include "foundation/forms/VxStatusDialog.h"
+#include "closeissue/run/TCloseRun.h"
+#include "session/seams/VxStatusProgress.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
@@ -102,17 +102,17 @@ std::vector<TDueSubscriber> SelectDue(TPdmList& list, TDateTime closeDate)
     return due;
 }
 
-void LogStart(TPdgCloseIssue& dialog, bool districts)
+void LogStart(TCloseRun& run, bool districts)
 {
-    dialog.LogDebug("Attempting to post Autopay payments.");
-    dialog.LogDebug(dialog.Cache().earnedIncomeEnabled ? "Earned Income is enabled." : "Earned Income is disabled.");
-    dialog.LogDebug(districts ? "Tax Districts are enabled." : "Tax Districts are disabled.");
-    dialog.LogDebug("The Newspaper Date is " + NewspaperCloseDate + ".");
-    dialog.LogDebug("The Last Close Issue Date is " + GetConfigString("List.LastCloseIssueDate") + ".");
-    dialog.LogDebug("The saved Last Promotional Rate ID is " + GetConfigString("User.LastPromotionalRateID") + ".");
-    dialog.LogDebug("The saved Last Rate ID is " + GetConfigString("User.LastRate") + ".");
-    dialog.LogDebug("The saved Last Payment Date is " + GetConfigString("User.LastPaymentDate") + ".");
-    dialog.LogDebug("The saved Last Payment Type ID is " + GetConfigString("User.LastPaymentType") + ".");
+    run.LogDebug("Attempting to post Autopay payments.");
+    run.LogDebug(run.Cache().earnedIncomeEnabled ? "Earned Income is enabled." : "Earned Income is disabled.");
+    run.LogDebug(districts ? "Tax Districts are enabled." : "Tax Districts are disabled.");
+    run.LogDebug("The Newspaper Date is " + NewspaperCloseDate + ".");
+    run.LogDebug("The Last Close Issue Date is " + GetConfigString("List.LastCloseIssueDate") + ".");
+    run.LogDebug("The saved Last Promotional Rate ID is " + GetConfigString("User.LastPromotionalRateID") + ".");
+    run.LogDebug("The saved Last Rate ID is " + GetConfigString("User.LastRate") + ".");
+    run.LogDebug("The saved Last Payment Date is " + GetConfigString("User.LastPaymentDate") + ".");
+    run.LogDebug("The saved Last Payment Type ID is " + GetConfigString("User.LastPaymentType") + ".");
 }
 
 struct TAutopayCounts {
@@ -171,13 +171,13 @@ Currency AutopayAmount(Currency termRate, bool useDistricts, std::optional<Curre
     return termRate + Currency::FromRaw(cents * 100);
 }
 
-int PostAutopayPayments(TPdgCloseIssue& dialog)
+int PostAutopayPayments(TCloseRun& run)
 {
     if (!GetConfigBool("List.Autopay.Autopost")) return 0;
-    TPdmList& list = *dialog.List;
+    TPdmList& list = *run.List;
     const bool districts = GetConfigBool("List.Tax.UseDistricts");
     const std::vector<TDueSubscriber> due = SelectDue(list, StrToDateTimeUS(NewspaperCloseDate));
-    if (!due.empty()) LogStart(dialog, districts);
+    if (!due.empty()) LogStart(run, districts);
     const std::map<int, int> frequencies = ReadFrequencies();
     const std::map<int, TRateTerms> rates = ReadRates(list);
 
@@ -186,12 +186,12 @@ int PostAutopayPayments(TPdgCloseIssue& dialog)
     entry.CommitPosting = false;
     module.KeepLookups = true;
     TNextPaymentDate nextDate(list);
-    entry.Error = [&dialog](const std::string& line) { dialog.LogError(line); };
+    entry.Error = [&run](const std::string& line) { run.LogError(line); };
     TAutopayCounts counts;
     std::vector<std::string> errors;
     for (const TDueSubscriber& s : due) {
         ++counts.due;
-        if (dialog.RunProgress()) dialog.RunProgress()->AddInformation("Autopay - count: " + std::to_string(counts.due));
+        if (run.RunProgress()) run.RunProgress()->AddInformation("Autopay - count: " + std::to_string(counts.due));
         const auto rate = s.rateId ? rates.find(*s.rateId) : rates.end();
         if (rate == rates.end()) continue;
         const auto frequency = frequencies.find(s.frequency);
@@ -218,23 +218,23 @@ int PostAutopayPayments(TPdgCloseIssue& dialog)
         nextDate.Move(s.addressId, AddMonthsClamped(months, s.paymentDate));
         if (result.TermDays == 0) ++counts.zeroTerms;
     }
-    dialog.LogDebug("Subscribers configured for Autopay and due for a payment count: " + std::to_string(counts.due));
-    dialog.LogDebug("Missing Autopay rate count: " + std::to_string(counts.misconfigured));
-    dialog.LogDebug("Autopay payments posted count: " + std::to_string(counts.posted));
-    dialog.LogDebug("Zero payment term error count: " + std::to_string(counts.zeroTerms));
+    run.LogDebug("Subscribers configured for Autopay and due for a payment count: " + std::to_string(counts.due));
+    run.LogDebug("Missing Autopay rate count: " + std::to_string(counts.misconfigured));
+    run.LogDebug("Autopay payments posted count: " + std::to_string(counts.posted));
+    run.LogDebug("Zero payment term error count: " + std::to_string(counts.zeroTerms));
 
     if (!errors.empty() || counts.zeroTerms > 0) {
         const std::string text = ErrorText(errors, counts);
-        dialog.LogError(text);
+        run.LogError(text);
         if (QGuiApplication::clipboard()) QGuiApplication::clipboard()->setText(QString::fromStdString(text));
-        if (!dialog.SkipPrompts &&
-            vxui::MessageDlgWithDefault(text, vxui::MsgDlgType::mtError, vxui::mbOKCancel, vxui::mrCancel, &dialog) !=
+        if (!run.SkipPrompts &&
+            vxui::MessageDlgWithDefault(text, vxui::MsgDlgType::mtError, vxui::mbOKCancel, vxui::mrCancel, run.Owner) !=
                 vxui::mrOk) {
-            dialog.SetRunState(2);
+            run.SetRunState(2);
             return 0;
         }
     }
-    if (dialog.RunState() == 2) return 0;
+    if (run.RunState() == 2) return 0;
     return counts.posted > 0 ? counts.posted : 1;
 }
 

@@ -1,7 +1,7 @@
 // The address close's memo and restart payment rows (see CloseNoticeRows.h).
 #include "closeissue/run/CloseNoticeRows.h"
 
-#include "closeissue/dialog/TPdgCloseIssue.h"
+#include "closeissue/run/TCloseRun.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBDataSet.h"
 #include "session/list/TPdmList.h"
@@ -18,8 +18,8 @@ TAddressFields FieldsOf(TVxFBDataSet& row)
     return [&row](const std::string& name) { return row.FieldByName(name); };
 }
 
-TCloseNoticeRows::TCloseNoticeRows(TPdgCloseIssue& dialog)
-    : dialog_(dialog), memo_(dialog.List->dbcList, dialog.List->ibtList), payment_(dialog.List->dbcList, dialog.List->ibtList)
+TCloseNoticeRows::TCloseNoticeRows(TCloseRun& run)
+    : run_(run), memo_(run.List->dbcList, run.List->ibtList), payment_(run.List->dbcList, run.List->ibtList)
 {
     memo_.SetSQL("insert into TBL_MEMO (ADDRESS_ID, RECORD_PART, USE_ALT_ADDRESS, DELIVERY_TYPE_ID, STATUS, DELIVERY_ROUTE, "
                  "MEMO_TYPE, MEMO_DATE, LINE1, LINE2, LINE3, CITY_STATE_ZIP, START_STOP_REASON) values (:ADDRESS_ID, "
@@ -111,7 +111,7 @@ std::optional<TDateTime> TCloseNoticeRows::PostStopRestartPayment(const TAddress
         renewal = DateOf(a("RENEWAL_DATE").AsDateTime()) + days;
     }
     const TDateTime incomeDate = LastIncomeDate;
-    if (dialog_.Cache().earnedIncomeEnabled && DateOf(incomeDate) != EncodeDate(1900, 1, 1) && incomeDate > 0)
+    if (run_.Cache().earnedIncomeEnabled && DateOf(incomeDate) != EncodeDate(1900, 1, 1) && incomeDate > 0)
         payment.ParamByName("INCOME_DATE").SetAsDate(incomeDate);
     else
         payment.ParamByName("INCOME_DATE").Clear();

@@ -4,7 +4,7 @@
 // or a row of the close's own select. Each insert is prepared once and runs
 // in the list transaction; nothing here commits.
 //
-//   TCloseNoticeRows rows(dialog);
+//   TCloseNoticeRows rows(run);
 //   for (q.ExecQuery(); !q.Eof(); q.Next())
 //       rows.AddStartStopMemo(FieldsOf(q), "START this customer", 1, route, false, true);
 #pragma once
@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-class TPdgCloseIssue;
+class TCloseRun;
 class TVxFBDataSet;
 
 namespace closeissue {
@@ -29,7 +29,7 @@ TAddressFields FieldsOf(TVxFBDataSet& row);
 
 class TCloseNoticeRows {
 public:
-    explicit TCloseNoticeRows(TPdgCloseIssue& dialog);
+    explicit TCloseNoticeRows(TCloseRun& run);
 
     // The memo of a start or stop for the carrier (record parts: see
     // TCarrierNotice); none for a smart sample, nor for a previous smart
@@ -42,7 +42,7 @@ public:
     std::optional<TDateTime> PostStopRestartPayment(const TAddressFields& a);
 
 private:
-    TPdgCloseIssue& dialog_;
+    TCloseRun& run_;
     TVxFBQuery memo_;
     TVxFBQuery payment_;
 };

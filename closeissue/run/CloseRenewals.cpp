@@ -6,16 +6,13 @@
 #include "closeissue/run/CloseReportSteps.h"
 #include "closeissue/run/CloseSubscriberSteps.h"
 #include "closeissue/run/TCloseRunSteps.h"
-#include "closeissue/dialog/TPdgCloseIssue.h"
-#include "foundation/forms/TPVxCalendar.h"
-#include "foundation/forms/VxStatusDialog.h"
+#include "closeissue/run/TCloseRun.h"
+#include "session/seams/VxStatusProgress.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
 
-#include <QCheckBox>
-#include <QDateEdit>
 #include <utility>
 #include <vector>
 
@@ -23,9 +20,9 @@ namespace closeissue {
 
 namespace {
 
-TRenewalSettings ReadRenewalSettings(TPdgCloseIssue& dialog)
+TRenewalSettings ReadRenewalSettings(TCloseRun& run)
 {
-    const TCloseIssueCache& cache = dialog.Cache();
+    const TCloseIssueCache& cache = run.Cache();
     TRenewalSettings s;
     s.frequency = cache.notifyFrequency;
     s.notifyReport = GetConfigInt("List.Renewal.NotifyReport");
@@ -35,15 +32,9 @@ TRenewalSettings ReadRenewalSettings(TPdgCloseIssue& dialog)
     s.applyExpireDaysMonthly = GetConfigBool("List.Renewal.ApplyExpireDaysToMonthlyRenewals");
     s.lastRenewals = cache.lastProcessRenewalsDate.value;
     s.lastNewSubs = cache.lastProcessNewSubsDate.value;
-    s.closeDate = dialog.CloseDate();
-    const std::pair<QCheckBox*, QDateEdit*> boxes[] = {{dialog.cbCSExp, dialog.ed_csed},
-                                                       {dialog.cbNSExp, dialog.ed_nssd},
-                                                       {dialog.cbSSExp, dialog.ed_SSED},
-                                                       {dialog.cbCmpSExp, dialog.ed_CmpSED},
-                                                       {dialog.cbRqstrSExp, dialog.ed_RqstrSED}};
+    s.closeDate = run.CloseDate();
     for (std::size_t i = 0; i < s.boxes.size(); ++i)
-        if (boxes[i].first && boxes[i].first->isChecked())
-            s.boxes[i] = {true, DateOf(QDateToDateTime(boxes[i].second->date()))};
+        if (run.Expirations[i].checked) s.boxes[i] = {true, DateOf(run.Expirations[i].through)};
     return s;
 }
 
@@ -60,14 +51,14 @@ std::vector<TMessageRow> ReadMessages(TPdmList& list)
     return rows;
 }
 
-void InsertPayment(TPdgCloseIssue& dialog, int addressId, int code, const std::string& description, TDateTime setDate)
+void InsertPayment(TCloseRun& run, int addressId, int code, const std::string& description, TDateTime setDate)
 {
-    TVxFBQuery q(dialog.List->dbcList, dialog.List->ibtList);
+    TVxFBQuery q(run.List->dbcList, run.List->ibtList);
     q.SetSQL("insert into TBL_PAYMENT (ADDRESS_ID, DATE_FILED, TRANSACTION_DATE, PAYMENT_CODE_ID, DESCRIPTION, SET_DATE) "
              "values (:address_id, :date_filed, :transaction_date, :code, :description, :set_date)");
     q.ParamByName("address_id").SetAsInteger(addressId);
     q.ParamByName("date_filed").SetAsDate(WorkingToday());
-    q.ParamByName("transaction_date").SetAsDate(DateOf(dialog.Cache().issueBaseDate));
+    q.ParamByName("transaction_date").SetAsDate(DateOf(run.Cache().issueBaseDate));
     q.ParamByName("code").SetAsInteger(code);
     q.ParamByName("description").SetAsString(description);
     if (setDate != 0) q.ParamByName("set_date").SetAsDate(setDate);
@@ -85,17 +76,17 @@ constexpr struct {
                       {kExpireRequester, "requester_date", 5}};
 
 // The threshold rows hang on the list's newest subscriber.
-void WriteThresholdRows(TPdgCloseIssue& dialog, const TRenewalPlan& plan)
+void WriteThresholdRows(TCloseRun& run, const TRenewalPlan& plan)
 {
-    TVxFBQuery q(dialog.List->dbcList, dialog.List->ibtList);
+    TVxFBQuery q(run.List->dbcList, run.List->ibtList);
     q.SetSQL("select max(ADDRESS_ID) from TBL_ADDRESS");
     q.ExecQuery();
     const bool none = q.Eof() || q.Fields(0).IsNull();
     const int addressId = none ? 0 : q.Fields(0).AsInteger();
     q.Close();
     if (none) return;
-    InsertPayment(dialog, addressId, 46, "RN Exp Dt", plan.currentRowDate);
-    InsertPayment(dialog, addressId, 50, "New Exp Dt", plan.newRowDate);
+    InsertPayment(run, addressId, 46, "RN Exp Dt", plan.currentRowDate);
+    InsertPayment(run, addressId, 50, "New Exp Dt", plan.newRowDate);
 }
 
 // The subscribers the thresholds expire; a threshold of 0 selects nobody of
@@ -162,9 +153,9 @@ TDescriptionCase DescriptionCase(const std::vector<std::pair<int, int>>& kinds, 
 // Every expiring subscriber gets an expiration row (37), then every one a
 // vacation stop row (39), and becomes inactive; the rows are chosen before
 // any status changes. The expired subscribers.
-int Expire(TPdgCloseIssue& dialog, const std::array<TDateTime, 5>& thresholds)
+int Expire(TCloseRun& run, const std::array<TDateTime, 5>& thresholds)
 {
-    TPdmList& list = *dialog.List;
+    TPdmList& list = *run.List;
     const std::string condition = ExpiringCondition(thresholds);
     if (condition.empty()) return 0;
     const std::vector<std::pair<int, int>> kinds = ExpiringKinds(list, condition, thresholds);
@@ -176,7 +167,7 @@ int Expire(TPdgCloseIssue& dialog, const std::array<TDateTime, 5>& thresholds)
                  "select ADDRESS_ID, cast(:date_filed as date), cast(:transaction_date as date), " + std::to_string(code) +
                  ", " + description.sql + ", null from TBL_ADDRESS where " + condition + " order by ADDRESS_ID");
         q.ParamByName("date_filed").SetAsDate(WorkingToday());
-        q.ParamByName("transaction_date").SetAsDate(DateOf(dialog.Cache().issueBaseDate));
+        q.ParamByName("transaction_date").SetAsDate(DateOf(run.Cache().issueBaseDate));
         for (std::size_t i = 0; i < description.texts.size(); ++i)
             q.ParamByName("text_" + std::to_string(i)).SetAsString(description.texts[i]);
         BindThresholds(q, thresholds);
@@ -192,35 +183,35 @@ int Expire(TPdgCloseIssue& dialog, const std::array<TDateTime, 5>& thresholds)
     return expired;
 }
 
-void RunRenewalReport(TPdgCloseIssue& dialog, const TRenewalReport& report)
+void RunRenewalReport(TCloseRun& run, const TRenewalReport& report)
 {
-    if (dialog.RunProgress()) dialog.RunProgress()->AddInformation(report.line);
-    RunReportSet(dialog, "SR_RT", {report.line, report.code, ""});
-    dialog.LoadCloseSettings(false);
+    if (run.RunProgress()) run.RunProgress()->AddInformation(report.line);
+    RunReportSet(run, "SR_RT", {report.line, report.code, ""});
+    if (run.ReloadSettings) run.ReloadSettings();
 }
 
 }  // namespace
 
-int DoRenewals(TPdgCloseIssue& dialog)
+int DoRenewals(TCloseRun& run)
 {
-    TRenewalSettings settings = ReadRenewalSettings(dialog);
-    const TRenewalPlan plan = PlanRenewals(settings, ReadMessagePresence(ReadMessages(*dialog.List)));
+    TRenewalSettings settings = ReadRenewalSettings(run);
+    const TRenewalPlan plan = PlanRenewals(settings, ReadMessagePresence(ReadMessages(*run.List)));
     RenewalWindows = plan.windows;
     for (std::size_t i = 0; i < plan.thresholds.size(); ++i) ExpirationDates[i] = plan.thresholds[i];
-    TCloseIssueCache& cache = dialog.Cache();
+    TCloseIssueCache& cache = run.Cache();
     if (plan.renewalsDone) cache.lastProcessRenewalsDate.value = DateOf(settings.closeDate);
     if (plan.newDone) cache.lastProcessNewSubsDate.value = DateOf(settings.closeDate);
 
-    if (plan.runReports && dialog.RunProgress()) dialog.RunProgress()->AddProgress("Do Sub Renewal Reports");
-    for (const TRenewalReport& report : plan.reports) RunRenewalReport(dialog, report);
-    WriteThresholdRows(dialog, plan);
+    if (plan.runReports && run.RunProgress()) run.RunProgress()->AddProgress("Do Sub Renewal Reports");
+    for (const TRenewalReport& report : plan.reports) RunRenewalReport(run, report);
+    WriteThresholdRows(run, plan);
     if (plan.runExpirations) {
-        const int expired = Expire(dialog, plan.thresholds);
-        dialog.LogInfo("Subscribers expired: " + std::to_string(expired));
+        const int expired = Expire(run, plan.thresholds);
+        run.LogInfo("Subscribers expired: " + std::to_string(expired));
     }
-    dialog.LoadCloseSettings(false);
-    if (plan.renewalLog) RunRenewalReport(dialog, {"Renewal Log", "7"});
-    return dialog.RunState() == 2 ? -1 : 1;
+    if (run.ReloadSettings) run.ReloadSettings();
+    if (plan.renewalLog) RunRenewalReport(run, {"Renewal Log", "7"});
+    return run.RunState() == 2 ? -1 : 1;
 }
 
 }  // namespace closeissue

@@ -2,16 +2,14 @@
 #include "closeissue/run/CloseReportSteps.h"
 
 #include "closeissue/run/TCloseRunSteps.h"
-#include "closeissue/dialog/TPdgCloseIssue.h"
-#include "foundation/forms/VxStatusDialog.h"
+#include "closeissue/run/TCloseRun.h"
+#include "session/seams/VxStatusProgress.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
 #include "session/seams/VxNeighbourServices.h"
 
-#include <QGroupBox>
-#include <QLabel>
 
 namespace closeissue {
 
@@ -33,9 +31,9 @@ void BundleSets(std::vector<TReportSet>& sets, const TOtherReportFacts& f, const
             sets.push_back({numbered ? line + std::to_string(set + 1) : line, kSetCodes[kind][set], Selector(set)});
 }
 
-bool AnyRow(TPdgCloseIssue& dialog, const std::string& select)
+bool AnyRow(TCloseRun& run, const std::string& select)
 {
-    TVxFBQuery q(dialog.List->dbcList, dialog.List->ibtList);
+    TVxFBQuery q(run.List->dbcList, run.List->ibtList);
     q.SetSQL(select);
     q.ExecQuery();
     const bool any = !q.Eof();
@@ -43,17 +41,17 @@ bool AnyRow(TPdgCloseIssue& dialog, const std::string& select)
     return any;
 }
 
-TOtherReportFacts ReadFacts(TPdgCloseIssue& dialog)
+TOtherReportFacts ReadFacts(TCloseRun& run)
 {
     TOtherReportFacts f;
     f.newspaperClosed = !NewspaperCloseDate.empty();
     f.shopperClosed = !ShopperCloseDate.empty();
-    f.carrierDistribution = AnyRow(dialog, "select first 1 RACK_ID from TBL_RACK") ||
-                            AnyRow(dialog, "select first 1 AGENT_ID from TBL_AGENT") ||
-                            AnyRow(dialog, "select first 1 DELIVERY_ROUTE_ID from TBL_DELIVERY_ROUTE "
+    f.carrierDistribution = AnyRow(run, "select first 1 RACK_ID from TBL_RACK") ||
+                            AnyRow(run, "select first 1 AGENT_ID from TBL_AGENT") ||
+                            AnyRow(run, "select first 1 DELIVERY_ROUTE_ID from TBL_DELIVERY_ROUTE "
                                            "where DELIVERY_ROUTE_ID = (select min(DELIVERY_ROUTE_ID) from TBL_DELIVERY_ROUTE) "
                                            "and DELIVERY_ROUTE_ID < 995");
-    TVxFBQuery q(dialog.List->dbcList, dialog.List->ibtList);
+    TVxFBQuery q(run.List->dbcList, run.List->ibtList);
     q.SetSQL("select distinct BDR_SET_ID from TBL_BDR_ROUTE where BDR_SET_ID between 1 and 5");
     q.ExecQuery();
     for (; !q.Eof(); q.Next()) f.bundleSetsInUse[static_cast<std::size_t>(q.Fields(0).AsInteger() - 1)] = true;
@@ -61,30 +59,30 @@ TOtherReportFacts ReadFacts(TPdgCloseIssue& dialog)
     f.nonLabeledSampling = GetConfigBool("List.Newspaper.Sampling.NonLabeled.Enabled");
     f.useBundleRouteTable = GetConfigBool("List.PostalSort.Standard.UseBundleRouteTable");
     // The groups' own state: the running close may block the whole form.
-    f.periodicalGroupEnabled = dialog.gbPM->isEnabledTo(&dialog);
-    f.marketingGroupEnabled = dialog.Label8->isEnabledTo(&dialog);
-    f.newspaperOnly = dialog.lblPublicationType->text() == "Newspaper";
+    f.periodicalGroupEnabled = run.PeriodicalGroupEnabled;
+    f.marketingGroupEnabled = run.MarketingGroupEnabled;
+    f.newspaperOnly = run.NewspaperOnly;
     return f;
 }
 
-void Information(TPdgCloseIssue& dialog, const std::string& text)
+void Information(TCloseRun& run, const std::string& text)
 {
-    if (dialog.RunProgress()) dialog.RunProgress()->AddInformation(text);
+    if (run.RunProgress()) run.RunProgress()->AddInformation(text);
 }
 
 }  // namespace
 
-void RunReportSet(TPdgCloseIssue& dialog, const std::string& routine, const TReportSet& set)
+void RunReportSet(TCloseRun& run, const std::string& routine, const TReportSet& set)
 {
     IReportService* reports = NeighbourServices().reports;
     const bool ran = reports && reports->RunsReports() &&
-                     reports->RunReport(routine, set.code, set.selector, dialog.CloseDate()) != IReportService::kReportsNotRun;
+                     reports->RunReport(routine, set.code, set.selector, run.CloseDate()) != IReportService::kReportsNotRun;
     if (ran) return;
     const std::string text = "The reports \"" + set.line + "\" (" + routine + " " + set.code +
                              (set.selector.empty() ? "" : " " + set.selector) +
                              ") were not run: running reports is not part of this build.";
-    if (dialog.RunProgress()) dialog.RunProgress()->AddInformation(text);
-    dialog.LogWarning(text);
+    if (run.RunProgress()) run.RunProgress()->AddInformation(text);
+    run.LogWarning(text);
 }
 
 std::vector<TReportSet> OtherReportSets(const TOtherReportFacts& f)
@@ -107,33 +105,33 @@ std::vector<TReportSet> OtherReportSets(const TOtherReportFacts& f)
     return sets;
 }
 
-int DoOtherReports(TPdgCloseIssue& dialog)
+int DoOtherReports(TCloseRun& run)
 {
-    dialog.LogInfo("Close Issue step: Do Other Reports");
-    if (dialog.RunProgress()) dialog.RunProgress()->AddProgress("Do Other Reports");
+    run.LogInfo("Close Issue step: Do Other Reports");
+    if (run.RunProgress()) run.RunProgress()->AddProgress("Do Other Reports");
     const TReportSet first {"Non Conditional Reports", "0", ""};
-    Information(dialog, first.line);
-    RunReportSet(dialog, "CI_RT", first);
-    for (const TReportSet& set : OtherReportSets(ReadFacts(dialog))) {
-        Information(dialog, set.line);
-        RunReportSet(dialog, "CI_RT", set);
+    Information(run, first.line);
+    RunReportSet(run, "CI_RT", first);
+    for (const TReportSet& set : OtherReportSets(ReadFacts(run))) {
+        Information(run, set.line);
+        RunReportSet(run, "CI_RT", set);
     }
     return 1;
 }
 
-void DoEarnedIncomeReports(TPdgCloseIssue& dialog)
+void DoEarnedIncomeReports(TCloseRun& run)
 {
-    dialog.LogInfo("Close Issue step: Do Earned Income Reports");
-    if (dialog.RunProgress()) dialog.RunProgress()->AddProgress("Do Earned Income Reports");
+    run.LogInfo("Close Issue step: Do Earned Income Reports");
+    if (run.RunProgress()) run.RunProgress()->AddProgress("Do Earned Income Reports");
     const TReportSet set {"Non Conditional Reports", "0", ""};
-    Information(dialog, set.line);
-    RunReportSet(dialog, "EI_RT", set);
+    Information(run, set.line);
+    RunReportSet(run, "EI_RT", set);
 }
 
 void RegisterCloseReportSteps()
 {
     TCloseRunSteps& steps = CloseRunSteps();
-    steps.DoOtherReports = [](TPdgCloseIssue& dialog) { DoOtherReports(dialog); };
+    steps.DoOtherReports = [](TCloseRun& run) { DoOtherReports(run); };
     steps.DoEarnedIncomeReports = DoEarnedIncomeReports;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-class TPdgCloseIssue;
+class TCloseRun;
 
 namespace closeissue {
 
@@ -40,10 +40,10 @@ std::vector<TReportSet> OtherReportSets(const TOtherReportFacts& facts);
 // Runs one set of a calling routine ("CI_RT", "SR_RT", "EI_RT"); without a
 // report engine in the build the set is named in the progress dialog and
 // the log, and the run goes on.
-void RunReportSet(TPdgCloseIssue& dialog, const std::string& routine, const TReportSet& set);
+void RunReportSet(TCloseRun& run, const std::string& routine, const TReportSet& set);
 
-int DoOtherReports(TPdgCloseIssue& dialog);
-void DoEarnedIncomeReports(TPdgCloseIssue& dialog);
+int DoOtherReports(TCloseRun& run);
+void DoEarnedIncomeReports(TCloseRun& run);
 
 void RegisterCloseReportSteps();
 

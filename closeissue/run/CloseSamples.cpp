@@ -5,8 +5,8 @@
 #include "base/VxException.h"
 #include "closeissue/run/CloseSubscriberSteps.h"
 #include "closeissue/sortinput/TGroupedAddressUpdate.h"
-#include "closeissue/dialog/TPdgCloseIssue.h"
-#include "foundation/forms/VxStatusDialog.h"
+#include "closeissue/run/TCloseRun.h"
+#include "session/seams/VxStatusProgress.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "session/list/TPdmDeDupeList.h"
@@ -48,10 +48,10 @@ bool AnyAddress(TPdmList& list)
     return any;
 }
 
-void CountLine(TPdgCloseIssue& dialog, int count)
+void CountLine(TCloseRun& run, int count)
 {
-    if (count % 10 == 0 && dialog.RunProgress())
-        dialog.RunProgress()->AddInformation("Address record - count: " + std::to_string(count));
+    if (count % 10 == 0 && run.RunProgress())
+        run.RunProgress()->AddInformation("Address record - count: " + std::to_string(count));
 }
 
 int IntOrZero(const TVxFBField& f) { return f.IsNull() ? 0 : f.AsInteger(); }
@@ -76,9 +76,9 @@ std::vector<TRoute> SampledRoutes(TPdmList& list)
 }
 
 // Makes this route's samples; the addresses made samples.
-int SampleRoute(TPdgCloseIssue& dialog, const TRoute& route, bool residentialOnly, TServed& served, int& count)
+int SampleRoute(TCloseRun& run, const TRoute& route, bool residentialOnly, TServed& served, int& count)
 {
-    TPdmList& list = *dialog.List;
+    TPdmList& list = *run.List;
     TVxFBQuery q(list.dbcList, list.ibtList);
     q.SetSQL(std::string("select ADDRESS_ID, CASS_ID, NP_STATUS_ID, NP_DELIVERED_BY_ID, STOP_FLAG from TBL_ADDRESS "
                          "where (CASS_STATUS = 5000 or (CASS_STATUS >= 1900 and CASS_STATUS <= 4000)) "
@@ -88,8 +88,8 @@ int SampleRoute(TPdgCloseIssue& dialog, const TRoute& route, bool residentialOnl
     q.ParamByName("carrt").SetAsString(route.carrt);
     q.ExecQuery();
     std::vector<int> samples;
-    for (; !q.Eof() && dialog.RunState() != 2; q.Next()) {
-        CountLine(dialog, ++count);
+    for (; !q.Eof() && run.RunState() != 2; q.Next()) {
+        CountLine(run, ++count);
         if (!Serve(served, IntOrZero(q.Fields(1)))) continue;
         if (IntOrZero(q.Fields(2)) != 1 && IntOrZero(q.Fields(3)) == 1 && q.Fields(4).AsString() != "T")
             samples.push_back(q.Fields(0).AsInteger());
@@ -149,9 +149,9 @@ bool IsInShopperCoverage(TPdmList& list, const std::string& zip, const std::stri
     return covered;
 }
 
-int SetSmartSamples(TPdgCloseIssue& dialog)
+int SetSmartSamples(TCloseRun& run)
 {
-    TPdmList& list = *dialog.List;
+    TPdmList& list = *run.List;
     // Last issue's samples become inactive previous samples; no address is a sample any more.
     if (AnyAddress(list)) {
         Exec(list, "update TBL_ADDRESS set PREVIOUS_SMART_SAMPLE = 'F' where PREVIOUS_SMART_SAMPLE = 'T'");
@@ -160,25 +160,25 @@ int SetSmartSamples(TPdgCloseIssue& dialog)
         Exec(list, "update TBL_ADDRESS set SMART_SAMPLE = 'F' where SMART_SAMPLE = 'T'");
     }
     int samples = 0;
-    if (dialog.Cache().newspaperType != 0 && GetConfigBool("List.Newspaper.Sampling.Smart.Enabled")) {
+    if (run.Cache().newspaperType != 0 && GetConfigBool("List.Newspaper.Sampling.Smart.Enabled")) {
         const bool residentialOnly = GetConfigBool("List.Newspaper.Sampling.NonLabeled.IncludeResidentialOnly");
         TServed served;
         int count = 0;
         for (const TRoute& route : SampledRoutes(list)) {
-            if (dialog.RunState() == 2) break;
-            samples += SampleRoute(dialog, route, residentialOnly, served, count);
+            if (run.RunState() == 2) break;
+            samples += SampleRoute(run, route, residentialOnly, served, count);
         }
     }
-    return dialog.RunState() == 2 ? -1 : samples;
+    return run.RunState() == 2 ? -1 : samples;
 }
 
-int SetShopperStatus(TPdgCloseIssue& dialog)
+int SetShopperStatus(TCloseRun& run)
 {
-    TPdmList& list = *dialog.List;
+    TPdmList& list = *run.List;
     TShopperRules r;
     r.automation = GetConfigInt("List.Shopper.Automation");
-    if (dialog.Cache().shopperType == 1 || (r.automation != 1 && r.automation != 2)) return 0;
-    r.newspaper = dialog.Cache().newspaperType != 0;
+    if (run.Cache().shopperType == 1 || (r.automation != 1 && r.automation != 2)) return 0;
+    r.newspaper = run.Cache().newspaperType != 0;
     r.limitedCoverage = GetConfigBool("List.Shopper.LimitedCoverage");
     r.minimumQuality = GetConfigInt("List.Shopper.MinimumAutomatedAddressQuality");
     r.extraField = Trim(GetConfigString("List.Shopper.ExtraField"));
@@ -200,8 +200,8 @@ int SetShopperStatus(TPdgCloseIssue& dialog)
     TGroupedAddressUpdate statuses(list.dbcList, list.ibtList, "SHOPPER_STATUS_ID = :VALUE");
     int count = 0;
     int active = 0;
-    for (; !q.Eof() && dialog.RunState() != 2; q.Next()) {
-        CountLine(dialog, ++count);
+    for (; !q.Eof() && run.RunState() != 2; q.Next()) {
+        CountLine(run, ++count);
         const int cassId = IntOrZero(q.FieldByName("CASS_ID"));
         int status = 1;
         if (IntOrZero(q.FieldByName("SHOPPER_DELIVERED_BY_ID")) == 3) {

@@ -3,9 +3,9 @@
 
 #include "closeissue/counts/InsertsPerRoute.h"
 #include "closeissue/run/TCloseRunSteps.h"
-#include "closeissue/dialog/TPdgCloseIssue.h"
+#include "closeissue/run/TCloseRun.h"
 #include "closeissue/sortinput/TPostalSortThread.h"
-#include "foundation/forms/VxStatusDialog.h"
+#include "session/seams/VxStatusProgress.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBConnectionHandOff.h"
@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QLineEdit>
 
 #include <chrono>
 #include <cstdlib>
@@ -31,14 +30,6 @@ namespace {
 constexpr TCloseSort kPeriodicalSort = TCloseSort::Periodical;
 constexpr TCloseSort kNewspaperMarketingSort = TCloseSort::NewspaperMarketing;
 constexpr TCloseSort kShopperSort = TCloseSort::Shopper;
-
-double NumberOf(QLineEdit* edit)
-{
-    if (!edit) return 0;
-    bool ok = false;
-    const double value = edit->text().trimmed().toDouble(&ok);
-    return ok ? value : 0;
-}
 
 // "debug" as the first or second argument of the program.
 bool DebugFilesWanted()
@@ -55,11 +46,11 @@ bool SaveForTestBed()
 
 }  // namespace
 
-std::unique_ptr<TPostalSortThread> PrepareSortThread(TPdgCloseIssue& dialog, TCloseSort kind)
+std::unique_ptr<TPostalSortThread> PrepareSortThread(TCloseRun& run, TCloseSort kind)
 {
-    TCloseIssueCache& cache = dialog.Cache();
-    TPdmList& list = *dialog.List;
-    const TDateTime closeDate = dialog.CloseDate();
+    TCloseIssueCache& cache = run.Cache();
+    TPdmList& list = *run.List;
+    const TDateTime closeDate = run.CloseDate();
     const bool fixedSchedule = cache.frequency != "O";
     if (kind == kPeriodicalSort) {
         if (fixedSchedule) cache.periodicalMailDate.value = closeDate + cache.newspaperMailingOffset;
@@ -73,8 +64,8 @@ std::unique_ptr<TPostalSortThread> PrepareSortThread(TPdgCloseIssue& dialog, TCl
     TPostalSortThread& thread = *made;
     thread.CloseIssueCache = cache;
     thread.Keys = TSortKeys::Load();
-    for (int i = 0; i < 6; ++i) thread.NextSerialNumbers[i] = dialog.NextSerialNumbers[i];
-    thread.SingleCopyWeight = NumberOf(kind == kPeriodicalSort ? dialog.Edit7 : dialog.Edit5);
+    for (int i = 0; i < 6; ++i) thread.NextSerialNumbers[i] = run.NextSerialNumbers[i];
+    thread.SingleCopyWeight = kind == kPeriodicalSort ? run.PeriodicalCopyWeight : run.MarketingCopyWeight;
     thread.SecondWeight = 0;
     thread.IssueDate = CurrentIssueDate;
     thread.ListFileName = list.GetListFileName();
@@ -89,32 +80,32 @@ std::unique_ptr<TPostalSortThread> PrepareSortThread(TPdgCloseIssue& dialog, TCl
     thread.DoPerSort.SetValue(kind == kPeriodicalSort);
     thread.DoStdSortNP.SetValue(kind == kNewspaperMarketingSort);
     thread.DoStdSortShpr.SetValue(kind == kShopperSort);
-    thread.OnWarning = [&dialog](const std::string& text) { dialog.LogWarning(text); };
+    thread.OnWarning = [&run](const std::string& text) { run.LogWarning(text); };
     return made;
 }
 
 namespace {
 
-int RunSort(TPdgCloseIssue& dialog, TCloseSort kind)
+int RunSort(TCloseRun& run, TCloseSort kind)
 {
-    TPdmList& list = *dialog.List;
+    TPdmList& list = *run.List;
     const char* step = kind == kPeriodicalSort ? "NP Periodical Sort" : kind == kNewspaperMarketingSort ? "NP Standard sort" : "Marketing Mail Sort";
     const char* exceptionText = kind == kPeriodicalSort         ? "Close Issue Newspaper Periodical Sort Exception:"
                                 : kind == kNewspaperMarketingSort ? "Close Issue Newspaper Marketing Mail Sort Exception:"
                                                                   : "Close Issue Shopper Exception:";
-    dialog.LogInfo(std::string("Close Issue step: ") + step);
-    if (TPVxStatusDialog* progress = dialog.RunProgress()) {
+    run.LogInfo(std::string("Close Issue step: ") + step);
+    if (IVxStatusProgress* progress = run.RunProgress()) {
         progress->AddProgress(step);
         progress->AddInformation("");
     }
-    if (!dialog.StepFilled("Sort archive", bool(CloseRunSteps().ArchiveSortOutput))) return -1;
-    std::unique_ptr<TPostalSortThread> made = PrepareSortThread(dialog, kind);
+    if (!run.StepFilled("Sort archive", bool(CloseRunSteps().ArchiveSortOutput))) return -1;
+    std::unique_ptr<TPostalSortThread> made = PrepareSortThread(run, kind);
     if (IReportService* reports = NeighbourServices().reports) reports->SetNewspaperSort(kind != kShopperSort);
     TPostalSortThread& thread = *made;
     thread.ArchiveOutput = CloseRunSteps().ArchiveSortOutput;
-    TPVxStatusDialog* progress = dialog.RunProgress();
-    thread.OnProgressStep = [&dialog, progress](const std::string& text) {
-        dialog.LogInfo("Close Issue step: " + text);
+    IVxStatusProgress* progress = run.RunProgress();
+    thread.OnProgressStep = [&run, progress](const std::string& text) {
+        run.LogInfo("Close Issue step: " + text);
         if (!progress) return;
         progress->AddProgress(text);
         progress->AddInformation("");
@@ -132,10 +123,10 @@ int RunSort(TPdgCloseIssue& dialog, TCloseSort kind)
         throw;
     }
     if (progress) progress->SetThreadedCall(false);
-    if (thread.Failures().failed) result = ReportSortFailure(dialog, thread, kind == kPeriodicalSort ? 0 : 1);
-    for (int i = 0; i < 6; ++i) dialog.NextSerialNumbers[i] = thread.NextSerialNumbers[i];
-    if (progress && progress->GetIsCancelled()) dialog.SetRunState(2);
-    return dialog.RunState() == 2 ? -1 : result;
+    if (thread.Failures().failed) result = ReportSortFailure(run, thread, kind == kPeriodicalSort ? 0 : 1);
+    for (int i = 0; i < 6; ++i) run.NextSerialNumbers[i] = thread.NextSerialNumbers[i];
+    if (progress && progress->GetIsCancelled()) run.SetRunState(2);
+    return run.RunState() == 2 ? -1 : result;
 }
 
 }  // namespace
@@ -166,12 +157,12 @@ void RunPostalSortThread(TPostalSortThread& thread, TVxFBDatabase& db, const std
     thread.Terminate();
 }
 
-int RunNewspaperSort(TPdgCloseIssue& dialog)
+int RunNewspaperSort(TCloseRun& run)
 {
-    return RunSort(dialog, dialog.Cache().newspaperType == 1 ? kPeriodicalSort : kNewspaperMarketingSort);
+    return RunSort(run, run.Cache().newspaperType == 1 ? kPeriodicalSort : kNewspaperMarketingSort);
 }
 
-int RunShopperSort(TPdgCloseIssue& dialog) { return RunSort(dialog, kShopperSort); }
+int RunShopperSort(TCloseRun& run) { return RunSort(run, kShopperSort); }
 
 TSortFailureReport SortFailureReport(const TSortFailures& f, int mailClass, bool strict, const std::string& engineText)
 {
@@ -230,16 +221,16 @@ TSortFailureReport SortFailureReport(const TSortFailures& f, int mailClass, bool
     return report;
 }
 
-int ReportSortFailure(TPdgCloseIssue& dialog, const TPostalSortThread& thread, int mailClass)
+int ReportSortFailure(TCloseRun& run, const TPostalSortThread& thread, int mailClass)
 {
     const bool strict = GetConfigBool(mailClass == 0 ? "List.PostalSort.Periodical.UsePostalSort"
                                                      : "List.PostalSort.Standard.UsePostalSort");
     const TSortFailureReport report = SortFailureReport(thread.Failures(), mailClass, strict, thread.SortResultText());
-    dialog.LogWarning(report.text);
-    if (dialog.SkipPrompts) return report.mayGoOn ? 0 : -1;
+    run.LogWarning(report.text);
+    if (run.SkipPrompts) return report.mayGoOn ? 0 : -1;
     if (report.mayGoOn)
-        return vxui::MessageDlg(report.text, vxui::MsgDlgType::mtError, vxui::mbOK | vxui::mbCancel, &dialog) == vxui::mrOk ? 0 : -1;
-    vxui::MessageDlg(report.text, vxui::MsgDlgType::mtError, vxui::mbCancel, &dialog);
+        return vxui::MessageDlg(report.text, vxui::MsgDlgType::mtError, vxui::mbOK | vxui::mbCancel, run.Owner) == vxui::mrOk ? 0 : -1;
+    vxui::MessageDlg(report.text, vxui::MsgDlgType::mtError, vxui::mbCancel, run.Owner);
     return -1;
 }
 
@@ -248,8 +239,8 @@ void RegisterCloseSortSteps()
     TCloseRunSteps& steps = CloseRunSteps();
     steps.RunNewspaperSort = RunNewspaperSort;
     steps.RunShopperSort = RunShopperSort;
-    steps.LoadRateDeliveryDays = [](TPdgCloseIssue& dialog) {
-        inserts::LoadRateDeliveryDays(dialog.List->dbcList, dialog.List->ibtList, dialog.IssueWeekdayName().substr(0, 3));
+    steps.LoadRateDeliveryDays = [](TCloseRun& run) {
+        inserts::LoadRateDeliveryDays(run.List->dbcList, run.List->ibtList, run.IssueWeekdayName().substr(0, 3));
     };
 }
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-class TPdgCloseIssue;
+class TCloseRun;
 class TPostalSortThread;
 class TVxFBDatabase;
 struct TSortFailures;
@@ -26,10 +26,10 @@ enum class TCloseSort { Periodical, NewspaperMarketing, Shopper };
 // settings (the class's mailing and issue dates moved as the run moves
 // them), its serial numbers, weights, keys and debug files. The caller
 // adds the reports back and the archive.
-std::unique_ptr<TPostalSortThread> PrepareSortThread(TPdgCloseIssue& dialog, TCloseSort kind);
+std::unique_ptr<TPostalSortThread> PrepareSortThread(TCloseRun& run, TCloseSort kind);
 
-int RunNewspaperSort(TPdgCloseIssue& dialog);
-int RunShopperSort(TPdgCloseIssue& dialog);
+int RunNewspaperSort(TCloseRun& run);
+int RunShopperSort(TCloseRun& run);
 
 // The report of a failed sort (class 0 Periodicals, 1 Marketing Mail) and
 // whether the close may go on; `strict` is the class's UsePostalSort key.
@@ -43,7 +43,7 @@ TSortFailureReport SortFailureReport(const TSortFailures& failures, int mailClas
                                      const std::string& engineText = {});
 // Logs the report as a warning and asks the user (headless: go on when it
 // may); 0 to go on, -1 to stop.
-int ReportSortFailure(TPdgCloseIssue& dialog, const TPostalSortThread& thread, int mailClass);
+int ReportSortFailure(TCloseRun& run, const TPostalSortThread& thread, int mailClass);
 
 void RegisterCloseSortSteps();
 

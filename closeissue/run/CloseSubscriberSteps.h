@@ -11,20 +11,20 @@
 #include <optional>
 #include <string>
 
-class TPdgCloseIssue;
+class TCloseRun;
 class TPdmList;
 
 namespace closeissue {
 
 // The posted automatic payments, at least 1; 0 when automatic posting is
 // off or the user stopped the close at the error box.
-int PostAutopayPayments(TPdgCloseIssue& dialog);
+int PostAutopayPayments(TCloseRun& run);
 // 1, or -1 when the run was cancelled.
-int DoRenewals(TPdgCloseIssue& dialog);
+int DoRenewals(TCloseRun& run);
 // The addresses made samples, -1 when the run was cancelled.
-int SetSmartSamples(TPdgCloseIssue& dialog);
+int SetSmartSamples(TCloseRun& run);
 // The addresses whose shopper status is 1.
-int SetShopperStatus(TPdgCloseIssue& dialog);
+int SetShopperStatus(TCloseRun& run);
 
 // The amount of one automatic payment: the term's rate plus its tax, with
 // tax districts the rate times the subscriber's factor rounded to cents,

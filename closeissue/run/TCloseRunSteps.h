@@ -10,14 +10,14 @@
 #include <functional>
 #include <string>
 
-class TPdgCloseIssue;
+class TCloseRun;
 class TPostalSortThread;
 class TVxPostalSort;
 enum class TSortOutput;
 
 struct TCloseRunSteps {
-    using TCountStep = std::function<int(TPdgCloseIssue&)>;
-    using TPlainStep = std::function<void(TPdgCloseIssue&)>;
+    using TCountStep = std::function<int(TCloseRun&)>;
+    using TPlainStep = std::function<void(TCloseRun&)>;
 
     TCountStep PostAutopayPayments;
     TCountStep DoRenewals;
@@ -41,7 +41,7 @@ struct TCloseRunSteps {
     TCountStep CloseIssueIncome;
     TPlainStep DoEarnedIncomeReports;
     // The smart-sampling document that follows a newspaper close's history.
-    std::function<std::string(TPdgCloseIssue&)> BuildSamplingXml;
+    std::function<std::string(TCloseRun&)> BuildSamplingXml;
 };
 
 // The process-wide table the later parts fill at start-up.

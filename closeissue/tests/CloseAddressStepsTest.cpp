@@ -18,10 +18,10 @@ protected:
         CloseIssueFixture::SetUp();
         // Carrier collect counts as paid on this list.
         Sql({"update TBL_PAY_TYPE set PAID = 'T' where PAY_TYPE_ID = 2"});
-        dialog->SetCloseDate(EncodeDate(2026, 7, 8));
-        dialog->Cache().issueBaseDate = EncodeDate(2026, 7, 8);
-        dialog->SetIssueIsNewer(true, true);
-        dialog->SetNextIssueWeekdayName("Wed");
+        dialog->Run().SetCloseDate(EncodeDate(2026, 7, 8));
+        dialog->Run().Cache().issueBaseDate = EncodeDate(2026, 7, 8);
+        dialog->Run().SetIssueIsNewer(true, true);
+        dialog->Run().SetNextIssueWeekdayName("Wed");
         dialog->SkipPrompts = true;
         closeissue::CurrentIssueDate = EncodeDate(2026, 7, 8);
         closeissue::NewspaperCloseDate = "07/08/2026";
@@ -62,7 +62,7 @@ TEST_F(CloseAddressStepsTest, AddressCloseWritesTheNoticesOfWhatChangedSinceTheL
     CarrierSubscriber("Cole", 3);
     Sql({"update TBL_ADDRESS set NP_PAY_TYPE_ID = 1, LCI_NP_PAY_TYPE_ID = 2, ADDR1 = '12  MAIN ST' where NAME_LAST = 'Cole'"});
 
-    EXPECT_EQ(closeissue::CloseAddresses(*dialog), 3);
+    EXPECT_EQ(closeissue::CloseAddresses(dialog->Run()), 3);
     Commit();
     EXPECT_EQ(Rows("select a.NAME_LAST || ' ' || m.RECORD_PART || ' ' || m.DELIVERY_ROUTE || ' ' || m.LINE1 "
                    "from TBL_MEMO m join TBL_ADDRESS a on a.ADDRESS_ID = m.ADDRESS_ID order by m.MEMO_ID"),
@@ -104,7 +104,7 @@ TEST_F(CloseAddressStepsTest, StoredStopFlagsFollowTheIssueStopFlagRule)
             Sql({"update TBL_ADDRESS set STOP_FLAG = null, LCI_SHOPPER_STOP_FLAG = null, STOP_DATE = " + date(round[i].stop) +
                  ", START_DATE = " + date(round[i].start) + ", INITIAL_START_DATE = " + date(round[i].initialStart) +
                  " where NAME_LAST = '" + names[i] + "'"});
-        ASSERT_GT(closeissue::CloseAddresses(*dialog), 0);
+        ASSERT_GT(closeissue::CloseAddresses(dialog->Run()), 0);
         Commit();
         for (int i = 0; i < 3; ++i) {
             const Case& c = round[i];
@@ -135,7 +135,7 @@ TEST_F(CloseAddressStepsTest, StopsEndForEveryActiveSubscriberAndOnlyTheStartedG
          // Cole is inactive: the stop is left as it is.
          "update TBL_ADDRESS set NP_STATUS_ID = 2, STOP_DATE = '2026-06-01', START_DATE = '2026-07-01', EXTEND = 'T' "
          "where NAME_LAST = 'Cole'"});
-    EXPECT_EQ(closeissue::CloseAddresses(*dialog), 2);
+    EXPECT_EQ(closeissue::CloseAddresses(dialog->Run()), 2);
     Commit();
     EXPECT_EQ(Rows("select NAME_LAST || ' ' || coalesce(cast(START_DATE as varchar(10)), 'none') || ' ' || "
                    "coalesce(cast(STOP_DATE as varchar(10)), 'none') || ' ' || EXTEND || ' ' || LCI_NP_CARRIER_ID "
@@ -159,7 +159,7 @@ TEST_F(CloseAddressStepsTest, APlannedMoveComesDueOnTheCloseDateOnlyWithAnAltern
          "ALT_CITY = 'Albany' where NAME_LAST in ('Able', 'Baker')",
          "update TBL_ADDRESS set ALT_CITY = '   ' where NAME_LAST = 'Baker'",
          "update TBL_ADDRESS set PA_ADDR_CHANGE_DATE = '2026-07-09', ALT_CITY = 'Albany' where NAME_LAST = 'Cole'"});
-    EXPECT_EQ(closeissue::CloseAddresses(*dialog), 3);
+    EXPECT_EQ(closeissue::CloseAddresses(dialog->Run()), 3);
     Commit();
     EXPECT_EQ(Rows("select NAME_LAST || ' ' || coalesce(ADDR1, '') || ' ' || PA_FLAG_ID || ' ' || "
                    "coalesce(cast(PA_ADDR_CHANGE_DATE as varchar(10)), 'none') "
@@ -171,8 +171,8 @@ TEST_F(CloseAddressStepsTest, ANotNewerIssueWritesSnapshotsButNoNoticesAndKeepsT
 {
     CarrierSubscriber("Able", 4);
     Sql({"update TBL_ADDRESS set NP_CARRIER_ID = 5 where NAME_LAST = 'Able'"});
-    dialog->SetIssueIsNewer(false, false);
-    EXPECT_EQ(closeissue::CloseAddresses(*dialog), 3);
+    dialog->Run().SetIssueIsNewer(false, false);
+    EXPECT_EQ(closeissue::CloseAddresses(dialog->Run()), 3);
     Commit();
     EXPECT_TRUE(Rows("select MEMO_ID from TBL_MEMO").empty());
     EXPECT_EQ(Rows("select count(*) from TBL_LCI_ADDRESS"), std::vector<std::string> {"3"});
@@ -182,7 +182,7 @@ TEST_F(CloseAddressStepsTest, ANotNewerIssueWritesSnapshotsButNoNoticesAndKeepsT
 TEST_F(CloseAddressStepsTest, AListWithoutSubscribersIsLeftAlone)
 {
     Sql({"delete from TBL_ADDRESS"});
-    EXPECT_EQ(closeissue::CloseAddresses(*dialog), 0);
+    EXPECT_EQ(closeissue::CloseAddresses(dialog->Run()), 0);
     Commit();
     EXPECT_TRUE(Rows("select LCI_ADDRESS_ID from TBL_LCI_ADDRESS").empty());
 }
@@ -210,12 +210,12 @@ TEST_F(CloseAddressStepsTest, IssueCountsGoToRoutesAuditAndForm3526Lines)
     // A row of another issue receives nothing.
     Sql({"insert into TBL_DELIVERY_ROUTE_STATS (DELIVERY_ROUTE_ID, CLOSE_ISSUE_DATE, NP_CARRIER_COLLECT, NP_OFFICE_PAY, "
          "NP_COMP, NP_FREE) values (997, '2026-07-01', 0, 0, 0, 0)"});
-    EXPECT_EQ(closeissue::CountNewspaperCopies(*dialog), 4);
+    EXPECT_EQ(closeissue::CountNewspaperCopies(dialog->Run()), 4);
     // By carrier and zone: Dale, Baker, Cole (counted nowhere), Able.
-    EXPECT_EQ(dialog->AuditLines(), (std::vector<std::string> {"001 00000 T 0000002", "003 00021 T 0000001",
+    EXPECT_EQ(dialog->Run().AuditLines(), (std::vector<std::string> {"001 00000 T 0000002", "003 00021 T 0000001",
                                                                "003 00000 T 0000000", "002 00011 T 0000001",
                                                                "002 00012 T 0000002"}));
-    EXPECT_EQ(dialog->Form3526Lines(), (std::vector<std::string> {"0003 P 0000002", "0003 C 0000000"}));
+    EXPECT_EQ(dialog->Run().Form3526Lines(), (std::vector<std::string> {"0003 P 0000002", "0003 C 0000000"}));
     Commit();
     EXPECT_EQ(Rows("select DELIVERY_ROUTE_ID || ' ' || CLOSE_ISSUE_DATE || ' ' || NP_CARRIER_COLLECT || ' ' || NP_COMP "
                    "|| ' ' || NP_OFFICE_PAY from TBL_DELIVERY_ROUTE_STATS order by DELIVERY_ROUTE_STATS_ID"),
@@ -236,7 +236,7 @@ TEST_F(CloseAddressStepsTest, AMailCopyRouteCountsMoreThanASmallIntegerHolds)
          "update TBL_ADDRESS set NP_DELIVERED_BY_ID = 1, ABC_ZONE_CODE = 1, NP_PAY_TYPE_ID = 1, FIRM_COUNT = -20000 "
          "where NAME_LAST in ('Able', 'Baker')",
          "update TBL_ADDRESS set NP_STATUS_ID = 2 where NAME_LAST not in ('Able', 'Baker')"});
-    EXPECT_EQ(closeissue::CountNewspaperCopies(*dialog), 2);
+    EXPECT_EQ(closeissue::CountNewspaperCopies(dialog->Run()), 2);
     Commit();
     EXPECT_EQ(Rows("select DELIVERY_ROUTE_ID || ' ' || NP_OFFICE_PAY || ' ' || NP_COMP from TBL_DELIVERY_ROUTE_STATS"),
               std::vector<std::string> {"995 40000 0"});
@@ -265,20 +265,20 @@ protected:
 TEST_F(CarrierStatsTest, DealersGetTheirDrawChargeAndRunningBalance)
 {
     // 12.50 from the newest earlier row + 10 x 0.75; the inactive dealer gets no row.
-    EXPECT_EQ(closeissue::WriteAgentStats(*dialog), 3);
+    EXPECT_EQ(closeissue::WriteAgentStats(dialog->Run()), 3);
     Commit();
     EXPECT_EQ(Rows("select AGENT_ID || ' ' || NP_DRAW || ' ' || UNIT_COST || ' ' || TOTAL_CHARGE || ' ' || BALANCE "
                    "from TBL_AGENT_STATS where CLOSE_ISSUE_DATE = '2026-07-08' order by AGENT_ID"),
               (std::vector<std::string> {"1 10 0.7500 7.5000 20.0000", "2 37 1.0000 37.0000 37.0000"}));
-    EXPECT_EQ(dialog->AuditLines(), (std::vector<std::string> {"001 00030 T 0000047", "001 00031 T 0000000"}));
+    EXPECT_EQ(dialog->Run().AuditLines(), (std::vector<std::string> {"001 00030 T 0000047", "001 00031 T 0000000"}));
 }
 
 TEST_F(CarrierStatsTest, TheDrawAdjustmentAppliesToEveryDealer)
 {
-    dialog->DrawDirection = 1;
-    dialog->DrawPercent = 10;
-    dialog->DrawPieces = 5;
-    EXPECT_EQ(closeissue::WriteAgentStats(*dialog), 3);
+    dialog->Run().DrawDirection = 1;
+    dialog->Run().DrawPercent = 10;
+    dialog->Run().DrawPieces = 5;
+    EXPECT_EQ(closeissue::WriteAgentStats(dialog->Run()), 3);
     Commit();
     EXPECT_EQ(Rows("select AGENT_ID || ' ' || NP_DRAW from TBL_AGENT_STATS where CLOSE_ISSUE_DATE = '2026-07-08' "
                    "order by AGENT_ID"),
@@ -290,10 +290,10 @@ TEST_F(CarrierStatsTest, AnAdjustedDrawMayPassWhatASmallIntegerHolds)
     Sql({"update TBL_AGENT set NP_DRAW_WED = 30000 where AGENT_ID = 2",
          "insert into TBL_RACK (RACK_ID, ACTIVE_FLAG, NP_DRAW_WED, NP_UNIT_COST_WED) values (1, 'T', 32000, 0.10)"});
     SetKey("List.Rack.Pilferage.Precalculate", true);
-    dialog->DrawDirection = 1;
-    dialog->DrawPercent = 10;
-    EXPECT_EQ(closeissue::WriteAgentStats(*dialog), 3);
-    EXPECT_EQ(closeissue::WriteRackStats(*dialog), 1);
+    dialog->Run().DrawDirection = 1;
+    dialog->Run().DrawPercent = 10;
+    EXPECT_EQ(closeissue::WriteAgentStats(dialog->Run()), 3);
+    EXPECT_EQ(closeissue::WriteRackStats(dialog->Run()), 1);
     Commit();
     EXPECT_EQ(Rows("select AGENT_ID || ' ' || NP_DRAW from TBL_AGENT_STATS where CLOSE_ISSUE_DATE = '2026-07-08' "
                    "order by AGENT_ID"),
@@ -306,7 +306,7 @@ TEST_F(CarrierStatsTest, AShopperOnlyCloseKeepsTheDealersBalance)
     SetKey("List.Shopper.CreateStatsForZeroDraw", true);
     closeissue::NewspaperCloseDate.clear();
     closeissue::ShopperCloseDate = "07/08/2026";
-    EXPECT_EQ(closeissue::WriteAgentStats(*dialog), 3);
+    EXPECT_EQ(closeissue::WriteAgentStats(dialog->Run()), 3);
     Commit();
     EXPECT_EQ(Rows("select AGENT_ID || ' ' || NP_DRAW || ' ' || TOTAL_CHARGE || ' ' || BALANCE "
                    "from TBL_AGENT_STATS where CLOSE_ISSUE_DATE = '2026-07-08' order by AGENT_ID"),
@@ -323,10 +323,10 @@ TEST_F(CarrierStatsTest, RacksAndRoutesGetTheirRowsOfTheIssue)
          "values (1, 8, 1, 4, 2.25)",
          "insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, ABC_ZONE_CODE) values (995, 1)"});
     SetKey("List.Rack.Pilferage.Precalculate", true);
-    dialog->DrawDirection = 1;
-    dialog->DrawPercent = 10;
-    EXPECT_EQ(closeissue::WriteRackStats(*dialog), 3);
-    EXPECT_EQ(closeissue::WriteRouteStats(*dialog), 2);
+    dialog->Run().DrawDirection = 1;
+    dialog->Run().DrawPercent = 10;
+    EXPECT_EQ(closeissue::WriteRackStats(dialog->Run()), 3);
+    EXPECT_EQ(closeissue::WriteRouteStats(dialog->Run()), 2);
     Commit();
     EXPECT_EQ(Rows("select RACK_ID || ' ' || NP_DRAW || ' ' || NP_CHARGE || ' ' || NP_PILFERAGE || ' ' || NP_SHORTFALL "
                    "from TBL_RACK_STATS order by RACK_ID"),
@@ -341,10 +341,10 @@ TEST_F(CarrierStatsTest, OnlySpecialRoutesGetZeroRowsOnly)
 {
     Sql({"insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, NP_DRAW_WED) values (995, 7)",
          "insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID, NP_DRAW_WED) values (999, 7)"});
-    EXPECT_EQ(closeissue::WriteRouteStats(*dialog), 0);
+    EXPECT_EQ(closeissue::WriteRouteStats(dialog->Run()), 0);
     Commit();
     EXPECT_EQ(Rows("select DELIVERY_ROUTE_ID || ' ' || coalesce(NP_EXTRAS, -1) || ' ' || NP_FREE || ' ' || NP_CARRIER_COLLECT "
                    "from TBL_DELIVERY_ROUTE_STATS order by DELIVERY_ROUTE_ID"),
               (std::vector<std::string> {"995 -1 0 0", "999 -1 0 0"}));
-    EXPECT_TRUE(dialog->AuditLines().empty());
+    EXPECT_TRUE(dialog->Run().AuditLines().empty());
 }

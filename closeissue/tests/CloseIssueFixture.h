@@ -121,8 +121,8 @@ protected:
     void FillSteps(int sortResult)
     {
         auto& steps = CloseRunSteps();
-        auto zero = [](TPdgCloseIssue&) { return 0; };
-        auto nothing = [](TPdgCloseIssue&) {};
+        auto zero = [](TCloseRun&) { return 0; };
+        auto nothing = [](TCloseRun&) {};
         steps.PostAutopayPayments = zero;
         steps.DoRenewals = zero;
         steps.SetSmartSamples = zero;
@@ -132,15 +132,15 @@ protected:
         steps.WriteRackStats = zero;
         steps.WriteRouteStats = zero;
         steps.WriteSpecialRouteStats = nothing;
-        steps.CloseAddresses = [](TPdgCloseIssue& d) {
+        steps.CloseAddresses = [](TCloseRun& d) {
             const int line = d.FindAuditLine("001 00002 T");
             d.AuditLines()[static_cast<std::size_t>(line)] = "001 00002 T 0000003";
             return 3;
         };
-        steps.RunNewspaperSort = [sortResult](TPdgCloseIssue&) { return sortResult; };
+        steps.RunNewspaperSort = [sortResult](TCloseRun&) { return sortResult; };
         steps.RunShopperSort = zero;
         steps.DoOtherReports = nothing;
-        steps.BuildSamplingXml = [](TPdgCloseIssue&) { return std::string("<Sampling/>"); };
+        steps.BuildSamplingXml = [](TCloseRun&) { return std::string("<Sampling/>"); };
     }
 };
 

@@ -273,7 +273,7 @@ TEST_F(CloseIssueFixture, TheRequesterExpirationOffersTheRequestersDateNotTheEmp
         SetKey("List.Renewal.NotifyFrequency", 2);
         SetKey("List.Renewal.UseAutomaticExpiration", c.automatic);
         SetKey("List.Expire.Manual.Requester.Date", std::string(c.stored));
-        dialog->Cache().loaded = false;
+        dialog->Run().Cache().loaded = false;
         dialog->LoadCloseSettings(false);
         dialog->SetUpIssue();
         EXPECT_TRUE(dialog->cbRqstrSExp->isEnabled());

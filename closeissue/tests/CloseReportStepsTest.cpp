@@ -93,9 +93,10 @@ TEST_F(CloseReportStepsTest, OtherReportsRunTheSetsOfTheListInOrder)
     NewspaperCloseDate = "07/08/2026";
     RecordingReports reports;
     NeighbourServices().reports = &reports;
-    EXPECT_EQ(DoOtherReports(*dialog), 1);
+    dialog->ReadRunChoices();
+    EXPECT_EQ(DoOtherReports(dialog->Run()), 1);
     EXPECT_EQ(reports.runs, (std::vector<std::string> {"CI_RT 0 ", "CI_RT 1 ", "CI_RT B S-3", "CI_RT K S-3"}));
-    DoEarnedIncomeReports(*dialog);
+    DoEarnedIncomeReports(dialog->Run());
     EXPECT_EQ(reports.runs.back(), "EI_RT 0 ");
 }
 
@@ -104,7 +105,8 @@ TEST_F(CloseReportStepsTest, WithoutAReportEngineEachSetIsNamedAndTheRunGoesOn)
     Sql({"insert into TBL_DELIVERY_ROUTE (DELIVERY_ROUTE_ID) values (995)"});
     NewspaperCloseDate = "07/08/2026";
     NeighbourServices().reports = nullptr;
-    EXPECT_EQ(DoOtherReports(*dialog), 1);
+    dialog->ReadRunChoices();
+    EXPECT_EQ(DoOtherReports(dialog->Run()), 1);
     EXPECT_TRUE(Logged("The reports \"Non Conditional Reports\" (CI_RT 0) were not run: running reports is not part "
                        "of this build."))
         << ::testing::PrintToString(log);
@@ -117,16 +119,16 @@ TEST_F(CloseIssueFixture, TheDrawAdjustmentIsOffWithDoNotAdjustAndReadsOnlyWhole
     dialog->PVxDBTextEdit2->setText("5");
     dialog->rbUnchanged->setChecked(true);
     dialog->ReadDrawAdjustment();
-    EXPECT_EQ(dialog->DrawDirection, 0);
-    EXPECT_EQ(dialog->DrawPercent, 0);
-    EXPECT_EQ(dialog->DrawPieces, 0);
+    EXPECT_EQ(dialog->Run().DrawDirection, 0);
+    EXPECT_EQ(dialog->Run().DrawPercent, 0);
+    EXPECT_EQ(dialog->Run().DrawPieces, 0);
     dialog->rbDecrease->click();
     EXPECT_TRUE(dialog->PVxDBTextEdit1->isEnabled());
     dialog->PVxDBTextEdit1->setText("1x");
     dialog->ReadDrawAdjustment();
-    EXPECT_EQ(dialog->DrawDirection, -1);
-    EXPECT_EQ(dialog->DrawPercent, 0);
-    EXPECT_EQ(dialog->DrawPieces, 5);
+    EXPECT_EQ(dialog->Run().DrawDirection, -1);
+    EXPECT_EQ(dialog->Run().DrawPercent, 0);
+    EXPECT_EQ(dialog->Run().DrawPieces, 5);
     dialog->rbUnchanged->click();
     EXPECT_FALSE(dialog->PVxDBTextEdit2->isEnabled());
 }
@@ -172,7 +174,8 @@ TEST_F(CloseReportStepsTest, SamplingRunsTheConditionalSetOfTheEnabledMailClassG
         dialog->lblPublicationType->setText("Newspaper");
         dialog->setEnabled(false);  // the running close blocks its form; the groups keep their own state
         reports.runs.clear();
-        DoOtherReports(*dialog);
+        dialog->ReadRunChoices();
+        DoOtherReports(dialog->Run());
         EXPECT_EQ(reports.runs, (std::vector<std::string> {"CI_RT 0 ", c.conditionalSet}));
     }
 }

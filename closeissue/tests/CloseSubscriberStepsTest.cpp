@@ -24,9 +24,9 @@ protected:
     {
         CloseIssueFixture::SetUp();
         SetWorkingDate(true, StrToDateTimeUS("07/08/2026"));
-        dialog->SetCloseDate(EncodeDate(2026, 7, 8));
-        dialog->Cache().issueBaseDate = EncodeDate(2026, 7, 8);
-        dialog->Cache().newspaperType = 1;
+        dialog->Run().SetCloseDate(EncodeDate(2026, 7, 8));
+        dialog->Run().Cache().issueBaseDate = EncodeDate(2026, 7, 8);
+        dialog->Run().Cache().newspaperType = 1;
         dialog->SkipPrompts = true;
         closeissue::CurrentIssueDate = EncodeDate(2026, 7, 8);
         closeissue::NewspaperCloseDate = "07/08/2026";
@@ -69,7 +69,7 @@ TEST_F(CloseSubscriberStepsTest, AutopayPostsOnePaymentPerDueSubscriberAndListsM
     list.ibtList.Commit();
     list.ibtList.StartTransaction();
 
-    EXPECT_EQ(closeissue::PostAutopayPayments(*dialog), 1);
+    EXPECT_EQ(closeissue::PostAutopayPayments(dialog->Run()), 1);
     EXPECT_EQ(dialog->RunState(), 0);  // headless: the error box is not shown, the close goes on
     Commit();
     EXPECT_EQ(Rows("select a.NAME_LAST || ' ' || p.AMOUNT || ' ' || p.INITIALS || ' ' || p.TRANSACTION_DATE "
@@ -88,11 +88,11 @@ TEST_F(CloseSubscriberStepsTest, AutopayOffSelectsNobody)
 {
     SetKey("List.Autopay.Autopost", false);
     Sql({"update TBL_ADDRESS set NP_STATUS_ID = 1, AUTOPAY = 'T', AUTOPAY_PAYMENT_DATE = '2024-01-31'"});
-    EXPECT_EQ(closeissue::PostAutopayPayments(*dialog), 0);
+    EXPECT_EQ(closeissue::PostAutopayPayments(dialog->Run()), 0);
     SetKey("List.Autopay.Autopost", true);
     // Nobody due with a usable rate: nothing posted, no error, result 1.
     Sql({"update TBL_ADDRESS set AUTOPAY_PAYMENT_DATE = '2026-08-01'"});
-    EXPECT_EQ(closeissue::PostAutopayPayments(*dialog), 1);
+    EXPECT_EQ(closeissue::PostAutopayPayments(dialog->Run()), 1);
     Commit();
     EXPECT_TRUE(Payments().empty());
 }
@@ -104,11 +104,11 @@ TEST_F(CloseSubscriberStepsTest, RenewalsExpireWithVacationStopRowsAndSpareAutop
     SetKey("List.Renewal.NotifyFrequency", 2);
     SetKey("List.Renewal.UseAutomaticExpiration", true);
     SetKey("List.Renewal.CurrentSubExpireDays", 7);
-    dialog->Cache().notifyFrequency = 2;
-    dialog->Cache().useAutomaticExpiration = true;
-    dialog->Cache().lastProcessRenewalsDate = {EncodeDate(2026, 7, 1), EncodeDate(2026, 7, 1)};
-    dialog->Cache().lastProcessNewSubsDate = {EncodeDate(2026, 7, 1), EncodeDate(2026, 7, 1)};
-    dialog->Cache().loaded = true;
+    dialog->Run().Cache().notifyFrequency = 2;
+    dialog->Run().Cache().useAutomaticExpiration = true;
+    dialog->Run().Cache().lastProcessRenewalsDate = {EncodeDate(2026, 7, 1), EncodeDate(2026, 7, 1)};
+    dialog->Run().Cache().lastProcessNewSubsDate = {EncodeDate(2026, 7, 1), EncodeDate(2026, 7, 1)};
+    dialog->Run().Cache().loaded = true;
     Sql({"insert into TBL_MSG (MSG_ID, MSG_TYPE_ID, MSG_NO, MSG) values (1, 1, 1, 'Please renew')",
          "update TBL_ADDRESS set NP_STATUS_ID = 1, NP_PAY_TYPE_ID = 1, NOTICE_TYPE_ID = 1, RENEWAL_DATE = '2026-06-01', "
          "STOP_FLAG = 'F', AUTOPAY = 'F'",
@@ -120,11 +120,12 @@ TEST_F(CloseSubscriberStepsTest, RenewalsExpireWithVacationStopRowsAndSpareAutop
          "values ('Eady', 1, 1, 1, '2026-07-05')"});  // after the threshold 07/01
     dialog->cbSSExp->setChecked(true);
     dialog->ed_SSED->setDate(QDate(2026, 6, 30));
+    dialog->ReadRunChoices();
 
-    EXPECT_EQ(closeissue::DoRenewals(*dialog), 1);
+    EXPECT_EQ(closeissue::DoRenewals(dialog->Run()), 1);
     EXPECT_EQ(closeissue::ExpirationDates[closeissue::kExpireCurrent], EncodeDate(2026, 7, 1));
     EXPECT_EQ(closeissue::RenewalWindows.renewal.first.start, EncodeDate(2026, 7, 27));
-    EXPECT_EQ(dialog->Cache().lastProcessRenewalsDate.value, EncodeDate(2026, 7, 8));
+    EXPECT_EQ(dialog->Run().Cache().lastProcessRenewalsDate.value, EncodeDate(2026, 7, 8));
     Commit();
     EXPECT_EQ(Payments(), (std::vector<std::string> {"Eady 46 RN Exp Dt", "Eady 50 New Exp Dt", "Able 37 Renewal Expire",
                                                      "Dunn 37 Sample Expire", "Able 39 Renewal Vac Stop",
@@ -165,7 +166,7 @@ TEST_F(CloseSubscriberStepsTest, SmartSamplesServeEachDeliveryPointOnceAfterItsA
          "insert into TBL_ADDRESS (NAME_LAST, ZIP, CARRT, CASS_STATUS, NP_STATUS_ID, NP_DELIVERED_BY_ID, NP_PAY_TYPE_ID) "
          "values ('Nowhere', '12180-3333', 'C001', 5000, 2, 1, 1)"});
 
-    EXPECT_EQ(closeissue::SetSmartSamples(*dialog), 1);
+    EXPECT_EQ(closeissue::SetSmartSamples(dialog->Run()), 1);
     Commit();
     EXPECT_EQ(Rows("select NAME_LAST || ' ' || NP_STATUS_ID || ' ' || NP_PAY_TYPE_ID || ' ' || coalesce(SMART_SAMPLE, 'F') || "
                    "' ' || coalesce(PREVIOUS_SMART_SAMPLE, 'F') from TBL_ADDRESS order by ADDRESS_ID"),
@@ -178,18 +179,18 @@ TEST_F(CloseSubscriberStepsTest, SmartSamplesServeEachDeliveryPointOnceAfterItsA
 
 TEST_F(CloseSubscriberStepsTest, ShopperStatusServesADeliveryPointOnceUnlessTheExtraFieldMatches)
 {
-    dialog->Cache().shopperType = 2;
+    dialog->Run().Cache().shopperType = 2;
     SetKey("List.Shopper.Automation", 2);
     SetKey("List.Shopper.ExtraField", std::string("name_last"));
     SetKey("List.Shopper.ExtraValue", std::string("Cole"));
     Sql({"update TBL_ADDRESS set CASS_ID = 7, SHOPPER_STATUS_ID = 1, SHOPPER_DELIVERED_BY_ID = 1, NP_STATUS_ID = 2",
          "update TBL_ADDRESS set SHOPPER_DELIVERED_BY_ID = 3 where NAME_LAST = 'Baker'"});
     // Able is first at point 7, Baker has no shopper delivery, Cole matches the extra field.
-    EXPECT_EQ(closeissue::SetShopperStatus(*dialog), 2);
+    EXPECT_EQ(closeissue::SetShopperStatus(dialog->Run()), 2);
 
     // Cole without the extra field is the point's second address.
     SetKey("List.Shopper.ExtraField", std::string(""));
-    EXPECT_EQ(closeissue::SetShopperStatus(*dialog), 1);
+    EXPECT_EQ(closeissue::SetShopperStatus(dialog->Run()), 1);
     Commit();
     EXPECT_EQ(Rows("select NAME_LAST || ' ' || SHOPPER_STATUS_ID from TBL_ADDRESS order by NAME_LAST"),
               (std::vector<std::string> {"Able 1", "Baker 2", "Cole 2"}));
@@ -197,10 +198,10 @@ TEST_F(CloseSubscriberStepsTest, ShopperStatusServesADeliveryPointOnceUnlessTheE
 
 TEST_F(CloseSubscriberStepsTest, ShopperStatusRefusesAnUnknownExtraFieldAndReadsOtherListsAndCoverage)
 {
-    dialog->Cache().shopperType = 2;
+    dialog->Run().Cache().shopperType = 2;
     SetKey("List.Shopper.Automation", 2);
     SetKey("List.Shopper.ExtraField", std::string("NO_SUCH_COLUMN; drop table TBL_ADDRESS"));
-    EXPECT_THROW(closeissue::SetShopperStatus(*dialog), EVxException);
+    EXPECT_THROW(closeissue::SetShopperStatus(dialog->Run()), EVxException);
     SetKey("List.Shopper.ExtraField", std::string(""));
 
     // Another list of the folder has an active subscriber at point 5.
@@ -231,7 +232,7 @@ TEST_F(CloseSubscriberStepsTest, ShopperStatusRefusesAnUnknownExtraFieldAndReads
          "update TBL_ADDRESS set CARRT = 'C002' where NAME_LAST = 'Cole'"});
     EXPECT_TRUE(closeissue::IsInShopperCoverage(list, "12181-4444", "H001"));
     EXPECT_FALSE(closeissue::IsInShopperCoverage(list, "", "C001"));
-    EXPECT_EQ(closeissue::SetShopperStatus(*dialog), 1);
+    EXPECT_EQ(closeissue::SetShopperStatus(dialog->Run()), 1);
     Commit();
     EXPECT_EQ(Rows("select NAME_LAST || ' ' || SHOPPER_STATUS_ID from TBL_ADDRESS order by NAME_LAST"),
               (std::vector<std::string> {"Able 2", "Baker 1", "Cole 2"}));

@@ -11,7 +11,7 @@
 #include "closeissue/sortinput/SortArchive.h"
 #include "closeissue/dialog/TCloseIssueService.h"
 #include "closeissue/run/TCloseRunSteps.h"
-#include "closeissue/dialog/TPdgCloseIssue.h"
+#include "closeissue/run/TCloseRun.h"
 #include "foundation/config/TvxConfig.h"
 #include "foundation/config/utConfig.h"
 #include "foundation/forms/VxStatusDialog.h"
@@ -211,8 +211,8 @@ void Configure()
 // The smart sampling document that follows a newspaper close's history.
 void FillSamplingCloseStep()
 {
-    CloseRunSteps().BuildSamplingXml = [](TPdgCloseIssue& dialog) {
-        TPdmSmartSampling data(dialog.List ? dialog.List->dbcList : dmList->dbcList);
+    CloseRunSteps().BuildSamplingXml = [](TCloseRun& run) {
+        TPdmSmartSampling data(run.List ? run.List->dbcList : dmList->dbcList);
         std::string text;
         for (const std::string& line : data.BuildSamplingXml(ReadSamplingOptions())) text += line + "\n";
         if (data.ibtSmartSampling.InTransaction()) data.ibtSmartSampling.Commit();

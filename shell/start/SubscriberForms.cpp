@@ -2,7 +2,7 @@
 #include "shell/start/SubscriberForms.h"
 
 #include "closeissue/run/TCloseRunSteps.h"
-#include "closeissue/dialog/TPdgCloseIssue.h"
+#include "closeissue/run/TCloseRun.h"
 #include "closeissue/sortinput/TRunKeyWriter.h"
 #include "foundation/system/TvxLogger.h"
 #include "online/http/VxCassFetch.h"
@@ -38,23 +38,23 @@ TVxSubscriberService* SubscriberService = nullptr;
 void FillIncomeCloseSteps()
 {
     TCloseRunSteps& steps = CloseRunSteps();
-    steps.SetUpEarnedIncome = [](TPdgCloseIssue& dialog) {
-        SetUpEarnedIncome(TheIncomeContext(), dialog.List->GetListFileName(), false, true, 0);
+    steps.SetUpEarnedIncome = [](TCloseRun& run) {
+        SetUpEarnedIncome(TheIncomeContext(), run.List->GetListFileName(), false, true, 0);
     };
-    steps.CloseIssueIncome = [](TPdgCloseIssue& dialog) {
+    steps.CloseIssueIncome = [](TCloseRun& run) {
         IncomeContext& context = TheIncomeContext();
-        std::string period = dialog.IncomeFromText, month = dialog.IncomeFromText;
+        std::string period = run.IncomeFromText, month = run.IncomeFromText;
         bool corrected = false;
         int count = -1;
         try {
-            count = CloseIncomeMonth(context, dialog.IncomeThroughText, period, month, corrected);
+            count = CloseIncomeMonth(context, run.IncomeThroughText, period, month, corrected);
         } catch (const EIncomeMonthClosed& e) {
             if (context.Logger) context.Logger->Error(e.what());
             return -1;
         }
         // The month's partial start date is spent: cleared with the rest of the close, or not at all.
-        dialog.RunKeys().WriteString("List.Accounting.EarnedIncome.PartialStartDate", "");
-        if (corrected) dialog.RunKeys().WriteBool("List.Accounting.EarnedIncome.Corrections.May2017", true);
+        run.RunKeys().WriteString("List.Accounting.EarnedIncome.PartialStartDate", "");
+        if (corrected) run.RunKeys().WriteBool("List.Accounting.EarnedIncome.Corrections.May2017", true);
         if (context.InvalidPayments) {
             if (context.Logger)
                 for (const std::string& line : *context.InvalidPayments) context.Logger->Warning(line);

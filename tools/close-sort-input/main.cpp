@@ -70,17 +70,16 @@ void PrintArchiveRows(TPdmList& list, TDateTime closeDate)
 }
 
 // The carrier statistics, the address close and the counts, as the run calls them.
-void RunAddressClose(TPdgCloseIssue& dialog, const std::string& outFile)
+void RunAddressClose(TCloseRun& run, const std::string& outFile)
 {
-    closeissue::NewspaperCloseDate = closeissue::UsDate(dialog.CloseDate());
-    dialog.Cache().issueBaseDate = dialog.CloseDate();
-    dialog.SetIssueIsNewer(true, true);
-    dialog.ReadDrawAdjustment();
-    std::printf("Dealers: %d\n", closeissue::WriteAgentStats(dialog));
-    std::printf("Racks: %d\n", closeissue::WriteRackStats(dialog));
-    std::printf("Routes: %d\n", closeissue::WriteRouteStats(dialog));
-    std::printf("Addresses: %d\n", closeissue::CloseAddresses(dialog));
-    SaveLines(outFile, dialog.AuditLines());
+    closeissue::NewspaperCloseDate = closeissue::UsDate(run.CloseDate());
+    run.Cache().issueBaseDate = run.CloseDate();
+    run.SetIssueIsNewer(true, true);
+    std::printf("Dealers: %d\n", closeissue::WriteAgentStats(run));
+    std::printf("Racks: %d\n", closeissue::WriteRackStats(run));
+    std::printf("Routes: %d\n", closeissue::WriteRouteStats(run));
+    std::printf("Addresses: %d\n", closeissue::CloseAddresses(run));
+    SaveLines(outFile, run.AuditLines());
 }
 
 }  // namespace
@@ -108,24 +107,26 @@ int main(int argc, char** argv)
             dialog.LoadCloseSettings(false);
             dialog.SetUpIssue();
             if (dialog.Edit7->text().isEmpty()) dialog.Edit7->setText("0.2");
-            if (dialog.Edit5->text().isEmpty()) dialog.Edit5->setText(dialog.Cache().marketingSortType == 2 ? "200" : "0.2");
+            if (dialog.Edit5->text().isEmpty()) dialog.Edit5->setText(dialog.Run().Cache().marketingSortType == 2 ? "200" : "0.2");
+            dialog.ReadRunChoices();
+            TCloseRun& run = dialog.Run();
             // As in the close, whose address step leaves them closed: an open one is fetched whole at the rollback.
             dialog.CloseRunDatasets();
-            closeissue::CurrentIssueDate = dialog.CloseDate();
+            closeissue::CurrentIssueDate = run.CloseDate();
             if (!list.ibtList.InTransaction()) list.ibtList.StartTransaction();
             inserts::LoadRateDeliveryDays(list.dbcList, list.ibtList,
-                                          inserts::WeekdayNames()[static_cast<std::size_t>(closeissue::IsoWeekday(dialog.CloseDate()) - 1)]);
+                                          inserts::WeekdayNames()[static_cast<std::size_t>(closeissue::IsoWeekday(run.CloseDate()) - 1)]);
             if (kind == "addresses") {
-                RunAddressClose(dialog, argv[3]);
+                RunAddressClose(run, argv[3]);
                 list.ibtList.Rollback();
                 list.CloseList();
                 return 0;
             }
             const closeissue::TCloseSort sort =
                 kind == "shopper" ? closeissue::TCloseSort::Shopper
-                : dialog.Cache().newspaperType == 1 ? closeissue::TCloseSort::Periodical
+                : run.Cache().newspaperType == 1 ? closeissue::TCloseSort::Periodical
                                                     : closeissue::TCloseSort::NewspaperMarketing;
-            std::unique_ptr<TPostalSortThread> thread = closeissue::PrepareSortThread(dialog, sort);
+            std::unique_ptr<TPostalSortThread> thread = closeissue::PrepareSortThread(run, sort);
             const std::string outFile = argv[3];
             thread->OnLineMirror = [&outFile](const std::vector<std::string>& lines) { SaveLines(outFile, lines); };
             if (archive) {

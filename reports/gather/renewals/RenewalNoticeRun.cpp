@@ -1,8 +1,8 @@
 // The notice windows of a renewal notice run, a close's or a scheduled one (see RenewalNoticeRun.h).
 #include "reports/gather/renewals/RenewalNoticeRun.h"
 
+#include "closeissue/run/CloseIssueValues.h"
 #include "closeissue/run/CloseRenewalRules.h"
-#include "closeissue/dialog/TPdgCloseIssue.h"
 #include "reports/gather/run/GatherState.h"
 
 int ScheduledMessageNumber = 0;

@@ -3,8 +3,8 @@
 // keys, the notice and parameter rows in TBL_PAYMENT, the empty selection.
 #include "reports/gather/tests/GatherTestList.h"
 
+#include "closeissue/run/CloseIssueValues.h"
 #include "closeissue/run/CloseRenewalRules.h"
-#include "closeissue/dialog/TPdgCloseIssue.h"
 
 #include "reports/gather/renewals/RenewalNoticeRun.h"
 #include "reports/gather/renewals/RenewalNotices.h"

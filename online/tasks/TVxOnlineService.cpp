@@ -3,6 +3,7 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
+#include "foundation/text/VxStrUtil.h"
 #include "online/tasks/TVxServiceCommands.h"
 #include "online/workers/utServiceList.h"
 #include "online/workers/utUpdateList.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -134,6 +136,13 @@ bool TVxOnlineService::PruneBeforeServicing() { return ::PruneBeforeServicing(*t
 TListServicing TVxOnlineService::ServiceListBeforeClose(const std::string& backupFile, TPVxStatusDialog& dialog)
 {
     return ::ServiceListBeforeClose(*this, backupFile, dialog);
+}
+
+bool TVxOnlineService::IsSetUp() const
+{
+    const std::string key = Trim(GetConfigString("Machine.Services.SecureComm.KeyFile"));
+    std::error_code missing;
+    return GetConfigInt("User.SiteID") > 0 && !key.empty() && std::filesystem::exists(key, missing);
 }
 
 bool TVxOnlineService::ListRestoreTask(const std::string& argument, const std::string& restoreTarget,

@@ -6,6 +6,7 @@
 
 #include "closeissue/run/CloseUndoRules.h"
 #include "foundation/system/VxUserData.h"
+#include "foundation/text/VxStrUtil.h"
 #include "online/tests/ServiceStandIn.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "tools/make-close-fixture/ListSql.h"
@@ -16,6 +17,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
 
 using closeissuetest::CloseIssueFixture;
 
@@ -247,4 +251,179 @@ TEST_F(CloseIssueDemo, ServiceListBeforeClosingServicesTheBackupThenCloses)
     EXPECT_LT(info.find("Starting List Servicing"), info.find("Closing issue for " + fixture + "."));
     EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos) << output << ProgramLogs();
     EXPECT_EQ(Backups().size(), 1u);
+}
+
+// ---- servicing before the close ----
+
+TEST_F(CloseIssueDemo, TheToursCloseOnAFreshHomeClosesWithoutServicing)
+{
+    list.CloseList();
+    const std::string fixture = home / "lists/Fixture.zcl";
+    RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
+    // No site and no key: nothing to service with, so the box starts unchecked and says why.
+    const std::string script = home.Write("tour.uiscript", "answer Yes\n"
+                                                           "menu actTaskCloseIssue\n"
+                                                           "wait dgCloseIssue\n"
+                                                           "expect lblServiceListTip No online service is set up on "
+                                                           "this computer, so the list is closed without servicing.\n"
+                                                           "click btnCloseIssue\n"
+                                                           "closed dgCloseIssue\n"
+                                                           "menu actExit\n"
+                                                           "ends\n");
+    const std::string output =
+        RunProgram("ui-script", {QString::fromStdString(fixture), QString::fromStdString(script)}, true);
+    EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
+    EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos) << output << ProgramLogs();
+}
+
+TEST_F(CloseIssueDemo, AFailedServicingSaysSoAndSendsTheLogFiles)
+{
+    list.CloseList();
+    const std::string fixture = home / "lists/Fixture.zcl";
+    RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
+    onlinetest::TServiceStandIn service(home / "service");
+    service.Configure();
+    service.Run("stop");  // set up, but unreachable
+    const std::string script = home.Write("unreachable.uiscript", "answer Cancel\n"
+                                                                  "answer OK\n"
+                                                                  "answer OK\n"
+                                                                  "answer OK\n"
+                                                                  "menu actTaskCloseIssue\n"
+                                                                  "wait dgCloseIssue\n"
+                                                                  "check CheckBox1 on\n"
+                                                                  "click btnCloseIssue\n"
+                                                                  "closed dgCloseIssue\n"
+                                                                  "sleep 3000\n"
+                                                                  "menu actExit\n"
+                                                                  "ends\n");
+    const std::string output =
+        RunProgram("ui-script", {QString::fromStdString(fixture), QString::fromStdString(script)}, true);
+    const std::string failed = "The attempt to service this list failed (your log files will be sent to Vextorial for "
+                               "diagnostic purposes after you close this dialog).";
+    EXPECT_NE(output.find("box: Error: Unable to close this issue.\n\n" + failed), std::string::npos) << output;
+    EXPECT_NE(ProgramLogs().find(failed), std::string::npos) << ProgramLogs();
+    EXPECT_EQ(output.find("canceled by the user"), std::string::npos) << output;
+    EXPECT_EQ(ProgramLogs().find("canceled by the user"), std::string::npos);
+    // The log files went after the close, as the box said.
+    EXPECT_NE(ProgramLogs().find("chose Help > Send Log Files to Vextorial."), std::string::npos) << ProgramLogs();
+    EXPECT_EQ(ProgramLogs().find("Close Issue completed successfully"), std::string::npos);
+}
+
+// ---- close, undo, close ----
+
+namespace {
+
+// Columns left out of a comparison: by table, "*" for every table; a table
+// whose set holds "*" is left out whole.
+using TLeftOut = std::map<std::string, std::set<std::string>>;
+using TListRows = std::map<std::string, std::vector<std::string>>;
+
+bool LeftOut(const TLeftOut& out, const std::string& table, const std::string& column)
+{
+    for (const std::string& name : {std::string("*"), table}) {
+        const auto at = out.find(name);
+        if (at != out.end() && (at->second.count(column) || (name == table && at->second.count("*")))) return true;
+    }
+    return false;
+}
+
+// Every table of a list file: its rows as "COLUMN=value" lines, sorted; `list` is left closed.
+TListRows ListRows(TPdmList& list, const std::string& file, const TLeftOut& out)
+{
+    list.OpenList(file);
+    TListRows tables;
+    {
+        TVxFBQuery q(list.dbcList, list.ibtList);
+        auto column = [&q](const std::string& sql, const std::string& table) {
+            q.SetSQL(sql);
+            if (!table.empty()) q.ParamByName("t").SetAsString(table);
+            std::vector<std::string> values;
+            for (q.ExecQuery(); !q.Eof(); q.Next()) values.push_back(Trim(q.Fields(0).AsString()));
+            q.Close();
+            return values;
+        };
+        for (const std::string& table : column("select RDB$RELATION_NAME from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
+                                               "and RDB$VIEW_BLR is null order by 1",
+                                               "")) {
+            std::vector<std::string> columns;
+            for (const std::string& name :
+                 column("select r.RDB$FIELD_NAME from RDB$RELATION_FIELDS r join RDB$FIELDS f on f.RDB$FIELD_NAME = "
+                        "r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = :t and f.RDB$COMPUTED_BLR is null "
+                        "order by r.RDB$FIELD_POSITION",
+                        table))
+                if (!LeftOut(out, table, name)) columns.push_back(name);
+            if (columns.empty()) continue;
+            std::string select;
+            for (const std::string& name : columns) select += (select.empty() ? "" : ", ") + name;
+            q.SetSQL("select " + select + " from " + table);
+            std::vector<std::string>& rows = tables[table];
+            for (q.ExecQuery(); !q.Eof(); q.Next()) {
+                std::string row;
+                for (int i = 0; i < q.FieldCount(); ++i)
+                    row += (i ? ", " : "") + columns[static_cast<std::size_t>(i)] + "=" +
+                           (q.Fields(i).IsNull() ? std::string("<null>") : q.Fields(i).AsString());
+                rows.push_back(row);
+            }
+            q.Close();
+            std::sort(rows.begin(), rows.end());
+        }
+    }
+    list.CloseList();
+    return tables;
+}
+
+// The tables that differ, each with a few rows only one side holds.
+std::string Differences(const TListRows& expected, const TListRows& actual)
+{
+    std::string text;
+    for (const auto& [table, rows] : expected) {
+        const auto other = actual.find(table);
+        const std::vector<std::string> none;
+        const std::vector<std::string>& theirs = other == actual.end() ? none : other->second;
+        if (rows == theirs) continue;
+        std::vector<std::string> gone, added;
+        std::set_difference(rows.begin(), rows.end(), theirs.begin(), theirs.end(), std::back_inserter(gone));
+        std::set_difference(theirs.begin(), theirs.end(), rows.begin(), rows.end(), std::back_inserter(added));
+        text += table + ": " + std::to_string(gone.size()) + " rows gone, " + std::to_string(added.size()) + " added\n";
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, gone.size()); ++i) text += "  - " + gone[i] + "\n";
+        for (std::size_t i = 0; i < std::min<std::size_t>(2, added.size()); ++i) text += "  + " + added[i] + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST_F(CloseIssueDemo, CloseUndoCloseGivesTheFirstCloseAgain)
+{
+    list.CloseList();
+    const std::string fixture = home / "lists/Close500.zcl";
+    const std::string before = home / "Close500-before.zcl";
+    const std::string first = home / "Close500-first.zcl";
+    RunProgram("make-close-fixture", {QString::fromStdString(fixture)}, false);
+    ASSERT_TRUE(sessiontest::Exists(fixture));
+    std::filesystem::copy_file(fixture, before);
+    TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+    RunProgram("Roriravidev", {"close-issue", QString::fromStdString(fixture)}, false);
+    ASSERT_TRUE(sessiontest::Exists(home / "lists/Close500.ci-ok")) << ProgramLogs();
+    std::filesystem::copy_file(fixture, first);
+
+    list.OpenList(fixture);
+    dialog->SkipPrompts = true;
+    dialog->ed_rcid->setText("07/01/2026");
+    dialog->UndoCloseIssue();
+    ASSERT_EQ(dialog->RunState(), 1);
+    list.CloseList();
+
+    // What an undo leaves as the close made it: the time stamps of the rows
+    // it rewrote; the change log, which keeps what happened; the keys, which
+    // the undo writes as the undo's own steps say (the test above checks them).
+    const TLeftOut undone = {{"*", {"CTIME", "MTIME"}}, {"TBL_CHANGE_LOG", {"*"}}, {"TBL_CONFIG", {"*"}}};
+    EXPECT_EQ(Differences(ListRows(list, before, undone), ListRows(list, fixture, undone)), "");
+
+    std::filesystem::remove(home / "lists/Close500.ci-ok");
+    RunProgram("Roriravidev", {"close-issue", QString::fromStdString(fixture)}, false);
+    ASSERT_TRUE(sessiontest::Exists(home / "lists/Close500.ci-ok")) << ProgramLogs();
+    // The second close draws new keys for the rows it adds.
+    const TLeftOut again = {{"*", {"CTIME", "MTIME"}}, {"TBL_CHANGE_LOG", {"*"}}};
+    EXPECT_EQ(Differences(ListRows(list, first, again), ListRows(list, fixture, again)), "");
 }

@@ -55,6 +55,11 @@ bool TCloseIssueService::IssueClosed() const
     return Dialog().IssueClosed();
 }
 
+bool TCloseIssueService::ServiceFailed() const
+{
+    return Dialog().ServiceFailed();
+}
+
 void TCloseIssueService::LoadIssueDates()
 {
     Dialog().LoadIssueDates();

@@ -13,6 +13,7 @@ public:
     void SetSpecialFix(bool value) override;
     bool RunCloseIssue() override;
     bool IssueClosed() const override;
+    bool ServiceFailed() const override;
     void LoadIssueDates() override;
 
 private:

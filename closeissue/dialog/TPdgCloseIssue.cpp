@@ -374,16 +374,7 @@ void TPdgCloseIssue::FormShow()
     pnlSupport->setVisible(support);
     actUndoCloseIssue->setEnabled(support);
     actSpecialFix->setEnabled(support);
-    actServiceList->setEnabled(true);
-    actServiceList->setChecked(!(support && !ForceService));
-    CheckBox1->setToolTip({});
-    if (!NeighbourServices().online) {
-        // Servicing needs the online service; without it the close goes on unserviced.
-        actServiceList->setChecked(false);
-        actServiceList->setEnabled(false);
-        CheckBox1->setToolTip("The online service is not part of this build of Roriravidev, so the list cannot be "
-                              "serviced before closing.");
-    }
+    SetUpServiceChoice(support);
     rbUnchanged->setChecked(false);
     rbUnchanged->setChecked(true);
     PVxDBTextEdit1->setText("0");

@@ -200,6 +200,10 @@ private:
     // its start before the backup, then the servicing on the backup.
     bool PrepareServicing();
     void ServiceBeforeClose();
+    // "Service list before closing": checked unless a support run mode
+    // does not force it; unchecked and disabled, with the reason, where no
+    // online service can be reached.
+    void SetUpServiceChoice(bool support);
     // Logs the line and, when the close services the list, sends it to the
     // maker's information log; false when the user cancelled the sending.
     bool LogAndSend(const std::string& text);

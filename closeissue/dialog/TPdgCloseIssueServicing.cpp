@@ -8,9 +8,35 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/QtText.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
 #include "session/seams/VxNeighbourServices.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+
+void TPdgCloseIssue::SetUpServiceChoice(bool support)
+{
+    actServiceList->setEnabled(true);
+    actServiceList->setChecked(!(support && !ForceService));
+    CheckBox1->setToolTip({});
+    const IOnlineService* online = NeighbourServices().online;
+    std::string why;
+    if (!online)
+        why = "The online service is not part of this build of Roriravidev, so the list cannot be serviced before "
+              "closing.";
+    else if (!online->IsSetUp())
+        why = "No online service is set up on this computer, so the list is closed without servicing.";
+    if (why.empty()) return;
+    // Servicing needs a service it can reach; without one the close goes on unserviced.
+    actServiceList->setChecked(false);
+    actServiceList->setEnabled(false);
+    CheckBox1->setToolTip(vxui::ToQt(why));
+    lblServiceListTip->setText(vxui::ToQt(why));
+    lblServiceListTip->setEnabled(true);
+}
 
 bool TPdgCloseIssue::PrepareServicing()
 {

@@ -1,5 +1,7 @@
 // The support actions of the close-issue dialog: Undo Close Issue, which
-// sets the list back to the state right after the closes of a reset date,
+// sets the list back to the state right after the closes of a reset date
+// (the rows later closes wrote go, the subscribers' last-close values come
+// back from their snapshots),
 // and Special Fix, a check of the income rows of 10/01/2013 against those of
 // 11/01/2013 that changes nothing (see TPdgCloseIssue.h).
 #include "closeissue/dialog/TPdgCloseIssue.h"
@@ -89,6 +91,10 @@ const std::vector<TUndoStep>& UndoSteps()
 {
     static const std::vector<TUndoStep> steps = {
         {"Address Table", "Payment Record - count: ", RestoreStops},
+        // The undone closes' snapshots give the subscribers their last-close
+        // values back and go: the next close compares with the close before.
+        {"Last Close Address Table", "Last Close Address Record - count: ",
+         Statements({RestoreSnapshotsSql(), "delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})},
         {"Rack Statistics Table", "Rack Stats Record - count: ",
          Statements({"delete from TBL_RACK_STATS where CLOSE_ISSUE_DATE > :reset"})},
         {"Dealer Statistics Table", "Dealer Stats Record - count: ",
@@ -160,7 +166,7 @@ void TPdgCloseIssue::UndoCloseIssue()
     const TUndoDates dates {DateOf(reset), MonthStartAfter(reset, 1), MonthStartAfter(reset, 2)};
     userCancelled_ = runCancelled_ = false;
     run_.SetRunState(0);
-    ShowRunProgress("Undo Close Issue", 12);
+    ShowRunProgress("Undo Close Issue", static_cast<int>(UndoSteps().size()) + 1);
     run_.LogInfo("Undo Close Issue of " + List->GetListFileName() + " to " + UsDate(dates.reset) + ".");
     try {
         LoadCloseSettings(true);

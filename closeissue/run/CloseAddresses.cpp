@@ -8,6 +8,7 @@
 #include "closeissue/run/CloseAddressSteps.h"
 #include "closeissue/run/CloseFieldValues.h"
 #include "closeissue/run/CloseNoticeRows.h"
+#include "closeissue/run/CloseUndoRules.h"
 #include "closeissue/run/TCloseRun.h"
 #include "session/seams/VxStatusProgress.h"
 #include "foundation/text/VxStrUtil.h"
@@ -26,24 +27,6 @@ namespace closeissue {
 
 namespace {
 
-constexpr const char* kSnapshotColumns[] = {
-    "LCI_NP_STATUS_ID",      "LCI_NP_DELIVERED_BY_ID",      "LCI_NP_CARRIER_ID",     "LCI_NP_ADDR1",
-    "LCI_NP_ADDR2",          "LCI_SHOPPER_STATUS_ID",       "LCI_SHOPPER_DELIVERED_BY_ID",
-    "LCI_SHOPPER_CARRIER_ID", "LCI_SHOPPER_ADDR1",          "LCI_SHOPPER_ADDR2",     "LCI_NP_CITY_STATE_ZIP",
-    "LCI_SHOPPER_CITY_STATE_ZIP", "LCI_RATE_ID",            "LCI_RENEWAL_DATE",      "LCI_NP_STOP_FLAG",
-    "LCI_SHOPPER_STOP_FLAG",
-};
-
-// The snapshot row's columns named otherwise than the subscriber's.
-constexpr struct {
-    const char* row;
-    const char* address;
-} kRenamedSnapshotColumns[] = {
-    {"LCI_NP_PAY_TYPE", "LCI_NP_PAY_TYPE_ID"},
-    {"LCI_NP_PA_FLAG", "LCI_NP_PA_FLAG_ID"},
-    {"LCI_SHOPPER_PA_FLAG", "LCI_SHOPPER_PA_FLAG_ID"},
-};
-
 void Exec(TVxFBQuery& q)
 {
     q.ExecQuery();
@@ -55,11 +38,7 @@ void WriteSnapshots(TPdmList& list, TDateTime baseDate)
 {
     std::string columns = "ADDRESS_ID, CLOSE_ISSUE_DATE";
     std::string values = "ADDRESS_ID, cast(:CLOSE_ISSUE_DATE as date)";
-    for (const char* c : kSnapshotColumns) {
-        columns += std::string(", ") + c;
-        values += std::string(", ") + c;
-    }
-    for (const auto& c : kRenamedSnapshotColumns) {
+    for (const TSnapshotColumn& c : SnapshotColumns()) {
         columns += std::string(", ") + c.row;
         values += std::string(", ") + c.address;
     }

@@ -72,4 +72,43 @@ std::vector<std::pair<std::string, std::string>> KeysFromHistory(const std::stri
     return keys;
 }
 
+const std::vector<TSnapshotColumn>& SnapshotColumns()
+{
+    static const std::vector<TSnapshotColumn> columns = {
+        {"LCI_NP_STATUS_ID", "LCI_NP_STATUS_ID"},
+        {"LCI_NP_DELIVERED_BY_ID", "LCI_NP_DELIVERED_BY_ID"},
+        {"LCI_NP_CARRIER_ID", "LCI_NP_CARRIER_ID"},
+        {"LCI_NP_ADDR1", "LCI_NP_ADDR1"},
+        {"LCI_NP_ADDR2", "LCI_NP_ADDR2"},
+        {"LCI_SHOPPER_STATUS_ID", "LCI_SHOPPER_STATUS_ID"},
+        {"LCI_SHOPPER_DELIVERED_BY_ID", "LCI_SHOPPER_DELIVERED_BY_ID"},
+        {"LCI_SHOPPER_CARRIER_ID", "LCI_SHOPPER_CARRIER_ID"},
+        {"LCI_SHOPPER_ADDR1", "LCI_SHOPPER_ADDR1"},
+        {"LCI_SHOPPER_ADDR2", "LCI_SHOPPER_ADDR2"},
+        {"LCI_NP_CITY_STATE_ZIP", "LCI_NP_CITY_STATE_ZIP"},
+        {"LCI_SHOPPER_CITY_STATE_ZIP", "LCI_SHOPPER_CITY_STATE_ZIP"},
+        {"LCI_RATE_ID", "LCI_RATE_ID"},
+        {"LCI_RENEWAL_DATE", "LCI_RENEWAL_DATE"},
+        {"LCI_NP_STOP_FLAG", "LCI_NP_STOP_FLAG"},
+        {"LCI_SHOPPER_STOP_FLAG", "LCI_SHOPPER_STOP_FLAG"},
+        {"LCI_NP_PAY_TYPE", "LCI_NP_PAY_TYPE_ID"},
+        {"LCI_NP_PA_FLAG", "LCI_NP_PA_FLAG_ID"},
+        {"LCI_SHOPPER_PA_FLAG", "LCI_SHOPPER_PA_FLAG_ID"},
+    };
+    return columns;
+}
+
+std::string RestoreSnapshotsSql()
+{
+    std::string set;
+    for (const TSnapshotColumn& c : SnapshotColumns())
+        set += std::string(set.empty() ? "" : ", ") + c.address + " = s." + c.row;
+    // A re-close of the same date writes a second snapshot of that date: the lower key is the earlier.
+    return "merge into TBL_ADDRESS a using (select l.* from TBL_LCI_ADDRESS l where l.CLOSE_ISSUE_DATE > :reset "
+           "and not exists (select 1 from TBL_LCI_ADDRESS e where e.ADDRESS_ID = l.ADDRESS_ID "
+           "and e.CLOSE_ISSUE_DATE > :reset and (e.CLOSE_ISSUE_DATE < l.CLOSE_ISSUE_DATE or "
+           "(e.CLOSE_ISSUE_DATE = l.CLOSE_ISSUE_DATE and e.LCI_ADDRESS_ID < l.LCI_ADDRESS_ID)))) s "
+           "on a.ADDRESS_ID = s.ADDRESS_ID when matched then update set " + set;
+}
+
 }  // namespace closeissue

@@ -1,5 +1,6 @@
 // The plain rules of the undo of closes: the month starts that bound the
-// income rows kept, and the keys taken back from a close-issue history text.
+// income rows kept, the keys taken back from a close-issue history text and
+// the last-close values taken back from the snapshots.
 #pragma once
 
 #include "base/VxCalendar.h"
@@ -17,5 +18,18 @@ TDateTime MonthStartAfter(TDateTime reset, int months);
 // holds, in their order; an element is used only when its content is a
 // ten-character "mm/dd/yyyy" date of a year after 1980.
 std::vector<std::pair<std::string, std::string>> KeysFromHistory(const std::string& history);
+
+// A column of the last-close snapshot row (TBL_LCI_ADDRESS) and the
+// subscriber's column (TBL_ADDRESS) it keeps: a close copies the
+// subscriber's into the row before it changes them, an undo copies them back.
+struct TSnapshotColumn {
+    const char* row;
+    const char* address;
+};
+const std::vector<TSnapshotColumn>& SnapshotColumns();
+
+// Gives every subscriber back the last-close values of its first snapshot
+// dated after :reset: the values as they stood before the first undone close.
+std::string RestoreSnapshotsSql();
 
 }  // namespace closeissue

@@ -248,3 +248,26 @@ TEST_F(CloseIssueDemo, ServiceListBeforeClosingServicesTheBackupThenCloses)
     EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos) << output << ProgramLogs();
     EXPECT_EQ(Backups().size(), 1u);
 }
+
+// ---- servicing before the close ----
+
+TEST_F(CloseIssueDemo, TheToursCloseOnAFreshHomeClosesWithoutServicing)
+{
+    list.CloseList();
+    const std::string fixture = home / "lists/Fixture.zcl";
+    RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
+    // No site and no key: nothing to service with, so the box starts unchecked and says why.
+    const std::string script = home.Write("tour.uiscript", "answer Yes\n"
+                                                           "menu actTaskCloseIssue\n"
+                                                           "wait dgCloseIssue\n"
+                                                           "expect lblServiceListTip No online service is set up on "
+                                                           "this computer, so the list is closed without servicing.\n"
+                                                           "click btnCloseIssue\n"
+                                                           "closed dgCloseIssue\n"
+                                                           "menu actExit\n"
+                                                           "ends\n");
+    const std::string output =
+        RunProgram("ui-script", {QString::fromStdString(fixture), QString::fromStdString(script)}, true);
+    EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
+    EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos) << output << ProgramLogs();
+}

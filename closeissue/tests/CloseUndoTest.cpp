@@ -166,3 +166,24 @@ TEST_F(CloseUndoTest, SpecialFixReportsMismatchesAndChangesNothing)
     // The October rows ran out first: November's address 4 is not compared.
     EXPECT_FALSE(Logged("Address Id: 4"));
 }
+
+TEST_F(CloseUndoTest, UndoGivesTheSubscribersTheLastCloseValuesOfTheFirstUndoneCloseAndDropsItsSnapshots)
+{
+    const std::string able = Rows("select ADDRESS_ID from TBL_ADDRESS where NAME_LAST = 'Able'").at(0);
+    auto snapshot = [&](const char* date, const char* addr, int status, int payType) {
+        return "insert into TBL_LCI_ADDRESS (ADDRESS_ID, CLOSE_ISSUE_DATE, LCI_NP_ADDR1, LCI_NP_STATUS_ID, LCI_NP_PAY_TYPE) "
+               "values (" + able + ", '" + date + "', '" + addr + "', " + std::to_string(status) + ", " +
+               std::to_string(payType) + ")";
+    };
+    // The close of 01/12 (kept), the close of 01/19 and its re-close (both undone).
+    Sql({snapshot("2024-01-12", "1 Elm", 1, 1), snapshot("2024-01-19", "2 Oak", 1, 2), snapshot("2024-01-19", "3 Ash", 2, 2),
+         "update TBL_ADDRESS set LCI_NP_ADDR1 = '4 Fir', LCI_NP_STATUS_ID = 2, LCI_NP_PAY_TYPE_ID = 1 where ADDRESS_ID = " + able});
+    Undo("01/12/2024");
+    EXPECT_EQ(dialog->RunState(), 1);
+    EXPECT_EQ(Rows("select LCI_NP_ADDR1 || ' ' || LCI_NP_STATUS_ID || ' ' || LCI_NP_PAY_TYPE_ID from TBL_ADDRESS "
+                   "where ADDRESS_ID = " + able),
+              std::vector<std::string> {"2 Oak 1 2"});
+    EXPECT_EQ(Rows("select CLOSE_ISSUE_DATE from TBL_LCI_ADDRESS"), std::vector<std::string> {"01/12/2024"});
+    // A subscriber without an undone snapshot keeps its values.
+    EXPECT_EQ(Rows("select count(*) from TBL_ADDRESS where LCI_NP_ADDR1 is not null"), std::vector<std::string> {"1"});
+}

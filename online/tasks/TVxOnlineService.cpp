@@ -3,6 +3,7 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
+#include "foundation/text/VxStrUtil.h"
 #include "online/tasks/TVxOnlineCommands.h"
 #include "online/tasks/TVxServiceCommands.h"
 #include "online/workers/utServiceList.h"
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <thread>
 
@@ -140,6 +142,13 @@ TListServicing TVxOnlineService::ServiceListBeforeClose(const std::string& backu
 bool TVxOnlineService::FetchLockedList(const std::string& listName) { return FetchListFromVextorial(*this, listName); }
 
 bool TVxOnlineService::CancelLockedList(bool verbRunning) { return CancelListAtVextorial(*this, verbRunning); }
+
+bool TVxOnlineService::IsSetUp() const
+{
+    const std::string key = Trim(GetConfigString("Machine.Services.SecureComm.KeyFile"));
+    std::error_code missing;
+    return GetConfigInt("User.SiteID") > 0 && !key.empty() && std::filesystem::exists(key, missing);
+}
 
 bool TVxOnlineService::ListRestoreTask(const std::string& argument, const std::string& restoreTarget,
                                        const std::string& statusTask, const std::string& statusLog,

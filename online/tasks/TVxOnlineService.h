@@ -86,6 +86,7 @@ public:
     bool RunReadinessTask(TReadinessTask task, const std::string& argument, TPVxStatusDialog& dialog) override;
     bool PruneBeforeServicing() override;
     TListServicing ServiceListBeforeClose(const std::string& backupFile, TPVxStatusDialog& dialog) override;
+    bool IsSetUp() const override;
 
 private:
     void MakeRunner();

@@ -383,7 +383,9 @@ bool FinishListService(TVxOnlineService& service, bool taskRan)
                 LogCommand(text, TLogLevel::Warning);
                 vxui::MessageDlg(text, vxui::MsgDlgType::mtWarning, vxui::mbOK);
             }
-        } else if (service.StatusDialog().GetIsCancelled() || (taskRan && runner.IsCancelled())) {
+        } else if (service.StatusDialog().GetIsCancelled()) {
+            // Only the user's Cancel is a cancel: the runner counts a failed
+            // connection as cancelled too.
             const std::string text = "List servicing was cancelled." + later;
             LogCommand(text, TLogLevel::Error);
             vxui::MessageDlg(text, vxui::MsgDlgType::mtWarning, vxui::mbOK);
@@ -445,7 +447,8 @@ TListServicing ServiceListBeforeClose(TVxOnlineService& service, const std::stri
     dialog.hide();
     TListServicing outcome;
     outcome.succeeded = runner.GetSucceeded() && !runner.Error();
-    outcome.cancelled = runner.IsCancelled() || dialog.GetIsCancelled();
+    // The runner counts a failed connection as cancelled: only the user's Cancel is one.
+    outcome.cancelled = dialog.GetIsCancelled();
     outcome.undisplayedError = runner.Error() && !runner.ErrorWasDisplayed();
     outcome.errorMessage = runner.ExceptionMessage();
     return outcome;

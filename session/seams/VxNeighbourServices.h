@@ -25,6 +25,8 @@ public:
     virtual void SetSpecialFix(bool value) = 0;
     virtual bool RunCloseIssue() = 0;
     virtual bool IssueClosed() const = 0;
+    // The close's servicing failed: the log files are to be sent after it.
+    virtual bool ServiceFailed() const = 0;
     virtual void LoadIssueDates() = 0;
 };
 
@@ -161,6 +163,9 @@ public:
     {
         return {};
     }
+    // The site's number and the key the channel logs in with are set, so a
+    // servicing can reach the service; a fresh installation has neither.
+    virtual bool IsSetUp() const { return false; }
 };
 
 // Import from the older product: the conversions of the list opening.

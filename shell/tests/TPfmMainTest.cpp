@@ -298,6 +298,7 @@ public:
         return true;
     }
     bool IssueClosed() const override { return closes_ && ran; }
+    bool ServiceFailed() const override { return false; }
     void LoadIssueDates() override {}
     bool skipPrompts = false, forceService = true, specialFix = true, ran = false;
 

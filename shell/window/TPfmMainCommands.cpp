@@ -166,6 +166,9 @@ void TPfmMain::actTaskCloseIssueExecute()
     RefreshWindowState();
     EnableTaskCommands();
     activateWindow();
+    // The close told the user the log files would follow its failed servicing.
+    if (closeIssue->ServiceFailed())
+        if (QAction* send = Action("actSendLogFiles")) send->trigger();
 }
 
 void TPfmMain::PostWebPayments()

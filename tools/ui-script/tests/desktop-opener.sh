@@ -56,10 +56,11 @@ done
 [ "$(wc -l < opened.log)" = ${#roads[@]} ] || { echo "other calls:"; cat opened.log; failed=1; }
 [ $failed = 0 ] || exit 1
 
-# No opener on PATH: the user is told so, and the program goes on.
+# No opener on PATH: the user is told so, and the program goes on. The
+# address set above is the machine's setting now.
 printf '%s\n' "answer Yes" "wait PfmMain" "answer OK" "menu actPostalOneWebsite" "answer OK" "menu actRemoteSupport" \
   > no-opener.script
 PATH="$home/no-opener" "$program_dir/ui-script" "$list" no-opener.script > no-opener.out 2>&1 || { cat no-opener.out; exit 1; }
 grep '^box:' no-opener.out || true
-grep -qF "Unable to open https://gateway.usps.com/: no desktop program to open it with was found." no-opener.out
+grep -qF "Unable to open https://business.postal.example/a b?x=1&y=2: no desktop program to open it with was found." no-opener.out
 grep -qF "Unable to open https://remote.vextorial.example/: no desktop program to open it with was found." no-opener.out

@@ -4,7 +4,6 @@
 #include "foundation/system/TvxLogger.h"
 #include "listconfig/reportdefaults/TPdgReportButtons.h"
 #include "listconfig/setup/TListConfigService.h"
-#include "platform/os/Processes.h"
 #include "session/list/TPdmUser.h"
 #include "session/list/VxMainConfig.h"
 #include "session/seams/VxNeighbourServices.h"
@@ -30,10 +29,7 @@ void SmartSampling()
     std::vector<std::string> cds;
     if (IOnlineService* online = NeighbourServices().online) cds = online->GetCommandLines(GetConfigInt("List.ID"));
     ListConfigService().ShowSmartSampling(PfmMain, cds, PfmMain->Logger(),
-                                          [](const std::string& page) {
-                                              if (PfmMain->OpenDocument) PfmMain->OpenDocument(page);
-                                              else vxos::StartProgram({"xdg-open", page});
-                                          });
+                                          [](const std::string& page) { PfmMain->OpenOnDesktop(page); });
 }
 
 void BillContractors()

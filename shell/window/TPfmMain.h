@@ -185,6 +185,7 @@ public:
     // The list configuration's frames in the tabs, made again.
     void ResetFrames();
     void actPostalOneExecute();
+    void actPostalOneWebsiteExecute();
     void actAutoSearchExecute();
     void actFullListPathExecute();
     void actViewBandedExecute();
@@ -230,6 +231,9 @@ public:
     // Opens a folder or document with the desktop's program for it; tests
     // replace it.
     std::function<bool(const std::string&)> OpenDocument;
+    // Opens a web address, folder or document (OpenDocument when set); tells
+    // the user when no desktop program could be started for it.
+    bool OpenOnDesktop(const std::string& path);
 
     // ---- support and test commands (TPfmMainSupport.cpp) ----
     void actVextorialModeExecute();
@@ -291,7 +295,6 @@ private:
     void BindCommands();
     void BindSupportCommands();
     void SwitchRunMode(const char* command, bool logged);
-    bool OpenOnDesktop(const std::string& path);
     void FocusFinderQuery();
     void ShowNeighbourTab(int step);
     void FormShow();

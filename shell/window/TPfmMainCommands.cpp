@@ -8,7 +8,7 @@
 #include "foundation/system/TvxLogger.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/text/VxStrUtil.h"
-#include "platform/os/Processes.h"
+#include "platform/os/Desktop.h"
 #include "platform/ui/MessageBox.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
@@ -29,26 +29,6 @@
 #include <cctype>
 
 namespace {
-
-// Commands whose dialog or task belongs to a subsystem this build does not
-// hold yet, with that subsystem's name. The issue that builds the dialog
-// binds the command and takes its row out of this table.
-struct TUnbuiltCommand {
-    const char* action;
-    const char* subsystem;
-};
-
-constexpr TUnbuiltCommand kUnbuilt[] = {
-    {"actPostalOneWebsite", "Electronic documentation"},
-};
-
-// The command as the user reads it: "Configure &List..." is Configure List.
-std::string CommandName(std::string text)
-{
-    text.erase(std::remove(text.begin(), text.end(), '&'), text.end());
-    if (text.size() > 3 && text.compare(text.size() - 3, 3, "...") == 0) text.resize(text.size() - 3);
-    return text;
-}
 
 std::string Upper(std::string text)
 {
@@ -89,14 +69,8 @@ void TPfmMain::BindCommands()
     bind("actKnowledgeBase", &TPfmMain::actKnowledgeBaseExecute);
     bind("actRemoteSupport", &TPfmMain::actRemoteSupportExecute);
     bind("actHelpAbout", &TPfmMain::actHelpAboutExecute);
+    bind("actPostalOneWebsite", &TPfmMain::actPostalOneWebsiteExecute);
     BindSupportCommands();
-    for (const auto& command : kUnbuilt) {
-        QAction* action = Action(command.action);
-        std::string subsystem = command.subsystem;
-        QObject::connect(action, &QAction::triggered, this, [this, action, subsystem] {
-            ReportNotAvailable(CommandName(action->text().toStdString()), subsystem);
-        });
-    }
     // The run-once Test items have no operation.
     QObject::connect(postalOneMenu_, &QMenu::aboutToShow, this, [this] { actPostalOneExecute(); });
 }
@@ -242,6 +216,12 @@ void TPfmMain::actPostalOneExecute()
         vxui::MsgDlgType::mtInformation, vxui::mbOK, this);
 }
 
+void TPfmMain::actPostalOneWebsiteExecute()
+{
+    Log(llInfo, "User " + UserName() + " chose PostalOne! > PostalOne! Website");
+    OpenOnDesktop(GetConfigString("Machine.Services.PostalOneURL"));
+}
+
 // ---------------------------------------------------------------- View
 
 void TPfmMain::actAutoSearchExecute()
@@ -270,7 +250,7 @@ void TPfmMain::actViewBandedExecute()
 bool TPfmMain::OpenOnDesktop(const std::string& path)
 {
     if (OpenDocument) return OpenDocument(path);
-    if (vxos::StartProgram({"xdg-open", path}) > 0) return true;
+    if (vxos::OpenOnDesktop(path)) return true;
     vxui::MessageDlg("Unable to open " + path + ": no desktop program to open it with was found.",
                      vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
     return false;

@@ -41,8 +41,8 @@ set(VX_TEST_WORLD ${CMAKE_SOURCE_DIR}/testsupport/vx-test-world)
 #   own. Tests run from the program folder and read the postal tables the
 #   build writes there. Tests that name the same LOCK never run at the same
 #   time: only for a resource of the whole machine, named with a comment
-#   saying which and why. The program database is not one: each world opens
-#   its own copy of it, and the former LOCK program_database is ignored.
+#   saying which and why (the program database is not one: each process
+#   opens its own copy of it).
 function(vx_tests target)
   cmake_parse_arguments(ARG "" "LOCK" "LINK;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -55,7 +55,7 @@ function(vx_tests target)
   target_compile_definitions(${target} PRIVATE
     VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VX_PROGRAM_DIR="${VX_PROGRAM_DIR}")
   set(lock "")
-  if(ARG_LOCK AND NOT ARG_LOCK STREQUAL "program_database")
+  if(ARG_LOCK)
     set(lock RESOURCE_LOCK ${ARG_LOCK})
   endif()
   vx_discover_tests(${target}

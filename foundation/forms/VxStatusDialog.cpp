@@ -339,7 +339,7 @@ TDateTime TPVxStatusDialog::LastActivity() const
 void TPVxStatusDialog::WriteLogLine(const std::string& text, int kind) const
 {
     const std::string path = GetLogFile();
-    if (path.empty() || ((kind == slProgress || kind == slInformation) && IsBriefLog(path)))
+    if (path.empty() || (kind == slInformation && IsBriefLog(path)))
         return;
     const std::string line = DateTimeToStrUS(Now()) + KindText(kind) + text + "\r\n";
     std::FILE* file = std::fopen(path.c_str(), "ab");

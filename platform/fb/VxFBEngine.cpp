@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 
 #include <sys/stat.h>
@@ -108,9 +110,14 @@ std::string PrivateCopyFolder()
 std::string EnginePrivateCopy(const std::string& installed)
 {
     namespace fs = std::filesystem;
+    // Made once a process: a copy this process's engine has opened is never
+    // written over, and two threads never make it at once.
+    static std::mutex guard;
+    static std::map<std::string, std::string> made;
+    const std::lock_guard<std::mutex> lock(guard);
     std::error_code ec;
-    const auto size = fs::file_size(installed, ec);
-    if (ec) return installed;
+    const std::string key = fs::absolute(installed, ec).string();
+    if (const auto found = made.find(key); found != made.end() && fs::exists(found->second, ec)) return found->second;
     const auto stamp = fs::last_write_time(installed, ec);
     if (ec) return installed;
     const std::string folder = PrivateCopyFolder();
@@ -120,12 +127,9 @@ std::string EnginePrivateCopy(const std::string& installed)
     // so two programs of one user (a window and a scheduled verb) cannot
     // share one.
     char tag[64];
-    std::snprintf(tag, sizeof tag, ".~%ld-%016zx.fdb", static_cast<long>(::getpid()),
-                  std::hash<std::string> {}(fs::absolute(installed, ec).string()));
+    std::snprintf(tag, sizeof tag, ".~%ld-%016zx.fdb", static_cast<long>(::getpid()), std::hash<std::string> {}(key));
     const std::string copy = folder + "/" + fs::path(installed).filename().string() + tag;
-    if (fs::file_size(copy, ec) == size && !ec && fs::last_write_time(copy, ec) == stamp && !ec) return copy;
-    // Written beside it and renamed over it: an engine that has the former
-    // copy open keeps reading that one.
+    // Written beside it and renamed over it: no engine finds half a copy.
     const std::string part = copy + ".part";
     fs::copy_file(installed, part, fs::copy_options::overwrite_existing, ec);
     if (!ec) fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, ec);
@@ -136,6 +140,7 @@ std::string EnginePrivateCopy(const std::string& installed)
         fs::remove(part, ignored);
         return installed;
     }
+    made[key] = copy;
     return copy;
 }
 

@@ -196,7 +196,8 @@ TPdmBackup::TGbakOutcome TPdmBackup::RunGbak(bool backup, const std::string& dat
             errorSeen = true;
         }
         previous = line;
-        dialog->AddProgress(line);
+        // gbak's own lines: the engine's information, not a step of the work.
+        dialog->AddInformation(line);
     };
     const TVxBackupIdleEvent onIdle = [&] {
         if (stream.idle)

@@ -176,9 +176,10 @@ TEST_F(VerbLog, StaysSmallRunAfterRunAndKeepsTheFailuresWithTheirReason)
         ASSERT_TRUE(ended.ended && ended.status == 0) << runs.Stderr();
     }
     const std::string text = ReadFile(log);
-    // Each run's task lines, not the engine's thousands of progress lines.
-    EXPECT_LT(text.size(), 10u * 1024) << Tail(text);
-    EXPECT_EQ(text.find(" Progress: "), std::string::npos) << Tail(text);
+    // Each run's task and step lines, not the engine's thousands of lines
+    // (gbak's, the byte counts).
+    EXPECT_LT(text.size(), 20u * 1024) << Tail(text);
+    EXPECT_EQ(text.find("gbak:"), std::string::npos) << Tail(text);
     EXPECT_EQ(text.find(" bytes."), std::string::npos) << Tail(text);
 
     // A failed backup says why in the same log.

@@ -435,13 +435,17 @@ TEST_F(ListWorkersTest, ServicingAListSendsItsAddressesAndUpdatesItFromTheResult
         return true;
     });
     EXPECT_TRUE(online.ServiceList()) << online.Runner().ExceptionMessage();
-    // The service files lie beside the servicing's backup.
+    // The service got the addresses; the servicing's files beside its backup
+    // go when it ends.
+    std::string sent;
+    for (const auto& entry : fs::recursive_directory_iterator(modules.home / "service-stand-in"))
+        if (entry.is_regular_file() && entry.path().filename().string().find("-results.txt") != std::string::npos)
+            sent = ReadFile(entry.path().string());
+    EXPECT_NE(sent.find("\tAmes\t"), std::string::npos) << sent;
     const std::string backup = modules.list.GetLastBackupFile();
     const std::string base = backup.substr(0, backup.size() - 4);
-    const std::string sent = ReadFile(base + ".txt");
-    EXPECT_NE(sent.find("\tAmes\t"), std::string::npos) << sent;
-    EXPECT_EQ(ReadFile(base + "-results.txt"), sent);  // the stand-in changes nothing
-    EXPECT_NE(ReadFile(base + "-results.log").find("Updated 2 subscriber(s)"), std::string::npos);
+    for (const char* left : {".txt", "-results.txt", "-results.log"})
+        EXPECT_FALSE(fs::exists(base + left)) << base + left;
     const std::string commands = service.File("commands.log");
     EXPECT_NE(commands.find("service_file"), std::string::npos) << commands;
     EXPECT_NE(commands.find("post_service_success"), std::string::npos) << commands;

@@ -43,8 +43,11 @@ RawPrintDriver::~RawPrintDriver() = default;
 
 std::unique_ptr<RawPrintDriver> RawPrintDriver::load(const std::string& fileName)
 {
+    // The file's own name: a dot in a folder's name is no extension.
+    const size_t slash = fileName.rfind('/');
     const size_t dot = fileName.rfind('.');
-    const std::string extension = dot == std::string::npos ? "dmi" : fileName.substr(dot + 1);
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string extension = hasExtension ? fileName.substr(dot + 1) : "dmi";
     int kind = 0;
     try {
         kind = RawDriverFile().kindOfExtension(extension);

@@ -74,6 +74,7 @@ bool TVxFBDatabase::IsRemoteName(const std::string& name)
     if (host.empty() || host[0] == '.') return false;
     for (char ch : host)
         if (ch == '\\' || std::isspace(static_cast<unsigned char>(ch))) return false;
+    if (name.find('/') < colon) return true;  // "host/port:path"
     // A relative path whose first folder (or file) holds the colon and is
     // here ("Week:27/News.zcl") is a local file.
     struct stat info {};

@@ -393,6 +393,9 @@ bool TPfmMain::OpenList(const std::string& name, bool serviceOpen, QWidget* owne
 
     // 2. Already open: nothing to do.
     if (PdmListIsOpen() && dmList->GetListPath() == normal) return false;
+    // The opening lets events through for its progress: the window is not
+    // closed under it, whatever command started it.
+    THeartbeatPause<TPfmMain> pause(*this);
     // A locked list's fetch or cancel reopening it: the opening that ran
     // the task does the rest.
     if (lockedListTask_) {

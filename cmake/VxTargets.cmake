@@ -41,11 +41,7 @@ set(VX_TEST_WORLD ${CMAKE_SOURCE_DIR}/testsupport/vx-test-world)
 #   own. Tests run from the program folder and read the postal tables the
 #   build writes there. Tests that name the same LOCK never run at the same
 #   time: only for a resource of the whole machine, named with a comment
-#   saying which and why. program_database: when many of the tests that
-#   start the program run at once, a started program has been seen opening
-#   the installed program database itself instead of its own copy ("Database
-#   already opened with engine instance"); until that is found, those tests
-#   run one at a time, as before.
+#   saying which and why.
 function(vx_tests target)
   cmake_parse_arguments(ARG "" "LOCK" "LINK;ENV" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

@@ -6,6 +6,7 @@
 
 #include "foundation/system/utCrypto.h"
 #include "platform/fb/EVxFBError.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
@@ -212,6 +213,17 @@ void DefineListDatabase(py::module_& module)
         .def("commit", &ListDatabase::Commit)
         .def("rollback", &ListDatabase::Rollback)
         .def("close", &ListDatabase::Close);
+    // A read-only database of the installation opens as this process's own
+    // copy, as the program's own attachment does: another process's engine
+    // may hold the installed file.
+    module.def(
+        "engine_private_copy",
+        [](py::handle installed) {
+            const std::string name = vxpy::FromPyText(installed);
+            py::gil_scoped_release unlocked;
+            return EnginePrivateCopy(name);
+        },
+        py::arg("installed"), "The path of this process's private copy of a read-only installed database.");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 
 #include <sys/stat.h>
@@ -99,10 +100,20 @@ void RemoveCopiesOfEndedProcesses(const std::string& folder)
     }
 }
 
+constexpr const char* kCopyFolderPrefix = "roriravidev-program-";
+
+// The user's private folder for the copies: below the temporary folder,
+// or below /tmp when that one cannot hold it (missing, another user's).
 std::string PrivateCopyFolder()
 {
+    const std::string leaf = kCopyFolderPrefix + std::to_string(::getuid());
     const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/roriravidev-program-" + std::to_string(::getuid());
+    if (tmp && *tmp) {
+        const std::string folder = std::string(tmp) + "/" + leaf;
+        if (PrivateFolder(folder)) return folder;
+    }
+    const std::string folder = "/tmp/" + leaf;
+    return PrivateFolder(folder) ? folder : std::string();
 }
 
 }  // namespace
@@ -118,10 +129,14 @@ std::string EnginePrivateCopy(const std::string& installed)
     std::error_code ec;
     const std::string key = fs::absolute(installed, ec).string();
     if (const auto found = made.find(key); found != made.end() && fs::exists(found->second, ec)) return found->second;
+    // Never the installed file itself: another process's engine may hold it.
+    const auto fail = [&](const std::string& why) -> std::string {
+        throw std::runtime_error("Unable to make a private copy of the program database " + installed + ": " + why);
+    };
     const auto stamp = fs::last_write_time(installed, ec);
-    if (ec) return installed;
+    if (ec) fail(ec.message());
     const std::string folder = PrivateCopyFolder();
-    if (!PrivateFolder(folder)) return installed;
+    if (folder.empty()) fail("no private temporary folder can be made");
     RemoveCopiesOfEndedProcesses(folder);
     // One copy a process: an engine holds a file for its own process only,
     // so two programs of one user (a window and a scheduled verb) cannot
@@ -138,7 +153,7 @@ std::string EnginePrivateCopy(const std::string& installed)
     if (ec) {
         std::error_code ignored;
         fs::remove(part, ignored);
-        return installed;
+        fail(ec.message());
     }
     made[key] = copy;
     return copy;
@@ -147,7 +162,9 @@ std::string EnginePrivateCopy(const std::string& installed)
 void RemoveEnginePrivateCopy(const std::string& copy)
 {
     namespace fs = std::filesystem;
-    if (fs::path(copy).parent_path() != fs::path(PrivateCopyFolder()) || CopyProcess(fs::path(copy).filename().string()) != ::getpid())
+    const fs::path path(copy);
+    const std::string folder = path.parent_path().filename().string();
+    if (folder != kCopyFolderPrefix + std::to_string(::getuid()) || CopyProcess(path.filename().string()) != ::getpid())
         return;
     std::error_code ignored;
     fs::remove(copy, ignored);

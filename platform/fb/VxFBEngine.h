@@ -35,8 +35,8 @@ void ShutdownEmbeddedEngine();
 // incompatible with current"), so every process, of every user, opens a copy
 // of its own: "<file>.~<pid>-<tag>.fdb" in a private folder of the user's
 // temporary folder. The copies of processes that have ended (killed) are
-// removed when the next one is made. Answers `installed` itself when no
-// copy can be made (the engine then reports what it finds).
+// removed when the next one is made. Throws std::runtime_error saying why
+// when no copy can be made: the installed file is never opened itself.
 std::string EnginePrivateCopy(const std::string& installed);
 
 // Removes this process's copy once its database is closed; any other name

@@ -72,7 +72,10 @@ class UpdateList(object):
     """One update object per check, as the program creates it."""
 
     def __init__(self):
-        self.programDatabase = program_database()
+        import vx_config_host
+        # This process's copy: the installed file may be held by another
+        # process's engine.
+        self.programDatabase = vx_config_host.engine_private_copy(program_database())
 
     def _program(self):
         import vx_config_host

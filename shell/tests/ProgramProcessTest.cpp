@@ -7,6 +7,7 @@
 // killed backup's temporary file goes at the next start; the online
 // service-list verb on a new machine fails in its time, without a crash; two
 // users of one installation read the program database at once.
+#include "platform/fb/TVxFBDatabase.h"
 #include "session/list/TPdmProgram.h"
 #include "session/tests/SessionTestSupport.h"
 #include "shell/tests/ProgramRunSupport.h"
@@ -443,10 +444,15 @@ TEST_F(ProgramProcess, TwoEnginesWithOtherLockFoldersUseTheProgramDatabaseAtOnce
 {
     // The program runs with its engine's lock files in its own temporary
     // folder; this test process is another engine (another user, or a test
-    // run beside `make run`), with other lock files.
+    // run beside `make run`), with other lock files, and holds the installed
+    // program database itself while the program opens a list: the program
+    // and the list's schema check read copies of their own.
+    TVxFBDatabase installed;
+    installed.DatabaseName = ProgramFile("Roriravidev.fdb");
+    ASSERT_NO_THROW(installed.Connect());
     const std::string list = MakeList("News.zcl");
     const pid_t running = Start({list});
-    ASSERT_TRUE(WaitForText(lists + "/News.log", list + " is open."));
+    ASSERT_TRUE(WaitForText(lists + "/News.log", list + " is open.")) << ProgramLog();
 
     TPdmProgram program;
     program.SetProgramFolder(VX_PROGRAM_DIR);
@@ -455,6 +461,7 @@ TEST_F(ProgramProcess, TwoEnginesWithOtherLockFoldersUseTheProgramDatabaseAtOnce
     // Neither engine holds the installed file itself.
     EXPECT_NE(program.dbcProgram.DatabaseName, ProgramFile("Roriravidev.fdb"));
     program.dbcProgram.Disconnect();
+    installed.Disconnect();
 
     ::kill(running, SIGTERM);
     const TEnded ended = Wait(running);

@@ -50,6 +50,19 @@ public:
                        {"XDG_RUNTIME_DIR", ""},
                        {"FIREBIRD_LOCK", ""}};
     }
+    // A program a failed test left running goes with it: it would hold its
+    // list and eat the machine for the tests after it.
+    ~TProgramRuns()
+    {
+        for (const pid_t pid : started_) {
+            int status = 0;
+            if (::waitpid(pid, &status, WNOHANG) != 0) continue;  // ended and reaped, or not ours
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+    }
+    TProgramRuns(const TProgramRuns&) = delete;
+    TProgramRuns& operator=(const TProgramRuns&) = delete;
 
     // The user's run mode in the user's hive; `allowed` keeps it after a run.
     void SetRunMode(const std::string& mode, bool allowed = true) const
@@ -85,7 +98,9 @@ public:
         pid_t pid = -1;
         const int rc = posix_spawnp(&pid, cArgv[0], &actions, nullptr, cArgv.data(), cEnv.data());
         posix_spawn_file_actions_destroy(&actions);
-        return rc == 0 ? pid : -1;
+        if (rc != 0) return -1;
+        started_.push_back(pid);
+        return pid;
     }
 
     static TEnded Wait(pid_t pid, std::chrono::seconds limit = kHangLimit)
@@ -156,6 +171,7 @@ private:
     }
 
     TempHome& home_;
+    mutable std::vector<pid_t> started_;
 };
 
 // The last `size` characters of a long text, for a failure message.

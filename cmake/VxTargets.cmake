@@ -35,15 +35,18 @@ endfunction()
 # them side by side; no test needs a lock for its own files.
 set(VX_TEST_WORLD ${CMAKE_SOURCE_DIR}/testsupport/vx-test-world)
 
-# vx_tests(<target> LINK <libs>... [ENV <VAR=value>...] [LOCK <resource>])
+# vx_tests(<target> LINK <libs>... [ENV <VAR=value>...] [LOCK <resource>]
+#          [SHARED_SETUP <suite>...])
 #   One GoogleTest executable from every .cpp in the calling tests/ folder,
 #   each of its tests registered with CTest on its own, run in a world of its
 #   own. Tests run from the program folder and read the postal tables the
 #   build writes there. Tests that name the same LOCK never run at the same
 #   time: only for a resource of the whole machine, named with a comment
-#   saying which and why.
+#   saying which and why. The suites named by SHARED_SETUP make one costly
+#   thing in SetUpTestSuite (a closed list) that all their cases read: each
+#   such suite is one test, so the thing is made once, not once a case.
 function(vx_tests target)
-  cmake_parse_arguments(ARG "" "LOCK" "LINK;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "LOCK" "LINK;ENV;SHARED_SETUP" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT sources)
     return()
@@ -57,22 +60,35 @@ function(vx_tests target)
   if(ARG_LOCK)
     set(lock RESOURCE_LOCK ${ARG_LOCK})
   endif()
-  vx_discover_tests(${target}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
-      ENVIRONMENT_MODIFICATION "VX_POSTAL_DATA_DIR=set:${VX_PROGRAM_DIR}" ${lock})
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
+    ENVIRONMENT_MODIFICATION "VX_POSTAL_DATA_DIR=set:${VX_PROGRAM_DIR}" ${lock})
+  vx_discover_tests(${target} SHARED_SETUP ${ARG_SHARED_SETUP} PROPERTIES ${properties})
 endfunction()
 
-# vx_discover_tests(<target> [PROPERTIES <name> <value>...])
+# vx_discover_tests(<target> [SHARED_SETUP <suite>...] [PROPERTIES <name> <value>...])
 #   Registers each test of a GoogleTest executable with CTest, run from the
-#   build folder in a world of its own. CMake 3.25 runs a discovered test
-#   through its target's CROSSCOMPILING_EMULATOR only (TEST_LAUNCHER is 3.29):
-#   that is where the world goes.
+#   build folder in a world of its own; each SHARED_SETUP suite is one test
+#   named after the suite. CMake 3.25 runs a discovered test through its
+#   target's CROSSCOMPILING_EMULATOR only (TEST_LAUNCHER is 3.29): that is
+#   where the world goes.
 function(vx_discover_tests target)
-  cmake_parse_arguments(ARG "" "" "PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SHARED_SETUP;PROPERTIES" ${ARGN})
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${VX_TEST_WORLD})
+  set(filter "")
+  foreach(suite IN LISTS ARG_SHARED_SETUP)
+    add_test(NAME ${suite} COMMAND ${VX_TEST_WORLD} $<TARGET_FILE:${target}> --gtest_filter=${suite}.*
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${suite} PROPERTIES ${ARG_PROPERTIES})
+    list(APPEND filter "${suite}.*")
+  endforeach()
+  if(filter)
+    list(JOIN filter ":" filter)
+    set(filter TEST_FILTER "-${filter}")
+  endif()
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
+    ${filter}
     PROPERTIES ${ARG_PROPERTIES})
 endfunction()
 

@@ -1101,11 +1101,27 @@ void TPfmMain::ExitAndRestartAfterException()
     if (!user.IsDebugOrTest() && !IsDebuggerAttached()) StartProcess(ProgramFileName(), "delaystart");
 }
 
+// The box's Ignore "goes on with your last list". The list open at the
+// error is that list: its work was cut short, so it is closed (no backup
+// offer) and opened afresh, checked as at any opening, and the window shows
+// it again. Left open, the newest recent entry would name the open list,
+// whose opening does nothing, and the window would show no list over an
+// open one. With no list open the newest recent list opens.
 void TPfmMain::RecoverFromException()
 {
     CloseOpenForms(QCoreApplication::instance(), {objectName()});
     ResumeAfterCrashReport();
-    OpenFirstRecentList();
+    if (!PdmListIsOpen()) {
+        OpenFirstRecentList();
+        return;
+    }
+    const std::string last = dmList->GetListPath();
+    try {
+        CloseList(false);
+    } catch (const std::exception& error) {
+        Log(llError, "The list " + last + " could not be closed after the error: " + error.what());
+    }
+    if (!PdmListIsOpen()) OpenRecent(last);
 }
 
 void TPfmMain::ResumeAfterCrashReport()

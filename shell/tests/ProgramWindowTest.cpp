@@ -139,4 +139,22 @@ TEST_F(ProgramWindow, ScriptsPrintMemosAndAnswerAFileDialogOpenedAfterTheirFileS
     EXPECT_TRUE(Exists(csv));
 }
 
+TEST_F(ProgramWindow, IgnoreInTheCrashBoxGoesOnWithTheLastList)
+{
+    runs.SetRunMode("On");  // a run mode that shows the Test menu and asks nothing at the opening
+    // The step after Ignore runs only once the program waits with a list
+    // open and shown: with none, the script fails there.
+    const TEnded run = runs.RunScript(list, {"answer Ignore", "menu actTestThrowException", "menu actExit", "ends"});
+    ASSERT_TRUE(run.ended) << "the script hung";
+    EXPECT_EQ(run.status, 0) << Tail(runs.ScriptOutput()) << runs.Stderr();
+    const std::string out = runs.ScriptOutput();
+    EXPECT_NE(out.find("Ignore goes on with your last list."), std::string::npos) << Tail(out);
+    // The list, its work cut short by the error, was opened afresh.
+    const std::string log = runs.ProgramLog();
+    const auto after = log.find("Roriravidev goes on after an error.");
+    ASSERT_NE(after, std::string::npos) << Tail(log);
+    EXPECT_NE(log.find("Attempting to open list \"" + list + "\"", after), std::string::npos) << Tail(log);
+    EXPECT_NE(log.find("List is open.", after), std::string::npos) << Tail(log);
+}
+
 }  // namespace

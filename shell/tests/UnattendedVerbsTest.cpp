@@ -115,6 +115,10 @@ TOutcome Expected(const std::string& mode, TDisplay display, const std::string& 
     // the warning about a smaller one cannot be answered.
     if (display != TDisplay::LargeOffscreen)
         return {1, "The screen of 800 x 800 is below 1024 x 720: Roriravidev ended."};
+    // There print-report shows its Reports window for the user to print
+    // from: no one can, and the run ends at once.
+    if (verb == "print-report")
+        return {1, "No one can answer the window \"Reports\": print-report ended without doing its work."};
     return {0, ""};
 }
 
@@ -125,11 +129,6 @@ TEST_P(UnattendedVerbs, EveryVerbRunsOrEndsAtOnceAndSaysWhy)
         UseDisplay(display);
         for (const TVerbCase& verb : Verbs()) {
             SCOPED_TRACE(mode + ", " + DisplayName(display) + ", " + verb.args[0]);
-            // Still open: print-report in On, Debug and Test on a large
-            // offscreen screen waits in its "Reports" window until a signal.
-            if (verb.args[0] == "print-report" && display == TDisplay::LargeOffscreen && mode != "Burn Test" &&
-                mode != "Off" && mode != "Unattended")
-                continue;
             for (const fs::path& made : Made(verb.made)) fs::remove(made);
             fs::remove(home / "stderr.txt");
             fs::remove(home / "tmp/VextorialRoriravidev/roriravidev.log");

@@ -940,6 +940,14 @@ void TPfmMain::EndForUnansweredBox(const std::string& text)
     RequestEnd();
 }
 
+void TPfmMain::EndForUnansweredWindow(const std::string& title)
+{
+    if (automationCode_ == acNone || closed_) return;
+    AutomationFailed("No one can answer the window \"" + title + "\": " + AutomationVerbOf(automationCode_) +
+                     " ended without doing its work.");
+    RequestEnd();
+}
+
 void TPfmMain::NoteUnseenBox(const std::string& text)
 {
     std::string line = "No one saw this box: " + text;
@@ -975,13 +983,35 @@ bool TPfmMain::CanEndNow() const
            QThread::currentThread()->loopLevel() <= 1;
 }
 
+namespace {
+// Set while a modal window is being shown: its show handlers may let events
+// through before the window's own loop begins, and a window hidden then
+// would run that loop hidden, where no one could end it any more.
+const char* const kBeingShown = "vxBeingShown";
+}  // namespace
+
 void TPfmMain::CloseWaitingWindows()
 {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window == this || !window->isVisible()) continue;
+        if (window == this || !window->isVisible() || window->property(kBeingShown).toBool()) continue;
         const auto* status = dynamic_cast<TPVxStatusDialog*>(window);
         if (window->isModal() || (status && status->Waiting()) || qobject_cast<QMenu*>(window)) window->hide();
     }
+}
+
+void TPfmMain::WatchModalWindow(QWidget* window, bool showing)
+{
+    if (!window->isWindow() || !window->isModal() || window == this) return;
+    if (!showing) {
+        window->setProperty(kBeingShown, false);
+        return;
+    }
+    window->setProperty(kBeingShown, true);
+    // Progress windows are work under way, not questions.
+    if (dynamic_cast<TPVxStatusDialog*>(window) || automationCode_ == acNone) return;
+    if (!NoOneAtTheScreen || !NoOneAtTheScreen() || TPVxUserData().IsUnattendedOrBurnTest()) return;
+    // Ended once the window's showing is over.
+    vxui::RunOnMainThread([this, title = window->windowTitle().toStdString()] { EndForUnansweredWindow(title); });
 }
 
 int TPfmMain::ExitStatus() const
@@ -1071,11 +1101,27 @@ void TPfmMain::ExitAndRestartAfterException()
     if (!user.IsDebugOrTest() && !IsDebuggerAttached()) StartProcess(ProgramFileName(), "delaystart");
 }
 
+// The box's Ignore "goes on with your last list". The list open at the
+// error is that list: its work was cut short, so it is closed (no backup
+// offer) and opened afresh, checked as at any opening, and the window shows
+// it again. Left open, the newest recent entry would name the open list,
+// whose opening does nothing, and the window would show no list over an
+// open one. With no list open the newest recent list opens.
 void TPfmMain::RecoverFromException()
 {
     CloseOpenForms(QCoreApplication::instance(), {objectName()});
     ResumeAfterCrashReport();
-    OpenFirstRecentList();
+    if (!PdmListIsOpen()) {
+        OpenFirstRecentList();
+        return;
+    }
+    const std::string last = dmList->GetListPath();
+    try {
+        CloseList(false);
+    } catch (const std::exception& error) {
+        Log(llError, "The list " + last + " could not be closed after the error: " + error.what());
+    }
+    if (!PdmListIsOpen()) OpenRecent(last);
 }
 
 void TPfmMain::ResumeAfterCrashReport()

@@ -121,6 +121,10 @@ public:
     // A box that no one can answer (no screen, outside the unattended run
     // modes): the run fails with its text and the session ends.
     void EndForUnansweredBox(const std::string& text);
+    // A window shown modally while a verb runs and no one is at the screen
+    // (outside the unattended run modes) waits for an answer no one gives:
+    // the run fails naming the window, and the session ends.
+    void EndForUnansweredWindow(const std::string& title);
     // A box that only tells (OK alone, not an error) and no one saw: its
     // text goes to the logs and the run goes on.
     void NoteUnseenBox(const std::string& text);
@@ -308,6 +312,10 @@ private:
     void RequestEnd();
     bool CanEndNow() const;
     void CloseWaitingWindows();
+    // Every modal window's showing passes here: while it is being shown it
+    // is not hidden (its loop has not begun), and one that no one can answer
+    // ends a verb's run.
+    void WatchModalWindow(QWidget* window, bool showing);
     void ForgetStaleUpdate();
     void BindDataModules();
 

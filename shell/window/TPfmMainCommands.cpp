@@ -374,6 +374,8 @@ void TPfmMain::FormKeyUp(Qt::KeyboardModifiers remaining)
 // focused control does.
 bool TPfmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ShowToParent)
+        if (auto* widget = qobject_cast<QWidget*>(watched)) WatchModalWindow(widget, event->type() == QEvent::Show);
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (widget && widget->window() == this) {

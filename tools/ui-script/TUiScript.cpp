@@ -183,6 +183,16 @@ void TUiScript::Tick()
     const std::string step = steps_[next_++];
     std::cout << "> " << step << std::endl;
     running_.push_back(modal);
+    // A step whose command throws (the crash box, then Abort, Retry or
+    // Ignore) is over as well: the next step waits for the program again.
+    struct TStepScope {
+        TUiScript& script;
+        ~TStepScope()
+        {
+            script.running_.pop_back();
+            script.startedAt_ = QDateTime::currentMSecsSinceEpoch();
+        }
+    } scope {*this};
     // A timer does not fire again while its own handler runs: a step that
     // opens a modal dialog gets a timer of its own for the steps inside it.
     QTimer inner;
@@ -190,9 +200,6 @@ void TUiScript::Tick()
     QObject::connect(&inner, &QTimer::timeout, this, [this] { Tick(); });
     inner.start();
     RunStep(step);
-    inner.stop();
-    running_.pop_back();
-    startedAt_ = QDateTime::currentMSecsSinceEpoch();
 }
 
 void TUiScript::WaitFor(const std::function<bool()>& condition, const std::string& what)

@@ -39,7 +39,9 @@
 
 namespace {
 
-constexpr qint64 kWaitMs = 20000;
+// How long a step may wait for the program: long enough for a loaded
+// machine running tests side by side, short of the tests' own time limits.
+constexpr qint64 kWaitMs = 60000;
 
 const char* KindText(vxui::MsgDlgType type)
 {

@@ -3,6 +3,7 @@
 
 #include "base/VxException.h"
 #include "closeissue/run/TCloseRunSteps.h"
+#include "closeissue/sortinput/ListPageCheckpoint.h"
 #include "closeissue/sortinput/TPostalSortThread.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
@@ -263,6 +264,7 @@ int ArchiveSortOutput(TPostalSortThread& thread, TVxPostalSort& engine, TSortOut
     for (const std::string& line : lines.kept) row.data += line + "\r\n";
     ReplaceArchiveRow(thread, row.closeDate, row.reportType, reportID);
     InsertArchiveRow(thread, row);
+    CheckpointListPages(thread.Database());
     inform(finalText + std::to_string(lines.count));
     return lines.count;
 }

@@ -5,7 +5,8 @@
 // sack tags, the pallet placards and the "Postage Info" statistics lines).
 // A row of the same close date and output is replaced, so a date closed
 // again never doubles its rows. The "Postage Info" lines also give back
-// the class's next serial numbers and its Full-Service flags.
+// the class's next serial numbers and its Full-Service flags. Each row
+// stored ends with a checkpoint of the list's pages (ListPageCheckpoint.h).
 //
 // Each output is one row of a reader table calling an engine iterator; an
 // output whose iterator this build lacks fails as an output the engine did

@@ -1,5 +1,6 @@
 #include "closeissue/sortinput/TGroupedAddressUpdate.h"
 
+#include "closeissue/sortinput/ListPageCheckpoint.h"
 #include "platform/fb/TVxFBQuery.h"
 
 #include <algorithm>
@@ -48,4 +49,5 @@ void TGroupedAddressUpdate::Run()
         update.ExecQuery();
     }
     changes_.clear();
+    closeissue::CheckpointListPages(db_);
 }

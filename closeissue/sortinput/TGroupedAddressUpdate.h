@@ -13,7 +13,8 @@
 //   marks.Run();
 //
 // An assignment without ":VALUE" sets fixed values; its Add takes "".
-// A subscriber is added once.
+// A subscriber is added once. Run ends with a checkpoint of the list's
+// pages (see ListPageCheckpoint.h): the changes may have grown the table.
 #pragma once
 
 #include <string>

@@ -95,11 +95,10 @@ const TKillPoint kKillPoints[] = {
     {"HomeDeliveryRoutes", "Progress: Doing Home Delivery Routes", "the routes' issue"},
     {"Addresses", "Progress: Doing Addresses", "the address close and counts"},
     {"PeriodicalSort", "Progress: NP Periodical Sort", "the Periodicals sort input writer, on its thread"},
-    // Not here while open: a kill at "Periodical Mail - NP Stats" and at "Marketing Mail - Shpr
-    // Address Labels" (the archives written on the sort thread) leaves pointer page errors that
-    // gfix reports in the list; the list's rows are as the close found them.
+    {"PeriodicalStats", "Progress: Periodical Mail - NP Stats", "the Periodicals archive, on the sort thread"},
     {"PeriodicalPostageInfo", "Progress: Periodical Mail - NP Postage Info", "the Periodicals archive, on the sort thread"},
     {"MarketingMailSort", "Progress: Marketing Mail Sort", "the Marketing Mail sort input writer, on its thread"},
+    {"MarketingMailLabels", "Progress: Marketing Mail - Shpr Address Labels", "the Marketing Mail archive, on the sort thread"},
     {"OtherReports", "Progress: Do Other Reports", "the close's report sets, archived"},
     {"StartStopListReport", "Task: Preparing Report - Start/Stop List", "the close's report sets, archived"},
     {"CommittingTheIssue", "Progress: Committing the Issue", "the issue's dates and the one commit"},

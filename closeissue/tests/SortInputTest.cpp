@@ -10,7 +10,9 @@
 #include "closeissue/sortinput/TPostalSortThread.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/EVxFBError.h"
+#include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MainThread.h"
 #include "presort/core/VxPostalSort.h"
 #include "session/list/TPdmList.h"
@@ -263,6 +265,43 @@ TEST_F(SortInputTest, GroupedUpdateGivesEverySubscriberItsOwnValue)
     EXPECT_EQ(Column("select ADDRESS_ID || '|' || REPORT_SORT || '|' || iif(mod(ADDRESS_ID, 2) = 1, NP_STATUS_ID || '|' || "
                      "NP_PAY_TYPE_ID, 'keep') from TBL_ADDRESS order by ADDRESS_ID"),
               expected);
+}
+
+// A grouped update ends with a checkpoint of the list's pages, which keeps
+// nothing of the run: a second connection sees the rows as they were, the
+// subscriber numbers go on where they were, and the run's rollback gives
+// every row back.
+TEST_F(SortInputTest, GroupedUpdateCheckpointKeepsTheChangesInTheRunsTransaction)
+{
+    const std::string marked = "select count(*) from TBL_ADDRESS where REPORT_SORT starting with 'run '";
+    auto committed = [this](const std::string& select) {
+        TVxFBDatabase other;
+        other.DatabaseName = path;
+        other.Connect();
+        std::string value;
+        {
+            TVxFBTransaction tr(other, TVxFBTransaction::Mode::ReadOnly);
+            TVxFBQuery q(other, tr);
+            q.SetSQL(select);
+            q.ExecQuery();
+            value = q.Fields(0).AsString();
+            q.Close();
+            tr.Commit();
+        }
+        other.Disconnect();
+        return value;
+    };
+    const std::string nextNumber = "select gen_id(GEN_TBL_ADDRESS_ID, 0) from RDB$DATABASE";
+    const std::string numberBefore = committed(nextNumber);
+    const Lines ids = Column("select ADDRESS_ID from TBL_ADDRESS");
+    TGroupedAddressUpdate marks(list.dbcList, list.ibtList, "REPORT_SORT = :VALUE");
+    for (const std::string& id : ids) marks.Add("run " + id, std::stoi(id));
+    marks.Run();
+    EXPECT_EQ(Column(marked), Lines {std::to_string(ids.size())});
+    EXPECT_EQ(committed(marked), "0");
+    EXPECT_EQ(committed(nextNumber), numberBefore);
+    list.ibtList.Rollback();
+    EXPECT_EQ(committed(marked), "0");
 }
 
 TEST_F(SortInputTest, ShopperInputMatchesItsGolden)

@@ -71,6 +71,7 @@ public:
 
     // ---- the issue ----
     TCloseIssueCache& Cache() { return cache_; }
+    const TCloseIssueCache& Cache() const { return cache_; }
     TDateTime CloseDate() const { return closeDate_; }
     void SetCloseDate(TDateTime date) { closeDate_ = date; }
     const std::string& IssueWeekdayName() const { return issueWeekdayName_; }

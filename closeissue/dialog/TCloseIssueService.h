@@ -1,13 +1,26 @@
-// The close of issue as the main window reaches it: the one process-wide
-// close-issue dialog behind ICloseIssueService.
+// The close of issue as the main window and the verbs reach it, behind
+// ICloseIssueService. A close with a user in front of it goes through the
+// one process-wide Close Issue dialog; a close no one watches (SkipPrompts:
+// the close-issue and special-fix verbs) runs on a driver of its own, and
+// no dialog is made for it.
 #pragma once
 
 #include "session/seams/VxNeighbourServices.h"
 
+#include <memory>
+#include <string>
+
+class IVxStatusProgress;
+class QWidget;
+class TCloseIssueDriver;
 class TPdgCloseIssue;
+class TPdmList;
 
 class TCloseIssueService : public ICloseIssueService {
 public:
+    TCloseIssueService();
+    ~TCloseIssueService() override;
+
     void SetSkipPrompts(bool value) override;
     void SetForceService(bool value) override;
     void SetSpecialFix(bool value) override;
@@ -18,7 +31,22 @@ public:
 
 private:
     TPdgCloseIssue& Dialog() const;
+    TCloseIssueDriver& Headless();
+
+    bool skipPrompts_ = false;
+    bool forceService_ = false;
+    bool specialFix_ = false;
+    std::unique_ptr<TCloseIssueDriver> headless_;
+    // The last close ran headless, else in the dialog.
+    bool lastHeadless_ = false;
+    // The driver of the last close; none when its dialog is gone.
+    const TCloseIssueDriver* LastDriver() const;
 };
 
 // Registers the one service as NeighbourServices().closeIssue.
 void RegisterCloseIssueService();
+
+// What a close shows in its own windows, with or without the dialog: the
+// run's progress window, and the servicing of the close's backup in a
+// status window over `owner`.
+void HookCloseWindows(TCloseIssueDriver& driver, QWidget* owner);

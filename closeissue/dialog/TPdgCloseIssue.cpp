@@ -1,31 +1,24 @@
 // The close-issue dialog: its controls, its preparation (RunCloseIssue),
-// its form events and the readiness checks (see TPdgCloseIssue.h).
+// its form events and its actions, handed to its driver (see
+// TPdgCloseIssue.h).
 #include "closeissue/dialog/TPdgCloseIssue.h"
 
+#include "closeissue/dialog/TCloseIssueService.h"
 #include "closeissue/dialog/TPdgCloseEarly.h"
-#include "closeissue/sortinput/TRunKeyWriter.h"
+#include "closeissue/dialog/TPdgSaturationErrors.h"
 #include "foundation/config/TConfigType.h"
 #include "foundation/config/utConfig.h"
 #include "foundation/forms/TPVxCalendar.h"
 #include "foundation/forms/VxFormHelpers.h"
-#include "foundation/forms/VxStatusDialog.h"
-#include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
-#include "platform/fb/TVxFBQuery.h"
-#include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
-#include "presort/serials/VxIntelligentMailSerials.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
-#include "session/list/TPdmUser.h"
 #include "session/list/VxMainConfig.h"
-#include "session/seams/TVxStatusDialogProgress.h"
-#include "session/seams/VxNeighbourServices.h"
-#include "session/seams/VxWindowSeams.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -64,14 +57,25 @@ QDateEdit* MakePicker(QWidget* parent)
 
 }  // namespace
 
+namespace {
+
+int g_made = 0;
+
+}  // namespace
+
 TPdgCloseIssue::TPdgCloseIssue(QWidget* parent) : TPVxDialog(parent)
 {
+    ++g_made;
     setObjectName("dgCloseIssue");
     setWindowTitle("Close Issue");
-    run_.Owner = this;
-    run_.ReloadSettings = [this] { LoadCloseSettings(false); };
+    HookDriver();
     BuildControls();
     FormCreate();
+}
+
+int TPdgCloseIssue::MadeCount()
+{
+    return g_made;
 }
 
 TPdgCloseIssue::~TPdgCloseIssue()
@@ -260,7 +264,7 @@ void TPdgCloseIssue::BuildControls()
 
     // Frequency "O": the check boxes choose what closes; Close Issue only while one is checked.
     auto boxes = [this] {
-        if (run_.Cache().frequency == "O") actCloseIssue->setEnabled(cbNewspaper->isChecked() || cbShopper->isChecked());
+        if (Run().Cache().frequency == "O") actCloseIssue->setEnabled(cbNewspaper->isChecked() || cbShopper->isChecked());
     };
     QObject::connect(cbNewspaper, &QCheckBox::toggled, this, boxes);
     QObject::connect(cbShopper, &QCheckBox::toggled, this, boxes);
@@ -271,60 +275,31 @@ void TPdgCloseIssue::BuildControls()
     QObject::connect(rbUnchanged, &QRadioButton::clicked, this, [this] { rbUnchangedClick(); });
 }
 
-// ---- logging ---------------------------------------------------------------
+// ---- the driver's windows ---------------------------------------------------
 
-// The first serial of each kind and class, in the order of run_.NextSerialNumbers:
-// Periodicals pallet placard, tray tag, mail piece; Marketing Mail mail
-// piece, pallet placard, tray tag. A class that is not mailed keeps -1 when
-// its Mailer ID gives no serial; the Mailer ID check stops a class that is.
-void TPdgCloseIssue::LoadFirstSerials()
+void TPdgCloseIssue::HookDriver()
 {
-    struct Slot {
-        TVxSerialKind kind;
-        TVxPostalSortKind family;
+    Run().Owner = this;
+    HookCloseWindows(driver_, this);
+    // The servicing's window comes over the dialog, which waits for it.
+    driver_.ServiceBackup = [this, service = driver_.ServiceBackup](const std::string& backupFile) {
+        setEnabled(false);
+        struct TEnable {
+            TPdgCloseIssue& dialog;
+            ~TEnable()
+            {
+                dialog.setEnabled(true);
+                if (dialog.isVisible()) dialog.activateWindow();
+            }
+        } enable {*this};
+        return service(backupFile);
     };
-    static constexpr Slot kSlots[6] = {{vxPalletPlacard, vxPeriodicalPostalSort}, {vxTrayTag, vxPeriodicalPostalSort},
-                                       {vxMailPiece, vxPeriodicalPostalSort},     {vxMailPiece, vxStandardPostalSort},
-                                       {vxPalletPlacard, vxStandardPostalSort},   {vxTrayTag, vxStandardPostalSort}};
-    TvxLogger* logger = MainWindowLogger();
-    for (int index = 0; index < 6; ++index) {
-        const Slot& slot = kSlots[index];
-        const std::string result = GetFirstSerial({dmList->dbcList, dmList->ibtList}, slot.kind, slot.family, run_.CloseDate(), logger);
-        const bool bad = result == "_BAD_";
-        const bool used = slot.family == vxPeriodicalPostalSort ? !bad || run_.Cache().newspaperType == 1
-                                                                : !bad || run_.Cache().newspaperType == 2 || run_.Cache().shopperType != 0;
-        run_.NextSerialNumbers[index] = closeissue::FirstSerialNumber(result, used);
-        if (bad && used) run_.LogWarning("No first " + SerialKindText(slot.kind) + " serial for " + SerialFamilyText(slot.family) + ": check its Mailer ID");
-    }
-}
-
-std::string TPdgCloseIssue::UserName() const
-{
-    return dmUser ? dmUser->GetUserName() : TPdmUser().GetUserName();
-}
-
-std::string TPdgCloseIssue::MachineID() const
-{
-    // Only for log lines: a machine hive that cannot be written must not stop a close.
-    try {
-        return dmProgram ? dmProgram->GetMachineID() : std::string();
-    } catch (const std::exception&) {
-        return {};
-    }
-}
-
-// A box only with a user in front of the dialog; headless the text is logged.
-void TPdgCloseIssue::ShowBox(const std::string& text, int type, unsigned buttons)
-{
-    if (SkipPrompts)
-        run_.LogError(text);
-    else
-        vxui::MessageDlg(text, static_cast<vxui::MsgDlgType>(type), buttons, this);
-}
-
-int TPdgCloseIssue::Ask(const std::string& text, int type, unsigned buttons)
-{
-    return vxui::MessageDlg(text, static_cast<vxui::MsgDlgType>(type), buttons, this);
+    driver_.AskSaturation = [this](const std::vector<std::string>& routes, bool allowOverride) {
+        TPdgSaturationErrors errors(this);
+        errors.RouteErrors = &routes;
+        errors.AllowOverride = allowOverride;
+        return errors.exec() == 1;
+    };
 }
 
 // ---- form events -----------------------------------------------------------
@@ -344,7 +319,7 @@ void TPdgCloseIssue::showEvent(QShowEvent* event)
 
 void TPdgCloseIssue::closeEvent(QCloseEvent* event)
 {
-    if (run_.RunState() == 0) actCancelExecute();
+    if (RunState() == 0) actCancelExecute();
     TPVxDialog::closeEvent(event);
 }
 
@@ -366,20 +341,30 @@ void TPdgCloseIssue::FormShow()
         }
     } catch (const std::exception& e) {
         // Without the program database the box stays empty and the stored method is kept.
-        run_.LogWarning(std::string("The move update methods could not be read: ") + e.what());
+        Run().LogWarning(std::string("The move update methods could not be read: ") + e.what());
     }
-    DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(run_.Cache().moveUpdateMethod));
-    issueClosed_ = false;
+    DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findData(Run().Cache().moveUpdateMethod));
     const bool support = TPVxUserData().IsSupportMode();
     pnlSupport->setVisible(support);
     actUndoCloseIssue->setEnabled(support);
     actSpecialFix->setEnabled(support);
-    SetUpServiceChoice(support);
+    ShowServiceChoice();
     rbUnchanged->setChecked(false);
     rbUnchanged->setChecked(true);
     PVxDBTextEdit1->setText("0");
     PVxDBTextEdit2->setText("0");
     ShowServiceAge();
+}
+
+void TPdgCloseIssue::ShowServiceChoice()
+{
+    const TServiceOffer& offer = driver_.ServiceOffer;
+    actServiceList->setEnabled(offer.enabled);
+    actServiceList->setChecked(offer.checked);
+    CheckBox1->setToolTip(ToQt(offer.why));
+    if (offer.why.empty()) return;
+    lblServiceListTip->setText(ToQt(offer.why));
+    lblServiceListTip->setEnabled(true);
 }
 
 void TPdgCloseIssue::ShowServiceAge()
@@ -398,52 +383,58 @@ void TPdgCloseIssue::FormClose()
 {
     imgServiceList->setEnabled(false);
     lblServiceListTip->setEnabled(false);
-    if (List && List->ibtList.InTransaction()) List->ibtList.Rollback();
-    run_.DropRunKeys();
-    SkipPrompts = false;
+    driver_.Finish();
     TPVxDialog::FormClose();
+}
+
+// ---- actions ---------------------------------------------------------------
+
+void TPdgCloseIssue::actCloseIssueExecute()
+{
+    actCloseIssue->setEnabled(false);
+    ReadActionChoices();
+    if (!driver_.CloseIssue()) actCloseIssue->setEnabled(true);
+    if (RunState() != 0 && isVisible()) done(RunState());
 }
 
 void TPdgCloseIssue::actCancelExecute()
 {
-    if (Logger)
-        Logger(TVxLogLevel::Info, "User " + UserName() + " cancelled Close Issue for list " + listPath_ + " on machine " + MachineID());
-    userCancelled_ = true;
-    run_.SetRunState(2);
+    driver_.Cancel();
     if (isVisible()) done(2);
 }
 
-void TPdgCloseIssue::CancelByUser()
+void TPdgCloseIssue::actUndoCloseIssueExecute()
 {
-    run_.SetRunState(2);
-    userCancelled_ = true;
-    runCancelled_ = true;
+    UndoCloseIssue();
+    if (RunState() != 0 && !SkipPrompts) done(RunState());
+}
+
+void TPdgCloseIssue::UndoCloseIssue()
+{
+    driver_.UndoCloseIssue(vxui::FromQt(ed_rcid->text()));
+}
+
+void TPdgCloseIssue::actSpecialFixExecute()
+{
+    driver_.SpecialFixCheck();
 }
 
 // ---- preparation -----------------------------------------------------------
 
 bool TPdgCloseIssue::RunCloseIssue()
 {
-    if (!List) List = dmList;
+    // No one in front of it: the driver runs the close on its own.
+    if (SkipPrompts) {
+        const bool prepared = driver_.RunCloseIssue();
+        hide();
+        return prepared;
+    }
     actCloseIssue->setEnabled(false);
-    run_.Cache().loaded = false;
-    periodicalAutomationAllowed_ = marketingAutomationAllowed_ = true;
-    serviceFailed_ = false;
-    serviceSucceeded_ = false;
-    run_.SetRunState(0);
-    workFolder_ = GetProgramTempDir();
-    if (workFolder_.empty() || workFolder_.back() != '/') workFolder_ += '/';
-    NewspaperCloseDate.clear();
-    ShopperCloseDate.clear();
-    listPath_ = List ? List->GetListPath() : std::string();
-    run_.SetLastClosingMessage({});
-    run_.SetFailureReason({});
-    committedBefore_.clear();
+    driver_.Prepare();
+    ShowIssue();
 
-    LoadCloseSettings(false);
-    SetUpIssue();
-
-    const bool other = run_.Cache().frequency == "O";
+    const TCloseIssueCache& cache = Run().Cache();
+    const bool other = cache.frequency == "O";
     if (!other) {
         lblPublicationType->show();
         cbNewspaper->hide();
@@ -451,71 +442,28 @@ bool TPdgCloseIssue::RunCloseIssue()
     } else {
         edCloseIssueDate->show();
         lblPublicationType->hide();
-        cbShopper->setVisible(run_.Cache().shopperEnabled);
-        cbNewspaper->setVisible(run_.Cache().newspaperType > 0);
-        const std::string picked = UsDate(QDateToDateTime(edCloseIssueDate->date()));
-        for (QCheckBox* box : {cbNewspaper, cbShopper}) {
-            if (box->isHidden()) continue;
-            box->setChecked(false);
-            (box == cbNewspaper ? NewspaperCloseDate : ShopperCloseDate) = picked;
-        }
-        run_.SetCloseDate(QDateToDateTime(edCloseIssueDate->date()));
-        if (!cbNewspaper->isHidden() && cbShopper->isHidden()) cbNewspaper->setChecked(true);
+        cbShopper->setVisible(driver_.ShopperOffered());
+        cbNewspaper->setVisible(driver_.NewspaperOffered());
+        for (QCheckBox* box : {cbNewspaper, cbShopper})
+            if (!box->isHidden()) box->setChecked(false);
+        if (driver_.CloseNewspaper) cbNewspaper->setChecked(true);
     }
-    teEdition->setText(ToQt(run_.Cache().edition.value));
+    teEdition->setText(ToQt(cache.edition.value));
 
     // Closing a newspaper issue before the one closed last was published.
-    proceed_ = true;
-    if (run_.Cache().newspaperType > 0 && !other) {
-        const TDateTime base = run_.Cache().issueBaseDate > 0 ? run_.Cache().issueBaseDate : WorkingToday();
-        previousIssueDates_[0] = previousIssueDates_[1] = base;
-        const TDateTime lastDay = LastPublicationDay(previousIssueDates_[0], run_.Cache().newspaperDays);
-        if (!TPVxUserData().IsSupportMode() && (run_.Cache().frequency == "W" || run_.Cache().frequency == "M") &&
-            !NewspaperCloseDate.empty() && !SkipPrompts && WorkingToday() < lastDay) {
-            TPdgCloseEarly early(this);
-            early.List = List;
-            early.UserName = UserName();
-            proceed_ = early.exec() == 1;
-        }
+    bool proceed = true;
+    if (driver_.ClosesEarly()) {
+        TPdgCloseEarly early(this);
+        early.List = List;
+        early.UserName = driver_.UserName();
+        proceed = early.exec() == 1;
     }
-
-    CloseRunDatasets();
     EnableControlTree(gbDrawAmounts, !NewspaperCloseDate.empty());
-    userCancelled_ = runCancelled_ = false;
-    LoadFirstSerials();
 
     bool result = true;
-    if (SkipPrompts) {
-        FormShow();
-        if (SpecialFix) {
-            run_.LogDebug("Running headless in special fix mode");
-            SpecialFix = false;
-            try {
-                actSpecialFixExecute();
-                // The check ran to its end: the verb reports success.
-                issueClosed_ = true;
-                run_.SetRunState(1);
-            } catch (const std::exception& e) {
-                run_.LogError(e.what());
-                run_.SetRunState(2);
-            }
-            SkipPrompts = false;
-        } else {
-            actCloseIssue->setEnabled(true);
-            try {
-                actCloseIssueExecute();
-            } catch (const std::exception& e) {
-                // Headless there is nobody to show it to: the log keeps it and the run counts as failed.
-                run_.LogError(e.what());
-                run_.SetRunState(2);
-            }
-            if (run_.RunState() == 2) run_.LogWarning(ClosingMessage());
-            SkipPrompts = false;
-        }
-        FormClose();
-    } else if (proceed_) {
+    if (proceed) {
         actCloseIssue->setEnabled(!other || cbNewspaper->isChecked() || cbShopper->isChecked());
-        const bool trays = run_.Cache().marketingSortType == 2 && !ShopperCloseDate.empty();
+        const bool trays = cache.marketingSortType == 2 && !ShopperCloseDate.empty();
         Label8->setText(trays ? "2ft Tray Count:" : "Weight of Single Copy:");
         Label6->setVisible(!trays);
         if (Edit5->text().isEmpty()) Edit5->setText(trays ? "200" : "0.2");
@@ -523,57 +471,14 @@ bool TPdgCloseIssue::RunCloseIssue()
         if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
         const int shown = exec();
         result = shown == 1;
-        if (run_.RunState() == 2 && (runCancelled_ || !userCancelled_ || !committedBefore_.empty())) {
-            run_.SetLastClosingMessage(ClosingMessage());
-            run_.LogWarning(run_.LastClosingMessage());
-            vxui::MessageDlg(run_.LastClosingMessage(), vxui::MsgDlgType::mtError, vxui::mbOK, this);
+        if (RunState() == 2 && (driver_.RunCancelled() || !driver_.UserCancelled() || driver_.CommittedBeforeAPlugin())) {
+            Run().SetLastClosingMessage(driver_.ClosingMessage());
+            Run().LogWarning(Run().LastClosingMessage());
+            vxui::MessageDlg(Run().LastClosingMessage(), vxui::MsgDlgType::mtError, vxui::mbOK, this);
         }
         FormClose();
     }
-    if (SkipPrompts) hide();
     CurrentIssueDate = PreviousCloseDate = EncodeDate(1, 1, 1);
     actCloseIssue->setEnabled(true);
     return result;
-}
-
-// ---- readiness -------------------------------------------------------------
-
-std::vector<std::string> TPdgCloseIssue::DropShipmentsWithoutZip() const
-{
-    TVxFBTransaction tr(List->dbcList, TVxFBTransaction::Mode::ReadOnly);
-    TVxFBQuery q(List->dbcList, tr);
-    q.SetSQL("select NAME from TBL_MAIL_ENTRY where CREATE_FORM_8125 = 'T' and coalesce(trim(ZIP_8125), '') = '' "
-             "order by MAIL_ENTRY_ID");
-    std::vector<std::string> names;
-    for (q.ExecQuery(); !q.Eof(); q.Next()) names.push_back(q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString());
-    q.Close();
-    tr.Commit();
-    return names;
-}
-
-bool TPdgCloseIssue::ReadyToClose(bool show, bool checkService)
-{
-    TReadinessFacts facts;
-    facts.newspaperType = run_.Cache().newspaperType;
-    facts.shopperEnabled = run_.Cache().shopperEnabled;
-    facts.anyCloseDate = !NewspaperCloseDate.empty() || !ShopperCloseDate.empty();
-    facts.poeZip = run_.Cache().poeZip;
-    facts.addressCount = run_.Cache().addressCount;
-    facts.pendingEnabled = run_.Cache().pendingEnabled;
-    facts.pendingPermitNumber = run_.Cache().pendingPermitNumber;
-    facts.pendingZipPlus4 = run_.Cache().pendingZipPlus4;
-    facts.dropShipmentsWithoutZip = DropShipmentsWithoutZip();
-    facts.checkService = checkService;
-    facts.serviceSucceeded = serviceSucceeded_ && List && List->IsListOpen();
-    const std::vector<std::string> lines = ReadinessLines(facts);
-    if (checkService && !facts.serviceSucceeded) serviceFailed_ = true;
-    for (const std::string& line : lines)
-        if (!line.empty()) run_.LogError(line);
-    if (lines.empty()) return true;
-    if (show && !SkipPrompts) {
-        std::string text = "Unable to close this issue.\r\n\n";
-        for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i];
-        vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbCancel, this);
-    }
-    return false;
 }

@@ -1,24 +1,18 @@
-// TPdgCloseIssue: the close-issue dialog, one process-wide form that closes
-// one issue of the open list. RunCloseIssue prepares it (the settings
-// snapshot, the next issue from the schedule, the weights and expirations)
-// and shows it, or, headless (SkipPrompts), runs the Close Issue action at
-// once. The action checks the list and the entries, backs the list up and
-// runs the close (CloseIssueRun) in the list's one transaction: the rows and
-// the List. keys of a run are committed together at its end, or rolled back.
+// TPdgCloseIssue: the close-issue dialog, one form that closes one issue of
+// the open list. RunCloseIssue has its driver (TCloseIssueDriver) prepare
+// the close (the settings snapshot, the next issue from the schedule, the
+// weights and expirations), shows what it found and asks the user; Close
+// Issue writes the user's choices into the driver's run and hands the
+// action to the driver, whose progress the dialog shows. Headless
+// (SkipPrompts) the driver runs the whole close on its own.
 //
-// What the steps share lives in the dialog's run (TCloseRun): the dialog
-// fills it from the user's choices (ReadRunChoices) and hands it to every
-// step. The run state is the dialog's modal result: 0 running, 1 committed,
-// 2 cancelled or failed.
-//
-// Its parts live in several files: the dialog and its checks here and in
-// TPdgCloseIssue.cpp, the action in TPdgCloseIssueAction.cpp, the run in
-// TPdgCloseIssueRun.cpp, the issue dates in TPdgCloseIssueDates.cpp and the
-// settings and row builders in TPdgCloseIssueSettings.cpp.
+// Its parts live in several files: the dialog, its preparation and its
+// actions here and in TPdgCloseIssue.cpp, the issue dates and expirations
+// in TPdgCloseIssueDates.cpp, the user's choices in TPdgCloseIssueChoices.cpp.
 #pragma once
 
 #include "closeissue/run/CloseIssueValues.h"
-#include "closeissue/run/TCloseRun.h"
+#include "closeissue/run/TCloseIssueDriver.h"
 #include "foundation/forms/VxDialog.h"
 #include "session/seams/VxLogSink.h"
 
@@ -38,82 +32,57 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class TPdmList;
-class TPVxStatusDialog;
-class TVxStatusDialogProgress;
-
 
 class TPdgCloseIssue : public TPVxDialog {
     // Declared first: the properties below are its own.
-    TCloseRun run_;
+    TCloseIssueDriver driver_;
 
 public:
     explicit TPdgCloseIssue(QWidget* parent = nullptr);
     ~TPdgCloseIssue() override;
+    // Every dialog made in this process, so a test can tell a road that
+    // made none.
+    static int MadeCount();
 
-    // The run the steps read and write.
-    TCloseRun& Run() { return run_; }
+    // The driver of the close and the run the steps read and write.
+    TCloseIssueDriver& Driver() { return driver_; }
+    TCloseRun& Run() { return driver_.Run(); }
 
-    // ---- properties the main window sets and reads (the run's own) ----
-    TVxLogSink& Logger = run_.Logger;
-    bool& SkipPrompts = run_.SkipPrompts;
-    bool ForceService = false;
-    bool SpecialFix = false;
-    bool IssueClosed() const { return issueClosed_; }
-    bool ServiceFailed() const { return serviceFailed_; }
+    // ---- properties the main window sets and reads (the driver's own) ----
+    TVxLogSink& Logger = driver_.Run().Logger;
+    bool& SkipPrompts = driver_.Run().SkipPrompts;
+    bool& ForceService = driver_.ForceService;
+    bool& SpecialFix = driver_.SpecialFix;
+    bool IssueClosed() const { return driver_.IssueClosed(); }
+    bool ServiceFailed() const { return driver_.ServiceFailed(); }
     // The list the dialog closes; the program's dmList unless a test sets one.
-    TPdmList*& List = run_.List;
-    // The Task menu's plug-ins (the main window's when unset: none).
-    std::function<bool(const std::string&)> HasTaskPlugin;
-    std::function<void(const std::string&)> RunTaskPlugin;
-    // The report type under which the sort archived a report of the catalog
-    // ("ZX" Periodicals, "ZY" Marketing Mail postage information); unset or
-    // empty: no archived weights, the edits keep their defaults.
-    std::function<std::string(const std::string& reportID)> ArchiveReportType;
+    TPdmList*& List = driver_.Run().List;
+    std::function<bool(const std::string&)>& HasTaskPlugin = driver_.HasTaskPlugin;
+    std::function<void(const std::string&)>& RunTaskPlugin = driver_.RunTaskPlugin;
+    std::function<std::string(const std::string& reportID)>& ArchiveReportType = driver_.ArchiveReportType;
 
     // ---- the dialog ----
     bool RunCloseIssue();
     void FormCreate() override;
     void FormShow();
     void FormClose() override;
-    bool ReadyToClose(bool show, bool checkService);
-    // Names of the list's 8125 entry points that have no entry ZIP Code.
-    std::vector<std::string> DropShipmentsWithoutZip() const;
     void actCloseIssueExecute();
     void actCancelExecute();
-    void CancelByUser();
-    // The support actions (TPdgCloseIssueUndo.cpp), shown in the support run
-    // modes only: the undo of the closes after the date typed into ed_rcid
-    // (run state 1 committed, 2 cancelled or failed with nothing kept) and
-    // the income check of 10/01/2013 against 11/01/2013 (changes nothing).
+    // The support actions, shown in the support run modes only: the undo
+    // of the closes after the date typed into ed_rcid and the special
+    // income check (see TCloseIssueDriver.h).
     void actUndoCloseIssueExecute();
     void UndoCloseIssue();
     void actSpecialFixExecute();
-    int RunState() const { return run_.RunState(); }
-    void SetRunState(int state) { run_.SetRunState(state); }
-
-    // ---- the run ----
-    bool CloseIssueRun();
-    void WriteCloseHistory(bool newspaper, bool periodical, bool shopper, TDateTime date);
-    void RunListTaskPlugin(const std::string& key);
-    bool IsNewIncomeMonth();
+    int RunState() const { return driver_.RunState(); }
 
     // ---- issue dates ----
-    void LoadIssueDates();
-    void ShowIssueDates(std::string& newspaperDate, std::string& shopperDate, TDateTime baseDate);
     void SetUpIssue();
-    TDateTime SetUpExpirationPicker(QDateEdit* picker, const std::string& frequency, bool& problem,
-                                    TDateTime nextIssueDate, TDateTime fallback, TDateTime stored);
     void LoadLastCopyWeights(bool periodical, bool marketing);
-    void SaveIssueDates();
-    void CancelRun();
 
-    // ---- settings and row builders ----
-    void LoadCloseSettings(bool copyToRollback);
-    void CloseRunDatasets();
+    // ---- the draw-adjustment edits ----
     void PVxDBTextEdit1Exit();
     void PVxDBTextEdit2Exit();
-    void PostStopRestartPayment();
-    void AddStartStopMemo(const std::string& memoText, int recordPart, int route, bool useAltAddress, bool useIssueDate);
 
     // ---- controls (the system's names) ----
     QAction* actCloseIssue = nullptr;
@@ -161,11 +130,13 @@ public:
     QLabel* lblServiceListTip = nullptr;
     QPushButton* btnCloseIssue = nullptr;
 
-    // The user's choices into the run (TPdgCloseIssueChoices.cpp, with the
-    // choices of what to close): the draw adjustment, the weights, the
-    // expirations and which weight groups the issue offered.
+    // The user's choices into the driver and its run (TPdgCloseIssueChoices.cpp,
+    // with the choices of what to close): the draw adjustment, the weights,
+    // the expirations, which weight groups the issue offered, what the
+    // Close Issue action reads (ReadActionChoices).
     void ReadDrawAdjustment();
     void ReadRunChoices();
+    void ReadActionChoices();
     void cbNewspaperClick();
     void cbShopperClick();
     void EnableOrDisableStandardMailGroup();
@@ -180,68 +151,15 @@ protected:
 
 private:
     void BuildControls();
-    void LoadFirstSerials();
     void ShowServiceAge();
-    std::string UserName() const;
-    std::string MachineID() const;
-    void ShowBox(const std::string& text, int type, unsigned buttons);
-    int Ask(const std::string& text, int type, unsigned buttons);
-    void FinishRunModal();
-    // Action steps (TPdgCloseIssueAction.cpp); false ends the action.
-    bool TakeEntries();
-    bool CheckPostalTableDates();
-    bool CheckEntries();
-    bool CheckMailerIDs();
-    bool CheckSaturation();
-    bool CheckEDoc();
-    bool AskHeavyFlats();
-    bool BackUpAndClose();
-    // The servicing of the list before the close (TPdgCloseIssueService.cpp):
-    // its start before the backup, then the servicing on the backup.
-    bool PrepareServicing();
-    void ServiceBeforeClose();
-    // "Service list before closing": checked unless a support run mode
-    // does not force it; unchecked and disabled, with the reason, where no
-    // online service can be reached.
-    void SetUpServiceChoice(bool support);
-    // Logs the line and, when the close services the list, sends it to the
-    // maker's information log; false when the user cancelled the sending.
-    bool LogAndSend(const std::string& text);
-    // Run steps (TPdgCloseIssueRun.cpp).
-    void ProgressStep(const std::string& text);
-    void WriteAuditRows();
-    void WriteForm3526Rows();
-    void EarnedIncomeStep(int& stepCount);
-    void EndRunReport();
-    void CommitRetaining(const std::string& before);
-    // Ends the run's hold on the list transaction (held from its first step
-    // to its one commit in SaveIssueDates or rollback in CancelRun); outside
-    // a run (the undo) the list transaction as it is.
-    void EndRunHold(bool commit);
-    std::string committedBefore_;  // the plug-in before which the run last committed
-    // The message of a cancelled or failed close: what happened and what of it was kept.
-    std::string ClosingMessage() const;
-
-    bool userCancelled_ = false;
-    bool runCancelled_ = false;
-    bool issueClosed_ = false;
-    bool serviceFailed_ = false;
-    bool serviceSucceeded_ = false;  // the servicing of this close ran and succeeded
-    bool periodicalAutomationAllowed_ = true;
-    bool marketingAutomationAllowed_ = true;
-    bool closedNewspaper_ = false;  // the previous run's kinds, read by LoadIssueDates
-    bool closedShopper_ = false;
-    bool proceed_ = true;
-    std::string listPath_;
-    std::string workFolder_;
-    TDateTime previousIssueDates_[2] = {0, 0};
-    // The run's progress window and the run's view of it.
-    std::unique_ptr<TPVxStatusDialog> progress_;
-    std::unique_ptr<TVxStatusDialogProgress> runProgress_;
-    void ShowRunProgress(const std::string& task, int maximum);
-    void EndRunProgress();
-    bool expirationProblem_ = false;
+    // "Service list before closing" as the driver offers it.
+    void ShowServiceChoice();
+    // What the driver's SetUpIssue found: the dates, weights and expirations.
+    void ShowIssue();
+    void ShowExpirations();
+    // What the dialog shows beside its questions, handed to the driver.
+    void HookDriver();
 };
 
-// The one process-wide dialog, made by the service at start-up.
+// The one process-wide dialog, made by the service on first use.
 extern TPdgCloseIssue* dgCloseIssue;

@@ -22,7 +22,7 @@ void RunPostalSortThread(TPostalSortThread& thread, TVxFBDatabase& db, const std
 
 enum class TCloseSort { Periodical, NewspaperMarketing, Shopper };
 
-// The sort thread of one of the close's sorts, with a copy of the dialog's
+// The sort thread of one of the close's sorts, with a copy of the close's
 // settings (the class's mailing and issue dates moved as the run moves
 // them), its serial numbers, weights, keys and debug files. The caller
 // adds the reports back and the archive.

@@ -1,5 +1,5 @@
 // TCloseIssueCache: the close's snapshot of the list's settings, read once
-// per use of the close-issue dialog (LoadCloseSettings) and read by every
+// per close (TCloseIssueDriver::LoadCloseSettings) and read by every
 // step of the run. TCachedString keeps a text beside its value as loaded,
 // so the close writes back only what changed.
 #pragma once

@@ -3,7 +3,8 @@
 // dates and the user's choices (weights, expirations, draw adjustment), the
 // log and progress sinks, the run state (the cancel), the hold on the list's
 // transaction, the List. keys the run writes in it and the audit and Form
-// 3526 lines its counts gather. The Close Issue dialog fills one from what the user chose and shows
+// 3526 lines its counts gather. The close's driver (TCloseIssueDriver) owns
+// one; the Close Issue dialog fills it from what the user chose and shows
 // its progress; a step reads and writes only its run.
 //
 // The run state: 0 running, 1 committed, 2 cancelled or failed. Every step
@@ -71,6 +72,7 @@ public:
 
     // ---- the issue ----
     TCloseIssueCache& Cache() { return cache_; }
+    const TCloseIssueCache& Cache() const { return cache_; }
     TDateTime CloseDate() const { return closeDate_; }
     void SetCloseDate(TDateTime date) { closeDate_ = date; }
     const std::string& IssueWeekdayName() const { return issueWeekdayName_; }

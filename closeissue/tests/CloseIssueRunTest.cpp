@@ -3,6 +3,7 @@
 // verb, and the row builders of the address close.
 #include "closeissue/tests/CloseIssueFixture.h"
 
+#include "closeissue/dialog/TCloseIssueService.h"
 #include "closeissue/dialog/TPdgCloseEarly.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
@@ -27,9 +28,9 @@ int Count(const std::string& text, const std::string& part)
 
 TEST_F(CloseIssueFixture, ASecondCloseOfADateAppendsASecondDocument)
 {
-    dialog->LoadCloseSettings(false);
-    dialog->WriteCloseHistory(true, true, false, EncodeDate(2026, 7, 8));
-    dialog->WriteCloseHistory(true, true, false, EncodeDate(2026, 7, 8));
+    dialog->Driver().LoadCloseSettings(false);
+    dialog->Driver().WriteCloseHistory(true, true, false, EncodeDate(2026, 7, 8));
+    dialog->Driver().WriteCloseHistory(true, true, false, EncodeDate(2026, 7, 8));
     list.ibtList.Commit();
     const auto rows = Rows("select HISTORY from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE = '2026-07-08'");
     ASSERT_EQ(rows.size(), 1u);
@@ -159,10 +160,10 @@ TEST_F(CloseIssueFixture, StoppedAndRestartedSubscriberWithExtendMovesTheRenewal
 {
     Sql({"update TBL_ADDRESS set START_DATE = '2012-05-21', STOP_DATE = '2012-05-11', RENEWAL_DATE = '2012-06-01', "
          "EXTEND = 'T' where NAME_LAST = 'Able'"});
-    dialog->LoadCloseSettings(false);
+    dialog->Driver().LoadCloseSettings(false);
     auto& address = list.DataSet("ridsAddress");
     ASSERT_TRUE(address.Locate("NAME_LAST", TVxFBValue::FromString("Able")));
-    dialog->PostStopRestartPayment();
+    dialog->Driver().PostStopRestartPayment();
     address.Post();
     list.ibtList.Commit();
     EXPECT_EQ(Rows("select cast(RENEWAL_DATE as varchar(10)) from TBL_ADDRESS where NAME_LAST = 'Able'"), std::vector<std::string> {"2012-06-11"});
@@ -274,10 +275,32 @@ TEST_F(CloseIssueFixture, TheRequesterExpirationOffersTheRequestersDateNotTheEmp
         SetKey("List.Renewal.UseAutomaticExpiration", c.automatic);
         SetKey("List.Expire.Manual.Requester.Date", std::string(c.stored));
         dialog->Run().Cache().loaded = false;
-        dialog->LoadCloseSettings(false);
+        dialog->Driver().LoadCloseSettings(false);
         dialog->SetUpIssue();
         EXPECT_TRUE(dialog->cbRqstrSExp->isEnabled());
         EXPECT_FALSE(dialog->cbRqstrSExp->isChecked());
         EXPECT_EQ(dialog->ed_RqstrSED->date(), c.shown);
     }
+}
+
+// The road of the close-issue verb: the service with no one in front of
+// it closes the list on a driver of its own and makes no dialog.
+TEST_F(CloseIssueFixture, TheVerbsRoadClosesWithoutMakingTheDialog)
+{
+    FillSteps(0);
+    ICloseIssueService* const registered = NeighbourServices().closeIssue;
+    RegisterCloseIssueService();
+    ICloseIssueService& service = *NeighbourServices().closeIssue;
+    const int made = TPdgCloseIssue::MadeCount();
+    service.SetForceService(false);
+    service.SetSkipPrompts(true);
+    service.SetSpecialFix(false);
+    service.RunCloseIssue();
+    const bool closed = service.IssueClosed();
+    NeighbourServices().closeIssue = registered;
+    EXPECT_TRUE(closed) << ::testing::PrintToString(log);
+    EXPECT_EQ(TPdgCloseIssue::MadeCount(), made);
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-08");
+    EXPECT_EQ(Rows("select count(*) from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE = '2026-07-08'"),
+              std::vector<std::string> {"1"});
 }

@@ -137,7 +137,7 @@ TEST_F(CloseIssueFixture, TheBoxesOfWhatToCloseEnableTheMailClassGroupsAndCloseI
 {
     SetKey("List.Newspaper.Type", 2);
     SetKey("List.Shopper.Type", 2);
-    dialog->LoadCloseSettings(false);
+    dialog->Driver().LoadCloseSettings(false);
     dialog->cbNewspaper->setChecked(true);
     dialog->cbShopper->setChecked(false);
     dialog->cbNewspaperClick();
@@ -168,7 +168,7 @@ TEST_F(CloseReportStepsTest, SamplingRunsTheConditionalSetOfTheEnabledMailClassG
         SetKey("List.Newspaper.Type", c.newspaperType);
         dialog = std::make_unique<TPdgCloseIssue>();
         dialog->List = &list;
-        dialog->LoadCloseSettings(false);
+        dialog->Driver().LoadCloseSettings(false);
         dialog->cbNewspaper->setChecked(true);
         dialog->cbNewspaperClick();
         dialog->lblPublicationType->setText("Newspaper");

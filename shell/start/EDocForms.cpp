@@ -2,7 +2,7 @@
 #include "shell/start/EDocForms.h"
 
 #include "base/VxException.h"
-#include "closeissue/dialog/TPdgCloseIssue.h"
+#include "closeissue/run/TCloseIssueDriver.h"
 #include "edoc/account/TPdgConfigPostalOne.h"
 #include "edoc/forms3526/dgForm3526.h"
 #include "edoc/session/TpdgMXEP.h"
@@ -64,13 +64,13 @@ void TestConnection()
     NeighbourServices().eDoc->TestPostalOneConnection(PfmMain);
 }
 
-// The close-of-issue dialog's next issue dates after `lastClose`.
+// The close of issue's next issue dates after `lastClose`.
 std::pair<std::string, std::string> NextIssueDates(TDateTime lastClose)
 {
-    std::pair<std::string, std::string> dates;
-    if (ICloseIssueService* closeIssue = NeighbourServices().closeIssue) closeIssue->LoadIssueDates();
-    if (dgCloseIssue) dgCloseIssue->ShowIssueDates(dates.first, dates.second, lastClose);
-    return dates;
+    TCloseIssueDriver close;
+    close.LoadIssueDates();
+    const closeissue::TNextIssue next = close.NextIssue(lastClose);
+    return {next.newspaperDate, next.shopperDate};
 }
 
 // The list configuration's lookup of a ZIP code's Non-DDU drop site key.

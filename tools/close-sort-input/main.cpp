@@ -4,8 +4,7 @@
 //   close-sort-input <list.zcl> periodicals|shopper <out-file> [--archive]
 //   close-sort-input <list.zcl> addresses <out-file>
 //
-// Loads the close's settings of the next issue as the close-issue dialog
-// does, writes that run's input on a postal sort thread (the list
+// Loads the close's settings of the next issue as the close does, writes that run's input on a postal sort thread (the list
 // connection handed to it), saves the line mirror (option lines, the line
 // "[ADDRESS RECORDS]", address records) to <out-file>, sorts and prints
 // "Sort: <result> <text>". Everything the writer marked in the list is
@@ -24,7 +23,7 @@
 #include "closeissue/run/CloseSortSteps.h"
 #include "closeissue/counts/InsertsPerRoute.h"
 #include "closeissue/sortinput/SortArchive.h"
-#include "closeissue/dialog/TPdgCloseIssue.h"
+#include "closeissue/run/TCloseIssueDriver.h"
 #include "closeissue/sortinput/TPostalSortThread.h"
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -32,7 +31,6 @@
 #include "tools/tool-config/VxToolConfig.h"
 
 #include <QApplication>
-#include <QLineEdit>
 
 #include <chrono>
 #include <cstdio>
@@ -100,18 +98,16 @@ int main(int argc, char** argv)
         list.OpenList(argv[1]);
         int status = 1;
         {
-            TPdgCloseIssue dialog;
-            dialog.List = &list;
-            dialog.SkipPrompts = true;
-            dialog.Logger = [](TVxLogLevel, const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-            dialog.LoadCloseSettings(false);
-            dialog.SetUpIssue();
-            if (dialog.Edit7->text().isEmpty()) dialog.Edit7->setText("0.2");
-            if (dialog.Edit5->text().isEmpty()) dialog.Edit5->setText(dialog.Run().Cache().marketingSortType == 2 ? "200" : "0.2");
-            dialog.ReadRunChoices();
-            TCloseRun& run = dialog.Run();
+            TCloseIssueDriver driver;
+            TCloseRun& run = driver.Run();
+            run.List = &list;
+            run.SkipPrompts = true;
+            run.Logger = [](TVxLogLevel, const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+            driver.LoadCloseSettings(false);
+            driver.SetUpIssue();
+            driver.ReadWeights();
             // As in the close, whose address step leaves them closed: an open one is fetched whole at the rollback.
-            dialog.CloseRunDatasets();
+            driver.CloseRunDatasets();
             closeissue::CurrentIssueDate = run.CloseDate();
             if (!list.ibtList.InTransaction()) list.ibtList.StartTransaction();
             inserts::LoadRateDeliveryDays(list.dbcList, list.ibtList,

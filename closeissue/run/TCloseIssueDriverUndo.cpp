@@ -1,22 +1,19 @@
-// The support actions of the close-issue dialog: Undo Close Issue, which
+// The support actions of the close: Undo Close Issue, which
 // sets the list back to the state right after the closes of a reset date
 // (the rows later closes wrote go, the subscribers' last-close values come
 // back from their snapshots),
 // and Special Fix, a check of the income rows of 10/01/2013 against those of
-// 11/01/2013 that changes nothing (see TPdgCloseIssue.h).
-#include "closeissue/dialog/TPdgCloseIssue.h"
+// 11/01/2013 that changes nothing (see TCloseIssueDriver.h).
+#include "closeissue/run/TCloseIssueDriver.h"
 
 #include "closeissue/run/CloseUndoRules.h"
 #include "closeissue/sortinput/TRunKeyWriter.h"
-#include "foundation/forms/VxStatusDialog.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/QtText.h"
 #include "session/list/TPdmList.h"
-
-#include <QLineEdit>
 
 #include <functional>
 #include <optional>
@@ -145,17 +142,12 @@ std::optional<std::string> NextHistory(TPdmList& list, TDateTime reset)
 
 }  // namespace
 
-void TPdgCloseIssue::actUndoCloseIssueExecute()
+void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
 {
-    UndoCloseIssue();
-    if (run_.RunState() != 0 && !SkipPrompts) done(run_.RunState());
-}
-
-void TPdgCloseIssue::UndoCloseIssue()
-{
+    TPdmList* List = run_.List;
     TDateTime reset = 0;
     try {
-        reset = StrToDateLenient(Trim(vxui::FromQt(ed_rcid->text())));
+        reset = StrToDateLenient(Trim(resetDate));
     } catch (const std::exception&) {
         reset = 0;
     }
@@ -221,8 +213,9 @@ void TPdgCloseIssue::UndoCloseIssue()
     EndRunProgress();
 }
 
-void TPdgCloseIssue::actSpecialFixExecute()
+void TCloseIssueDriver::SpecialFixCheck()
 {
+    TPdmList* List = run_.List;
     TVxFBTransaction tr(List->dbcList, TVxFBTransaction::Mode::ReadOnly);
     auto open = [&](TVxFBQuery& q, const char* date) {
         q.SetSQL(std::string("select ADDRESS_ID, UNEARNEDNM, UNEARNED from TBL_INCOME_TRANSACTION "

@@ -1,19 +1,14 @@
-// The close's settings snapshot, the run's datasets, the draw-adjustment
-// edits and the two row builders of the address close on the address data
-// module's current row (see TPdgCloseIssue.h).
-#include "closeissue/dialog/TPdgCloseIssue.h"
+// The close's settings snapshot, the run's datasets and the two row
+// builders of the address close on the address data module's current row
+// (see TCloseIssueDriver.h).
+#include "closeissue/run/TCloseIssueDriver.h"
 
 #include "closeissue/run/CloseNoticeRows.h"
 #include "closeissue/sortinput/TRunKeyWriter.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
-#include "platform/ui/QtText.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
-
-#include <QLineEdit>
-
-#include <cstdlib>
 
 using namespace closeissue;
 
@@ -82,8 +77,9 @@ void ConvertPalletFlags(TRunKeyWriter* keys, const std::string& prefix, bool per
 
 }  // namespace
 
-void TPdgCloseIssue::LoadCloseSettings(bool copyToRollback)
+void TCloseIssueDriver::LoadCloseSettings(bool copyToRollback)
 {
+    TPdmList* List = run_.List;
     if (copyToRollback && List && List->IsListOpen()) {
         if (!List->ibtList.InTransaction()) List->ibtList.StartTransaction();
         for (const auto& pair : kRollbackKeys) run_.RunKeys().WriteString(pair[1], GetConfigString(pair[0]));
@@ -159,7 +155,7 @@ void TPdgCloseIssue::LoadCloseSettings(bool copyToRollback)
             if (!List->DataSet(name).Active()) List->DataSet(name).Open();
 }
 
-void TPdgCloseIssue::LoadIssueDates()
+void TCloseIssueDriver::LoadIssueDates()
 {
     run_.Cache().lastCloseDate = DateKey("List.LastCloseIssueDate");
     run_.Cache().issueBaseDate = run_.Cache().lastCloseDate;
@@ -188,50 +184,26 @@ void TPdgCloseIssue::LoadIssueDates()
     run_.Cache().shopperEnabled = GetConfigBool("List.Shopper.Enabled");
 }
 
-void TPdgCloseIssue::CloseRunDatasets()
+void TCloseIssueDriver::CloseRunDatasets()
 {
+    TPdmList* List = run_.List;
     if (!List || !List->IsListOpen()) return;
     for (const char* name : kRunDataSets)
         if (List->DataSet(name).Active()) List->DataSet(name).Close();
 }
 
-namespace {
-
-// The draw-adjustment edits keep to 0-100; text that is no number counts as -1.
-void ClampPercentEdit(QLineEdit* edit)
+void TCloseIssueDriver::PostStopRestartPayment()
 {
-    const std::string text = Trim(vxui::FromQt(edit->text()));
-    char* end = nullptr;
-    long value = text.empty() ? -1 : std::strtol(text.c_str(), &end, 10);
-    if (!text.empty() && *end != '\0') value = -1;
-    if (value < 0)
-        edit->setText("0");
-    else if (value > 100)
-        edit->setText("100");
-}
-
-}  // namespace
-
-void TPdgCloseIssue::PVxDBTextEdit1Exit()
-{
-    ClampPercentEdit(PVxDBTextEdit1);
-}
-
-void TPdgCloseIssue::PVxDBTextEdit2Exit()
-{
-    ClampPercentEdit(PVxDBTextEdit2);
-}
-
-void TPdgCloseIssue::PostStopRestartPayment()
-{
+    TPdmList* List = run_.List;
     TVxFBDataSet& address = List->DataSet("ridsAddress");
     const auto renewal = TCloseNoticeRows(run_).PostStopRestartPayment(FieldsOf(address));
     if (renewal) SetDataSetField(address, "RENEWAL_DATE", TVxFBValue::FromDate(*renewal));
 }
 
-void TPdgCloseIssue::AddStartStopMemo(const std::string& memoText, int recordPart, int route, bool useAltAddress,
-                                      bool useIssueDate)
+void TCloseIssueDriver::AddStartStopMemo(const std::string& memoText, int recordPart, int route, bool useAltAddress,
+                                         bool useIssueDate)
 {
+    TPdmList* List = run_.List;
     TCloseNoticeRows(run_).AddStartStopMemo(FieldsOf(List->DataSet("ridsAddress")), memoText, recordPart, route,
                                             useAltAddress, useIssueDate);
 }

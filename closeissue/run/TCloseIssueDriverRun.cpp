@@ -1,6 +1,6 @@
 // The close run: its steps in their fixed order in the list's one
 // transaction, the close-issue history, the task plug-ins and the income
-// month test (see TPdgCloseIssue.h). Steps of later parts are slots of
+// month test (see TCloseIssueDriver.h). Steps of later parts are slots of
 // TCloseRunSteps; an empty slot fails the run, which then rolls back.
 //
 // The run holds the list transaction from its first step to its end
@@ -9,12 +9,10 @@
 // SaveIssueDates, or not at all. Killed or failed before that commit the
 // close leaves the list as it was. Only a task plug-in, outside code that
 // works on the list itself, is handed the work so far committed.
-#include "closeissue/dialog/TPdgCloseIssue.h"
+#include "closeissue/run/TCloseIssueDriver.h"
 
 #include "closeissue/run/TCloseRunSteps.h"
 #include "closeissue/sortinput/TRunKeyWriter.h"
-#include "foundation/forms/VxStatusDialog.h"
-#include "session/seams/TVxStatusDialogProgress.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -23,9 +21,11 @@
 #include "session/list/TPdmProgram.h"
 #include "session/list/TPdmUser.h"
 #include "session/list/VxMainConfig.h"
+#include "session/seams/VxStatusProgress.h"
 
 #include <libxml/tree.h>
 
+#include <charconv>
 #include <memory>
 #include <sstream>
 
@@ -44,6 +44,15 @@ constexpr const char* kTaskPluginKeys[] = {
     "List.TaskPlugin.RunBefore.CloseIssueRenewals", "List.TaskPlugin.RunAfter.CloseIssueExpiration",
     "List.TaskPlugin.RunBefore.PostalSort",         "List.TaskPlugin.RunAfter.PostalSort",
 };
+
+// The typed text as a number; 0 unless it is one.
+double NumberOf(const std::string& typed)
+{
+    const std::string text = Trim(typed);
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return text.empty() || error != std::errc() || end != text.data() + text.size() ? 0 : value;
+}
 
 std::vector<std::string> SplitLines(const std::string& text)
 {
@@ -91,7 +100,7 @@ std::string HistoryDocument(const TCloseIssueCache& cache, bool newspaper, bool 
 
 }  // namespace
 
-void TPdgCloseIssue::ProgressStep(const std::string& text)
+void TCloseIssueDriver::ProgressStep(const std::string& text)
 {
     // The log tells a headless run's steps too, each with its time.
     run_.LogInfo("Close Issue step: " + text);
@@ -100,39 +109,37 @@ void TPdgCloseIssue::ProgressStep(const std::string& text)
     progress_->AddInformation("");
 }
 
-void TPdgCloseIssue::ShowRunProgress(const std::string& task, int maximum)
+void TCloseIssueDriver::ShowRunProgress(const std::string& task, int maximum)
 {
-    progress_ = std::make_unique<TPVxStatusDialog>(nullptr);
-    progress_->SetStatusLine2Visible(true);
-    progress_->SetStatusLine3Visible(true);
-    progress_->SetOnCancel([this](TPVxStatusDialog*) { CancelByUser(); });
-    progress_->show();
+    progress_ = MakeProgress ? MakeProgress() : NewStatusProgress();
+    progress_->SetSecondLabelVisible(true);
+    progress_->SetOnCancel([this] { CancelByUser(); });
+    progress_->Show();
     progress_->SetTask(task);
     progress_->SetMax(maximum);
     progress_->SetProgress(0);
-    runProgress_ = std::make_unique<TVxStatusDialogProgress>(*progress_);
-    run_.SetRunProgress(runProgress_.get());
+    run_.SetRunProgress(progress_.get());
 }
 
-void TPdgCloseIssue::EndRunProgress()
+void TCloseIssueDriver::EndRunProgress()
 {
     run_.SetRunProgress(nullptr);
-    runProgress_.reset();
     progress_.reset();
 }
 
-void TPdgCloseIssue::CommitRetaining(const std::string& before)
+void TCloseIssueDriver::CommitRetaining(const std::string& before)
 {
-    if (run_.HoldsListTransaction() && List->IsListOpen() && List->ibtList.InTransaction()) {
+    if (run_.HoldsListTransaction() && run_.List->IsListOpen() && run_.List->ibtList.InTransaction()) {
         run_.CommitRetaining();
         committedBefore_ = before;
     }
 }
 
-void TPdgCloseIssue::EndRunHold(bool commit)
+void TCloseIssueDriver::EndRunHold(bool commit)
 {
     if (!run_.HoldsListTransaction()) {
         // Not a run (the undo): the list transaction is ended as it is.
+        TPdmList* List = run_.List;
         if (commit) List->ibtList.Commit();
         else if (List && List->ibtList.InTransaction()) List->ibtList.Rollback();
         return;
@@ -140,7 +147,7 @@ void TPdgCloseIssue::EndRunHold(bool commit)
     run_.EndHold(commit);
 }
 
-void TPdgCloseIssue::RunListTaskPlugin(const std::string& key)
+void TCloseIssueDriver::RunListTaskPlugin(const std::string& key)
 {
     const std::string name = Trim(GetConfigString(key));
     if (name.empty()) return;
@@ -156,14 +163,14 @@ void TPdgCloseIssue::RunListTaskPlugin(const std::string& key)
     }
     const std::string text = "Unable to find a Task Plugin named " + name + " for " + key + "." + " Close Issue will be canceled.";
     run_.LogError(text);
-    if (!SkipPrompts) vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK, this);
+    if (!run_.SkipPrompts) vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK, run_.Owner);
     run_.SetFailureReason(text);
-    actCancelExecute();
+    Cancel();
 }
 
-bool TPdgCloseIssue::IsNewIncomeMonth()
+bool TCloseIssueDriver::IsNewIncomeMonth()
 {
-    TVxFBQuery q(List->dbcList, List->ibtList);
+    TVxFBQuery q(run_.List->dbcList, run_.List->ibtList);
     q.SetSQL("Select TRANSACTION_DATE From TBL_INCOME_TRANSACTION Order by TRANSACTION_DATE");
     q.ExecQuery();
     TDateTime last = 0;
@@ -176,9 +183,9 @@ bool TPdgCloseIssue::IsNewIncomeMonth()
     return any && IsLaterMonth(last, WorkingToday());
 }
 
-void TPdgCloseIssue::WriteCloseHistory(bool newspaper, bool periodical, bool shopper, TDateTime date)
+void TCloseIssueDriver::WriteCloseHistory(bool newspaper, bool periodical, bool shopper, TDateTime date)
 {
-    TVxFBQuery q(List->dbcList, List->ibtList);
+    TVxFBQuery q(run_.List->dbcList, run_.List->ibtList);
     q.SetSQL("select CLOSE_ISSUE_HISTORY_ID, HISTORY from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE = :close_date");
     q.ParamByName("close_date").SetAsDate(DateOf(date));
     q.ExecQuery();
@@ -208,9 +215,9 @@ void TPdgCloseIssue::WriteCloseHistory(bool newspaper, bool periodical, bool sho
     q.Close();
 }
 
-void TPdgCloseIssue::WriteAuditRows()
+void TCloseIssueDriver::WriteAuditRows()
 {
-    TVxFBQuery q(List->dbcList, List->ibtList);
+    TVxFBQuery q(run_.List->dbcList, run_.List->ibtList);
     q.SetSQL("insert into TBL_AUDIT_STATS (CLOSE_ISSUE_DATE, ZONE_ID, CATEGORY_ID, DOW, AUDIT_COUNT, PRESS_RUN) "
              "values (:close_date, :zone_id, :category_id, :dow, :audit_count, :press_run)");
     const int dow = IsoWeekday(run_.Cache().issueBaseDate) % 7 + 1;  // 1 Sunday ... 7 Saturday
@@ -227,9 +234,9 @@ void TPdgCloseIssue::WriteAuditRows()
     run_.AuditLines().clear();
 }
 
-void TPdgCloseIssue::WriteForm3526Rows()
+void TCloseIssueDriver::WriteForm3526Rows()
 {
-    TVxFBQuery q(List->dbcList, List->ibtList);
+    TVxFBQuery q(run_.List->dbcList, run_.List->ibtList);
     q.SetSQL("insert into TBL_FORM_3526_STATS (CLOSE_ISSUE_DATE, PAY_STATUS, DELIVERY_TYPE_ID, AUDIT_COUNT) "
              "values (:close_date, :pay_status, :delivery_type_id, :audit_count)");
     for (const std::string& line : run_.Form3526Lines()) {
@@ -243,14 +250,14 @@ void TPdgCloseIssue::WriteForm3526Rows()
     run_.Form3526Lines().clear();
 }
 
-void TPdgCloseIssue::EarnedIncomeStep(int& stepCount)
+void TCloseIssueDriver::EarnedIncomeStep(int& stepCount)
 {
     TCloseRunSteps& steps = CloseRunSteps();
     if (!run_.StepFilled("Earned Income", bool(steps.CloseIssueIncome))) {
         stepCount = -1;
         return;
     }
-    TVxFBQuery q(List->dbcList, List->ibtList);
+    TVxFBQuery q(run_.List->dbcList, run_.List->ibtList);
     q.SetSQL("Select TRANSACTION_DATE From TBL_INCOME_TRANSACTION Order by TRANSACTION_DATE DESC");
     q.ExecQuery();
     const TDateTime last = q.Eof() || q.Fields(0).IsNull() ? EncodeDate(1900, 1, 1) : DateOf(q.Fields(0).AsDateTime());
@@ -277,16 +284,23 @@ void TPdgCloseIssue::EarnedIncomeStep(int& stepCount)
     }
 }
 
-bool TPdgCloseIssue::CloseIssueRun()
+void TCloseIssueDriver::ReadWeights()
+{
+    run_.PeriodicalCopyWeight = NumberOf(PeriodicalWeightText);
+    run_.MarketingCopyWeight = NumberOf(MarketingWeightText);
+}
+
+bool TCloseIssueDriver::CloseIssueRun()
 {
     TCloseRunSteps& steps = CloseRunSteps();
-    run_.LogInfo("Closing issue for " + List->GetListFileName() + ". Newspaper date is \"" + NewspaperCloseDate +
+    run_.LogInfo("Closing issue for " + run_.List->GetListFileName() + ". Newspaper date is \"" + NewspaperCloseDate +
             "\". Shopper date is \"" + ShopperCloseDate + "\".");
     issueClosed_ = false;
     committedBefore_.clear();
     run_.AuditLines().clear();
     run_.Form3526Lines().clear();
-    ReadRunChoices();
+    // The weights as the checks left them.
+    ReadWeights();
 
     const bool newspaper = !NewspaperCloseDate.empty();
     const bool shopper = !ShopperCloseDate.empty();
@@ -306,7 +320,7 @@ bool TPdgCloseIssue::CloseIssueRun()
 
         // A newspaper list with earned income and no income rows yet is set up first.
         if (newspaper && run_.Cache().earnedIncomeEnabled) {
-            TVxFBQuery q(List->dbcList, List->ibtList);
+            TVxFBQuery q(run_.List->dbcList, run_.List->ibtList);
             q.SetSQL("Select TRANSACTION_DATE From TBL_INCOME_TRANSACTION");
             q.ExecQuery();
             const bool setUp = q.Eof() || (!q.Fields(0).IsNull() && q.Fields(0).AsDateTime() < EncodeDate(1947, 1, 1));
@@ -340,7 +354,7 @@ bool TPdgCloseIssue::CloseIssueRun()
         if (!cancelled()) RunListTaskPlugin("List.TaskPlugin.RunAfter.CloseIssueExpiration");
         if (!cancelled() && run_.Cache().earnedIncomeEnabled) {
             ProgressStep("Get Income Date");
-            TVxFBQuery q(List->dbcList, List->ibtList);
+            TVxFBQuery q(run_.List->dbcList, run_.List->ibtList);
             q.SetSQL("Select TRANSACTION_DATE From TBL_INCOME_TRANSACTION Order by TRANSACTION_DATE");
             q.ExecQuery();
             LastIncomeDate = EncodeDate(1900, 1, 1);
@@ -406,22 +420,21 @@ bool TPdgCloseIssue::CloseIssueRun()
     return run_.RunState() == 1;
 }
 
-void TPdgCloseIssue::EndRunReport()
+void TCloseIssueDriver::EndRunReport()
 {
     const std::string who = " for list " + listPath_ + " on machine " + MachineID() + " (initiated by User " + UserName() + ")";
     if (run_.RunState() == 1) {
-        if (Logger) Logger(TVxLogLevel::Info, "Close Issue completed successfully" + who);
+        if (run_.Logger) run_.Logger(TVxLogLevel::Info, "Close Issue completed successfully" + who);
         ProgressStep("Normal Exit from Close Issue");
         issueClosed_ = true;
         return;
     }
-    if (Logger) Logger(TVxLogLevel::Info, "Close Issue failed" + who);
+    if (run_.Logger) run_.Logger(TVxLogLevel::Info, "Close Issue failed" + who);
     ProgressStep("Close Issue Failed");
     if (!committedBefore_.empty()) run_.LogWarning(ClosingMessage());
-    if (run_.RunState() != 2) hide();
 }
 
-std::string TPdgCloseIssue::ClosingMessage() const
+std::string TCloseIssueDriver::ClosingMessage() const
 {
     std::string text = runCancelled_ ? "Close Issue canceled by the user." : "Close Issue failed.";
     if (!run_.FailureReason().empty()) text += "\r\n\n" + run_.FailureReason();
@@ -429,6 +442,6 @@ std::string TPdgCloseIssue::ClosingMessage() const
         return text + "\r\n\nNo data or reports generated from this run.";
     // Work committed before a task plug-in is not undone by the rollback.
     return text + "\r\n\nThe work of this close up to the task plug-in " + committedBefore_ +
-           " was kept. The close-issue backup " + List->GetLastBackupFile() +
+           " was kept. The close-issue backup " + run_.List->GetLastBackupFile() +
            " holds the list as it was before this close.";
 }

@@ -1,11 +1,9 @@
 // The Close Issue action: the checks of the list, the dates and the
 // entries, the servicing question, the "close-issue" backup and the run
-// (see TPdgCloseIssue.h). A check either stops (the dialog stays open) or
-// cancels (run state 2, the dialog closes).
-#include "closeissue/dialog/TPdgCloseIssue.h"
+// (see TCloseIssueDriver.h). A check either stops (the user may try again)
+// or cancels (run state 2).
+#include "closeissue/run/TCloseIssueDriver.h"
 
-#include "closeissue/dialog/TPdgSaturationErrors.h"
-#include "foundation/forms/TPVxCalendar.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -17,19 +15,12 @@
 #include "session/list/VxMainConfig.h"
 #include "session/seams/VxNeighbourServices.h"
 
-#include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
+#include <QGuiApplication>
 
 #include <algorithm>
 
 using namespace closeissue;
-using vxui::FromQt;
 using vxui::ToQt;
 
 namespace {
@@ -38,18 +29,18 @@ const TDateTime kIMbRequired = EncodeDate(2013, 1, 28);
 
 }  // namespace
 
-bool TPdgCloseIssue::LogAndSend(const std::string& text)
+bool TCloseIssueDriver::LogAndSend(const std::string& text)
 {
-    if (Logger) Logger(TVxLogLevel::Info, text);
+    if (run_.Logger) run_.Logger(TVxLogLevel::Info, text);
     // A close without servicing does not need the online service.
     IOnlineService* online = NeighbourServices().online;
-    if (!online || !actServiceList->isChecked()) return true;
+    if (!online || !ServiceList) return true;
     return online->SendInfoLog(text);
 }
 
-void TPdgCloseIssue::actCloseIssueExecute()
+bool TCloseIssueDriver::CloseIssue()
 {
-    actCloseIssue->setEnabled(false);
+    TPdmList* List = run_.List;
     listPath_ = List->GetListPath();
     if (List->ibtList.InTransaction()) List->ibtList.RollbackRetaining();
     try {
@@ -58,42 +49,43 @@ void TPdgCloseIssue::actCloseIssueExecute()
                     "already been closed - either in another window or on another workstation - and the Close Issue "
                     "dialog needs to be closed.",
                     int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
-            actCancelExecute();
-            return;
+            Cancel();
+            return true;
         }
         if (List->GetConnectedUserCount() >= 2) {
             ShowBox("Other users are connected to the list. Close Issue requires no other connections. The Close Issue "
                     "dialog will remain open so you can try again later, but Vextorial recommends running Close Issue in "
                     "Single User Mode.",
                     int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
-            actCloseIssue->setEnabled(true);
-            return;
+            return false;
         }
         if (!TakeEntries() || !CheckPostalTableDates() || !CheckEntries() || !CheckMailerIDs() || !CheckSaturation() ||
-            !CheckEDoc() || !AskHeavyFlats())
-            return;
+            !CheckEDoc())
+            return true;
+        if (!AskHeavyFlats()) return false;
         if (NewspaperCloseDate.empty() && ShopperCloseDate.empty()) {
-            ShowBox(cbShopper->isChecked() ? "Neither Newspaper nor Shopper checked.\r\n\nClose Issue Canceled"
-                                           : "Newspaper not checked.\r\n\nClose Issue Canceled",
+            ShowBox(ShopperChecked ? "Neither Newspaper nor Shopper checked.\r\n\nClose Issue Canceled"
+                                   : "Newspaper not checked.\r\n\nClose Issue Canceled",
                     int(vxui::MsgDlgType::mtError), vxui::mbOK);
             run_.SetRunState(2);
-            if (isVisible()) done(2);
-            return;
+            return true;
         }
-        if (!ReadyToClose(true, false)) return;
-        if (actServiceList->isChecked() && !PrepareServicing()) return;
+        if (!ReadyToClose(true, false)) return true;
+        if (ServiceList && !PrepareServicing()) return true;
         BackUpAndClose();
         SetConfigString("List.Batch Name", "");
+        return true;
     } catch (...) {
         LogAndSend("Close Issue for " + listPath_ + " failed.");
         throw;
     }
 }
 
-bool TPdgCloseIssue::TakeEntries()
+bool TCloseIssueDriver::TakeEntries()
 {
     // Subscribers without a renewal pay type or a print delivery type.
     std::vector<std::string> lines;
+    TPdmList* List = run_.List;
     TVxFBQuery q(List->dbcList, List->ibtList);
     q.SetSQL("select address_id, np_delivered_by_id, np_pay_type_id from TBL_ADDRESS "
              "where np_delivered_by_id = 0 or np_pay_type_id = 0 order by address_id");
@@ -112,32 +104,28 @@ bool TPdgCloseIssue::TakeEntries()
     if (!lines.empty()) {
         std::string joined;
         for (const std::string& line : lines) joined += line + "\r\n";
-        if (QApplication::clipboard()) QApplication::clipboard()->setText(ToQt(joined));
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && QGuiApplication::clipboard())
+            QGuiApplication::clipboard()->setText(ToQt(joined));
         ShowBox("One or more subscribers are missing a Renewal Pay Type or a Newspaper Print Delivery Type, which may "
                 "keep you from being able to close issue successfully. Please correct these subscriber errors and try "
                 "again later: \r\n\n" + joined + "\n" + "The preceding list has been copied to the Windows clipboard " +
                     "in case you want to paste it somewhere.",
                 int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
-        actCancelExecute();
+        Cancel();
         return false;
     }
-    run_.Cache().moveUpdateMethod = DBLookupComboBox1->currentIndex() < 0 ? run_.Cache().moveUpdateMethod : DBLookupComboBox1->currentData().toInt();
-    ReadDrawAdjustment();
-
     if (run_.Cache().frequency == "O") {
-        const TDateTime picked = DateOf(QDateToDateTime(edCloseIssueDate->date()));
-        const TDateTime mailing = DateOf(QDateToDateTime(edMailingDate->date()));
+        const TDateTime picked = DateOf(PickedCloseDate);
+        const TDateTime mailing = DateOf(PickedMailingDate);
         NewspaperCloseDate.clear();
         ShopperCloseDate.clear();
-        if (cbNewspaper->isVisible() || (!cbNewspaper->isHidden() && cbNewspaper->isChecked())) {
-            if (cbNewspaper->isChecked()) {
-                NewspaperCloseDate = UsDate(picked);
-                run_.SetCloseDate(picked);
-                MailingDate = UsDate(mailing);
-                (run_.Cache().newspaperType != 2 ? run_.Cache().periodicalMailDate : run_.Cache().marketingMailingDate).value = mailing;
-            }
+        if (CloseNewspaper) {
+            NewspaperCloseDate = UsDate(picked);
+            run_.SetCloseDate(picked);
+            MailingDate = UsDate(mailing);
+            (run_.Cache().newspaperType != 2 ? run_.Cache().periodicalMailDate : run_.Cache().marketingMailingDate).value = mailing;
         }
-        if (!cbShopper->isHidden() && cbShopper->isChecked()) {
+        if (CloseShopper) {
             ShopperCloseDate = UsDate(picked);
             run_.SetCloseDate(picked);
             MailingDate = UsDate(mailing);
@@ -157,14 +145,13 @@ bool TPdgCloseIssue::TakeEntries()
                                           shopperClose, run_.Cache().lastShopperCloseDate);
     if (!failures.empty()) {
         for (const std::string& text : failures) ShowBox(text, int(vxui::MsgDlgType::mtError), vxui::mbCancel);
-        actCancelExecute();
+        Cancel();
         return false;
     }
-    run_.Cache().edition.value = FromQt(teEdition->text());
     return true;
 }
 
-bool TPdgCloseIssue::CheckPostalTableDates()
+bool TCloseIssueDriver::CheckPostalTableDates()
 {
     const TDateTime newspaperMailing = !NewspaperCloseDate.empty() ? StrToDateTimeUS(MailingDate) : 0;
     const TDateTime shopperMailing =
@@ -192,33 +179,33 @@ bool TPdgCloseIssue::CheckPostalTableDates()
     const std::string text = "The beginning use date for the postal tables included in this version of Roriravidev is " +
                              UsDate(beginning) + " and the " + "expiration date is " + UsDate(expiration) + "." + additions;
     run_.LogWarning(text);
-    if (SkipPrompts) return true;
+    if (run_.SkipPrompts) return true;
     if (Ask(text + "\r\n\n" + "Would you like to cancel " + "this close issue so you may correct your mailing date or " +
                 "install a newer version of Roriravidev?",
             int(vxui::MsgDlgType::mtWarning), vxui::mbYesNo) == vxui::mrYes) {
-        actCancelExecute();
+        Cancel();
         return false;
     }
     return true;
 }
 
-bool TPdgCloseIssue::CheckEntries()
+bool TCloseIssueDriver::CheckEntries()
 {
     std::string errors;
     if (!NewspaperCloseDate.empty() && run_.Cache().newspaperType == 1) {
-        if (auto weight = CheckWeight(FromQt(Edit7->text()), 0.0003, 4.4))
-            Edit7->setText(ToQt(*weight));
+        if (auto weight = CheckWeight(PeriodicalWeightText, 0.0003, 4.4))
+            PeriodicalWeightText = *weight;
         else
             errors += "Periodical mail sort weight must be between 0.0003 and 4.4 lbs.\r\n";
     }
     if (!ShopperCloseDate.empty() || (!NewspaperCloseDate.empty() && run_.Cache().newspaperType == 2)) {
-        if (FromQt(Label8->text()).rfind("2", 0) == 0) {
-            if (auto trays = CheckTrayCount(FromQt(Edit5->text())))
-                Edit5->setText(ToQt(*trays));
+        if (MarketingTrays) {
+            if (auto trays = CheckTrayCount(MarketingWeightText))
+                MarketingWeightText = *trays;
             else
                 errors += "Bad tray count for the marketing mail sort.\r\n";
-        } else if (auto weight = CheckWeight(FromQt(Edit5->text()), 0.0003, 0.9999)) {
-            Edit5->setText(ToQt(*weight));
+        } else if (auto weight = CheckWeight(MarketingWeightText, 0.0003, 0.9999)) {
+            MarketingWeightText = *weight;
         } else {
             errors += "Marketing mail sort weight must be between 0.0003 and 0.9999 lbs.\r\n";
         }
@@ -227,12 +214,12 @@ bool TPdgCloseIssue::CheckEntries()
     const std::string text = "There is an error in some of the data that you entered for this Close Issue. You need to "
                              "run Close Issue again and correct the following:\r\n\n" + errors;
     run_.LogError(text);
-    if (!SkipPrompts) vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbCancel, this);
-    actCancelExecute();
+    if (!run_.SkipPrompts) vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbCancel, run_.Owner);
+    Cancel();
     return false;
 }
 
-bool TPdgCloseIssue::CheckMailerIDs()
+bool TCloseIssueDriver::CheckMailerIDs()
 {
     const TDateTime newspaperClose = NewspaperCloseDate.empty() ? 0 : StrToDateTimeUS(NewspaperCloseDate);
     const TDateTime shopperClose = ShopperCloseDate.empty() ? 0 : StrToDateTimeUS(ShopperCloseDate);
@@ -244,10 +231,10 @@ bool TPdgCloseIssue::CheckMailerIDs()
     const bool marketingFails =
         claims(marketingClose, run_.Cache().marketingAutomation) && !IsValidMailerID(run_.Cache().marketingMailerID);
     if (!periodicalFails && !marketingFails) return true;
-    if (!SkipPrompts &&
+    if (!run_.SkipPrompts &&
         Ask(MailerIDQuestion(periodicalFails, marketingFails), int(vxui::MsgDlgType::mtWarning), vxui::mbYes | vxui::mbCancel) !=
             vxui::mrYes) {
-        actCancelExecute();
+        Cancel();
         return false;
     }
     if (periodicalFails) {
@@ -258,20 +245,20 @@ bool TPdgCloseIssue::CheckMailerIDs()
         marketingAutomationAllowed_ = run_.Cache().marketingAutomation = false;
         run_.LogInfo("Disabled Marketing Mail Automation for this Close Issue");
     }
-    if (periodicalClose > 0 && run_.Cache().periodicalMachinableFlats && !SkipPrompts &&
-        std::atof(FromQt(Edit7->text()).c_str()) > 1.25) {
+    if (periodicalClose > 0 && run_.Cache().periodicalMachinableFlats && !run_.SkipPrompts &&
+        std::atof(PeriodicalWeightText.c_str()) > 1.25) {
         const std::string text = "The maximum piece weight for machinable Periodical Flat piece rates is 1.25 lbs (20 "
                                  "ounces). Do you wish to Close Issue with non-machinable piece rates?";
         run_.LogError(text);
         if (Ask(text, int(vxui::MsgDlgType::mtWarning), vxui::mbYesNo) != vxui::mrYes) {
-            actCancelExecute();
+            Cancel();
             return false;
         }
     }
     return true;
 }
 
-bool TPdgCloseIssue::CheckSaturation()
+bool TCloseIssueDriver::CheckSaturation()
 {
     const bool marketingCloses = run_.Cache().newspaperType == 1 ? !ShopperCloseDate.empty()
                                                           : !NewspaperCloseDate.empty() || !ShopperCloseDate.empty();
@@ -281,14 +268,14 @@ bool TPdgCloseIssue::CheckSaturation()
         if (IListConfigService* listConfig = NeighbourServices().listConfig) {
             const bool cancel = listConfig->CheckBundleRoutes(
                 "You have the option to cancel closing issue to correct your Shopper Bundle Routes.",
-                [this](const std::string& text) { run_.LogWarning(text); }, this);
+                [this](const std::string& text) { run_.LogWarning(text); }, run_.Owner);
             if (cancel) {
-                actCancelExecute();
+                Cancel();
                 return false;
             }
         }
         TVxPostalSort tables;
-        TVxFBQuery q(List->dbcList, List->ibtList);
+        TVxFBQuery q(run_.List->dbcList, run_.List->ibtList);
         q.SetSQL("select ZIP_5DIGIT, CARRT, SATURATION_COUNT from TBL_SAT_SAMP_BUNDLE where BUNDLE_FLAG = 'T'");
         q.ExecQuery();
         for (; !q.Eof(); q.Next()) {
@@ -309,23 +296,20 @@ bool TPdgCloseIssue::CheckSaturation()
         return true;
     }
     if (lines.empty()) return true;
-    if (SkipPrompts) {
+    if (run_.SkipPrompts || !AskSaturation) {
         std::string text = "The following shopper routes aren't saturated:\r\n\n";
         for (const std::string& line : lines) text += line + "\r\n";
         run_.LogWarning(text);
         return true;
     }
-    TPdgSaturationErrors errors(this);
-    errors.RouteErrors = &lines;
-    errors.AllowOverride = GetConfigBool("List.Shopper.BundleRoutes.NonLabeled.AllowSaturationOverride");
-    if (errors.exec() != 1) {
-        actCancelExecute();
+    if (!AskSaturation(lines, GetConfigBool("List.Shopper.BundleRoutes.NonLabeled.AllowSaturationOverride"))) {
+        Cancel();
         return false;
     }
     return true;
 }
 
-bool TPdgCloseIssue::CheckEDoc()
+bool TCloseIssueDriver::CheckEDoc()
 {
     const bool periodical = run_.Cache().newspaperType == 1 && !NewspaperCloseDate.empty() && run_.Cache().periodicalEDoc;
     const bool marketing = (!ShopperCloseDate.empty() || (run_.Cache().newspaperType == 2 && !NewspaperCloseDate.empty())) &&
@@ -337,19 +321,20 @@ bool TPdgCloseIssue::CheckEDoc()
         return true;
     }
     const int mode = periodical && marketing ? 0 : periodical ? 1 : 2;
-    if (eDoc->ValidateListConfiguration(mode, !SkipPrompts) || SkipPrompts) return true;
+    if (eDoc->ValidateListConfiguration(mode, !run_.SkipPrompts) || run_.SkipPrompts) return true;
     const std::string text = "Close Issue will be cancelled due to eDoc configuration errors.\r\n\nEither correct the "
                              "repported errors or disable eDoc before running Close Issue again.";
     run_.LogError(text);
-    vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK, this);
-    actCancelExecute();
+    vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK, run_.Owner);
+    Cancel();
     return false;
 }
 
-bool TPdgCloseIssue::AskHeavyFlats()
+bool TCloseIssueDriver::AskHeavyFlats()
 {
+    const TVxLogSink& Logger = run_.Logger;
     if (Logger)
-        Logger(TVxLogLevel::Info, "User " + UserName() + " chose to Close Issue " + (CheckBox1->isChecked() ? "with" : "without") +
+        Logger(TVxLogLevel::Info, "User " + UserName() + " chose to Close Issue " + (ServiceList ? "with" : "without") +
                                       " List Servicing for list " + listPath_ + " on machine " + MachineID());
     if (Logger && !NewspaperCloseDate.empty()) Logger(TVxLogLevel::Info, "Newspaper Close Issue Date is " + NewspaperCloseDate);
     if (Logger && !ShopperCloseDate.empty()) Logger(TVxLogLevel::Info, "Shopper Close Issue Date is " + ShopperCloseDate);
@@ -357,24 +342,22 @@ bool TPdgCloseIssue::AskHeavyFlats()
     const bool flats = run_.Cache().marketingSortType == 1;
     const bool marketing = (!NewspaperCloseDate.empty() && run_.Cache().newspaperType == 2 && flats) ||
                            (!ShopperCloseDate.empty() && flats);
-    if (!marketing || FromQt(Edit5->text()) <= "1.0000") return true;
+    if (!marketing || MarketingWeightText <= "1.0000") return true;
     const std::string text = "Marketing Mail Flats does not allow for weights over 1 lb.\r\n\nWhen you press OK the sort "
                              "will run and give you a Stats Report and Mail Labels in zip code sequence only.\r\n\nWhen "
                              "you press CANCEL the close issue will exit and you can set it up again.";
     run_.LogWarning(text);
-    if (!SkipPrompts && Ask(text, int(vxui::MsgDlgType::mtWarning), vxui::mbOKCancel) != vxui::mrOk) {
-        actCloseIssue->setEnabled(true);
-        return false;
-    }
+    if (!run_.SkipPrompts && Ask(text, int(vxui::MsgDlgType::mtWarning), vxui::mbOKCancel) != vxui::mrOk) return false;
     run_.Cache().zipSequenceOnly = true;
     return true;
 }
 
-bool TPdgCloseIssue::BackUpAndClose()
+bool TCloseIssueDriver::BackUpAndClose()
 {
     LogAndSend("Backing up list " + listPath_ + " prior to Close Issue");
     // The backup is the way back from a close that committed before a task
     // plug-in, so it is made in the support run modes too.
+    TPdmList* List = run_.List;
     const int result = List->BackupList(lbkCloseIssue, "", true);
     if (result != 1) {
         LogAndSend("Backup of list " + listPath_ + " prior to Close Issue. Reason was: " + TPdmBackup::StatusText(result) + ".");
@@ -382,18 +365,14 @@ bool TPdgCloseIssue::BackUpAndClose()
             CancelByUser();
         else
             run_.SetRunState(2);
-        if (isVisible()) done(2);
         return false;
     }
-    if (actServiceList->isChecked() && !List->GetLastBackupFile().empty() &&
+    if (ServiceList && !List->GetLastBackupFile().empty() &&
         List->WarnOtherUsersConnected("service list") && NeighbourServices().online) {
         ServiceBeforeClose();
-        if (run_.RunState() == 2) {
-            if (isVisible()) done(2);
-            return false;
-        }
+        if (run_.RunState() == 2) return false;
         if (!ReadyToClose(true, true)) {
-            actCancelExecute();
+            Cancel();
             return false;
         }
     }
@@ -403,6 +382,5 @@ bool TPdgCloseIssue::BackUpAndClose()
     CloseIssueRun();
     LogAndSend("Close Issue for " + listPath_ + " completed.");
     if (run_.RunState() != 2) run_.SetRunState(1);
-    if (isVisible()) done(run_.RunState());
     return run_.RunState() == 1;
 }

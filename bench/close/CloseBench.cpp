@@ -10,9 +10,21 @@
 //                                           a writer on its sort thread, then the sort
 //   presort-run --options --addresses       the sort alone, of the input the writer wrote
 //
-//   bench-close [subscribers=100000] [work folder=a new one under /tmp] [--async-writes] [--rounds N]
+//   bench-close [subscribers=100000] [work folder=a new one under /tmp] [--async-writes] [--rounds N] [--close-only]
 //
-// Prints the close's time and peak memory; for each writer the program's
+// Prints the close's time, peak memory, the bytes its process wrote
+// (/proc/<pid>/io write_bytes, read as it ends: the kernel counts every
+// page-cache folio a write dirties, so a list whose cache holds large folios
+// counts more than the engine's page writes times the page size) and the
+// list's size; the opening of the list (a select count(*) of the
+// subscribers, as the status bar counts them, in a fresh isql-fb) before
+// and after the close and once more; a table of the close's steps with
+// their seconds, bytes written (sampled as the close logs each step), the
+// engine's page writes and reads and the rows each step changed (the
+// engine's figures the close logs after each step's line); then the
+// whole close's reference, gbak -b of the list to nothing and isql-fb
+// updating every subscriber once and selecting the sort input's columns,
+// and the ratio to it. With --close-only that is all; else for each writer the program's
 // run, the seconds it names for its writing and sort, presort-run's sort of
 // the same records, the writer's reference in isql-fb (the select of the
 // records' columns to a file and the store of their marks) and the ratios

@@ -10,9 +10,21 @@
 //                                           a writer on its sort thread, then the sort
 //   presort-run --options --addresses       the sort alone, of the input the writer wrote
 //
-//   bench-close [subscribers=100000] [work folder=a new one under /tmp] [--async-writes] [--rounds N]
+//   bench-close [subscribers=100000] [work folder=a new one under /tmp] [--async-writes] [--rounds N] [--close-only]
 //
-// Prints the close's time and peak memory; for each writer the program's
+// Prints the close's time, peak memory, the bytes its process wrote
+// (/proc/<pid>/io write_bytes, read as it ends: the kernel counts every
+// page-cache folio a write dirties, so a list whose cache holds large folios
+// counts more than the engine's page writes times the page size) and the
+// list's size; the opening of the list (a select count(*) of the
+// subscribers, as the status bar counts them, in a fresh isql-fb) before
+// and after the close and once more; a table of the close's steps with
+// their seconds, bytes written (sampled as the close logs each step), the
+// engine's page writes and reads and the rows each step changed (the
+// engine's figures the close logs after each step's line); then the
+// whole close's reference, gbak -b of the list to nothing and isql-fb
+// updating every subscriber once and selecting the sort input's columns,
+// and the ratio to it. With --close-only that is all; else for each writer the program's
 // run, the seconds it names for its writing and sort, presort-run's sort of
 // the same records, the writer's reference in isql-fb (the select of the
 // records' columns to a file and the store of their marks) and the ratios
@@ -33,6 +45,7 @@
 // time for a synchronous page write is printed first: with forced writes
 // every page the close changes waits for it once.
 #include "bench/backup/BenchPipe.h"
+#include "bench/close/CloseCost.h"
 #include "bench/close/CloseStepReferences.h"
 #include "foundation/system/VxProgramData.h"
 #include "foundation/system/VxUserData.h"
@@ -43,6 +56,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -91,23 +105,6 @@ double StampSeconds(const std::string& line)
            std::atoi(line.substr(17, 2).c_str()) + std::atoi(line.substr(20, 3).c_str()) / 1000.0;
 }
 
-// The close's log lines from "Closing issue for" to its end.
-std::vector<std::string> CloseLogLines(const std::string& logFolder)
-{
-    std::vector<std::string> lines;
-    for (const auto& entry : fs::recursive_directory_iterator(logFolder)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".log") continue;
-        std::ifstream in(entry.path());
-        bool inClose = false;
-        for (std::string line; std::getline(in, line);) {
-            if (line.find("Closing issue for") != std::string::npos) inClose = true;
-            if (inClose && StampSeconds(line) >= 0) lines.push_back(line);
-            if (line.find("Close Issue completed") != std::string::npos) inClose = false;
-        }
-    }
-    return lines;
-}
-
 // A line the close logs when it begins the step ("Close Issue step: Doing Addresses").
 bool IsStepLine(std::string line, const std::string& progress)
 {
@@ -116,34 +113,126 @@ bool IsStepLine(std::string line, const std::string& progress)
     return line.size() >= mark.size() && line.compare(line.size() - mark.size(), mark.size(), mark) == 0;
 }
 
+// The close's log lines from "Closing issue for" to its end.
+std::vector<std::string> CloseLogLines(const std::string& logFolder)
+{
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::recursive_directory_iterator(logFolder)) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".log") continue;
+        std::ifstream in(entry.path());
+        bool inClose = false, ending = false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.find("Closing issue for") != std::string::npos) inClose = true;
+            // The close's last step line and the engine's work after it end the close.
+            const bool engine = line.find("Close Issue engine: ") != std::string::npos;
+            if (ending && !engine) inClose = ending = false;
+            if (inClose && StampSeconds(line) >= 0) lines.push_back(line);
+            if (IsStepLine(line, "Normal Exit from Close Issue") || IsStepLine(line, "Close Issue Failed")) ending = true;
+        }
+    }
+    return lines;
+}
+
+// The index in `lines` of the line that begins each step of the table; -1
+// for a step not logged.
+std::vector<long> StepStartLines(const std::vector<std::string>& lines)
+{
+    const std::vector<TCloseStepReference>& steps = CloseStepReferences();
+    std::vector<long> start(steps.size(), -1);
+    std::size_t next = 0;
+    for (std::size_t l = 0; l < lines.size(); ++l)
+        for (std::size_t s = next; s < steps.size(); ++s)
+            if (IsStepLine(lines[l], steps[s].progress)) {
+                start[s] = static_cast<long>(l);
+                next = s + 1;
+                break;
+            }
+    return start;
+}
+
+// The step of the table begun after step s (-1: none, s ends with the close).
+long NextStarted(const std::vector<long>& start, std::size_t s)
+{
+    for (std::size_t t = s + 1; t < start.size(); ++t)
+        if (start[t] >= 0) return static_cast<long>(t);
+    return -1;
+}
+
 // The seconds of each step: from the line that begins it to the line that
 // begins a later step of the table (or the close's last line); -1 for a
 // step not logged.
 std::vector<double> StepSeconds(const std::vector<std::string>& lines)
 {
+    const std::vector<long> start = StepStartLines(lines);
+    const double end = lines.empty() ? -1 : StampSeconds(lines.back());
+    std::vector<double> seconds(start.size(), -1);
+    for (std::size_t s = 0; s < start.size(); ++s) {
+        if (start[s] < 0) continue;
+        const long next = NextStarted(start, s);
+        seconds[s] = (next < 0 ? end : StampSeconds(lines[start[next]])) - StampSeconds(lines[start[s]]);
+    }
+    return seconds;
+}
+
+// The engine's work the close logged right after the line `at` (before the
+// next step's line); false when it logged none.
+bool EngineWorkAfter(const std::vector<std::string>& lines, long at, TEngineWork& work)
+{
+    for (std::size_t l = static_cast<std::size_t>(at) + 1; l < lines.size(); ++l) {
+        if (ParseEngineWork(lines[l], work)) return true;
+        if (lines[l].find("Close Issue step: ") != std::string::npos) return false;
+    }
+    return false;
+}
+
+// The engine's work of each step: from its line to the next step's; none
+// for the last step (nothing is logged after the close ends).
+std::vector<std::optional<TEngineWork>> StepEngineWork(const std::vector<std::string>& lines)
+{
+    const std::vector<long> start = StepStartLines(lines);
+    std::vector<std::optional<TEngineWork>> steps(start.size());
+    for (std::size_t s = 0; s < start.size(); ++s) {
+        const long next = NextStarted(start, s);
+        TEngineWork from, to;
+        if (start[s] >= 0 && next >= 0 && EngineWorkAfter(lines, start[s], from) && EngineWorkAfter(lines, start[next], to))
+            steps[s] = EngineDifference(to, from);
+    }
+    return steps;
+}
+
+// The engine's work of the whole close: the last work the close logged, as
+// counted since the program opened the list.
+std::optional<TEngineWork> WholeEngineWork(const std::vector<std::string>& lines)
+{
+    TEngineWork work;
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+        if (ParseEngineWork(*line, work)) return work;
+    return std::nullopt;
+}
+
+// The bytes the process wrote in each step: from the step's line to the next
+// step's (or the process's end); -1 for a step not seen.
+std::vector<double> StepWrittenBytes(const TWatchedRun& run)
+{
     const std::vector<TCloseStepReference>& steps = CloseStepReferences();
-    std::vector<double> start(steps.size(), -1);
+    std::vector<long> start(steps.size(), -1);
     std::size_t next = 0;
-    for (const std::string& line : lines)
+    for (std::size_t l = 0; l < run.stepBytes.size(); ++l)
         for (std::size_t s = next; s < steps.size(); ++s)
-            if (IsStepLine(line, steps[s].progress)) {
-                start[s] = StampSeconds(line);
+            if (run.stepBytes[l].step == steps[s].progress) {
+                start[s] = static_cast<long>(l);
                 next = s + 1;
                 break;
             }
-    const double end = lines.empty() ? -1 : StampSeconds(lines.back());
-    std::vector<double> seconds(steps.size(), -1);
+    std::vector<double> bytes(steps.size(), -1);
     for (std::size_t s = 0; s < steps.size(); ++s) {
         if (start[s] < 0) continue;
-        double until = end;
-        for (std::size_t t = s + 1; t < steps.size(); ++t)
-            if (start[t] >= 0) {
-                until = start[t];
-                break;
-            }
-        seconds[s] = until - start[s];
+        const long following = NextStarted(start, s);
+        const long long until = following < 0 ? run.written : run.stepBytes[start[following]].bytes;
+        const long long from = run.stepBytes[start[s]].bytes;
+        if (from >= 0 && until >= 0) bytes[s] = static_cast<double>(until - from);
     }
-    return seconds;
+    return bytes;
 }
 
 // Forced writes off ("--async-writes"): every copy the bench runs on writes
@@ -178,17 +267,21 @@ double SyncWriteMilliseconds(const std::string& folder)
     return Median(times);
 }
 
-// A reference's SQL on a fresh copy of the list; its seconds.
-double RunReferenceSql(const std::string& folder, const std::string& pristine, const std::string& stepSql)
+// A reference's SQL on a fresh copy of the list; its seconds and, when
+// asked, the bytes isql-fb wrote.
+double RunReferenceSql(const std::string& folder, const std::string& pristine, const std::string& stepSql,
+                       double* written = nullptr)
 {
     const std::string copy = folder + "/Reference.zcl", script = folder + "/reference.sql", out = folder + "/reference.txt";
     CopyList(pristine, copy);
     std::string sql = stepSql + "commit;\n";
     for (std::size_t at; (at = sql.find("$OUT")) != std::string::npos;) sql.replace(at, 4, out);
     std::ofstream(script) << sql;
+    const long long before = OwnWriteBytes();
     const auto start = Clock::now();
     RunPipe("isql-fb -q -bail \"$1\" -i \"$2\" > /dev/null", copy, script);
     const double seconds = Seconds(start);
+    if (written) *written = static_cast<double>(OwnWriteBytes() - before);
     fs::remove(copy);
     fs::remove(out);
     return seconds;
@@ -287,13 +380,42 @@ std::vector<double> MedianSteps(const std::vector<std::vector<double>>& rounds, 
     return medians;
 }
 
-// One close of a fresh copy of the pristine list: its seconds, peak memory,
-// whether it closed, and its steps' seconds.
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// The program's opening of a list, as the status bar counts its
+// subscribers, in a fresh process: its seconds and the bytes it wrote (the
+// engine tidying old row versions as it reads).
+struct TOpening {
+    double seconds = 0;
+    double written = 0;
+};
+
+TOpening OpenOnce(const std::string& folder, const std::string& list)
+{
+    const std::string script = folder + "/open.sql";
+    std::ofstream(script) << "select count(*) as c from TBL_ADDRESS;\ncommit;\n";
+    TOpening opening;
+    const long long before = OwnWriteBytes();
+    const auto start = Clock::now();
+    RunPipe("isql-fb -q -bail \"$1\" -i \"$2\" > /dev/null", list, script);
+    opening.seconds = Seconds(start);
+    opening.written = static_cast<double>(OwnWriteBytes() - before);
+    return opening;
+}
+
+// One close of a fresh copy of the pristine list, opened before and after.
 struct TCloseRound {
     double seconds = 0;
     long kib = 0;
     bool closed = false;
+    double written = 0;  // bytes
+    double listBytes = 0;  // the list before the close
+    double startSeconds = -1, startWritten = -1;  // from the program's start to the first step: opening, backup
     std::vector<double> steps;
+    std::vector<double> stepWritten;
+    std::vector<std::optional<TEngineWork>> stepEngine;
+    std::optional<TEngineWork> engine;
+    TOpening before, after, again;
 };
 
 TCloseRound CloseOnce(const std::string& program, const std::string& folder, const std::string& pristine)
@@ -303,35 +425,160 @@ TCloseRound CloseOnce(const std::string& program, const std::string& folder, con
     fs::remove(fs::path(list).replace_extension(".ci-ok"));
     fs::remove_all(folder + "/tmp");
     fs::create_directories(folder + "/tmp");
+    TCloseRound round;
+    round.listBytes = static_cast<double>(fs::file_size(list));
+    round.before = OpenOnce(folder, list);
     // The program turns the run mode off as it ends: each round asks for it again.
     TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
-    TCloseRound round;
-    const auto start = Clock::now();
-    round.kib = RunPipe("\"$1\" close-issue \"$2\" > /dev/null 2>&1", program + "/Roriravidev", list);
-    round.seconds = Seconds(start);
-    round.closed = fs::exists(fs::path(list).replace_extension(".ci-ok"));
-    round.steps = StepSeconds(CloseLogLines(folder + "/tmp"));
+    const TWatchedRun run = RunWatched({program + "/Roriravidev", "close-issue", list}, folder + "/tmp");
+    round.seconds = run.seconds;
+    round.kib = run.kib;
+    round.written = static_cast<double>(run.written);
+    round.closed = run.exitedNormally && fs::exists(fs::path(list).replace_extension(".ci-ok"));
+    const std::vector<std::string> lines = CloseLogLines(folder + "/tmp");
+    round.steps = StepSeconds(lines);
+    round.stepWritten = StepWrittenBytes(run);
+    if (!run.stepBytes.empty()) {
+        round.startSeconds = run.stepBytes.front().seconds;
+        round.startWritten = static_cast<double>(run.stepBytes.front().bytes);
+        // The last step lasts to the program's end.
+        for (std::size_t s = round.steps.size(); s-- > 0;)
+            if (round.steps[s] >= 0) {
+                for (const TWatchedRun::TStepSample& sample : run.stepBytes)
+                    if (sample.step == CloseStepReferences()[s].progress) round.steps[s] = run.seconds - sample.seconds;
+                break;
+            }
+    }
+    round.stepEngine = StepEngineWork(lines);
+    round.engine = WholeEngineWork(lines);
+    round.after = OpenOnce(folder, list);
+    round.again = OpenOnce(folder, list);
     fs::remove(list);
     return round;
 }
 
-// The median of each step's seconds over the close's rounds.
-std::vector<double> BenchWholeClose(const std::string& program, const std::string& folder, const std::string& pristine)
+// The median of a figure of the rounds.
+template <class Figure>
+double MedianOfRounds(const std::vector<TCloseRound>& rounds, Figure figure)
 {
-    std::vector<double> seconds;
-    std::vector<std::vector<double>> stepRounds;
+    std::vector<double> values;
+    for (const TCloseRound& round : rounds) values.push_back(figure(round));
+    return Median(values);
+}
+
+// A step's engine figure: the median over the rounds that logged it; -1 for none.
+template <class Figure>
+double MedianEngine(const std::vector<TCloseRound>& rounds, std::size_t step, Figure figure)
+{
+    std::vector<double> values;
+    for (const TCloseRound& round : rounds)
+        if (round.stepEngine[step]) values.push_back(static_cast<double>(figure(*round.stepEngine[step])));
+    return values.empty() ? -1 : Median(values);
+}
+
+std::string Figure(double value, const char* format)
+{
+    if (value < 0) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// Each step's seconds, bytes written, the engine's page writes and reads
+// and the rows it changed.
+void PrintStepCosts(const std::vector<TCloseRound>& rounds)
+{
+    const std::vector<TCloseStepReference>& references = CloseStepReferences();
+    std::vector<std::vector<double>> seconds, written;
+    for (const TCloseRound& round : rounds) {
+        seconds.push_back(round.steps);
+        written.push_back(round.stepWritten);
+    }
+    const std::vector<double> stepSeconds = MedianSteps(seconds, references.size());
+    const std::vector<double> stepWritten = MedianSteps(written, references.size());
+    std::printf("%-28s %9s %12s %12s %12s %12s  %s\n", "step", "close s", "written MiB", "page writes", "page reads",
+                "rows changed", "rows by table (inserted, updated, deleted, collected)");
+    std::printf("%-28s %9.2f %12.1f\n", "program start, backup", MedianOfRounds(rounds, [](const TCloseRound& r) { return r.startSeconds; }),
+                MedianOfRounds(rounds, [](const TCloseRound& r) { return r.startWritten; }) / kMiB);
+    for (std::size_t s = 0; s < references.size(); ++s) {
+        if (stepSeconds[s] < 0) continue;
+        const std::optional<TEngineWork>& first = rounds.front().stepEngine[s];
+        std::printf("%-28s %9.2f %12s %12s %12s %12s  %s\n", references[s].name.c_str(), stepSeconds[s],
+                    Figure(stepWritten[s] < 0 ? -1 : stepWritten[s] / kMiB, "%.1f").c_str(),
+                    Figure(MedianEngine(rounds, s, [](const TEngineWork& w) { return w.writes; }), "%.0f").c_str(),
+                    Figure(MedianEngine(rounds, s, [](const TEngineWork& w) { return w.reads; }), "%.0f").c_str(),
+                    Figure(MedianEngine(rounds, s, [](const TEngineWork& w) { return RowsChanged(w); }), "%.0f").c_str(),
+                    first ? TableChanges(*first).c_str() : "");
+    }
+    const auto whole = [&](auto figure) {
+        std::vector<double> values;
+        for (const TCloseRound& round : rounds)
+            if (round.engine) values.push_back(static_cast<double>(figure(*round.engine)));
+        return values.empty() ? -1 : Median(values);
+    };
+    std::printf("%-28s %9.2f %12.1f %12s %12s %12s  (the engine's figures since the program opened the list)\n",
+                "whole close", MedianOfRounds(rounds, [](const TCloseRound& r) { return r.seconds; }),
+                MedianOfRounds(rounds, [](const TCloseRound& r) { return r.written; }) / kMiB,
+                Figure(whole([](const TEngineWork& w) { return w.writes; }), "%.0f").c_str(),
+                Figure(whole([](const TEngineWork& w) { return w.reads; }), "%.0f").c_str(),
+                Figure(whole([](const TEngineWork& w) { return RowsChanged(w); }), "%.0f").c_str());
+}
+
+// The close's rounds: the whole-close line, the openings before and after
+// and the cost of each step; gives the rounds.
+std::vector<TCloseRound> BenchWholeClose(const std::string& program, const std::string& folder, const std::string& pristine)
+{
+    std::vector<TCloseRound> rounds;
     long kib = 0;
     int closed = 0;
     for (int r = 0; r < gRounds; ++r) {
-        const TCloseRound round = CloseOnce(program, folder, pristine);
-        seconds.push_back(round.seconds);
-        stepRounds.push_back(round.steps);
-        kib = std::max(kib, round.kib);
-        closed += round.closed;
+        rounds.push_back(CloseOnce(program, folder, pristine));
+        kib = std::max(kib, rounds.back().kib);
+        closed += rounds.back().closed;
     }
-    std::printf("close-issue       %.2f s  peak %.1f MiB  %s\n", Median(seconds), kib / 1024.0,
+    const auto median = [&](auto figure) { return MedianOfRounds(rounds, figure); };
+    std::printf("close-issue  %.2f s  peak %.1f MiB  written %.1f MiB  list %.1f MiB  %s\n",
+                median([](const TCloseRound& r) { return r.seconds; }), kib / 1024.0,
+                median([](const TCloseRound& r) { return r.written; }) / kMiB,
+                median([](const TCloseRound& r) { return r.listBytes; }) / kMiB,
                 closed == gRounds ? "closed" : "NOT closed in every round (see the logs)");
-    return MedianSteps(stepRounds, CloseStepReferences().size());
+    std::printf("opening      before %.2f s  after %.2f s  again %.2f s  (select count(*) of the subscribers in a fresh "
+                "isql-fb; written %.1f, %.1f, %.1f MiB)\n",
+                median([](const TCloseRound& r) { return r.before.seconds; }),
+                median([](const TCloseRound& r) { return r.after.seconds; }),
+                median([](const TCloseRound& r) { return r.again.seconds; }),
+                median([](const TCloseRound& r) { return r.before.written; }) / kMiB,
+                median([](const TCloseRound& r) { return r.after.written; }) / kMiB,
+                median([](const TCloseRound& r) { return r.again.written; }) / kMiB);
+    PrintStepCosts(rounds);
+    return rounds;
+}
+
+// The reference of the whole close, each part on a fresh copy of the list:
+// gbak's backup of the list to nothing, then isql-fb updating every
+// subscriber once and selecting the sort input's columns; the ratio of the
+// close to it.
+void PrintWholeReference(const std::string& folder, const std::string& pristine, double closeSeconds, double closeWritten)
+{
+    const std::string copy = folder + "/Reference.zcl";
+    double gbakWritten = 0;
+    const double gbak = MedianOf([&] {
+        CopyList(pristine, copy);
+        const long long before = OwnWriteBytes();
+        const auto start = Clock::now();
+        RunPipe("gbak -b \"$1\" stdout > /dev/null", copy, "");
+        const double seconds = Seconds(start);
+        gbakWritten = static_cast<double>(OwnWriteBytes() - before);
+        fs::remove(copy);
+        return seconds;
+    });
+    double isqlWritten = 0;
+    const double isql = MedianOf([&] { return RunReferenceSql(folder, pristine, WholeCloseReference(), &isqlWritten); });
+    std::printf("reference    %.2f s  written %.1f MiB  (gbak -b to nothing %.2f s; isql-fb %.2f s, %.1f MiB: every "
+                "subscriber updated once, the sort input's columns selected)\n",
+                gbak + isql, (gbakWritten + isqlWritten) / kMiB, gbak, isql, isqlWritten / kMiB);
+    std::printf("ratio        %.2f (close / reference)  written %.2f (close / reference)\n", closeSeconds / (gbak + isql),
+                closeWritten / (gbakWritten + isqlWritten));
 }
 
 // The table of the close's steps beside their references (see the top);
@@ -419,15 +666,39 @@ double BenchWriter(const std::string& program, const std::string& folder, const 
     return sortSeconds;
 }
 
+// The machine's load (1, 5 and 15 minutes) and its line's end.
+std::string LoadAverage()
+{
+    std::ifstream in("/proc/loadavg");
+    double one = 0, five = 0, fifteen = 0;
+    in >> one >> five >> fifteen;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f\n", one, five, fifteen);
+    return text;
+}
+
+// The work folder removed unless given; the exit status.
+int Finish(bool ownFolder, const std::string& folder, int rc)
+{
+    if (ownFolder) {
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+    }
+    return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     std::vector<std::string> positional;
+    bool closeOnly = false;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
         if (arg == "--async-writes") {
             gAsyncWrites = true;
+        } else if (arg == "--close-only") {
+            closeOnly = true;
         } else if (arg == "--rounds" && a + 1 < argc) {
             gRounds = std::atoi(argv[++a]);
             if (gRounds < 1) {
@@ -465,10 +736,24 @@ int main(int argc, char** argv)
             MakeCloseFixture(options);
             std::printf("list        %d subscribers, made in %.1f s\n", count, Seconds(start));
         }
+        // The fixture leaves old row versions behind, which a list in daily
+        // use no longer has: the first opening removes them, once, so every
+        // copy starts as such a list.
+        const TOpening tidied = OpenOnce(folder, pristine);
+        std::printf("list        opened once, its old row versions removed: %.2f s, %.1f MiB written\n", tidied.seconds,
+                    tidied.written / kMiB);
         if (gRounds > 1) std::printf("rounds      %d, each figure the median of them\n", gRounds);
         std::printf("disk        %.2f ms a synchronous page write; forced writes %s\n", SyncWriteMilliseconds(folder),
                     gAsyncWrites ? "off (--async-writes)" : "on, as the list has them");
-        const std::vector<double> steps = BenchWholeClose(program, folder, pristine);
+        std::printf("load        %s", LoadAverage().c_str());
+        const std::vector<TCloseRound> rounds = BenchWholeClose(program, folder, pristine);
+        PrintWholeReference(folder, pristine, MedianOfRounds(rounds, [](const TCloseRound& r) { return r.seconds; }),
+                            MedianOfRounds(rounds, [](const TCloseRound& r) { return r.written; }));
+        std::printf("load        %s", LoadAverage().c_str());
+        if (closeOnly) return Finish(ownFolder, folder, rc);
+        std::vector<std::vector<double>> stepRounds;
+        for (const TCloseRound& round : rounds) stepRounds.push_back(round.steps);
+        const std::vector<double> steps = MedianSteps(stepRounds, CloseStepReferences().size());
         std::map<std::string, double> sortSeconds;
         for (const char* run : {"periodicals", "shopper"}) sortSeconds[run] = BenchWriter(program, folder, pristine, run);
         PrintStepTable(folder, pristine, steps, sortSeconds);
@@ -476,9 +761,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bench-close: %s\n", e.what());
         rc = 1;
     }
-    if (ownFolder) {
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-    }
-    return rc;
+    return Finish(ownFolder, folder, rc);
 }

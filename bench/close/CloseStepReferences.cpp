@@ -169,14 +169,17 @@ const std::string kAddresses =
 // The Marketing Mail sort's subscribers of the shopper (address select option 1).
 const std::string kShopperSort = "SHOPPER_STATUS_ID = 1 and SHOPPER_DELIVERED_BY_ID = 1 and STOP_FLAG <> 'T'";
 
+// The columns of an address record the sort input writers read.
+const std::string kSortInputColumns =
+    "ADDRESS_ID, RATE_ID, ADDR1, ADDR2, ZIP, CITY, STATE, COUNTRY, COUNTY_CODE, DP_CODE, CARRT, CARRT_SEQ, LOT_NO, "
+    "LOT_CODE, FIRM_COUNT, INCOUNTY_FLAG, ADDRESS_TYPE_ID, NAME_TYPE_ID, NAME_PREFIX, NAME_FIRST, NAME_LAST, NAME_SUFFIX, "
+    "NAME_COMPANY, NAME2, NP_STATUS_ID, NP_PAY_TYPE_ID, SMART_SAMPLE, RENEWAL_DATE, REPORT_SORT";
+
 // The columns of an address record and the sort marks the writer stores.
 std::string SortInput(const std::string& subscribers)
 {
     return "output $OUT;\n"
-           "select ADDRESS_ID, RATE_ID, ADDR1, ADDR2, ZIP, CITY, STATE, COUNTRY, COUNTY_CODE, DP_CODE, CARRT, CARRT_SEQ, "
-           "LOT_NO, LOT_CODE, FIRM_COUNT, INCOUNTY_FLAG, ADDRESS_TYPE_ID, NAME_TYPE_ID, NAME_PREFIX, NAME_FIRST, NAME_LAST, "
-           "NAME_SUFFIX, NAME_COMPANY, NAME2, NP_STATUS_ID, NP_PAY_TYPE_ID, SMART_SAMPLE, RENEWAL_DATE, REPORT_SORT from "
-           "TBL_ADDRESS where " + subscribers + " order by ADDRESS_ID;\n"
+           "select " + kSortInputColumns + " from TBL_ADDRESS where " + subscribers + " order by ADDRESS_ID;\n"
            "output;\n"
            "update TBL_ADDRESS set REPORT_SORT = ' 000000 000 000' where " + subscribers + ";\n";
 }
@@ -206,9 +209,18 @@ const std::vector<TCloseStepReference>& CloseStepReferences()
         {"other reports", "Do Other Reports", ""},
         {"earned income reports", "Do Earned Income Reports", ""},
         {"commit", "Committing the Issue", ""},
+        {"tidy", "Tidying the List", ""},
         {"end", "Normal Exit from Close Issue", ""},
     };
     return steps;
 }
 
 std::string SortInputReference(const std::string& run) { return SortInput(run == "shopper" ? kShopperSort : kPeriodicals); }
+
+std::string WholeCloseReference()
+{
+    return "update TBL_ADDRESS set REPORT_SORT = lpad(ADDRESS_ID, 15, '0');\n"
+           "output $OUT;\n"
+           "select " + kSortInputColumns + " from TBL_ADDRESS order by ADDRESS_ID;\n"
+           "output;\n";
+}

@@ -26,3 +26,8 @@ const std::vector<TCloseStepReference>& CloseStepReferences();
 // columns to "$OUT" and the store of their sort marks ("periodicals" or
 // "shopper"); presort-run of the input then stands for the sort.
 std::string SortInputReference(const std::string& run);
+
+// The whole close's reference beside gbak's backup: every subscriber row
+// updated once and the sort input's columns of every subscriber selected
+// to "$OUT".
+std::string WholeCloseReference();

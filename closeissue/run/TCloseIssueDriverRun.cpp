@@ -11,6 +11,7 @@
 // works on the list itself, is handed the work so far committed.
 #include "closeissue/run/TCloseIssueDriver.h"
 
+#include "closeissue/run/CloseTidy.h"
 #include "closeissue/run/TCloseRunSteps.h"
 #include "closeissue/sortinput/TRunKeyWriter.h"
 #include "foundation/text/VxDateTime.h"
@@ -404,6 +405,7 @@ bool TCloseIssueDriver::CloseIssueRun()
             SaveIssueDates();
         }
         CloseRunDatasets();
+        if (run_.RunState() == 1) TidyAfterClose(run_);
     } catch (...) {
         // Nothing of a failed run is kept: its work goes at once, not when the dialog closes.
         try {

@@ -1,6 +1,7 @@
 // The close's run state (see TCloseRun.h).
 #include "closeissue/run/TCloseRun.h"
 
+#include "closeissue/run/CloseEngineWork.h"
 #include "closeissue/sortinput/TRunKeyWriter.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/fb/TVxFBTransactionHold.h"
@@ -24,7 +25,12 @@ void TCloseRun::LogError(const std::string& text)
 
 void TCloseRun::LogInfo(const std::string& text)
 {
-    if (Logger) Logger(TVxLogLevel::Info, "dgCloseIssue: " + text);
+    if (!Logger) return;
+    Logger(TVxLogLevel::Info, "dgCloseIssue: " + text);
+    // Each step's line is followed by the engine's work so far: the log
+    // shows what every step cost the engine.
+    if (List && text.starts_with("Close Issue step: "))
+        if (const std::string work = CloseEngineWorkLine(*List); !work.empty()) Logger(TVxLogLevel::Info, "dgCloseIssue: " + work);
 }
 
 void TCloseRun::LogWarning(const std::string& text)

@@ -102,7 +102,14 @@ const TKillPoint kKillPoints[] = {
     {"OtherReports", "Progress: Do Other Reports", "the close's report sets, archived"},
     {"StartStopListReport", "Task: Preparing Report - Start/Stop List", "the close's report sets, archived"},
     {"CommittingTheIssue", "Progress: Committing the Issue", "the issue's dates and the one commit"},
+    {"TidyingTheList", "Progress: Tidying the List", "the read of the changed tables after the commit"},
 };
+
+// The points at or after the close's one commit: killed there, the close may be complete.
+bool AtOrAfterTheCommit(const TKillPoint& point)
+{
+    return std::string(point.line) == "Progress: Committing the Issue" || std::string(point.line) == "Progress: Tidying the List";
+}
 
 class CloseIssueKill : public CloseIssueFixture {
 protected:
@@ -232,10 +239,13 @@ TEST_P(CloseIssueKillAt, TheListStaysAsTheCloseFoundItAndTheRerunClosesToTheGold
     ASSERT_EQ(Backups().size(), backups + 1) << "the close's backup is taken first and stays";
     const auto found = DigestsOfLastBackup();
     const auto left = TableDigests(fixture);
-    // Killed as the one commit went through: the close is then complete.
+    // Killed as the one commit went through or after it: the close is then complete.
     const bool committed = left != found;
     if (committed) {
-        ASSERT_EQ(std::string(point.line), "Progress: Committing the Issue") << Differences(left, found);
+        ASSERT_TRUE(AtOrAfterTheCommit(point)) << Differences(left, found);
+    }
+    if (std::string(point.line) == "Progress: Tidying the List") {
+        ASSERT_TRUE(committed) << "the tidying begins after the commit";
     }
     // What the killed run's pages left in the file are the engine's warnings
     // (orphan pages, fill bits of a killed transaction), never an error.

@@ -1,0 +1,165 @@
+// What a close costs beside its seconds (see CloseCost.h).
+#include "bench/close/CloseCost.h"
+
+#include "bench/backup/BenchPipe.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+namespace fs = std::filesystem;
+
+long long ProcessWriteBytes(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/io");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("write_bytes:", 0) == 0) return std::stoll(line.substr(12));
+    return -1;
+}
+
+long long OwnWriteBytes() { return ProcessWriteBytes(::getpid()); }
+
+namespace {
+
+// The close's step lines appended to the .log files under a folder since
+// the last look.
+class TStepLineWatch {
+public:
+    explicit TStepLineWatch(std::string folder) : folder_(std::move(folder)) {}
+
+    std::vector<std::string> NewSteps()
+    {
+        std::vector<std::string> steps;
+        std::error_code ec;
+        for (auto it = fs::recursive_directory_iterator(folder_, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            if (!it->is_regular_file() || it->path().extension() != ".log") continue;
+            std::ifstream in(it->path(), std::ios::binary);
+            std::streamoff& read = offsets_[it->path().string()];
+            in.seekg(read);
+            std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            // Only whole lines: a line being written is read at the next look.
+            const std::size_t end = text.rfind('\n');
+            if (end == std::string::npos) continue;
+            read += static_cast<std::streamoff>(end + 1);
+            std::istringstream lines(text.substr(0, end + 1));
+            const std::string mark = "Close Issue step: ";
+            for (std::string line; std::getline(lines, line);) {
+                while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+                if (const std::size_t at = line.find(mark); at != std::string::npos) steps.push_back(line.substr(at + mark.size()));
+            }
+        }
+        return steps;
+    }
+
+private:
+    std::string folder_;
+    std::map<std::string, std::streamoff> offsets_;
+};
+
+}  // namespace
+
+TWatchedRun RunWatched(const std::vector<std::string>& argv, const std::string& logFolder)
+{
+    std::vector<std::string> args = argv;
+    std::vector<char*> raw;
+    for (auto& a : args) raw.push_back(a.data());
+    raw.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    TStepLineWatch watch(logFolder);
+    TWatchedRun run;
+    const auto start = benchpipe::Clock::now();
+    pid_t pid = 0;
+    const int spawned = ::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, raw.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) throw EVxException("cannot start " + args[0]);
+    const auto sample = [&] {
+        for (std::string& step : watch.NewSteps())
+            run.stepBytes.push_back({std::move(step), ProcessWriteBytes(pid), benchpipe::Seconds(start)});
+    };
+    for (;;) {
+        siginfo_t info {};
+        // Ended, not yet waited for: its figures can still be read.
+        if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid) break;
+        sample();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    sample();
+    run.written = ProcessWriteBytes(pid);
+    int status = 0;
+    rusage usage {};
+    ::wait4(pid, &status, 0, &usage);
+    run.seconds = benchpipe::Seconds(start);
+    run.kib = usage.ru_maxrss;
+    run.exitedNormally = WIFEXITED(status);
+    return run;
+}
+
+bool ParseEngineWork(const std::string& line, TEngineWork& work)
+{
+    const std::string mark = "Close Issue engine: ";
+    const std::size_t at = line.find(mark);
+    if (at == std::string::npos) return false;
+    work = {};
+    std::istringstream parts(line.substr(at + mark.size()));
+    std::string word;
+    parts >> work.reads >> word >> word >> work.writes >> word >> word >> work.marks >> word >> word;
+    // "; TBL_ADDRESS 0 inserted 20000 updated 0 deleted 0 collected" per table.
+    for (std::string table; parts >> table;) {
+        if (table == ";") continue;
+        if (table.front() == ';') table.erase(0, 1);
+        std::array<long long, 4> counts {};
+        for (long long& count : counts) parts >> count >> word;
+        work.tables[table] = counts;
+    }
+    return true;
+}
+
+TEngineWork EngineDifference(const TEngineWork& later, const TEngineWork& earlier)
+{
+    TEngineWork work;
+    work.reads = later.reads - earlier.reads;
+    work.writes = later.writes - earlier.writes;
+    work.marks = later.marks - earlier.marks;
+    for (const auto& [table, counts] : later.tables) {
+        const auto before = earlier.tables.find(table);
+        std::array<long long, 4> difference = counts;
+        if (before != earlier.tables.end())
+            for (std::size_t i = 0; i < 4; ++i) difference[i] -= before->second[i];
+        if (difference != std::array<long long, 4> {}) work.tables[table] = difference;
+    }
+    return work;
+}
+
+long long RowsChanged(const TEngineWork& work)
+{
+    long long rows = 0;
+    for (const auto& [table, counts] : work.tables) rows += counts[0] + counts[1] + counts[2];
+    return rows;
+}
+
+std::string TableChanges(const TEngineWork& work)
+{
+    std::vector<std::pair<long long, std::string>> tables;
+    for (const auto& [table, counts] : work.tables) {
+        std::string text = table;
+        const char* letters = "iudc";  // inserted, updated, deleted, collected
+        for (std::size_t i = 0; i < 4; ++i)
+            if (counts[i] != 0) text += " " + std::to_string(counts[i]) + letters[i];
+        tables.emplace_back(counts[0] + counts[1] + counts[2] + counts[3], text);
+    }
+    std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::string text;
+    for (const auto& [rows, table] : tables) text += (text.empty() ? "" : ", ") + table;
+    return text;
+}

@@ -315,6 +315,8 @@ bool TVxSimpleSC::TransferProgress(int64_t done, int64_t total)
     bool cancel = Cancel.GetValue();
     if (OnProgress)
         OnProgress(this, cancel, "*", done, total);
-    Cancel.SetValue(cancel);
-    return !cancel;
+    // Only raised: another thread's cancel that came meanwhile stays.
+    if (cancel)
+        Cancel.SetValue(true);
+    return !Cancel.GetValue();
 }

@@ -2,10 +2,10 @@
 
 #include "foundation/text/VxStrUtil.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <thread>
 
 namespace {
 
@@ -115,6 +115,7 @@ TVxSimpleSSH::~TVxSimpleSSH()
 {
     IdleRunner->Terminate();
     IdleRunner->WaitFor();
+    std::lock_guard<std::mutex> channel(ChannelLock);
     CloseConnection();
 }
 
@@ -175,11 +176,29 @@ void TVxSimpleSSH::CreateClient()
 
 std::string TVxSimpleSSH::Connect(bool clearFolder)
 {
+    std::lock_guard<std::mutex> channel(ChannelLock);
+    return ConnectShell(clearFolder);
+}
+
+bool TVxSimpleSSH::ShellReady() const
+{
+    return Client && Client->IsConnected() && ShellInStep;
+}
+
+void TVxSimpleSSH::SetSocketTimeout(int32_t ms)
+{
+    SocketTimeout = ms;
+    Client->SetTimeout(ms);
+}
+
+std::string TVxSimpleSSH::ConnectShell(bool clearFolder)
+{
     std::string transcript;
     CheckArguments();
     CreateClient();
     if (Cancel.GetValue() || Client->IsConnected())
         return transcript;
+    ShellInStep = false;
     RemoteDir.SetValue("");
     SetSshError(0);
     Prompt.SetValue("");
@@ -192,6 +211,7 @@ std::string TVxSimpleSSH::Connect(bool clearFolder)
         try {
             Settings.host = Host.GetValue();
             Settings.timeoutMs = ConnectTimeout;
+            SocketTimeout = ConnectTimeout;
             Client->Open(Settings);
             Client->OpenShell();
             connected = true;
@@ -208,18 +228,29 @@ std::string TVxSimpleSSH::Connect(bool clearFolder)
     if (!connected)
         return transcript;
     const double connectSeconds = SecondsSince(start);
+    bool setUp = false;
     try {
-        Client->SetTimeout(FirstPromptTimeout);
+        SetSocketTimeout(FirstPromptTimeout);
         if (!Cancel.GetValue()) {
             ReceiveUntilPrompt();
             transcript = SessionLogText();
         }
         if (ArgumentsPresent() && !Cancel.GetValue())
-            SetUpShell(clearFolder, connectSeconds);
+            setUp = SetUpShell(clearFolder, connectSeconds);
     } catch (const vxssh::ESshError& e) {
         LogError(std::string("Exception opening SSH connection: ") + e.what());
         CloseConnection();
         throw EVxSSCSimpleSSHException(e.what());
+    } catch (...) {
+        // No prompt, or a line that may not be typed: nothing is left open.
+        CloseConnection();
+        throw;
+    }
+    // A shell whose set-up did not finish has neither the prompt nor the
+    // folder every later answer relies on: it is not kept.
+    if (!setUp) {
+        LogDebug("The SSH shell was not set up; closing the connection.");
+        CloseConnection();
     }
     return transcript;
 }
@@ -242,10 +273,12 @@ std::string TVxSimpleSSH::MachineFolderOf(const std::vector<std::string>& answer
     throw vxssh::ESshError("The service's shell could not change to the folder of this machine: " + said);
 }
 
-void TVxSimpleSSH::SetUpShell(bool clearFolder, double connectSeconds)
+bool TVxSimpleSSH::SetUpShell(bool clearFolder, double connectSeconds)
 {
     LogDebug("Configuring the SSH shell.");
     Prompt.SetValue(kShellPrompt);
+    // In step from here while each line's answer ends in the new prompt.
+    ShellInStep = true;
     const std::string lines[][2] = {
         {std::string("PS1=\"") + kShellPrompt + "\"", ""},
         {"stty", "-echo"},
@@ -260,20 +293,21 @@ void TVxSimpleSSH::SetUpShell(bool clearFolder, double connectSeconds)
         {"cd $SPOOL/$SITE_ID/$PRODUCT_ID/$MACHINE_ID", ""},
     };
     for (const auto& line : lines) {
-        if (Cancel.GetValue())
-            return;
+        if (Cancel.GetValue() || !ShellInStep)
+            return false;
         SendCommandLine(line[0], "", line[1]);
     }
-    if (Cancel.GetValue())
-        return;
+    if (Cancel.GetValue() || !ShellInStep)
+        return false;
     SendCommandLine("pwd", "", kLogSuffix);
     RemoteDir.SetValue(MachineFolderOf(SessionLog));
-    if (Cancel.GetValue())
-        return;
+    if (Cancel.GetValue() || !ShellInStep)
+        return false;
     SendCommandLine("echo Connection established in " + ShortSeconds(connectSeconds) + " seconds", "", kLogSuffix);
-    Client->SetTimeout(CommandTimeout);
-    if (clearFolder && !Cancel.GetValue())
+    SetSocketTimeout(CommandTimeout);
+    if (clearFolder && !Cancel.GetValue() && ShellInStep)
         SendCommandLine("rm *", "", kLogSuffix);
+    return ShellInStep && !Cancel.GetValue();
 }
 
 std::string TVxSimpleSSH::SendCommandLine(const std::string& command, const std::string& remoteFileName,
@@ -284,10 +318,18 @@ std::string TVxSimpleSSH::SendCommandLine(const std::string& command, const std:
 
 std::string TVxSimpleSSH::SendLine(const std::string& line)
 {
+    // Without the prompt the answer's end could not be told: the last line
+    // read (the command's own echo, say) would become the prompt.
+    if (!Client || Prompt.GetValue().empty())
+        throw EVxSSCNoShellPromptException("Did not receive a shell prompt.");
+    // Out of step until the prompt is back: a cancel or a time-out leaves
+    // the rest of the answer on its way, to be read as the next one's.
+    const bool inStep = ShellInStep;
+    ShellInStep = false;
     Client->WriteShell(line + "\n");
     if (Cancel.GetValue())
         return {};
-    ReceiveUntilPrompt();
+    ShellInStep = ReceiveUntilPrompt() && inStep;
     return SessionLogText();
 }
 
@@ -303,7 +345,11 @@ void TVxSimpleSSH::AddOutput(std::string& partial, const std::string& text, TVxA
             progress.Classify(line, ProgressMax.GetValue());
             bool cancel = Cancel.GetValue();
             OnProgress(this, cancel, line, progress.position, progress.maximum);
-            Cancel.SetValue(cancel);
+            // Only raised: a cancel that came meanwhile from another thread
+            // (the dialog's, while the handler waited for the main thread)
+            // must not be written over.
+            if (cancel)
+                Cancel.SetValue(true);
         }
     }
 }
@@ -333,24 +379,50 @@ bool TVxSimpleSSH::ReceivePending(std::string& partial, TVxAnswerProgress& progr
     return false;
 }
 
-void TVxSimpleSSH::ReceiveUntilPrompt()
+int TVxSimpleSSH::NextWait(int32_t limit, Clock::time_point lastOutput) const
+{
+    if (limit <= 0)
+        return kPollSliceMs;
+    const auto left =
+        limit - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastOutput).count();
+    return left <= 0 ? -1 : int(std::min<long long>(left, kPollSliceMs));
+}
+
+// The limits count polls of a millisecond each, restarted by any output:
+// here they are milliseconds without output, waited for in the channel's
+// poll a slice at a time (a cancel is seen at the slice's end; a shell the
+// server closed ends the wait with ESshError).
+bool TVxSimpleSSH::ReceiveUntilPrompt()
 {
     SessionLog.clear();
     const Clock::time_point start = Clock::now();
     TVxAnswerProgress progress;
     const bool promptKnown = !Prompt.GetValue().empty();
     const int32_t limit = promptKnown ? CommandTimeout : FirstPromptTimeout;
+    struct RestoreSocketTimeout {
+        TVxSimpleSSH& ssh;
+        int32_t ms;
+        ~RestoreSocketTimeout()
+        {
+            if (ssh.Client)
+                ssh.SetSocketTimeout(ms);
+        }
+    } restore {*this, SocketTimeout};
+    SetSocketTimeout(limit);
     std::string partial;
     bool received = false, seen = false;
-    int64_t polls = 0;
-    while ((limit <= 0 || polls < limit) && !seen && !Cancel.GetValue()) {
-        if (limit > 0)
-            ++polls;
-        if (Client->ShellPending(1)) {
+    Clock::time_point lastOutput = start, lastReport = start;
+    while (!seen && !Cancel.GetValue()) {
+        const int wait = NextWait(limit, lastOutput);
+        if (wait < 0)
+            break;
+        if (Client->ShellPending(wait)) {
             seen = ReceivePending(partial, progress, received);
-            polls = 0;
-        } else if (limit > 0) {
-            std::this_thread::yield();
+            lastOutput = lastReport = Clock::now();
+        } else if (SecondsSince(lastReport) >= kWaitReportSeconds) {
+            LogDebug("Still waiting for the shell prompt \"" + Prompt.GetValue() + "\" after " +
+                     std::to_string(std::lround(SecondsSince(lastOutput))) + " seconds without output.");
+            lastReport = Clock::now();
         }
     }
     if (!partial.empty())
@@ -365,10 +437,12 @@ void TVxSimpleSSH::ReceiveUntilPrompt()
     SessionLog.push_back("Elapsed time was " + std::to_string(std::lround(SecondsSince(start))) + " seconds.");
     if (Prompt.GetValue().empty())
         throw EVxSSCNoShellPromptException("Did not receive a shell prompt.");
+    return promptKnown ? seen : true;
 }
 
 void TVxSimpleSSH::SendCommand()
 {
+    std::lock_guard<std::mutex> channel(ChannelLock);
     DetachIdle();
     struct Reattach {
         TVxSimpleSSH* self;
@@ -388,9 +462,12 @@ void TVxSimpleSSH::SendCommand()
     std::string answer;
     for (int attempt = 1; attempt <= kRetryCount && !Cancel.GetValue() && answer.empty(); ++attempt) {
         LogDebug("Sending command \"" + command + "\". Attempt " + std::to_string(attempt) + ".");
-        if (!Client || !Client->IsConnected()) {
+        if (!ShellReady()) {
             CloseConnection();
-            Connect(clearFolder);
+            ConnectShell(clearFolder);
+            // A cancelled connect leaves no shell to type into.
+            if (Cancel.GetValue())
+                break;
         }
         try {
             answer = SendLine(line);
@@ -406,12 +483,31 @@ void TVxSimpleSSH::SendCommand()
     StoreString(answer);
 }
 
+bool TVxSimpleSSH::SendIdleCommand(const std::string& command)
+{
+    std::unique_lock<std::mutex> channel(ChannelLock, std::try_to_lock);
+    if (!channel.owns_lock() || !ShellReady() || Cancel.GetValue())
+        return false;
+    try {
+        SendLine(CommandLine(command, "", ""));
+        return ShellInStep;
+    } catch (const std::exception& e) {
+        LogError(std::string("Exception sending command: ") + e.what());
+        if (SshErrorCode() == 0)
+            SetSshError(-1);
+        CloseConnection();
+        return false;
+    }
+}
+
 bool TVxSimpleSSH::CloseConnection()
 {
+    ShellInStep = false;
+    Prompt.SetValue("");
     RemoteDir.SetValue("");
     if (!Client)
         return true;
-    Client->SetTimeout(ConnectTimeout);
+    SetSocketTimeout(ConnectTimeout);
     if (Client->IsConnected()) {
         LogDebug("Closing SSH connection.");
         Client->Close();
@@ -424,5 +520,6 @@ bool TVxSimpleSSH::CloseConnection()
 
 void TVxSimpleSSH::Disconnect()
 {
+    std::lock_guard<std::mutex> channel(ChannelLock);
     StoreBoolean(CloseConnection());
 }

@@ -3,11 +3,22 @@
 // $SPOOL as working folder) and sends one command line at a time, reading
 // the answer up to the prompt. Its own idle worker raises the idle handler
 // on the main thread between commands (the runner's keep-alive).
+//
+// An answer is told from the next one only by the prompt that ends it, so a
+// line is typed only into a shell that is "in step": set up, and every line
+// typed before answered up to its prompt. The prompt is learned once, from
+// the login banner, before anything is typed. A shell out of step (a cancel
+// or a time-out left an answer on its way, the set-up did not finish) is
+// closed and opened again by the next command. One thread drives the
+// connection at a time (ChannelLock); the keep-alive of another thread
+// never waits for it.
 #pragma once
 
 #include "online/channel/VxSimpleSC.h"
 
+#include <chrono>
 #include <memory>
+#include <mutex>
 
 // What the answer reader makes of the server's progress lines.
 struct TVxAnswerProgress {
@@ -31,6 +42,12 @@ public:
     // Opens the connection and sets up the shell; gives the login banner.
     std::string Connect(bool clearFolder);
     void SendCommand();
+    // A command of another thread between the runner's commands (the
+    // keep-alive): sent only while the channel is free and its shell in
+    // step, without waiting for the channel (its holder may be waiting for
+    // the caller's thread), and without touching the command settings or the
+    // results. True when it was answered up to the prompt.
+    bool SendIdleCommand(const std::string& command);
     void Disconnect();
     bool IsConnected() const;
     std::string GetHostAddress() const;
@@ -45,17 +62,35 @@ public:
                                    const std::string& arguments);
 
 private:
+    // The longest single wait for shell output: how soon a cancel is seen.
+    static constexpr int kPollSliceMs = 100;
+    // A wait without limit says in the log that it still waits this often.
+    static constexpr int kWaitReportSeconds = 60;
+
     void CreateClient();
+    // Connect, SendCommand, SendIdleCommand, Disconnect: the same with
+    // ChannelLock held.
+    std::string ConnectShell(bool clearFolder);
     bool CloseConnection();
+    // The shell takes a line: connected, set up, every line answered.
+    bool ShellReady() const;
+    void SetSocketTimeout(int32_t ms);
     std::string SendCommandLine(const std::string& command, const std::string& remoteFileName,
                                 const std::string& arguments);
+    // Types one line into a shell whose prompt is known and reads its answer.
     std::string SendLine(const std::string& line);
-    void ReceiveUntilPrompt();
+    // Reads up to the prompt, or learns it when unknown; true when the
+    // prompt ended the answer (false: cancelled or timed out).
+    bool ReceiveUntilPrompt();
+    // How long the next wait for output may take: a slice, cut to what is
+    // left of the limit since the last output; -1 once the limit is spent.
+    int NextWait(int32_t limit, std::chrono::steady_clock::time_point lastOutput) const;
     // Receives what is pending; true once the prompt was seen (or, while
     // the prompt is unknown, once output stopped).
     bool ReceivePending(std::string& partial, TVxAnswerProgress& progress, bool& received);
     void AddOutput(std::string& partial, const std::string& text, TVxAnswerProgress& progress);
-    void SetUpShell(bool clearFolder, double connectSeconds);
+    // Types the set-up lines; true when every one was answered.
+    bool SetUpShell(bool clearFolder, double connectSeconds);
     // The machine's folder named in the answer to "pwd"; raises when none is.
     std::string MachineFolderOf(const std::vector<std::string>& answer) const;
     void DetachIdle();
@@ -65,7 +100,10 @@ private:
     mutable std::mutex IdleLock;
     TVxMethod IdleHandler;
     bool IdleAttached = true;
+    std::mutex ChannelLock;  // held while a thread drives Client
     std::unique_ptr<vxssh::TSshSession> Client;
     vxssh::TSshSettings Settings;
     TVxThreadBoolean Connected;  // read by other threads instead of Client
+    bool ShellInStep = false;    // under ChannelLock
+    int32_t SocketTimeout = 0;   // the client's socket time-out now
 };

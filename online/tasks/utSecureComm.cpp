@@ -462,15 +462,19 @@ bool TutSecureComm::Connect()
 
 void TutSecureComm::KeepAlive()
 {
-    if (!KeepConnected.GetValue() || !Shell || !Shell->IsConnected())
+    // Taken once: the runner's thread may let go of the shell meanwhile; the
+    // object itself lives until this idle call has returned.
+    TVxSimpleSSH* shell = Shell.get();
+    if (!KeepConnected.GetValue() || !shell || !shell->IsConnected())
         return;
     KeepAliveCount.SetValue(KeepAliveCount.GetValue() + 1);
     if (KeepAliveCount.GetValue() < kKeepAliveTicks)
         return;
     KeepAliveCount.SetValue(0);
-    Shell->SetCommand("echo KeepAlive");
-    Shell->SetRemoteFileName("");
-    Shell->SendCommand();
+    // Not through the task's command settings and result, which the runner's
+    // thread may be filling or reading; skipped while a command holds the
+    // channel (that is traffic enough).
+    shell->SendIdleCommand("echo KeepAlive");
 }
 
 void TutSecureComm::ForwardProgress(bool& /*cancel*/, const std::string& line, int64_t position, int64_t maximum)

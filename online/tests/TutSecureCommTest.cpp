@@ -317,20 +317,25 @@ TEST_F(SecureCommTest, AnIdleKeptConnectionSendsAKeepAliveAfterSixtyThousandTick
     ASSERT_NE(shell, nullptr);
     ASSERT_TRUE(shell->IsConnected());
     shell->SetIdleHandler({});  // the test ticks by itself
+    int keepAlives = 0;
+    shell->OnProgress = [&keepAlives](TVxSimpleSC*, bool&, const std::string& line, int64_t, int64_t) {
+        keepAlives += line == "KeepAlive";
+    };
     // The idle worker ticked a little already: the first keep-alive comes
     // within 60,000 ticks and starts the count again.
-    for (int tick = 0; tick < TutSecureComm::kKeepAliveTicks &&
-                       shell->GetStringResult().find("KeepAlive") == std::string::npos;
-         ++tick)
+    for (int tick = 0; tick < TutSecureComm::kKeepAliveTicks && keepAlives == 0; ++tick)
         runner->KeepAlive();
-    ASSERT_NE(shell->GetStringResult().find("KeepAlive"), std::string::npos);
+    ASSERT_EQ(keepAlives, 1);
     shell->SetCommand("echo Ready");
     shell->SendCommand();
     for (int tick = 1; tick < TutSecureComm::kKeepAliveTicks; ++tick)
         runner->KeepAlive();
-    EXPECT_NE(shell->GetStringResult().find("Ready"), std::string::npos);
+    EXPECT_EQ(keepAlives, 1);
     runner->KeepAlive();
-    EXPECT_NE(shell->GetStringResult().find("KeepAlive"), std::string::npos);
+    EXPECT_EQ(keepAlives, 2);
+    // The keep-alive leaves the task's command and its answer alone.
+    EXPECT_NE(shell->GetStringResult().find("Ready"), std::string::npos);
+    EXPECT_EQ(shell->GetCommand(), "echo Ready");
 }
 
 TEST_F(SecureCommTest, AnUnreachableServiceGivesTheFirewallHint)

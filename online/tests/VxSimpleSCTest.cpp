@@ -1,7 +1,8 @@
 // The secure channel against the service stand-in (sshd on 127.0.0.1): the
 // shell set-up and its folder, command lines, the checks made before any
-// network traffic, the host key check, SFTP round trips with progress and
-// cancel, and the answer reader's progress lines.
+// network traffic, the host key check, answers kept in step with their
+// prompts, waits ended by a cancel or a closed shell, SFTP round trips with
+// progress and cancel, and the answer reader's progress lines.
 #include "online/channel/VxSimpleSFTP.h"
 #include "online/channel/VxSimpleSSH.h"
 #include "online/tasks/utSecureComm.h"
@@ -12,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <random>
+#include <thread>
 
 using namespace sessiontest;
 using onlinetest::TServiceStandIn;
@@ -445,6 +450,154 @@ TEST_F(SecureChannelTest, AnUploadLandsWholeOrNotAtAll)
     }
     EXPECT_FALSE(Exists(folder + "/refused.bin"));
     EXPECT_EQ(ReadFile(folder + "/kept.bin"), std::string(1000, 's'));
+}
+
+bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// An answer is told from the next only by the prompt that ends it. Every
+// road that can leave the shell out of step (a login whose prompt comes
+// late, a cancel at the banner, in the set-up or in a command, a wait that
+// timed out) ends with the next commands reading each its own answer, in a
+// shell set up in the machine's folder: never the service's own prompt, a
+// command's echo taken for the prompt, or the rest of an earlier answer.
+TEST_F(SecureChannelTest, AfterAnyRoadThatLeftTheShellOutOfStepEachAnswerIsItsOwn)
+{
+    const auto cancelAt = [](TVxSimpleSSH& shell, std::function<bool(const std::string&)> where) {
+        shell.OnProgress = [where](TVxSimpleSC*, bool& cancel, const std::string& line, int64_t, int64_t) {
+            if (where(line))
+                cancel = true;
+        };
+    };
+    const struct {
+        const char* road;
+        std::function<void(TVxSimpleSSH&)> run;
+    } roads[] = {
+        {"the first prompt came late",
+         [&](TVxSimpleSSH& shell) {
+             service.Write("login-delay", "2");
+             shell.FirstPromptTimeout = 300;
+             EXPECT_THROW(shell.Connect(false), EVxSSCNoShellPromptException);
+             EXPECT_FALSE(shell.IsConnected());
+             fs::remove(service.dir + "/login-delay");
+             shell.FirstPromptTimeout = 30000;
+         }},
+        {"cancelled at the login banner",
+         [&](TVxSimpleSSH& shell) {
+             cancelAt(shell, [](const std::string&) { return true; });
+             shell.Connect(false);
+             EXPECT_FALSE(shell.IsConnected());
+         }},
+        {"cancelled in the set-up",
+         [&](TVxSimpleSSH& shell) {
+             cancelAt(shell, [](const std::string& line) { return line.rfind(TVxSimpleSSH::kShellPrompt, 0) == 0; });
+             shell.Connect(false);
+             EXPECT_FALSE(shell.IsConnected());
+         }},
+        {"cancelled in a command",
+         [&](TVxSimpleSSH& shell) {
+             shell.Connect(false);
+             cancelAt(shell, [](const std::string& line) { return line == "started"; });
+             const std::string cut = Command(shell, "echo started; sleep 1; echo finished-late");
+             EXPECT_FALSE(Has(cut, "finished-late")) << cut;
+         }},
+        {"a wait that timed out",
+         [&](TVxSimpleSSH& shell) {
+             shell.Connect(false);
+             shell.CommandTimeout = 300;
+             Command(shell, "sleep 2; echo finished-late");
+             EXPECT_EQ(shell.GetErrorCode(), -1);
+         }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        TVxSimpleSSH shell;
+        Identify(shell);
+        road.run(shell);
+        shell.OnProgress = nullptr;
+        shell.Cancel.SetValue(false);
+        shell.StoreErrorCodeResult();
+        // A wrong prompt shows here as a time-out, not as a wait without end.
+        shell.CommandTimeout = 20000;
+        const std::string first = Command(shell, "echo first-$SITE_ID");
+        const std::string second = Command(shell, "echo second-$MACHINE_ID");
+        EXPECT_TRUE(Has(first, "first-5")) << first;
+        EXPECT_TRUE(Has(second, "second-machine-1")) << second;
+        for (const std::string& answer : {first, second}) {
+            EXPECT_FALSE(Has(answer, "finished-late")) << answer;
+            EXPECT_FALSE(Has(answer, "stand-in$")) << answer;
+        }
+        EXPECT_FALSE(Has(second, "first-")) << second;
+        EXPECT_EQ(shell.GetErrorCode(), 0);
+        EXPECT_EQ(shell.GetRemoteDir(), service.MachineDir("machine-1"));
+    }
+}
+
+// Without a command time-out a wait has no limit: a cancel ends it, also one
+// that comes from another thread while the progress handler runs (the
+// dialog's, while the runner waits for the main thread), and a shell the
+// server closed ends it with an error.
+TEST_F(SecureChannelTest, AWaitWithoutLimitEndsAtACancelOrWithAnErrorWhenTheShellCloses)
+{
+    TVxSimpleSSH shell;
+    Identify(shell);
+    ASSERT_EQ(shell.CommandTimeout, 0);
+    shell.Connect(false);
+    shell.OnProgress = [&shell](TVxSimpleSC*, bool&, const std::string& line, int64_t, int64_t) {
+        if (line == "started")
+            shell.Cancel.SetValue(true);
+    };
+    const std::string cut = Command(shell, "echo started; sleep 20; echo finished");
+    EXPECT_TRUE(Has(cut, "started")) << cut;
+    EXPECT_FALSE(Has(cut, "finished")) << cut;
+    EXPECT_TRUE(shell.Cancel.GetValue());
+
+    shell.OnProgress = nullptr;
+    shell.Cancel.SetValue(false);
+    try {
+        Command(shell, "exit");
+        ADD_FAILURE() << "a closed shell answered";
+    } catch (const EVxSSCSimpleSSHException& e) {
+        EXPECT_TRUE(Has(e.what(), "closed")) << e.what();
+    }
+    EXPECT_EQ(shell.GetErrorCode(), -1);
+    shell.StoreErrorCodeResult();
+    EXPECT_TRUE(Has(Command(shell, "echo again"), "again"));
+}
+
+// The keep-alive comes from the main thread while the runner's thread may
+// hold the channel: it is not sent then (and does not wait), and when sent
+// it leaves the runner's answer alone.
+TEST_F(SecureChannelTest, AnotherThreadsIdleCommandNeitherWaitsForNorCrossesACommand)
+{
+    TVxSimpleSSH shell;
+    Identify(shell);
+    shell.Connect(false);
+    std::atomic<bool> started {false};
+    shell.OnProgress = [&started](TVxSimpleSC*, bool&, const std::string& line, int64_t, int64_t) {
+        if (line == "started")
+            started = true;
+    };
+    std::string answer;
+    std::thread worker([&] {
+        try {
+            answer = Command(shell, "echo started; sleep 2; echo finished");
+        } catch (const std::exception& e) {
+            answer = e.what();
+        }
+        started = true;
+    });
+    while (!started)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(shell.SendIdleCommand("echo KeepAlive"));
+    worker.join();
+    EXPECT_TRUE(Has(answer, "finished")) << answer;
+    EXPECT_FALSE(Has(answer, "KeepAlive")) << answer;
+
+    EXPECT_TRUE(shell.SendIdleCommand("echo KeepAlive"));
+    EXPECT_EQ(shell.GetStringResult(), answer);
+    const std::string next = Command(shell, "echo next");
+    EXPECT_TRUE(Has(next, "next")) << next;
+    EXPECT_FALSE(Has(next, "KeepAlive")) << next;
 }
 
 TEST(AnswerProgressTest, ServerLinesMoveThePositionAndMaximum)

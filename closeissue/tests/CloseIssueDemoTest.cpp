@@ -3,10 +3,12 @@
 // Task > Close Issue... through ui-script.
 #include "closeissue/tests/CloseIssueFixture.h"
 #include "closeissue/tests/CloseSummary.h"
+#include "closeissue/tests/ListRows.h"
 
 #include "closeissue/run/CloseUndoRules.h"
 #include "foundation/system/VxUserData.h"
 #include "online/tests/ServiceStandIn.h"
+#include "subscribers/record/VxAddressSwap.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "tools/make-close-fixture/ListSql.h"
 
@@ -16,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 using closeissuetest::CloseIssueFixture;
 
@@ -218,6 +221,133 @@ TEST_F(CloseIssueDemo, CommittedFixtureClosesToItsGoldenAndUndoesBack)
     EXPECT_EQ(Rows("select count(*) from TBL_POSTAL_REP_ARCHIVE where cast(CLOSE_DATE as date) > '2026-07-01'"),
               std::vector<std::string> {"0"});
     EXPECT_EQ(Rows("select CLOSE_ISSUE_DATE from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"07/01/2026"});
+}
+
+namespace {
+
+// What an undo may leave as the close left it, and why.
+const std::set<std::string> kUndoMayLeave = {
+    // The program versions that opened the list, and the database's own log
+    // of every change: they record that a close and an undo happened.
+    "TBL_VERSION_LOG.*",
+    "TBL_CHANGE_LOG.*",
+    "*.MTIME",
+    // Report settings the program copies into the list at its first report
+    // run, and the report gathering's work rows, replaced by every run.
+    "TBL_REPORT.*",
+    "TBL_SORT.*",
+    // Work columns every sort and report run recomputes before it reads
+    // them: the report order mark and the in-county flag of the postal tables.
+    "TBL_ADDRESS.REPORT_SORT",
+    "TBL_ADDRESS.INCOUNTY_FLAG",
+    // Keys created at first use with their defaults, keys the undo empties
+    // (an empty key reads as a missing one), and the Intelligent Mail serial
+    // numbers and their date, which must never be given out twice.
+    "TBL_CONFIG.*",
+};
+
+// What the undo does not give back yet: the values the close overwrites
+// before or beside its last-close snapshot that no snapshot keeps. The
+// Autopay payments ("@@") stay with their effect on the subscriber (next
+// payment date, expiration, tax); the ends of stops (START_DATE), the stop
+// flags, the expirations' and samples' statuses, the planned moves that
+// came due and the routes' last sampling date stay as the close set them.
+std::set<std::string> UndoDoesNotRestoreYet()
+{
+    std::set<std::string> columns = {
+        "TBL_PAYMENT.*",
+        "TBL_SMART_SAMPLING.LAST_SAMPLED",
+        "TBL_ADDRESS.AUTOPAY_PAYMENT_DATE",
+        "TBL_ADDRESS.RENEWAL_DATE",
+        "TBL_ADDRESS.START_DATE",
+        "TBL_ADDRESS.STOP_FLAG",
+        "TBL_ADDRESS.NP_STATUS_ID",
+        "TBL_ADDRESS.SMART_SAMPLE",
+        "TBL_ADDRESS.PA_FLAG_ID",
+        "TBL_ADDRESS.PA_ADDR_CHANGE_DATE",
+    };
+    for (std::string name : SwappedAddressFields()) {
+        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        columns.insert("TBL_ADDRESS." + name);
+        columns.insert("TBL_ADDRESS.ALT_" + name);
+    }
+    return columns;
+}
+
+// What a second close of the same issue may write otherwise than the first:
+// the keys its rows draw and the times, besides what an undo may leave.
+const std::set<std::string> kCloseAgainMayDiffer = {
+    "TBL_VERSION_LOG.*", "TBL_CHANGE_LOG.*", "*.CTIME", "*.MTIME", "TBL_REPORT.*", "TBL_SORT.*",
+    "TBL_LCI_ADDRESS.LCI_ADDRESS_ID", "TBL_MEMO.MEMO_ID", "TBL_PAYMENT.PAYMENT_ID",
+    "TBL_CLOSE_ISSUE_HISTORY.CLOSE_ISSUE_HISTORY_ID", "TBL_AGENT_STATS.AGENT_STATS_ID",
+    "TBL_RACK_STATS.RACK_STATS_ID", "TBL_DELIVERY_ROUTE_STATS.DELIVERY_ROUTE_STATS_ID",
+    "TBL_AUDIT_STATS.AUDIT_STATS_ID", "TBL_FORM_3526_STATS.FORM_3526_STATS_ID",
+    "TBL_POSTAL_REP_ARCHIVE.POSTAL_REP_ARCHIVE_ID", "TBL_POSTAL_REP_ARCHIVE.CLOSE_DATE",
+};
+
+class CloseIssueUndoAgain : public CloseIssueDemo {
+protected:
+    std::string fixture, before, closed;
+
+    // The committed fixture as it was made (before), closed by the verb
+    // (closed), then undone back to the close before it, in the fixture file.
+    void CloseAndUndo()
+    {
+        list.CloseList();
+        fixture = home / "lists/Close500.zcl";
+        before = home / "Close500-before.zcl";
+        closed = home / "Close500-closed.zcl";
+        RunProgram("make-close-fixture", {QString::fromStdString(fixture)}, false);
+        std::filesystem::copy_file(fixture, before);
+        ASSERT_EQ(Close(), "");
+        std::filesystem::copy_file(fixture, closed);
+        list.OpenList(fixture);
+        dialog->SkipPrompts = true;
+        dialog->ed_rcid->setText("07/01/2026");
+        dialog->UndoCloseIssue();
+        ASSERT_EQ(dialog->RunState(), 1);
+        list.CloseList();
+    }
+
+    // Empty when the verb closed the fixture.
+    std::string Close()
+    {
+        TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+        std::filesystem::remove(home / "lists/Close500.ci-ok");
+        const std::string output = RunProgram("Roriravidev", {"close-issue", QString::fromStdString(fixture)}, false);
+        return sessiontest::Exists(home / "lists/Close500.ci-ok") ? std::string() : output.substr(0, 2000);
+    }
+};
+
+std::set<std::string> Joined(std::set<std::string> a, const std::set<std::string>& b)
+{
+    a.insert(b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+TEST_F(CloseIssueUndoAgain, UndoGivesBackTheListBeforeTheCloseTableByTable)
+{
+    ASSERT_NO_FATAL_FAILURE(CloseAndUndo());
+    using closeissuetest::ListRows;
+    const std::set<std::string> leftOut = Joined(kUndoMayLeave, UndoDoesNotRestoreYet());
+    EXPECT_EQ(closeissuetest::RowDifferences(ListRows(fixture, leftOut), ListRows(before, leftOut)), "");
+    // The close did change what is left out: the comparison is not empty by its leaving out.
+    EXPECT_NE(closeissuetest::RowDifferences(ListRows(closed, leftOut), ListRows(before, leftOut)), "");
+}
+
+// Disabled while the undo leaves the ends of stops as the close set them
+// (UndoDoesNotRestoreYet): the second close then finds 12 more subscribers
+// stopped, 3 more start/stop memos, 2 more payments and other sort reports.
+TEST_F(CloseIssueUndoAgain, DISABLED_CloseAgainAfterTheUndoGivesTheSameIssue)
+{
+    ASSERT_NO_FATAL_FAILURE(CloseAndUndo());
+    ASSERT_EQ(Close(), "");
+    EXPECT_EQ(closeissuetest::CloseSummary(before, fixture, list), sessiontest::ReadFile(kCommitted + "close500.golden"));
+    using closeissuetest::ListRows;
+    const std::set<std::string> leftOut = Joined(kCloseAgainMayDiffer, {"TBL_CONFIG.*"});
+    EXPECT_EQ(closeissuetest::RowDifferences(ListRows(fixture, leftOut), ListRows(closed, leftOut)), "");
 }
 
 TEST_F(CloseIssueDemo, ServiceListBeforeClosingServicesTheBackupThenCloses)

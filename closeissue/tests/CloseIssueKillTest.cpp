@@ -5,6 +5,7 @@
 // fixture of its own. A close that fails says so and leaves nothing either.
 #include "closeissue/tests/CloseIssueFixture.h"
 #include "closeissue/tests/CloseSummary.h"
+#include "closeissue/tests/ListRows.h"
 
 #include "foundation/system/VxUserData.h"
 #include "platform/fb/TVxFBDatabase.h"
@@ -39,11 +40,7 @@ std::map<std::string, std::string> TableDigests(const std::string& file)
     std::map<std::string, std::string> digests;
     {
         TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadOnly);
-        std::vector<std::string> tables;
-        TVxFBQuery names(db, tr);
-        names.SetSQL("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
-                     "and RDB$VIEW_BLR is null order by 1");
-        for (names.ExecQuery(); !names.Eof(); names.Next()) tables.push_back(names.Fields(0).AsString());
+        const std::vector<std::string> tables = closeissuetest::UserTableNames(db, tr);
         const std::string marker = "select CONFIG_ID from TBL_CONFIG where KEY_NAME = 'List.Batch Name'";
         for (const std::string& table : tables) {
             std::string where;

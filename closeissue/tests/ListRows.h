@@ -20,6 +20,18 @@ namespace closeissuetest {
 
 using TListRows = std::map<std::string, std::vector<std::string>>;
 
+// The list's own tables, by name.
+inline std::vector<std::string> UserTableNames(TVxFBDatabase& db, TVxFBTransaction& tr)
+{
+    std::vector<std::string> names;
+    TVxFBQuery q(db, tr);
+    q.SetSQL("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
+             "and RDB$VIEW_BLR is null order by 1");
+    for (q.ExecQuery(); !q.Eof(); q.Next()) names.push_back(q.Fields(0).AsString());
+    q.Close();
+    return names;
+}
+
 inline TListRows ListRows(const std::string& file, const std::set<std::string>& leftOut)
 {
     auto isLeftOut = [&](const std::string& table, const std::string& column) {
@@ -31,13 +43,8 @@ inline TListRows ListRows(const std::string& file, const std::set<std::string>& 
     TListRows tables;
     {
         TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadOnly);
-        std::vector<std::string> names;
         TVxFBQuery q(db, tr);
-        q.SetSQL("select trim(RDB$RELATION_NAME) from RDB$RELATIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0 "
-                 "and RDB$VIEW_BLR is null order by 1");
-        for (q.ExecQuery(); !q.Eof(); q.Next()) names.push_back(q.Fields(0).AsString());
-        q.Close();
-        for (const std::string& table : names) {
+        for (const std::string& table : UserTableNames(db, tr)) {
             if (isLeftOut(table, "*")) continue;
             std::vector<std::string>& rows = tables[table];
             q.SetSQL("select * from " + table);

@@ -52,6 +52,9 @@ function(vx_tests target)
     return()
   endif()
   add_executable(${target} ${sources})
+  # Test code itself is not optimized: it compiles in half the time, and the
+  # code under test comes optimized from its libraries.
+  target_compile_options(${target} PRIVATE -O0)
   target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_definitions(${target} PRIVATE

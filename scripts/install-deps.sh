@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   # build
-  build-essential cmake ninja-build ccache pkg-config
+  build-essential cmake ninja-build ccache pkg-config lld
   # databases: Firebird 3 client, embedded engine and tools; the server of
   # multi-user lists (the tests start their own on a loopback port)
   firebird-dev libfbclient2 firebird3.0-server-core firebird3.0-utils firebird3.0-server

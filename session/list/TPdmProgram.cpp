@@ -10,6 +10,7 @@
 #include "session/list/VxNamedDataSets.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -128,9 +129,19 @@ std::string TPdmProgram::ProgramFolder() const
     return programFolder_.empty() ? GetProgramFolder() : programFolder_;
 }
 
+int TPdmProgram::BeforeConnectPauseMs()
+{
+    const char* set = std::getenv("VX_PROGRAM_CONNECT_PAUSE_MS");
+    if (!set || !*set)
+        return kBeforeConnectPauseMs;
+    char* end = nullptr;
+    const long ms = std::strtol(set, &end, 10);
+    return *end == '\0' && ms >= 0 && ms <= kBeforeConnectPauseMs ? int(ms) : kBeforeConnectPauseMs;
+}
+
 void TPdmProgram::dbcProgramBeforeConnect()
 {
-    std::this_thread::sleep_for(std::chrono::milliseconds(kBeforeConnectPauseMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(BeforeConnectPauseMs()));
     const std::string file = ProgramFolder() + "/Roriravidev.fdb";
     std::error_code ec;
     if (!fs::exists(file, ec))

@@ -33,6 +33,10 @@ public:
     static constexpr int kConnectAttempts = 7;
     static constexpr int kRetryPauseMs = 500;
     static constexpr int kBeforeConnectPauseMs = 1000;
+    // The pause before each attempt: kBeforeConnectPauseMs, or the
+    // milliseconds of VX_PROGRAM_CONNECT_PAUSE_MS when set (the test world
+    // sets 0: its program database copy is its own).
+    static int BeforeConnectPauseMs();
 
     // "Vextorial Roriravidev".
     std::string ProgramName;

@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build test run clean
+.PHONY: deps configure build bench test run clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -13,6 +13,10 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# The benchmark programs (build/bin/bench-*, build/bench/); not part of build.
+bench: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -8,6 +8,7 @@
 
 #include "CommunicatorStandIn.h"
 #include "session/tests/SessionListSupport.h"
+#include "session/tests/NewTestList.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ struct EDocCommunicatorCommand : ::testing::Test {
     void SetUp() override
     {
         EnsureQtApplication();
-        ASSERT_EQ(modules.list.CreateListFromTemplate(listPath, true), listPath);
+        ASSERT_EQ(sessiontest::NewTestList(modules.list, listPath), listPath);
         modules.list.OpenList(listPath);
     }
     void TearDown() override

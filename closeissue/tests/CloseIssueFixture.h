@@ -14,6 +14,7 @@
 #include "session/list/TPdmUser.h"
 #include "session/tests/SessionConfigSupport.h"
 #include "session/tests/SessionTestSupport.h"
+#include "session/tests/NewTestList.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ protected:
         user.SetDataDir(home / "lists");
         std::filesystem::create_directories(home / "lists");
         path = home / "lists/Weekly.zcl";
-        ASSERT_EQ(list.CreateListFromTemplate(path, true), path);
+        ASSERT_EQ(sessiontest::NewTestList(list, path), path);
         list.OpenList(path);
         ASSERT_TRUE(list.IsListOpen());
         SetKey("List.Newspaper.Type", 1);

@@ -6,6 +6,7 @@
 #include "closeissue/run/CloseRenewalRules.h"
 #include "closeissue/run/CloseSubscriberSteps.h"
 #include "foundation/text/VxDateTime.h"
+#include "session/tests/NewTestList.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -208,7 +209,7 @@ TEST_F(CloseSubscriberStepsTest, ShopperStatusRefusesAnUnknownExtraFieldAndReads
     const std::string other = home / "lists/Other.zcl";
     {
         TPdmList second;
-        ASSERT_EQ(second.CreateListFromTemplate(other, true), other);
+        ASSERT_EQ(sessiontest::NewTestList(second, other), other);
         second.OpenList(other);
         TVxFBTransaction tr(second.dbcList);
         TVxFBQuery q(second.dbcList, tr);

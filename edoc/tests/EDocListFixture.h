@@ -12,6 +12,7 @@
 #include "session/list/VxMainConfig.h"
 #include "session/tests/SessionConfigSupport.h"
 #include "session/tests/SessionTestSupport.h"
+#include "session/tests/NewTestList.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ protected:
         user.SetDataDir(home / "lists");
         std::filesystem::create_directories(home / "lists");
         const std::string file = home / "lists/Weekly.zcl";
-        ASSERT_EQ(list.CreateListFromTemplate(file, true), file);
+        ASSERT_EQ(sessiontest::NewTestList(list, file), file);
         list.OpenList(file);
     }
 

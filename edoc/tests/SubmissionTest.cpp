@@ -6,6 +6,7 @@
 #include "SubmissionFixture.h"
 
 #include "reports/engine/run/TextReportRun.h"
+#include "session/tests/NewTestList.h"
 
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -325,7 +326,7 @@ protected:
         EnsureQtApp();
         program.SetProgramFolder(VX_PROGRAM_DIR);
         path = std::getenv("VX_EDOC_CHILD_LIST");
-        ASSERT_EQ(list.CreateListFromTemplate(path, true), path);
+        ASSERT_EQ(sessiontest::NewTestList(list, path), path);
         list.OpenList(path);
         SetReportsFolder(reports.Path());
         StartDialog();

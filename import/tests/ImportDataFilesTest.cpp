@@ -6,6 +6,7 @@
 #include "import/converters/DataFileRules.h"
 #include "import/files/QP2Layouts.h"
 #include "import/files/QP2RecordFile.h"
+#include "session/tests/NewTestList.h"
 
 namespace importtest {
 namespace {
@@ -67,7 +68,7 @@ protected:
     // and keeps the log's lines and the status lines.
     void Convert(void (TQP2Import::*convert)(), const std::string& listFile)
     {
-        ASSERT_EQ(list.CreateListFromTemplate(listFile, true), listFile);
+        ASSERT_EQ(sessiontest::NewTestList(list, listFile), listFile);
         list.OpenList(listFile);
         TVxPlainProgress status;
         import.BeginRun(qpFolder);

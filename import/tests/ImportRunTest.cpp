@@ -4,6 +4,7 @@
 #include "import/tests/ImportFixture.h"
 
 #include "import/files/QP2Layouts.h"
+#include "session/tests/NewTestList.h"
 
 #include <cstdlib>
 
@@ -217,7 +218,7 @@ TEST_F(ImportFixture, BaseRatesAreCappedAndPromotionalRatesAreNot)
         f.write(entry.data(), static_cast<std::streamsize>(entry.size()));
     }
     const std::string file = dataDir + "/Rates.zcl";
-    ASSERT_EQ(list.CreateListFromTemplate(file, true), file);
+    ASSERT_EQ(sessiontest::NewTestList(list, file), file);
     list.OpenList(file);
     TVxPlainProgress status;
     import.BeginRun(qpFolder);

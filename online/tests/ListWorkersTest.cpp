@@ -17,6 +17,7 @@
 
 #include "testsupport/FirebirdServer.h"
 #include "testsupport/VxTestDatabase.h"
+#include "session/tests/NewTestList.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,7 @@ protected:
         StartPythonWindow();
         TPVxUserData().SetRunMode(TPVxUserData::rmOff);
         listPath = modules.home / "lists/Weekly.zcl";
-        ASSERT_EQ(modules.list.CreateListFromTemplate(listPath, true), listPath);
+        ASSERT_EQ(sessiontest::NewTestList(modules.list, listPath), listPath);
     }
     void TearDown() override
     {

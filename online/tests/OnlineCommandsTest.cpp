@@ -12,6 +12,7 @@
 
 #include "testsupport/FirebirdServer.h"
 #include "testsupport/VxTestDatabase.h"
+#include "session/tests/NewTestList.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ protected:
             modules.list.OpenList(path);
             return true;
         });
-        ASSERT_EQ(modules.list.CreateListFromTemplate(listPath, true), listPath);
+        ASSERT_EQ(sessiontest::NewTestList(modules.list, listPath), listPath);
         modules.list.OpenList(listPath);
     }
     void TearDown() override

@@ -14,6 +14,7 @@
 
 #include "ServiceStandIn.h"
 #include "session/tests/SessionListSupport.h"
+#include "session/tests/NewTestList.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -61,7 +62,7 @@ protected:
         online->Window.Exit = [this] { ++exits; };
         online->Window.ShutDownLogger = [this] { ++loggerStops; };
         online->Window.RestartLogger = [this] { ++loggerStarts; };
-        ASSERT_EQ(modules.list.CreateListFromTemplate(listPath, true), listPath);
+        ASSERT_EQ(sessiontest::NewTestList(modules.list, listPath), listPath);
         modules.list.OpenList(listPath);
         SetConfigInt("List.ID", 12);
     }

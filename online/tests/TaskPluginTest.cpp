@@ -7,6 +7,7 @@
 #include "foundation/system/VxUserData.h"
 
 #include "session/tests/SessionListSupport.h"
+#include "session/tests/NewTestList.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -102,7 +103,7 @@ protected:
     void OpenList(const std::string& name, const std::vector<std::string>& subscribers)
     {
         const std::string path = modules.home / ("lists/" + name);
-        ASSERT_EQ(modules.list.CreateListFromTemplate(path, true), path);
+        ASSERT_EQ(sessiontest::NewTestList(modules.list, path), path);
         if (!subscribers.empty())
             AddSubscribers(path, subscribers);
         modules.list.OpenList(path);

@@ -14,6 +14,7 @@
 
 #include "ServiceStandIn.h"
 #include "session/tests/SessionListSupport.h"
+#include "session/tests/NewTestList.h"
 
 #include <QApplication>
 
@@ -89,7 +90,7 @@ protected:
     void MakeList()
     {
         listPath = modules.home / "lists/Weekly.zcl";
-        ASSERT_EQ(modules.list.CreateListFromTemplate(listPath, true), listPath);
+        ASSERT_EQ(sessiontest::NewTestList(modules.list, listPath), listPath);
         modules.list.OpenList(listPath);
     }
     bool LockedFlag()

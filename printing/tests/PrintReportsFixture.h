@@ -21,6 +21,7 @@
 #include "session/tests/SessionConfigSupport.h"
 #include "session/tests/SessionTestSupport.h"
 #include "testsupport/VxTempFolder.h"
+#include "session/tests/NewTestList.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ protected:
     {
         StartProgram();
         path = home / "lists/Reports.zcl";
-        ASSERT_EQ(list.CreateListFromTemplate(path, true), path);
+        ASSERT_EQ(sessiontest::NewTestList(list, path), path);
         list.OpenList(path);
         ASSERT_TRUE(list.IsListOpen());
         Sql({"insert into TBL_ADDRESS (NAME_LAST) values ('Able')"});

@@ -9,6 +9,7 @@
 #include "session/tests/SessionListSupport.h"
 
 #include "platform/fb/TVxFBQuery.h"
+#include "session/tests/NewTestList.h"
 
 #include <QRadioButton>
 
@@ -80,7 +81,7 @@ protected:
     void SetUp() override
     {
         path = home / "lists/Export.zcl";
-        ASSERT_EQ(list.CreateListFromTemplate(path, true), path);
+        ASSERT_EQ(sessiontest::NewTestList(list, path), path);
         ExecSql(path, {
             "insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, EMAIL) values (1, 'Adams', null)",
             "insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, EMAIL, WEB_PASSWORD) "

@@ -12,6 +12,7 @@
 #include "shell/window/VxSystemFacts.h"
 
 #include "session/tests/SessionListSupport.h"
+#include "session/tests/NewTestList.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -33,7 +34,7 @@ protected:
     std::string OpenNewList(const std::string& name, const std::vector<std::string>& statements = {})
     {
         const std::string path = home / ("lists/" + name);
-        EXPECT_EQ(list.CreateListFromTemplate(path, true), path);
+        EXPECT_EQ(sessiontest::NewTestList(list, path), path);
         if (!statements.empty()) ExecSql(path, statements);
         list.OpenList(path);
         return path;

@@ -32,6 +32,7 @@
 
 #include "session/tests/SessionTestSupport.h"
 #include "testsupport/VxTestCommands.h"
+#include "session/tests/NewTestList.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -107,7 +108,7 @@ protected:
         TPdmUser user;
         TPdmBackup backup;
         TPdmList list;
-        std::string made = list.CreateListFromTemplate((home_ / "lists" / name).string(), true);
+        std::string made = sessiontest::NewTestList(list, (home_ / "lists" / name).string());
         EXPECT_FALSE(made.empty());
         return made;
     }

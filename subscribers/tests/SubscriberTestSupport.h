@@ -12,6 +12,7 @@
 #include "session/list/TPdmProgram.h"
 #include "session/list/TPdmUser.h"
 #include "session/list/VxMainConfig.h"
+#include "session/tests/NewTestList.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ protected:
         user.SetDataDir(home / "lists");
         std::filesystem::create_directories(home / "lists");
         listFile = home / "lists/Weekly.zcl";
-        ASSERT_EQ(list.CreateListFromTemplate(listFile, true), listFile);
+        ASSERT_EQ(sessiontest::NewTestList(list, listFile), listFile);
         list.OpenList(listFile);
     }
 

@@ -15,6 +15,7 @@
 #include "session/list/VxMainConfig.h"
 #include "session/list/VxProgramVersion.h"
 #include "session/seams/VxNeighbourServices.h"
+#include "platform/ui/MainThread.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -148,10 +149,7 @@ void RunPostalSortThread(TPostalSortThread& thread, TVxFBDatabase& db, const std
         // session): the connection stays with the sort all the same until the
         // sort has ended, so that no other thread ends the close's
         // transaction, or the attachment, under the sort's writes.
-        while (!sorted) {
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        vxui::ProcessEventsWhile([&sorted] { return !sorted; }, QEventLoop::ExcludeUserInputEvents);
     }
     if (thread.Error()) throw EVxException(exceptionText + thread.ExceptionMessage());
     thread.Terminate();

@@ -96,10 +96,7 @@ void TVxThreadRunner::WaitFor()
     if (!thread_.joinable())
         return;
     if (vxui::IsMainThread() && QCoreApplication::instance() != nullptr) {
-        while (!finished_) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        vxui::ProcessEventsWhile([this] { return !finished_; });
     }
     thread_.join();
 }

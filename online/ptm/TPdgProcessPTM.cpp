@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "session/list/TPdmList.h"
+#include "platform/ui/MainThread.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -265,8 +266,7 @@ bool TPdgProcessPTM::SubmitRow(TPtmRow& row)
         progress->SetThreadedCall(true);
         RunWithModalForm(*progress, *runner_, [runner = runner_] { runner->PrintToMail(); });
         // The form may close before the runner has finished its turn.
-        while (runner_->Running())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        vxui::ProcessEventsWhile([this] { return runner_->Running(); });
         succeeded = runner_->GetSucceeded();
         if (succeeded) {
             TVxFBQuery q(dmList->dbcList, *ibtReports_);

@@ -10,6 +10,7 @@
 #include "online/workers/utUpdateList.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
+#include "platform/ui/MainThread.h"
 
 #include <QCoreApplication>
 
@@ -96,8 +97,7 @@ bool TVxOnlineService::RunTask(void (TutSecureComm::*task)())
     runner_->OnCompletion = [&done](TVxThreadRunner&) { done = true; };
     dialog_->SetThreadedCall(true);
     runner_->SetMethod([this, task] { ((*runner_).*task)(); });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    vxui::ProcessEventsWhile([&done] { return !done; });
     return !runner_->Error() && !runner_->IsCancelled();
 }
 

@@ -15,6 +15,7 @@
 #include "session/list/VxMainConfig.h"
 #include "session/python/VxListAudit.h"
 #include "session/seams/TVxStatusDialogProgress.h"
+#include "platform/ui/MainThread.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -41,13 +42,7 @@ void Step(const std::function<void()>& step)
 }
 
 // Waits with the window alive (the heartbeat is held meanwhile).
-void Wait(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QApplication::processEvents(QEventLoop::AllEvents, milliseconds - int(timer.elapsed()));
-}
+void Wait(int milliseconds) { vxui::ProcessEventsFor(milliseconds); }
 
 // The web check running flag, cleared however the command ends.
 class TWebCheckRun {
@@ -340,8 +335,7 @@ bool SendInfoLog(TVxOnlineService& service, const std::string& text)
     RunWithModalForm(dialog, runner, [&runner] { runner.InfoLog(); });
     // The runner may hide the dialog, which ends the modal wait, before
     // its task has ended.
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    vxui::ProcessEventsWhile([&done] { return !done; });
     const bool cancelled = dialog.GetIsCancelled();
     dialog.hide();
     return !cancelled;
@@ -442,8 +436,7 @@ TListServicing ServiceListBeforeClose(TVxOnlineService& service, const std::stri
     };
     RunWithModalForm(dialog, runner, [&runner] { runner.FastListService(); });
     // Closing the dialog ends the modal wait before the task has ended.
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    vxui::ProcessEventsWhile([&done] { return !done; });
     dialog.hide();
     TListServicing outcome;
     outcome.succeeded = runner.GetSucceeded() && !runner.Error();

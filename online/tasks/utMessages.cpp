@@ -6,6 +6,7 @@
 #include "foundation/text/VxStrUtil.h"
 #include "platform/crypto/SignatureCheck.h"
 #include "session/list/VxMainConfig.h"
+#include "platform/ui/MainThread.h"
 
 #include <QCoreApplication>
 
@@ -227,12 +228,10 @@ void TPutMessages::EndDownload(TDownloadStatus status, const std::string& text, 
 
 void TPutMessages::KillDownload()
 {
-    while (busy_)
-        QCoreApplication::processEvents();
+    vxui::ProcessEventsWhile([this] { return bool(busy_); });
     if (downloadThread_) {
         downloadThread_->Cancel();
-        while (!downloadThread_->Finished())
-            QCoreApplication::processEvents();
+        vxui::ProcessEventsWhile([this] { return !downloadThread_->Finished(); });
         downloadThread_.reset();
         RemoveQuietly(updateFile_ + ".part");
     }

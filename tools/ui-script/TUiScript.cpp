@@ -9,6 +9,7 @@
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
 #include "shell/window/TPfmMain.h"
+#include "platform/ui/MainThread.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -427,8 +428,7 @@ void TUiScript::RunStep(const std::string& step)
     } else if (verb == "ends") {
         waitingForEnd_ = true;
     } else if (verb == "sleep") {
-        const qint64 until = QDateTime::currentMSecsSinceEpoch() + std::atoi(rest.c_str());
-        while (QDateTime::currentMSecsSinceEpoch() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        vxui::ProcessEventsFor(std::atoi(rest.c_str()));
     } else if (verb == "shot") {
         QWidget* form = TopForm();
         if (!form || !form->grab().save(QString::fromStdString(rest), "PNG")) Fail("cannot write " + rest);

@@ -19,6 +19,12 @@ int WriteRouteStats(TCloseRun& run);
 // Zero rows for the special routes 995 and above (a cancelled run's rows).
 void WriteSpecialRouteStats(TCloseRun& run);
 
+// Every subscriber's last-close values and own columns as they stand
+// before this close (TBL_LCI_ADDRESS), for the next close and for an undo.
+// The run takes it before its first step that writes a subscriber; the
+// address close takes it when the run has not.
+void WriteCloseSnapshots(TCloseRun& run);
+
 // The address close and then the counting passes; the records of the last
 // pass that ran, 0 for a list without subscribers, -1 when cancelled.
 int CloseAddresses(TCloseRun& run);

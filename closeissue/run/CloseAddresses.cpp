@@ -33,20 +33,25 @@ void Exec(TVxFBQuery& q)
     q.Close();
 }
 
-// Every subscriber's last-close values as they stand before this close.
-void WriteSnapshots(TPdmList& list, TDateTime baseDate)
+}  // namespace
+
+void WriteCloseSnapshots(TCloseRun& run)
 {
-    std::string columns = "ADDRESS_ID, CLOSE_ISSUE_DATE";
-    std::string values = "ADDRESS_ID, cast(:CLOSE_ISSUE_DATE as date)";
+    TPdmList& list = *run.List;
+    std::string columns = "ADDRESS_ID, CLOSE_ISSUE_DATE, LCI_SUBSCRIBER_KEPT";
+    std::string values = "ADDRESS_ID, cast(:CLOSE_ISSUE_DATE as date), 'T'";
     for (const TSnapshotColumn& c : SnapshotColumns()) {
         columns += std::string(", ") + c.row;
         values += std::string(", ") + c.address;
     }
     TVxFBQuery q(list.dbcList, list.ibtList);
     q.SetSQL("insert into TBL_LCI_ADDRESS (" + columns + ") select " + values + " from TBL_ADDRESS order by ADDRESS_ID");
-    q.ParamByName("CLOSE_ISSUE_DATE").SetAsDate(DateOf(baseDate));
+    q.ParamByName("CLOSE_ISSUE_DATE").SetAsDate(DateOf(run.Cache().issueBaseDate));
     Exec(q);
+    run.SnapshotsWritten = true;
 }
+
+namespace {
 
 bool AnyRow(TPdmList& list, const std::string& select)
 {
@@ -316,7 +321,8 @@ int CloseAddresses(TCloseRun& run)
     if (s.recalculate && !PdmUEIncm) income = std::make_unique<TPdmUEIncm>(list);
 
     CloseDataSets(list, kPassDataSets);
-    WriteSnapshots(list, s.baseDate);
+    if (!run.SnapshotsWritten) WriteCloseSnapshots(run);
+    run.SnapshotsWritten = false;
     MoveDueAddresses(list, s.closeDate);
     if (s.newspaperClosed) SetStopFlags(list, s.closeDate);
     int count = WriteChanges(run, s);

@@ -94,6 +94,82 @@ const std::vector<TSnapshotColumn>& SnapshotColumns()
         {"LCI_NP_PAY_TYPE", "LCI_NP_PAY_TYPE_ID"},
         {"LCI_NP_PA_FLAG", "LCI_NP_PA_FLAG_ID"},
         {"LCI_SHOPPER_PA_FLAG", "LCI_SHOPPER_PA_FLAG_ID"},
+        // The subscriber's own columns the close overwrites: the stops and
+        // restarts, what an Autopay payment writes, expirations, samples.
+        {"LCI_START_DATE", "START_DATE", true},
+        {"LCI_STOP_DATE", "STOP_DATE", true},
+        {"LCI_EXTEND", "EXTEND", true},
+        {"LCI_STOP_FLAG", "STOP_FLAG", true},
+        {"LCI_AUTOPAY_PAYMENT_DATE", "AUTOPAY_PAYMENT_DATE", true},
+        {"LCI_SUB_RENEWAL_DATE", "RENEWAL_DATE", true},
+        {"LCI_INITIAL_START_DATE", "INITIAL_START_DATE", true},
+        {"LCI_SUB_NP_STATUS_ID", "NP_STATUS_ID", true},
+        {"LCI_NOTICE_TYPE_ID", "NOTICE_TYPE_ID", true},
+        {"LCI_E_DELIVERY_TYPE_ID", "E_DELIVERY_TYPE_ID", true},
+        {"LCI_SMART_SAMPLE", "SMART_SAMPLE", true},
+        {"LCI_PA_FLAG_ID", "PA_FLAG_ID", true},
+        {"LCI_PA_ADDR_CHANGE_DATE", "PA_ADDR_CHANGE_DATE", true},
+        // A planned move that came due swaps the primary and alternate address.
+        {"LCI_NAME2", "NAME2", true},
+        {"LCI_ALT_NAME2", "ALT_NAME2", true},
+        {"LCI_ADDR1", "ADDR1", true},
+        {"LCI_ALT_ADDR1", "ALT_ADDR1", true},
+        {"LCI_ADDR2", "ADDR2", true},
+        {"LCI_ALT_ADDR2", "ALT_ADDR2", true},
+        {"LCI_CITY", "CITY", true},
+        {"LCI_ALT_CITY", "ALT_CITY", true},
+        {"LCI_STATE", "STATE", true},
+        {"LCI_ALT_STATE", "ALT_STATE", true},
+        {"LCI_ZIP", "ZIP", true},
+        {"LCI_ALT_ZIP", "ALT_ZIP", true},
+        {"LCI_COUNTRY", "COUNTRY", true},
+        {"LCI_ALT_COUNTRY", "ALT_COUNTRY", true},
+        {"LCI_CARRT", "CARRT", true},
+        {"LCI_ALT_CARRT", "ALT_CARRT", true},
+        {"LCI_CARRT_SEQ", "CARRT_SEQ", true},
+        {"LCI_ALT_CARRT_SEQ", "ALT_CARRT_SEQ", true},
+        {"LCI_INCOUNTY_FLAG", "INCOUNTY_FLAG", true},
+        {"LCI_ALT_INCOUNTY_FLAG", "ALT_INCOUNTY_FLAG", true},
+        {"LCI_COUNTY_CODE", "COUNTY_CODE", true},
+        {"LCI_ALT_COUNTY_CODE", "ALT_COUNTY_CODE", true},
+        {"LCI_DP_CODE", "DP_CODE", true},
+        {"LCI_ALT_DP_CODE", "ALT_DP_CODE", true},
+        {"LCI_LOT_NO", "LOT_NO", true},
+        {"LCI_ALT_LOT_NO", "ALT_LOT_NO", true},
+        {"LCI_LOT_CODE", "LOT_CODE", true},
+        {"LCI_ALT_LOT_CODE", "ALT_LOT_CODE", true},
+        {"LCI_CASS_ID", "CASS_ID", true},
+        {"LCI_ALT_CASS_ID", "ALT_CASS_ID", true},
+        {"LCI_CASS_STATUS", "CASS_STATUS", true},
+        {"LCI_ALT_CASS_STATUS", "ALT_CASS_STATUS", true},
+        {"LCI_CASS_DATE", "CASS_DATE", true},
+        {"LCI_ALT_CASS_DATE", "ALT_CASS_DATE", true},
+        {"LCI_PHONE", "PHONE", true},
+        {"LCI_ALT_PHONE", "ALT_PHONE", true},
+        {"LCI_SUB_NP_PAY_TYPE_ID", "NP_PAY_TYPE_ID", true},
+        {"LCI_ALT_NP_PAY_TYPE_ID", "ALT_NP_PAY_TYPE_ID", true},
+        {"LCI_SUB_NP_DELIVERED_BY_ID", "NP_DELIVERED_BY_ID", true},
+        {"LCI_ALT_NP_DELIVERED_BY_ID", "ALT_NP_DELIVERED_BY_ID", true},
+        {"LCI_SUB_NP_CARRIER_ID", "NP_CARRIER_ID", true},
+        {"LCI_ALT_NP_CARRIER_ID", "ALT_NP_CARRIER_ID", true},
+        {"LCI_NP_CARRIER_SEQ", "NP_CARRIER_SEQ", true},
+        {"LCI_ALT_NP_CARRIER_SEQ", "ALT_NP_CARRIER_SEQ", true},
+        {"LCI_ABC_ZONE_CODE", "ABC_ZONE_CODE", true},
+        {"LCI_ALT_ABC_ZONE_CODE", "ALT_ABC_ZONE_CODE", true},
+        {"LCI_SUB_RATE_ID", "RATE_ID", true},
+        {"LCI_ALT_RATE_ID", "ALT_RATE_ID", true},
+        {"LCI_SUB_SHOPPER_DELIVERED_BY", "SHOPPER_DELIVERED_BY_ID", true},
+        {"LCI_ALT_SHOPPER_DELIVERED_BY", "ALT_SHOPPER_DELIVERED_BY_ID", true},
+        {"LCI_SUB_SHOPPER_CARRIER_ID", "SHOPPER_CARRIER_ID", true},
+        {"LCI_ALT_SHOPPER_CARRIER_ID", "ALT_SHOPPER_CARRIER_ID", true},
+        {"LCI_SHOPPER_CARRIER_SEQ", "SHOPPER_CARRIER_SEQ", true},
+        {"LCI_ALT_SHOPPER_CARRIER_SEQ", "ALT_SHOPPER_CARRIER_SEQ", true},
+        {"LCI_TAX_DISTRICT", "TAX_DISTRICT", true},
+        {"LCI_ALT_TAX_DISTRICT", "ALT_TAX_DISTRICT", true},
+        {"LCI_TAX_AMOUNT", "TAX_AMOUNT", true},
+        {"LCI_ALT_TAX_AMOUNT", "ALT_TAX_AMOUNT", true},
+        {"LCI_ADDRESS_TYPE_ID", "ADDRESS_TYPE_ID", true},
+        {"LCI_ALT_ADDRESS_TYPE_ID", "ALT_ADDRESS_TYPE_ID", true},
     };
     return columns;
 }
@@ -101,14 +177,33 @@ const std::vector<TSnapshotColumn>& SnapshotColumns()
 std::string RestoreSnapshotsSql()
 {
     std::string set;
+    // A row taken before the list kept the subscriber's own columns leaves them as they are.
     for (const TSnapshotColumn& c : SnapshotColumns())
-        set += std::string(set.empty() ? "" : ", ") + c.address + " = s." + c.row;
+        set += std::string(set.empty() ? "" : ", ") + c.address + " = " +
+               (c.subscriber ? std::string("case when s.LCI_SUBSCRIBER_KEPT = 'T' then s.") + c.row + " else a." +
+                                   c.address + " end"
+                             : std::string("s.") + c.row);
     // A re-close of the same date writes a second snapshot of that date: the lower key is the earlier.
     return "merge into TBL_ADDRESS a using (select l.* from TBL_LCI_ADDRESS l where l.CLOSE_ISSUE_DATE > :reset "
            "and not exists (select 1 from TBL_LCI_ADDRESS e where e.ADDRESS_ID = l.ADDRESS_ID "
            "and e.CLOSE_ISSUE_DATE > :reset and (e.CLOSE_ISSUE_DATE < l.CLOSE_ISSUE_DATE or "
            "(e.CLOSE_ISSUE_DATE = l.CLOSE_ISSUE_DATE and e.LCI_ADDRESS_ID < l.LCI_ADDRESS_ID)))) s "
            "on a.ADDRESS_ID = s.ADDRESS_ID when matched then update set " + set;
+}
+
+std::string DeleteUndoneAutopaySql()
+{
+    // The restart payments (31) carry the same initials; the payment step takes them back.
+    return "delete from TBL_PAYMENT p where p.INITIALS = '@@' and p.PAYMENT_CODE_ID is distinct from 31 "
+           "and exists (select 1 from TBL_LCI_ADDRESS l where l.ADDRESS_ID = p.ADDRESS_ID "
+           "and l.CLOSE_ISSUE_DATE > :reset and l.LCI_SUBSCRIBER_KEPT = 'T' "
+           "and l.LCI_AUTOPAY_PAYMENT_DATE = p.TRANSACTION_DATE)";
+}
+
+std::string DeleteUndoneExpirationRecordsSql()
+{
+    return "delete from TBL_PAYMENT where PAYMENT_CODE_ID in (37, 39, 46, 50) and TRANSACTION_DATE > :reset "
+           "and AMOUNT is null and INITIALS is null";
 }
 
 }  // namespace closeissue

@@ -25,11 +25,25 @@ std::vector<std::pair<std::string, std::string>> KeysFromHistory(const std::stri
 struct TSnapshotColumn {
     const char* row;
     const char* address;
+    // One of the subscriber's own columns, kept on rows marked
+    // LCI_SUBSCRIBER_KEPT (older rows have only the last-close values).
+    bool subscriber = false;
 };
 const std::vector<TSnapshotColumn>& SnapshotColumns();
 
 // Gives every subscriber back the last-close values of its first snapshot
 // dated after :reset: the values as they stood before the first undone close.
 std::string RestoreSnapshotsSql();
+
+// Deletes the Autopay payments ("@@") the undone closes filed: a close files
+// one at the Autopay date its snapshot kept (the date then moves on, or the
+// payment is refused and nothing is filed).
+std::string DeleteUndoneAutopaySql();
+
+// Deletes the expiration records the undone closes filed: the thresholds
+// (46, 50) and each expired subscriber's expiration and vacation stop rows
+// (37, 39), dated at the close's issue, with no amount and no initials. A
+// payment entered by hand always has an amount.
+std::string DeleteUndoneExpirationRecordsSql();
 
 }  // namespace closeissue

@@ -428,11 +428,7 @@ void TCloseIssueDriver::SaveIssueDates()
                                     "List.Expire.Manual.Requester.Date"};
     for (std::size_t i = 0; i < run_.Expirations.size(); ++i)
         if (run_.Expirations[i].checked) keys.WriteString(expirationKeys[i], DateToISO(DateOf(run_.Expirations[i].through)));
-    for (const char* key : {"List.Rollback.LastCloseIssueDate", "List.Contractor.Billing.Rollback.LastBillDate",
-                            "List.Renewal.Rollback.LastProcessRenewalsDate", "List.Renewal.Rollback.LastProcessNewSubsDate",
-                            "List.PostalSort.Periodical.Rollback.MailDate", "List.PostalSort.Periodical.Rollback.IssueDate",
-                            "List.PostalSort.Standard.Rollback.MailingDate", "List.Publication.Rollback.Edition"})
-        keys.WriteString(key, "");
+    ClearRollbackKeys();
     TCloseIssueCache& cache = run_.Cache();
     if (cache.issueBaseDate > cache.lastCloseDate) keys.WriteString("List.LastCloseIssueDate", DateToISO(cache.issueBaseDate));
     auto writeChanged = [&keys](const char* key, const TCachedDate& date) {

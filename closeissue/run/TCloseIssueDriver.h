@@ -150,6 +150,9 @@ public:
     void SaveIssueDates();
     void CancelRun();
     void LoadCloseSettings(bool copyToRollback);
+    // Empties every key LoadCloseSettings copied for a roll-back: a run that
+    // ends well leaves none, or the next opening of the list takes them back.
+    void ClearRollbackKeys();
     void CloseRunDatasets();
     void PostStopRestartPayment();
     void AddStartStopMemo(const std::string& memoText, int recordPart, int route, bool useAltAddress, bool useIssueDate);

@@ -10,6 +10,7 @@
 // close leaves the list as it was. Only a task plug-in, outside code that
 // works on the list itself, is handed the work so far committed.
 #include "closeissue/run/TCloseIssueDriver.h"
+#include "closeissue/run/CloseAddressSteps.h"
 
 #include "closeissue/run/CloseTidy.h"
 #include "closeissue/run/TCloseRunSteps.h"
@@ -348,6 +349,8 @@ bool TCloseIssueDriver::CloseIssueRun()
             if (!newspaper || run_.StepFilled("Smart Sampling history", bool(steps.BuildSamplingXml)))
                 WriteCloseHistory(newspaper, run_.Cache().newspaperType == 1, shopper, CurrentIssueDate);
         }
+        // Autopay, renewals and samples write the subscribers the snapshot keeps.
+        if (!cancelled()) closeissue::WriteCloseSnapshots(run_);
         if (!cancelled() && newspaper) countStep("Doing Auto Pay Payments", "Auto Pay count: ", steps.PostAutopayPayments);
         if (!cancelled()) RunListTaskPlugin("List.TaskPlugin.RunBefore.CloseIssueRenewals");
         if (!cancelled() && newspaper)

@@ -77,6 +77,11 @@ void ConvertPalletFlags(TRunKeyWriter* keys, const std::string& prefix, bool per
 
 }  // namespace
 
+void TCloseIssueDriver::ClearRollbackKeys()
+{
+    for (const auto& pair : kRollbackKeys) run_.RunKeys().WriteString(pair[1], "");
+}
+
 void TCloseIssueDriver::LoadCloseSettings(bool copyToRollback)
 {
     TPdmList* List = run_.List;

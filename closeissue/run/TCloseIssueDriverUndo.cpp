@@ -88,10 +88,12 @@ const std::vector<TUndoStep>& UndoSteps()
 {
     static const std::vector<TUndoStep> steps = {
         {"Address Table", "Payment Record - count: ", RestoreStops},
-        // The undone closes' snapshots give the subscribers their last-close
-        // values back and go: the next close compares with the close before.
+        // The undone closes' snapshots take back their Autopay payments, give
+        // the subscribers their columns back and go: the next close compares
+        // with the close before.
         {"Last Close Address Table", "Last Close Address Record - count: ",
-         Statements({RestoreSnapshotsSql(), "delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})},
+         Statements({DeleteUndoneAutopaySql(), RestoreSnapshotsSql(),
+                     "delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})},
         {"Rack Statistics Table", "Rack Stats Record - count: ",
          Statements({"delete from TBL_RACK_STATS where CLOSE_ISSUE_DATE > :reset"})},
         {"Dealer Statistics Table", "Dealer Stats Record - count: ",
@@ -104,6 +106,7 @@ const std::vector<TUndoStep>& UndoSteps()
          Statements({"delete from TBL_MEMO where MEMO_DATE > :reset and RECORD_PART > 0 and MEMO_TYPE = 1"})},
         {"Payment Table", "Payment Record - count: ",
          Statements({"delete from TBL_PAYMENT where RESTART_DATE > :reset and PAYMENT_CODE_ID = 31",
+                     DeleteUndoneExpirationRecordsSql(),
                      "update TBL_PAYMENT set INCOME_DATE = :month1 where INCOME_DATE > :month1"})},
         {"Income Transaction Table", "Income Tran Record - count: ",
          Statements({"delete from TBL_INCOME_TRANSACTION where TRANSACTION_DATE >= :month2",
@@ -171,11 +174,11 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         if (run_.RunState() != 2) {
             ProgressStep("Update the Close Issue Date");
             TRunKeyWriter& keys = run_.RunKeys();
-            for (const char* key : {"List.Rollback.LastCloseIssueDate", "List.Contractor.Billing.Rollback.LastBillDate",
-                                    "List.PostalSort.Periodical.Rollback.MailDate",
-                                    "List.PostalSort.Periodical.Rollback.IssueDate",
-                                    "List.PostalSort.Standard.Rollback.MailingDate", "List.Publication.Rollback.Edition",
-                                    "List.PostalSort.Periodical.IssueDate", "List.PostalSort.Periodical.MailDate",
+            // Every roll-back key the undo's start copied goes (the renewal
+            // dates' too: left behind, the next opening would set the renewals
+            // back to the undone close's date).
+            ClearRollbackKeys();
+            for (const char* key : {"List.PostalSort.Periodical.IssueDate", "List.PostalSort.Periodical.MailDate",
                                     "List.PostalSort.Standard.MailingDate", "List.LastNPCloseIssueDate",
                                     "List.LastShopperCloseIssueDate"})
                 keys.WriteString(key, "");

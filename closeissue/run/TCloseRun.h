@@ -96,6 +96,8 @@ public:
     std::string IncomeFromText;
     std::string IncomeThroughText;
     bool IncomeNewMonth = false;
+    // The run's last-close snapshot is taken (see WriteCloseSnapshots).
+    bool SnapshotsWritten = false;
 
     // ---- what the user chose ----
     // Weight of a single copy (lbs.) of the Periodicals sort and of the

@@ -8,7 +8,6 @@
 #include "closeissue/run/CloseUndoRules.h"
 #include "foundation/system/VxUserData.h"
 #include "online/tests/ServiceStandIn.h"
-#include "subscribers/record/VxAddressSwap.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "tools/make-close-fixture/ListSql.h"
 
@@ -19,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <set>
+#include <sstream>
 
 using closeissuetest::CloseIssueFixture;
 
@@ -218,6 +218,10 @@ TEST_F(CloseIssueDemo, CommittedFixtureClosesToItsGoldenAndUndoesBack)
     EXPECT_EQ(dialog->RunState(), 1);
     EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-01");
     for (const auto& [key, value] : closeissue::KeysFromHistory(history)) EXPECT_EQ(Key(key), value) << key;
+    // No roll-back key is left for the next opening to take back.
+    for (const char* key : {"List.Rollback.LastCloseIssueDate", "List.Renewal.Rollback.LastProcessRenewalsDate",
+                            "List.Renewal.Rollback.LastProcessNewSubsDate", "List.PostalSort.Periodical.Rollback.IssueDate"})
+        EXPECT_EQ(Key(key), "") << key;
     EXPECT_EQ(Rows("select count(*) from TBL_POSTAL_REP_ARCHIVE where cast(CLOSE_DATE as date) > '2026-07-01'"),
               std::vector<std::string> {"0"});
     EXPECT_EQ(Rows("select CLOSE_ISSUE_DATE from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"07/01/2026"});
@@ -246,32 +250,14 @@ const std::set<std::string> kUndoMayLeave = {
     "TBL_CONFIG.*",
 };
 
-// What the undo does not give back yet: the values the close overwrites
-// before or beside its last-close snapshot that no snapshot keeps. The
-// Autopay payments ("@@") stay with their effect on the subscriber (next
-// payment date, expiration, tax); the ends of stops (START_DATE), the stop
-// flags, the expirations' and samples' statuses, the planned moves that
-// came due and the routes' last sampling date stay as the close set them.
+// What the undo does not give back yet: the routes' last sampling date
+// (TBL_SMART_SAMPLING.LAST_SAMPLED), which the close's sampling and the
+// postal sort set to the issue date on the routes they sample. Nothing keeps
+// the date before (the snapshot keeps subscribers, not routes); it only
+// shows when a route was last sampled and chooses nothing in a close.
 std::set<std::string> UndoDoesNotRestoreYet()
 {
-    std::set<std::string> columns = {
-        "TBL_PAYMENT.*",
-        "TBL_SMART_SAMPLING.LAST_SAMPLED",
-        "TBL_ADDRESS.AUTOPAY_PAYMENT_DATE",
-        "TBL_ADDRESS.RENEWAL_DATE",
-        "TBL_ADDRESS.START_DATE",
-        "TBL_ADDRESS.STOP_FLAG",
-        "TBL_ADDRESS.NP_STATUS_ID",
-        "TBL_ADDRESS.SMART_SAMPLE",
-        "TBL_ADDRESS.PA_FLAG_ID",
-        "TBL_ADDRESS.PA_ADDR_CHANGE_DATE",
-    };
-    for (std::string name : SwappedAddressFields()) {
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        columns.insert("TBL_ADDRESS." + name);
-        columns.insert("TBL_ADDRESS.ALT_" + name);
-    }
-    return columns;
+    return {"TBL_SMART_SAMPLING.LAST_SAMPLED"};
 }
 
 // What a second close of the same issue may write otherwise than the first:
@@ -284,6 +270,35 @@ const std::set<std::string> kCloseAgainMayDiffer = {
     "TBL_AUDIT_STATS.AUDIT_STATS_ID", "TBL_FORM_3526_STATS.FORM_3526_STATS_ID",
     "TBL_POSTAL_REP_ARCHIVE.POSTAL_REP_ARCHIVE_ID", "TBL_POSTAL_REP_ARCHIVE.CLOSE_DATE",
 };
+
+// The Intelligent Mail serial numbers go on from the first close (a serial
+// is never given out twice): a second close of the same issue writes other
+// serials in its keys, its history's MailXML element (their date), and the
+// sort tables and sack tags that print them.
+std::string WithoutSerialKeys(const std::string& summary)
+{
+    std::istringstream lines(summary);
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(".SerialNumber.") == std::string::npos) kept += line + "\n";
+    return kept;
+}
+
+closeissuetest::TListRows WithoutSerials(closeissuetest::TListRows tables)
+{
+    for (std::string& row : tables["TBL_CLOSE_ISSUE_HISTORY"]) {
+        const std::size_t from = row.find("<MailXML>"), to = row.find("</MailXML>");
+        if (from != std::string::npos && to != std::string::npos) row.erase(from, to - from);
+    }
+    static const char* const kSerialReports[] = {"PERSORTTBL", "STDSORTTBL", "PER2INCHSACKTAGS", "STD2INCHSACKTAGS"};
+    for (std::string& row : tables["TBL_POSTAL_REP_ARCHIVE"])
+        for (const char* type : kSerialReports) {
+            if (row.rfind(std::string("REPORT_TYPE=") + type + " ", 0) != 0) continue;
+            const std::size_t from = row.find(" REPORT_DATA="), to = row.find(" PRINTER_TYPE=");
+            if (from != std::string::npos && to != std::string::npos) row.replace(from, to - from, " REPORT_DATA=<serials>");
+        }
+    return tables;
+}
 
 class CloseIssueUndoAgain : public CloseIssueDemo {
 protected:
@@ -337,17 +352,19 @@ TEST_F(CloseIssueUndoAgain, UndoGivesBackTheListBeforeTheCloseTableByTable)
     EXPECT_NE(closeissuetest::RowDifferences(ListRows(closed, leftOut), ListRows(before, leftOut)), "");
 }
 
-// Disabled while the undo leaves the ends of stops as the close set them
-// (UndoDoesNotRestoreYet): the second close then finds 12 more subscribers
-// stopped, 3 more start/stop memos, 2 more payments and other sort reports.
-TEST_F(CloseIssueUndoAgain, DISABLED_CloseAgainAfterTheUndoGivesTheSameIssue)
+// The second close finds the subscribers as the first found them: the same
+// stops, memos, payments and sort reports.
+TEST_F(CloseIssueUndoAgain, CloseAgainAfterTheUndoGivesTheSameIssue)
 {
     ASSERT_NO_FATAL_FAILURE(CloseAndUndo());
     ASSERT_EQ(Close(), "");
-    EXPECT_EQ(closeissuetest::CloseSummary(before, fixture, list), sessiontest::ReadFile(kCommitted + "close500.golden"));
+    EXPECT_EQ(WithoutSerialKeys(closeissuetest::CloseSummary(before, fixture, list)),
+              WithoutSerialKeys(sessiontest::ReadFile(kCommitted + "close500.golden")));
     using closeissuetest::ListRows;
     const std::set<std::string> leftOut = Joined(kCloseAgainMayDiffer, {"TBL_CONFIG.*"});
-    EXPECT_EQ(closeissuetest::RowDifferences(ListRows(fixture, leftOut), ListRows(closed, leftOut)), "");
+    EXPECT_EQ(closeissuetest::RowDifferences(WithoutSerials(ListRows(fixture, leftOut)),
+                                             WithoutSerials(ListRows(closed, leftOut))),
+              "");
 }
 
 TEST_F(CloseIssueDemo, ServiceListBeforeClosingServicesTheBackupThenCloses)

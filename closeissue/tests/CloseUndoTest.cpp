@@ -187,3 +187,53 @@ TEST_F(CloseUndoTest, UndoGivesTheSubscribersTheLastCloseValuesOfTheFirstUndoneC
     // A subscriber without an undone snapshot keeps its values.
     EXPECT_EQ(Rows("select count(*) from TBL_ADDRESS where LCI_NP_ADDR1 is not null"), std::vector<std::string> {"1"});
 }
+
+// The undone close's own payments go: its Autopay payment ("@@" at the
+// Autopay date its snapshot kept) and its expiration records (no amount, no
+// initials, at its issue date). The payments a user entered, and those of
+// the close kept, stay.
+TEST_F(CloseUndoTest, UndoTakesBackThePaymentsTheUndoneCloseFiledAndNoOther)
+{
+    const std::string able = Rows("select ADDRESS_ID from TBL_ADDRESS where NAME_LAST = 'Able'").at(0);
+    auto payment = [&](const std::string& code, const char* date, const char* amount, const char* initials, const char* what) {
+        return "insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INITIALS, DESCRIPTION) "
+               "values (" + able + ", " + code + ", '" + date + "', " + amount + ", " + initials + ", '" + what + "')";
+    };
+    Sql({"delete from TBL_PAYMENT",
+         // The close of 01/19 kept Able's Autopay date (01/15) and stop in its snapshot.
+         "insert into TBL_LCI_ADDRESS (ADDRESS_ID, CLOSE_ISSUE_DATE, LCI_SUBSCRIBER_KEPT, LCI_AUTOPAY_PAYMENT_DATE, "
+         "LCI_START_DATE, LCI_STOP_DATE) values (" + able + ", '2024-01-19', 'T', '2024-01-15', '2024-01-25', '2024-01-16')",
+         "update TBL_ADDRESS set AUTOPAY_PAYMENT_DATE = '2024-02-15', START_DATE = null, STOP_DATE = null where ADDRESS_ID = " + able,
+         payment("5", "2024-01-15", "12", "'@@'", "undone autopay"),
+         payment("5", "2023-12-15", "12", "'@@'", "kept autopay"),
+         payment("46", "2024-01-19", "null", "null", "undone threshold"),
+         payment("50", "2024-01-19", "null", "null", "undone threshold"),
+         payment("37", "2024-01-19", "null", "null", "undone expiration"),
+         payment("39", "2024-01-19", "null", "null", "undone vac stop"),
+         payment("46", "2024-01-12", "null", "null", "kept threshold"),
+         payment("37", "2024-01-12", "null", "null", "kept expiration"),
+         payment("37", "2024-01-19", "0", "'JS'", "entered restart"),
+         payment("37", "2024-01-19", "0", "null", "entered no initials"),
+         payment("2", "2024-01-19", "null", "null", "entered no amount")});
+    Undo("01/12/2024");
+    EXPECT_EQ(dialog->RunState(), 1);
+    EXPECT_EQ(Rows("select DESCRIPTION from TBL_PAYMENT order by DESCRIPTION"),
+              (std::vector<std::string> {"entered no amount", "entered no initials", "entered restart", "kept autopay",
+                                         "kept expiration", "kept threshold"}));
+    EXPECT_EQ(Rows("select AUTOPAY_PAYMENT_DATE || ' ' || START_DATE || ' ' || STOP_DATE from TBL_ADDRESS "
+                   "where ADDRESS_ID = " + able),
+              std::vector<std::string> {"2024-01-15 2024-01-25 2024-01-16"});
+}
+
+// A snapshot taken before the list kept the subscribers' own columns gives
+// back the last-close values only: its empty columns wipe nothing.
+TEST_F(CloseUndoTest, AnOlderSnapshotLeavesTheSubscribersOwnColumns)
+{
+    const std::string able = Rows("select ADDRESS_ID from TBL_ADDRESS where NAME_LAST = 'Able'").at(0);
+    Sql({"insert into TBL_LCI_ADDRESS (ADDRESS_ID, CLOSE_ISSUE_DATE, LCI_NP_ADDR1) values (" + able + ", '2024-01-19', '2 Oak')",
+         "update TBL_ADDRESS set ADDR1 = '9 Pine', RENEWAL_DATE = '2024-06-30' where ADDRESS_ID = " + able});
+    Undo("01/12/2024");
+    EXPECT_EQ(dialog->RunState(), 1);
+    EXPECT_EQ(Rows("select LCI_NP_ADDR1 || ' ' || ADDR1 || ' ' || RENEWAL_DATE from TBL_ADDRESS where ADDRESS_ID = " + able),
+              std::vector<std::string> {"2 Oak 9 Pine 2024-06-30"});
+}

@@ -255,8 +255,9 @@ TEST_F(ListWorkersTest, ASecondUserOnTheListRefusesTheUpdate)
 }
 
 // The program's own steps: a list of schema 1 has the carrier statistics'
-// copy counts as SMALLINT; after the update they take 40,000 copies and
-// keep what they held.
+// copy counts as SMALLINT and no subscriber columns in its last-close
+// snapshot; after the update the counts take 40,000 copies and keep what
+// they held, and the snapshot has every column.
 TEST_F(ListWorkersTest, UpdateWidensTheCarrierStatisticsCountsOfAnOlderList)
 {
     // A copy of its own: other test processes hold the program's file.
@@ -269,16 +270,18 @@ TEST_F(ListWorkersTest, UpdateWidensTheCarrierStatisticsCountsOfAnOlderList)
     for (const std::string& line : steps) {
         std::istringstream words(line);
         TColumnStep step;
-        words >> step.schema >> step.table >> step.field >> step.type;
+        words >> step.schema >> step.table >> step.field >> std::ws;
+        std::getline(words, step.type);
         programSteps.push_back(step);
     }
     ASSERT_FALSE(programSteps.empty());
     SetProgram(std::stoi(Column(program, "select schema_id from tbl_schema").back()), programSteps);
-    // An older list: drop the counts and add them back as SMALLINT.
+    // An older list: drop the counts and add them back as SMALLINT; the
+    // columns of the last-close snapshot that schema 3 adds are not there.
     std::vector<std::string> narrow;
     for (const TColumnStep& step : programSteps) {
         narrow.push_back("alter table " + step.table + " drop " + step.field);
-        narrow.push_back("alter table " + step.table + " add " + step.field + " smallint");
+        if (step.schema == 2) narrow.push_back("alter table " + step.table + " add " + step.field + " smallint");
     }
     ExecSql(listPath, narrow);
     SetListSchema(1);
@@ -298,11 +301,17 @@ TEST_F(ListWorkersTest, UpdateWidensTheCarrierStatisticsCountsOfAnOlderList)
     EXPECT_EQ(Column(listPath, "select np_draw from tbl_agent_stats"), std::vector<std::string> {"40000"});
     for (const TColumnStep& step : programSteps) {
         SCOPED_TRACE(step.table + "." + step.field);
-        EXPECT_EQ(Column(listPath, "select f.rdb$field_type from rdb$relation_fields r join rdb$fields f on "
-                                   "f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = '" +
-                                       step.table + "' and r.rdb$field_name = '" + step.field + "'"),
-                  std::vector<std::string> {"8"});
+        const std::vector<std::string> type =
+            Column(listPath, "select f.rdb$field_type from rdb$relation_fields r join rdb$fields f on "
+                             "f.rdb$field_name = r.rdb$field_source where r.rdb$relation_name = '" +
+                                 step.table + "' and r.rdb$field_name = '" + step.field + "'");
+        if (step.schema == 2) EXPECT_EQ(type, std::vector<std::string> {"8"});
+        else EXPECT_EQ(type.size(), 1u);
     }
+    // The snapshot takes a close's row with the added columns.
+    ExecSql(listPath, {"insert into tbl_lci_address (address_id, lci_subscriber_kept, lci_start_date) "
+                       "values (1, 'T', '2026-07-01')"});
+    EXPECT_EQ(Column(listPath, "select lci_start_date from tbl_lci_address"), std::vector<std::string> {"07/01/2026"});
 }
 
 TEST_F(ListWorkersTest, FailedUpdateRestoresTheBackupAndRaisesItsMessage)

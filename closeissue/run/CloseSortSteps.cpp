@@ -15,7 +15,7 @@
 #include "session/list/VxMainConfig.h"
 #include "session/list/VxProgramVersion.h"
 #include "session/seams/VxNeighbourServices.h"
-#include "platform/ui/MainThread.h"
+#include "platform/ui/EventWait.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

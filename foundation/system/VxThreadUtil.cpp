@@ -2,6 +2,7 @@
 #include "foundation/system/VxThreadUtil.h"
 
 #include "platform/ui/MainThread.h"
+#include "platform/ui/EventWait.h"
 
 #include <QCoreApplication>
 #include <chrono>

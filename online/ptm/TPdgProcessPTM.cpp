@@ -11,7 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "session/list/TPdmList.h"
-#include "platform/ui/MainThread.h"
+#include "platform/ui/EventWait.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "online/workers/utUpdateList.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
-#include "platform/ui/MainThread.h"
+#include "platform/ui/EventWait.h"
 
 #include <QCoreApplication>
 

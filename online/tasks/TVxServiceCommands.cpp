@@ -15,7 +15,7 @@
 #include "session/list/VxMainConfig.h"
 #include "session/python/VxListAudit.h"
 #include "session/seams/TVxStatusDialogProgress.h"
-#include "platform/ui/MainThread.h"
+#include "platform/ui/EventWait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

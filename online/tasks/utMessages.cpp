@@ -6,7 +6,7 @@
 #include "foundation/text/VxStrUtil.h"
 #include "platform/crypto/SignatureCheck.h"
 #include "session/list/VxMainConfig.h"
-#include "platform/ui/MainThread.h"
+#include "platform/ui/EventWait.h"
 
 #include <QCoreApplication>
 

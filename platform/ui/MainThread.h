@@ -3,8 +3,6 @@
 // application object and runs there in the order it was queued.
 #pragma once
 
-#include <QEventLoop>
-
 #include <functional>
 
 namespace vxui {
@@ -18,15 +16,5 @@ void RunOnMainThread(std::function<void()> work);
 void RunOnMainThreadAndWait(std::function<void()> work);
 
 bool IsMainThread();
-
-// Keeps the thread's windows alive while `busy` says so: events are processed
-// as they come, and between rounds the thread sleeps a few milliseconds
-// rather than polling, so a wait takes no processor from the work it waits
-// for. Without an application object it only sleeps.
-void ProcessEventsWhile(const std::function<bool()>& busy,
-                        QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
-
-// The same for a time.
-void ProcessEventsFor(int milliseconds);
 
 }  // namespace vxui

@@ -9,7 +9,7 @@
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
 #include "shell/window/TPfmMain.h"
-#include "platform/ui/MainThread.h"
+#include "platform/ui/EventWait.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -18,7 +18,6 @@
 #include "platform/ui/EventWait.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <algorithm>
 #include <filesystem>

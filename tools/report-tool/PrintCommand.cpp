@@ -75,10 +75,15 @@ void EndOnSignal(int signal)
 // success.
 std::string RunJob(TPdmPrinting& printing, TPrintEngine& engine, const TPrintArguments& print)
 {
-    if (!engine.OpenPrinter())
-        return "The output file " + print.Output + " cannot be replaced.";
-    if (engine.isTempFile())
-        KeepTemporaryFile(engine.PrintFile());
+    {
+        // Made and kept under the lock: an end signal that comes while the
+        // file is being made waits, and then finds it to remove.
+        std::lock_guard<std::mutex> lock(temporaryFileLock);
+        if (!engine.OpenPrinter())
+            return "The output file " + print.Output + " cannot be replaced.";
+        if (engine.isTempFile())
+            temporaryFile = engine.PrintFile();
+    }
     std::string failure;
     if (engine.LastError != 0) {
         failure = "The printer driver \"" + engine.PrinterDriver + "\" cannot be selected (" +

@@ -1,6 +1,7 @@
 // The worker thread and the value boxes, with a real Qt event loop as the
 // main thread's message loop.
 #include "foundation/system/VxThreadUtil.h"
+#include "platform/ui/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +20,8 @@ namespace {
 bool PumpUntil(const std::function<bool()>& done)
 {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
+    vxui::ProcessEventsWhile([&] { return !done() && std::chrono::steady_clock::now() <= giveUp; });
+    return done();
 }
 
 class ThreadRunnerTest : public ::testing::Test {

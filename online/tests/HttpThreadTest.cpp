@@ -8,6 +8,7 @@
 #include "testsupport/HttpsStandIn.h"
 
 #include "session/tests/SessionTestSupport.h"
+#include "platform/ui/EventWait.h"
 
 #include <gtest/gtest.h>
 
@@ -68,8 +69,7 @@ protected:
         thread->Resume();
         if (kill)
             thread->Kill();
-        while (!ended)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        vxui::ProcessEventsWhile([&ended] { return !ended; });
         return thread;
     }
 };

@@ -15,6 +15,7 @@
 #include "ServiceStandIn.h"
 #include "session/tests/SessionListSupport.h"
 #include "session/tests/NewTestList.h"
+#include "platform/ui/EventWait.h"
 
 #include <QApplication>
 
@@ -81,8 +82,7 @@ protected:
         bool done = false;
         runner->OnCompletion = [&done](TVxThreadRunner&) { done = true; };
         runner->SetMethod([this, task] { ((*runner).*task)(); });
-        while (!done)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        vxui::ProcessEventsWhile([&done] { return !done; });
     }
     std::string Commands() const { return service.File("commands.log"); }
 
@@ -362,12 +362,12 @@ TEST_F(SecureCommTest, CancellingAPrintToMailTransferStopsTheTask)
     bool done = false;
     runner->OnCompletion = [&done](TVxThreadRunner&) { done = true; };
     runner->SetMethod([this] { runner->PrintToMail(); });
-    while (!done) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    vxui::ProcessEventsWhile([&] {
         if (dialog.GetProgress() > 0 && Lines(dialog).find("Sending Print to Mail file") != std::string::npos &&
             !dialog.GetIsCancelled())
             runner->CancelTask();
-    }
+        return !done;
+    });
     EXPECT_TRUE(runner->IsCancelled());
     EXPECT_FALSE(runner->GetSucceeded());
     EXPECT_EQ(Commands().find("process_ptm"), std::string::npos);

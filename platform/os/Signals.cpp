@@ -48,4 +48,12 @@ void RouteEndSignals(std::function<void(int signal)> onFirst)
     }).detach();
 }
 
+THeldEndSignals::THeldEndSignals()
+{
+    const sigset_t set = EndSignals();
+    pthread_sigmask(SIG_BLOCK, &set, &before_);
+}
+
+THeldEndSignals::~THeldEndSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
 }  // namespace vxos

@@ -5,6 +5,7 @@
 // ever sees them; a second signal ends the process at once.
 #pragma once
 
+#include <csignal>
 #include <functional>
 
 namespace vxos {
@@ -14,5 +15,20 @@ namespace vxos {
 // work to the main thread. A program this process starts must be given an
 // empty signal mask (posix_spawnattr_setsigmask), as StartProgram does.
 void RouteEndSignals(std::function<void(int signal)> onFirst);
+
+// Holds the end signals of this thread while it lives: one that comes
+// meanwhile is delivered when it ends. A tool that makes a file and then
+// arms its handler to remove it holds them over both, so no signal falls
+// between the two.
+class THeldEndSignals {
+public:
+    THeldEndSignals();
+    ~THeldEndSignals();
+    THeldEndSignals(const THeldEndSignals&) = delete;
+    THeldEndSignals& operator=(const THeldEndSignals&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 }  // namespace vxos

@@ -2,6 +2,7 @@
 #include "tools/presort-run/WholeOutputFolder.h"
 
 #include "platform/os/Files.h"
+#include "platform/os/Signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -142,6 +143,8 @@ WholeOutputFolder::WholeOutputFolder(const std::string& target) : target_(target
     const int parentLock = vxos::LockPath(parent.string(), true);
     ClearLeftovers(parent, path);
     std::string pattern = (parent / (path.filename().string() + ".partial-XXXXXX")).string();
+    // An end signal waits while the folder is made and armed.
+    const vxos::THeldEndSignals held;
     const bool made = mkdtemp(pattern.data()) != nullptr;
     const int madeErrno = errno;
     if (made) lock_ = vxos::LockPath(pattern, true);

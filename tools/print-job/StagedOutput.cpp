@@ -2,6 +2,7 @@
 #include "tools/print-job/StagedOutput.h"
 
 #include "platform/os/Files.h"
+#include "platform/os/Signals.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -93,17 +94,8 @@ StagedOutput::StagedOutput(const std::string& target) : target_(target), path_(t
     const std::string folder = where.parent_path().string(), name = where.filename().string();
     const int folderLock = vxos::LockPath(folder, true);
     ClearLeftovers(folder, name);
-    // An end signal waits while the file is made and armed: one that comes
-    // meanwhile is delivered once the handler knows the file to remove.
-    sigset_t ends, before;
-    sigemptyset(&ends);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP})
-        sigaddset(&ends, signal);
-    pthread_sigmask(SIG_BLOCK, &ends, &before);
-    struct Unblock {
-        sigset_t& mask;
-        ~Unblock() { pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
-    } unblock {before};
+    // An end signal waits while the file is made and armed.
+    const vxos::THeldEndSignals held;
     path_ = vxos::CreateUniqueFile(folder, "." + name + ".part-", "");
     const int madeErrno = errno;
     if (!path_.empty())

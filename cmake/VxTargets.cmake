@@ -29,11 +29,11 @@ function(vx_library target)
   endif()
 endfunction()
 
-# Every test runs through testsupport/vx-test-world: a world of its own
-# (HOME, XDG_* folders, TMPDIR, machine hive, Firebird lock folder), made
+# Every test runs through vx-test-world (testsupport/world): a world of its
+# own (HOME, XDG_* folders, TMPDIR, machine hive, Firebird lock folder), made
 # fresh for it and removed after it. Tests then share no file and ctest runs
 # them side by side; no test needs a lock for its own files.
-set(VX_TEST_WORLD ${CMAKE_SOURCE_DIR}/testsupport/vx-test-world)
+set(VX_TEST_WORLD ${VX_PROGRAM_DIR}/vx-test-world)
 
 # vx_tests(<target> LINK <libs>... [ENV <VAR=value>...] [LOCK <resource>]
 #          [SHARED_SETUP <suite>...])
@@ -77,6 +77,8 @@ endfunction()
 function(vx_discover_tests target)
   cmake_parse_arguments(ARG "" "" "SHARED_SETUP;PROPERTIES" ${ARGN})
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${VX_TEST_WORLD})
+  # The tests are listed through the world when the target is built.
+  add_dependencies(${target} vx-test-world)
   set(filter "")
   foreach(suite IN LISTS ARG_SHARED_SETUP)
     add_test(NAME ${suite} COMMAND ${VX_TEST_WORLD} $<TARGET_FILE:${target}> --gtest_filter=${suite}.*

@@ -90,8 +90,12 @@ function(vx_discover_tests target)
     list(JOIN filter ":" filter)
     set(filter TEST_FILTER "-${filter}")
   endif()
+  # NO_PRETTY_VALUES: a named parameter ends the test's name ("/Debug"), with
+  # no value after it; ctest keeps no times for names with spaces and would
+  # start those tests last, however long they take.
   gtest_discover_tests(${target}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    NO_PRETTY_VALUES
     DISCOVERY_TIMEOUT 60
     ${filter}
     PROPERTIES ${ARG_PROPERTIES})

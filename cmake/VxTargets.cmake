@@ -55,10 +55,13 @@ function(vx_tests target)
   # Test code itself is not optimized: it compiles in half the time, and the
   # code under test comes optimized from its libraries.
   target_compile_options(${target} PRIVATE -O0)
-  target_link_libraries(${target} PRIVATE ${ARG_LINK} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${target} PRIVATE ${ARG_LINK} vx_test_folders GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # The folders come from a call, not the compile line: the objects of two
+  # clones are the same and the compiler cache serves the second.
+  target_compile_options(${target} PRIVATE "SHELL:-include ${CMAKE_SOURCE_DIR}/testsupport/folders/TestFolders.h")
   target_compile_definitions(${target} PRIVATE
-    VX_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VX_PROGRAM_DIR="${VX_PROGRAM_DIR}")
+    "VX_SOURCE_DIR=vxtest::SourceFolder()" "VX_PROGRAM_DIR=vxtest::ProgramFolder()")
   set(lock "")
   if(ARG_LOCK)
     set(lock RESOURCE_LOCK ${ARG_LOCK})

@@ -15,7 +15,7 @@ using namespace printingtest;
 
 namespace {
 
-const std::string kData = VX_SOURCE_DIR "/printing/tests/data/";
+const std::string kData = std::string(VX_SOURCE_DIR) + "/printing/tests/data/";
 const std::string kDrivers = std::string(VX_PROGRAM_DIR) + "/drivers";
 
 // One engine with its raw printer and an XML parser attached, as the data

@@ -94,7 +94,6 @@ std::string TVxFBDatabase::BuildDpb(bool create, int pageSize) const
     AddDpbText(dpb, isc_dpb_config, remote ? "Providers=Remote" : "Providers=Engine12");
     if (ForcedWrites) AddDpbInt(dpb, isc_dpb_force_write, *ForcedWrites ? 1 : 0);
     if (PageBuffers > 0) AddDpbInt(dpb, isc_dpb_num_buffers, PageBuffers);
-    if (FilePageBuffers > 0) AddDpbInt(dpb, isc_dpb_set_page_buffers, FilePageBuffers);
     if (create) {
         AddDpbInt(dpb, isc_dpb_page_size, pageSize);
         AddDpbInt(dpb, isc_dpb_set_db_sql_dialect, SQLDialect);

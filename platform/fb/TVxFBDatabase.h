@@ -48,13 +48,6 @@ public:
     // Pages the engine caches for the file when this attachment is the
     // first on it; 0 keeps the file's own setting.
     int PageBuffers = 0;
-    // Pages the engine caches for the file, written into the file's header,
-    // which the engine reads as it opens the file and puts before
-    // PageBuffers: they hold from this attachment on when it is the first
-    // on the file, else from the file's next opening. Only the engine's
-    // administrator or the file's owner may set them (another login fails
-    // to attach), and not on a read-only file. 0 leaves the header as it is.
-    int FilePageBuffers = 0;
 
     // Attaches; raises EVxFBError with the engine's message on failure.
     void Connect();

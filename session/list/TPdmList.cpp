@@ -26,9 +26,6 @@ TPdmList* dmList = nullptr;
 
 namespace {
 
-// The list's page cache, 8 KiB pages: 128 MiB.
-constexpr int kListPageBuffers = 16384;
-
 enum { kList = 0, kSetup = 1 };
 
 // The datasets of ordinary list work, with the table each writes back to.
@@ -285,14 +282,6 @@ void TPdmList::ConnectList(const std::string& databaseName)
 {
     dbcListBeforeConnect();
     dbcList.DatabaseName = databaseName;
-    // The close changes much of the list in one transaction, under forced
-    // writes: each changed page the cache has to push out is a synchronous
-    // write, each page it dropped a read again. The engine keeps one cache
-    // per list file, sized by the file's header, so a local list opened by
-    // the engine's administrator (the program's own login) is given a
-    // larger one there; a server's list keeps the server's setting.
-    const bool administrator = Lower(dbcList.Login.UserName) == Lower(kDefaultDatabaseUser);
-    dbcList.FilePageBuffers = administrator && !TVxFBDatabase::IsRemoteName(databaseName) ? kListPageBuffers : 0;
     dbcList.Connect();
     try {
         BindListConfig();  // dbcListAfterConnect

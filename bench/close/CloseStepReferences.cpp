@@ -208,6 +208,8 @@ const std::vector<TCloseStepReference>& CloseStepReferences()
         {"Marketing Mail archive", "Marketing Mail - Shpr Stats", ""},
         {"other reports", "Do Other Reports", ""},
         {"earned income reports", "Do Earned Income Reports", ""},
+        // The backup made beside the steps: the close waits for what is left of it.
+        {"backup wait", "Finishing the Backup", ""},
         {"commit", "Committing the Issue", ""},
         {"tidy", "Tidying the List", ""},
         {"end", "Normal Exit from Close Issue", ""},

@@ -2,6 +2,7 @@
 // and expirations), the headless road, the readiness checks and the two
 // ends of the run's list transaction (see TCloseIssueDriver.h).
 #include "closeissue/run/TCloseIssueDriver.h"
+#include "closeissue/run/TCloseBackup.h"
 
 #include "closeissue/sortinput/TRunKeyWriter.h"
 #include "foundation/system/VxFileUtil.h"

@@ -1,10 +1,11 @@
 // TCloseIssueDriver: a close of issue from its preparation to its one
 // commit, with no window. Prepare loads the close's settings and finds the
 // next issue (dates, weights, expirations, servicing offered); CloseIssue
-// checks the list and the entries, backs the list up, services it when
-// chosen and runs the close's steps (CloseIssueRun) in the list's one
-// transaction: the rows and the List. keys of a run are committed together
-// at its end, or rolled back. RunCloseIssue is the whole road of a run no
+// checks the list and the entries, backs the list up (beside the close's
+// steps; first when the list is serviced, which services the backup),
+// services it when chosen and runs the close's steps (CloseIssueRun) in
+// the list's one transaction: the rows and the List. keys of a run are
+// committed together at its end, or rolled back. RunCloseIssue is the whole road of a run no
 // one watches (the close-issue and special-fix verbs).
 //
 // The Close Issue dialog asks its questions before a close and writes the
@@ -27,6 +28,9 @@
 #include <vector>
 
 class IVxStatusProgress;
+namespace closeissue {
+class TCloseBackup;
+}
 
 // A date picker of the expirations as the driver offers it: its bounds and
 // the date it shows.
@@ -181,6 +185,12 @@ private:
     bool CheckEDoc();
     bool AskHeavyFlats();
     bool BackUpAndClose();
+    // The backup before a serviced close: the servicing services it, so it
+    // is made first; false when it failed.
+    bool BackUpFirst();
+    // Waits for the backup made beside the run (none: nothing to wait
+    // for); a failed backup fails the run, which then commits nothing.
+    void AwaitBackup();
     // The servicing of the list before the close (TCloseIssueDriverServicing.cpp):
     // its start before the backup, then the servicing on the backup.
     bool PrepareServicing();
@@ -217,4 +227,5 @@ private:
     std::string workFolder_;
     TDateTime previousIssueDates_[2] = {0, 0};
     std::unique_ptr<IVxStatusProgress> progress_;
+    std::unique_ptr<closeissue::TCloseBackup> backup_;  // the close's backup, made beside its steps
 };

@@ -3,6 +3,7 @@
 // (see TCloseIssueDriver.h). A check either stops (the user may try again)
 // or cancels (run state 2).
 #include "closeissue/run/TCloseIssueDriver.h"
+#include "closeissue/run/TCloseBackup.h"
 
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
@@ -352,34 +353,52 @@ bool TCloseIssueDriver::AskHeavyFlats()
     return true;
 }
 
+bool TCloseIssueDriver::BackUpFirst()
+{
+    TPdmList* List = run_.List;
+    const int result = List->BackupList(lbkCloseIssue, "", true);
+    if (result == 1) return true;
+    LogAndSend("Backup of list " + listPath_ + " prior to Close Issue. Reason was: " + TPdmBackup::StatusText(result) + ".");
+    if (result == 2)
+        CancelByUser();
+    else
+        run_.SetRunState(2);
+    return false;
+}
+
 bool TCloseIssueDriver::BackUpAndClose()
 {
     LogAndSend("Backing up list " + listPath_ + " prior to Close Issue");
     // The backup is the way back from a close that committed before a task
-    // plug-in, so it is made in the support run modes too.
+    // plug-in, so it is made in the support run modes too. A serviced close
+    // services the backup before its steps, so it is made first; else it
+    // is made beside the steps, which commit nothing before it is whole.
     TPdmList* List = run_.List;
-    const int result = List->BackupList(lbkCloseIssue, "", true);
-    if (result != 1) {
-        LogAndSend("Backup of list " + listPath_ + " prior to Close Issue. Reason was: " + TPdmBackup::StatusText(result) + ".");
-        if (result == 2)
-            CancelByUser();
-        else
-            run_.SetRunState(2);
-        return false;
-    }
-    if (ServiceList && !List->GetLastBackupFile().empty() &&
-        List->WarnOtherUsersConnected("service list") && NeighbourServices().online) {
-        ServiceBeforeClose();
-        if (run_.RunState() == 2) return false;
-        if (!ReadyToClose(true, true)) {
-            Cancel();
-            return false;
+    if (ServiceList) {
+        if (!BackUpFirst()) return false;
+        if (!List->GetLastBackupFile().empty() && List->WarnOtherUsersConnected("service list") &&
+            NeighbourServices().online) {
+            ServiceBeforeClose();
+            if (run_.RunState() == 2) return false;
+            if (!ReadyToClose(true, true)) {
+                Cancel();
+                return false;
+            }
         }
     }
+    // The mark of the interrupted run is set before the backup begins, so
+    // every close-issue backup holds it alike (the list's opening clears it).
     SetConfigString("List.Batch Name", "Close Issue");
-    LoadCloseSettings(true);
-    LogAndSend("Closing issue for " + listPath_ + ".");
-    CloseIssueRun();
+    if (!ServiceList) backup_ = std::make_unique<closeissue::TCloseBackup>(List->GetListPath(), List->NewBackupFile(lbkCloseIssue, ""));
+    try {
+        LoadCloseSettings(true);
+        LogAndSend("Closing issue for " + listPath_ + ".");
+        CloseIssueRun();
+    } catch (...) {
+        backup_.reset();  // the backup is made all the same: it waits for it
+        throw;
+    }
+    backup_.reset();
     LogAndSend("Close Issue for " + listPath_ + " completed.");
     if (run_.RunState() != 2) run_.SetRunState(1);
     return run_.RunState() == 1;

@@ -7,18 +7,21 @@
 // (TVxFBTransactionHold): the reports and archives its steps run commit
 // nothing on their own, so the run's work is committed once, by
 // SaveIssueDates, or not at all. Killed or failed before that commit the
-// close leaves the list as it was. Only a task plug-in, outside code that
+// close leaves the list as it was. The close's backup, made beside the
+// steps (TCloseBackup), is waited for before that commit and before a task
+// plug-in is handed the work: a run whose backup failed is rolled back. Only a task plug-in, outside code that
 // works on the list itself, is handed the work so far committed.
 #include "closeissue/run/TCloseIssueDriver.h"
 #include "closeissue/run/CloseAddressSteps.h"
-
 #include "closeissue/run/CloseTidy.h"
+#include "closeissue/run/TCloseBackup.h"
 #include "closeissue/run/TCloseRunSteps.h"
 #include "closeissue/sortinput/TRunKeyWriter.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
+#include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
 #include "session/list/TPdmUser.h"
@@ -158,7 +161,10 @@ void TCloseIssueDriver::RunListTaskPlugin(const std::string& key)
             progress_->AddProgress("Running Task Plugin");
             progress_->AddInformation(name);
         }
-        // The plug-in works on the list itself: it must see the close's work so far.
+        // The plug-in works on the list itself: it must see the close's work
+        // so far, which is committed only once the backup is whole.
+        AwaitBackup();
+        if (run_.RunState() == 2) return;
         CommitRetaining(name);
         RunTaskPlugin(name);
         return;
@@ -168,6 +174,20 @@ void TCloseIssueDriver::RunListTaskPlugin(const std::string& key)
     if (!run_.SkipPrompts) vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK, run_.Owner);
     run_.SetFailureReason(text);
     Cancel();
+}
+
+void TCloseIssueDriver::AwaitBackup()
+{
+    if (!backup_) return;
+    ProgressStep("Finishing the Backup");
+    const int status = backup_->Await();
+    backup_.reset();
+    if (status == bsBackupOK) return;
+    const std::string text = "Backup of list " + listPath_ + " prior to Close Issue. Reason was: " +
+                             TPdmBackup::StatusText(status) + ". Close Issue will be canceled.";
+    run_.LogError(text);
+    run_.SetFailureReason(text);
+    run_.SetRunState(2);
 }
 
 bool TCloseIssueDriver::IsNewIncomeMonth()
@@ -311,6 +331,7 @@ bool TCloseIssueDriver::CloseIssueRun()
     int maximum = newspaper && shopper ? 28 : 16;
     for (const char* key : kTaskPluginKeys)
         if (!Trim(GetConfigString(key)).empty()) ++maximum;
+    if (backup_) ++maximum;
     ShowRunProgress("Closing Issue", maximum);
     auto cancelled = [this] { return run_.RunState() == 2; };
 
@@ -400,6 +421,7 @@ bool TCloseIssueDriver::CloseIssueRun()
         if (!cancelled() && stepCount >= 0 && run_.Cache().earnedIncomeEnabled && newMonth && run_.Cache().earnedIncomeAutoCalculation)
             EarnedIncomeStep(stepCount);
 
+        if (!cancelled() && stepCount >= 0) AwaitBackup();
         if (cancelled() || stepCount < 0) {
             ProgressStep("Erasing the Issue");
             CancelRun();

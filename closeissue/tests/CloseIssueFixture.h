@@ -109,11 +109,15 @@ protected:
         return false;
     }
 
+    // The whole backups: a backup being made (or cut short by a kill) has a
+    // hidden name of its own until it is whole.
     std::vector<std::string> Backups() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "tmp"))
-            if (entry.path().extension() == ".zcb") names.push_back(entry.path().filename().string());
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "tmp")) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".zcb" && name.front() != '.') names.push_back(name);
+        }
         return names;
     }
 

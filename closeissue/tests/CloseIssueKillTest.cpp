@@ -1,8 +1,11 @@
 // All or nothing: the close-issue verb on the committed 500-subscriber
 // fixture, killed (SIGKILL) as it logs a step of its run, leaves the list
-// row by row as it found it (the close's own backup), and the run after the
-// kill closes to the golden result. Each step is a test of its own, on a
-// fixture of its own. A close that fails says so and leaves nothing either.
+// row by row as it found it, and the run after the kill closes to the
+// golden result. Each step is a test of its own, on a fixture of its own.
+// The close's backup is made beside its steps: killed before it was whole,
+// the close leaves none; whole, it holds the list as the close found it;
+// a close is never committed without it. A close that fails says so and
+// leaves nothing either, and so does a close whose backup failed.
 #include "closeissue/tests/CloseIssueFixture.h"
 #include "closeissue/tests/CloseSummary.h"
 #include "closeissue/tests/ListRows.h"
@@ -19,6 +22,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -98,6 +102,7 @@ const TKillPoint kKillPoints[] = {
     {"MarketingMailLabels", "Progress: Marketing Mail - Shpr Address Labels", "the Marketing Mail archive, on the sort thread"},
     {"OtherReports", "Progress: Do Other Reports", "the close's report sets, archived"},
     {"StartStopListReport", "Task: Preparing Report - Start/Stop List", "the close's report sets, archived"},
+    {"FinishingTheBackup", "Progress: Finishing the Backup", "the wait for the backup made beside the steps"},
     {"CommittingTheIssue", "Progress: Committing the Issue", "the issue's dates and the one commit"},
     {"TidyingTheList", "Progress: Tidying the List", "the read of the changed tables after the commit"},
 };
@@ -114,6 +119,7 @@ protected:
 
     std::string fixture;
     std::string before;
+    std::map<std::string, std::string> asFound;  // the list as the close finds it
 
     void SetUp() override
     {
@@ -132,6 +138,7 @@ protected:
         // which only reads, opens it once before.
         ASSERT_FALSE(RunVerb("special-fix", nullptr));
         ASSERT_TRUE(std::filesystem::remove(home / "lists/Close500.ci-ok")) << AutomationLog();
+        asFound = TableDigests(fixture);
     }
 
     std::string AutomationLog() const { return sessiontest::ReadFile(home / "lists/Close500.log"); }
@@ -149,7 +156,8 @@ protected:
     // automation log. True when it was killed.
     bool RunClose(const char* killAt) { return RunVerb("close-issue", killAt); }
 
-    bool RunVerb(const char* verb, const char* killAt)
+    // `meanwhile` is called again and again while the verb runs.
+    bool RunVerb(const char* verb, const char* killAt, const std::function<void()>& meanwhile = {})
     {
         // Burn Test: a support run mode in which no box waits for an answer
         // (the program sets the run mode back when it ends).
@@ -163,6 +171,7 @@ protected:
         const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
         bool killed = false;
         while (!run.waitForFinished(2)) {
+            if (meanwhile) meanwhile();
             added += AutomationLogFrom(from + added.size());
             const std::size_t closing = added.find("Task: Closing Issue");
             if (killAt && closing != std::string::npos && added.find(killAt, closing) != std::string::npos) {
@@ -176,12 +185,12 @@ protected:
         return killed && run.exitStatus() == QProcess::CrashExit;
     }
 
-    // The newest close-issue backup: the list as the last run found it.
+    // The newest whole close-issue backup: the list as the last run found it.
     std::string LastBackup() const
     {
         std::filesystem::path newest;
         for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "tmp"))
-            if (entry.path().extension() == ".zcb" &&
+            if (entry.path().extension() == ".zcb" && entry.path().filename().string().front() != '.' &&
                 (newest.empty() || entry.last_write_time() > std::filesystem::last_write_time(newest)))
                 newest = entry.path();
         return newest.string();
@@ -233,16 +242,24 @@ TEST_P(CloseIssueKillAt, TheListStaysAsTheCloseFoundItAndTheRerunClosesToTheGold
     SCOPED_TRACE(std::string("killed at \"") + point.line + "\" (" + point.inside + ")");
     const std::size_t backups = Backups().size();
     ASSERT_TRUE(RunClose(point.line)) << "the close ended before it logged the step\n" << AutomationLog();
-    ASSERT_EQ(Backups().size(), backups + 1) << "the close's backup is taken first and stays";
-    const auto found = DigestsOfLastBackup();
     const auto left = TableDigests(fixture);
     // Killed as the one commit went through or after it: the close is then complete.
-    const bool committed = left != found;
+    const bool committed = left != asFound;
     if (committed) {
-        ASSERT_TRUE(AtOrAfterTheCommit(point)) << Differences(left, found);
+        ASSERT_TRUE(AtOrAfterTheCommit(point)) << Differences(left, asFound);
     }
     if (std::string(point.line) == "Progress: Tidying the List") {
         ASSERT_TRUE(committed) << "the tidying begins after the commit";
+    }
+    // The close commits only once its backup is whole; a kill before may
+    // have cut the backup short, and then it is not there at all.
+    ASSERT_LE(Backups().size(), backups + 1);
+    const bool backedUp = Backups().size() == backups + 1;
+    if (committed || AtOrAfterTheCommit(point)) {
+        ASSERT_TRUE(backedUp) << "a close waits for its backup before it commits";
+    }
+    if (backedUp) {
+        EXPECT_EQ(Differences(DigestsOfLastBackup(), asFound), "") << "the backup holds the list as the close found it";
     }
     // What the killed run's pages left in the file are the engine's warnings
     // (orphan pages, fill bits of a killed transaction), never an error.
@@ -282,6 +299,31 @@ TEST_F(CloseIssueKill, AFailedCloseSaysNothingWasKeptAndKeepsNothing)
     EXPECT_NE(logs.find("No data or reports generated from this run."), std::string::npos) << logs;
     const auto found = DigestsOfLastBackup();
     EXPECT_EQ(Differences(TableDigests(fixture), found), "");
+}
+
+TEST_F(CloseIssueKill, ACloseWhoseBackupIsGoneBeforeItsCommitKeepsNothing)
+{
+    // The close's backup taken away as soon as it is begun (or, were it
+    // whole by then, before the close waits for it): the close cannot keep
+    // its work without it.
+    bool removed = false;
+    const auto removeBackup = [&] {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "tmp", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() == ".zcb" && name.find("close-issue") != std::string::npos)
+                removed = std::filesystem::remove(entry.path(), ec) || removed;
+        }
+    };
+    ASSERT_FALSE(RunVerb("close-issue", nullptr, removeBackup));
+    ASSERT_TRUE(removed) << "the backup was never seen";
+    EXPECT_FALSE(sessiontest::Exists(home / "lists/Close500.ci-ok"));
+    EXPECT_NE(AutomationLog().find("Failed to close-issue"), std::string::npos);
+    const std::string logs = sessiontest::ReadFile(home / "tmp/VextorialRoriravidev/roriravidev.log");
+    EXPECT_NE(logs.find("prior to Close Issue. Reason was: Backup Failed. Close Issue will be canceled."), std::string::npos)
+        << logs;
+    EXPECT_NE(logs.find("No data or reports generated from this run."), std::string::npos) << logs;
+    EXPECT_EQ(Differences(TableDigests(fixture), asFound), "");
 }
 
 }  // namespace

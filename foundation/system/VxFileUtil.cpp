@@ -250,3 +250,16 @@ std::string GetUniqueTempFileName(const std::string& extension)
         return {};
     return vxos::CreateUniqueFile(dir, "~", extension.empty() ? ".tmp" : extension);
 }
+
+bool SyncToDisk(const std::string& file)
+{
+    const std::size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : file.substr(0, slash);
+    for (const std::string& path : {file, folder}) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0) ::close(fd);
+        if (!synced) return false;
+    }
+    return true;
+}

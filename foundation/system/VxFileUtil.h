@@ -100,3 +100,7 @@ std::string GetProgramTempDir();
 // (".tmp" when the extension is empty), never one that existed before.
 // Empty on failure.
 std::string GetUniqueTempFileName(const std::string& extension);
+
+// Every page of the file and its name in its folder on the disk (fsync of
+// both); false when either cannot be opened or synced.
+bool SyncToDisk(const std::string& file);

@@ -2,6 +2,7 @@
 #include "import/driver/TQP2Import.h"
 
 #include "foundation/config/utListConfig.h"
+#include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/text/VxStrUtil.h"
 #include "import/converters/ConvertReportDefinitions.h"
@@ -27,9 +28,6 @@
 #include <filesystem>
 #include <thread>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace fs = std::filesystem;
 
 namespace {
@@ -37,15 +35,10 @@ namespace {
 // The engine's page cache while the work file is filled (8 KB pages).
 constexpr int kWorkListPageBuffers = 16384;
 
-// Every page of `file` and its name in `folder` on disk.
-void SyncToDisk(const std::string& file, const std::string& folder)
+// Every page of `file` and its name in its folder on disk.
+void SyncImportedFile(const std::string& file)
 {
-    for (const std::string& path : {file, folder}) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::fsync(fd) == 0;
-        if (fd >= 0) ::close(fd);
-        if (!synced) throw EVxException("The imported list could not be written to disk: " + path);
-    }
+    if (!SyncToDisk(file)) throw EVxException("The imported list could not be written to disk: " + file);
 }
 
 struct TConverterStep {
@@ -522,7 +515,7 @@ void TQP2Import::SettleWorkList(const std::string& workFile)
         throw;
     }
     ClearWorkListOptions();
-    SyncToDisk(workFile, fs::path(workFile).parent_path().string());
+    SyncImportedFile(workFile);
 }
 
 void TQP2Import::InstallList(const std::string& workFile, const std::string& listFile)
@@ -532,7 +525,7 @@ void TQP2Import::InstallList(const std::string& workFile, const std::string& lis
     std::error_code ec;
     fs::rename(workFile, listFile, ec);
     if (ec) throw EVxException("The imported list could not be named " + listFile + ": " + ec.message());
-    SyncToDisk(listFile, fs::path(listFile).parent_path().string());
+    SyncImportedFile(listFile);
     dmList->OpenList(listFile);
 }
 

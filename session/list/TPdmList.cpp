@@ -677,13 +677,18 @@ std::string TPdmList::AutoBackupName(const std::string& listFileName, const std:
 
 int TPdmList::BackupList(TListBackupKind kind, const std::string& detail, bool force)
 {
-    std::string kindText = ListBackupKindName(kind);
-    if (!detail.empty())
-        kindText += "-" + detail;
     if (IsSupportRunMode() && !force) {
         lastBackupFile_.clear();
         return bsBackupOK;
     }
+    return BackupListTo(NewBackupFile(kind, detail));
+}
+
+std::string TPdmList::NewBackupFile(TListBackupKind kind, const std::string& detail)
+{
+    std::string kindText = ListBackupKindName(kind);
+    if (!detail.empty())
+        kindText += "-" + detail;
     BackupModule().PruneBackups();
     const std::string listFile = GetListFileName();
     const std::string folder = GetProgramTempDir();
@@ -695,9 +700,8 @@ int TPdmList::BackupList(TListBackupKind kind, const std::string& detail, bool f
         if (!fs::exists(candidate, ec))
             break;
     }
-    const int status = BackupListTo(candidate);
     lastBackupFile_ = candidate;
-    return status;
+    return candidate;
 }
 
 int TPdmList::BackupListTo(const std::string& backupFile)

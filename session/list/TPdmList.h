@@ -145,6 +145,10 @@ public:
     // "<list> <kind>[-<detail>] <yyyy-mm-dd> <n>.zcb"; skipped (status 1, no
     // file) in the support run modes unless forced.
     int BackupList(TListBackupKind kind, const std::string& detail, bool force);
+    // The file of the next automatic backup of that kind, named as above
+    // (the old backups pruned first), from now on the last backup; the
+    // caller backs the list up into it (BackupList does so at once).
+    std::string NewBackupFile(TListBackupKind kind, const std::string& detail);
     // Backs the open list up into `backupFile`, compressed, with a progress
     // dialog of its own.
     int BackupListTo(const std::string& backupFile);

@@ -276,6 +276,11 @@ std::string TVxSimpleSSH::MachineFolderOf(const std::vector<std::string>& answer
 bool TVxSimpleSSH::SetUpShell(bool clearFolder, double connectSeconds)
 {
     LogDebug("Configuring the SSH shell.");
+    struct SetUpLimit {
+        bool& settingUp;
+        ~SetUpLimit() { settingUp = false; }
+    } setUpLimit {SettingUpShell};
+    SettingUpShell = true;
     Prompt.SetValue(kShellPrompt);
     // In step from here while each line's answer ends in the new prompt.
     ShellInStep = true;
@@ -304,6 +309,7 @@ bool TVxSimpleSSH::SetUpShell(bool clearFolder, double connectSeconds)
     if (Cancel.GetValue() || !ShellInStep)
         return false;
     SendCommandLine("echo Connection established in " + ShortSeconds(connectSeconds) + " seconds", "", kLogSuffix);
+    SettingUpShell = false;
     SetSocketTimeout(CommandTimeout);
     if (clearFolder && !Cancel.GetValue() && ShellInStep)
         SendCommandLine("rm *", "", kLogSuffix);
@@ -398,7 +404,7 @@ bool TVxSimpleSSH::ReceiveUntilPrompt()
     const Clock::time_point start = Clock::now();
     TVxAnswerProgress progress;
     const bool promptKnown = !Prompt.GetValue().empty();
-    const int32_t limit = promptKnown ? CommandTimeout : FirstPromptTimeout;
+    const int32_t limit = promptKnown && !SettingUpShell ? CommandTimeout : FirstPromptTimeout;
     struct RestoreSocketTimeout {
         TVxSimpleSSH& ssh;
         int32_t ms;

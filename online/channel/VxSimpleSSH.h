@@ -105,5 +105,8 @@ private:
     vxssh::TSshSettings Settings;
     TVxThreadBoolean Connected;  // read by other threads instead of Client
     bool ShellInStep = false;    // under ChannelLock
+    // While the shell is set up its lines wait with the first prompt's
+    // limit: a shell that stops answering then is given up, not waited for.
+    bool SettingUpShell = false; // under ChannelLock
     int32_t SocketTimeout = 0;   // the client's socket time-out now
 };

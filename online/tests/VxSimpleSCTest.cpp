@@ -481,6 +481,15 @@ TEST_F(SecureChannelTest, AfterAnyRoadThatLeftTheShellOutOfStepEachAnswerIsItsOw
              fs::remove(service.dir + "/login-delay");
              shell.FirstPromptTimeout = 30000;
          }},
+        {"the shell stalled in the set-up",
+         [&](TVxSimpleSSH& shell) {
+             service.Write("stty-delay", "3");
+             shell.FirstPromptTimeout = 500;
+             shell.Connect(false);
+             EXPECT_FALSE(shell.IsConnected());
+             fs::remove(service.dir + "/stty-delay");
+             shell.FirstPromptTimeout = 30000;
+         }},
         {"cancelled at the login banner",
          [&](TVxSimpleSSH& shell) {
              cancelAt(shell, [](const std::string&) { return true; });

@@ -104,10 +104,12 @@ int main(int argc, char** argv)
         return made;
     }
     const int status = Run(argv + 1);
+    // Said before the world goes: removing it may change errno.
+    const int failed = status < 0 ? Fail(std::string("cannot run ") + argv[1]) : 0;
     std::error_code ignored;
     std::filesystem::remove_all(world, ignored);
     if (status < 0)
-        return Fail(std::string("cannot run ") + argv[1]);
+        return failed;
     // A test ended by a signal ends the same way here, so ctest reports the signal.
     if (WIFSIGNALED(status)) {
         const int signal = WTERMSIG(status);

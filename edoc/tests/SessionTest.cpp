@@ -17,10 +17,16 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -213,6 +219,33 @@ TEST(EDocSession, ALostConnectionFailsTheSendAndEverySendAfterIt)
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(received.back(), "send ");
     EXPECT_EQ(CountLogLines(received, "get anything"), 0);
+}
+
+// A sender killed mid-wait resets its connection; the next sender is served.
+TEST(EDocSession, AConnectionResetByAKilledSenderLeavesTheCommunicatorServingTheNext)
+{
+    TCommunicatorStandIn standIn("");
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(standIn.port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string lines = "start X\r\nget version\r\n";
+    ASSERT_EQ(::send(s, lines.data(), lines.size(), 0), static_cast<ssize_t>(lines.size()));
+    for (int waited = 0; waited < 100 && standIn.Received().size() < 2; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const linger reset{1, 0};  // closing with its answers unread, as a killed process does
+    ::setsockopt(s, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    ::close(s);
+
+    TBoxes boxes;
+    auto d = DialogFor(standIn);
+    d->SetupGlobals();
+    EXPECT_EQ(boxes.texts, std::vector<std::string>{});
+    EXPECT_FALSE(d->Send("start Y"));  // no failure
+    EXPECT_FALSE(d->ConnectionLost);
+    EXPECT_EQ(CountLogLines(standIn.Received(), "start Y"), 1);
 }
 
 TEST(EDocSession, OnlyTheFirstWordMakesASendOrAStart)

@@ -146,21 +146,31 @@ def serve(server, session, stay):
     while True:
         connection, _ = server.accept()
         with connection:
-            reader = connection.makefile("rb")
-            for raw in reader:
-                line = raw.decode("latin-1").rstrip("\r\n")
-                session.record.write(line + "\n")
-                session.record.flush()
-                reply = session.answer(line)
-                if reply is None:
-                    connection.shutdown(socket.SHUT_RDWR)
-                    break
-                if reply == "SHUTDOWN":
-                    connection.sendall(b"OK\r\n")
-                    if not stay:
-                        return
-                    break
-                connection.sendall((reply + "\r\n").encode("latin-1"))
+            try:
+                if serve_connection(connection, session) and not stay:
+                    return
+            except (ConnectionResetError, BrokenPipeError):
+                # A client killed with lines still unread resets its
+                # connection: that ends the connection, not the stand-in.
+                pass
+
+
+def serve_connection(connection, session):
+    """Answers one connection's lines; True when it was told to shut down."""
+    reader = connection.makefile("rb")
+    for raw in reader:
+        line = raw.decode("latin-1").rstrip("\r\n")
+        session.record.write(line + "\n")
+        session.record.flush()
+        reply = session.answer(line)
+        if reply is None:
+            connection.shutdown(socket.SHUT_RDWR)
+            return False
+        if reply == "SHUTDOWN":
+            connection.sendall(b"OK\r\n")
+            return True
+        connection.sendall((reply + "\r\n").encode("latin-1"))
+    return False
 
 
 def make_launcher(folder, args):

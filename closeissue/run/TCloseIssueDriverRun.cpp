@@ -9,8 +9,9 @@
 // SaveIssueDates, or not at all. Killed or failed before that commit the
 // close leaves the list as it was. The close's backup, made beside the
 // steps (TCloseBackup), is waited for before that commit and before a task
-// plug-in is handed the work: a run whose backup failed is rolled back. Only a task plug-in, outside code that
-// works on the list itself, is handed the work so far committed.
+// plug-in is handed the work: a run whose backup failed is rolled back.
+// Only a task plug-in, outside code that works on the list itself, is
+// handed the work so far committed.
 #include "closeissue/run/TCloseIssueDriver.h"
 #include "closeissue/run/CloseAddressSteps.h"
 #include "closeissue/run/CloseTidy.h"

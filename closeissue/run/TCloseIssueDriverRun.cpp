@@ -322,6 +322,7 @@ bool TCloseIssueDriver::CloseIssueRun()
     committedBefore_.clear();
     run_.AuditLines().clear();
     run_.Form3526Lines().clear();
+    run_.HeldSortMarks = THeldSortMarks {};
     // The weights as the checks left them.
     ReadWeights();
 
@@ -413,6 +414,11 @@ bool TCloseIssueDriver::CloseIssueRun()
         if (shopper && !cancelled() && stepCount >= 0) {
             if (run_.StepFilled("Shopper sort", bool(steps.RunShopperSort))) stepCount = steps.RunShopperSort(run_);
             else stepCount = -1;
+        }
+        // The sort runs held their marks, so that each subscriber's is written once.
+        if (!cancelled() && stepCount >= 0 && !run_.HeldSortMarks.Empty()) {
+            run_.LogInfo("Close Issue step: Storing the sort marks");
+            run_.HeldSortMarks.Write(run_.List->dbcList, run_.List->ibtList);
         }
         WriteAuditRows();
         WriteForm3526Rows();

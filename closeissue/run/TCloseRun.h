@@ -15,6 +15,7 @@
 #include "closeissue/run/CloseIssueRules.h"
 #include "closeissue/run/CloseIssueValues.h"
 #include "closeissue/run/TCloseIssueCache.h"
+#include "closeissue/sortinput/THeldSortMarks.h"
 #include "session/seams/VxLogSink.h"
 
 #include <array>
@@ -98,6 +99,8 @@ public:
     bool IncomeNewMonth = false;
     // The run's last-close snapshot is taken (see WriteCloseSnapshots).
     bool SnapshotsWritten = false;
+    // The sort marks the sort runs gave, written after the last of them.
+    THeldSortMarks HeldSortMarks;
 
     // ---- what the user chose ----
     // Weight of a single copy (lbs.) of the Periodicals sort and of the

@@ -28,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+class THeldSortMarks;
 class TVxFBDatabase;
 class TVxFBTransaction;
 class TVxPostalSort;
@@ -105,6 +106,9 @@ public:
     std::string DebugFolder;
     std::string TestBedPeriodicalFile;
     std::string TestBedStandardFile;
+    // Where the sort marks go when a close holds them for its last sort run
+    // (see THeldSortMarks.h); none: written as the address records end.
+    THeldSortMarks* HeldMarks = nullptr;
 
     // ---- reports back (called on the worker thread; may be unset) ----
     std::function<void(const std::string&)> OnProgressStep;
@@ -205,7 +209,7 @@ private:
     // The passes' conditions are checked one by one as the passes are
     // written; the address records then come from one select that names
     // each subscriber's first matching pass, and the changed sort marks are
-    // stored in a few grouped statements.
+    // stored in a few grouped statements, or held for the close's last run.
     void CheckPassCondition(const TPass& pass, const std::string& name, char option);
     void WriteAddressRecords(char option, bool periodicals, bool shopperRun);
     std::string SortMark(const TPass& pass, const std::string& zip, const std::string& carrt) const;

@@ -6,6 +6,7 @@
 #include "closeissue/counts/InsertsPerRoute.h"
 #include "closeissue/sortinput/SortInputText.h"
 #include "closeissue/sortinput/TGroupedAddressUpdate.h"
+#include "closeissue/sortinput/THeldSortMarks.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBSavepoint.h"
@@ -261,7 +262,13 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
              StatusCondition(option) + " Order by ADDRESS_ID");
     q.Prepare();
     if (!q.IsPlainSelect()) throw EVxSublistRefused("The conditions of the sublists do not make a plain select.");
-    TGroupedAddressUpdate marks(db_, tr_, "REPORT_SORT = :VALUE");
+    THeldSortMarks ownMarks;
+    THeldSortMarks& marks = HeldMarks ? *HeldMarks : ownMarks;
+    // A sublist that reads the marks reads them as the earlier runs gave them.
+    const bool conditionsReadMarks = std::any_of(passes_.begin(), passes_.end(), [](const TPass& pass) {
+        return Upper(pass.condition).find("REPORT_SORT") != std::string::npos;
+    });
+    if (HeldMarks && conditionsReadMarks) HeldMarks->Write(db_, tr_);
     TGroupedAddressUpdate countyFlags(db_, tr_, "INCOUNTY_FLAG = :VALUE");
     TGroupedAddressUpdate samples(db_, tr_, "NP_STATUS_ID = 3, NP_PAY_TYPE_ID = 1");
     // The sublists' conditions are read between a savepoint and a rollback to
@@ -274,7 +281,7 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
         const int pass = Number(q, "VX_PASS");
         const std::string stored = Text(q, "REPORT_SORT");
         const std::string mark = SortMark(passes_.at(static_cast<std::size_t>(pass)), Text(q, "ZIP"), Text(q, "CARRT"));
-        if (mark != stored) marks.Add(mark, id);  // the mark of the last close still holds: nothing to post
+        marks.Give(id, mark, stored);  // the mark of the last close may still hold: nothing to post
         const std::string addr1 = Text(q, "ADDR1"), addr2 = Text(q, "ADDR2"), zip = Text(q, "ZIP");
         const int npStatus = Number(q, "NP_STATUS_ID", -1);
         std::string name = AddressName(q);
@@ -335,7 +342,7 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
     }
     q.Close();
     read.RollBack();
-    marks.Run();
+    ownMarks.Write(db_, tr_);
     countyFlags.Run();
     samples.Run();
     passes_.clear();

@@ -7,6 +7,7 @@
 #include "closeissue/counts/InsertsPerRoute.h"
 #include "closeissue/sortinput/SortInputText.h"
 #include "closeissue/sortinput/TGroupedAddressUpdate.h"
+#include "closeissue/sortinput/THeldSortMarks.h"
 #include "closeissue/sortinput/TPostalSortThread.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/EVxFBError.h"
@@ -302,6 +303,56 @@ TEST_F(SortInputTest, GroupedUpdateCheckpointKeepsTheChangesInTheRunsTransaction
     EXPECT_EQ(committed(nextNumber), numberBefore);
     list.ibtList.Rollback();
     EXPECT_EQ(committed(marked), "0");
+}
+
+// A close holds the marks of its newspaper and shopper runs and writes them
+// after the last: the runs write the same inputs, and the subscribers end
+// with the marks the runs would have written one after the other. A shopper
+// sublist that reads the marks reads the newspaper run's.
+TEST_F(SortInputTest, HeldMarksEndAsTheRunsWouldHaveWrittenThem)
+{
+    const struct {
+        const char* name;
+        const char* shopperCondition;  // of sublist 7; none: the fixture's
+    } cases[] = {{"the fixture's sublists", nullptr}, {"a shopper sublist reading the marks", "REPORT_SORT starting with '' 000001''"}};
+    const std::string marks = "select ADDRESS_ID || '|' || coalesce(REPORT_SORT, '<null>') from TBL_ADDRESS order by ADDRESS_ID";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto bothRuns = [&](THeldSortMarks* held, Lines* marksBetween) {
+            Sql("update TBL_ADDRESS set REPORT_SORT = iif(mod(ADDRESS_ID, 3) = 0, ' 000000 000 000', null)");
+            if (c.shopperCondition)
+                Sql(std::string("update TBL_SUBLIST set WHERE_CLAUSE = '") + c.shopperCondition + "' where SUBLIST_ID = 7");
+            auto newspaper = Thread();
+            newspaper->HeldMarks = held;
+            Lines mirrors = Write(*newspaper, true);
+            if (marksBetween) *marksBetween = Column(marks);
+            auto shopper = Thread();
+            shopper->HeldMarks = held;
+            const Lines shopperMirror = Write(*shopper, false, false);
+            mirrors.insert(mirrors.end(), shopperMirror.begin(), shopperMirror.end());
+            if (held) held->Write(list.dbcList, list.ibtList);
+            const Lines after = Column(marks);
+            list.ibtList.Rollback();
+            return std::pair {mirrors, after};
+        };
+        const auto [runByRun, marksRunByRun] = bothRuns(nullptr, nullptr);
+        Sql("update TBL_ADDRESS set REPORT_SORT = iif(mod(ADDRESS_ID, 3) = 0, ' 000000 000 000', null)");
+        const Lines before = Column(marks);
+        list.ibtList.Rollback();
+        THeldSortMarks held;
+        Lines between;
+        const auto [heldRuns, marksHeld] = bothRuns(&held, &between);
+        EXPECT_EQ(between, before) << "the newspaper run wrote its marks";
+        EXPECT_TRUE(held.Empty());
+        EXPECT_NE(marksRunByRun, before);
+        EXPECT_EQ(marksHeld, marksRunByRun);
+        EXPECT_EQ(heldRuns, runByRun);
+        if (c.shopperCondition) {
+            EXPECT_TRUE(std::any_of(runByRun.begin(), runByRun.end(),
+                                    [](const std::string& line) { return line.size() > 300 && line.compare(294, 6, "000007") == 0; }))
+                << "no subscriber came to sublist 7 through its mark";
+        }
+    }
 }
 
 TEST_F(SortInputTest, ShopperInputMatchesItsGolden)

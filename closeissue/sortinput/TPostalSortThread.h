@@ -106,8 +106,9 @@ public:
     std::string DebugFolder;
     std::string TestBedPeriodicalFile;
     std::string TestBedStandardFile;
-    // Where the sort marks go when a close holds them for its last sort run
-    // (see THeldSortMarks.h); none: written as the address records end.
+    // Where the sort marks and in-county flags go when a close holds them
+    // for its last sort run (see THeldSortMarks.h); none: written as the
+    // address records end.
     THeldSortMarks* HeldMarks = nullptr;
 
     // ---- reports back (called on the worker thread; may be unset) ----

@@ -264,12 +264,12 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
     if (!q.IsPlainSelect()) throw EVxSublistRefused("The conditions of the sublists do not make a plain select.");
     THeldSortMarks ownMarks;
     THeldSortMarks& marks = HeldMarks ? *HeldMarks : ownMarks;
-    // A sublist that reads the marks reads them as the earlier runs gave them.
+    // A sublist that reads the marks or flags reads them as the earlier runs gave them.
     const bool conditionsReadMarks = std::any_of(passes_.begin(), passes_.end(), [](const TPass& pass) {
-        return Upper(pass.condition).find("REPORT_SORT") != std::string::npos;
+        const std::string condition = Upper(pass.condition);
+        return condition.find("REPORT_SORT") != std::string::npos || condition.find("INCOUNTY_FLAG") != std::string::npos;
     });
     if (HeldMarks && conditionsReadMarks) HeldMarks->Write(db_, tr_);
-    TGroupedAddressUpdate countyFlags(db_, tr_, "INCOUNTY_FLAG = :VALUE");
     TGroupedAddressUpdate samples(db_, tr_, "NP_STATUS_ID = 3, NP_PAY_TYPE_ID = 1");
     // The sublists' conditions are read between a savepoint and a rollback to
     // it, so nothing they might do stays; the changes go in after.
@@ -281,7 +281,7 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
         const int pass = Number(q, "VX_PASS");
         const std::string stored = Text(q, "REPORT_SORT");
         const std::string mark = SortMark(passes_.at(static_cast<std::size_t>(pass)), Text(q, "ZIP"), Text(q, "CARRT"));
-        marks.Give(id, mark, stored);  // the mark of the last close may still hold: nothing to post
+        marks.GiveMark(id, mark, stored);  // the mark of the last close may still hold: nothing to post
         const std::string addr1 = Text(q, "ADDR1"), addr2 = Text(q, "ADDR2"), zip = Text(q, "ZIP");
         const int npStatus = Number(q, "NP_STATUS_ID", -1);
         std::string name = AddressName(q);
@@ -296,11 +296,11 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
                 }
             }
         }
-        std::string flag = Text(q, "INCOUNTY_FLAG");
+        std::string flag = marks.CountyFlag(id, Text(q, "INCOUNTY_FLAG"));
         if (inCounty) {
-            const std::string stored = flag.empty() ? "F" : flag;
+            const std::string stored = Text(q, "INCOUNTY_FLAG");
             flag = engine_->CheckAddressZip(Pad(zip.substr(0, 5), 5), County(q), officeZip) == 1 ? "T" : "F";
-            if (flag != stored) countyFlags.Add(flag, id);
+            marks.GiveCountyFlag(id, flag, stored.empty() ? "F" : stored);
         }
         if (sampleToStatus3) samples.Add("", id);
 
@@ -343,7 +343,6 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
     q.Close();
     read.RollBack();
     ownMarks.Write(db_, tr_);
-    countyFlags.Run();
     samples.Run();
     passes_.clear();
     for (const std::string& route : sampleList_) {

@@ -305,52 +305,67 @@ TEST_F(SortInputTest, GroupedUpdateCheckpointKeepsTheChangesInTheRunsTransaction
     EXPECT_EQ(committed(marked), "0");
 }
 
-// A close holds the marks of its newspaper and shopper runs and writes them
-// after the last: the runs write the same inputs, and the subscribers end
-// with the marks the runs would have written one after the other. A shopper
-// sublist that reads the marks reads the newspaper run's.
+// A close holds the marks and in-county flags of its newspaper and shopper
+// runs and writes them after the last: the runs write the same inputs, and
+// the subscribers end as the runs would have left them one after the other.
+// A shopper sublist that reads the marks or flags reads the newspaper run's.
 TEST_F(SortInputTest, HeldMarksEndAsTheRunsWouldHaveWrittenThem)
 {
     const struct {
         const char* name;
         const char* shopperCondition;  // of sublist 7; none: the fixture's
-    } cases[] = {{"the fixture's sublists", nullptr}, {"a shopper sublist reading the marks", "REPORT_SORT starting with '' 000001''"}};
-    const std::string marks = "select ADDRESS_ID || '|' || coalesce(REPORT_SORT, '<null>') from TBL_ADDRESS order by ADDRESS_ID";
+    } cases[] = {{"the fixture's sublists", nullptr},
+                 {"a shopper sublist reading the marks", "REPORT_SORT starting with '' 000001''"},
+                 {"a shopper sublist reading the in-county flags", "INCOUNTY_FLAG = ''T''"}};
+    const std::string rows = "select ADDRESS_ID || '|' || coalesce(REPORT_SORT, '<null>') || '|' || coalesce(INCOUNTY_FLAG, '<null>') "
+                             "from TBL_ADDRESS order by ADDRESS_ID";
+    // Stored marks and flags, some of which the runs keep.
+    const std::string stored = "update TBL_ADDRESS set REPORT_SORT = iif(mod(ADDRESS_ID, 3) = 0, ' 000000 000 000', null), "
+                               "INCOUNTY_FLAG = iif(mod(ADDRESS_ID, 4) = 0, 'T', null)";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto bothRuns = [&](THeldSortMarks* held, Lines* marksBetween) {
-            Sql("update TBL_ADDRESS set REPORT_SORT = iif(mod(ADDRESS_ID, 3) = 0, ' 000000 000 000', null)");
+        auto bothRuns = [&](THeldSortMarks* held, Lines* rowsBetween) {
+            Sql(stored);
             if (c.shopperCondition)
                 Sql(std::string("update TBL_SUBLIST set WHERE_CLAUSE = '") + c.shopperCondition + "' where SUBLIST_ID = 7");
             auto newspaper = Thread();
+            newspaper->Keys.SetB("List.PostalSort.DetermineInCounty", true);
             newspaper->HeldMarks = held;
             Lines mirrors = Write(*newspaper, true);
-            if (marksBetween) *marksBetween = Column(marks);
+            if (rowsBetween) *rowsBetween = Column(rows);
             auto shopper = Thread();
             shopper->HeldMarks = held;
             const Lines shopperMirror = Write(*shopper, false, false);
             mirrors.insert(mirrors.end(), shopperMirror.begin(), shopperMirror.end());
             if (held) held->Write(list.dbcList, list.ibtList);
-            const Lines after = Column(marks);
+            const Lines after = Column(rows);
             list.ibtList.Rollback();
             return std::pair {mirrors, after};
         };
-        const auto [runByRun, marksRunByRun] = bothRuns(nullptr, nullptr);
-        Sql("update TBL_ADDRESS set REPORT_SORT = iif(mod(ADDRESS_ID, 3) = 0, ' 000000 000 000', null)");
-        const Lines before = Column(marks);
+        const auto [runByRun, rowsRunByRun] = bothRuns(nullptr, nullptr);
+        Sql(stored);
+        const Lines before = Column(rows);
         list.ibtList.Rollback();
         THeldSortMarks held;
         Lines between;
-        const auto [heldRuns, marksHeld] = bothRuns(&held, &between);
-        EXPECT_EQ(between, before) << "the newspaper run wrote its marks";
+        const auto [heldRuns, rowsHeld] = bothRuns(&held, &between);
+        if (!c.shopperCondition) EXPECT_EQ(between, before) << "the newspaper run wrote its marks or flags";
         EXPECT_TRUE(held.Empty());
-        EXPECT_NE(marksRunByRun, before);
-        EXPECT_EQ(marksHeld, marksRunByRun);
+        EXPECT_EQ(rowsHeld, rowsRunByRun);
         EXPECT_EQ(heldRuns, runByRun);
+        // The runs changed marks and flags both.
+        std::size_t marksChanged = 0, flagsChanged = 0;
+        for (std::size_t i = 0; i < before.size() && i < rowsRunByRun.size(); ++i) {
+            const std::size_t was = before[i].rfind('|'), is = rowsRunByRun[i].rfind('|');
+            marksChanged += before[i].substr(0, was) != rowsRunByRun[i].substr(0, is);
+            flagsChanged += before[i].substr(was) != rowsRunByRun[i].substr(is);
+        }
+        EXPECT_GT(marksChanged, 0u);
+        EXPECT_GT(flagsChanged, 0u);
         if (c.shopperCondition) {
             EXPECT_TRUE(std::any_of(runByRun.begin(), runByRun.end(),
                                     [](const std::string& line) { return line.size() > 300 && line.compare(294, 6, "000007") == 0; }))
-                << "no subscriber came to sublist 7 through its mark";
+                << "no subscriber came to sublist 7 through what the newspaper run gave it";
         }
     }
 }

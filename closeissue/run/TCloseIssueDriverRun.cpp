@@ -415,7 +415,7 @@ bool TCloseIssueDriver::CloseIssueRun()
             if (run_.StepFilled("Shopper sort", bool(steps.RunShopperSort))) stepCount = steps.RunShopperSort(run_);
             else stepCount = -1;
         }
-        // The sort runs held their marks, so that each subscriber's is written once.
+        // The marks and flags the sort runs held, stored in one write per subscriber.
         if (!cancelled() && stepCount >= 0 && !run_.HeldSortMarks.Empty()) {
             run_.LogInfo("Close Issue step: Storing the sort marks");
             run_.HeldSortMarks.Write(run_.List->dbcList, run_.List->ibtList);

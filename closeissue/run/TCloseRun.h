@@ -99,7 +99,8 @@ public:
     bool IncomeNewMonth = false;
     // The run's last-close snapshot is taken (see WriteCloseSnapshots).
     bool SnapshotsWritten = false;
-    // The sort marks the sort runs gave, written after the last of them.
+    // The sort marks and in-county flags the sort runs gave, written after
+    // the last of them (see THeldSortMarks.h).
     THeldSortMarks HeldSortMarks;
 
     // ---- what the user chose ----

@@ -30,10 +30,10 @@ std::vector<std::string> TGroupedAddressUpdate::ValueNames() const
 
 // "... set X = :VALUE" becomes "... set X = case ADDRESS_ID when :ID0 then
 // :VALUE_0 ... end": each value of the assignment a case of its own.
-std::string TGroupedAddressUpdate::BatchSql() const
+std::string TGroupedAddressUpdate::BatchSql(const std::vector<std::string>& valueNames) const
 {
     std::string assignment = assignment_;
-    for (const std::string& name : ValueNames()) {
+    for (const std::string& name : valueNames) {
         std::string byId = "case ADDRESS_ID";
         for (int i = 0; i < kBatch; ++i) {
             const std::string n = std::to_string(i);
@@ -63,7 +63,7 @@ void TGroupedAddressUpdate::Run()
     std::stable_sort(changes_.begin(), changes_.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     TVxFBQuery update(db_, tr_);
-    update.SetSQL(BatchSql());
+    update.SetSQL(BatchSql(names));
     // The parameters of each place in a batch, looked up once.
     std::vector<TVxFBParam*> ids;
     std::vector<std::vector<TVxFBParam*>> values(static_cast<std::size_t>(kBatch));

@@ -42,7 +42,7 @@ public:
 
 private:
     static constexpr int kBatch = 50;
-    std::string BatchSql() const;
+    std::string BatchSql(const std::vector<std::string>& valueNames) const;
     // The assignment's value names: none, "VALUE", or "VALUE1" ... "VALUEn".
     std::vector<std::string> ValueNames() const;
 

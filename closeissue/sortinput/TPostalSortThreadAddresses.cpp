@@ -296,11 +296,11 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
                 }
             }
         }
-        std::string flag = marks.CountyFlag(id, Text(q, "INCOUNTY_FLAG"));
+        const std::string storedFlag = Text(q, "INCOUNTY_FLAG");
+        std::string flag = marks.CountyFlag(id, storedFlag);
         if (inCounty) {
-            const std::string stored = Text(q, "INCOUNTY_FLAG");
             flag = engine_->CheckAddressZip(Pad(zip.substr(0, 5), 5), County(q), officeZip) == 1 ? "T" : "F";
-            marks.GiveCountyFlag(id, flag, stored.empty() ? "F" : stored);
+            marks.GiveCountyFlag(id, flag, storedFlag.empty() ? "F" : storedFlag);
         }
         if (sampleToStatus3) samples.Add("", id);
 

@@ -349,7 +349,9 @@ TEST_F(SortInputTest, HeldMarksEndAsTheRunsWouldHaveWrittenThem)
         THeldSortMarks held;
         Lines between;
         const auto [heldRuns, rowsHeld] = bothRuns(&held, &between);
-        if (!c.shopperCondition) EXPECT_EQ(between, before) << "the newspaper run wrote its marks or flags";
+        if (!c.shopperCondition) {
+            EXPECT_EQ(between, before) << "the newspaper run wrote its marks or flags";
+        }
         EXPECT_TRUE(held.Empty());
         EXPECT_EQ(rowsHeld, rowsRunByRun);
         EXPECT_EQ(heldRuns, runByRun);

@@ -16,7 +16,8 @@
 // (/proc/<pid>/io write_bytes, read as it ends: the kernel counts every
 // page-cache folio a write dirties, so a list whose cache holds large folios
 // counts more than the engine's page writes times the page size) and the
-// list's size; the opening of the list (a select count(*) of the
+// list's size; its user and system seconds and the bytes the list's disk
+// took meanwhile (its own count, which other writers on it add to); the opening of the list (a select count(*) of the
 // subscribers, as the status bar counts them, in a fresh isql-fb) before
 // and after the close and once more; a table of the close's steps with
 // their seconds, bytes written (sampled as the close logs each step), the
@@ -409,6 +410,8 @@ struct TCloseRound {
     long kib = 0;
     bool closed = false;
     double written = 0;  // bytes
+    double cpuSeconds = 0;
+    double diskWritten = -1;  // bytes, the disk's own count
     double listBytes = 0;  // the list before the close
     double startSeconds = -1, startWritten = -1;  // from the program's start to the first step: opening, backup
     std::vector<double> steps;
@@ -434,6 +437,8 @@ TCloseRound CloseOnce(const std::string& program, const std::string& folder, con
     round.seconds = run.seconds;
     round.kib = run.kib;
     round.written = static_cast<double>(run.written);
+    round.cpuSeconds = run.cpuSeconds;
+    round.diskWritten = static_cast<double>(run.diskWritten);
     round.closed = run.exitedNormally && fs::exists(fs::path(list).replace_extension(".ci-ok"));
     const std::vector<std::string> lines = CloseLogLines(folder + "/tmp");
     round.steps = StepSeconds(lines);
@@ -542,6 +547,11 @@ std::vector<TCloseRound> BenchWholeClose(const std::string& program, const std::
                 median([](const TCloseRound& r) { return r.written; }) / kMiB,
                 median([](const TCloseRound& r) { return r.listBytes; }) / kMiB,
                 closed == gRounds ? "closed" : "NOT closed in every round (see the logs)");
+    // The kernel counts a whole page-cache folio for each page write into it,
+    // so the process's figure can be far above what reached the disk.
+    std::printf("cpu, disk    %.2f s user and system  disk %.1f MiB written meanwhile (the disk's own count, every writer)\n",
+                median([](const TCloseRound& r) { return r.cpuSeconds; }),
+                median([](const TCloseRound& r) { return r.diskWritten; }) / kMiB);
     std::printf("opening      before %.2f s  after %.2f s  again %.2f s  (select count(*) of the subscribers in a fresh "
                 "isql-fb; written %.1f, %.1f, %.1f MiB)\n",
                 median([](const TCloseRound& r) { return r.before.seconds; }),

@@ -12,6 +12,8 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 
 namespace fs = std::filesystem;
@@ -25,6 +27,18 @@ long long ProcessWriteBytes(pid_t pid)
 }
 
 long long OwnWriteBytes() { return ProcessWriteBytes(::getpid()); }
+
+long long DiskWrittenBytes(const std::string& path)
+{
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return -1;
+    // A partition's figures stand beside the whole disk's under its own number.
+    std::ifstream in("/sys/dev/block/" + std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev)) + "/stat");
+    long long fields[7] {};
+    for (long long& field : fields)
+        if (!(in >> field)) return -1;
+    return fields[6] * 512;  // sectors written
+}
 
 namespace {
 
@@ -78,6 +92,7 @@ TWatchedRun RunWatched(const std::vector<std::string>& argv, const std::string& 
     ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     TStepLineWatch watch(logFolder);
     TWatchedRun run;
+    const long long diskBefore = DiskWrittenBytes(logFolder);
     const auto start = benchpipe::Clock::now();
     pid_t pid = 0;
     const int spawned = ::posix_spawn(&pid, args[0].c_str(), &actions, nullptr, raw.data(), environ);
@@ -101,6 +116,10 @@ TWatchedRun RunWatched(const std::vector<std::string>& argv, const std::string& 
     ::wait4(pid, &status, 0, &usage);
     run.seconds = benchpipe::Seconds(start);
     run.kib = usage.ru_maxrss;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    if (const long long diskAfter = DiskWrittenBytes(logFolder); diskBefore >= 0 && diskAfter >= 0)
+        run.diskWritten = diskAfter - diskBefore;
     run.exitedNormally = WIFEXITED(status);
     return run;
 }

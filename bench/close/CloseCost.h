@@ -21,6 +21,8 @@ long long ProcessWriteBytes(pid_t pid);
 struct TWatchedRun {
     double seconds = 0;
     long kib = 0;              // peak resident memory
+    double cpuSeconds = 0;     // user and system time of the process
+    long long diskWritten = -1;  // bytes the disk of the work folder took meanwhile, from every writer
     long long written = -1;    // bytes written by the process, read as it ended
     bool exitedNormally = false;
     // The step lines of the log ("Doing Addresses") as they appeared, with
@@ -58,6 +60,10 @@ long long RowsChanged(const TEngineWork& work);
 
 // Each table's changes, the most rows first: "TBL_ADDRESS 20000u 12c, TBL_PAYMENT 1200i".
 std::string TableChanges(const TEngineWork& work);
+
+// The bytes the block device holding `path` has written since it started
+// (its own count, /sys/dev/block/<device>/stat); -1 when it cannot be read.
+long long DiskWrittenBytes(const std::string& path);
 
 // The bytes this process and the children it waited for have written so far.
 long long OwnWriteBytes();

@@ -206,7 +206,7 @@ const std::vector<TCloseStepReference>& CloseStepReferences()
         {"Periodicals archive", "Periodical Mail - NP Stats", ""},
         {"Marketing Mail input, sort", "Marketing Mail Sort", SortInput(kShopperSort), "shopper"},
         {"Marketing Mail archive", "Marketing Mail - Shpr Stats", ""},
-        {"sort marks", "Storing the sort marks", ""},
+        {"held values", "Storing the held subscriber values", ""},
         {"other reports", "Do Other Reports", ""},
         {"earned income reports", "Do Earned Income Reports", ""},
         // The backup made beside the steps: the close waits for what is left of it.

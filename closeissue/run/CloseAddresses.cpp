@@ -20,6 +20,8 @@
 #include "subscribers/record/VxAddressSwap.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -155,7 +157,35 @@ void SetStopFlags(TPdmList& list, TDateTime closeDate)
 // come ends the stop. One statement, so each subscriber is written once;
 // every value is computed from the row as it stood before it, as when the
 // stops ended after the last-close values were copied.
-void CloseLastValuesAndStops(TPdmList& list, TDateTime closeDate, bool newspaper, bool shopper, bool endStops)
+// The started subscribers' last-close copies as they stand now, each value
+// as its column takes it, held to be written with the sort runs' marks.
+void HoldLastCloseCopies(TCloseRun& run, const std::vector<std::pair<std::string, std::string>>& copies, TDateTime closeDate)
+{
+    std::vector<std::string> columns;
+    std::string values;
+    for (const auto& [column, value] : copies) {
+        columns.push_back(column);
+        values += ", cast(cast(" + value + " as type of column TBL_ADDRESS." + column + ") as varchar(40))";
+    }
+    TVxFBQuery q(run.List->dbcList, run.List->ibtList);
+    q.SetSQL("select ADDRESS_ID" + values + " from TBL_ADDRESS where " + kStarted + " order by ADDRESS_ID");
+    q.ParamByName("close_date").SetAsDate(DateOf(closeDate));
+    std::vector<std::optional<std::string>> row(columns.size());
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const TVxFBField field = q.Fields(static_cast<int>(i) + 1);
+            row[i] = field.IsNull() ? std::nullopt : std::optional<std::string>(field.AsString());
+        }
+        run.HeldValues.HoldLastClose(columns, q.Fields(0).AsInteger(), row);
+    }
+    q.Close();
+}
+
+// The last-close copies of the started subscribers are taken before the
+// stops end (a shopper stop flag reads the dates) and written with the sort
+// runs' marks when the close holds its subscriber values, else at once. The
+// stops end now: the counts and the sorts read them.
+void CloseLastValuesAndStops(TCloseRun& run, TDateTime closeDate, bool newspaper, bool shopper, bool endStops)
 {
     const std::string cityStateZip = "coalesce(CITY, '') || '  ' || coalesce(STATE, '') || '   ' || coalesce(ZIP, '')";
     std::vector<std::pair<std::string, std::string>> copies;
@@ -180,26 +210,16 @@ void CloseLastValuesAndStops(TPdmList& list, TDateTime closeDate, bool newspaper
                                      {"LCI_SHOPPER_STATUS_ID", "SHOPPER_STATUS_ID"},
                                      {"LCI_SHOPPER_DELIVERED_BY_ID", "SHOPPER_DELIVERED_BY_ID"},
                                      {"LCI_SHOPPER_CARRIER_ID", "SHOPPER_CARRIER_ID"}});
+    if (!copies.empty()) HoldLastCloseCopies(run, copies, closeDate);
+    if (!endStops) return;
     // A restart before its stop; a restart that has come (the stop ends).
-    const std::string restartFirst = "NP_STATUS_ID = 1 and START_DATE < STOP_DATE";
-    const std::string restartCome =
-        "NP_STATUS_ID = 1 and START_DATE <= :close_date and (STOP_DATE is null or START_DATE >= STOP_DATE)";
-    const bool copy = !copies.empty();
-    std::string set, where;
-    for (const auto& [column, value] : copies) {
-        set += (set.empty() ? "" : ", ") + column + " = ";
-        set += endStops ? std::string("case when ") + kStarted + " then " + value + " else " + column + " end" : value;
-    }
-    if (copy) where = kStarted;
-    if (endStops) {
-        set += std::string(copy ? ", " : "") + "START_DATE = case when (" + restartFirst + ") or (" + restartCome +
-               ") then null else START_DATE end, STOP_DATE = case when " + restartCome +
-               " then null else STOP_DATE end, EXTEND = case when " + restartCome + " then 'F' else EXTEND end";
-        where += std::string(copy ? " or " : "") + "(NP_STATUS_ID = 1 and (START_DATE < STOP_DATE or START_DATE <= :close_date))";
-    }
-    if (set.empty()) return;
-    TVxFBQuery q(list.dbcList, list.ibtList);
-    q.SetSQL("update TBL_ADDRESS set " + set + " where " + where);
+    const std::string restartFirst = "START_DATE < STOP_DATE";
+    const std::string restartCome = "START_DATE <= :close_date and (STOP_DATE is null or START_DATE >= STOP_DATE)";
+    TVxFBQuery q(run.List->dbcList, run.List->ibtList);
+    q.SetSQL("update TBL_ADDRESS set START_DATE = case when (" + restartFirst + ") or (" + restartCome +
+             ") then null else START_DATE end, STOP_DATE = case when " + restartCome +
+             " then null else STOP_DATE end, EXTEND = case when " + restartCome + " then 'F' else EXTEND end "
+             "where NP_STATUS_ID = 1 and (START_DATE < STOP_DATE or START_DATE <= :close_date)");
     q.ParamByName("close_date").SetAsDate(DateOf(closeDate));
     Exec(q);
 }
@@ -326,7 +346,10 @@ int CloseAddresses(TCloseRun& run)
     MoveDueAddresses(list, s.closeDate);
     if (s.newspaperClosed) SetStopFlags(list, s.closeDate);
     int count = WriteChanges(run, s);
-    if (run.RunState() != 2) CloseLastValuesAndStops(list, s.closeDate, s.newspaper, s.shopper, s.newspaperClosed);
+    if (run.RunState() != 2) {
+        CloseLastValuesAndStops(run, s.closeDate, s.newspaper, s.shopper, s.newspaperClosed);
+        if (!run.HoldsSubscriberValues) run.HeldValues.Write(list.dbcList, list.ibtList);
+    }
     CloseDataSets(list, kWrittenDataSets);
     if (s.newspaperClosed && run.RunState() != 2) count = CountNewspaperCopies(run, true);
     if (GetConfigBool("List.Shopper.Enabled") && GetConfigInt("List.Shopper.Type") == 2 && shopperClosed &&

@@ -104,7 +104,7 @@ int RunSort(TCloseRun& run, TCloseSort kind)
     if (IReportService* reports = NeighbourServices().reports) reports->SetNewspaperSort(kind != kShopperSort);
     TPostalSortThread& thread = *made;
     thread.ArchiveOutput = CloseRunSteps().ArchiveSortOutput;
-    thread.HeldMarks = &run.HeldSortMarks;
+    thread.HeldValues = &run.HeldValues;
     IVxStatusProgress* progress = run.RunProgress();
     thread.OnProgressStep = [&run, progress](const std::string& text) {
         run.LogInfo("Close Issue step: " + text);

@@ -322,7 +322,8 @@ bool TCloseIssueDriver::CloseIssueRun()
     committedBefore_.clear();
     run_.AuditLines().clear();
     run_.Form3526Lines().clear();
-    run_.HeldSortMarks = THeldSortMarks {};
+    run_.HeldValues = THeldSubscriberValues {};
+    run_.HoldsSubscriberValues = true;
     // The weights as the checks left them.
     ReadWeights();
 
@@ -415,11 +416,14 @@ bool TCloseIssueDriver::CloseIssueRun()
             if (run_.StepFilled("Shopper sort", bool(steps.RunShopperSort))) stepCount = steps.RunShopperSort(run_);
             else stepCount = -1;
         }
-        // The marks and flags the sort runs held, stored in one write per subscriber.
-        if (!cancelled() && stepCount >= 0 && !run_.HeldSortMarks.Empty()) {
-            run_.LogInfo("Close Issue step: Storing the sort marks");
-            run_.HeldSortMarks.Write(run_.List->dbcList, run_.List->ibtList);
+        // The last-close copies and the marks and flags the sort runs held,
+        // stored in one write per subscriber. A run that stops before this
+        // is rolled back, and what is held goes with it.
+        if (!cancelled() && stepCount >= 0 && !run_.HeldValues.Empty()) {
+            run_.LogInfo("Close Issue step: Storing the held subscriber values");
+            run_.HeldValues.Write(run_.List->dbcList, run_.List->ibtList);
         }
+        run_.HoldsSubscriberValues = false;
         WriteAuditRows();
         WriteForm3526Rows();
         if (!cancelled() && stepCount >= 0 && run_.StepFilled("Other reports", bool(steps.DoOtherReports)))
@@ -439,6 +443,7 @@ bool TCloseIssueDriver::CloseIssueRun()
         CloseRunDatasets();
         if (run_.RunState() == 1) TidyAfterClose(run_);
     } catch (...) {
+        run_.HoldsSubscriberValues = false;
         // Nothing of a failed run is kept: its work goes at once, not when the dialog closes.
         try {
             EndRunHold(false);

@@ -15,7 +15,7 @@
 #include "closeissue/run/CloseIssueRules.h"
 #include "closeissue/run/CloseIssueValues.h"
 #include "closeissue/run/TCloseIssueCache.h"
-#include "closeissue/sortinput/THeldSortMarks.h"
+#include "closeissue/sortinput/THeldSubscriberValues.h"
 #include "session/seams/VxLogSink.h"
 
 #include <array>
@@ -99,9 +99,12 @@ public:
     bool IncomeNewMonth = false;
     // The run's last-close snapshot is taken (see WriteCloseSnapshots).
     bool SnapshotsWritten = false;
-    // The sort marks and in-county flags the sort runs gave, written after
-    // the last of them (see THeldSortMarks.h).
-    THeldSortMarks HeldSortMarks;
+    // The last-close copies of the address close and the sort marks and
+    // in-county flags the sort runs gave, written after the last run when
+    // HoldsSubscriberValues (see THeldSubscriberValues.h); otherwise the
+    // address close writes its copies as it ends.
+    THeldSubscriberValues HeldValues;
+    bool HoldsSubscriberValues = false;
 
     // ---- what the user chose ----
     // Weight of a single copy (lbs.) of the Periodicals sort and of the

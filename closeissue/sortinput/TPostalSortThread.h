@@ -28,7 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
-class THeldSortMarks;
+class THeldSubscriberValues;
 class TVxFBDatabase;
 class TVxFBTransaction;
 class TVxPostalSort;
@@ -107,9 +107,9 @@ public:
     std::string TestBedPeriodicalFile;
     std::string TestBedStandardFile;
     // Where the sort marks and in-county flags go when a close holds them
-    // for its last sort run (see THeldSortMarks.h); none: written as the
-    // address records end.
-    THeldSortMarks* HeldMarks = nullptr;
+    // for its last sort run, with the last-close copies it holds (see
+    // THeldSubscriberValues.h); none: written as the address records end.
+    THeldSubscriberValues* HeldValues = nullptr;
 
     // ---- reports back (called on the worker thread; may be unset) ----
     std::function<void(const std::string&)> OnProgressStep;

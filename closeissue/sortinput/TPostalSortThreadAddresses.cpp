@@ -6,7 +6,7 @@
 #include "closeissue/counts/InsertsPerRoute.h"
 #include "closeissue/sortinput/SortInputText.h"
 #include "closeissue/sortinput/TGroupedAddressUpdate.h"
-#include "closeissue/sortinput/THeldSortMarks.h"
+#include "closeissue/sortinput/THeldSubscriberValues.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBSavepoint.h"
@@ -262,14 +262,14 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
              StatusCondition(option) + " Order by ADDRESS_ID");
     q.Prepare();
     if (!q.IsPlainSelect()) throw EVxSublistRefused("The conditions of the sublists do not make a plain select.");
-    THeldSortMarks ownMarks;
-    THeldSortMarks& marks = HeldMarks ? *HeldMarks : ownMarks;
-    // A sublist that reads the marks or flags reads them as the earlier runs gave them.
-    const bool conditionsReadMarks = std::any_of(passes_.begin(), passes_.end(), [](const TPass& pass) {
-        const std::string condition = Upper(pass.condition);
-        return condition.find("REPORT_SORT") != std::string::npos || condition.find("INCOUNTY_FLAG") != std::string::npos;
+    THeldSubscriberValues ownMarks;
+    THeldSubscriberValues& marks = HeldValues ? *HeldValues : ownMarks;
+    // A sublist that reads what the close holds (the marks, the flags, the
+    // last-close copies) reads it as the earlier steps gave it.
+    const bool conditionsReadHeld = std::any_of(passes_.begin(), passes_.end(), [](const TPass& pass) {
+        return THeldSubscriberValues::NamesHeldColumn(pass.condition);
     });
-    if (HeldMarks && conditionsReadMarks) HeldMarks->Write(db_, tr_);
+    if (HeldValues && conditionsReadHeld) HeldValues->Write(db_, tr_);
     TGroupedAddressUpdate samples(db_, tr_, "NP_STATUS_ID = 3, NP_PAY_TYPE_ID = 1");
     // The sublists' conditions are read between a savepoint and a rollback to
     // it, so nothing they might do stays; the changes go in after.

@@ -119,8 +119,8 @@ TEST_F(CloseAddressStepsTest, StoredStopFlagsFollowTheIssueStopFlagRule)
 }
 
 // The address close ends the stops of every active subscriber, started or
-// not, in the statement that copies the started ones' last-close values;
-// each change is logged once.
+// not, and copies the started ones' last-close values; each change is
+// logged once.
 TEST_F(CloseAddressStepsTest, StopsEndForEveryActiveSubscriberAndOnlyTheStartedGetNewLastCloseValues)
 {
     CarrierSubscriber("Able", 4);
@@ -151,6 +151,58 @@ TEST_F(CloseAddressStepsTest, StopsEndForEveryActiveSubscriberAndOnlyTheStartedG
     // The last-close copies are the close's own: kept in TBL_LCI_ADDRESS, not logged.
     EXPECT_EQ(Rows("select count(*) from TBL_CHANGE_LOG where FIELD_NAME starting with 'LCI_'"),
               (std::vector<std::string> {"0"}));
+}
+
+// The last-close copies are taken as the address close finds the
+// subscribers, before their stops end, whether written at once or held by
+// the close for its one write after the sorts; the stops end at once.
+TEST_F(CloseAddressStepsTest, LastCloseCopiesHeldOrWrittenAtOnceEndTheSame)
+{
+    closeissue::ShopperCloseDate = "07/08/2026";
+    for (const char* name : {"Able", "Baker", "Cole"}) CarrierSubscriber(name, 4);
+    Sql({"update TBL_ADDRESS set NP_STATUS_ID = 1, STOP_FLAG = 'F', LCI_NP_STOP_FLAG = 'F', LCI_SHOPPER_STOP_FLAG = 'F'",
+         // Able's restart before the stop is dropped: stopped as the shopper copy is taken, not after.
+         "update TBL_ADDRESS set NP_CARRIER_ID = 5, RENEWAL_DATE = '2026-12-31', STOP_DATE = '2026-07-01', "
+         "START_DATE = '2026-06-20' where NAME_LAST = 'Able'",
+         // Baker starts next month: the last-close values stay.
+         "update TBL_ADDRESS set NP_CARRIER_ID = 6, INITIAL_START_DATE = '2026-08-01' where NAME_LAST = 'Baker'",
+         // Cole has no renewal date now: the copy has none either.
+         "update TBL_ADDRESS set RENEWAL_DATE = null, LCI_RENEWAL_DATE = '2025-01-01' where NAME_LAST = 'Cole'"});
+    // What the close's own transaction sees, not yet committed.
+    auto closeSees = [&](const std::string& select) {
+        TVxFBQuery q(list.dbcList, list.ibtList);
+        q.SetSQL(select);
+        std::vector<std::string> values;
+        for (q.ExecQuery(); !q.Eof(); q.Next()) values.push_back(q.Fields(0).AsString());
+        q.Close();
+        return values;
+    };
+    const std::string rows = "select NAME_LAST || ' ' || coalesce(LCI_NP_CARRIER_ID, '-') || ' ' || coalesce(LCI_NP_ADDR1, '-') || ' ' || "
+                             "coalesce(cast(LCI_RENEWAL_DATE as varchar(10)), '-') || ' ' || coalesce(LCI_SHOPPER_STOP_FLAG, '-') || ' ' || "
+                             "coalesce(cast(START_DATE as varchar(10)), '-') from TBL_ADDRESS order by NAME_LAST";
+    const std::vector<std::string> before = Rows(rows);
+    ASSERT_EQ(before.size(), 3u);
+    const std::vector<std::string> expected = {"Able 5 12 MAIN ST 2026-12-31 F -", before[1], "Cole 4 12 MAIN ST - F -"};
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held for the close's store" : "written at once");
+        TCloseRun& run = dialog->Run();
+        run.HoldsSubscriberValues = held;
+        closeissue::CloseAddresses(run);
+        if (held) {
+            EXPECT_FALSE(run.HeldValues.Empty());
+            // Nothing copied yet; the stop ended.
+            EXPECT_EQ(closeSees("select LCI_NP_CARRIER_ID || ' ' || coalesce(cast(START_DATE as varchar(10)), '-') from TBL_ADDRESS "
+                                "where NAME_LAST = 'Able'"),
+                      std::vector<std::string> {"4 -"});
+            run.HeldValues.Write(list.dbcList, list.ibtList);
+        }
+        EXPECT_TRUE(run.HeldValues.Empty());
+        EXPECT_EQ(closeSees(rows), expected);
+        list.ibtList.Rollback();
+        list.ibtList.StartTransaction();
+        run.HoldsSubscriberValues = false;
+        run.SnapshotsWritten = false;
+    }
 }
 
 TEST_F(CloseAddressStepsTest, APlannedMoveComesDueOnTheCloseDateOnlyWithAnAlternateCity)

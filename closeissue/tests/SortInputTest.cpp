@@ -7,7 +7,7 @@
 #include "closeissue/counts/InsertsPerRoute.h"
 #include "closeissue/sortinput/SortInputText.h"
 #include "closeissue/sortinput/TGroupedAddressUpdate.h"
-#include "closeissue/sortinput/THeldSortMarks.h"
+#include "closeissue/sortinput/THeldSubscriberValues.h"
 #include "closeissue/sortinput/TPostalSortThread.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/EVxFBError.h"
@@ -309,36 +309,47 @@ TEST_F(SortInputTest, GroupedUpdateCheckpointKeepsTheChangesInTheRunsTransaction
 // runs and writes them after the last: the runs write the same inputs, and
 // the subscribers end as the runs would have left them one after the other.
 // A shopper sublist that reads the marks or flags reads the newspaper run's.
-TEST_F(SortInputTest, HeldMarksEndAsTheRunsWouldHaveWrittenThem)
+TEST_F(SortInputTest, HeldValuesEndAsTheStepsWouldHaveWrittenThem)
 {
     const struct {
         const char* name;
         const char* shopperCondition;  // of sublist 7; none: the fixture's
     } cases[] = {{"the fixture's sublists", nullptr},
                  {"a shopper sublist reading the marks", "REPORT_SORT starting with '' 000001''"},
-                 {"a shopper sublist reading the in-county flags", "INCOUNTY_FLAG = ''T''"}};
+                 {"a shopper sublist reading the in-county flags", "INCOUNTY_FLAG = ''T''"},
+                 {"a shopper sublist reading the last-close copies", "LCI_NP_STATUS_ID = 7"}};
     const std::string rows = "select ADDRESS_ID || '|' || coalesce(REPORT_SORT, '<null>') || '|' || coalesce(INCOUNTY_FLAG, '<null>') "
                              "from TBL_ADDRESS order by ADDRESS_ID";
     // Stored marks and flags, some of which the runs keep.
     const std::string stored = "update TBL_ADDRESS set REPORT_SORT = iif(mod(ADDRESS_ID, 3) = 0, ' 000000 000 000', null), "
                                "INCOUNTY_FLAG = iif(mod(ADDRESS_ID, 4) = 0, 'T', null)";
+    // The address close's last-close copies, written before the runs or held with their marks.
+    const std::string copied = "select ADDRESS_ID from TBL_ADDRESS where mod(ADDRESS_ID, 2) = 0";
+    const std::string lastClose = "select ADDRESS_ID || '|' || coalesce(LCI_NP_STATUS_ID, '<null>') from TBL_ADDRESS order by ADDRESS_ID";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto bothRuns = [&](THeldSortMarks* held, Lines* rowsBetween) {
+        auto bothRuns = [&](THeldSubscriberValues* held, Lines* rowsBetween) {
             Sql(stored);
+            if (held) {
+                for (const std::string& id : Column(copied)) held->HoldLastClose({"LCI_NP_STATUS_ID"}, std::stoi(id), {"7"});
+            } else {
+                Sql("update TBL_ADDRESS set LCI_NP_STATUS_ID = 7 where mod(ADDRESS_ID, 2) = 0");
+            }
             if (c.shopperCondition)
                 Sql(std::string("update TBL_SUBLIST set WHERE_CLAUSE = '") + c.shopperCondition + "' where SUBLIST_ID = 7");
             auto newspaper = Thread();
             newspaper->Keys.SetB("List.PostalSort.DetermineInCounty", true);
-            newspaper->HeldMarks = held;
+            newspaper->HeldValues = held;
             Lines mirrors = Write(*newspaper, true);
             if (rowsBetween) *rowsBetween = Column(rows);
             auto shopper = Thread();
-            shopper->HeldMarks = held;
+            shopper->HeldValues = held;
             const Lines shopperMirror = Write(*shopper, false, false);
             mirrors.insert(mirrors.end(), shopperMirror.begin(), shopperMirror.end());
             if (held) held->Write(list.dbcList, list.ibtList);
-            const Lines after = Column(rows);
+            Lines after = Column(rows);
+            const Lines copies = Column(lastClose);
+            after.insert(after.end(), copies.begin(), copies.end());
             list.ibtList.Rollback();
             return std::pair {mirrors, after};
         };
@@ -346,7 +357,7 @@ TEST_F(SortInputTest, HeldMarksEndAsTheRunsWouldHaveWrittenThem)
         Sql(stored);
         const Lines before = Column(rows);
         list.ibtList.Rollback();
-        THeldSortMarks held;
+        THeldSubscriberValues held;
         Lines between;
         const auto [heldRuns, rowsHeld] = bothRuns(&held, &between);
         if (!c.shopperCondition) {
@@ -357,7 +368,7 @@ TEST_F(SortInputTest, HeldMarksEndAsTheRunsWouldHaveWrittenThem)
         EXPECT_EQ(heldRuns, runByRun);
         // The runs changed marks and flags both.
         std::size_t marksChanged = 0, flagsChanged = 0;
-        for (std::size_t i = 0; i < before.size() && i < rowsRunByRun.size(); ++i) {
+        for (std::size_t i = 0; i < before.size(); ++i) {
             const std::size_t was = before[i].rfind('|'), is = rowsRunByRun[i].rfind('|');
             marksChanged += before[i].substr(0, was) != rowsRunByRun[i].substr(0, is);
             flagsChanged += before[i].substr(was) != rowsRunByRun[i].substr(is);
@@ -367,7 +378,7 @@ TEST_F(SortInputTest, HeldMarksEndAsTheRunsWouldHaveWrittenThem)
         if (c.shopperCondition) {
             EXPECT_TRUE(std::any_of(runByRun.begin(), runByRun.end(),
                                     [](const std::string& line) { return line.size() > 300 && line.compare(294, 6, "000007") == 0; }))
-                << "no subscriber came to sublist 7 through what the newspaper run gave it";
+                << "no subscriber came to sublist 7 through what the earlier steps gave it";
         }
     }
 }

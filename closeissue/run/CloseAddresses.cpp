@@ -157,18 +157,19 @@ void SetStopFlags(TPdmList& list, TDateTime closeDate)
 // come ends the stop. One statement, so each subscriber is written once;
 // every value is computed from the row as it stood before it, as when the
 // stops ended after the last-close values were copied.
-// The started subscribers' last-close copies as they stand now, each value
-// as its column takes it, held to be written with the sort runs' marks.
-void HoldLastCloseCopies(TCloseRun& run, const std::vector<std::pair<std::string, std::string>>& copies, TDateTime closeDate)
+// What the address close sets on the subscribers, as each column takes it,
+// held to be written with the sort runs' marks.
+void HoldAddressClose(TCloseRun& run, const std::vector<std::pair<std::string, std::string>>& sets,
+                      const std::string& where, TDateTime closeDate)
 {
     std::vector<std::string> columns;
     std::string values;
-    for (const auto& [column, value] : copies) {
+    for (const auto& [column, value] : sets) {
         columns.push_back(column);
         values += ", cast(cast(" + value + " as type of column TBL_ADDRESS." + column + ") as varchar(40))";
     }
     TVxFBQuery q(run.List->dbcList, run.List->ibtList);
-    q.SetSQL("select ADDRESS_ID" + values + " from TBL_ADDRESS where " + kStarted + " order by ADDRESS_ID");
+    q.SetSQL("select ADDRESS_ID" + values + " from TBL_ADDRESS where " + where + " order by ADDRESS_ID");
     q.ParamByName("close_date").SetAsDate(DateOf(closeDate));
     std::vector<std::optional<std::string>> row(columns.size());
     for (q.ExecQuery(); !q.Eof(); q.Next()) {
@@ -176,15 +177,16 @@ void HoldLastCloseCopies(TCloseRun& run, const std::vector<std::pair<std::string
             const TVxFBField field = q.Fields(static_cast<int>(i) + 1);
             row[i] = field.IsNull() ? std::nullopt : std::optional<std::string>(field.AsString());
         }
-        run.HeldValues.HoldLastClose(columns, q.Fields(0).AsInteger(), row);
+        run.HeldValues.HoldAddressClose(columns, q.Fields(0).AsInteger(), row);
     }
     q.Close();
 }
 
-// The last-close copies of the started subscribers are taken before the
-// stops end (a shopper stop flag reads the dates) and written with the sort
-// runs' marks when the close holds its subscriber values, else at once. The
-// stops end now: the counts and the sorts read them.
+// The started subscribers' last-close copies and the end of the active
+// ones' stops, taken as one statement over the rows as they stand would set
+// them, are held: the close writes them with the sort runs' marks when it
+// holds its subscriber values, else the address close as it ends. An
+// extended stop a restart ends is ended at once: the counts read it.
 void CloseLastValuesAndStops(TCloseRun& run, TDateTime closeDate, bool newspaper, bool shopper, bool endStops)
 {
     const std::string cityStateZip = "coalesce(CITY, '') || '  ' || coalesce(STATE, '') || '   ' || coalesce(ZIP, '')";
@@ -210,16 +212,28 @@ void CloseLastValuesAndStops(TCloseRun& run, TDateTime closeDate, bool newspaper
                                      {"LCI_SHOPPER_STATUS_ID", "SHOPPER_STATUS_ID"},
                                      {"LCI_SHOPPER_DELIVERED_BY_ID", "SHOPPER_DELIVERED_BY_ID"},
                                      {"LCI_SHOPPER_CARRIER_ID", "SHOPPER_CARRIER_ID"}});
-    if (!copies.empty()) HoldLastCloseCopies(run, copies, closeDate);
-    if (!endStops) return;
     // A restart before its stop; a restart that has come (the stop ends).
-    const std::string restartFirst = "START_DATE < STOP_DATE";
-    const std::string restartCome = "START_DATE <= :close_date and (STOP_DATE is null or START_DATE >= STOP_DATE)";
+    const std::string restartFirst = "NP_STATUS_ID = 1 and START_DATE < STOP_DATE";
+    const std::string restartCome =
+        "NP_STATUS_ID = 1 and START_DATE <= :close_date and (STOP_DATE is null or START_DATE >= STOP_DATE)";
+    const bool copy = !copies.empty();
+    std::vector<std::pair<std::string, std::string>> sets;
+    std::string where;
+    for (const auto& [column, value] : copies)
+        sets.emplace_back(column, endStops ? std::string("case when ") + kStarted + " then " + value + " else " + column + " end" : value);
+    if (copy) where = kStarted;
+    if (endStops) {
+        sets.emplace_back("START_DATE", "case when (" + restartFirst + ") or (" + restartCome + ") then null else START_DATE end");
+        sets.emplace_back("STOP_DATE", "case when " + restartCome + " then null else STOP_DATE end");
+        sets.emplace_back("EXTEND", "case when " + restartCome + " then 'F' else EXTEND end");
+        where += std::string(copy ? " or " : "") + "(NP_STATUS_ID = 1 and (START_DATE < STOP_DATE or START_DATE <= :close_date))";
+    }
+    if (sets.empty()) return;
+    HoldAddressClose(run, sets, where, closeDate);
+    if (!endStops) return;
     TVxFBQuery q(run.List->dbcList, run.List->ibtList);
-    q.SetSQL("update TBL_ADDRESS set START_DATE = case when (" + restartFirst + ") or (" + restartCome +
-             ") then null else START_DATE end, STOP_DATE = case when " + restartCome +
-             " then null else STOP_DATE end, EXTEND = case when " + restartCome + " then 'F' else EXTEND end "
-             "where NP_STATUS_ID = 1 and (START_DATE < STOP_DATE or START_DATE <= :close_date)");
+    q.SetSQL("update TBL_ADDRESS set START_DATE = null, STOP_DATE = null, EXTEND = 'F' where " + restartCome +
+             " and EXTEND is distinct from 'F'");
     q.ParamByName("close_date").SetAsDate(DateOf(closeDate));
     Exec(q);
 }

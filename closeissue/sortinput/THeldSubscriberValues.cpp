@@ -5,6 +5,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/VxFBSqlParams.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -20,7 +21,7 @@ constexpr std::uint16_t kNull = 0xFFFF;
 //                                   union all select ...) v on a.ADDRESS_ID = v.I
 //   when matched then update set REPORT_SORT = coalesce(v.M, a.REPORT_SORT), ...,
 //                                LCI_RATE_ID = iif(v.H = 1, v.V0, a.LCI_RATE_ID), ...
-std::string BatchSql(const std::vector<std::string>& lastCloseColumns)
+std::string BatchSql(const std::vector<std::string>& addressCloseColumns)
 {
     std::string source;
     for (int i = 0; i < kBatch; ++i) {
@@ -31,15 +32,15 @@ std::string BatchSql(const std::vector<std::string>& lastCloseColumns)
         source += ", cast(:M" + n + " as varchar(200))" + (first ? " as M" : "");
         source += ", cast(:F" + n + " as varchar(200))" + (first ? " as F" : "");
         source += ", cast(:H" + n + " as smallint)" + (first ? " as H" : "");
-        for (std::size_t c = 0; c < lastCloseColumns.size(); ++c) {
+        for (std::size_t c = 0; c < addressCloseColumns.size(); ++c) {
             const std::string v = "V" + std::to_string(c);
             source += ", cast(:" + v + "_" + n + " as varchar(40))" + (first ? " as " + v : "");
         }
         source += " from RDB$DATABASE";
     }
     std::string set = "REPORT_SORT = coalesce(v.M, a.REPORT_SORT), INCOUNTY_FLAG = coalesce(v.F, a.INCOUNTY_FLAG)";
-    for (std::size_t c = 0; c < lastCloseColumns.size(); ++c) {
-        const std::string& column = lastCloseColumns[c];
+    for (std::size_t c = 0; c < addressCloseColumns.size(); ++c) {
+        const std::string& column = addressCloseColumns[c];
         set += ", " + column + " = iif(v.H = 1, v.V" + std::to_string(c) + ", a." + column + ")";
     }
     return "merge into TBL_ADDRESS a using (" + source + ") v on a.ADDRESS_ID = v.I when matched then update set " + set;
@@ -53,13 +54,13 @@ void Bind(TVxFBParam& param, const std::optional<std::string>& value)
 
 }  // namespace
 
-void THeldSubscriberValues::HoldLastClose(const std::vector<std::string>& columns, int addressId,
-                                          const std::vector<std::optional<std::string>>& values)
+void THeldSubscriberValues::HoldAddressClose(const std::vector<std::string>& columns, int addressId,
+                                             const std::vector<std::optional<std::string>>& values)
 {
-    if (values.size() != columns.size()) throw std::logic_error("a last-close copy without a value for each column");
-    if (lastCloseColumns_.empty()) lastCloseColumns_ = columns;
-    else if (lastCloseColumns_ != columns) throw std::logic_error("last-close copies of different columns held at once");
-    held_[addressId].lastClose = Pack(values);
+    if (values.size() != columns.size()) throw std::logic_error("address close values without one for each column");
+    if (addressCloseColumns_.empty()) addressCloseColumns_ = columns;
+    else if (addressCloseColumns_ != columns) throw std::logic_error("address close values of different columns held at once");
+    held_[addressId].addressClose = Pack(values);
 }
 
 void THeldSubscriberValues::GiveMark(int addressId, const std::string& mark, const std::string& stored)
@@ -82,7 +83,7 @@ void THeldSubscriberValues::Give(int addressId, std::optional<std::string> THeld
     const auto found = held_.find(addressId);
     if (found == held_.end()) return;
     found->second.*value = std::nullopt;
-    if (!found->second.mark && !found->second.countyFlag && !found->second.lastClose) held_.erase(found);
+    if (!found->second.mark && !found->second.countyFlag && !found->second.addressClose) held_.erase(found);
 }
 
 std::string THeldSubscriberValues::CountyFlag(int addressId, const std::string& stored) const
@@ -91,19 +92,19 @@ std::string THeldSubscriberValues::CountyFlag(int addressId, const std::string& 
     return found != held_.end() && found->second.countyFlag ? *found->second.countyFlag : stored;
 }
 
-bool THeldSubscriberValues::NamesHeldColumn(const std::string& sql)
+bool THeldSubscriberValues::NamesHeldColumn(const std::string& sql) const
 {
     const std::string text = VxFBUpper(sql);
-    for (const char* name : {"REPORT_SORT", "INCOUNTY_FLAG", "LCI_"})
-        if (text.find(name) != std::string::npos) return true;
-    return false;
+    if (text.find("REPORT_SORT") != std::string::npos || text.find("INCOUNTY_FLAG") != std::string::npos) return true;
+    return std::any_of(addressCloseColumns_.begin(), addressCloseColumns_.end(),
+                       [&](const std::string& column) { return text.find(column) != std::string::npos; });
 }
 
 std::string THeldSubscriberValues::Pack(const std::vector<std::optional<std::string>>& values)
 {
     std::string packed;
     for (const auto& value : values) {
-        if (value && value->size() >= kNull) throw std::length_error("a last-close value too long to hold");
+        if (value && value->size() >= kNull) throw std::length_error("an address close value too long to hold");
         const std::uint16_t size = value ? static_cast<std::uint16_t>(value->size()) : kNull;
         packed += static_cast<char>(size & 0xFF);
         packed += static_cast<char>(size >> 8);
@@ -133,9 +134,9 @@ std::vector<std::optional<std::string>> THeldSubscriberValues::Unpack(const std:
 void THeldSubscriberValues::Write(TVxFBDatabase& db, TVxFBTransaction& tr)
 {
     if (held_.empty()) return;
-    const std::size_t columns = lastCloseColumns_.size();
+    const std::size_t columns = addressCloseColumns_.size();
     TVxFBQuery merge(db, tr);
-    merge.SetSQL(BatchSql(lastCloseColumns_));
+    merge.SetSQL(BatchSql(addressCloseColumns_));
     // The parameters of each place in a batch, looked up once.
     struct TPlace {
         TVxFBParam *id, *mark, *flag, *holds;
@@ -161,14 +162,14 @@ void THeldSubscriberValues::Write(TVxFBDatabase& db, TVxFBTransaction& tr)
             place.id->SetAsInteger(id);
             Bind(*place.mark, held.mark);
             Bind(*place.flag, held.countyFlag);
-            place.holds->SetAsInteger(held.lastClose ? 1 : 0);
-            const auto values = held.lastClose ? Unpack(*held.lastClose, columns) : std::vector<std::optional<std::string>>(columns);
+            place.holds->SetAsInteger(held.addressClose ? 1 : 0);
+            const auto values = held.addressClose ? Unpack(*held.addressClose, columns) : std::vector<std::optional<std::string>>(columns);
             for (std::size_t c = 0; c < columns; ++c) Bind(*place.values[c], values[c]);
         }
         merge.ExecQuery();
     }
     merge.Close();
     held_.clear();
-    lastCloseColumns_.clear();
+    addressCloseColumns_.clear();
     closeissue::CheckpointListPages(db);
 }

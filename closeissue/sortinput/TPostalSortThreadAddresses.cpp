@@ -264,12 +264,12 @@ void TPostalSortThread::WriteAddressRecords(char option, bool periodicals, bool 
     if (!q.IsPlainSelect()) throw EVxSublistRefused("The conditions of the sublists do not make a plain select.");
     THeldSubscriberValues ownMarks;
     THeldSubscriberValues& marks = HeldValues ? *HeldValues : ownMarks;
-    // A sublist that reads what the close holds (the marks, the flags, the
-    // last-close copies) reads it as the earlier steps gave it.
-    const bool conditionsReadHeld = std::any_of(passes_.begin(), passes_.end(), [](const TPass& pass) {
-        return THeldSubscriberValues::NamesHeldColumn(pass.condition);
+    // A sublist that reads what the close holds (the marks, the flags, what
+    // the address close set) reads it as the earlier steps gave it.
+    const bool conditionsReadHeld = HeldValues && std::any_of(passes_.begin(), passes_.end(), [&](const TPass& pass) {
+        return HeldValues->NamesHeldColumn(pass.condition);
     });
-    if (HeldValues && conditionsReadHeld) HeldValues->Write(db_, tr_);
+    if (conditionsReadHeld) HeldValues->Write(db_, tr_);
     TGroupedAddressUpdate samples(db_, tr_, "NP_STATUS_ID = 3, NP_PAY_TYPE_ID = 1");
     // The sublists' conditions are read between a savepoint and a rollback to
     // it, so nothing they might do stays; the changes go in after.

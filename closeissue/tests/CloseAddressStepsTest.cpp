@@ -153,10 +153,11 @@ TEST_F(CloseAddressStepsTest, StopsEndForEveryActiveSubscriberAndOnlyTheStartedG
               (std::vector<std::string> {"0"}));
 }
 
-// The last-close copies are taken as the address close finds the
-// subscribers, before their stops end, whether written at once or held by
-// the close for its one write after the sorts; the stops end at once.
-TEST_F(CloseAddressStepsTest, LastCloseCopiesHeldOrWrittenAtOnceEndTheSame)
+// What the address close sets (the last-close copies, the ended stops) is
+// taken as one statement over the subscribers as it finds them would set it,
+// whether written at once or held by the close for its one write after the
+// sorts; an extended stop a restart ends is ended at once, for the counts.
+TEST_F(CloseAddressStepsTest, AddressCloseValuesHeldOrWrittenAtOnceEndTheSame)
 {
     closeissue::ShopperCloseDate = "07/08/2026";
     for (const char* name : {"Able", "Baker", "Cole"}) CarrierSubscriber(name, 4);
@@ -164,8 +165,9 @@ TEST_F(CloseAddressStepsTest, LastCloseCopiesHeldOrWrittenAtOnceEndTheSame)
          // Able's restart before the stop is dropped: stopped as the shopper copy is taken, not after.
          "update TBL_ADDRESS set NP_CARRIER_ID = 5, RENEWAL_DATE = '2026-12-31', STOP_DATE = '2026-07-01', "
          "START_DATE = '2026-06-20' where NAME_LAST = 'Able'",
-         // Baker starts next month: the last-close values stay.
-         "update TBL_ADDRESS set NP_CARRIER_ID = 6, INITIAL_START_DATE = '2026-08-01' where NAME_LAST = 'Baker'",
+         // Baker starts next month (the last-close values stay); the restart has come and ends an extended stop.
+         "update TBL_ADDRESS set NP_CARRIER_ID = 6, INITIAL_START_DATE = '2026-08-01', STOP_DATE = '2026-06-01', "
+         "START_DATE = '2026-07-01', EXTEND = 'T' where NAME_LAST = 'Baker'",
          // Cole has no renewal date now: the copy has none either.
          "update TBL_ADDRESS set RENEWAL_DATE = null, LCI_RENEWAL_DATE = '2025-01-01' where NAME_LAST = 'Cole'"});
     // What the close's own transaction sees, not yet committed.
@@ -179,10 +181,11 @@ TEST_F(CloseAddressStepsTest, LastCloseCopiesHeldOrWrittenAtOnceEndTheSame)
     };
     const std::string rows = "select NAME_LAST || ' ' || coalesce(LCI_NP_CARRIER_ID, '-') || ' ' || coalesce(LCI_NP_ADDR1, '-') || ' ' || "
                              "coalesce(cast(LCI_RENEWAL_DATE as varchar(10)), '-') || ' ' || coalesce(LCI_SHOPPER_STOP_FLAG, '-') || ' ' || "
-                             "coalesce(cast(START_DATE as varchar(10)), '-') from TBL_ADDRESS order by NAME_LAST";
+                             "coalesce(EXTEND, '-') || ' ' || coalesce(cast(START_DATE as varchar(10)), '-') from TBL_ADDRESS order by NAME_LAST";
     const std::vector<std::string> before = Rows(rows);
     ASSERT_EQ(before.size(), 3u);
-    const std::vector<std::string> expected = {"Able 5 12 MAIN ST 2026-12-31 F -", before[1], "Cole 4 12 MAIN ST - F -"};
+    const std::string bakerKept = before[1].substr(0, before[1].rfind(" T "));
+    const std::vector<std::string> expected = {"Able 5 12 MAIN ST 2026-12-31 F - -", bakerKept + " F -", "Cole 4 12 MAIN ST - F - -"};
     for (const bool held : {false, true}) {
         SCOPED_TRACE(held ? "held for the close's store" : "written at once");
         TCloseRun& run = dialog->Run();
@@ -190,10 +193,11 @@ TEST_F(CloseAddressStepsTest, LastCloseCopiesHeldOrWrittenAtOnceEndTheSame)
         closeissue::CloseAddresses(run);
         if (held) {
             EXPECT_FALSE(run.HeldValues.Empty());
-            // Nothing copied yet; the stop ended.
-            EXPECT_EQ(closeSees("select LCI_NP_CARRIER_ID || ' ' || coalesce(cast(START_DATE as varchar(10)), '-') from TBL_ADDRESS "
-                                "where NAME_LAST = 'Able'"),
-                      std::vector<std::string> {"4 -"});
+            // Able is held whole; Baker's extended stop ended for the counts.
+            EXPECT_EQ(closeSees("select NAME_LAST || ' ' || LCI_NP_CARRIER_ID || ' ' || coalesce(EXTEND, '-') || ' ' || "
+                                "coalesce(cast(START_DATE as varchar(10)), '-') from TBL_ADDRESS where NAME_LAST in ('Able', 'Baker') "
+                                "order by NAME_LAST"),
+                      (std::vector<std::string> {"Able 4 - 2026-06-20", "Baker 4 F -"}));
             run.HeldValues.Write(list.dbcList, list.ibtList);
         }
         EXPECT_TRUE(run.HeldValues.Empty());

@@ -331,7 +331,7 @@ TEST_F(SortInputTest, HeldValuesEndAsTheStepsWouldHaveWrittenThem)
         auto bothRuns = [&](THeldSubscriberValues* held, Lines* rowsBetween) {
             Sql(stored);
             if (held) {
-                for (const std::string& id : Column(copied)) held->HoldLastClose({"LCI_NP_STATUS_ID"}, std::stoi(id), {"7"});
+                for (const std::string& id : Column(copied)) held->HoldAddressClose({"LCI_NP_STATUS_ID"}, std::stoi(id), {"7"});
             } else {
                 Sql("update TBL_ADDRESS set LCI_NP_STATUS_ID = 7 where mod(ADDRESS_ID, 2) = 0");
             }

@@ -151,12 +151,6 @@ void SetStopFlags(TPdmList& list, TDateTime closeDate)
     Exec(q);
 }
 
-// The last-close values of the started subscribers become this close's
-// (newspaper, shopper), and the ends of stops of the active subscribers
-// (endStops): a restart before its stop is dropped, and a restart that has
-// come ends the stop. One statement, so each subscriber is written once;
-// every value is computed from the row as it stood before it, as when the
-// stops ended after the last-close values were copied.
 // What the address close sets on the subscribers, as each column takes it,
 // held to be written with the sort runs' marks.
 void HoldAddressClose(TCloseRun& run, const std::vector<std::pair<std::string, std::string>>& sets,
@@ -182,10 +176,13 @@ void HoldAddressClose(TCloseRun& run, const std::vector<std::pair<std::string, s
     q.Close();
 }
 
-// The started subscribers' last-close copies and the end of the active
-// ones' stops, taken as one statement over the rows as they stand would set
-// them, are held: the close writes them with the sort runs' marks when it
-// holds its subscriber values, else the address close as it ends. An
+// The last-close values of the started subscribers become this close's
+// (newspaper, shopper), and the stops of the active subscribers end
+// (endStops): a restart before its stop is dropped, and a restart that has
+// come ends the stop. The values are those one statement over the rows as
+// they stand would set, so the shopper stop flag is read before the stops
+// end. They are held: the close writes them with the sort runs' marks when
+// it holds its subscriber values, else the address close as it ends. An
 // extended stop a restart ends is ended at once: the counts read it.
 void CloseLastValuesAndStops(TCloseRun& run, TDateTime closeDate, bool newspaper, bool shopper, bool endStops)
 {

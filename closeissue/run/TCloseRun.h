@@ -99,10 +99,10 @@ public:
     bool IncomeNewMonth = false;
     // The run's last-close snapshot is taken (see WriteCloseSnapshots).
     bool SnapshotsWritten = false;
-    // The last-close copies of the address close and the sort marks and
-    // in-county flags the sort runs gave, written after the last run when
-    // HoldsSubscriberValues (see THeldSubscriberValues.h); otherwise the
-    // address close writes its copies as it ends.
+    // What the address close set (last-close copies, ended stops) and the
+    // sort marks and in-county flags the sort runs gave, written after the
+    // last run when HoldsSubscriberValues (see THeldSubscriberValues.h);
+    // otherwise the address close writes its values as it ends.
     THeldSubscriberValues HeldValues;
     bool HoldsSubscriberValues = false;
 

@@ -12,18 +12,11 @@
 //   marks.Add(" 000005 001 000", 17);
 //   marks.Run();
 //
-// An assignment without ":VALUE" sets fixed values; its Add takes "". One
-// with ":VALUE1", ":VALUE2", ... takes that many values of each subscriber,
-// a missing one as null:
-//
-//   TGroupedAddressUpdate both(db, tr, "A = coalesce(:VALUE1, A), B = coalesce(:VALUE2, B)");
-//   both.Add({std::nullopt, "T"}, 17);  // leaves A as it is
-//
+// An assignment without ":VALUE" sets fixed values; its Add takes "".
 // A subscriber is added once. Run ends with a checkpoint of the list's
 // pages (see ListPageCheckpoint.h): the changes may have grown the table.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -36,18 +29,15 @@ public:
     TGroupedAddressUpdate(TVxFBDatabase& db, TVxFBTransaction& tr, std::string assignment);
 
     void Add(const std::string& value, int addressId);
-    void Add(std::vector<std::optional<std::string>> values, int addressId);
     // Posts every change added and forgets them.
     void Run();
 
 private:
     static constexpr int kBatch = 50;
-    std::string BatchSql(const std::vector<std::string>& valueNames) const;
-    // The assignment's value names: none, "VALUE", or "VALUE1" ... "VALUEn".
-    std::vector<std::string> ValueNames() const;
+    std::string BatchSql(bool valued) const;
 
     TVxFBDatabase& db_;
     TVxFBTransaction& tr_;
     std::string assignment_;
-    std::vector<std::pair<int, std::vector<std::optional<std::string>>>> changes_;
+    std::vector<std::pair<int, std::string>> changes_;
 };

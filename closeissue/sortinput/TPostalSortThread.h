@@ -107,7 +107,7 @@ public:
     std::string TestBedPeriodicalFile;
     std::string TestBedStandardFile;
     // Where the sort marks and in-county flags go when a close holds them
-    // for its last sort run, with the last-close copies it holds (see
+    // for its last sort run, with what its address close set (see
     // THeldSubscriberValues.h); none: written as the address records end.
     THeldSubscriberValues* HeldValues = nullptr;
 

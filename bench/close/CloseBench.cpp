@@ -52,6 +52,7 @@
 #include "foundation/system/VxUserData.h"
 #include "tools/make-close-fixture/CloseFixture.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -699,13 +700,32 @@ int Finish(bool ownFolder, const std::string& folder, int rc)
 
 }  // namespace
 
+namespace {
+
+const char* const kUsage =
+    "usage: bench-close [subscribers=100000] [work folder] [--async-writes] [--rounds N] [--close-only]\n";
+
+// The subscriber count of the first argument; nullopt when it is not a whole number of 1 or more.
+std::optional<int> SubscriberCount(const std::string& text)
+{
+    int count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size() || count < 1) return std::nullopt;
+    return count;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     std::vector<std::string> positional;
     bool closeOnly = false;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
-        if (arg == "--async-writes") {
+        if (arg == "--help" || arg == "-h") {
+            std::printf("%s", kUsage);
+            return 0;
+        } else if (arg == "--async-writes") {
             gAsyncWrites = true;
         } else if (arg == "--close-only") {
             closeOnly = true;
@@ -719,7 +739,12 @@ int main(int argc, char** argv)
             positional.push_back(arg);
         }
     }
-    const int count = !positional.empty() ? std::stoi(positional[0]) : 100000;
+    const std::optional<int> count = positional.empty() ? std::optional<int>(100000) : SubscriberCount(positional[0]);
+    if (!count) {
+        std::fprintf(stderr, "bench-close: the subscribers must be a whole number of 1 or more, not \"%s\"\n%s",
+                     positional[0].c_str(), kUsage);
+        return 2;
+    }
     const bool ownFolder = positional.size() < 2 || positional[1].empty();
     std::string folder;
     if (ownFolder) {
@@ -741,10 +766,10 @@ int main(int argc, char** argv)
             TCloseFixtureOptions options;
             options.ListFile = pristine;
             options.TemplateFile = program + "/listmeta.zcb";
-            options.Count = count;
+            options.Count = *count;
             options.Variety = true;
             MakeCloseFixture(options);
-            std::printf("list        %d subscribers, made in %.1f s\n", count, Seconds(start));
+            std::printf("list        %d subscribers, made in %.1f s\n", *count, Seconds(start));
         }
         // The fixture leaves old row versions behind, which a list in daily
         // use no longer has: the first opening removes them, once, so every

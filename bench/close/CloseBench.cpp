@@ -698,10 +698,6 @@ int Finish(bool ownFolder, const std::string& folder, int rc)
     return rc;
 }
 
-}  // namespace
-
-namespace {
-
 const char* const kUsage =
     "usage: bench-close [subscribers=100000] [work folder] [--async-writes] [--rounds N] [--close-only]\n";
 

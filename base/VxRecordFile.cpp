@@ -1,0 +1,227 @@
+// Record files read whole or refused (see VxRecordFile.h).
+#include "base/VxRecordFile.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+constexpr std::size_t kProbeSize = 4096;
+
+std::string Hex(unsigned char byte) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02X", byte);
+    return text;
+}
+
+std::string Placed(const std::string& fileName, EVxDamagedFile::Place place, std::int64_t number,
+                   const std::string& reason) {
+    switch (place) {
+        case EVxDamagedFile::Place::Line: return fileName + ":" + std::to_string(number) + ": " + reason;
+        case EVxDamagedFile::Place::Record: return fileName + ": record " + std::to_string(number) + ": " + reason;
+        case EVxDamagedFile::Place::File: break;
+    }
+    return fileName + ": " + reason;
+}
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& reason) {
+    throw EVxDamagedFile(path, EVxDamagedFile::Place::File, 0, reason);
+}
+
+std::ifstream Open(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EVxException("cannot read " + path + ": " + std::strerror(errno));
+    return in;
+}
+
+// The first bytes of the file, the stream put back at its start.
+std::string Probe(std::ifstream& in) {
+    std::string start(kProbeSize, '\0');
+    in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(in.gcount()));
+    in.clear();
+    in.seekg(0);
+    return start;
+}
+
+// UTF-16 without a byte-order mark: every second byte of the start is NUL
+// and the others are not all NUL. "little-endian", "big-endian" or "".
+const char* Utf16Order(std::string_view start) {
+    if (start.size() < 2) return "";
+    bool evenNul = true, oddNul = true, evenText = false, oddText = false;
+    for (std::size_t i = 0; i + 1 < start.size(); i += 2) {
+        evenNul = evenNul && start[i] == '\0', oddNul = oddNul && start[i + 1] == '\0';
+        evenText = evenText || start[i] != '\0', oddText = oddText || start[i + 1] != '\0';
+    }
+    if (oddNul && evenText) return "little-endian";
+    if (evenNul && oddText) return "big-endian";
+    return "";
+}
+
+// The damage of the file's start as text: a byte-order mark, or UTF-16.
+std::string TextStartDamage(std::string_view start) {
+    if (std::string mark = ByteOrderMarkDamage(start); !mark.empty()) return mark;
+    if (start.find('\0') == std::string_view::npos) return {};
+    if (const char* order = Utf16Order(start); *order)
+        return std::string("it is UTF-16 text (") + order + ") without a byte-order mark, not Windows-1252 text";
+    return {};
+}
+
+// A byte that plain Windows-1252 text never holds: NUL and the other
+// control bytes but the tab (and the form feed of printed reports), and the
+// five codes Windows-1252 leaves undefined.
+bool ForeignByte(unsigned char c, bool formFeeds) {
+    if (c == '\t' || (c == '\f' && formFeeds)) return false;
+    if (c < 0x20 || c == 0x7F) return true;
+    return c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D;
+}
+
+std::string ByteDamage(std::string_view line, bool formFeeds) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (!ForeignByte(c, formFeeds)) continue;
+        const std::string where = " in column " + std::to_string(i + 1);
+        if (c == 0) return "a NUL byte" + where + ": the file is not plain Windows-1252 text";
+        if (c < 0x20 || c == 0x7F) return "the control byte " + Hex(c) + where;
+        return "the byte " + Hex(c) + where + ", which is no Windows-1252 character";
+    }
+    return {};
+}
+
+}  // namespace
+
+EVxDamagedFile::EVxDamagedFile(const std::string& fileName, Place place, std::int64_t number, const std::string& reason)
+    : EVxException(Placed(fileName, place, number, reason)), FileName(fileName), Where(place), Number(number),
+      Reason(reason) {}
+
+std::string ByteOrderMarkDamage(std::string_view start) {
+    static const struct {
+        std::string_view mark;
+        const char* encoding;
+    } marks[] = {{"\xEF\xBB\xBF", "UTF-8 text"},
+                 {"\xFF\xFE", "UTF-16 text (little-endian)"},
+                 {"\xFE\xFF", "UTF-16 text (big-endian)"}};
+    for (const auto& m : marks)
+        if (start.substr(0, m.mark.size()) == m.mark)
+            return std::string("it starts with the byte-order mark of ") + m.encoding +
+                   ": it was saved in another encoding";
+    return {};
+}
+
+void ReadTextRecords(const std::string& path, const TVxTextRecordRule& rule,
+                     const std::function<void(std::string_view line, std::int64_t number)>& take) {
+    std::ifstream in = Open(path);
+    const std::string start = Probe(in);
+    if (const std::string damage = TextStartDamage(start); !damage.empty()) Refuse(path, damage);
+    if (start.empty()) {
+        if (!rule.MayBeEmpty) Refuse(path, "it is empty");
+        return;
+    }
+    std::string line;
+    std::int64_t number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        const bool ended = !in.eof();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        auto refuse = [&](const std::string& reason) {
+            throw EVxDamagedFile(path, EVxDamagedFile::Place::Line, number, reason);
+        };
+        if (std::string damage = ByteDamage(line, rule.FormFeeds); !damage.empty()) {
+            if (number == 1 && ForeignByte(static_cast<unsigned char>(line[0]), rule.FormFeeds) &&
+                ByteDamage(std::string_view(line).substr(1), rule.FormFeeds).empty())
+                refuse("a stray byte (" + Hex(static_cast<unsigned char>(line[0])) + ") stands before the first record");
+            refuse(damage);
+        }
+        if (rule.Line) {
+            if (std::string damage = rule.Line(line, number); !damage.empty()) {
+                if (number == 1 && line.size() > 1 && rule.Line(std::string_view(line).substr(1), number).empty())
+                    refuse("a stray byte (" + Hex(static_cast<unsigned char>(line[0])) + ") stands before the first record");
+                refuse(damage);
+            }
+        }
+        if (!ended && !rule.LastLineEndOptional)
+            refuse("the last line has no line end: the file was cut short");
+        if (take) take(line, number);
+    }
+    if (in.bad()) throw EVxException("cannot read " + path + ": " + std::strerror(errno));
+}
+
+void CheckTextRecordFile(const std::string& path, const TVxTextRecordRule& rule) { ReadTextRecords(path, rule, {}); }
+
+std::vector<std::string> ReadTextRecordFile(const std::string& path, const TVxTextRecordRule& rule) {
+    std::vector<std::string> lines;
+    ReadTextRecords(path, rule, [&](std::string_view line, std::int64_t) { lines.emplace_back(line); });
+    return lines;
+}
+
+void CheckBinaryRecordFile(const std::string& path, const TVxBinaryRecordRule& rule) {
+    std::ifstream in = Open(path);
+    in.seekg(0, std::ios::end);
+    const auto size = static_cast<std::uint64_t>(in.tellg());
+    in.seekg(0);
+    const std::size_t recordSize = rule.RecordSize ? rule.RecordSize : 1;
+    if (size == 0) {
+        if (!rule.MayBeEmpty) Refuse(path, "it is empty");
+        return;
+    }
+    const std::string start = Probe(in);
+    if (const std::string mark = ByteOrderMarkDamage(start); !mark.empty()) Refuse(path, mark);
+    if (size % recordSize != 0) {
+        const std::uint64_t over = size % recordSize;
+        Refuse(path, "its " + std::to_string(size) + " bytes are not a whole number of " + std::to_string(recordSize) +
+                         "-byte records (" + std::to_string(over) + (over == 1 ? " byte" : " bytes") +
+                         " over: a record cut short, or a stray byte)");
+    }
+    // A file saved as UTF-16 text doubles every byte's room, the added
+    // bytes all NUL; a record file holds texts whose letters stand side by
+    // side, so a whole file of that pattern is a rendering, not records.
+    std::array<bool, 2> nul {true, true}, text {false, false};
+    std::string block(1 << 16, '\0');
+    while (in) {
+        in.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const auto got = static_cast<std::size_t>(in.gcount());
+        for (std::size_t i = 0; i < got; ++i) {
+            const std::size_t parity = i % 2;  // blocks are of even size
+            nul[parity] = nul[parity] && block[i] == '\0';
+            text[parity] = text[parity] || block[i] != '\0';
+        }
+    }
+    if (in.bad()) throw EVxException("cannot read " + path + ": " + std::strerror(errno));
+    if ((size / 2) % recordSize == 0) {
+        if (nul[1] && text[0]) Refuse(path, "it is saved as UTF-16 text (little-endian), not as records");
+        if (nul[0] && text[1]) Refuse(path, "it is saved as UTF-16 text (big-endian), not as records");
+    }
+    if (!rule.Record) return;
+    in.clear();
+    in.seekg(0);
+    std::string record(recordSize, '\0');
+    for (std::int64_t number = 1; in.read(record.data(), static_cast<std::streamsize>(recordSize)); ++number)
+        if (std::string damage = rule.Record(record, number); !damage.empty())
+            throw EVxDamagedFile(path, EVxDamagedFile::Place::Record, number, damage);
+    if (in.bad()) throw EVxException("cannot read " + path + ": " + std::strerror(errno));
+}
+
+namespace vxrecord {
+
+std::string ShortLine(const std::string& what, std::size_t length, std::size_t width) {
+    return "the " + what + " has " + std::to_string(length) + " of " + std::to_string(width) + " columns";
+}
+
+bool AllDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+bool Digits(std::string_view text, std::size_t count) { return text.size() == count && AllDigits(text); }
+
+std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {
+    if (first < 1 || line.size() < first) return {};
+    return line.substr(first - 1, last - first + 1);
+}
+
+}  // namespace vxrecord

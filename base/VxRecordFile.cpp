@@ -71,7 +71,7 @@ std::string TextStartDamage(std::string_view start) {
 }
 
 // A byte that plain Windows-1252 text never holds: NUL and the other
-// control bytes but the tab (and the form feed of printed reports), and the
+// control bytes but the tab (CR and LF end lines) (and the form feed of printed reports), and the
 // five codes Windows-1252 leaves undefined.
 bool ForeignByte(unsigned char c, bool formFeeds) {
     if (c == '\t' || (c == '\f' && formFeeds)) return false;
@@ -89,6 +89,22 @@ std::string ByteDamage(std::string_view line, bool formFeeds) {
         return "the byte " + Hex(c) + where + ", which is no Windows-1252 character";
     }
     return {};
+}
+
+// The next line of the stream, without its end (CR LF, LF or a lone CR);
+// `ended` tells whether a line end closed it. False at the end of the file.
+bool NextLine(std::streambuf& in, std::string& line, bool& ended) {
+    line.clear();
+    ended = false;
+    for (int c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
+        if (c == '\n' || c == '\r') {
+            if (c == '\r' && in.sgetc() == '\n') in.sbumpc();
+            ended = true;
+            return true;
+        }
+        line += static_cast<char>(c);
+    }
+    return !line.empty();
 }
 
 }  // namespace
@@ -122,10 +138,9 @@ void ReadTextRecords(const std::string& path, const TVxTextRecordRule& rule,
     }
     std::string line;
     std::int64_t number = 0;
-    while (std::getline(in, line)) {
+    bool ended = false;
+    while (NextLine(*in.rdbuf(), line, ended)) {
         ++number;
-        const bool ended = !in.eof();
-        if (!line.empty() && line.back() == '\r') line.pop_back();
         auto refuse = [&](const std::string& reason) {
             throw EVxDamagedFile(path, EVxDamagedFile::Place::Line, number, reason);
         };
@@ -144,9 +159,11 @@ void ReadTextRecords(const std::string& path, const TVxTextRecordRule& rule,
         }
         if (!ended && !rule.LastLineEndOptional)
             refuse("the last line has no line end: the file was cut short");
+        if (!ended && line.size() < rule.UnendedLastLineWidth)
+            refuse("the last line has no line end and " + std::to_string(line.size()) + " of " +
+                   std::to_string(rule.UnendedLastLineWidth) + " columns: the file was cut short");
         if (take) take(line, number);
     }
-    if (in.bad()) throw EVxException("cannot read " + path + ": " + std::strerror(errno));
 }
 
 void CheckTextRecordFile(const std::string& path, const TVxTextRecordRule& rule) { ReadTextRecords(path, rule, {}); }

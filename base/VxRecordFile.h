@@ -45,9 +45,12 @@ struct TVxTextRecordRule {
     bool MayBeEmpty = false;          // an empty file is whole
     bool FormFeeds = false;           // printed report texts keep their page breaks
     bool LastLineEndOptional = false; // free texts, whose last line may lack its end
+    // With LastLineEndOptional: a last line without its end is whole only
+    // when it reaches this column (a fixed-column record cut short does not).
+    std::size_t UnendedLastLineWidth = 0;
 };
 
-// Hands every line of the file (CR LF or LF ended, without its end) to
+// Hands every line of the file (ended by CR LF, LF or CR; without its end) to
 // `take` in file order, each after it was found whole; raises EVxDamagedFile
 // at the first damage, EVxException when the file cannot be read. Lines
 // before a damaged one have been handed over then: a caller that must write

@@ -61,14 +61,17 @@ const char* Utf16Order(std::string_view start) {
     return "";
 }
 
-// The damage of the file's start as text: a byte-order mark, or UTF-16.
-std::string TextStartDamage(std::string_view start) {
+}  // namespace
+
+std::string TextEncodingDamage(std::string_view start) {
     if (std::string mark = ByteOrderMarkDamage(start); !mark.empty()) return mark;
     if (start.find('\0') == std::string_view::npos) return {};
     if (const char* order = Utf16Order(start); *order)
         return std::string("it is UTF-16 text (") + order + ") without a byte-order mark, not Windows-1252 text";
     return {};
 }
+
+namespace {
 
 // A byte that plain Windows-1252 text never holds: NUL and the other
 // control bytes but the tab (CR and LF end lines) (and the form feed of printed reports), and the
@@ -131,7 +134,7 @@ void ReadTextRecords(const std::string& path, const TVxTextRecordRule& rule,
                      const std::function<void(std::string_view line, std::int64_t number)>& take) {
     std::ifstream in = Open(path);
     const std::string start = Probe(in);
-    if (const std::string damage = TextStartDamage(start); !damage.empty()) Refuse(path, damage);
+    if (const std::string damage = TextEncodingDamage(start); !damage.empty()) Refuse(path, damage);
     if (start.empty()) {
         if (!rule.MayBeEmpty) Refuse(path, "it is empty");
         return;
@@ -224,6 +227,8 @@ void CheckBinaryRecordFile(const std::string& path, const TVxBinaryRecordRule& r
 namespace vxrecord {
 
 std::string ShortLine(const std::string& what, std::size_t length, std::size_t width) {
+    if (length > width)
+        return "the " + what + " has " + std::to_string(length) + " columns, not " + std::to_string(width);
     return "the " + what + " has " + std::to_string(length) + " of " + std::to_string(width) + " columns";
 }
 

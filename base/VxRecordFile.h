@@ -75,11 +75,14 @@ void CheckBinaryRecordFile(const std::string& path, const TVxBinaryRecordRule& r
 // The encoding damage of the start of a binary file: "" or the byte-order
 // mark it starts with ("it starts with the byte-order mark of UTF-8 text").
 std::string ByteOrderMarkDamage(std::string_view start);
+// The same, and UTF-16 without its mark, of the start of a text (or of a
+// binary file's text header): "" when it is 8-bit text.
+std::string TextEncodingDamage(std::string_view start);
 
 // The reasons the rules give, for the record checks of the kinds.
 namespace vxrecord {
 
-// "the <what> has <n> of <width> columns"
+// "the <what> has <n> of <width> columns" ("<n> columns, not <width>" when longer)
 std::string ShortLine(const std::string& what, std::size_t length, std::size_t width);
 // True when `text` is `count` digits.
 bool Digits(std::string_view text, std::size_t count);

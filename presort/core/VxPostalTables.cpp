@@ -59,10 +59,11 @@ fs::path FindFileNoCase(const std::string& folder, const std::string& name) {
 
 // The two text files come from USPS: whether their last line ends with a
 // line end is theirs to say, so a cut one is found by its columns.
-TVxTextRecordRule PostalTextRule(TVxRecordCheck line) {
+// The delivery statistics are never empty; a zone exception list may be.
+TVxTextRecordRule PostalTextRule(TVxRecordCheck line, bool mayBeEmpty) {
     TVxTextRecordRule rule;
     rule.LastLineEndOptional = true;
-    rule.MayBeEmpty = true;
+    rule.MayBeEmpty = mayBeEmpty;
     rule.Line = std::move(line);
     return rule;
 }
@@ -144,24 +145,36 @@ bool LoadModelTables(const fs::path& path, TVxPostalTableData& data, std::string
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
+    const std::string name = "File \"" + path.string() + "\"";
+    // The header first: its three dates show a file of another encoding, or
+    // one with a stray byte before it, whatever its size.
+    char header[vxpt::HeaderSize + 1] = {};
+    std::uint8_t second[vxpt::SecondHeaderSize];
+    in.read(header, sizeof header);
+    const std::string_view start(header, static_cast<std::size_t>(in.gcount()));
+    if (size == 0) {
+        error = name + ": it is empty.";
+        return false;
+    }
+    if (const std::string damage = TextEncodingDamage(start); !damage.empty()) {
+        error = name + ": " + damage + ".";
+        return false;
+    }
+    if (start.size() < sizeof header || !HeaderDates(header)) {
+        error = name + (start.size() == sizeof header && HeaderDates(header + 1)
+                            ? ": a stray byte stands before its header."
+                            : " has no three dates in its header: it is no postal table file.");
+        return false;
+    }
     // Headers and all 41 blocks, then whole 48-byte destination records only.
     if (size < static_cast<std::streamoff>(vxpt::DestinationsOffset) ||
         (size - static_cast<std::streamoff>(vxpt::DestinationsOffset)) % vxpt::DestinationRecordSize != 0) {
-        error = "File \"" + path.string() + "\" holds " + std::to_string(size) + " bytes.";
+        error = name + " holds " + std::to_string(size) + " bytes, not its headers, its blocks and whole " +
+                std::to_string(vxpt::DestinationRecordSize) + "-byte destination records.";
         return false;
     }
-    char header[vxpt::HeaderSize];
-    std::uint8_t second[vxpt::SecondHeaderSize];
-    in.read(header, sizeof header);
+    in.seekg(static_cast<std::streamoff>(vxpt::HeaderSize));
     in.read(reinterpret_cast<char*>(second), sizeof second);
-    if (const std::string mark = ByteOrderMarkDamage(std::string_view(header, sizeof header)); !mark.empty()) {
-        error = "File \"" + path.string() + "\": " + mark + ".";
-        return false;
-    }
-    if (!HeaderDates(header)) {
-        error = "File \"" + path.string() + "\" has no three dates in its header: it is no postal table file.";
-        return false;
-    }
     data.LabelingListDate.assign(header, 10);
     data.CityStateDate.assign(header + 11, 10);
     data.ZoneTableDate.assign(header + 22, 10);
@@ -190,7 +203,7 @@ std::shared_ptr<const TVxPostalTableData> LoadPostalTableData(const std::string&
     auto data = std::make_shared<TVxPostalTableData>();
     data->DataFolder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     std::string error;
-    if (!ReadLines(FindFileNoCase(folder, "xdelsts.dat"), PostalTextRule(DelStatLineDamage), data->DelStatLines, error)) {
+    if (!ReadLines(FindFileNoCase(folder, "xdelsts.dat"), PostalTextRule(DelStatLineDamage, false), data->DelStatLines, error)) {
         Fail(status, TVxTablesLoadResult::DelStatMissing, DelStatFailure, error);
         return nullptr;
     }
@@ -200,7 +213,7 @@ std::shared_ptr<const TVxPostalTableData> LoadPostalTableData(const std::string&
         Fail(status, TVxTablesLoadResult::ModelTableSize, ModelTableFailure, error);
         return nullptr;
     }
-    if (!ReadLines(FindFileNoCase(folder, "zexception.txt"), PostalTextRule(ZoneExceptionLineDamage), data->ZoneExceptions,
+    if (!ReadLines(FindFileNoCase(folder, "zexception.txt"), PostalTextRule(ZoneExceptionLineDamage, true), data->ZoneExceptions,
                    error)) {
         Fail(status, TVxTablesLoadResult::ZoneExceptionMissing, error, {});
         return nullptr;

@@ -11,7 +11,8 @@ using vxrecord::Columns;
 namespace {
 
 // Every line of an address record is written whole, 327 columns: a shorter
-// one is a file cut off, whose pieces would be sorted with blank fields.
+// one is a file cut off, whose pieces would be sorted with blank fields, a
+// longer one a record its fields do not fit.
 constexpr std::size_t AddressRecordLength = 327;
 
 // The width the close of issue writes a line of each section at (the last
@@ -106,8 +107,10 @@ TVxTextRecordRule OptionFileRule(TVxPostalSort& engine) {
     rule.Line = [section, &engine](std::string_view line, std::int64_t) -> std::string {
         if (line.empty()) return {};
         if (line[0] == '[') {
-            // An unknown header, such as "[ADDRESS RECORDS]", ends no section.
+            // "[ADDRESS RECORDS]", before the address records, ends no
+            // section; any other header is a section's (a cut one is none).
             if (const std::uint8_t type = SectionOfHeader(line); type != OptionsHeaderNone) *section = type;
+            else if (line != "[ADDRESS RECORDS]") return "\"" + std::string(line) + "\" is no section header";
             return {};
         }
         if (*section == OptionsHeaderNone) return "a record line stands before any section header";
@@ -124,7 +127,7 @@ TVxTextRecordRule AddressFileRule(TVxPostalSort& engine) {
     rule.Line = [options](std::string_view line, std::int64_t number) -> std::string {
         if (line.empty()) return {};
         if (line[0] == '[') return options.Line(line, number);
-        if (line.size() < AddressRecordLength)
+        if (line.size() != AddressRecordLength)
             return vxrecord::ShortLine("address record", line.size(), AddressRecordLength);
         return {};
     };

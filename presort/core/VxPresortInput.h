@@ -14,7 +14,7 @@ class TVxPostalSort;
 // Each returns the number of lines fed, or -1 with `error` set ("<file>:<line>:
 // <reason>", the engine's result text for a line it refuses, or the file
 // that cannot be read). Line ends CR LF or LF.
-// An address line shorter than the record's 327 columns is refused as cut off.
+// An address line of other than the record's 327 columns is refused.
 long FeedOptionFile(TVxPostalSort& engine, const std::string& path, std::string& error);
 long FeedAddressFile(TVxPostalSort& engine, const std::string& path, std::string& error);
 

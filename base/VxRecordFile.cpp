@@ -47,18 +47,38 @@ std::string Probe(std::ifstream& in) {
     return start;
 }
 
-// UTF-16 without a byte-order mark: every second byte of the start is NUL
-// and the others are not all NUL. "little-endian", "big-endian" or "".
+// The high byte of a UTF-16 unit of a Windows-1252 character: 0, or the
+// page of one of the letters and signs it holds at 0x80 to 0x9F (the euro
+// sign, dashes and quotes, the trade mark sign, the Latin letters).
+bool Utf16HighByte(char c) { return c == '\0' || c == '\x01' || c == '\x02' || c == '\x20' || c == '\x21'; }
+
+// Watches bytes for the pattern of Windows-1252 text saved as UTF-16:
+// every unit's high byte of the pattern above, its low bytes not all NUL.
+class Utf16Pattern {
+public:
+    void Add(std::string_view bytes, std::uint64_t offset) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const std::size_t parity = (offset + i) % 2;
+            high_[parity] = high_[parity] && Utf16HighByte(bytes[i]);
+            text_[parity] = text_[parity] || bytes[i] != '\0';
+        }
+    }
+    // "little-endian", "big-endian" or "".
+    const char* Order() const {
+        if (high_[1] && text_[0]) return "little-endian";
+        if (high_[0] && text_[1]) return "big-endian";
+        return "";
+    }
+
+private:
+    bool high_[2] = {true, true}, text_[2] = {false, false};
+};
+
 const char* Utf16Order(std::string_view start) {
     if (start.size() < 2) return "";
-    bool evenNul = true, oddNul = true, evenText = false, oddText = false;
-    for (std::size_t i = 0; i + 1 < start.size(); i += 2) {
-        evenNul = evenNul && start[i] == '\0', oddNul = oddNul && start[i + 1] == '\0';
-        evenText = evenText || start[i] != '\0', oddText = oddText || start[i + 1] != '\0';
-    }
-    if (oddNul && evenText) return "little-endian";
-    if (evenNul && oddText) return "big-endian";
-    return "";
+    Utf16Pattern pattern;
+    pattern.Add(start.substr(0, start.size() & ~std::size_t {1}), 0);
+    return pattern.Order();
 }
 
 }  // namespace
@@ -196,24 +216,17 @@ void CheckBinaryRecordFile(const std::string& path, const TVxBinaryRecordRule& r
                          " over: a record cut short, or a stray byte)");
     }
     // A file saved as UTF-16 text doubles every byte's room, the added
-    // bytes all NUL; a record file holds texts whose letters stand side by
-    // side, so a whole file of that pattern is a rendering, not records.
-    std::array<bool, 2> nul {true, true}, text {false, false};
+    // bytes (almost) all NUL; a record file holds texts whose letters stand
+    // side by side, so a whole file of that pattern is a rendering, not records.
+    Utf16Pattern pattern;
     std::string block(1 << 16, '\0');
-    while (in) {
+    for (std::uint64_t offset = 0; in; offset += static_cast<std::uint64_t>(in.gcount())) {
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        for (std::size_t i = 0; i < got; ++i) {
-            const std::size_t parity = i % 2;  // blocks are of even size
-            nul[parity] = nul[parity] && block[i] == '\0';
-            text[parity] = text[parity] || block[i] != '\0';
-        }
+        pattern.Add(std::string_view(block.data(), static_cast<std::size_t>(in.gcount())), offset);
     }
     if (in.bad()) throw EVxException("cannot read " + path + ": " + std::strerror(errno));
-    if ((size / 2) % recordSize == 0) {
-        if (nul[1] && text[0]) Refuse(path, "it is saved as UTF-16 text (little-endian), not as records");
-        if (nul[0] && text[1]) Refuse(path, "it is saved as UTF-16 text (big-endian), not as records");
-    }
+    if (const char* order = pattern.Order(); *order && (size / 2) % recordSize == 0)
+        Refuse(path, std::string("it is saved as UTF-16 text (") + order + "), not as records");
     if (!rule.Record) return;
     in.clear();
     in.seekg(0);

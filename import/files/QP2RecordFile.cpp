@@ -22,34 +22,30 @@ constexpr std::size_t kBlockSize = 1 << 16;
     throw EInOutError("I/O error: " + std::string(std::strerror(error)) + " (" + fileName + ")");
 }
 
-// A file the import reads: binary records of one size, or a printed
-// report text (RecordSize 0).
-struct TListFile {
-    std::string Name;
-    std::size_t RecordSize;
-    bool Needed;  // a list without it cannot be imported
-};
+}  // namespace
 
-std::vector<TListFile> ListFiles(const std::string& folder, const std::string& code)
+std::vector<TQP2ListFile> QP2ListFiles(const std::string& folder, const std::string& code)
 {
     auto file = [&](const char* kind) { return qp2::FileName(folder, kind, code); };
     return {
-        {file("gifl"), qp2::kGeneralInfoSize, true},    {file("lcfg"), qp2::kListConfigSize, true},
-        {file("addr"), qp2::kAddressSize, true},        {file("axad"), qp2::kAuxAddressSize, true},
-        {file("cdra"), qp2::kCarrierSize, true},        {file("tcdr"), qp2::kCarrierStatsSize, true},
-        {file("ictr"), qp2::kIncomeTranSize, false},    {file("isrt"), qp2::kInsertSize, false},
-        {file("rout"), qp2::kRouteSize, false},         {file("dist"), qp2::kRouteSize, false},
-        {file("mssg"), qp2::kMessageSize, false},       {file("port"), qp2::kPromoRateFileSize, false},
-        {file("satf"), qp2::kSaturationSize, false},    {file("smpl"), qp2::kSampleSize, false},
-        {file("bndl"), qp2::kSampleSize, false},        {file("s2fc"), qp2::kSortControl2cSize, false},
-        {file("s3lc"), qp2::kSortControl3cSize, false}, {file("2scf"), qp2::kScfExceptionSize, false},
-        {folder + "qpcnfg.sys", qp2::kSystemConfigSize, true},
-        {folder + "qpuzcs.sys", qp2::kZipNameSize, true},
-        {folder + "qpxzcs.sys", qp2::kZipNameSize, true},
-        {folder + "qp3553" + code + ".txt", 0, false},
-        {folder + "qpcsin" + code + ".txt", 0, false},
+        {file("gifl"), qp2::kGeneralInfoSize, true, false},    {file("lcfg"), qp2::kListConfigSize, true, false},
+        {file("addr"), qp2::kAddressSize, true, false},        {file("axad"), qp2::kAuxAddressSize, true, false},
+        {file("cdra"), qp2::kCarrierSize, true, true},         {file("tcdr"), qp2::kCarrierStatsSize, true, true},
+        {file("ictr"), qp2::kIncomeTranSize, false, true},     {file("isrt"), qp2::kInsertSize, false, true},
+        {file("rout"), qp2::kRouteSize, false, true},          {file("dist"), qp2::kRouteSize, false, true},
+        {file("mssg"), qp2::kMessageSize, false, false},       {file("port"), qp2::kPromoRateFileSize, false, false},
+        {file("satf"), qp2::kSaturationSize, false, true},     {file("smpl"), qp2::kSampleSize, false, true},
+        {file("bndl"), qp2::kSampleSize, false, true},         {file("s2fc"), qp2::kSortControl2cSize, false, false},
+        {file("s3lc"), qp2::kSortControl3cSize, false, false}, {file("2scf"), qp2::kScfExceptionSize, false, false},
+        {folder + "qpcnfg.sys", qp2::kSystemConfigSize, true, false},
+        {folder + "qpuzcs.sys", qp2::kZipNameSize, true, false},
+        {folder + "qpxzcs.sys", qp2::kZipNameSize, true, false},
+        {folder + "qp3553" + code + ".txt", 0, false, true},
+        {folder + "qpcsin" + code + ".txt", 0, false, true},
     };
 }
+
+namespace {
 
 // The printed CASS reports are kept as they are: text with page breaks,
 // whose last line may lack its end; only their encoding is checked.
@@ -74,10 +70,15 @@ std::string DamageText(const EVxDamagedFile& damage)
 
 std::string RecordFileDamage(const std::string& fileName, std::size_t recordSize, TVxRecordCheck record)
 {
-    if (::access(fileName.c_str(), R_OK) != 0) return {};
     TVxBinaryRecordRule rule;
     rule.RecordSize = recordSize;
     rule.Record = std::move(record);
+    return RecordFileDamage(fileName, rule);
+}
+
+std::string RecordFileDamage(const std::string& fileName, const TVxBinaryRecordRule& rule)
+{
+    if (::access(fileName.c_str(), R_OK) != 0) return {};
     try {
         CheckBinaryRecordFile(fileName, rule);
     } catch (const EVxDamagedFile& e) {
@@ -91,14 +92,16 @@ std::string RecordFileDamage(const std::string& fileName, std::size_t recordSize
 std::vector<std::string> ListFileDamages(const std::string& dataFolder, const std::string& code)
 {
     std::vector<std::string> lines;
-    for (const TListFile& file : ListFiles(dataFolder, code)) {
+    for (const TQP2ListFile& file : QP2ListFiles(dataFolder, code)) {
         if (::access(file.Name.c_str(), F_OK) != 0) {
             if (file.Needed) lines.push_back("Unable to access file " + file.Name);
             continue;
         }
         if (file.RecordSize > 0) {
-            if (std::string damage = RecordFileDamage(file.Name, file.RecordSize); !damage.empty())
-                lines.push_back(damage);
+            TVxBinaryRecordRule rule;
+            rule.RecordSize = file.RecordSize;
+            rule.MayBeEmpty = file.MayBeEmpty;
+            if (std::string damage = RecordFileDamage(file.Name, rule); !damage.empty()) lines.push_back(damage);
             continue;
         }
         try {

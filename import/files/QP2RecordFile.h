@@ -28,8 +28,20 @@ public:
 // (or cannot be opened: its reader says so), else "The file <name> is
 // damaged: <what is wrong>." `record` checks each record further.
 std::string RecordFileDamage(const std::string& fileName, std::size_t recordSize, TVxRecordCheck record = {});
+std::string RecordFileDamage(const std::string& fileName, const TVxBinaryRecordRule& rule);
 // The same sentence for a damage the shared rule found.
 std::string DamageText(const EVxDamagedFile& damage);
+
+// A file the import of a list reads: records of one size, or a printed
+// report text (RecordSize 0).
+struct TQP2ListFile {
+    std::string Name;
+    std::size_t RecordSize;
+    bool Needed;      // a list without it cannot be imported
+    bool MayBeEmpty;  // files read by their first record (or by record number) never are
+};
+// Every file the import of list `code` reads from the data folder.
+std::vector<TQP2ListFile> QP2ListFiles(const std::string& dataFolder, const std::string& code);
 
 // Every file the import of list `code` reads from the data folder, and why
 // each that is missing (and needed) or damaged cannot be read: the lines of

@@ -103,9 +103,15 @@ bool ForeignByte(unsigned char c, bool formFeeds) {
 }
 
 std::string ByteDamage(std::string_view line, bool formFeeds) {
+    // Lines are checked byte by byte: one lookup each.
+    static const auto foreign = [] {
+        std::array<bool, 256> table {};
+        for (int c = 0; c < 256; ++c) table[static_cast<std::size_t>(c)] = ForeignByte(static_cast<unsigned char>(c), false);
+        return table;
+    }();
     for (std::size_t i = 0; i < line.size(); ++i) {
         const auto c = static_cast<unsigned char>(line[i]);
-        if (!ForeignByte(c, formFeeds)) continue;
+        if (!foreign[c] || (c == '\f' && formFeeds)) continue;
         const std::string where = " in column " + std::to_string(i + 1);
         if (c == 0) return "a NUL byte" + where + ": the file is not plain Windows-1252 text";
         if (c < 0x20 || c == 0x7F) return "the control byte " + Hex(c) + where;
@@ -114,21 +120,35 @@ std::string ByteDamage(std::string_view line, bool formFeeds) {
     return {};
 }
 
-// The next line of the stream, without its end (CR LF, LF or a lone CR);
-// `ended` tells whether a line end closed it. False at the end of the file.
-bool NextLine(std::streambuf& in, std::string& line, bool& ended) {
-    line.clear();
-    ended = false;
-    for (int c = in.sbumpc(); c != std::char_traits<char>::eof(); c = in.sbumpc()) {
-        if (c == '\n' || c == '\r') {
-            if (c == '\r' && in.sgetc() == '\n') in.sbumpc();
-            ended = true;
-            return true;
+// The lines of a stream, without their ends (CR LF, LF or a lone CR).
+// Reads by LF, the common end, and splits at the rare CR.
+class LineReader {
+public:
+    explicit LineReader(std::istream& in) : in_(in) {}
+    // The next line, and whether a line end closed it; false at the end.
+    bool Next(std::string& line, bool& ended) {
+        if (at_ > chunk_.size()) {
+            if (!std::getline(in_, chunk_)) return false;
+            at_ = 0;
+            // A CR that ends the text read is the CR of CR LF, or a lone CR
+            // at the file's end: either way the line's end.
+            chunkEnded_ = !in_.eof() || (!chunk_.empty() && chunk_.back() == '\r');
+            if (!chunk_.empty() && chunk_.back() == '\r') chunk_.pop_back();
         }
-        line += static_cast<char>(c);
+        const std::size_t cr = chunk_.find('\r', at_);
+        const std::size_t end = cr == std::string::npos ? chunk_.size() : cr;
+        line.assign(chunk_, at_, end - at_);
+        ended = cr != std::string::npos || chunkEnded_;
+        at_ = end + 1;
+        return true;
     }
-    return !line.empty();
-}
+
+private:
+    std::istream& in_;
+    std::string chunk_;
+    std::size_t at_ = 1;  // past the (empty) chunk: read the next
+    bool chunkEnded_ = false;
+};
 
 }  // namespace
 
@@ -162,7 +182,8 @@ void ReadTextRecords(const std::string& path, const TVxTextRecordRule& rule,
     std::string line;
     std::int64_t number = 0;
     bool ended = false;
-    while (NextLine(*in.rdbuf(), line, ended)) {
+    LineReader reader(in);
+    while (reader.Next(line, ended)) {
         ++number;
         auto refuse = [&](const std::string& reason) {
             throw EVxDamagedFile(path, EVxDamagedFile::Place::Line, number, reason);

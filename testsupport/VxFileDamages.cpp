@@ -1,6 +1,8 @@
 // Damaged copies of record files (see VxFileDamages.h).
 #include "testsupport/VxFileDamages.h"
 
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace vxtest {
@@ -47,6 +49,13 @@ const std::vector<TDamageCase>& FileDamages() {
         {TFileDamage::NotANumber, "field not a number", {}},
     };
     return damages;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
 }
 
 bool NamesTheDamage(const TDamageCase& damage, const std::string& reason) {

@@ -34,6 +34,8 @@ struct TDamageCase {
 bool NamesTheDamage(const TDamageCase& damage, const std::string& reason);
 // Every damage, in the order above.
 const std::vector<TDamageCase>& FileDamages();
+// The bytes of a file ("" when it cannot be read).
+std::string FileBytes(const std::string& path);
 
 // Text files: lines ended by CR LF or LF. `line` chooses the middle line a
 // damage takes (1-based; 0: the line in the middle of the file).

@@ -18,20 +18,11 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 namespace {
 
 namespace fs = std::filesystem;
 using vxtest::TFileDamage;
-
-std::string Bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
@@ -59,7 +50,7 @@ TEST(ImportDamage, EveryListFileIsRefusedWithItsReasonOrReadWhole)
     int refused = 0, whole = 0, cells = 0;
     for (const TQP2ListFile& file : QP2ListFiles(dataFolder, "AA")) {
         if (!fs::exists(file.Name)) continue;
-        const std::string clean = Bytes(file.Name);
+        const std::string clean = vxtest::FileBytes(file.Name);
         for (const vxtest::TDamageCase& d : vxtest::FileDamages()) {
             SCOPED_TRACE(file.Name + " - " + d.Name);
             bool readWhole = false;
@@ -115,7 +106,7 @@ namespace {
 TEST_F(ImportFixture, ADamagedFileLeavesNoListAndIsNamed)
 {
     const std::string file = DataFile("AA", "ictr");
-    Write(file, vxtest::Utf16(Bytes(file), false));
+    Write(file, vxtest::Utf16(vxtest::FileBytes(file), false));
     Run({"AA"});
     ASSERT_GE(import.ImportResults.size(), 2u);
     EXPECT_EQ(import.ImportResults[0], "Import for list Daily Herald failed!");

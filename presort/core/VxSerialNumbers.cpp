@@ -29,22 +29,24 @@ std::int64_t PowerOfTen(int n) {
     return value;
 }
 
+namespace {
+
+// Each kind's name in messages and its text in debug lines.
+const struct {
+    const char* Name;
+    const char* Text;
+} KindTexts[] = {{"mail piece", "vxMailPiece"}, {"tray tag", "vxTrayTag"}, {"pallet placard", "vxPalletPlacard"}};
+
+bool KnownKind(TVxSerialKind kind) { return kind >= vxMailPiece && kind <= vxPalletPlacard; }
+
+}  // namespace
+
 std::string SerialKindName(TVxSerialKind kind) {
-    switch (kind) {
-    case vxMailPiece: return "mail piece";
-    case vxTrayTag: return "tray tag";
-    case vxPalletPlacard: return "pallet placard";
-    }
-    return std::to_string(static_cast<int>(kind));
+    return KnownKind(kind) ? KindTexts[kind].Name : std::to_string(static_cast<int>(kind));
 }
 
 std::string SerialKindText(TVxSerialKind kind) {
-    switch (kind) {
-    case vxMailPiece: return "vxMailPiece";
-    case vxTrayTag: return "vxTrayTag";
-    case vxPalletPlacard: return "vxPalletPlacard";
-    }
-    return std::to_string(static_cast<int>(kind));
+    return KnownKind(kind) ? KindTexts[kind].Text : std::to_string(static_cast<int>(kind));
 }
 
 std::string SerialFamilyText(TVxPostalSortKind family) {

@@ -14,19 +14,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 namespace {
 
 using vxtest::TFileDamage;
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The line and column (from 1) of the first `text` in `file`.
 std::pair<std::size_t, std::size_t> Where(const std::string& file, const std::string& text)
@@ -40,7 +31,7 @@ std::pair<std::size_t, std::size_t> Where(const std::string& file, const std::st
 TEST(ReportDefinitionDamage, EveryDamageIsRefusedWithFileAndLineOrReadWhole)
 {
     VxTempFolder folder;
-    const std::string clean = ReadFile(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt02.xml");
+    const std::string clean = vxtest::FileBytes(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt02.xml");
     auto whole = std::make_unique<TReportImage>();
     CompileReportDefinition(folder.Write("qprprt02.xml", clean), *whole);
     // The number: the first digit of the first print field's column.

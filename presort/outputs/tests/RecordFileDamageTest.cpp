@@ -122,6 +122,12 @@ std::vector<TKind> Kinds() {
                               isOptions ? addresses : (folder / fileName).string());
         };
     };
+    // The marketing flats mailing, whose options hold a sample route.
+    const std::string sampled = (FixtureFolder() / "marketing-flats.options").string();
+    auto runSampled = [=](const fs::path& folder) {
+        return PresortRun(folder, SharedTables::Path(), (folder / "damaged.options").string(),
+                          (FixtureFolder() / "marketing-flats.addresses").string());
+    };
     auto runTables = [=](const fs::path& folder) {
         CopyTables(folder);
         return PresortRun(folder, (folder / "tables").string(), options, addresses);
@@ -144,6 +150,9 @@ std::vector<TKind> Kinds() {
          {TFileDamage::Empty}},
         // The sorting-flags line (line 2): its maximum pieces per package, columns 37-41.
         {"presort-run options", ReadFile(options), "damaged.options", 0, 2, 39, 2, runWith("damaged.options", true),
+         {TFileDamage::Empty, TFileDamage::WrongLength}},
+        // The sample route line (line 9): its ZIP, columns 1-5.
+        {"presort-run options, sample routes", ReadFile(sampled), "damaged.options", 0, 9, 3, 2, runSampled,
          {TFileDamage::Empty, TFileDamage::WrongLength}},
         // The first count, columns 10-14, of the middle line.
         {"postal table xdelsts.dat", TableFile("xdelsts.dat"), "tables/" + delStat, 0, 0, 12, 2, runTables,

@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "base/VxException.h"
+#include "base/VxRecordFile.h"
 
 namespace {
 
@@ -46,24 +46,6 @@ int LeadingDigits(std::string_view text) {
     for (std::size_t i = 0; i < text.size() && i < 9 && text[i] >= '0' && text[i] <= '9'; ++i)
         value = value * 10 + (text[i] - '0');
     return value;
-}
-
-// Lines split at CR LF, CR or LF; a separator at the very end adds no line.
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string line;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != '\r' && c != '\n') {
-            line += c;
-            continue;
-        }
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        lines.push_back(std::move(line));
-        line.clear();
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
-    return lines;
 }
 
 std::string Where(const std::string& path, std::size_t lineNumber) {
@@ -127,12 +109,20 @@ Currency ReadRateAmount(std::string_view text) {
 
 void LoadRateFile(const std::string& path, std::string_view partLetters, bool lenientNumbers,
                   TVxStatementLineTable& lines) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EVxException("Cannot open file \"" + path + "\". " + std::strerror(errno));
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad()) throw EVxException("Cannot open file \"" + path + "\". " + std::strerror(errno));
-    const std::vector<std::string> text = SplitLines(content.str());
+    if (!std::ifstream(path, std::ios::binary)) throw EVxException("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    // Read whole or refused: a rate file of another encoding, with a stray
+    // byte or cut short gives no prices. Its last line may lack its end, but
+    // then reaches column 25: an amount cut short would lose its digits.
+    TVxTextRecordRule rule;
+    rule.LastLineEndOptional = true;
+    rule.UnendedLastLineWidth = 25;
+    std::vector<std::string> text;
+    try {
+        text = ReadTextRecordFile(path, rule);
+    } catch (const EVxDamagedFile& e) {
+        throw EVxException(e.Reason + (e.Number > 0 ? Where(path, static_cast<std::size_t>(e.Number))
+                                                    : " (file \"" + path + "\")"));
+    }
     // The first line is the heading and is never read.
     for (std::size_t i = 1; i < text.size(); ++i) {
         const std::string& line = text[i];

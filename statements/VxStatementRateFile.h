@@ -55,7 +55,8 @@ inline constexpr const char* Rate3602NFile = "ps-3602N-0712026-B.txt";
 
 // Reads the rate file `path` into Values[0] and Values[1] of the lines of
 // the parts in `partLetters`; lines of other letters are checked and passed
-// over. Line numbers are strict integers unless `lenientNumbers` (then the
+// over. The file is read whole or refused (VxRecordFile): plain 8-bit text;
+// its last line may lack its end only when it reaches column 25. Line numbers are strict integers unless `lenientNumbers` (then the
 // leading digits count). Amounts are read with "." as the decimal point and
 // rounded to four decimals. Raises EVxException naming the file (and the
 // line) when the file cannot be read or a line is malformed; the table is

@@ -624,9 +624,14 @@ void TPdgConfigPostalOne::UpdateSerialPreview(bool periodical)
         next = StrToDateLenient(newspaperDate ? newspaper : shopper);
     }
     const std::string mailerId = vxui::FromQt((periodical ? PVxDBTextEdit7 : PVxDBTextEdit9)->text());
-    const std::string serial =
-        GetFirstSerialWithRank({dmList->dbcList, dmList->ibtList}, vxMailPiece, periodical ? vxPeriodicalPostalSort : vxStandardPostalSort, next,
-                               shared->isChecked(), rank->currentIndex() - 1, mailerId, nullptr);
+    std::string serial;
+    try {
+        serial = GetFirstSerialWithRank({dmList->dbcList, dmList->ibtList}, vxMailPiece,
+                                        periodical ? vxPeriodicalPostalSort : vxStandardPostalSort, next,
+                                        shared->isChecked(), rank->currentIndex() - 1, mailerId, nullptr);
+    } catch (const EVxException& e) {
+        serial = e.what();  // a stored serial that is no number
+    }
     (periodical ? Edit1 : Edit2)->setText(vxui::ToQt(serial));
 }
 

@@ -140,7 +140,7 @@ void TQP2Import::ConvertAddresses()
         if (taxSwitch) {
             ds.SetString("TAX_DISTRICT", ReadShortString(record, 242, 5));
             const std::string digits = ReadShortString(record, 248, 6);
-            ds.SetDouble("TAX_AMOUNT", digits.empty() ? 0 : TaxDigitsNumber("0", digits));
+            ds.SetDouble("TAX_AMOUNT", TaxAmount("0", digits, "Address No: " + number, log));
         } else {
             ds.SetString("TAX_DISTRICT", "");
             ds.SetDouble("TAX_AMOUNT", 0);

@@ -114,16 +114,9 @@ void TQP2Import::ConvertAuxiliaryAddresses()
             }
             if (State.UseTaxDistricts) {
                 addresses.SetString("ALT_TAX_DISTRICT", ReadShortString(record, 193, 5));
-                const std::string digits = ReadShortString(record, 199, 6);
-                double amount = 0;
-                // The digits are the fraction; digits that are no fraction give 0.
-                if (!digits.empty()) {
-                    try {
-                        amount = TaxDigitsNumber("0.", digits);
-                    } catch (const EConvertError&) {
-                    }
-                }
-                addresses.SetDouble("ALT_TAX_AMOUNT", amount);
+                // The digits are the fraction.
+                addresses.SetDouble("ALT_TAX_AMOUNT", TaxAmount("0.", ReadShortString(record, 199, 6),
+                                                                "Aux Address - Address No: " + number, log));
             } else {
                 addresses.SetString("ALT_TAX_DISTRICT", "");
                 addresses.SetDouble("ALT_TAX_AMOUNT", 0);
@@ -170,7 +163,8 @@ void TQP2Import::ConvertAuxiliaryAddresses()
                 paymentRows.SetCurrency("CARRIER_CREDIT", DoubleAmount(record, 110));
                 if (State.UseTaxDistricts) {
                     paymentRows.SetString("TAX_DISTRICT", ReadShortString(record, 123, 5));
-                    paymentRows.SetDouble("TAX_AMOUNT", TaxDigitsNumber("0", ReadShortString(record, 129, 6)));
+                    paymentRows.SetDouble("TAX_AMOUNT", TaxAmount("0", ReadShortString(record, 129, 6),
+                                                                  "Payment - Address No: " + number, log));
                 }
             }
             if (code == 31) {

@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::size_t kSaturationSize = 15;
-constexpr std::size_t kSampleSize = 13;
-constexpr std::size_t kZipNameSize = 32;
+using qp2::kSampleSize;
+using qp2::kSaturationSize;
+using qp2::kZipNameSize;
 constexpr std::size_t kCarrierRouteTableOffset = 13242;
 constexpr int kCarrierRouteEntries = 180;
 constexpr std::size_t kCoverageOffset = 20483;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/VxException.h"
 #include "foundation/text/VxStrUtil.h"
 #include "import/data/TImportDataSet.h"
 #include "reports/engine/symbols/ReportSymbols.h"
@@ -99,4 +100,16 @@ void SetAuxiliaryAddressLines(TImportDataSet& ds, const std::string& prefix, con
 double TaxDigitsNumber(const std::string& prefix, const std::string& digits)
 {
     return StrictStrToFloat(prefix + digits);
+}
+
+double TaxAmount(const std::string& prefix, const std::string& digits, const std::string& where,
+                 const std::function<void(const std::string&)>& logLine)
+{
+    if (digits.empty()) return 0;
+    try {
+        return TaxDigitsNumber(prefix, digits);
+    } catch (const EConvertError&) {
+        logLine(where + "    Tax Amount \"" + digits + "\" is no number: imported as 0");
+        return 0;
+    }
 }

@@ -8,6 +8,7 @@
 #include "import/files/TImportState.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class TImportDataSet;
@@ -49,3 +50,9 @@ void SetAuxiliaryAddressLines(TImportDataSet& ds, const std::string& prefix, con
 // The number read from `prefix` + digits with "." as the decimal point;
 // raises EConvertError when it is not one.
 double TaxDigitsNumber(const std::string& prefix, const std::string& digits);
+// The tax amount of a record's tax digits (`prefix` + digits; none: 0).
+// Digits that are no number are dropped: the amount is 0 and `logLine` is
+// handed "<where>    Tax Amount "<digits>" is no number: imported as 0",
+// so the conversion log names the value.
+double TaxAmount(const std::string& prefix, const std::string& digits, const std::string& where,
+                 const std::function<void(const std::string&)>& logLine);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "import/files/QP2Encodings.h"
+#include "import/files/QP2Layouts.h"
 
 #include <optional>
 #include <string>
@@ -26,10 +27,10 @@ struct TListInfoRecords {
 
 namespace listinfo {
 
-constexpr std::size_t kSystemConfigSize = 2312;
-constexpr std::size_t kSortControl2cSize = 292;
-constexpr std::size_t kSortControl3cSize = 582;
-constexpr std::size_t kScfExceptionSize = 900;
+using qp2::kScfExceptionSize;
+using qp2::kSortControl2cSize;
+using qp2::kSortControl3cSize;
+using qp2::kSystemConfigSize;
 
 bool IsFiveDigitZip(const std::string& text);
 bool IsThreeDigitZip(const std::string& text);

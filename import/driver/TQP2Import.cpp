@@ -359,27 +359,15 @@ bool TQP2Import::CheckListFiles()
 {
     const std::string& folder = State.ImportDataFolder;
     const std::string& code = State.ImportListCode;
+
+    // Every file the list's import reads is checked whole before anything is
+    // built: a damaged one is named with what is wrong with it, not read as
+    // garbage, and its records are not taken for the checks below.
+    const std::vector<std::string> damages = ListFileDamages(folder, code);
+    for (const std::string& damage : damages) ConversionLog.WriteLine(damage);
+    if (!damages.empty()) return false;
+
     bool passed = true;
-
-    // The files read record by record are checked whole before anything is
-    // built: a damaged one is named, not read to its end as garbage.
-    static const struct {
-        const char* kind;
-        std::size_t recordSize;
-    } wholeFiles[] = {
-        {"addr", qp2::kAddressSize},
-        {"axad", qp2::kAuxAddressSize},
-        {"cdra", qp2::kCarrierSize},
-        {"tcdr", qp2::kCarrierStatsSize},
-    };
-    for (const auto& file : wholeFiles) {
-        if (const std::string damage = RecordFileDamage(qp2::FileName(folder, file.kind, code), file.recordSize);
-            !damage.empty()) {
-            ConversionLog.WriteLine(damage);
-            passed = false;
-        }
-    }
-
     State.GeneralInfoRecord = TQP2RecordFile::ReadFirstRecord(qp2::FileName(folder, "gifl", code), qp2::kGeneralInfoSize);
     State.UseTaxDistricts = ReadByte(State.GeneralInfoRecord, qp2::kTaxDistrictFlagOffset) != 0;
     const std::string version = ReadShortString(State.GeneralInfoRecord, qp2::kVersionOffset, qp2::kVersionMaxLength);

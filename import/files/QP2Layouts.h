@@ -18,6 +18,13 @@ constexpr std::size_t kIncomeTranSize = 142;
 constexpr std::size_t kInsertSize = 11013;
 constexpr std::size_t kRouteSize = 2532;      // bundle routes and statistics districts
 constexpr std::size_t kMessageSize = 17460;   // 180 lines of 97 bytes
+constexpr std::size_t kSaturationSize = 15;
+constexpr std::size_t kSampleSize = 13;       // sample and bundle routes
+constexpr std::size_t kZipNameSize = 32;      // qpuzcs.sys and qpxzcs.sys, record z naming ZIP z
+constexpr std::size_t kSystemConfigSize = 2312;
+constexpr std::size_t kSortControl2cSize = 292;
+constexpr std::size_t kSortControl3cSize = 582;
+constexpr std::size_t kScfExceptionSize = 900;
 
 // Bundle route and district records: 156 drops of 5 bytes after the name.
 constexpr std::size_t kRouteNameOffset = 1;

@@ -13,18 +13,15 @@ std::string ListIndexFileName(const std::string& folder)
 
 std::vector<TQP2ListEntry> ReadListIndex(const std::string& indexFile)
 {
-    if (const std::string damage = RecordFileDamage(indexFile, kQP2ListIndexRecordSize); !damage.empty())
-        throw EInOutError(damage);
+    // Names and codes are blank-padded text: a NUL is UTF-16's mark.
+    const std::string damage = RecordFileDamage(indexFile, kQP2ListIndexRecordSize, [](std::string_view record, std::int64_t) {
+        return record.find('\0') == std::string_view::npos ? "" : "it holds NUL bytes, as text saved in UTF-16 does";
+    });
+    if (!damage.empty()) throw EInOutError(damage);
     TQP2RecordFile file(indexFile, kQP2ListIndexRecordSize);
     std::vector<TQP2ListEntry> entries;
     TQP2Record record;
-    for (std::int64_t i = 0; i < file.RecordCount() && file.ReadNext(record); ++i) {
-        // Names and codes are blank-padded text: a NUL is UTF-16's mark.
-        if (record.find('\0') != std::string::npos)
-            throw EInOutError("The file " + indexFile + " is damaged: its record " + std::to_string(i + 1) +
-                              " holds NUL bytes, as text saved in UTF-16 does.");
-        entries.push_back({record.substr(0, 30), record.substr(30, 2)});
-    }
+    while (file.ReadNext(record)) entries.push_back({record.substr(0, 30), record.substr(30, 2)});
     return entries;
 }
 

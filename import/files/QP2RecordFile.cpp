@@ -1,6 +1,8 @@
 // The older product's record files (see QP2RecordFile.h).
 #include "import/files/QP2RecordFile.h"
 
+#include "import/files/QP2Layouts.h"
+
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
@@ -20,36 +22,97 @@ constexpr std::size_t kBlockSize = 1 << 16;
     throw EInOutError("I/O error: " + std::string(std::strerror(error)) + " (" + fileName + ")");
 }
 
-// The text encoding whose byte-order mark `start` begins with, or "".
-std::string ByteOrderMarkEncoding(const std::string& start)
+}  // namespace
+
+std::vector<TQP2ListFile> QP2ListFiles(const std::string& folder, const std::string& code)
 {
-    static const struct {
-        const char* mark;
-        const char* encoding;
-    } marks[] = {{"\xEF\xBB\xBF", "UTF-8"}, {"\xFF\xFE", "UTF-16"}, {"\xFE\xFF", "UTF-16"}};
-    for (const auto& m : marks)
-        if (start.rfind(m.mark, 0) == 0) return m.encoding;
-    return {};
+    auto file = [&](const char* kind) { return qp2::FileName(folder, kind, code); };
+    return {
+        {file("gifl"), qp2::kGeneralInfoSize, true, false},    {file("lcfg"), qp2::kListConfigSize, true, false},
+        {file("addr"), qp2::kAddressSize, true, false},        {file("axad"), qp2::kAuxAddressSize, true, false},
+        {file("cdra"), qp2::kCarrierSize, true, true},         {file("tcdr"), qp2::kCarrierStatsSize, true, true},
+        {file("ictr"), qp2::kIncomeTranSize, false, true},     {file("isrt"), qp2::kInsertSize, false, true},
+        {file("rout"), qp2::kRouteSize, false, true},          {file("dist"), qp2::kRouteSize, false, true},
+        {file("mssg"), qp2::kMessageSize, false, false},       {file("port"), qp2::kPromoRateFileSize, false, false},
+        {file("satf"), qp2::kSaturationSize, false, true},     {file("smpl"), qp2::kSampleSize, false, true},
+        {file("bndl"), qp2::kSampleSize, false, true},         {file("s2fc"), qp2::kSortControl2cSize, false, false},
+        {file("s3lc"), qp2::kSortControl3cSize, false, false}, {file("2scf"), qp2::kScfExceptionSize, false, false},
+        {folder + "qpcnfg.sys", qp2::kSystemConfigSize, true, false},
+        {folder + "qpuzcs.sys", qp2::kZipNameSize, true, false},
+        {folder + "qpxzcs.sys", qp2::kZipNameSize, true, false},
+        {folder + "qp3553" + code + ".txt", 0, false, true},
+        {folder + "qpcsin" + code + ".txt", 0, false, true},
+    };
+}
+
+namespace {
+
+// The printed CASS reports are kept as they are: text with page breaks,
+// whose last line may lack its end; only their encoding is checked.
+TVxTextRecordRule ReportTextRule()
+{
+    TVxTextRecordRule rule;
+    rule.MayBeEmpty = true;
+    rule.FormFeeds = true;
+    rule.LastLineEndOptional = true;
+    return rule;
 }
 
 }  // namespace
 
-std::string RecordFileDamage(const std::string& fileName, std::size_t recordSize)
+std::string DamageText(const EVxDamagedFile& damage)
 {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
-    struct stat info {};
-    std::string start(3, '\0');
-    const bool read = ::fstat(fd, &info) == 0 && ::pread(fd, start.data(), start.size(), 0) >= 0;
-    ::close(fd);
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    if (!read || size % recordSize == 0) return {};
-    std::string text = "The file " + fileName + " is damaged: its " + std::to_string(size) +
-                       " bytes are not a whole number of " + std::to_string(recordSize) + "-byte records";
-    const std::string encoding = ByteOrderMarkEncoding(start.substr(0, std::min<std::uint64_t>(size, 3)));
-    if (!encoding.empty())
-        text += ", and it starts with the byte-order mark of " + encoding + " text: it was saved in another encoding";
-    return text + ".";
+    std::string where;
+    if (damage.Where == EVxDamagedFile::Place::Record) where = "record " + std::to_string(damage.Number) + ": ";
+    if (damage.Where == EVxDamagedFile::Place::Line) where = "line " + std::to_string(damage.Number) + ": ";
+    return "The file " + damage.FileName + " is damaged: " + where + damage.Reason + ".";
+}
+
+std::string RecordFileDamage(const std::string& fileName, std::size_t recordSize, TVxRecordCheck record)
+{
+    TVxBinaryRecordRule rule;
+    rule.RecordSize = recordSize;
+    rule.Record = std::move(record);
+    return RecordFileDamage(fileName, rule);
+}
+
+std::string RecordFileDamage(const std::string& fileName, const TVxBinaryRecordRule& rule)
+{
+    if (::access(fileName.c_str(), R_OK) != 0) return {};
+    try {
+        CheckBinaryRecordFile(fileName, rule);
+    } catch (const EVxDamagedFile& e) {
+        return DamageText(e);
+    } catch (const EVxException& e) {
+        return e.what();
+    }
+    return {};
+}
+
+std::vector<std::string> ListFileDamages(const std::string& dataFolder, const std::string& code)
+{
+    std::vector<std::string> lines;
+    for (const TQP2ListFile& file : QP2ListFiles(dataFolder, code)) {
+        if (::access(file.Name.c_str(), F_OK) != 0) {
+            if (file.Needed) lines.push_back("Unable to access file " + file.Name);
+            continue;
+        }
+        if (file.RecordSize > 0) {
+            TVxBinaryRecordRule rule;
+            rule.RecordSize = file.RecordSize;
+            rule.MayBeEmpty = file.MayBeEmpty;
+            if (std::string damage = RecordFileDamage(file.Name, rule); !damage.empty()) lines.push_back(damage);
+            continue;
+        }
+        try {
+            CheckTextRecordFile(file.Name, ReportTextRule());
+        } catch (const EVxDamagedFile& e) {
+            lines.push_back(DamageText(e));
+        } catch (const EVxException& e) {
+            lines.push_back(e.what());
+        }
+    }
+    return lines;
 }
 
 TQP2RecordFile::TQP2RecordFile(const std::string& fileName, std::size_t recordSize)

@@ -10,10 +10,12 @@
 #pragma once
 
 #include "base/VxException.h"
+#include "base/VxRecordFile.h"
 #include "import/files/QP2Encodings.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A record file that cannot be opened or read.
 class EInOutError : public EVxException {
@@ -21,11 +23,32 @@ public:
     using EVxException::EVxException;
 };
 
-// Why a record file cannot be read as whole records of `recordSize`: "" when
-// it can (or cannot be opened: its reader says so). A size that is no whole
-// number of records means the file was cut short or saved as text in
-// another encoding; a byte-order mark at its start names the encoding.
-std::string RecordFileDamage(const std::string& fileName, std::size_t recordSize);
+// Why a record file cannot be read as whole records of `recordSize` (the
+// shared rule of record files from outside, VxRecordFile): "" when it can
+// (or cannot be opened: its reader says so), else "The file <name> is
+// damaged: <what is wrong>." `record` checks each record further.
+std::string RecordFileDamage(const std::string& fileName, std::size_t recordSize, TVxRecordCheck record = {});
+std::string RecordFileDamage(const std::string& fileName, const TVxBinaryRecordRule& rule);
+// The same sentence for a damage the shared rule found.
+std::string DamageText(const EVxDamagedFile& damage);
+
+// A file the import of a list reads: records of one size, or a printed
+// report text (RecordSize 0).
+struct TQP2ListFile {
+    std::string Name;
+    std::size_t RecordSize;
+    bool Needed;      // a list without it cannot be imported
+    bool MayBeEmpty;  // files read by their first record (or by record number) never are
+};
+// Every file the import of list `code` reads from the data folder.
+std::vector<TQP2ListFile> QP2ListFiles(const std::string& dataFolder, const std::string& code);
+
+// Every file the import of list `code` reads from the data folder, and why
+// each that is missing (and needed) or damaged cannot be read: the lines of
+// the conversion log, none when every file is whole. The files are checked
+// before anything is written, so a damaged one never ends a conversion
+// halfway or is read as garbage.
+std::vector<std::string> ListFileDamages(const std::string& dataFolder, const std::string& code);
 
 class TQP2RecordFile {
 public:

@@ -88,31 +88,23 @@ TEST_F(ListChecks, AListNeverClosedAndBadRatesFailWithTheirLines)
     EXPECT_TRUE(import.State.UseTaxDistricts);
 }
 
-// A record file read record by record that is no whole number of records
-// (cut short, or saved as text in another encoding) fails the checks with
-// its name and what is wrong, before anything is read as garbage.
+// A list file that is no whole number of records, or saved as text in
+// another encoding, fails the checks with its name and what is wrong,
+// before anything is read as garbage (the table of every file and damage
+// is in the import's record-file test).
 TEST_F(ListChecks, ADamagedRecordFileIsNamedBeforeAnyConversion)
 {
-    const struct {
-        const char* kind;
-        std::size_t recordSize;
-    } files[] = {{"addr", qp2::kAddressSize}, {"axad", qp2::kAuxAddressSize}, {"cdra", qp2::kCarrierSize},
-                 {"tcdr", qp2::kCarrierStatsSize}};
     ASSERT_TRUE(import.CheckListFiles());
-    for (const auto& f : files) {
-        const std::string file = qp2::FileName(import.State.ImportDataFolder, f.kind, "AA");
+    for (const char* kind : {"addr", "axad", "cdra", "tcdr", "gifl", "lcfg", "ictr"}) {
+        const std::string file = qp2::FileName(import.State.ImportDataFolder, kind, "AA");
         std::ifstream in(file, std::ios::binary);
         const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        ASSERT_EQ(whole.size() % f.recordSize, 0u) << f.kind;
         std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBF" << whole;
         import.ConversionLog.Create(folder.File("checks_cnv.log"));
-        EXPECT_FALSE(import.CheckListFiles()) << f.kind;
-        const std::vector<std::string> lines = LogLines();
-        ASSERT_FALSE(lines.empty()) << f.kind;
-        EXPECT_EQ(lines[0], "The file " + file + " is damaged: its " + std::to_string(whole.size() + 3) +
-                                " bytes are not a whole number of " + std::to_string(f.recordSize) +
-                                "-byte records, and it starts with the byte-order mark of UTF-8 text: it was saved "
-                                "in another encoding.");
+        EXPECT_FALSE(import.CheckListFiles()) << kind;
+        // Named as damaged, not as a list of an older version or never closed.
+        EXPECT_EQ(LogLines(), std::vector<std::string>{"The file " + file + " is damaged: it starts with the byte-order "
+                                                       "mark of UTF-8 text: it was saved in another encoding."});
         std::ofstream(file, std::ios::binary) << whole;
     }
 }

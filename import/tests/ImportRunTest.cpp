@@ -151,17 +151,36 @@ TEST_F(ImportFixture, BlankedAccentedLettersAreLogged)
     EXPECT_EQ(log.find(line), log.rfind(line));
 }
 
-TEST_F(ImportFixture, AMissingAuxiliaryFileLeavesNoList)
+// A file the list needs that is missing fails the list's checks before
+// anything is built: the list is named with the file, and the next list
+// imports.
+// Tax digits that are no number are dropped, and the log names each value
+// and its record: the subscriber's amount is 0 instead of a silent 0.
+TEST_F(ImportFixture, TaxDigitsThatAreNoNumberAreNamedInTheLog)
+{
+    TQP2Record digits(7, '\0');
+    PutShortString(digits, 0, "12x", 6);
+    {
+        std::fstream f(DataFile("AA", "addr"), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(1 * qp2::kAddressSize + 248));
+        f.write(digits.data(), static_cast<std::streamsize>(digits.size()));
+    }
+    Run({"AA"});
+    const std::string file = dataDir + "/Daily Herald.zcl";
+    EXPECT_EQ(Rows(file, "select TAX_AMOUNT from TBL_ADDRESS where ADDRESS_ID = 1"), std::vector<std::string>{"0.00000"});
+    const std::string log = ReadFile(dataDir + "/Daily Herald_cnv.log");
+    EXPECT_NE(log.find("Address No: 1    Tax Amount \"12x\" is no number: imported as 0"), std::string::npos) << log;
+}
+
+TEST_F(ImportFixture, AMissingAuxiliaryFileFailsTheChecksAndLeavesNoList)
 {
     fs::remove(DataFile("AA", "axad"));
     Run({"AA", "AB"});
     ASSERT_GE(import.ImportResults.size(), 2u);
     EXPECT_EQ(import.ImportResults[0], "Import for list Daily Herald failed!");
-    bool named = false;
-    for (const std::string& line : import.ImportResults) named = named || line.find("qpaxadAA.dat") != std::string::npos;
-    EXPECT_TRUE(named);
+    EXPECT_EQ(import.ImportResults[1], "Unable to access file " + DataFile("AA", "axad"));
     EXPECT_FALSE(fs::exists(dataDir + "/Daily Herald.zcl"));
-    EXPECT_FALSE(fs::exists(dataDir + "/Weekly Shopper.zcl"));  // the run ends with the failure
+    EXPECT_TRUE(fs::exists(dataDir + "/Weekly Shopper.zcl"));
     EXPECT_TRUE(fs::exists(dataDir + "/Daily Herald_cnv.log"));
 }
 

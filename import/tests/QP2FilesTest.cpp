@@ -84,15 +84,17 @@ TEST(QP2ListIndex, ADamagedIndexIsNamedWithWhatIsWrong)
         std::string message;
     } cases[] = {
         {"UTF-16 with its mark", Utf16(record, true),
-         "The file " + index + " is damaged: its 66 bytes are not a whole number of 32-byte records, and it starts "
-         "with the byte-order mark of UTF-16 text: it was saved in another encoding."},
+         "The file " + index + " is damaged: it starts with the byte-order mark of UTF-16 text (little-endian): it "
+         "was saved in another encoding."},
         {"UTF-8 with its mark", "\xEF\xBB\xBF" + record,
-         "The file " + index + " is damaged: its 35 bytes are not a whole number of 32-byte records, and it starts "
-         "with the byte-order mark of UTF-8 text: it was saved in another encoding."},
+         "The file " + index + " is damaged: it starts with the byte-order mark of UTF-8 text: it was saved in "
+         "another encoding."},
         {"UTF-16 without a mark", Utf16(record, false),
-         "The file " + index + " is damaged: its record 1 holds NUL bytes, as text saved in UTF-16 does."},
+         "The file " + index + " is damaged: it is saved as UTF-16 text (little-endian), not as records."},
+        {"a NUL byte", record.substr(0, 12) + '\0' + record.substr(13),
+         "The file " + index + " is damaged: record 1: it holds NUL bytes, as text saved in UTF-16 does."},
         {"cut short", record + "Weekly", "The file " + index + " is damaged: its 38 bytes are not a whole number of "
-                                         "32-byte records."},
+                                         "32-byte records (6 bytes over: a record cut short, or a stray byte)."},
     };
     for (const auto& c : cases) {
         Write(index, c.bytes);

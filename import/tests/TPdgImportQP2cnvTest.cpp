@@ -62,9 +62,8 @@ TEST_F(ImportDialog, ADamagedIndexIsNamedAndOffersNoLists)
     EXPECT_FALSE(dialog.actImport->isEnabled());
     ASSERT_EQ(boxes.Shown().size(), 1u);
     EXPECT_EQ(boxes.Shown()[0].type, vxui::MsgDlgType::mtError);
-    EXPECT_EQ(boxes.Shown()[0].text, "The file " + index + " is damaged: its 66 bytes are not a whole number of "
-                                     "32-byte records, and it starts with the byte-order mark of UTF-16 text: it was "
-                                     "saved in another encoding.");
+    EXPECT_EQ(boxes.Shown()[0].text, "The file " + index + " is damaged: it starts with the byte-order mark of "
+                                     "UTF-16 text (little-endian): it was saved in another encoding.");
 }
 
 TEST_F(ImportDialog, NoTickedLineCreatesNothingAndClosesWithOK)

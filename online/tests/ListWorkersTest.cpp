@@ -16,6 +16,7 @@
 #include "session/tests/SessionListSupport.h"
 
 #include "testsupport/FirebirdServer.h"
+#include "testsupport/VxFileDamages.h"
 #include "testsupport/VxTestDatabase.h"
 #include "session/tests/NewTestList.h"
 
@@ -429,6 +430,56 @@ TEST_F(ListWorkersTest, WebDataAddsEachNewSubscriberAndPaymentOnce)
     modules.list.OpenList(listPath);
     EXPECT_THROW(ProcessWebData(bad), std::exception);
     EXPECT_EQ(Column(listPath, "select count(*) from new_subscribers"), std::vector<std::string>{"2"});
+}
+
+// The web data file with every damage a file may come with: refused with
+// the servicing error naming the file and what is wrong, and nothing of it
+// added; or read whole, adding what the whole file holds.
+TEST_F(ListWorkersTest, ADamagedWebDataFileIsRefusedAndAddsNothing)
+{
+    const std::string clean =
+        "#NEW_SUBSCRIBERS\tNEW_SUBSCRIBER_ID\tLIST_ID\tNAME_LAST\tZIP\r\n"
+        "61\t7\tCole\t97301\r\n"
+        "62\t7\tDunn\t97302\r\n"
+        "63\t7\tEast\t97303\r\n"
+        "#NEW_PAYMENTS\tNEW_PAYMENT_ID\tWEB_ID\tPAYMENT_AMOUNT\r\n"
+        "9\t61\t30.5000\r\n";
+    auto rows = [&] {
+        return Column(listPath, "select (select count(*) from new_subscribers) || '/' || (select count(*) from new_payments) "
+                                "from rdb$database");
+    };
+    modules.list.OpenList(listPath);
+    const std::vector<std::string> none = rows();
+    int refused = 0, whole = 0;
+    for (const vxtest::TDamageCase& d : vxtest::FileDamages()) {
+        SCOPED_TRACE(d.Name);
+        // The number: the subscriber id of the third line; a row of the wrong
+        // length: the third line with a field more than its header names.
+        const std::string damaged = d.Damage == vxtest::TFileDamage::WrongLength
+                                        ? vxtest::PutLetter(clean, 3, 14, '\t')
+                                        : vxtest::DamagedText(clean, d.Damage, 3, 2);
+        const std::string file = modules.home.Write("Web9.txt", damaged);
+        if (!modules.list.IsListOpen()) modules.list.OpenList(listPath);
+        std::string error;
+        try {
+            ProcessWebData(file);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        if (d.Damage == vxtest::TFileDamage::Empty) {
+            ++whole;
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(rows(), none);
+            continue;
+        }
+        ++refused;
+        EXPECT_EQ(error.rfind("Processing address data for list servicing failed.\n\n", 0), 0u) << error;
+        EXPECT_NE(error.find(file), std::string::npos) << error;
+        EXPECT_TRUE(vxtest::NamesTheDamage(d, error)) << error;
+        if (std::getenv("VX_SHOW_REFUSALS")) std::printf("%s: %s\n", d.Name, error.c_str());
+        EXPECT_EQ(rows(), none);
+    }
+    std::printf("web data: %d damaged files refused, %d read whole\n", refused, whole);
 }
 
 TEST_F(ListWorkersTest, ServicingAListSendsItsAddressesAndUpdatesItFromTheResults)

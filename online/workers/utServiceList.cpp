@@ -1,6 +1,7 @@
 #include "online/workers/utServiceList.h"
 
 #include "base/VxException.h"
+#include "base/VxRecordFile.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBDatabase.h"
@@ -10,7 +11,9 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
+#include <memory>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -137,10 +140,37 @@ bool UpdateListFromServiceResults(const std::string& file)
     return RunJob(AddressJob(true), file);
 }
 
+TVxTextRecordRule WebDataRule()
+{
+    auto fields = std::make_shared<std::size_t>(0);  // of the current section; 0 before the first header
+    TVxTextRecordRule rule;
+    rule.MayBeEmpty = true;
+    rule.Line = [fields](std::string_view line, std::int64_t) -> std::string {
+        if (line.find_first_not_of(" \t") == std::string_view::npos) return {};
+        const std::size_t count = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1;
+        if (line[0] == '#') {
+            if (count < 2) return "the table header names no field";
+            *fields = count - 1;
+            return {};
+        }
+        if (*fields == 0) return "a row stands before any table header";
+        if (count != *fields)
+            return "the row has " + std::to_string(count) + " of the " + std::to_string(*fields) + " fields its header names";
+        return {};
+    };
+    return rule;
+}
+
 bool ProcessWebData(const std::string& file)
 {
     if (!ListConnected())
         return false;
+    // Read whole or refused before the job adds anything.
+    try {
+        CheckTextRecordFile(file, WebDataRule());
+    } catch (const EVxException& e) {
+        throw EVxException(ServicingErrorText(e.what(), TVxFBDatabase::IsRemoteName(dmList->GetListPath())));
+    }
     return RunJob({"Setting up to process web data...", "Processing web data...", "Web update succeeded.", false, true},
                   file);
 }

@@ -8,6 +8,7 @@
 //   UpdateListFromServiceResults(resultsFile);   // raises when the job failed
 #pragma once
 
+#include "base/VxRecordFile.h"
 #include "foundation/system/VxThreadUtil.h"
 
 #include <string>
@@ -51,8 +52,13 @@ bool ExportServiceListFile(const std::string& file);
 // The update of the open list from the service's results file.
 bool UpdateListFromServiceResults(const std::string& file);
 // The web subscribers and payments of `file` added to the open list, which
-// stays open (false at once without a list).
+// stays open (false at once without a list). The file is read whole or
+// refused first (WebDataRule): a damaged one raises the servicing error
+// naming its line, and nothing of it is added.
 bool ProcessWebData(const std::string& file);
+// The web data file: Windows-1252 text of table sections, each a header
+// line "#<table>\t<field>..." and rows of as many tab-separated fields.
+TVxTextRecordRule WebDataRule();
 
 // The servicing error's text: the two lines, and the hint for a lock
 // conflict or a list in use when the list is shared.

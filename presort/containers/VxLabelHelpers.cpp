@@ -46,7 +46,7 @@ bool BeginsWithDigit(std::string_view text) { return !text.empty() && std::isdig
 
 // The Intelligent Mail text of a pallet: "99M", the Mailer ID and its serial.
 std::string PalletBarcodeText(const std::string& mailerId, std::int64_t serial) {
-    return "99M" + mailerId + ZeroFilled(serial, mailerId.size() == 6 ? 12 : 9);
+    return "99M" + mailerId + SerialDigits(vxPalletPlacard, serial, SerialLength(vxPalletPlacard, mailerId.size()));
 }
 
 // The Mailer ID of the sorting flags, checked: a wrong one would give
@@ -86,7 +86,7 @@ public:
         flags_.TraySerial = static_cast<std::int32_t>(Next(flags_.TraySerial, vxTrayTag));
         const std::string zip = (vxrt::Trim(r.LabelZip.View()) + "00").substr(0, 5);
         return zip + std::string(vxrt::Copy(r.LabelCode.View(), 6, 3)) + "7" + mailerId_ +
-               ZeroFilled(flags_.TraySerial, six_ ? 8 : 5) + (six_ ? "1" : "8");
+               SerialDigits(vxTrayTag, flags_.TraySerial, SerialLength(vxTrayTag, mailerId_.size())) + (six_ ? "1" : "8");
     }
 
 private:
@@ -143,8 +143,8 @@ private:
             if (!a) break;
             if (IsOccupantName(a->Name.View()) || IsOccupantName(a->Name2.View())) a->PieceKind = 4;
             flags_.PieceSerial = static_cast<std::int32_t>(Next(flags_.PieceSerial, vxMailPiece));
-            const std::string tracking =
-                BarcodeId(r) + ServiceTypeId(r, *a) + mailerId_ + ZeroFilled(flags_.PieceSerial, six_ ? 9 : 6);
+            const std::string tracking = BarcodeId(r) + ServiceTypeId(r, *a) + mailerId_ +
+                                         SerialDigits(vxMailPiece, flags_.PieceSerial, SerialLength(vxMailPiece, mailerId_.size()));
             const std::string routing = RoutingCode(r, *a);
             a->ImbData = routing.empty() ? std::string(31, ' ') : vxrt::Trim(tracking + routing);
             if (r.BarcodedFlag) ++r.BarcodedPieceCount;

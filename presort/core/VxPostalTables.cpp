@@ -10,6 +10,7 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "base/VxRecordFile.h"
 #include "presort/core/VxRuntime.h"
 
 namespace fs = std::filesystem;
@@ -56,16 +57,67 @@ fs::path FindFileNoCase(const std::string& folder, const std::string& name) {
     return exact;
 }
 
-bool ReadLines(const fs::path& path, std::vector<std::string>& lines, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+// The two text files come from USPS: whether their last line ends with a
+// line end is theirs to say, so a cut one is found by its columns.
+// The delivery statistics are never empty; a zone exception list may be.
+TVxTextRecordRule PostalTextRule(TVxRecordCheck line, bool mayBeEmpty) {
+    TVxTextRecordRule rule;
+    rule.LastLineEndOptional = true;
+    rule.MayBeEmpty = mayBeEmpty;
+    rule.Line = std::move(line);
+    return rule;
+}
+
+bool BlankOrDigits(std::string_view text) {
+    const std::string_view trimmed = vxrt::TrimView(text);
+    return trimmed.empty() || vxrecord::AllDigits(trimmed);
+}
+
+// xdelsts.dat: ZIP, route (a letter and three digits, "****" at the end of
+// a ZIP's routes), the first count, the second count or blanks.
+std::string DelStatLineDamage(std::string_view line, std::int64_t) {
+    using vxrecord::Columns;
+    if (line.size() < 14) return vxrecord::ShortLine("delivery statistics line", line.size(), 14);
+    const std::string_view route = Columns(line, 6, 9);
+    const bool endOfZip = route == "****";
+    if (!vxrecord::Digits(Columns(line, 1, 5), 5)) return "the ZIP code \"" + std::string(Columns(line, 1, 5)) + "\" is no number";
+    if (!endOfZip && !((route[0] >= 'A' && route[0] <= 'Z') && vxrecord::Digits(route.substr(1), 3)))
+        return "the carrier route \"" + std::string(route) + "\" is no route";
+    const std::string_view first = vxrt::TrimView(Columns(line, 10, 14));
+    if (!(endOfZip ? BlankOrDigits(first) : vxrecord::AllDigits(first)) || !BlankOrDigits(Columns(line, 15, 19)))
+        return "a count of columns 10-19 is no number";
+    return {};
+}
+
+// zexception.txt: four ZIP codes and a zone, 22 digits.
+std::string ZoneExceptionLineDamage(std::string_view line, std::int64_t) {
+    if (line.size() < 22) return vxrecord::ShortLine("zone exception line", line.size(), 22);
+    if (!vxrecord::AllDigits(line.substr(0, 22))) return "columns 1-22 are not the 22 digits of ZIP ranges and a zone";
+    return {};
+}
+
+bool ReadLines(const fs::path& path, const TVxTextRecordRule& rule, std::vector<std::string>& lines, std::string& error) {
+    if (!std::ifstream(path, std::ios::binary)) {
         error = "Cannot open file \"" + path.string() + "\". " + std::strerror(errno);
         return false;
     }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
+    try {
+        lines = ReadTextRecordFile(path.string(), rule);
+    } catch (const EVxException& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+// The header's three dates, "mm/dd/yyyy" each: a file of another encoding,
+// or with a stray byte before it, has none there.
+bool HeaderDates(const char* header) {
+    for (std::size_t at : {0, 11, 22}) {
+        const std::string_view date(header + at, 10);
+        if (!vxrecord::Digits(date.substr(0, 2), 2) || date[2] != '/' || !vxrecord::Digits(date.substr(3, 2), 2) ||
+            date[5] != '/' || !vxrecord::Digits(date.substr(6, 4), 4))
+            return false;
     }
     return true;
 }
@@ -93,15 +145,35 @@ bool LoadModelTables(const fs::path& path, TVxPostalTableData& data, std::string
     in.seekg(0, std::ios::end);
     const std::streamoff size = in.tellg();
     in.seekg(0, std::ios::beg);
+    const std::string name = "File \"" + path.string() + "\"";
+    // The header first: its three dates show a file of another encoding, or
+    // one with a stray byte before it, whatever its size.
+    char header[vxpt::HeaderSize + 1] = {};
+    std::uint8_t second[vxpt::SecondHeaderSize];
+    in.read(header, sizeof header);
+    const std::string_view start(header, static_cast<std::size_t>(in.gcount()));
+    if (size == 0) {
+        error = name + ": it is empty.";
+        return false;
+    }
+    if (const std::string damage = TextEncodingDamage(start); !damage.empty()) {
+        error = name + ": " + damage + ".";
+        return false;
+    }
+    if (start.size() < sizeof header || !HeaderDates(header)) {
+        error = name + (start.size() == sizeof header && HeaderDates(header + 1)
+                            ? ": a stray byte stands before its header."
+                            : " has no three dates in its header: it is no postal table file.");
+        return false;
+    }
     // Headers and all 41 blocks, then whole 48-byte destination records only.
     if (size < static_cast<std::streamoff>(vxpt::DestinationsOffset) ||
         (size - static_cast<std::streamoff>(vxpt::DestinationsOffset)) % vxpt::DestinationRecordSize != 0) {
-        error = "File \"" + path.string() + "\" holds " + std::to_string(size) + " bytes.";
+        error = name + " holds " + std::to_string(size) + " bytes, not its headers, its blocks and whole " +
+                std::to_string(vxpt::DestinationRecordSize) + "-byte destination records.";
         return false;
     }
-    char header[vxpt::HeaderSize];
-    std::uint8_t second[vxpt::SecondHeaderSize];
-    in.read(header, sizeof header);
+    in.seekg(static_cast<std::streamoff>(vxpt::HeaderSize));
     in.read(reinterpret_cast<char*>(second), sizeof second);
     data.LabelingListDate.assign(header, 10);
     data.CityStateDate.assign(header + 11, 10);
@@ -131,7 +203,7 @@ std::shared_ptr<const TVxPostalTableData> LoadPostalTableData(const std::string&
     auto data = std::make_shared<TVxPostalTableData>();
     data->DataFolder = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     std::string error;
-    if (!ReadLines(FindFileNoCase(folder, "xdelsts.dat"), data->DelStatLines, error)) {
+    if (!ReadLines(FindFileNoCase(folder, "xdelsts.dat"), PostalTextRule(DelStatLineDamage, false), data->DelStatLines, error)) {
         Fail(status, TVxTablesLoadResult::DelStatMissing, DelStatFailure, error);
         return nullptr;
     }
@@ -141,7 +213,8 @@ std::shared_ptr<const TVxPostalTableData> LoadPostalTableData(const std::string&
         Fail(status, TVxTablesLoadResult::ModelTableSize, ModelTableFailure, error);
         return nullptr;
     }
-    if (!ReadLines(FindFileNoCase(folder, "zexception.txt"), data->ZoneExceptions, error)) {
+    if (!ReadLines(FindFileNoCase(folder, "zexception.txt"), PostalTextRule(ZoneExceptionLineDamage, true), data->ZoneExceptions,
+                   error)) {
         Fail(status, TVxTablesLoadResult::ZoneExceptionMissing, error, {});
         return nullptr;
     }

@@ -166,7 +166,12 @@ std::int64_t Round(long double value) { return static_cast<std::int64_t>(std::ne
 std::int64_t Trunc(long double value) { return static_cast<std::int64_t>(value); }
 
 std::string FormatU(std::int64_t value, int width, int precision) {
-    const unsigned long long u = static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
+    // A counter or serial keeps its full width; only a negative 32-bit value
+    // has the unsigned form of its 32 bits.
+    if (value < std::numeric_limits<std::int32_t>::min())
+        throw EConvertError(std::to_string(value) + " has no unsigned 32-bit form");
+    const unsigned long long u =
+        value < 0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) : static_cast<unsigned long long>(value);
     char buf[64];
     if (precision > 0) std::snprintf(buf, sizeof buf, "%*.*llu", width, precision, u);
     else std::snprintf(buf, sizeof buf, "%*llu", width, u);

@@ -97,8 +97,10 @@ std::int64_t Trunc(long double value);
 // a / b computed in 80-bit extended precision, as the runtime divides.
 inline long double Quotient(long double a, long double b) { return a / b; }
 
-// "%<width>u" and "%<width>.<precision>u" of a signed value: negative numbers
-// print as their 32-bit two's complement ("%u" of -1 is 4294967295).
+// "%<width>u" and "%<width>.<precision>u" of a signed value: a value of 0
+// or more prints whole, whatever its width (a 64-bit serial keeps every
+// digit); a negative 32-bit value prints as its two's complement ("%u" of
+// -1 is 4294967295); a value below the 32-bit range raises EConvertError.
 std::string FormatU(std::int64_t value, int width = 0, int precision = 0);
 
 // A date text in US ("mm/dd/yyyy"), ISO ("yyyy-mm-dd") or digits-only

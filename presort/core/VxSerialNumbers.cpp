@@ -1,6 +1,8 @@
 // Serial numbers of Intelligent Mail barcodes.
 #include "presort/core/VxSerialNumbers.h"
 
+#include "base/VxException.h"
+
 namespace {
 
 const char* BoolText(bool value) { return value ? "True" : "False"; }
@@ -13,19 +15,38 @@ int SerialLength(TVxSerialKind kind, std::size_t mailerIdLength) {
     return 0;
 }
 
+std::string SerialDigits(TVxSerialKind kind, std::int64_t serial, int length) {
+    if (serial < 0 || serial >= PowerOfTen(length))
+        throw EConvertError("The " + SerialKindName(kind) + " serial " + std::to_string(serial) + " does not fit the " +
+                            std::to_string(length) + " digits of its bar code");
+    std::string digits = std::to_string(serial);
+    return std::string(static_cast<std::size_t>(length) - digits.size(), '0') + digits;
+}
+
 std::int64_t PowerOfTen(int n) {
     std::int64_t value = 1;
     for (int i = 0; i < n; ++i) value *= 10;
     return value;
 }
 
+namespace {
+
+// Each kind's name in messages and its text in debug lines.
+const struct {
+    const char* Name;
+    const char* Text;
+} KindTexts[] = {{"mail piece", "vxMailPiece"}, {"tray tag", "vxTrayTag"}, {"pallet placard", "vxPalletPlacard"}};
+
+bool KnownKind(TVxSerialKind kind) { return kind >= vxMailPiece && kind <= vxPalletPlacard; }
+
+}  // namespace
+
+std::string SerialKindName(TVxSerialKind kind) {
+    return KnownKind(kind) ? KindTexts[kind].Name : std::to_string(static_cast<int>(kind));
+}
+
 std::string SerialKindText(TVxSerialKind kind) {
-    switch (kind) {
-    case vxMailPiece: return "vxMailPiece";
-    case vxTrayTag: return "vxTrayTag";
-    case vxPalletPlacard: return "vxPalletPlacard";
-    }
-    return std::to_string(static_cast<int>(kind));
+    return KnownKind(kind) ? KindTexts[kind].Text : std::to_string(static_cast<int>(kind));
 }
 
 std::string SerialFamilyText(TVxPostalSortKind family) {

@@ -18,9 +18,15 @@ using TVxSerialLog = std::function<void(const std::string&)>;
 // together make 15 digits for pieces, 14 for tray tags, 18 for pallet
 // placards); 0 for a Mailer ID of neither 6 nor 9 digits.
 int SerialLength(TVxSerialKind kind, std::size_t mailerIdLength);
+// The serial as the `length` digits of its bar code, zeros in front; a
+// serial of more digits raises EConvertError naming its kind, so it is
+// never cut to its last digits.
+std::string SerialDigits(TVxSerialKind kind, std::int64_t serial, int length);
 // 10 to the power `n`.
 std::int64_t PowerOfTen(int n);
 
+// "mail piece", "tray tag", "pallet placard": the kind in messages.
+std::string SerialKindName(TVxSerialKind kind);
 // "vxMailPiece", "vxPeriodicalPostalSort", ...: the texts of the debug lines.
 std::string SerialKindText(TVxSerialKind kind);
 std::string SerialFamilyText(TVxPostalSortKind family);

@@ -253,3 +253,40 @@ void TVxPostalSort::FinishRestore() {
     if (rules.MailClass == 0 && rules.Shape == 1) return;  // First-Class letters keep their stored labels
     if (TVxLabelRun run = LabelRunFor(rules.MailClass, rules.Shape)) run(ctx);
 }
+
+namespace {
+
+struct StatsLineWidth {
+    char Type;
+    std::size_t Width;
+    const char* Record;
+};
+
+// The layouts of the statistics lines: the sorting-flags line of an earlier
+// layout ends before its optional tail (column 532), a record line of an
+// earlier layout after its package content line (column 794).
+const StatsLineWidth StatsLineWidths[] = {
+    {'0', 530, "sorting-flags line"},  {'G', 802, "3600 statement line"}, {'8', 676, "3541 statement line"},
+    {'9', 804, "3602 statement line"}, {'E', 380, "entry record line"},    {'1', 25, "entry office line"},
+    {'<', 25, "SCF ZIP line"},         {'F', 25, "B001 exception line"},  {';', 70, "insert-name line"},
+    {'>', 229, "weight line"},         {'?', 794, "sort-table record line"},
+};
+
+}  // namespace
+
+std::string StatsLineDamage(std::string_view line) {
+    if (line.empty() || line == "Nothing") return {};
+    if (line[0] == '@') return line.starts_with("@ Version: ") ? std::string() : "the version line is damaged";
+    // The end record may hold its sentinel alone.
+    if (line[0] == '?' && vxrt::Columns(line, 3, 8) == "999999") return {};
+    for (const StatsLineWidth& w : StatsLineWidths)
+        if (w.Type == line[0])
+            return line.size() < w.Width ? vxrecord::ShortLine(w.Record, line.size(), w.Width) : std::string();
+    return "\"" + std::string(line.substr(0, 20)) + "\" is no statistics line";
+}
+
+TVxTextRecordRule StatsFileRule() {
+    TVxTextRecordRule rule;
+    rule.Line = [](std::string_view line, std::int64_t) { return StatsLineDamage(line); };
+    return rule;
+}

@@ -5,9 +5,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "base/VxCalendar.h"
+#include "base/VxRecordFile.h"
 
 // The price version a restored mailing of `mailingDate` ends at, from `code`
 // (never lowered, except that a mailing of 01/26/2019 at 24 ends at 23).
 std::uint8_t RestoredPriceVersion(std::uint8_t code, TDateTime mailingDate);
+
+// A file of statistics lines (as presort-replay reads it) is a record file
+// from outside: every line of a known type and at least as long as its
+// layout (the shorter '0' and '?' lines of earlier layouts included), so a
+// line cut short is refused instead of read with blank columns. An empty
+// line is passed over.
+std::string StatsLineDamage(std::string_view line);
+TVxTextRecordRule StatsFileRule();

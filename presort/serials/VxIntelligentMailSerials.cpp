@@ -1,6 +1,7 @@
 // Serial numbers kept with the open list.
 #include "presort/serials/VxIntelligentMailSerials.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -109,11 +110,23 @@ TDateTime LastCloseIssueDate(const TStringConfigNode* familyKey) {
     return StrToDateLenient(ConfigTree->List.LastNPCloseIssueDate.GetAsString());
 }
 
-// A stored serial as a number; 0 when it is not one.
-std::int64_t StoredSerialValue(const std::string& text) {
+// The stored serial, checked: digits, or empty before the first serial. A
+// text that is no number is refused with its key: read as 0, the serials
+// would start again at 1 and repeat the bar codes of earlier mailings.
+std::string StoredSerialText(TVxSerialKind kind, const TStringConfigNode* key) {
+    const std::string text = key ? key->GetAsString() : std::string();
+    const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits && text.size() <= 18) return text;
+    throw EVxException("The stored " + SerialKindName(kind) + " serial number \"" + text + "\"" +
+                       (key ? " of " + key->Key() : std::string()) +
+                       " is no serial number: the serials that follow it cannot be given.");
+}
+
+// The digits as a number (at most 18 of them: StoredSerialText).
+std::int64_t StoredSerialValue(const std::string& digits) {
     std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size() ? value : 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    return value;
 }
 
 }  // namespace
@@ -148,7 +161,7 @@ std::string GetFirstSerialWithRank(const TVxSerialStore& store, TVxSerialKind ki
     Debug(logger, "MailerID Length is " + std::to_string(mailerId.size()));
     Debug(logger, "SerialLen is " + std::to_string(length));
     const FamilyKeys keys = KeysOf(family);
-    std::string stored = keys.StoredSerials[kind] ? keys.StoredSerials[kind]->GetAsString() : std::string();
+    std::string stored = StoredSerialText(kind, keys.StoredSerials[kind]);
     if (stored.size() < static_cast<std::size_t>(length)) stored.insert(0, length - stored.size(), '0');
     Debug(logger, "Stored is " + stored);
 

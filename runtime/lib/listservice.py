@@ -51,6 +51,7 @@ class ServiceLog(object):
 
 
 def read_lines(filePath):
+    """The lines of a Windows-1252 text file, without their ends."""
     with io.open(filePath, 'r', encoding='cp1252', newline='') as source:
         return [line.rstrip('\r\n') for line in source]
 
@@ -150,17 +151,16 @@ class ListService(object):
                 table, fields = names[0], names[1:]
                 ListService.checkWebHeader(database, table, fields, number, filePath)
                 continue
-            if table is None:
-                raise ValueError('Line %d of %s comes before any table header.' % (number, filePath))
-            values = line.split('\t')
-            if len(values) != len(fields):
-                raise ValueError('Line %d of %s has %d fields instead of %d.' % (number, filePath, len(values),
-                                                                                 len(fields)))
-            row = dict(zip(fields, (field_value(value) for value in values)))
-            if ListService.webRowPresent(database, table, row):
-                continue
-            database.execute('insert into %s (%s) values (%s)' % (table, ', '.join(fields),
-                                                                  ', '.join(':' + name for name in fields)), row)
+            # The program checked the file whole (its sections and fields)
+            # before this job; a value the table cannot take names its line.
+            row = dict(zip(fields, (field_value(value) for value in line.split('\t'))))
+            try:
+                if ListService.webRowPresent(database, table, row):
+                    continue
+                database.execute('insert into %s (%s) values (%s)' % (table, ', '.join(fields),
+                                                                      ', '.join(':' + name for name in fields)), row)
+            except Exception as error:
+                raise ValueError('Line %d of %s: %s' % (number, filePath, error))
             added[table] += 1
         return 'Added %d new subscriber(s) and %d new payment(s).' % (added['NEW_SUBSCRIBERS'],
                                                                       added['NEW_PAYMENTS'])

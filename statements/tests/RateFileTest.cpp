@@ -87,6 +87,11 @@ TEST(StatementRateFile, ErrorsNameTheFileAndTheLine) {
     const Case cases[] = {
         {"an amount that is no number", Heading + "\nA   1      abc    0.0000\n", "'abc' is not a valid floating point value"},
         {"a missing second amount", Heading + "\nA   1    0.1000\n", "'' is not a valid floating point value"},
+        {"a last line cut short", Heading + "\nA   1    0.1000    0.00",
+         "the last line has no line end and 23 of 25 columns: the file was cut short"},
+        {"a stray byte before the heading", "\x01" + Heading + "\nA   1    0.1000    0.0000\n",
+         "a stray byte (0x01) stands before the first record"},
+        {"a NUL byte", Heading + "\nA   1    0.1000    0.0" + std::string(1, '\0') + "00\n", "a NUL byte in column 23"},
         {"a line number that is no integer", Heading + "\nA  1x    0.1000    0.0000\n", "'1x' is not a valid integer value"},
         {"a line number beyond its part", Heading + "\nC  71    0.1000    0.0000\n", "Line number 71 lies outside part C"},
         {"line number 0", Heading + "\nA   0    0.1000    0.0000\n", "Line number 0 lies outside part A"},

@@ -29,7 +29,9 @@ def apoe_line(number, name, city_state, zip_code, facility, second):
     line = put(line, 269, name2.ljust(30))
     line = put(line, 300, street2.ljust(30))
     line = put(line, 331, city2.ljust(30))
-    return put(line, 362, zip2)
+    line = put(line, 362, zip2.ljust(5))
+    # The line is as long as the writer makes it: its last flag in column 380.
+    return put(line, 373, "      " + " N")
 
 
 def record(line, entry, container, kind):

@@ -59,10 +59,12 @@ std::string SyntheticOptionLines(const SyntheticPostalTables& tables, char mailC
         {360, "00000000"}, {369, "000000000"}, {405, "06/01/2026"}, {422, " "}, {424, "03"}, {431, "3"},
         {439, "000"}, {449, "0000000"}, {461, "00"}, {464, "0"}, {474, "0000000001"}, {485, "000"}, {493, "000"}};
     for (const auto& [column, text] : columns) Put(f, column, text);
-    std::string statement = mailClass == 'P' ? "[3541 Postage Statement Information]\n" + std::string(78, ' ') + "07/15/2026"
+    // The statement line at the width the close of issue writes it.
+    std::string statement = mailClass == 'P' ? "[3541 Postage Statement Information]\n" + std::string(78, ' ') + "07/15/2026" +
+                                                   std::string(800 - 88, ' ')
                                              : std::string(mailClass == 'S' ? "[3602 Postage Statement Information]\n"
                                                                             : "[3600 FCM Postage Statement Information]\n") +
-                                                   std::string(80, ' ') + "07/15/2026";
+                                                   std::string(80, ' ') + "07/15/2026" + std::string(1000 - 90, ' ');
     return "[Sorting Flags]\n" + f + "\n" + statement + "\n[B001 Exceptions]\n" + tables.Zips.front() + "\n" +
            SampleRouteLines(tables);
 }

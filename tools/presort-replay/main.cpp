@@ -11,8 +11,9 @@
 // Exit status 0 on success; 1 with "IncompatibleStats" when the lines come
 // from another engine version than --price-version (1 to the newest the
 // engine knows) expects (statement.txt then holds the engine's notice and
-// nothing else is written); 2 on bad arguments or a line that cannot be
-// read, naming its line number (nothing is written); 3 when the statement
+// nothing else is written); 2 on bad arguments or a file that cannot be
+// read whole (cut, of another encoding, a line shorter than its layout, a
+// value that is no number), naming the file and line (nothing is written); 3 when the statement
 // cannot be priced (a statement rate file of --forms, else of the program
 // folder's forms/, is missing or malformed): every other output is
 // written, the statement's error, with where the rate file goes, goes to
@@ -27,6 +28,7 @@
 
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalSortRules.h"
+#include "presort/outputs/VxStatsRestore.h"
 #include "statements/VxPostageStatements.h"
 #include "tools/presort-run/PresortRunArguments.h"
 #include "tools/presort-run/PresortRunOutput.h"
@@ -99,9 +101,12 @@ int main(int argc, char** argv) {
         else return Usage(argv[0]);
     }
     if (tables.empty() || stats.empty() || outFolder.empty()) return Usage(argv[0]);
-    std::ifstream in(stats);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", stats.c_str());
+    // The lines are read whole or refused before anything is restored or written.
+    std::vector<std::string> lines;
+    try {
+        lines = ReadTextRecordFile(stats, StatsFileRule());
+    } catch (const EVxException& e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
     std::unique_ptr<WholeOutputFolder> folder;
@@ -117,18 +122,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (priceVersion > 0) engine.PriceVersion = priceVersion;
-    std::string line;
     long number = 0;
     try {
-        while (std::getline(in, line)) {
+        for (const std::string& line : lines) {
             ++number;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
             engine.LoadStatsLine(line.c_str());
         }
         ++number;
         engine.LoadStatsLine("[Done]");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s, line %ld: %s\n", stats.c_str(), number, e.what());
+        std::fprintf(stderr, "%s:%ld: %s\n", stats.c_str(), number, e.what());
         return 2;
     }
     // Without --price-version the statement takes the price version of the

@@ -12,8 +12,9 @@
 // be repeated to the byte. --keys writes every address's 70-character sort
 // key, one a line. Exit status 0 when the sort succeeded, 1 when it failed,
 // 2 on bad arguments or unreadable input: postal tables that cannot be
-// loaded, a line the engine refuses, an address record cut short (the
-// error names the file and line; nothing is written then). Without
+// loaded, a line the engine refuses, a damaged file (cut short, of another
+// encoding, a record of another width: base/VxRecordFile.h; the error names
+// the file and line; nothing is written then). Without
 // --price-version (1 to the newest price version the engine knows) the
 // engine takes the price version of the statement's mailing date, as the
 // close of issue does.

@@ -53,6 +53,10 @@ TEST(Runtime, RoundingAndFormatting) {
     EXPECT_EQ(FormatU(-1), "4294967295");
     EXPECT_EQ(FormatU(7, 4), "   7");
     EXPECT_EQ(FormatU(7, 6, 6), "000007");
+    // A 64-bit value keeps every digit: two serials never print alike.
+    EXPECT_EQ(FormatU(104294967296, 12, 12), "104294967296");
+    EXPECT_EQ(FormatU(100000000000, 12, 12), "100000000000");
+    EXPECT_THROW(FormatU(-4294967296LL), EConvertError);
     EXPECT_GT(StrToDateLenient("07/12/2026"), StrToDateLenient("2026-07-11"));
     EXPECT_EQ(StrToDateLenient("not a date"), 0);
 }

@@ -1,7 +1,10 @@
 // The serial after another: lengths by Mailer ID, wraparound, ranks.
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
+
+#include "base/VxException.h"
 
 #include "presort/core/VxSerialNumbers.h"
 
@@ -31,6 +34,25 @@ TEST(SerialNumbers, NextSerialsWrapAroundBehindTheRank) {
     for (const NextCase& c : cases)
         EXPECT_EQ(GetNextSerialWithRank(c.Current, c.Kind, vxPeriodicalPostalSort, c.UseRank, c.Rank, c.MailerId), c.Next)
             << c.Current << " " << c.MailerId;
+}
+
+// A serial prints as every digit of its bar code field, zeros in front; one
+// with more digits is refused by its kind, never cut to its last digits.
+TEST(SerialNumbers, SerialDigitsFillTheirFieldAndRefuseMore) {
+    EXPECT_EQ(SerialDigits(vxPalletPlacard, 104294967296, 12), "104294967296");
+    EXPECT_EQ(SerialDigits(vxPalletPlacard, 999999999999, 12), "999999999999");
+    EXPECT_EQ(SerialDigits(vxTrayTag, 99999999, 8), "99999999");
+    EXPECT_EQ(SerialDigits(vxMailPiece, 42, 6), "000042");
+    for (const auto& [kind, serial, length] : {std::tuple{vxPalletPlacard, 1000000000000LL, 12}, {vxTrayTag, 100000LL, 5},
+                                               {vxMailPiece, -1LL, 9}}) {
+        try {
+            SerialDigits(kind, serial, length);
+            ADD_FAILURE() << serial;
+        } catch (const EConvertError& e) {
+            EXPECT_NE(std::string(e.what()).find(SerialKindName(kind) + " serial " + std::to_string(serial)), std::string::npos)
+                << e.what();
+        }
+    }
 }
 
 TEST(SerialNumbers, DebugLinesNameTheArgumentsAndTheResult) {

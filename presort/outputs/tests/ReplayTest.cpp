@@ -145,7 +145,7 @@ TEST(Replay, IncompatibleAndUnreadableLinesWriteNothing) {
     const fs::path broken = fs::path(temp.Path()) / "broken.txt";
     std::ofstream(broken) << stats;
     EXPECT_EQ(PresortReplay(broken, replay, log), 2);
-    EXPECT_NE(ReadFile(log).find("line 4"), std::string::npos) << ReadFile(log);
+    EXPECT_NE(ReadFile(log).find(broken.string() + ":4: the weight line has 15 of 229 columns"), std::string::npos) << ReadFile(log);
     EXPECT_FALSE(fs::exists(replay / "stats.txt"));
 }
 

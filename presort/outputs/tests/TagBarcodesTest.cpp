@@ -110,4 +110,57 @@ TEST(TagBarcodes, EveryPrintedBarcodeOfTheFixturesScansAsItsDigits) {
     EXPECT_GE(trayTags, 2);
 }
 
+// Pallet, tray and sack serials at the top of their ranges (and a pallet
+// serial beyond 32 bits) print every digit: the printed codes scan back as
+// the document's texts, each carries its serial whole, and no two containers
+// of a mailing share a code, also where a tray serial passes the top and
+// starts again at 1.
+TEST(TagBarcodes, SerialsAtTheTopOfTheirRangesPrintWholeAndDistinct) {
+    VxTempFolder temp;
+    struct Start {
+        const char* MailerId;
+        std::int64_t Pallet;
+        std::int32_t Tray;
+        std::vector<std::string> Printed;  // serials that must appear
+    };
+    const Start starts[] = {
+        {"123456", 999999999998, 99999996, {"999999999999", "99999999", "00000001"}},
+        {"123456", 104294967295, 4294967, {"104294967296", "04294968"}},
+        {"123456789", 999999998, 99996, {"999999999", "99999", "00001"}},
+    };
+    std::vector<PrintedDocument> printed;
+    for (const Start& start : starts) {
+        std::vector<std::string> serials;
+        const std::size_t mid = std::string(start.MailerId).size();
+        for (const char* fixture : {"periodicals-pallets", "periodicals-flats"}) {
+            FixtureSort sort(fixture, [&](TVxSortFlags& f) {
+                f.MailerId = start.MailerId;
+                f.MakePalletPlacards = true;
+                f.PalletSerial = start.Pallet;
+                f.TraySerial = start.Tray;
+            });
+            ASSERT_EQ(sort.Result, 1) << fixture << " " << sort.Engine.ResultText();
+            const std::string tags = Document([&] { return sort.Engine.GetSackLabelLine(); });
+            const std::string placards = Document([&] { return sort.Engine.GetPalletPlacardLine(); });
+            for (const auto& [kind, document] : {std::pair{std::string("traytags"), tags}, {"placards", placards}}) {
+                const std::vector<std::string> codes = BarcodesOf(document);
+                if (codes.empty()) continue;
+                EXPECT_EQ(std::adjacent_find(codes.begin(), codes.end()), codes.end()) << fixture << " " << kind;
+                // Pallets: "99M", Mailer ID, serial (18 digits together). Trays and sacks:
+                // ZIP, content, "7", Mailer ID, serial (14 digits together), one digit.
+                const bool pallet = kind == "placards";
+                for (const std::string& code : codes) {
+                    EXPECT_EQ(code.size(), pallet ? 21u : 24u) << code;
+                    serials.push_back(pallet ? code.substr(3 + mid) : code.substr(9 + mid, 14 - mid));
+                }
+                const std::string name = std::string(start.MailerId) + "-" + std::to_string(start.Pallet) + "-" + fixture + "-" + kind;
+                printed.push_back({name, document, std::async(std::launch::async, PrintedBarcodes, document, temp.Path(), name)});
+            }
+        }
+        for (const std::string& serial : start.Printed)
+            EXPECT_NE(std::find(serials.begin(), serials.end(), serial), serials.end()) << start.MailerId << " " << serial;
+    }
+    for (PrintedDocument& p : printed) EXPECT_EQ(p.Barcodes.get(), BarcodesOf(p.Document)) << p.Name;
+}
+
 }  // namespace

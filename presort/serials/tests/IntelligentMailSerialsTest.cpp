@@ -70,6 +70,8 @@ TEST_F(SerialsTest, FirstSerialsFollowTheStoredOnes) {
         {"123456789", vxTrayTag, false, 0, "99999", "00000"},         // 100,000 loses 10^5 once
         {"123456", vxMailPiece, true, 3, "312345678", "312345679"},   // the count behind rank 3
         {"123456", vxPalletPlacard, false, 0, "", "000000000001"},
+        {"123456", vxPalletPlacard, false, 0, "104294967296", "104294967297"},  // beyond 32 bits, whole
+        {"123456", vxPalletPlacard, false, 0, "999999999998", "999999999999"},
         {"123456", vxMailPiece, true, 10, "312345678", "_BAD_"},
         {"1234567", vxMailPiece, false, 0, "41", "_BAD_"},
     };
@@ -81,6 +83,24 @@ TEST_F(SerialsTest, FirstSerialsFollowTheStoredOnes) {
                                              &Periodical().SerialNumber.Pallet};
         stored[c.Kind]->SetAsString(c.Stored);
         EXPECT_EQ(GetFirstSerial(Store(), c.Kind, vxPeriodicalPostalSort, 0, nullptr), c.First) << c.MailerId << " " << c.Stored;
+    }
+}
+
+// A stored serial that is no number would start the serials again at 1 and
+// repeat earlier bar codes: it is refused, naming its key.
+TEST_F(SerialsTest, AStoredSerialThatIsNoNumberIsRefusedWithItsKey) {
+    MailerId("123456");
+    Periodical().SharedMailerID.SetAsBoolean(false);
+    for (const char* stored : {"12x456789", "-5", "99999999999999999999999"}) {
+        Periodical().SerialNumber.Pallet.SetAsString(stored);
+        try {
+            GetFirstSerial(Store(), vxPalletPlacard, vxPeriodicalPostalSort, 0, nullptr);
+            ADD_FAILURE() << stored << " was taken";
+        } catch (const EVxException& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("pallet placard serial number \"") + stored), std::string::npos)
+                << e.what();
+            EXPECT_NE(std::string(e.what()).find(Periodical().SerialNumber.Pallet.Key()), std::string::npos) << e.what();
+        }
     }
 }
 

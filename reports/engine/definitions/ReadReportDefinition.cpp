@@ -109,37 +109,42 @@ public:
     void Compile()
     {
         image_.fill(0);
-        Header();
+        current_ = parser_.Root();
+        Refused("Report", [this] { Header(); });
         WriteCode(image_, QuestionSect, Section(1));
-        Trapped([this] { Questions(); });
+        Refused("Questions", [this] { Questions(); });
         WriteCode(image_, SortSect, Section(2));
-        Trapped([this] { SortFields(); });
+        Refused("Sort", [this] { SortFields(); });
         WriteCode(image_, SelectSect, Section(3));
-        Trapped([this] { SelectItems(); });
+        Refused("Select", [this] { SelectItems(); });
         tokens_.Code(Section(4));
         lines_ = 0;
-        Trapped([this] { Template(); });
+        Refused("Template", [this] { Template(); });
         for (; lines_ < kTemplateLines; ++lines_)
             tokens_.Byte(0);
         tokens_.Code(Section(5));
         const std::size_t countAt = tokens_.Position();
         tokens_.Skip(2);
-        Trapped([this] { PrintFields(); });
+        Refused("Fields", [this] { PrintFields(); });
         image_[countAt] = static_cast<std::uint8_t>(fieldCount_ & 0xFF);
         image_[countAt + 1] = static_cast<std::uint8_t>(fieldCount_ >> 8);
         tokens_.Code(Section(6));
-        Trapped([this] { Logic(); });
+        Refused("Logic", [this] { Logic(); });
         tokens_.Code(Section(7));
     }
 
 private:
-    // A value that cannot be converted ends its section silently.
-    template <class Section>
-    static void Trapped(Section section)
+    // A value that cannot be converted refuses the whole definition, naming
+    // the section and the line of its element: a report never runs on the
+    // part of its definition before the bad value.
+    template <class Body>
+    void Refused(const char* section, Body body)
     {
         try {
-            section();
-        } catch (const EConvertError&) {
+            body();
+        } catch (const EConvertError& e) {
+            throw EReportDefinitionDamage(parser_.FileName() + ": section " + section + ", line " +
+                                          std::to_string(current_ ? xmlGetLineNo(current_) : 0) + ": " + e.what());
         }
     }
 
@@ -170,6 +175,7 @@ private:
     void Questions()
     {
         for (const xmlNode* question : parser_.ChildElements("/Report/Questions", "Question")) {
+            current_ = question;
             const int n = StrictStrToInt(Attr(question, "Number"));
             if (n < 1 || n > kQuestions)
                 throw Limit("question number " + std::to_string(n) + " is outside 1 to " + std::to_string(kQuestions));
@@ -184,6 +190,7 @@ private:
     {
         int n = 0;
         for (const xmlNode* field : parser_.ChildElements("/Report/Sort", "Field")) {
+            current_ = field;
             if (++n > kSortFields)
                 throw Limit("more than " + std::to_string(kSortFields) + " sort fields");
             WriteCode(image_, SortField(n), CodeOfName(Attr(field, "Name")));
@@ -201,6 +208,7 @@ private:
     void SelectItems()
     {
         for (const xmlNode* item : parser_.ChildElements("/Report/Select", "Item")) {
+            current_ = item;
             SelectOperand(Attr(item, "Field1"));
             tokens_.Code(CodeOfName(ReplaceNoCase(Attr(item, "Condition"), "&lt;", "<", false)));
             SelectOperand(Attr(item, "Field2"));
@@ -211,6 +219,7 @@ private:
     void Template()
     {
         for (const xmlNode* item : parser_.ChildElements("/Report/Template", "Item")) {
+            current_ = item;
             if (lines_ == kTemplateLines)
                 throw Limit("more than " + std::to_string(kTemplateLines) + " template lines");
             std::string line = ReplaceNoCase(Attr(item, "String"), "&lt;", "<");
@@ -223,6 +232,7 @@ private:
     void PrintFields()
     {
         for (const xmlNode* item : parser_.ChildElements("/Report/Fields", "Item")) {
+            current_ = item;
             // Every value is converted before the record is written, so a
             // failing one leaves no half record behind.
             std::uint8_t record[kPrintFieldRecordSize] = {};
@@ -270,6 +280,7 @@ private:
     void Logic()
     {
         for (const xmlNode* command : parser_.ChildElements("/Report/Logic", "Command")) {
+            current_ = command;
             std::string rest = TrimBlanks(Attr(command, "Line"));
             while (!rest.empty()) {
                 const std::size_t blank = rest.find(' ');
@@ -282,6 +293,7 @@ private:
     const TutReportParser& parser_;
     TReportImage& image_;
     TokenWriter tokens_;
+    const xmlNode* current_ = nullptr;  // the element being read
     int lines_ = 0;
     int fieldCount_ = 0;
 };

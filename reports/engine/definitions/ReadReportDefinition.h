@@ -4,11 +4,14 @@
 // ReportImage only when the whole read succeeded, so a failing read leaves
 // the image as it was.
 //
-// Within the sections a value that cannot be converted ends that section
-// silently (the next marker follows what was written). A definition beyond
-// the image's limits (a question outside 1 to 30, more than 7 sort fields,
-// more than 150 template lines, tokens past byte 64,000) fails with
-// EReportDefinitionLimit naming the file and the limit.
+// A value that cannot be converted (a number that is no number) refuses the
+// definition with EReportDefinitionDamage naming the file, the section and
+// the line, so a report never runs on part of its definition. A definition
+// beyond the image's limits (a question outside 1 to 30, more than 7 sort
+// fields, more than 150 template lines, tokens past byte 64,000) fails with
+// EReportDefinitionLimit naming the file and the limit. A file that is not
+// well-formed XML (cut short, of an encoding it does not declare) fails in
+// its parser (EReportParserError).
 #pragma once
 
 #include "base/VxException.h"
@@ -18,6 +21,12 @@
 #include <string>
 
 class EReportDefinitionLimit : public EVxException {
+public:
+    using EVxException::EVxException;
+};
+
+// "<file>: section <name>, line <n>: <what cannot be converted>"
+class EReportDefinitionDamage : public EVxException {
 public:
     using EVxException::EVxException;
 };

@@ -205,27 +205,37 @@ TEST(ReportDefinitionFileTest, ASmallDefinitionCompilesToKnownBytes)
     EXPECT_EQ(DefaultAnswerText(image, 8), "");
 }
 
-TEST(ReportDefinitionFileTest, AValueThatIsNoNumberEndsItsSectionOnly)
+// A value that is no number refuses the whole definition, naming the file,
+// the section and the line of its element; the image stays as it was, so a
+// report never runs on the part of its definition before the bad value.
+TEST(ReportDefinitionFileTest, AValueThatIsNoNumberRefusesTheDefinitionWithItsSectionAndLine)
 {
     VxTempFolder folder;
-    const std::string sections =
-        "<Questions><Question Number=\"1\" QuestionString=\"A\" AnswerType=\"Numeric\" LengthOfAnswer=\"5\" DefaultAnswer=\"12\"/>"
-        "<Question Number=\"2\" QuestionString=\"B\" AnswerType=\"Numeric\" LengthOfAnswer=\"5\" DefaultAnswer=\"many\"/>"
-        "<Question Number=\"3\" QuestionString=\"C\" AnswerType=\"String\" LengthOfAnswer=\"5\" DefaultAnswer=\"c\"/></Questions>"
-        "<Fields><Item Line=\"x\" Column=\"1\" Field=\"Af5\" IndexFieldOrValue=\"\" IndexValue=\"0\" MaxLength=\"3\" "
-        "Decimals=\"0\" EditMask=\"\"/></Fields>"
-        "<Logic><Command Line=\"Halt.\"/></Logic>";
-    const TReportImage image = Compile(folder, DefinitionXml({}, sections));
-    EXPECT_EQ(Real6ToValue(&image[AnswerSlot(1)]), 12.0L);
-    EXPECT_EQ(ReadShortText(image, QuestionString(2)), "B");  // written before its answer failed
-    EXPECT_EQ(ReadShortText(image, QuestionString(3)), "");   // the section ended
-    // The field record never started: count 0, then the program.
-    EXPECT_EQ(CodeAt(image, 3045), 0x5A05);
-    EXPECT_EQ(CodeAt(image, 3047), 0);
-    EXPECT_EQ(CodeAt(image, 3049), 0x5A06);
-    EXPECT_EQ(CodeAt(image, 3051), 0x3527);
-    EXPECT_EQ(CodeAt(image, 3053), 0x3601);
-    EXPECT_EQ(CodeAt(image, 3055), 0x5A07);
+    // The root element, its twelve attributes on their own lines, ends its
+    // start tag on line 13 (the line libxml2 gives it).
+    const std::string questions =
+        "<Questions>\n<Question Number=\"1\" QuestionString=\"A\" AnswerType=\"Numeric\" LengthOfAnswer=\"5\" "
+        "DefaultAnswer=\"12\"/>\n<Question Number=\"2\" QuestionString=\"B\" AnswerType=\"Numeric\" LengthOfAnswer=\"5\" "
+        "DefaultAnswer=\"many\"/>\n</Questions>\n";
+    const std::string fields = "<Fields>\n<Item Line=\"x\" Column=\"1\" Field=\"Af5\" IndexFieldOrValue=\"\" IndexValue=\"0\" "
+                               "MaxLength=\"3\" Decimals=\"0\" EditMask=\"\"/>\n</Fields>\n";
+    const std::string logic = "<Logic><Command Line=\"Halt.\"/></Logic>\n";
+    const struct {
+        reporttest::TAttributes Root;
+        std::string Sections, Refusal;
+    } cases[] = {
+        {{}, questions + logic, "section Questions, line 16: "},
+        {{}, fields + logic, "section Fields, line 15: 'x' is not a valid integer value"},
+        {{{"LinesPerPage", "sixty"}}, logic, "section Report, line 13: 'sixty' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = folder.Write("qprprt0Z.xml", DefinitionXml(c.Root, c.Sections));
+        ReportImage.fill(0xA5);
+        const std::string error = ErrorOf([&] { ReadReportDefinition(ReportXMLRts, file); });
+        EXPECT_EQ(error.rfind(file + ": " + c.Refusal, 0), 0u) << error;
+        EXPECT_TRUE(std::all_of(ReportImage.begin(), ReportImage.end(), [](std::uint8_t b) { return b == 0xA5; }));
+        EXPECT_EQ(ReportXMLRts.Parser, nullptr);
+    }
 }
 
 TEST(ReportDefinitionFileTest, LimitsFailNamingTheFileAndLeaveTheImageAlone)

@@ -1,0 +1,94 @@
+// VxRecordFile: the one rule for the record files the program reads from
+// outside (presort inputs and statistics, postal tables, QPv2 folders,
+// statement rate files, web data): a file is read whole or refused.
+//
+// Whole means: every record complete (a text file's last line ends with its
+// line end; a binary file holds a whole number of records); the encoding
+// known (8-bit Windows-1252 text without a byte-order mark, without UTF-16,
+// NUL or other control bytes; a binary file that is no UTF-16 rendering of
+// itself); and every record passing the check of its kind, which also finds
+// a stray byte before the first record. A refusal (EVxDamagedFile) names the
+// file, the line or record and what is wrong; a reader that checks a file
+// before it uses any record writes nothing from a damaged one.
+//
+//   TVxTextRecordRule rule;
+//   rule.Line = [](std::string_view line, std::int64_t) { return line.size() < 22 ? "cut short" : ""; };
+//   ReadTextRecords(path, rule, [&](std::string_view line, std::int64_t number) { ... });
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/VxException.h"
+
+// A file refused by its reader. what(): "<file>:<line>: <reason>" for a
+// line, "<file>: record <n>: <reason>" for a binary record, "<file>: <reason>"
+// for the file as a whole.
+class EVxDamagedFile : public EVxException {
+public:
+    enum class Place { File, Line, Record };
+    EVxDamagedFile(const std::string& fileName, Place place, std::int64_t number, const std::string& reason);
+    const std::string FileName;
+    const Place Where;
+    const std::int64_t Number;  // the line or record, from 1; 0 for the file
+    const std::string Reason;
+};
+
+// The check of one record: "" when it is whole, else what is wrong.
+using TVxRecordCheck = std::function<std::string(std::string_view record, std::int64_t number)>;
+
+struct TVxTextRecordRule {
+    TVxRecordCheck Line;              // every line, without its line end; unset: any line
+    bool MayBeEmpty = false;          // an empty file is whole
+    bool FormFeeds = false;           // printed report texts keep their page breaks
+    bool LastLineEndOptional = false; // free texts, whose last line may lack its end
+    // With LastLineEndOptional: a last line without its end is whole only
+    // when it reaches this column (a fixed-column record cut short does not).
+    std::size_t UnendedLastLineWidth = 0;
+};
+
+// Hands every line of the file (ended by CR LF, LF or CR; without its end) to
+// `take` in file order, each after it was found whole; raises EVxDamagedFile
+// at the first damage, EVxException when the file cannot be read. Lines
+// before a damaged one have been handed over then: a caller that must write
+// nothing of a damaged file checks it first (CheckTextRecordFile).
+void ReadTextRecords(const std::string& path, const TVxTextRecordRule& rule,
+                     const std::function<void(std::string_view line, std::int64_t number)>& take);
+void CheckTextRecordFile(const std::string& path, const TVxTextRecordRule& rule);
+// Every line, the file checked whole first.
+std::vector<std::string> ReadTextRecordFile(const std::string& path, const TVxTextRecordRule& rule);
+
+struct TVxBinaryRecordRule {
+    std::size_t RecordSize = 1;
+    bool MayBeEmpty = true;
+    TVxRecordCheck Record;  // every record; unset: any record
+};
+
+// Raises EVxDamagedFile unless the file holds whole records of the rule's
+// size, is no text rendering (a byte-order mark, UTF-16), and every record
+// passes the rule's check; EVxException when the file cannot be read.
+void CheckBinaryRecordFile(const std::string& path, const TVxBinaryRecordRule& rule);
+
+// The encoding damage of the start of a binary file: "" or the byte-order
+// mark it starts with ("it starts with the byte-order mark of UTF-8 text").
+std::string ByteOrderMarkDamage(std::string_view start);
+// The same, and UTF-16 without its mark, of the start of a text (or of a
+// binary file's text header): "" when it is 8-bit text.
+std::string TextEncodingDamage(std::string_view start);
+
+// The reasons the rules give, for the record checks of the kinds.
+namespace vxrecord {
+
+// "the <what> has <n> of <width> columns" ("<n> columns, not <width>" when longer)
+std::string ShortLine(const std::string& what, std::size_t length, std::size_t width);
+// True when `text` is `count` digits.
+bool Digits(std::string_view text, std::size_t count);
+// True when every character of `text` is a digit (and there is one).
+bool AllDigits(std::string_view text);
+// Columns first..last (from 1) of a line, as far as the line reaches.
+std::string_view Columns(std::string_view line, std::size_t first, std::size_t last);
+
+}  // namespace vxrecord

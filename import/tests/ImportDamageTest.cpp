@@ -1,0 +1,120 @@
+// Every file the import of a QPv2 list reads, with every damage a file may
+// come with (testsupport/VxFileDamages.h): the list's checks, which run
+// before anything of the new list is built, refuse it with its name and
+// what is wrong; or it is read whole. Then one damaged file through the
+// whole import: the list fails with the file named and no list is made.
+#include "import/driver/TQP2Import.h"
+#include "import/files/QP2Layouts.h"
+#include "import/files/QP2RecordFile.h"
+#include "import/tests/ImportFixture.h"
+#include "testsupport/VxFileDamages.h"
+#include "testsupport/VxTempFolder.h"
+#include "tools/make-qpv2-folder/QP2Folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace {
+
+namespace fs = std::filesystem;
+using vxtest::TFileDamage;
+
+void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+// The damages a printed CASS report is read whole with: it is free text of
+// lines, whose last line may lack its end; only its encoding is checked.
+bool ReportTextReadWhole(TFileDamage damage)
+{
+    return damage != TFileDamage::ByteOrderMark && damage != TFileDamage::Utf16LE && damage != TFileDamage::Utf16BE;
+}
+
+TEST(ImportDamage, EveryListFileIsRefusedWithItsReasonOrReadWhole)
+{
+    VxTempFolder folder;
+    MakeQP2Folder({folder.Path(), 7, 1});
+    const std::string dataFolder = (fs::path(folder.Path()) / "QPDATA").string() + "/";
+    // The table holds every file of the generated list: none is read past it.
+    std::set<std::string> listed, written;
+    for (const TQP2ListFile& file : QP2ListFiles(dataFolder, "AA")) listed.insert(file.Name);
+    for (const auto& entry : fs::directory_iterator(dataFolder)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "QPLIST.SYS" && name.find("AB.") == std::string::npos) written.insert(entry.path().string());
+    }
+    EXPECT_EQ(listed, written);
+
+    int refused = 0, whole = 0, cells = 0;
+    for (const TQP2ListFile& file : QP2ListFiles(dataFolder, "AA")) {
+        if (!fs::exists(file.Name)) continue;
+        const std::string clean = vxtest::FileBytes(file.Name);
+        for (const vxtest::TDamageCase& d : vxtest::FileDamages()) {
+            SCOPED_TRACE(file.Name + " - " + d.Name);
+            bool readWhole = false;
+            std::string damaged;
+            if (file.RecordSize == 0) {
+                // An empty report (the generated CASS error report) has no line to damage.
+                if (clean.empty() && d.Damage != TFileDamage::Empty && d.Damage != TFileDamage::ByteOrderMark) continue;
+                damaged = clean.empty() && d.Damage == TFileDamage::ByteOrderMark
+                              ? vxtest::ByteOrderMarked(clean)
+                              : vxtest::DamagedText(clean, d.Damage, 1, 1);
+                readWhole = ReportTextReadWhole(d.Damage);
+            } else if (d.Damage == TFileDamage::NotANumber) {
+                // Binary records hold their numbers as numbers; the tax digits
+                // of the address records are text (the conversion log names
+                // digits that are no number: ImportRunTest).
+                continue;
+            } else {
+                damaged = vxtest::DamagedRecords(clean, d.Damage, file.RecordSize);
+                readWhole = d.Damage == TFileDamage::Empty && file.MayBeEmpty;
+            }
+            ++cells;
+            Write(file.Name, damaged);
+            TQP2Import import;
+            import.BeginRun(folder.Path());
+            import.State.ImportListCode = "AA";
+            import.ConversionLog.Create(folder.File("damage_cnv.log"));
+            const bool passed = import.CheckListFiles();
+            import.ConversionLog.Close();
+            const std::vector<std::string> log = import.ConversionLog.ReadLines();
+            Write(file.Name, clean);
+            if (readWhole) {
+                ++whole;
+                EXPECT_TRUE(passed) << (log.empty() ? "" : log[0]);
+                continue;
+            }
+            ++refused;
+            EXPECT_FALSE(passed);
+            ASSERT_EQ(log.size(), 1u);
+            EXPECT_EQ(log[0].rfind("The file " + file.Name + " is damaged: ", 0), 0u) << log[0];
+            EXPECT_TRUE(vxtest::NamesTheDamage(d, log[0])) << log[0];
+        }
+    }
+    std::printf("%zu QPv2 files, %d cells: %d refused, %d read whole\n", listed.size(), cells, refused, whole);
+}
+
+}  // namespace
+
+namespace importtest {
+namespace {
+
+// A damaged file through the whole import: the list fails, its result names
+// the file, and neither the list nor its work file is left.
+TEST_F(ImportFixture, ADamagedFileLeavesNoListAndIsNamed)
+{
+    const std::string file = DataFile("AA", "ictr");
+    Write(file, vxtest::Utf16(vxtest::FileBytes(file), false));
+    Run({"AA"});
+    ASSERT_GE(import.ImportResults.size(), 2u);
+    EXPECT_EQ(import.ImportResults[0], "Import for list Daily Herald failed!");
+    EXPECT_EQ(import.ImportResults[1],
+              "The file " + file + " is damaged: it is saved as UTF-16 text (little-endian), not as records.");
+    for (const auto& entry : fs::directory_iterator(dataDir))
+        EXPECT_EQ(entry.path().extension(), ".log") << entry.path();
+}
+
+}  // namespace
+}  // namespace importtest

@@ -140,7 +140,7 @@ public:
         history.OpenFor(7);
         const int mine = history.Payments(7).at(0).PaymentID;
         other();
-        history.DeletePayment(mine, 7, -365);
+        history.DeletePayment(mine, 7);
         history.ibtPayments().Commit();
         return {};
     }

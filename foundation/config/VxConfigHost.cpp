@@ -9,7 +9,7 @@
 #include "platform/fb/VxFBEngine.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "platform/fb/TVxFBRowLock.h"
+#include "platform/fb/VxFBLockWait.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/python/VxPythonBridge.h"
 #include "platform/registry/Registry.h"

@@ -34,7 +34,7 @@ public:
 };
 
 // A row another transaction still held when the row lock wait ran out
-// (VxFBLockRow): nothing was written over it.
+// (VxFBExecuteWaiting): nothing was written over it.
 class EVxFBRowBusy : public EVxFBRowChanged {
 public:
     using EVxFBRowChanged::EVxFBRowChanged;

@@ -2,7 +2,7 @@
 #include "platform/fb/TVxFBGuardedUpdate.h"
 
 #include "platform/fb/TVxFBQuery.h"
-#include "platform/fb/TVxFBRowLock.h"
+#include "platform/fb/VxFBLockWait.h"
 
 #include <utility>
 
@@ -57,7 +57,6 @@ std::string TVxFBGuardedUpdate::Sql() const
 bool TVxFBGuardedUpdate::Execute(TVxFBDatabase& db, TVxFBTransaction& tr) const
 {
     if (changes_.empty()) return true;
-    if (!VxFBLockRow(db, tr, table_, keyColumn_, key_)) return false;
     TVxFBQuery q(db, tr);
     q.SetSQL(Sql());
     for (std::size_t i = 0; i < changes_.size(); ++i) {
@@ -69,7 +68,9 @@ bool TVxFBGuardedUpdate::Execute(TVxFBDatabase& db, TVxFBTransaction& tr) const
         if (TVxFBParam* p = q.FindParam("E" + std::to_string(i))) p->SetValue(expected_[i].Read);
     q.ParamByName("KEY").SetValue(key_);
     if (!versionColumn_.empty()) q.ParamByName("VERSION").SetValue(versionRead_);
-    q.ExecQuery();
+    // Waits for another transaction holding the row; the guard then checks
+    // the row as that one left it.
+    VxFBExecuteWaiting(q, "The " + table_ + " row " + key_.AsString() + " is being changed by another user's transaction.");
     const bool written = q.RowsAffected() > 0;
     q.Close();
     return written;

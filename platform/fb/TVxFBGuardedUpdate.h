@@ -1,9 +1,10 @@
 // TVxFBGuardedUpdate: one row written in one statement, only what its writer
-// changed and only over what the writer read. The row is locked first
-// (VxFBLockRow: another user's transaction holding it is waited for a
-// while), then each changed column is set only while the stored row still
-// holds the value the writer read there, or, with a version column kept by
-// a trigger, only while that version is the one read. A row that no longer
+// changed and only over what the writer read: each changed column is set
+// only while the stored row still holds the value the writer read there,
+// or, with a version column kept by a trigger, only while that version is
+// the one read. Another user's transaction holding the row is waited for a
+// while (VxFBExecuteWaiting), and the guard is then checked against the row
+// as that user left it. A row that no longer
 // matches is left as the other user saved it and Execute says so; nothing
 // is written then. A column that already holds the wanted value passes no
 // guard: a value computed from the one read (an expiration moved by a term)
@@ -43,7 +44,7 @@ public:
     // ":E<n>" the expected ones).
     std::string Sql() const;
 
-    // Locks the row and writes the changed columns; true when written or
+    // Writes the changed columns; true when written or
     // nothing was changed, false when the row was changed or deleted since
     // it was read. Raises EVxFBRowBusy when another transaction still holds
     // the row after the row lock wait.

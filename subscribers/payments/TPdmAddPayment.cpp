@@ -220,7 +220,7 @@ TPaySubscriber TPdmAddPayment::ReadSubscriber(int addressId)
 
 void TPdmAddPayment::LockSubscriber(int addressId)
 {
-    TVxSubscriberRowWrite::Lock(Database(), Transaction(), addressId);
+    TVxSubscriberRowWrite::Lock(Statement(TVxSubscriberRowWrite::kLockSql), addressId);
 }
 
 void TPdmAddPayment::WriteSubscriber(const TPaySubscriber& read, const TPaySubscriber& wanted, const TPaySubscriber* now)

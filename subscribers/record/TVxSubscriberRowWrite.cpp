@@ -2,7 +2,7 @@
 #include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include "platform/fb/TVxFBQuery.h"
-#include "platform/fb/TVxFBRowLock.h"
+#include "platform/fb/VxFBLockWait.h"
 
 namespace {
 
@@ -67,8 +67,17 @@ std::vector<std::string> TVxSubscriberRowWrite::ChangedSinceRead()
 
 void TVxSubscriberRowWrite::Lock(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId)
 {
-    const bool found = AsSubscriber(
-        addressId, [&] { return VxFBLockRow(db, tr, "TBL_ADDRESS", "ADDRESS_ID", TVxFBValue::FromInt(addressId)); });
+    TVxFBQuery q(db, tr);
+    q.SetSQL(kLockSql);
+    Lock(q, addressId);
+}
+
+void TVxSubscriberRowWrite::Lock(TVxFBQuery& prepared, int addressId)
+{
+    prepared.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
+    AsSubscriber(addressId, [&] { VxFBExecuteWaiting(prepared, SubscriberBusyText(addressId, "")); });
+    const bool found = !prepared.Eof();
+    prepared.Close();
     if (!found) throw EVxFBRowChanged(SubscriberWriteRefusedText({}));
 }
 

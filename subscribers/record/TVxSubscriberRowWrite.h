@@ -14,7 +14,7 @@
 // what the road read (a value it read earlier, when the dialog opened, is
 // checked, never taken as right because the row happens to hold the
 // result). Another user's transaction holding the subscriber is waited for
-// a while (VxFBLockRow), then EVxSubscriberBusy; a change the road cannot
+// a while (VxFBExecuteWaiting), then EVxSubscriberBusy; a change the road cannot
 // merge raises EVxFBRowChanged. Either way nothing was written, and the
 // exception carries the text the user is shown.
 //
@@ -33,6 +33,7 @@
 #include <vector>
 
 class TVxFBDatabase;
+class TVxFBQuery;
 class TVxFBTransaction;
 
 // A subscriber another user's transaction still held after the row lock
@@ -69,6 +70,10 @@ public:
     // for another user's transaction); raises EVxSubscriberBusy, or
     // EVxFBRowChanged when the subscriber is gone.
     static void Lock(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId);
+    // The same with the statement kLockSql, kept prepared by the caller.
+    static void Lock(TVxFBQuery& prepared, int addressId);
+    static constexpr const char* kLockSql =
+        "select ADDRESS_ID from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID with lock";
     // Locks the subscriber, then gives `columns` as they now stand in `tr`.
     static std::vector<TVxFBValue> Read(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId,
                                         const std::vector<std::string>& columns);

@@ -10,7 +10,7 @@
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBGuardedUpdate.h"
 #include "platform/fb/TVxFBQuery.h"
-#include "platform/fb/TVxFBRowLock.h"
+#include "platform/fb/VxFBLockWait.h"
 #include "platform/fb/TVxFBTransaction.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 
 namespace {
 
-class RowLockTest : public ::testing::Test {
+class LockWaitTest : public ::testing::Test {
 protected:
     VxTempFolder tmp;
     std::unique_ptr<TVxFBDatabase> first;
@@ -53,6 +53,18 @@ protected:
         q.Close();
         return value;
     }
+    // Locks row `id` of T in `tr` as the subscriber's write does; false
+    // when there is no such row.
+    static bool LockRow(TVxFBDatabase& db, TVxFBTransaction& tr, int id)
+    {
+        TVxFBQuery q(db, tr);
+        q.SetSQL("select ID from T where ID = :ID with lock");
+        q.ParamByName("ID").SetAsInteger(id);
+        VxFBExecuteWaiting(q, "row " + std::to_string(id) + " is busy");
+        const bool found = !q.Eof();
+        q.Close();
+        return found;
+    }
     // The stored value, read in a transaction of its own.
     int Stored(const char* column)
     {
@@ -63,7 +75,7 @@ protected:
     }
 };
 
-TEST_F(RowLockTest, AHeldRowIsWaitedForAndLockedAsItNowStands)
+TEST_F(LockWaitTest, AHeldRowIsWaitedForAndLockedAsItNowStands)
 {
     TVxFBTransaction other(*first);
     Exec(*first, other, "update T set V = V + 5 where ID = 1");
@@ -73,7 +85,7 @@ TEST_F(RowLockTest, AHeldRowIsWaitedForAndLockedAsItNowStands)
     });
     TVxFBTransaction mine(second);
     mine.StartTransaction();
-    const bool locked = VxFBLockRow(second, mine, "T", "ID", TVxFBValue::FromInt(1));
+    const bool locked = LockRow(second, mine, 1);
     commitLater.join();
     ASSERT_TRUE(locked);
     // Read after the lock: the other user's value, to compute from.
@@ -84,7 +96,7 @@ TEST_F(RowLockTest, AHeldRowIsWaitedForAndLockedAsItNowStands)
     EXPECT_EQ(Stored("V"), 20);
 }
 
-TEST_F(RowLockTest, AHoldPastTheWaitIsRefusedAndAMissingRowIsSaid)
+TEST_F(LockWaitTest, AHoldPastTheWaitIsRefusedAndAMissingRowIsSaid)
 {
     ::setenv("VX_ROW_LOCK_WAIT_MS", "150", 1);
     EXPECT_EQ(VxFBRowLockWaitMs(), 150);
@@ -92,9 +104,9 @@ TEST_F(RowLockTest, AHoldPastTheWaitIsRefusedAndAMissingRowIsSaid)
     Exec(*first, other, "update T set V = 99 where ID = 1");
     TVxFBTransaction mine(second);
     mine.StartTransaction();
-    EXPECT_THROW(VxFBLockRow(second, mine, "T", "ID", TVxFBValue::FromInt(1)), EVxFBRowBusy);
+    EXPECT_THROW(LockRow(second, mine, 1), EVxFBRowBusy);
     // The refused lock left the transaction usable.
-    EXPECT_FALSE(VxFBLockRow(second, mine, "T", "ID", TVxFBValue::FromInt(2)));
+    EXPECT_FALSE(LockRow(second, mine, 2));
     mine.Commit();
     other.Rollback();
     EXPECT_EQ(Stored("V"), 10);
@@ -104,7 +116,7 @@ TEST_F(RowLockTest, AHoldPastTheWaitIsRefusedAndAMissingRowIsSaid)
     }
 }
 
-TEST_F(RowLockTest, AGuardedUpdateWritesOnlyOverTheValueItsWriterRead)
+TEST_F(LockWaitTest, AGuardedUpdateWritesOnlyOverTheValueItsWriterRead)
 {
     // Both writers read 10 and want 15: the second is refused although the
     // row already holds 15 (two terms of 5 were taken, one must not vanish).
@@ -123,7 +135,7 @@ TEST_F(RowLockTest, AGuardedUpdateWritesOnlyOverTheValueItsWriterRead)
     EXPECT_EQ(b.Sql(), "update T set V = :V0 where ID = :KEY and V is not distinct from :R0");
 }
 
-TEST_F(RowLockTest, AGuardedUpdateChecksTheColumnsItReliesOn)
+TEST_F(LockWaitTest, AGuardedUpdateChecksTheColumnsItReliesOn)
 {
     TVxFBGuardedUpdate change("T", "ID", TVxFBValue::FromInt(1));
     change.Change("V", TVxFBValue::FromInt(10), TVxFBValue::FromInt(11));
@@ -135,7 +147,7 @@ TEST_F(RowLockTest, AGuardedUpdateChecksTheColumnsItReliesOn)
     EXPECT_EQ(Stored("V"), 10);
 }
 
-TEST_F(RowLockTest, AGuardedUpdateWaitsForTheHolderThenSeesItsChange)
+TEST_F(LockWaitTest, AGuardedUpdateWaitsForTheHolderThenSeesItsChange)
 {
     // The other user's transaction changes V while this one's write waits:
     // written over 10, the write finds 15 once the lock is taken and refuses.

@@ -1,6 +1,5 @@
-// A row locked in a transaction, waiting a while for another holder (see
-// TVxFBRowLock.h).
-#include "platform/fb/TVxFBRowLock.h"
+// A statement on one row run by the lock-wait policy (see VxFBLockWait.h).
+#include "platform/fb/VxFBLockWait.h"
 
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -20,21 +19,6 @@ constexpr std::int64_t kDeadlock = 335544336;        // isc_deadlock (update con
 constexpr std::int64_t kLockConflict = 335544345;    // isc_lock_conflict
 constexpr std::int64_t kUpdateConflict = 335544451;  // isc_update_conflict
 constexpr std::int64_t kLockTimeout = 335544878;     // isc_lock_timeout
-
-// One try: true when locked, false when there is no such row.
-bool TryLock(TVxFBQuery& q, const TVxFBValue& key)
-{
-    q.ParamByName("KEY").SetValue(key);
-    try {
-        q.ExecQuery();
-    } catch (...) {
-        q.Close();
-        throw;
-    }
-    const bool found = !q.Eof();
-    q.Close();
-    return found;
-}
 
 }  // namespace
 
@@ -58,21 +42,18 @@ int VxFBRowLockWaitMs()
     return *end == '\0' && ms >= 0 && ms <= kLongestWaitMs ? static_cast<int>(ms) : kDefaultWaitMs;
 }
 
-bool VxFBLockRow(TVxFBDatabase& db, TVxFBTransaction& tr, const std::string& table, const std::string& keyColumn,
-                 const TVxFBValue& key)
+void VxFBExecuteWaiting(TVxFBQuery& q, const std::string& busyText)
 {
-    TVxFBQuery q(db, tr);
-    q.SetSQL("select " + keyColumn + " from " + table + " where " + keyColumn + " = :KEY with lock");
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(VxFBRowLockWaitMs());
     auto pause = std::chrono::milliseconds(10);
     for (;;) {
         try {
-            return TryLock(q, key);
+            q.ExecQuery();
+            return;
         } catch (const EVxFBError& e) {
+            q.Close();
             if (!VxFBIsLockConflict(e)) throw;
-            if (std::chrono::steady_clock::now() >= until)
-                throw EVxFBRowBusy("The " + table + " row " + key.AsString() +
-                                   " is being changed by another user's transaction.");
+            if (std::chrono::steady_clock::now() >= until) throw EVxFBRowBusy(busyText);
         }
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(100));

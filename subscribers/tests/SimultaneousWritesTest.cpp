@@ -10,9 +10,6 @@
 #include "platform/fb/EVxFBError.h"
 #include "subscribers/payments/TPdgPaymentHistory.h"
 #include "subscribers/payments/TPdmPayments.h"
-#include "subscribers/record/TPdgEditAddress.h"
-#include "subscribers/record/TPdmEditAddress.h"
-#include "subscribers/web/TVxWebPosting.h"
 #include "testsupport/VxTestCommands.h"
 
 #include <chrono>
@@ -27,50 +24,17 @@
 
 namespace {
 
-class SimultaneousWritesTest : public subscribertest::TwoUsersFixture {
+class SimultaneousWritesTest : public subscribertest::TwoUsersOnScreenFixture {
 protected:
-    std::unique_ptr<TPdmEditAddress> record;
-    std::unique_ptr<TPdgEditAddress> screen;
-
-    void SetUp() override
+    // Subscriber 8 beside 7, and a web payment of 54.00 staged for each.
+    void StageWebPaymentsFor7And8()
     {
-        TwoUsersFixture::SetUp();
-        record = std::make_unique<TPdmEditAddress>(&a.list);
-        screen = std::make_unique<TPdgEditAddress>();
-    }
-    void TearDown() override
-    {
-        ::unsetenv("VX_ROW_LOCK_WAIT_MS");
-        screen.reset();
-        record.reset();
-        TwoUsersFixture::TearDown();
-    }
-
-    // A statement's first value as a third connection reads it.
-    std::string Value(const std::string& select)
-    {
-        TVxFBDatabase third;
-        third.DatabaseName = name;
-        third.Login = {"SYSDBA", server->Password()};
-        third.Connect();
-        TVxFBTransaction tr(third, TVxFBTransaction::Mode::ReadOnly);
-        TVxFBQuery q(third, tr);
-        q.SetSQL(select);
-        q.ExecQuery();
-        const std::string value = q.Eof() ? std::string() : q.Fields(0).AsString();
-        q.Close();
-        tr.Commit();
-        third.Disconnect();
-        return value;
-    }
-    // A web posting of the staged payments on `list`, its boxes kept.
-    static std::unique_ptr<TVxWebPosting> Posting(TPdmList& list, TPdgEditAddress& screen)
-    {
-        auto posting = std::make_unique<TVxWebPosting>(list, screen);
-        posting->SettleMilliseconds = 0;
-        posting->ShowSummary = [](const std::string&, bool) {};
-        posting->CopyToClipboard = [](const std::string&) {};
-        return posting;
+        Exec(a.list, {"insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, NP_STATUS_ID, NP_PAY_TYPE_ID, RATE_ID, "
+                      "FIRM_COUNT, RENEWAL_DATE) values (8, 'Other', 1, 1, 1, 1, '2024-10-04')",
+                      "insert into NEW_PAYMENTS (NEW_PAYMENT_ID, ADDRESS_ID, TRANSACTION_DATE, PAYMENT_AMOUNT, "
+                      "PAYMENT_CODE_ID) values (1, 7, '2024-10-01', 54, 2)",
+                      "insert into NEW_PAYMENTS (NEW_PAYMENT_ID, ADDRESS_ID, TRANSACTION_DATE, PAYMENT_AMOUNT, "
+                      "PAYMENT_CODE_ID) values (2, 8, '2024-10-01', 54, 2)"});
     }
     // A payment entry of `type` for subscriber 7 on `list`, set up and
     // finalized as its dialog leaves it before Apply.
@@ -84,21 +48,7 @@ protected:
             entry.FitPayment();
             EXPECT_TRUE(entry.CanApply()) << entry.Warning();
         }
-        // Apply: finalize, store and commit; what the user was told.
-        std::string Apply()
-        {
-            TVxFBTransaction& tr = dm.Transaction();
-            try {
-                EXPECT_TRUE(entry.FinalizePayment()) << entry.Warning();
-                if (!tr.InTransaction()) tr.StartTransaction();
-                entry.Store();
-                tr.Commit();
-                return {};
-            } catch (const EVxException& e) {
-                if (tr.InTransaction()) tr.Rollback();
-                return e.what();
-            }
-        }
+        std::string Apply() { return subscribertest::ApplyAsTheDialog(dm, entry); }
         TPdmAddPayment dm;
         TPaymentEntry entry;
     };
@@ -175,14 +125,9 @@ TEST_F(SimultaneousWritesTest, TwoPostingsAtTheSameMomentLoseNoTerm)
 // waits for B's run to commit and takes its term from there.
 TEST_F(SimultaneousWritesTest, AcceptPaymentWhileAWebPostingIsPostingKeepsBoth)
 {
-    Exec(a.list, {"insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, NP_STATUS_ID, NP_PAY_TYPE_ID, RATE_ID, FIRM_COUNT, "
-                  "RENEWAL_DATE) values (8, 'Other', 1, 1, 1, 1, '2024-10-04')",
-                  "insert into NEW_PAYMENTS (NEW_PAYMENT_ID, ADDRESS_ID, TRANSACTION_DATE, PAYMENT_AMOUNT, "
-                  "PAYMENT_CODE_ID) values (1, 7, '2024-10-01', 54, 2)",
-                  "insert into NEW_PAYMENTS (NEW_PAYMENT_ID, ADDRESS_ID, TRANSACTION_DATE, PAYMENT_AMOUNT, "
-                  "PAYMENT_CODE_ID) values (2, 8, '2024-10-01', 54, 2)"});
+    StageWebPaymentsFor7And8();
     TEntry accept(a.list, TTransactionTypes::PaymentTransaction, "54.00");
-    auto posting = Posting(*listB, *screen);
+    auto posting = WebPostingOn(*listB);
     std::thread applying;
     std::string told = "not applied";
     int rows = 0;
@@ -229,12 +174,7 @@ TEST_F(SimultaneousWritesTest, TwoUsersDeletingOnePaymentMoveTheExpirationOnce)
 TEST_F(SimultaneousWritesTest, AWebPaymentForASubscriberAnotherUserHoldsWaitsForTheNextRun)
 {
     ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1);
-    Exec(a.list, {"insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, NP_STATUS_ID, NP_PAY_TYPE_ID, RATE_ID, FIRM_COUNT, "
-                  "RENEWAL_DATE) values (8, 'Other', 1, 1, 1, 1, '2024-10-04')",
-                  "insert into NEW_PAYMENTS (NEW_PAYMENT_ID, ADDRESS_ID, TRANSACTION_DATE, PAYMENT_AMOUNT, "
-                  "PAYMENT_CODE_ID) values (1, 7, '2024-10-01', 54, 2)",
-                  "insert into NEW_PAYMENTS (NEW_PAYMENT_ID, ADDRESS_ID, TRANSACTION_DATE, PAYMENT_AMOUNT, "
-                  "PAYMENT_CODE_ID) values (2, 8, '2024-10-01', 54, 2)"});
+    StageWebPaymentsFor7And8();
     TVxFBTransaction held(listB->dbcList);
     TVxFBQuery hold(listB->dbcList, held);
     hold.SetSQL("update TBL_ADDRESS set NAME_FIRST = 'Anne' where ADDRESS_ID = 7");
@@ -242,7 +182,7 @@ TEST_F(SimultaneousWritesTest, AWebPaymentForASubscriberAnotherUserHoldsWaitsFor
     hold.Close();
 
     std::string shown;
-    auto posting = Posting(a.list, *screen);
+    auto posting = WebPostingOn(a.list);
     posting->ShowSummary = [&shown](const std::string& text, bool) { shown = text; };
     posting->Run();
     EXPECT_EQ(posting->Counts().Payments, 1);
@@ -259,7 +199,7 @@ TEST_F(SimultaneousWritesTest, AWebPaymentForASubscriberAnotherUserHoldsWaitsFor
 
     // Once B is done, the next run posts it.
     held.Commit();
-    auto again = Posting(a.list, *screen);
+    auto again = WebPostingOn(a.list);
     again->Run();
     EXPECT_EQ(again->Counts().Payments, 1);
     EXPECT_EQ(Stored("RENEWAL_DATE"), "10/04/2025");

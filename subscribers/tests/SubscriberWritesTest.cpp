@@ -27,8 +27,8 @@
 #include <functional>
 #include <latch>
 #include <optional>
-#include <vector>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -100,23 +100,8 @@ enum class TTiming { BeforeTheReRead, DuringTheWrite, HeldPastTheWait, AtTheSame
 // The row lock wait of a test that holds B's write past it.
 constexpr const char* kShortWaitMs = "300";
 
-class SubscriberWritesTest : public subscribertest::TwoUsersFixture {
+class SubscriberWritesTest : public subscribertest::TwoUsersOnScreenFixture {
 protected:
-    std::unique_ptr<TPdmEditAddress> record;
-    std::unique_ptr<TPdgEditAddress> screen;
-
-    void SetUp() override
-    {
-        TwoUsersFixture::SetUp();
-        record = std::make_unique<TPdmEditAddress>(&a.list);
-        screen = std::make_unique<TPdgEditAddress>();
-    }
-    void TearDown() override
-    {
-        screen.reset();
-        record.reset();
-        TwoUsersFixture::TearDown();
-    }
     // Subscriber 7 as the fixture made it, without payments.
     void Reset()
     {
@@ -139,12 +124,9 @@ public:
         Exec(*listB, {"insert into NEW_PAYMENTS (NEW_PAYMENT_ID, WEB_ID, ADDRESS_ID, TRANSACTION_DATE, "
                       "PAYMENT_AMOUNT, PAYMENT_CODE_ID, PROMO_RATE, RATE) values (1, null, 7, '2024-10-01', 54, 2, "
                       "null, null)"});
-        TVxWebPosting posting(*listB, *screen);
-        posting.SettleMilliseconds = 0;
-        posting.ShowSummary = [](const std::string&, bool) {};
-        posting.CopyToClipboard = [](const std::string&) {};
-        posting.Run();
-        ASSERT_EQ(posting.Counts().Payments, 1);
+        auto posting = WebPostingOn(*listB);
+        posting->Run();
+        ASSERT_EQ(posting->Counts().Payments, 1);
     }
     void DigitalDeliveryByB() { Exec(*listB, {"update TBL_ADDRESS set E_DELIVERY_TYPE_ID = 6 where ADDRESS_ID = 7"}); }
 
@@ -179,17 +161,7 @@ public:
         entry.FitPayment();
         EXPECT_TRUE(entry.CanApply()) << entry.Warning();
         other();
-        TVxFBTransaction& tr = dm.Transaction();
-        try {
-            EXPECT_TRUE(entry.FinalizePayment()) << entry.Warning();
-            if (!tr.InTransaction()) tr.StartTransaction();
-            entry.Store();
-            tr.Commit();
-        } catch (const EVxFBRowChanged& e) {
-            tr.Rollback();
-            return e.what();
-        }
-        return {};
+        return subscribertest::ApplyAsTheDialog(dm, entry);
     }
     std::string ExtendRequester(const TOtherUser& other)
     {
@@ -234,12 +206,9 @@ public:
                       "PAYMENT_AMOUNT, PAYMENT_CODE_ID, PROMO_RATE, RATE) values (2, null, 7, '2024-10-01', 54, 2, "
                       "null, null)"});
         other();
-        TVxWebPosting posting(a.list, *screen);
-        posting.SettleMilliseconds = 0;
-        posting.ShowSummary = [](const std::string&, bool) {};
-        posting.CopyToClipboard = [](const std::string&) {};
-        posting.Run();
-        return posting.Counts().Waiting ? posting.Problems().back() : std::string();
+        auto posting = WebPostingOn(a.list);
+        posting->Run();
+        return posting->Counts().Waiting ? posting->Problems().back() : std::string();
     }
     std::string SubscriberScreen(const TOtherUser& other)
     {

@@ -53,6 +53,15 @@ protected:
         q.Close();
         return value;
     }
+    // Commits `tr` on a thread of its own after a while, as the other user
+    // does while this one waits.
+    static std::thread CommitLater(TVxFBTransaction& tr)
+    {
+        return std::thread([&tr] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            tr.Commit();
+        });
+    }
     // Locks row `id` of T in `tr` as the subscriber's write does; false
     // when there is no such row.
     static bool LockRow(TVxFBDatabase& db, TVxFBTransaction& tr, int id)
@@ -79,10 +88,7 @@ TEST_F(LockWaitTest, AHeldRowIsWaitedForAndLockedAsItNowStands)
 {
     TVxFBTransaction other(*first);
     Exec(*first, other, "update T set V = V + 5 where ID = 1");
-    std::thread commitLater([&other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        other.Commit();
-    });
+    std::thread commitLater = CommitLater(other);
     TVxFBTransaction mine(second);
     mine.StartTransaction();
     const bool locked = LockRow(second, mine, 1);
@@ -153,10 +159,7 @@ TEST_F(LockWaitTest, AGuardedUpdateWaitsForTheHolderThenSeesItsChange)
     // written over 10, the write finds 15 once the lock is taken and refuses.
     TVxFBTransaction other(*first);
     Exec(*first, other, "update T set V = 15 where ID = 1");
-    std::thread commitLater([&other] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        other.Commit();
-    });
+    std::thread commitLater = CommitLater(other);
     TVxFBGuardedUpdate mine("T", "ID", TVxFBValue::FromInt(1));
     mine.Change("V", TVxFBValue::FromInt(10), TVxFBValue::FromInt(15));
     TVxFBTransaction tr(second);

@@ -324,11 +324,15 @@ bool TVxWebPosting::PostOnePayment(TVxWebPaymentInfo& info)
     try {
         rejected = CheckRates(info, usePromo);
         if (rejected.empty()) result = PostWebPayment(info, usePromo);
-    } catch (const EVxFBRowChanged& e) {
-        // The web rate change met a subscriber another user holds or changed.
+    } catch (const EVxFBRowBusy& e) {
+        // The web rate change met a subscriber another user holds ...
         result = TPostPaymentResult();
-        result.Busy = dynamic_cast<const EVxFBRowBusy*>(&e) != nullptr;
-        result.Failed = !result.Busy;
+        result.Busy = true;
+        result.Reason = e.what();
+    } catch (const EVxFBRowChanged& e) {
+        // ... or changed since the run read its rate.
+        result = TPostPaymentResult();
+        result.Failed = true;
         result.Reason = e.what();
     }
     if (result.Busy || result.Failed) {

@@ -125,10 +125,16 @@ void TPdmPayments::OpenFor(int addressId)
 void TPdmPayments::ChangeRow(int paymentId, int addressId, const std::function<int(TVxFBDataSet&)>& edit,
                              const std::string& what, const std::string& again)
 {
+    const std::string refused = "This payment was changed or deleted by another user since it was shown, so " + what +
+                                ".\r\n\nThe payment history shows the payments as they now stand.";
     OpenFor(addressId);
     TVxFBDataSet& ds = fdsPayments();
-    if (!ds.Locate("PAYMENT_ID", TVxFBValue::FromInt(paymentId)))
-        throw EVxException("Payment " + std::to_string(paymentId) + " is not one of the subscriber's payments.");
+    const TVxFBValue key = TVxFBValue::FromInt(paymentId);
+    if (!ds.Locate("PAYMENT_ID", key)) {
+        // Filed since the history's rows were read: read them again.
+        ds.CloseOpen();
+        if (!ds.Locate("PAYMENT_ID", key)) throw EVxFBRowChanged(refused);
+    }
     TVxFBDatabase& db = List().dbcList;
     // A refused change leaves the changes pending before it; with none, the
     // transaction ends, so the subscriber is not held meanwhile.
@@ -158,8 +164,7 @@ void TPdmPayments::ChangeRow(int paymentId, int addressId, const std::function<i
         throw e.Telling(what + ". " + again);
     } catch (const EVxFBRowChanged&) {
         undo();
-        throw EVxFBRowChanged("This payment was changed or deleted by another user since it was shown, so " + what +
-                              ".\r\n\nThe payment history shows the payments as they now stand.");
+        throw EVxFBRowChanged(refused);
     }
 }
 

@@ -169,6 +169,22 @@ TEST_F(SimultaneousWritesTest, TwoUsersDeletingOnePaymentMoveTheExpirationOnce)
     EXPECT_TRUE(historyA.Rows().empty());
 }
 
+// A opened the payment history before B took a payment; A deletes B's payment.
+TEST_F(SimultaneousWritesTest, APaymentFiledSinceTheHistoryOpenedIsDeletedAsItNowStands)
+{
+    TPdmPayments dm(&a.list);
+    TPdgPaymentHistory history(dm);
+    history.Load(7);
+    ASSERT_TRUE(history.Rows().empty());
+    PaymentByB();  // 10/04/2025
+    history.Load(7);
+    history.SelectRow(0);
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrYes); };
+    history.actDeleteExecute();
+    EXPECT_EQ(Stored("RENEWAL_DATE"), "10/04/2024");
+    EXPECT_EQ(Value("select DELETED from TBL_PAYMENT"), "T");
+}
+
 // B holds an open transaction on subscriber 7 while A runs Process Web
 // Updates with a payment for 7 and one for 8.
 TEST_F(SimultaneousWritesTest, AWebPaymentForASubscriberAnotherUserHoldsWaitsForTheNextRun)

@@ -9,6 +9,7 @@
 #include "platform/fb/VxFBEngine.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/VxFBLockWait.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/python/VxPythonBridge.h"
 #include "platform/registry/Registry.h"
@@ -80,6 +81,9 @@ void DefineCipher(py::module_& module)
 }
 
 // ---- the list database --------------------------------------------------------
+
+// The engine's SQL code of a unique key violation.
+constexpr int kUniqueKeySqlCode = -803;
 
 // One attachment of the store to a list database, with one read-write
 // transaction that statements start and commit or rollback end. Parameters
@@ -204,7 +208,19 @@ private:
 
 void DefineListDatabase(py::module_& module)
 {
-    py::register_exception<EVxFBError>(module, "DatabaseError");
+    // DatabaseError carries `conflict`: True when another transaction holds
+    // (or has just stored) the same row or key, so the caller may try again.
+    py::exception<EVxFBError>(module, "DatabaseError");
+    py::register_exception_translator([](std::exception_ptr raised) {
+        try {
+            if (raised) std::rethrow_exception(raised);
+        } catch (const EVxFBError& e) {
+            const py::object type = py::module_::import("vx_config_host").attr("DatabaseError");
+            py::object error = type(vxpy::ToPyText(e.what()));
+            error.attr("conflict") = py::bool_(VxFBIsLockConflict(e) || e.SQLCode() == kUniqueKeySqlCode);
+            PyErr_SetObject(type.ptr(), error.ptr());
+        }
+    });
     py::class_<ListDatabase>(module, "ListDatabase", "An attachment of the store to a list database.")
         .def(py::init<py::handle, py::handle, py::handle>(), py::arg("name"), py::arg("user"), py::arg("password"))
         .def("query", &ListDatabase::Query, py::arg("sql"), py::arg("params") = py::dict())

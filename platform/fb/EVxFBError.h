@@ -33,6 +33,13 @@ public:
     using EVxException::EVxException;
 };
 
+// A row another transaction still held when the row lock wait ran out
+// (VxFBExecuteWaiting): nothing was written over it.
+class EVxFBRowBusy : public EVxFBRowChanged {
+public:
+    using EVxFBRowChanged::EVxFBRowChanged;
+};
+
 // A connection used from a thread that does not own it (TVxFBDatabase::CheckOwner).
 class EVxConnectionOwner : public EVxException {
 public:

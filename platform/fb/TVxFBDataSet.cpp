@@ -350,7 +350,15 @@ void TVxFBDataSet::PostChangedFields()
     TVxFBGuardedUpdate update(optimisticTable_, KeyField, old_.at(FieldIndex(KeyField)));
     for (int i : changed) update.Change(columns_[i].Name, old_[i], buffer_[i], !columns_[i].IsBlob());
     const int version = versionField_.empty() ? -1 : FieldIndex(versionField_);
-    if (version >= 0) update.GuardByVersion(versionField_, old_[version]);
+    if (version >= 0) {
+        update.GuardByVersion(versionField_, old_[version]);
+    } else {
+        // Without a version the row is written only as it was read: the
+        // fields left unchanged are checked too.
+        for (int i = 0; i < FieldCount(); ++i)
+            if (columns_[i].RelationName == optimisticTable_ && !columns_[i].IsBlob() && buffer_[i] == old_[i])
+                update.Expect(columns_[i].Name, old_[i]);
+    }
     if (!update.Execute(db_, WriteTransaction()))
         throw EVxFBRowChanged("The " + optimisticTable_ + " row was changed by another user since it was read.");
     if (!RefreshSQL.empty()) RefreshRow(buffer_);

@@ -76,8 +76,10 @@ public:
     // and only while the stored row still holds the `version` field (kept
     // by a trigger) as it was read; otherwise Post raises EVxFBRowChanged
     // and the row stays in edit state. An edit that changed nothing writes
-    // nothing. Without a version field the changed fields' old values are
-    // checked instead.
+    // nothing. Without a version field every field of `table` read is
+    // checked instead (the row as read). Another user's transaction holding
+    // the row is waited for a while (VxFBExecuteWaiting), then Post raises
+    // EVxFBRowBusy.
     void SetOptimisticEdits(const std::string& table, const std::string& version);
     // The row being edited read again from the database: what is stored
     // becomes the row's old values and the fields changed since Edit keep

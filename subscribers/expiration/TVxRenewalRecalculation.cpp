@@ -130,6 +130,15 @@ void TVxRenewalRecalculation::Change(TPVxStatusDialog& progress, int rateId, int
                                      TDateTime incomeDate)
 {
     TVxFBTransaction& tr = list_.ibtList;
+    // Locked before it is read: the expiration written is computed from the
+    // one stored, and no other user's change comes between.
+    try {
+        TVxSubscriberRowWrite::Lock(list_.dbcList, tr, addressId);
+    } catch (const EVxSubscriberBusy& e) {
+        throw e.Telling("no expiration date was recalculated. Run the recalculation again.");
+    } catch (const EVxFBRowChanged&) {
+        return;  // gone meanwhile
+    }
     TVxFBQuery q(list_.dbcList, tr);
     q.SetSQL("select a.RATE_ID, a.RENEWAL_DATE, a.STOP_FLAG, a.STOP_DATE, r.TERM_RATE_1, r.TERM_LENGTH_1, "
              "r.TERM_UNIT_ID, r.RATE_ID from TBL_ADDRESS a left join TBL_RATE r on r.RATE_ID = a.RATE_ID "
@@ -156,15 +165,13 @@ void TVxRenewalRecalculation::Change(TPVxStatusDialog& progress, int rateId, int
     TVxSubscriberRowWrite write(list_.dbcList, tr, addressId);
     write.Change("RENEWAL_DATE", readRenewal, TVxFBValue::FromDate(c.NewRenewal));
     write.Write();
-    q.SetSQL("insert into TBL_PAYMENT (DATE_FILED, TRANSACTION_DATE, ADDRESS_ID, PAYMENT_CODE_ID, DESCRIPTION, "
-             "SET_DATE, INITIALS) values (:DATE_FILED, :TRANSACTION_DATE, :ADDRESS_ID, 1, 'Set Date RRDR', "
-             ":SET_DATE, '<>')");
-    q.ParamByName("DATE_FILED").SetAsDate(WorkingNow());
-    q.ParamByName("TRANSACTION_DATE").SetAsDate(incomeDate);
-    q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
-    q.ParamByName("SET_DATE").SetAsDate(c.NewRenewal);
-    q.ExecQuery();
-    q.Close();
+    TVxSubscriberRowWrite::FileRecord(list_.dbcList, tr, addressId,
+                                      {{"DATE_FILED", TVxFBValue::FromDate(WorkingNow())},
+                                       {"TRANSACTION_DATE", TVxFBValue::FromDate(incomeDate)},
+                                       {"PAYMENT_CODE_ID", TVxFBValue::FromInt(1)},
+                                       {"DESCRIPTION", TVxFBValue::FromString("Set Date RRDR")},
+                                       {"SET_DATE", TVxFBValue::FromDate(c.NewRenewal)},
+                                       {"INITIALS", TVxFBValue::FromString("<>")}});
     lines_.push_back(RenewalLogLine(c));
 }
 

@@ -8,14 +8,16 @@ TPdmUEIncm* PdmUEIncm = nullptr;
 
 namespace {
 
+// The subscribers and payments are only read here: the income routines
+// write them through TVxSubscriberRowWrite.
 constexpr TVxDataSetDef kIncomeDataSets[] = {
-    {"fdsAddress", "Select * From TBL_ADDRESS ", "TBL_ADDRESS", nullptr, 0},
+    {"fdsAddress", "Select * From TBL_ADDRESS ", nullptr, nullptr, 0},
     {"fdsIncomeTran", "Select * From TBL_INCOME_TRANSACTION ", "TBL_INCOME_TRANSACTION", nullptr, 0},
     {"fdsIncomeTranII", "Select max(TRANSACTION_DATE) as TRANSACTION_DATE From TBL_INCOME_TRANSACTION", nullptr,
      nullptr, 0},
     {"fdsIncomeTranIII", "Select * From TBL_INCOME_TRANSACTION ", "TBL_INCOME_TRANSACTION", nullptr, 0},
     {"fdsIncomeTranIIII", "Select * From TBL_INCOME_TRANSACTION ", "TBL_INCOME_TRANSACTION", nullptr, 0},
-    {"fdsPayments", "Select * From TBL_PAYMENT ", "TBL_PAYMENT", nullptr, 0},
+    {"fdsPayments", "Select * From TBL_PAYMENT ", nullptr, nullptr, 0},
     {"fdsRates", "Select * From TBL_RATE ", "TBL_RATE", nullptr, 0},
     {"fdsWrk1", "Select * From TBL_ADDRESS ", nullptr, nullptr, 0},
 };

@@ -546,23 +546,27 @@ void TMonthRun::PostSpecialValue(TSubscriber& sub, TPass& pass, Currency& C, Cur
         E += pass.SV;
     }
     const std::int64_t days = rate > Currency() ? RoundCountHalfEven(pass.SV.ToDouble() / rate.ToDouble()) : 0;
-    writer_.Insert("TBL_PAYMENT", {{"ADDRESS_ID", IntValue(sub.Id)},
-                                   {"TRANSACTION_DATE", DateValue(pass.SVDate)},
-                                   {"DATE_FILED", DateValue(WorkingNow())},
-                                   {"AMOUNT", MoneyValue(pass.SV)},
-                                   {"INCOME", MoneyValue(pass.SV)},
-                                   {"INCOME_DATE", DateValue(d_.Ms)},
-                                   {"PAYMENT_TERM", IntValue(-days)},
-                                   {"PAYMENT_CODE_ID", IntValue(96)},
-                                   {"DESCRIPTION", TextValue("Special EI Value")},
-                                   {"INITIALS", TextValue("@S")}});
-    if (days != 0) {
-        const TVxFBValue read = sub.HasRenewal ? DateValue(sub.Renewal) : TVxFBValue::Null();
-        sub.Renewal -= static_cast<double>(days);
-        TVxSubscriberRowWrite write(list_.dbcList, list_.ibtList, sub.Id);
-        write.Change("RENEWAL_DATE", read, DateValue(sub.Renewal));
-        write.Write();
-        sub.HasRenewal = true;
+    try {
+        TVxSubscriberRowWrite::FileRecord(list_.dbcList, list_.ibtList, sub.Id,
+                                          {{"TRANSACTION_DATE", DateValue(pass.SVDate)},
+                                           {"DATE_FILED", DateValue(WorkingNow())},
+                                           {"AMOUNT", MoneyValue(pass.SV)},
+                                           {"INCOME", MoneyValue(pass.SV)},
+                                           {"INCOME_DATE", DateValue(d_.Ms)},
+                                           {"PAYMENT_TERM", IntValue(-days)},
+                                           {"PAYMENT_CODE_ID", IntValue(96)},
+                                           {"DESCRIPTION", TextValue("Special EI Value")},
+                                           {"INITIALS", TextValue("@S")}});
+        if (days == 0) return;
+        // Moved back from the expiration as it is stored, with the
+        // subscriber locked: another user's payment since the run read it stays.
+        if (const std::optional<TDateTime> moved = TVxSubscriberRowWrite::MoveExpiration(
+                list_.dbcList, list_.ibtList, sub.Id, -static_cast<int>(days))) {
+            sub.Renewal = *moved;
+            sub.HasRenewal = true;
+        }
+    } catch (const EVxSubscriberBusy& e) {
+        throw e.Telling("the income was not calculated. Run Calculate Income again.");
     }
 }
 

@@ -8,6 +8,7 @@
 #include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/rates/TRateGroup.h"
 #include "subscribers/rates/VxMoneyRounding.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,27 +187,22 @@ TRateGroup LoadSubscriberRate(const TSubscriberRow& sub)
     return group;
 }
 
-// Inserts one payment record of the income code (codes 97) in the list's transaction.
+// Files one payment record of the income code (97) in the list's
+// transaction, with the subscriber locked (TVxSubscriberRowWrite).
 void PostIncomeRecord(std::int32_t id, TDateTime transactionDate, Currency amount, TDateTime incomeDate, int term,
                       const std::string& description)
 {
     TPdmList& list = Data().List();
-    TVxFBQuery insert(list.dbcList, list.ibtList);
-    insert.SetSQL("insert into TBL_PAYMENT (PAYMENT_ID, ADDRESS_ID, TRANSACTION_DATE, DATE_FILED, AMOUNT, INCOME, "
-                  "INCOME_DATE, PAYMENT_TERM, PAYMENT_CODE_ID, DESCRIPTION, INITIALS) values (:PAYMENT_ID, "
-                  ":ADDRESS_ID, :TRANSACTION_DATE, :DATE_FILED, :AMOUNT, :INCOME, :INCOME_DATE, :PAYMENT_TERM, 97, "
-                  ":DESCRIPTION, '@C')");
-    insert.ParamByName("PAYMENT_ID").SetAsInt64(list.dbcList.Gen_Id("GEN_TBL_PAYMENT_ID"));
-    insert.ParamByName("ADDRESS_ID").SetAsInteger(id);
-    insert.ParamByName("TRANSACTION_DATE").SetAsDate(transactionDate);
-    insert.ParamByName("DATE_FILED").SetAsDate(WorkingNow());
-    insert.ParamByName("AMOUNT").SetAsCurrency(amount);
-    insert.ParamByName("INCOME").SetAsCurrency(amount);
-    if (incomeDate > 0) insert.ParamByName("INCOME_DATE").SetAsDate(incomeDate);
-    insert.ParamByName("PAYMENT_TERM").SetAsInteger(term);
-    insert.ParamByName("DESCRIPTION").SetAsString(description);
-    insert.ExecQuery();
-    insert.Close();
+    TPaymentRecordValues values = {{"TRANSACTION_DATE", TVxFBValue::FromDate(transactionDate)},
+                                   {"DATE_FILED", TVxFBValue::FromDate(WorkingNow())},
+                                   {"AMOUNT", TVxFBValue::FromCurrency(amount)},
+                                   {"INCOME", TVxFBValue::FromCurrency(amount)},
+                                   {"PAYMENT_TERM", TVxFBValue::FromInt(term)},
+                                   {"PAYMENT_CODE_ID", TVxFBValue::FromInt(97)},
+                                   {"DESCRIPTION", TVxFBValue::FromString(description)},
+                                   {"INITIALS", TVxFBValue::FromString("@C")}};
+    if (incomeDate > 0) values.emplace_back("INCOME_DATE", TVxFBValue::FromDate(incomeDate));
+    TVxSubscriberRowWrite::FileRecord(list.dbcList, list.ibtList, id, values);
 }
 
 // ---- CalculateMonthUnearned, step by step ----

@@ -3,6 +3,7 @@
 
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
+#include "platform/fb/EVxFBError.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "subscribers/record/VxDialogSize.h"
@@ -132,10 +133,18 @@ void TPdgPaymentHistory::actDeleteExecute()
     if (vxui::MessageDlgWithDefault(DeletePaymentQuestion(*row), vxui::MsgDlgType::mtWarning, vxui::mbYesNo,
                                     vxui::mrNo, this) != vxui::mrYes)
         return;
-    dm_.DeletePayment(row->PaymentID, addressId_, -row->PaymentTerm.value_or(0));
+    const int at = grid_->currentRow();
+    try {
+        dm_.DeletePayment(row->PaymentID, addressId_);
+    } catch (const EVxFBRowChanged& e) {
+        // Told, and shown as it now stands.
+        vxui::MessageDlg(e.what(), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        Load(addressId_);
+        if (!rows_.empty()) SelectRow(std::min(at, static_cast<int>(rows_.size()) - 1));
+        return;
+    }
     // A deletion is saved at once, with any term changed before it.
     dm_.Events().Apply();
-    const int at = grid_->currentRow();
     Load(addressId_);
     if (!rows_.empty()) SelectRow(std::min(at, static_cast<int>(rows_.size()) - 1));
 }
@@ -160,7 +169,9 @@ void TPdgPaymentHistory::actEditExecute()
     if (!row || !EditEnabled()) return;
     TPdgEditPaymentRecord editor(dm_, this);
     editor.Load(*row, dm_.RenewalDate(addressId_));
-    if (editor.exec() == vxui::mrOk) Load(addressId_);
+    // Shown again after a change, and after a refused one as it now stands.
+    editor.exec();
+    Load(addressId_);
 }
 
 TPdgEditPaymentRecord::TPdgEditPaymentRecord(TPdmPayments& dm, QWidget* parent) : TPVxDialog(parent), dm_(dm)
@@ -217,6 +228,12 @@ std::string TPdgEditPaymentRecord::NewExpireText() const
 
 void TPdgEditPaymentRecord::actOKExecute()
 {
-    dm_.ChangeTerm(row_.PaymentID, newTerm_, row_.AddressID, shift_);
+    try {
+        dm_.ChangeTerm(row_.PaymentID, newTerm_, row_.AddressID);
+    } catch (const EVxFBRowChanged& e) {
+        vxui::MessageDlg(e.what(), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        done(vxui::mrCancel);
+        return;
+    }
     done(vxui::mrOk);
 }

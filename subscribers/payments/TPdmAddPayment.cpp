@@ -218,6 +218,11 @@ TPaySubscriber TPdmAddPayment::ReadSubscriber(int addressId)
     return s;
 }
 
+void TPdmAddPayment::LockSubscriber(int addressId)
+{
+    TVxSubscriberRowWrite::Lock(Statement(TVxSubscriberRowWrite::kLockSql), addressId);
+}
+
 void TPdmAddPayment::WriteSubscriber(const TPaySubscriber& read, const TPaySubscriber& wanted, const TPaySubscriber* now)
 {
     TVxSubscriberRowWrite write(Database(), Transaction(), wanted.AddressID);
@@ -322,6 +327,7 @@ TRateGroup TPdmAddPayment::LoadGroup(bool isPromo, int rateId, bool useDistricts
 
 int TPdmAddPayment::InsertPayment(TPaymentRow& row)
 {
+    LockSubscriber(row.AddressID);
     if (row.PaymentID == 0) {
         TVxFBQuery& key = Statement("select gen_id(GEN_TBL_PAYMENT_ID, 1) from RDB$DATABASE");
         key.ExecQuery();
@@ -368,6 +374,14 @@ int TPdmAddPayment::InsertPayment(TPaymentRow& row)
     q.ExecQuery();
     q.Close();
     return row.PaymentID;
+}
+
+void TPdmAddPayment::RemovePayment(int paymentId)
+{
+    TVxFBQuery& q = Statement("delete from TBL_PAYMENT where PAYMENT_ID = :PAYMENT_ID");
+    q.ParamByName("PAYMENT_ID").SetAsInteger(paymentId);
+    q.ExecQuery();
+    q.Close();
 }
 
 void TPdmAddPayment::Savepoint(const std::string& name)

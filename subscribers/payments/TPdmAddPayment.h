@@ -112,6 +112,11 @@ public:
 
     // Raises when the subscriber does not exist.
     TPaySubscriber ReadSubscriber(int addressId);
+    // Locks the subscriber in the current transaction until it ends
+    // (TVxSubscriberRowWrite::Lock): a payment reads the row it recomputes
+    // from, and writes its rows, only after this. Raises EVxSubscriberBusy
+    // when another user's transaction still holds it after the wait.
+    void LockSubscriber(int addressId);
     // Writes the columns `wanted` changed of `read`, guarded by what was
     // read (TVxSubscriberRowWrite); `now`, when given, is the row read again
     // in the transaction and stands for `read` in the money columns
@@ -135,8 +140,11 @@ public:
     // The group of a subscription rate (TBL_RATE) or a promotional rate.
     TRateGroup LoadGroup(bool isPromo, int rateId, bool useDistricts, Currency taxRate);
 
-    // Stores the row, taking its key from GEN_TBL_PAYMENT_ID when it has none.
+    // Stores the row with its subscriber locked, taking its key from
+    // GEN_TBL_PAYMENT_ID when it has none.
     int InsertPayment(TPaymentRow& row);
+    // Takes back a payment this transaction stored and has not committed.
+    void RemovePayment(int paymentId);
 
     // Savepoints inside the current transaction.
     void Savepoint(const std::string& name);

@@ -11,6 +11,21 @@
 
 #include <cstdio>
 
+namespace {
+
+// Where a refused change goes back to when other changes are pending.
+constexpr const char* kChangeSavepoint = "PAYMENT_HISTORY_CHANGE";
+
+void Execute(TVxFBDatabase& db, TVxFBTransaction& tr, const std::string& sql)
+{
+    TVxFBQuery q(db, tr);
+    q.SetSQL(sql);
+    q.ExecQuery();
+    q.Close();
+}
+
+}  // namespace
+
 TPdmPayments::TPdmPayments(TPdmList* list) : list_(list) {}
 
 TPdmPayments::~TPdmPayments()
@@ -77,8 +92,11 @@ TVxFBDataSet& TPdmPayments::fdsPayments()
             "select PAYMENT_ID, ADDRESS_ID, PAYMENT_CODE_ID, PAYMENT_TERM, DELETED from TBL_PAYMENT "
             "where ADDRESS_ID = :ADDRESS_ID and coalesce(DELETED, 'F') = 'F' and "
             "(PAYMENT_CODE_ID < 41 or PAYMENT_CODE_ID > 95) order by DATE_FILED desc, PAYMENT_ID desc";
-        payments_->UpdateSQL = "update TBL_PAYMENT set PAYMENT_TERM = :PAYMENT_TERM, DELETED = :DELETED "
-                               "where PAYMENT_ID = :OLD_PAYMENT_ID";
+        payments_->RefreshSQL = "select PAYMENT_ID, ADDRESS_ID, PAYMENT_CODE_ID, PAYMENT_TERM, DELETED from "
+                                "TBL_PAYMENT where PAYMENT_ID = :OLD_PAYMENT_ID";
+        // A change is written only over the payment as it was shown.
+        payments_->KeyField = "PAYMENT_ID";
+        payments_->SetOptimisticEdits("TBL_PAYMENT", "");
     }
     return *payments_;
 }
@@ -104,30 +122,74 @@ void TPdmPayments::OpenFor(int addressId)
     events.Open();
 }
 
-void TPdmPayments::ChangeRow(int paymentId, int addressId, const char* column, const TVxFBValue& value,
-                             int renewalShift)
+void TPdmPayments::ChangeRow(int paymentId, int addressId, const std::function<int(TVxFBDataSet&)>& edit,
+                             const std::string& what, const std::string& again)
 {
+    const std::string refused = "This payment was changed or deleted by another user since it was shown, so " + what +
+                                ".\r\n\nThe payment history shows the payments as they now stand.";
     OpenFor(addressId);
     TVxFBDataSet& ds = fdsPayments();
-    if (!ds.Locate("PAYMENT_ID", TVxFBValue::FromInt(paymentId)))
-        throw EVxException("Payment " + std::to_string(paymentId) + " is not one of the subscriber's payments.");
-    ds.Edit();
-    VxDataSetChanged(ds);
-    ds.FieldByName(column).SetValue(value);
-    ds.Post();
-    VxDataSetChanged(ds);
-    if (renewalShift != 0)
-        TVxSubscriberRowWrite::MoveExpiration(List().dbcList, ibtPayments(), addressId, renewalShift);
+    const TVxFBValue key = TVxFBValue::FromInt(paymentId);
+    if (!ds.Locate("PAYMENT_ID", key)) {
+        // Filed since the history's rows were read: read them again.
+        ds.CloseOpen();
+        if (!ds.Locate("PAYMENT_ID", key)) throw EVxFBRowChanged(refused);
+    }
+    TVxFBDatabase& db = List().dbcList;
+    // A refused change leaves the changes pending before it; with none, the
+    // transaction ends, so the subscriber is not held meanwhile.
+    const bool pending = Events().Modified();
+    auto undo = [&] {
+        if (ds.State() != TVxDataSetState::dsBrowse) ds.Cancel();
+        if (!pending) {
+            Events().Cancel();
+            return;
+        }
+        Execute(db, ibtPayments(), "rollback to savepoint " + std::string(kChangeSavepoint));
+        ds.Refresh();
+        VxDataSetChanged(ds);
+    };
+    if (pending) Execute(db, ibtPayments(), "savepoint " + std::string(kChangeSavepoint));
+    try {
+        // The subscriber first, as every road that changes it.
+        TVxSubscriberRowWrite::Lock(db, ibtPayments(), addressId);
+        ds.Edit();
+        VxDataSetChanged(ds);
+        const int shift = edit(ds);
+        ds.Post();
+        VxDataSetChanged(ds);
+        if (shift != 0) TVxSubscriberRowWrite::MoveExpiration(db, ibtPayments(), addressId, shift);
+    } catch (const EVxSubscriberBusy& e) {
+        undo();
+        throw e.Telling(what + ". " + again);
+    } catch (const EVxFBRowChanged&) {
+        undo();
+        throw EVxFBRowChanged(refused);
+    }
 }
 
-void TPdmPayments::DeletePayment(int paymentId, int addressId, int renewalShift)
+void TPdmPayments::DeletePayment(int paymentId, int addressId)
 {
-    ChangeRow(paymentId, addressId, "DELETED", TVxFBValue::FromString("T"), renewalShift);
+    ChangeRow(
+        paymentId, addressId,
+        [](TVxFBDataSet& ds) {
+            const int term = ds.FieldByName("PAYMENT_TERM").AsInteger();
+            ds.FieldByName("DELETED").SetValue(TVxFBValue::FromString("T"));
+            return -term;
+        },
+        "the payment was not deleted", "Delete it again.");
 }
 
-void TPdmPayments::ChangeTerm(int paymentId, int term, int addressId, int shift)
+void TPdmPayments::ChangeTerm(int paymentId, int term, int addressId)
 {
-    ChangeRow(paymentId, addressId, "PAYMENT_TERM", TVxFBValue::FromInt(term), shift);
+    ChangeRow(
+        paymentId, addressId,
+        [term](TVxFBDataSet& ds) {
+            const int shown = ds.FieldByName("PAYMENT_TERM").AsInteger();
+            ds.FieldByName("PAYMENT_TERM").SetValue(TVxFBValue::FromInt(term));
+            return term - shown;
+        },
+        "the payment's term was not changed", "Change it again.");
 }
 
 bool CanDeletePayment(int codeId, bool supportMode)

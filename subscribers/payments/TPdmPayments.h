@@ -1,14 +1,18 @@
 // TPdmPayments: the subscriber's payments as the payments frame and the
 // payment history show them, and the two changes the history makes: a
 // payment deleted (logically) and a payment's term changed, each moving the
-// subscriber's expiration date in the same transaction (ibtPayments). The
-// changes stay pending in that transaction until its edit controller
-// (Events) applies or cancels them.
+// subscriber's expiration date in the same transaction (ibtPayments). A
+// change acts only on a payment unchanged since it was shown, and moves
+// the expiration by the term it had then, from where the expiration stands
+// with the subscriber locked (TVxSubscriberRowWrite). The changes stay
+// pending in that transaction until its edit controller (Events) applies or
+// cancels them.
 #pragma once
 
 #include "foundation/data/VxDataEvents.h"
 #include "subscribers/payments/TPdmAddPayment.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,20 +43,25 @@ public:
     // The subscriber's RENEWAL_DATE; 0 when none.
     TDateTime RenewalDate(int addressId);
 
-    // Marks the payment DELETED "T" and moves the subscriber's expiration by
-    // `renewalShift` days from where it now stands (minus the payment's
-    // term), pending in ibtPayments.
-    void DeletePayment(int paymentId, int addressId, int renewalShift);
-    // Sets the payment's term and moves the expiration by `shift` days
+    // Marks the payment DELETED "T" and moves the subscriber's expiration
+    // back by the payment's term, pending in ibtPayments.
+    void DeletePayment(int paymentId, int addressId);
+    // Sets the payment's term and moves the expiration by the difference
     // (when it has one), pending in ibtPayments.
-    void ChangeTerm(int paymentId, int term, int addressId, int shift);
+    void ChangeTerm(int paymentId, int term, int addressId);
+    // Both raise EVxFBRowChanged when another user changed or deleted the
+    // payment since it was shown (the row is shown as it now stands), and
+    // EVxSubscriberBusy when another user's transaction holds the
+    // subscriber past the wait; nothing is changed then.
 
 private:
     TPdmList& List() const;
     TPdmList* list_;
-    // Writes one column of the payment's row of fdsPayments and moves the
-    // subscriber's expiration by `renewalShift` days (TVxSubscriberRowWrite).
-    void ChangeRow(int paymentId, int addressId, const char* column, const TVxFBValue& value, int renewalShift);
+    // Edits the payment's row of fdsPayments (`edit` sets the new values and
+    // gives the days the expiration moves by) and moves the subscriber's
+    // expiration; `what` names the change in a refusal.
+    void ChangeRow(int paymentId, int addressId, const std::function<int(TVxFBDataSet&)>& edit,
+                   const std::string& what, const std::string& again);
 
     std::unique_ptr<TVxFBTransaction> transaction_;
     std::unique_ptr<TPdmAddPayment> reader_;

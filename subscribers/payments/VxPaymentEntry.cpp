@@ -381,17 +381,30 @@ void TPaymentEntry::Rebase(const TPaySubscriber& now)
     Calculated += shift;
 }
 
+std::string TPaymentEntry::NotPostedText() const
+{
+    if (IsRefund()) return "the refund was not posted. Post it again.";
+    if (IsPayment()) return "the payment was not posted. Post it again.";
+    if (Row.PaymentCodeID == kExtensionCode) return "the extension was not posted. Post it again.";
+    return "the adjustment was not posted. Post it again.";
+}
+
 void TPaymentEntry::Store()
 {
     // Another user may have changed the subscriber since it was read: the
-    // row is read again in this transaction; a payment moves the expiration
-    // from where it now stands, any other change is written only over what
-    // was read.
-    const TPaySubscriber now = dm_.ReadSubscriber(subscriber_.AddressID);
-    const bool rebased = Rebasable() && TPdmAddPayment::MoneyColumnsDiffer(now, original_);
-    if (rebased) Rebase(now);
-    dm_.InsertPayment(Row);
-    dm_.WriteSubscriber(original_, subscriber_, rebased ? &now : nullptr);
+    // row is locked, so no other change can come between, and read again in
+    // this transaction; a payment moves the expiration from where it now
+    // stands, any other change is written only over what was read.
+    try {
+        dm_.LockSubscriber(subscriber_.AddressID);
+        const TPaySubscriber now = dm_.ReadSubscriber(subscriber_.AddressID);
+        const bool rebased = Rebasable() && TPdmAddPayment::MoneyColumnsDiffer(now, original_);
+        if (rebased) Rebase(now);
+        dm_.InsertPayment(Row);
+        dm_.WriteSubscriber(original_, subscriber_, rebased ? &now : nullptr);
+    } catch (const EVxSubscriberBusy& e) {
+        throw e.Telling(NotPostedText());
+    }
 }
 
 void TPaymentEntry::Remember() const
@@ -442,9 +455,14 @@ TPostPaymentResult TPaymentEntry::PostPayment(int addressId, int paymentCodeId, 
         Setup(addressId, Currency(), false);
         PromoRateID = usePromoRate ? promoRateId : 0;
         result = PostInListTransaction(paymentCodeId, amount, initials, transactionDate);
+    } catch (const EVxSubscriberBusy& e) {
+        result = TPostPaymentResult();
+        result.Reason = e.what();
+        result.Busy = true;
     } catch (const std::exception& e) {
         result = TPostPaymentResult();
         result.Reason = e.what();
+        result.Failed = true;
     }
     Ask = ask;
     // A refused posting leaves no row and no subscriber change behind.

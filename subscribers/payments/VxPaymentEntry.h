@@ -38,6 +38,12 @@ struct TPostPaymentResult {
     // Refused before any fit: a code that is not one of the list's payment
     // codes, or an amount below zero.
     bool InputRefused = false;
+    // Not posted now, though nothing is wrong with the payment itself: another
+    // user's transaction held the subscriber past the wait (Busy), or another
+    // failure came between (Failed: a change of the subscriber the posting
+    // cannot merge, a database failure). Posted again later, it may go in.
+    bool Busy = false;
+    bool Failed = false;
 };
 
 // The payment codes of this system.
@@ -112,9 +118,11 @@ public:
     // when the term passes the limit.
     bool FinalizePayment();
     // Stores the row and the subscriber's changes in the module's current
-    // transaction (not committed), over the subscriber as it now stands (see
-    // TVxSubscriberRowWrite); raises EVxFBRowChanged, with the text to show,
-    // when another user changed what this transaction changes.
+    // transaction (not committed), over the subscriber as it stands once
+    // locked (see TVxSubscriberRowWrite); raises EVxFBRowChanged, with the
+    // text to show, when another user changed what this transaction changes,
+    // and EVxSubscriberBusy when another user's transaction holds the
+    // subscriber past the wait.
     void Store();
     // The User.* memory of a posted transaction.
     void Remember() const;
@@ -160,6 +168,8 @@ private:
     bool Rebasable() const;
     static TDateTime BaseDate(const TPaySubscriber& s);
     void Rebase(const TPaySubscriber& now);
+    // What became of this transaction when the subscriber was busy.
+    std::string NotPostedText() const;
     void Trace(const std::string& line) const;
     static std::string Money(Currency value);
     // Empty when a headless posting may take this code and amount; else why not.

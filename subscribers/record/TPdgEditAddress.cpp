@@ -26,6 +26,7 @@
 #include "subscribers/record/TPdmEditAddress.h"
 #include "subscribers/record/TVxIncountyCheck.h"
 #include "subscribers/record/TVxSubscriber.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 #include "subscribers/record/VxSubscriberRowPost.h"
 #include "subscribers/record/VxSubscriberValidation.h"
 #include "subscribers/subscription/TPFrWeb.h"
@@ -698,11 +699,17 @@ void TPdgEditAddress::actDeleteExecute()
         return;
     }
     TVxFBTransaction& tr = PdmEditAddress->transaction();
-    TVxFBQuery remove(dmList->dbcList, tr);
-    remove.SetSQL("delete from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID");
-    remove.ParamByName("ADDRESS_ID").SetAsInteger(addressId_);
-    remove.ExecQuery();
-    remove.Close();
+    try {
+        TVxSubscriberRowWrite::Delete(dmList->dbcList, tr, addressId_);
+    } catch (const EVxSubscriberBusy& e) {
+        // Another user is posting to it: nothing is deleted, the screen closes.
+        if (tr.InTransaction()) tr.Rollback();
+        vxui::MessageDlg(e.Telling("the subscriber was not deleted. Delete it again.").what(),
+                         vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        PdmEditAddress->dataset().Close();
+        done(vxui::mrCancel);
+        return;
+    }
     tr.Commit();
     Log("dgEditAddress: Deleted address record with ID " + number);
     PdmEditAddress->dataset().Close();

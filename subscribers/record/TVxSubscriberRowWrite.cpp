@@ -1,8 +1,31 @@
 // The guarded write of a subscriber row (see TVxSubscriberRowWrite.h).
 #include "subscribers/record/TVxSubscriberRowWrite.h"
 
-#include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/VxFBLockWait.h"
+
+namespace {
+
+// Runs a step that locks the subscriber's row, telling a busy row as the
+// subscriber's.
+template <typename Step>
+auto AsSubscriber(int addressId, Step step)
+{
+    try {
+        return step();
+    } catch (const EVxSubscriberBusy&) {
+        throw;
+    } catch (const EVxFBRowBusy&) {
+        throw EVxSubscriberBusy(addressId);
+    }
+}
+
+}  // namespace
+
+EVxSubscriberBusy::EVxSubscriberBusy(int addressId, const std::string& outcome)
+    : EVxFBRowBusy(SubscriberBusyText(addressId, outcome)), addressId_(addressId)
+{
+}
 
 TVxSubscriberRowWrite::TVxSubscriberRowWrite(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId)
     : db_(db), tr_(tr), addressId_(addressId), update_("TBL_ADDRESS", "ADDRESS_ID", TVxFBValue::FromInt(addressId))
@@ -19,7 +42,7 @@ void TVxSubscriberRowWrite::Change(const std::string& column, const TVxFBValue& 
 
 void TVxSubscriberRowWrite::Write()
 {
-    if (update_.Execute(db_, tr_)) return;
+    if (AsSubscriber(addressId_, [this] { return update_.Execute(db_, tr_); })) return;
     throw EVxFBRowChanged(SubscriberWriteRefusedText(ChangedSinceRead()));
 }
 
@@ -42,9 +65,26 @@ std::vector<std::string> TVxSubscriberRowWrite::ChangedSinceRead()
     return changed;
 }
 
+void TVxSubscriberRowWrite::Lock(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId)
+{
+    TVxFBQuery q(db, tr);
+    q.SetSQL(kLockSql);
+    Lock(q, addressId);
+}
+
+void TVxSubscriberRowWrite::Lock(TVxFBQuery& prepared, int addressId)
+{
+    prepared.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
+    AsSubscriber(addressId, [&] { VxFBExecuteWaiting(prepared, SubscriberBusyText(addressId, "")); });
+    const bool found = !prepared.Eof();
+    prepared.Close();
+    if (!found) throw EVxFBRowChanged(SubscriberWriteRefusedText({}));
+}
+
 std::vector<TVxFBValue> TVxSubscriberRowWrite::Read(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId,
                                                     const std::vector<std::string>& columns)
 {
+    Lock(db, tr, addressId);
     std::string list;
     for (const std::string& column : columns) list += (list.empty() ? "" : ", ") + column;
     TVxFBQuery q(db, tr);
@@ -62,13 +102,44 @@ std::vector<TVxFBValue> TVxSubscriberRowWrite::Read(TVxFBDatabase& db, TVxFBTran
     return values;
 }
 
-void TVxSubscriberRowWrite::MoveExpiration(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId, int days)
+std::optional<TDateTime> TVxSubscriberRowWrite::MoveExpiration(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId,
+                                                               int days)
 {
     const TVxFBValue now = Read(db, tr, addressId, {"RENEWAL_DATE"}).front();
-    if (now.IsNull() || days == 0) return;
+    if (now.IsNull()) return std::nullopt;
+    const TDateTime moved = now.AsDateTime() + days;
+    if (days == 0) return moved;
     TVxSubscriberRowWrite write(db, tr, addressId);
-    write.Change("RENEWAL_DATE", now, TVxFBValue::FromDate(now.AsDateTime() + days));
+    write.Change("RENEWAL_DATE", now, TVxFBValue::FromDate(moved));
     write.Write();
+    return moved;
+}
+
+void TVxSubscriberRowWrite::FileRecord(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId,
+                                       const TPaymentRecordValues& values)
+{
+    Lock(db, tr, addressId);
+    std::string columns = "ADDRESS_ID", markers = ":ADDRESS_ID";
+    for (const auto& [column, value] : values) {
+        columns += ", " + column;
+        markers += ", :" + column;
+    }
+    TVxFBQuery q(db, tr);
+    q.SetSQL("insert into TBL_PAYMENT (" + columns + ") values (" + markers + ")");
+    q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
+    for (const auto& [column, value] : values) q.ParamByName(column).SetValue(value);
+    q.ExecQuery();
+    q.Close();
+}
+
+void TVxSubscriberRowWrite::Delete(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId)
+{
+    Lock(db, tr, addressId);
+    TVxFBQuery q(db, tr);
+    q.SetSQL("delete from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID");
+    q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
+    q.ExecQuery();
+    q.Close();
 }
 
 std::string SubscriberWriteRefusedText(const std::vector<std::string>& changed)
@@ -81,4 +152,9 @@ std::string SubscriberWriteRefusedText(const std::vector<std::string>& changed)
                        "saved.\r\n\nThe other user changed:";
     for (std::size_t i = 0; i < changed.size(); ++i) text += (i ? ", " : " ") + changed[i];
     return text + ".\r\n\nThe subscriber is shown as it now stands; check it and enter the change again.";
+}
+
+std::string SubscriberBusyText(int addressId, const std::string& outcome)
+{
+    return "Subscriber " + std::to_string(addressId) + " is being changed by another user; " + outcome;
 }

@@ -1,27 +1,59 @@
-// TVxSubscriberRowWrite: the one guarded write of a subscriber's row
-// (TBL_ADDRESS). Every road that changes a subscriber outside the screen's
-// own row writes through it (the screen's row posts through the same
-// guarded update, see TPdmEditAddress): a payment, refund, adjustment or
-// extension, the web posting, a payment history change, the renewal date
-// recalculation, the earned income run. Only the columns the road changed
-// are set, and only while the row still holds what the road read; a road
-// whose change is arithmetic (a payment's new expiration) reads the row
-// again inside its transaction (Read) and recomputes first, so only a
-// change it cannot merge is refused. A refusal writes nothing and raises
-// EVxFBRowChanged with the text the user is shown.
+// TVxSubscriberRowWrite: the one read-modify-write of a subscriber's row
+// (TBL_ADDRESS) and of the payment records filed with it. Every road that
+// changes a subscriber outside the screen's own row writes through it (the
+// screen's row posts through the same guarded update, see TPdmEditAddress):
+// a payment, refund, adjustment or extension, the web posting, a payment
+// history change, the renewal date recalculation, the earned income run,
+// a subscriber's deletion.
 //
-//   TVxSubscriberRowWrite w(list.dbcList, tr, 7);
-//   w.Change("RENEWAL_DATE", TVxFBValue::FromDate(read), TVxFBValue::FromDate(moved));
+// The subscriber's row is locked in the writing transaction before it is
+// read again (Lock, Read), so no other user's change can come between that
+// read and the write: a road whose change is arithmetic (a payment's new
+// expiration) reads the row through Read and recomputes from it. Only the
+// columns the road changed are written, and only while the row still holds
+// what the road read (a value it read earlier, when the dialog opened, is
+// checked, never taken as right because the row happens to hold the
+// result). Another user's transaction holding the subscriber is waited for
+// a while (VxFBExecuteWaiting), then EVxSubscriberBusy; a change the road cannot
+// merge raises EVxFBRowChanged. Either way nothing was written, and the
+// exception carries the text the user is shown.
+//
+//   const auto now = TVxSubscriberRowWrite::Read(db, tr, 7, {"RENEWAL_DATE"});   // locked
+//   TVxSubscriberRowWrite w(db, tr, 7);
+//   w.Change("RENEWAL_DATE", now[0], TVxFBValue::FromDate(now[0].AsDateTime() + 365));
 //   w.Write();
 #pragma once
 
+#include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBGuardedUpdate.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TVxFBDatabase;
+class TVxFBQuery;
 class TVxFBTransaction;
+
+// A subscriber another user's transaction still held after the row lock
+// wait: "Subscriber 3 is being changed by another user; " and what became
+// of this user's work.
+class EVxSubscriberBusy : public EVxFBRowBusy {
+public:
+    explicit EVxSubscriberBusy(int addressId,
+                               const std::string& outcome = "the change was not saved. Save it again.");
+    int AddressID() const { return addressId_; }
+    // The same refusal, told with the road's own outcome ("the payment was
+    // not posted. Post it again.").
+    EVxSubscriberBusy Telling(const std::string& outcome) const { return EVxSubscriberBusy(addressId_, outcome); }
+
+private:
+    int addressId_;
+};
+
+// Columns of a payment record and their values, in the order written.
+using TPaymentRecordValues = std::vector<std::pair<std::string, TVxFBValue>>;
 
 class TVxSubscriberRowWrite {
 public:
@@ -34,14 +66,30 @@ public:
     // changed one of them (or deleted the subscriber) since it was read.
     void Write();
 
-    // The columns of subscriber `addressId` as they stand now in `tr`;
-    // raises EVxFBRowChanged when the subscriber is gone.
+    // Locks subscriber `addressId` in `tr` until `tr` ends (waiting a while
+    // for another user's transaction); raises EVxSubscriberBusy, or
+    // EVxFBRowChanged when the subscriber is gone.
+    static void Lock(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId);
+    // The same with the statement kLockSql, kept prepared by the caller.
+    static void Lock(TVxFBQuery& prepared, int addressId);
+    static constexpr const char* kLockSql =
+        "select ADDRESS_ID from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID with lock";
+    // Locks the subscriber, then gives `columns` as they now stand in `tr`.
     static std::vector<TVxFBValue> Read(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId,
                                         const std::vector<std::string>& columns);
 
     // Moves the expiration (RENEWAL_DATE) of subscriber `addressId` by
-    // `days` from where it now stands in `tr`; one without keeps none.
-    static void MoveExpiration(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId, int days);
+    // `days` from where it stands once locked; gives the new expiration,
+    // none when the subscriber has none (it keeps none).
+    static std::optional<TDateTime> MoveExpiration(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId, int days);
+
+    // Files a record in TBL_PAYMENT for subscriber `addressId` (ADDRESS_ID
+    // is set here) with the subscriber locked in `tr`: the record of a change
+    // is written under the same lock as the change.
+    static void FileRecord(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId, const TPaymentRecordValues& values);
+
+    // Deletes subscriber `addressId` once no other user's transaction holds it.
+    static void Delete(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId);
 
 private:
     // The changed columns the stored row no longer holds as read.
@@ -58,3 +106,5 @@ private:
 // The text of a refused write: `changed` names the columns the other user
 // changed (empty when the subscriber was deleted).
 std::string SubscriberWriteRefusedText(const std::vector<std::string>& changed);
+// "Subscriber 3 is being changed by another user; " + `outcome`.
+std::string SubscriberBusyText(int addressId, const std::string& outcome);

@@ -5,6 +5,7 @@
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/ui/MessageBox.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 
 namespace {
 
@@ -32,6 +33,13 @@ bool PostSubscriberRow(TVxFBDataSet& row, QWidget* owner)
         row.Post();
         VxDataSetChanged(row);
         return true;
+    } catch (const EVxFBRowBusy&) {
+        // Another user's payment or change is being written: the edit stays
+        // for the user to save again.
+        const int id = row.FieldByName("ADDRESS_ID").AsInteger();
+        vxui::MessageDlg(SubscriberBusyText(id, "your changes were not saved yet. Save again."),
+                         vxui::MsgDlgType::mtWarning, vxui::mbOK, owner);
+        return false;
     } catch (const EVxFBRowChanged&) {
         std::string text;
         try {

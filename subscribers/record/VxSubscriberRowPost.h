@@ -3,7 +3,9 @@
 // changed, and only while nobody else changed the row since it was read.
 // When somebody did, nothing is written: the row is read again with this
 // user's changes kept on top, a box says so, and the edit stays unsaved
-// for the user to check and save again. Nothing of either user is lost.
+// for the user to check and save again. When another user's transaction
+// holds the row past the wait, a box says so and the edit stays unsaved.
+// Nothing of either user is lost.
 #pragma once
 
 #include <string>

@@ -10,14 +10,35 @@
 #include "session/tests/SessionListSupport.h"
 #include "subscribers/payments/TPdmAddPayment.h"
 #include "subscribers/payments/VxPaymentEntry.h"
+#include "subscribers/record/TPdgEditAddress.h"
+#include "subscribers/record/TPdmEditAddress.h"
+#include "subscribers/web/TVxWebPosting.h"
 #include "testsupport/FirebirdServer.h"
 #include "testsupport/VxTestDatabase.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace subscribertest {
+
+// As the payment dialog's Apply: finalize, store and commit; what the user
+// was told (empty when it went in). Nothing stays of a refused one.
+inline std::string ApplyAsTheDialog(TPdmAddPayment& dm, TPaymentEntry& entry)
+{
+    TVxFBTransaction& tr = dm.Transaction();
+    try {
+        EXPECT_TRUE(entry.FinalizePayment()) << entry.Warning();
+        if (!tr.InTransaction()) tr.StartTransaction();
+        entry.Store();
+        tr.Commit();
+        return {};
+    } catch (const EVxException& e) {
+        if (tr.InTransaction()) tr.Rollback();
+        return e.what();
+    }
+}
 
 class TwoUsersFixture : public ::testing::Test {
 protected:
@@ -73,9 +94,9 @@ protected:
         }
         tr.Commit();
     }
-    // A value of subscriber 7 (an expression over TBL_ADDRESS) as a third
-    // connection reads it.
-    std::string Stored(const std::string& column)
+    // The first value of a select as a third connection reads it; empty
+    // when it gives no row.
+    std::string Value(const std::string& select)
     {
         TVxFBDatabase third;
         third.DatabaseName = name;
@@ -83,13 +104,19 @@ protected:
         third.Connect();
         TVxFBTransaction tr(third, TVxFBTransaction::Mode::ReadOnly);
         TVxFBQuery q(third, tr);
-        q.SetSQL("select " + column + " from TBL_ADDRESS where ADDRESS_ID = 7");
+        q.SetSQL(select);
         q.ExecQuery();
-        const std::string value = q.Fields(0).AsString();
+        const std::string value = q.Eof() ? std::string() : q.Fields(0).AsString();
         q.Close();
         tr.Commit();
         third.Disconnect();
         return value;
+    }
+    // A value of subscriber 7 (an expression over TBL_ADDRESS) as a third
+    // connection reads it.
+    std::string Stored(const std::string& column)
+    {
+        return Value("select " + column + " from TBL_ADDRESS where ADDRESS_ID = 7");
     }
     std::string Payments() { return Stored("(select count(*) from TBL_PAYMENT P where P.ADDRESS_ID = 7)"); }
     // User B takes a year's payment for subscriber 7 and commits it, as
@@ -102,6 +129,36 @@ protected:
             entry.PostPayment(7, 2, Currency::FromString("54.00"), "BB", WorkingToday(), false, 0);
         ASSERT_TRUE(r.Posted) << r.Reason;
         if (listB->ibtList.InTransaction()) listB->ibtList.Commit();
+    }
+};
+
+// The same, with user A's subscriber screen and its record module made.
+class TwoUsersOnScreenFixture : public TwoUsersFixture {
+protected:
+    std::unique_ptr<TPdmEditAddress> record;
+    std::unique_ptr<TPdgEditAddress> screen;
+
+    void SetUp() override
+    {
+        TwoUsersFixture::SetUp();
+        record = std::make_unique<TPdmEditAddress>(&a.list);
+        screen = std::make_unique<TPdgEditAddress>();
+    }
+    // Process Web Updates on `list` (A's or B's), its boxes and pauses left out.
+    std::unique_ptr<TVxWebPosting> WebPostingOn(TPdmList& list)
+    {
+        auto posting = std::make_unique<TVxWebPosting>(list, *screen);
+        posting->SettleMilliseconds = 0;
+        posting->ShowSummary = [](const std::string&, bool) {};
+        posting->CopyToClipboard = [](const std::string&) {};
+        return posting;
+    }
+    void TearDown() override
+    {
+        ::unsetenv("VX_ROW_LOCK_WAIT_MS");
+        screen.reset();
+        record.reset();
+        TwoUsersFixture::TearDown();
     }
 };
 

@@ -13,23 +13,8 @@
 
 namespace {
 
-class TwoUsersTest : public subscribertest::TwoUsersFixture {
+class TwoUsersTest : public subscribertest::TwoUsersOnScreenFixture {
 protected:
-    std::unique_ptr<TPdmEditAddress> record;
-    std::unique_ptr<TPdgEditAddress> screen;
-
-    void SetUp() override
-    {
-        TwoUsersFixture::SetUp();
-        record = std::make_unique<TPdmEditAddress>(&a.list);
-        screen = std::make_unique<TPdgEditAddress>();
-    }
-    void TearDown() override
-    {
-        screen.reset();
-        record.reset();
-        TwoUsersFixture::TearDown();
-    }
     // User B's payment, expiring a year on.
     void PaymentByB()
     {

@@ -5,16 +5,20 @@
 #include "foundation/system/TvxLogger.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
 #include "session/list/TPdmList.h"
 #include "subscribers/payments/TPdmAddPayment.h"
 #include "subscribers/payments/VxPaymentEntry.h"
 #include "subscribers/rates/TRateGroup.h"
 #include "subscribers/record/TPdgEditAddress.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 #include "subscribers/web/TVxWebSubscriberUpdates.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+
+#include <set>
 
 using namespace webinfo;
 
@@ -52,6 +56,10 @@ std::vector<std::array<TVxFBValue, N>> ReadRows(TPdmList& list, const char* sele
     return rows;
 }
 
+// The savepoint around one web payment's changes to its subscriber and its
+// posting: a payment that cannot be posted now leaves none of them.
+constexpr const char* kWebPaymentSavepoint = "WEB_PAYMENT";
+
 // Rows posted between two commits: each row's payment, subscriber changes
 // and time stamp are committed together, and a run that stops (or dies)
 // between commits leaves its uncommitted rows unstamped for the next run.
@@ -77,7 +85,7 @@ struct TVxWebPosting::TRun {
         : payments(&list), entry(payments), updates(list.dbcList, list.ibtList), place(list.dbcList, list.ibtList),
           rateExists(list.dbcList, list.ibtList), promoExists(list.dbcList, list.ibtList),
           stampPayment(list.dbcList, list.ibtList), stampSubscriber(list.dbcList, list.ibtList),
-          release(list.dbcList, list.ibtList), removePayment(list.dbcList, list.ibtList),
+          release(list.dbcList, list.ibtList), savepoint(list.dbcList, list.ibtList),
           placeNewPayments(list.dbcList, list.ibtList)
     {
         payments.KeepLookups = true;
@@ -86,15 +94,15 @@ struct TVxWebPosting::TRun {
         stampPayment.SetSQL("update NEW_PAYMENTS set RETRIEVE_TIMESTAMP = :NOW where NEW_PAYMENT_ID = :ID");
         stampSubscriber.SetSQL("update NEW_SUBSCRIBERS set RETRIEVE_TIMESTAMP = :NOW where NEW_SUBSCRIBER_ID = :ID");
         release.SetSQL("update new_payments set retrieve_timestamp = NULL where new_payment_id = :new_payment_id");
-        removePayment.SetSQL("delete from tbl_payment where payment_id = :payment_id");
         placeNewPayments.SetSQL("update new_payments set address_id = :address_id where web_id = :web_id "
                                 "and (address_id is null or address_id = 0)");
     }
     TPdmAddPayment payments;
     TPaymentEntry entry;
     TVxWebSubscriberUpdates updates;
-    TVxFBQuery place, rateExists, promoExists, stampPayment, stampSubscriber, release, removePayment,
-        placeNewPayments;
+    TVxFBQuery place, rateExists, promoExists, stampPayment, stampSubscriber, release, savepoint, placeNewPayments;
+    // Subscribers found busy in this run: their later payments wait too.
+    std::set<int> busy;
 };
 
 TVxWebPosting::TVxWebPosting(TPdmList& list, TPdgEditAddress& screen) : list_(list), screen_(screen) {}
@@ -304,23 +312,48 @@ bool TVxWebPosting::PostOnePayment(TVxWebPaymentInfo& info)
         RowDone();
         return true;
     }
+    const int addressId = info[pAddressID].AsInteger();
+    if (run_->busy.count(addressId)) {
+        Wait(info, SubscriberBusyText(addressId, kWaitsText));
+        return true;
+    }
     const bool usePromo = !IsEmptyOrZero(info[pPromoRate]);
-    if (const std::string problem = CheckRates(info, usePromo); !problem.empty()) {
-        Problem(PaymentDescription(info) + problem);
+    std::string rejected;
+    TPostPaymentResult result;
+    Mark(std::string("savepoint ") + kWebPaymentSavepoint);
+    try {
+        rejected = CheckRates(info, usePromo);
+        if (rejected.empty()) result = PostWebPayment(info, usePromo);
+    } catch (const EVxFBRowBusy& e) {
+        // The web rate change met a subscriber another user holds ...
+        result = TPostPaymentResult();
+        result.Busy = true;
+        result.Reason = e.what();
+    } catch (const EVxFBRowChanged& e) {
+        // ... or changed since the run read its rate.
+        result = TPostPaymentResult();
+        result.Failed = true;
+        result.Reason = e.what();
+    }
+    if (result.Busy || result.Failed) {
+        // Nothing of it stays, and its row stays unstamped for the next run.
+        Mark(std::string("rollback to savepoint ") + kWebPaymentSavepoint);
+        if (result.Busy) run_->busy.insert(addressId);
+        Wait(info, result.Busy ? SubscriberBusyText(addressId, kWaitsText)
+                              : result.Reason + " The payment was not posted and stays for the next run of Process "
+                                                "Web Updates.");
+        return true;
+    }
+    Mark(std::string("release savepoint ") + kWebPaymentSavepoint);
+    if (!rejected.empty()) {
+        Problem(PaymentDescription(info) + rejected);
         Stamp(run_->stampPayment, id);
         RowDone();
         ProgressLine("Rejected Payment for Subscriber #" + subscriber);
         InfoLine("Rejected Payment for Subscriber #" + subscriber);
         return true;
     }
-    TPaymentEntry& entry = run_->entry;
-    entry.Error = [this](const std::string& line) { ErrorLine(line); };
-    const TPostPaymentResult result =
-        entry.PostPayment(info[pAddressID].AsInteger(), info[pPaymentCodeID].AsInteger(), info[pAmount].AsCurrency(),
-                          "@W", info[pTransactionDate].AsDateTime(), usePromo,
-                          usePromo ? info[pPromoRate].AsInteger() : 0);
     if (result.Posted) {
-        run_->updates.ApplyWebAutopay(info);
         Stamp(run_->stampPayment, id);
         RowDone();
         ProgressLine("Added Payment for Subscriber #" + subscriber);
@@ -343,6 +376,35 @@ bool TVxWebPosting::PostOnePayment(TVxWebPaymentInfo& info)
     return ZeroTerm(info, result.Posted, result.PaymentID);
 }
 
+TPostPaymentResult TVxWebPosting::PostWebPayment(TVxWebPaymentInfo& info, bool usePromo)
+{
+    TPaymentEntry& entry = run_->entry;
+    entry.Error = [this](const std::string& line) { ErrorLine(line); };
+    const TPostPaymentResult result =
+        entry.PostPayment(info[pAddressID].AsInteger(), info[pPaymentCodeID].AsInteger(), info[pAmount].AsCurrency(),
+                          "@W", info[pTransactionDate].AsDateTime(), usePromo,
+                          usePromo ? info[pPromoRate].AsInteger() : 0);
+    if (result.Posted) run_->updates.ApplyWebAutopay(info);
+    return result;
+}
+
+void TVxWebPosting::Wait(const TVxWebPaymentInfo& info, const std::string& why)
+{
+    ++counts_.Waiting;
+    Problem(PaymentDescription(info) + " waits: " + why);
+    const std::string line = "Payment for Subscriber #" + info[pAddressID].AsString() + " waits for the next run";
+    ProgressLine(line);
+    InfoLine(line);
+}
+
+void TVxWebPosting::Mark(const std::string& statement)
+{
+    TVxFBQuery& q = run_->savepoint;
+    q.SetSQL(statement);
+    q.ExecQuery();
+    q.Close();
+}
+
 bool TVxWebPosting::ZeroTerm(const TVxWebPaymentInfo& info, bool posted, int paymentId)
 {
     const Currency amount = info[pAmount].AsCurrency();
@@ -357,9 +419,10 @@ bool TVxWebPosting::ZeroTerm(const TVxWebPaymentInfo& info, bool posted, int pay
     ProgressLine("Zero Payment Term for Payment for Subscriber #" + subscriber);
     if (amount <= Currency()) return true;
     if (paymentId != 0) {
-        run_->removePayment.ParamByName("payment_id").SetAsInteger(paymentId);
-        run_->removePayment.ExecQuery();
-        run_->removePayment.Close();
+        TPdmAddPayment& payments = run_->payments;
+        TVxFBTransaction* previous = payments.UseListTransaction();
+        payments.RemovePayment(paymentId);
+        payments.UseTransaction(previous);
     }
     std::string line;
     if (posted) {
@@ -394,6 +457,8 @@ void TVxWebPosting::BuildSummary(bool fixPlugin)
         both(std::to_string(counts_.Unmatched) + " payment(s) could not be matched up with a subscriber.", true);
     if (counts_.NonExistent >= 1)
         both(std::to_string(counts_.NonExistent) + " payment(s) had a non-existent Address ID.", true);
+    if (counts_.Waiting >= 1)
+        both(std::to_string(counts_.Waiting) + " payment(s) could not be posted now and wait for the next run.", true);
     if (!problems_.empty()) {
         summary_.emplace_back();
         summary_.insert(summary_.end(), problems_.begin(), problems_.end());

@@ -5,8 +5,12 @@
 // payments find them. Each row taken is time-stamped in the list's main
 // transaction together with its payment and subscriber changes; the run
 // commits (retaining) every hundred rows and at its end, so a row is never
-// half taken; problems are collected and shown in one box whose text also
-// goes to the clipboard.
+// half taken. A payment whose subscriber another user's transaction holds
+// (or that cannot be posted now for another reason that is not the
+// payment's own) leaves nothing behind and stays unstamped for the next
+// run; the run goes on with the others. Problems, and the payments that
+// wait with why, are collected and shown in one box whose text also goes
+// to the clipboard.
 //
 //   TVxWebPosting posting(*dmList, *dgEditAddress);
 //   posting.Logger = logger; posting.Progress = &dialog;
@@ -14,6 +18,7 @@
 //   posting.Run();
 #pragma once
 
+#include "subscribers/payments/VxPaymentEntry.h"
 #include "subscribers/web/VxWebInfo.h"
 
 #include <functional>
@@ -33,6 +38,9 @@ struct TWebPostingCounts {
     int BadTerms = 0;
     int Unmatched = 0;
     int NonExistent = 0;
+    // Not posted now (their subscriber was busy, or another failure came
+    // between): left unstamped for the next run.
+    int Waiting = 0;
 };
 
 class TVxWebPosting {
@@ -71,6 +79,8 @@ public:
     static constexpr const char* kStopLine =
         "The preceding error is known to prevent subsequent web payments from being processed, so web payment "
         "processing has been stopped. Please restart Roriravidev to continue processing web payments.";
+    static constexpr const char* kWaitsText =
+        "the payment was not posted and stays for the next run of Process Web Updates.";
     static constexpr const char* kSafePointLine =
         "Roriravidev was asked to close and has reached a safe point to do so during the processing of web "
         "updates. You may now ask Roriravidev to close again.";
@@ -81,6 +91,12 @@ private:
     void PostPayments();
     // One payment; false when processing must stop after it.
     bool PostOnePayment(TVxWebPaymentInfo& info);
+    // The posting and the Autopay date it moves.
+    TPostPaymentResult PostWebPayment(TVxWebPaymentInfo& info, bool usePromo);
+    // A payment left unstamped for the next run, and why.
+    void Wait(const TVxWebPaymentInfo& info, const std::string& why);
+    // A savepoint statement on the run's transaction.
+    void Mark(const std::string& statement);
     // Finds the subscriber of a payment; false when its ADDRESS_ID names none.
     bool PlacePayment(TVxWebPaymentInfo& info);
     // Empty when the payment may be posted, else its problem text.

@@ -21,6 +21,7 @@ setConfigValue and saveTransientValues; the program serialises its calls.
 import datetime
 import decimal
 import getpass
+import time
 import xml.etree.ElementTree as ElementTree
 
 __all__ = ['vxConfig', 'ConfigError', 'UnknownKeyError']
@@ -28,6 +29,10 @@ __all__ = ['vxConfig', 'ConfigError', 'UnknownKeyError']
 SECRET_PREFIX = 'vxc:'
 # The longest text a database context variable holds.
 MAX_CONTEXT_TEXT = 255
+# A list key another user is storing at the same moment is tried again
+# after this pause, for at most this long.
+KEY_RETRY_SECONDS = 0.05
+KEY_WAIT_SECONDS = 5.0
 
 
 class ConfigError(Exception):
@@ -220,25 +225,41 @@ class FdbRegEngine(object):
 
     def write(self, key, text, default=None):
         """Stores the key's text; `default` is the stored text of its default,
-        which the change log keeps as the old value of the key's first row."""
+        which the change log keeps as the old value of the key's first row.
+        Another user storing the same key at the same moment (two first
+        postings both making List.Batch Name) is waited for and the write
+        tried again over the row as it then stands, so the key is made once."""
         database = self._open()
-        try:
-            rows = database.query('select config_id, key_value from tbl_config where key_name = :key_name',
-                                  {'key_name': key})
-            if not rows:
-                if default is not None and len(default) <= MAX_CONTEXT_TEXT:
-                    database.query("select rdb$set_context('USER_TRANSACTION', 'VX_CONFIG_DEFAULT',"
-                                   " cast(:old_value as varchar(255))) from rdb$database",
-                                   {'old_value': default})
-                database.execute('insert into tbl_config (key_name, key_value) values (:key_name, :key_value)',
-                                 {'key_name': key, 'key_value': text})
-            elif rows[0][1] != text:
-                database.execute('update tbl_config set key_value = :key_value where config_id = :config_id',
-                                 {'key_value': text, 'config_id': rows[0][0]})
-            database.commit()
-        except Exception:
-            database.rollback()
-            raise
+        waited = 0.0
+        while True:
+            try:
+                self._write_once(database, key, text, default)
+                return
+            except Exception as error:
+                database.rollback()
+                if not getattr(error, 'conflict', False):
+                    raise
+                if waited >= KEY_WAIT_SECONDS:
+                    raise ConfigError('The list setting %s is being changed by another user; it was not saved. '
+                                      'Try again.' % key)
+            time.sleep(KEY_RETRY_SECONDS)
+            waited += KEY_RETRY_SECONDS
+
+    @staticmethod
+    def _write_once(database, key, text, default):
+        rows = database.query('select config_id, key_value from tbl_config where key_name = :key_name',
+                              {'key_name': key})
+        if not rows:
+            if default is not None and len(default) <= MAX_CONTEXT_TEXT:
+                database.query("select rdb$set_context('USER_TRANSACTION', 'VX_CONFIG_DEFAULT',"
+                               " cast(:old_value as varchar(255))) from rdb$database",
+                               {'old_value': default})
+            database.execute('insert into tbl_config (key_name, key_value) values (:key_name, :key_value)',
+                             {'key_name': key, 'key_value': text})
+        elif rows[0][1] != text:
+            database.execute('update tbl_config set key_value = :key_value where config_id = :config_id',
+                             {'key_value': text, 'config_id': rows[0][0]})
+        database.commit()
 
 
 def _user_name():

@@ -78,6 +78,7 @@ void TutSecureComm::ListCancel()
     SetForceReconnect(false);
     RunTask(
         [&] {
+            CheckRemoteNames({WithExtension(fileName, ".zcb")});
             CommonStart("ListCancel", "Connecting...", true);
             if (!Active())
                 return;
@@ -116,6 +117,7 @@ void TutSecureComm::ListFetch()
     std::string tempFile;
     RunTask(
         [&] {
+            CheckRemoteNames({backupName});
             CommonStart("ListFetch", "Connecting... ", true);
             tempFile = GetUniqueTempFileName(".zcb");
             if (Active()) {
@@ -230,6 +232,7 @@ void TutSecureComm::PrintToMail()
     const std::string file = FileNameOf(argument);
     const bool showDialog = !DialogVisible();
     auto body = [&] {
+        CheckRemoteNames({file});
         CommonStart("PrintToMail", "Connecting...", showDialog);
         const std::string remotePath = Shell ? Shell->GetRemoteDir() + "/" + file : file;
         if (Active()) {
@@ -247,7 +250,7 @@ void TutSecureComm::PrintToMail()
         if (Active()) {
             SetTask("Processing Print To Mail file " + file + "...");
             AddProgress("Sending Print to Mail processing command");
-            if (Contains(RunCommand("process_ptm", remotePath, std::to_string(ArchiveReportID.GetValue())),
+            if (Contains(RunCommand("process_ptm", remotePath, {std::to_string(ArchiveReportID.GetValue())}),
                          "PTM FILE PROCESSED:")) {
                 Success("Print To Mail file " + file + " has been processed.");
                 std::lock_guard<std::mutex> guard(StateLock);
@@ -301,6 +304,8 @@ void TutSecureComm::RunListRestore()
         RestoreChoice = false;
     }
     const std::string listingFile = chosen;
+    if (!choiceOnly && !chosen.empty())
+        CheckRemoteNames({chosen});
     CommonStart("ListRestore", "Connecting...", true);
     if (!Active())
         return;
@@ -363,11 +368,10 @@ void TutSecureComm::RunListRestore()
     AddProgress("Doing auto-restore...");
     std::string answer;
     if (!siteBackup.empty()) {
-        const std::string command =
-            "pre_restore_site_backup " + ShellQuoted(chosen) + " " + ShellQuoted("./" + RemoteBaseName(siteBackup));
+        const std::vector<std::string> names = {chosen, "./" + RemoteBaseName(siteBackup)};
         if (DebugOrTest())
-            AddInformation(command);
-        answer = RunCommand(command, "");
+            AddInformation(TVxSimpleSSH::CommandLine("pre_restore_site_backup", "", names));
+        answer = RunCommand("pre_restore_site_backup", "", names);
     } else {
         answer = RunCommand("pre_restore_backup", chosen);
     }
@@ -390,8 +394,7 @@ void TutSecureComm::RunListRestore()
         else
             Problem("There was an acknowledgement problem.");
     }
-    if (site > 0 && Shell && Shell->IsConnected())
-        RunCommand("export SITE_ID=" + ShellQuoted(Trim(Shell->GetSiteID())), "");
+    RestoreOwnSite(site);
     if (Active()) {
         SetTask("Unpacking file " + localName + "...");
         SetMax(1392);
@@ -467,8 +470,10 @@ bool TutSecureComm::RunFileSend(bool start)
         localFile = SendLocalFile.empty() ? Argument : SendLocalFile;
     }
     const std::string file = localFile;
-    if (start)
+    if (start) {
+        CheckRemoteNames({argument});
         CommonStart("FileSend", "Connecting...", !DialogVisible());
+    }
     if (Active()) {
         SetTask("Notifying Vextorial that " + file + " is being sent...");
         AddProgress("Sending notification...");
@@ -502,6 +507,7 @@ void TutSecureComm::SendList()
     });
     RunTask(
         [&] {
+            CheckRemoteNames({WithExtension(database, ".zcb")});
             CommonStart("FileSend", "Connecting...", true);
             if (!Active())
                 return;
@@ -533,66 +539,95 @@ void TutSecureComm::SendAutoBackup()
     }
     RunTask(
         [&] {
+            const TVerifiedSend send = AutoBackupSend();
+            CheckRemoteNames({send.remoteName});
             if (!Shell || !Shell->IsConnected())
                 CommonStart("SendAutoBackup", "Connecting...", showDialog);
             else
                 StartStatusLog("SendAutoBackup");
-            SendAutoBackupPasses();
-            if (site > 0 && Shell && Shell->IsConnected())
-                RunCommand("export SITE_ID=" + ShellQuoted(Trim(Shell->GetSiteID())), "");
+            SendVerifiedFile(send, site);
+            RestoreOwnSite(site);
         },
         nullptr, "");
 }
 
-bool TutSecureComm::SendAutoBackupPasses()
+TutSecureComm::TVerifiedSend TutSecureComm::AutoBackupSend()
 {
     const std::string argument = GetArgument();
-    int site;
-    {
-        std::lock_guard<std::mutex> guard(StateLock);
-        site = TargetSiteID;
-    }
-    std::string remoteName, listPath;
-    OnMain([&] {
-        remoteName = WithExtension(dmList ? dmList->GetListFileName() : FileNameOf(argument), ".zcb");
-        listPath = dmList ? dmList->GetListPath() : std::string();
-    });
+    std::string remoteName;
+    OnMain([&] { remoteName = WithExtension(dmList ? dmList->GetListFileName() : FileNameOf(argument), ".zcb"); });
+    return {argument,
+            remoteName,
+            argument,
+            "pre_send_backup",
+            "post_send_backup",
+            "Storing auto-backup...",
+            "BACKED UP",
+            true,
+            "There was an auto-backup problem.",
+            "The server did not report an MD5 sum for the auto-backup",
+            "The local MD5 sum does not match the auto-backup.",
+            "Auto-backup completed."};
+}
+
+TutSecureComm::TVerifiedSend TutSecureComm::ServiceFileSend(const std::string& serviceFile,
+                                                            const std::string& remoteName)
+{
+    return {serviceFile,
+            remoteName,
+            remoteName,
+            "pre_send_service_file",
+            "post_send_service_file",
+            "Verifying file transfer...",
+            "CONFIRMED",
+            false,
+            "Unable to confirm sending " + remoteName + " to Vextorial.",
+            "",
+            "The host MD5 sum does not match the local file.",
+            "Confirmed sending " + remoteName + " to Vextorial."};
+}
+
+bool TutSecureComm::SendVerifiedFile(const TVerifiedSend& send, int site)
+{
     bool retry = true;
     for (int pass = 0; pass < 2 && retry && Shell && !IsDialogCancelled(); ++pass) {
         retry = false;
         Failed.SetValue(false);
-        SetTask("Notifying Vextorial that " + argument + " is being sent...");
+        SetTask("Notifying Vextorial that " + send.shownName + " is being sent...");
         AddProgress("Sending notification...");
         ActForSite(site);
-        const std::string digits = FileMD5Digits(argument);
-        if (Contains(RunCommand("pre_send_backup", remoteName), "SEND"))
+        const std::string digits = FileMD5Digits(send.localFile);
+        if (Contains(RunCommand(send.notifyCommand, send.remoteName), "SEND"))
             Success("Notification sent.");
         else
             Problem("There was a notification problem.");
         if (Active()) {
-            SetTask("Sending file " + argument + "...");
+            SetTask("Sending file " + send.localFile + "...");
+            LogDebug("Sending file " + send.localFile + "...");
+            // The server's copy phase counts the file sent in megabytes.
             std::error_code ignored;
-            const auto size = fs::file_size(listPath, ignored);
+            const auto size = fs::file_size(send.localFile, ignored);
             Shell->SetProgressMax(int32_t((ignored ? 0 : size) / 1000000 + 1));
-            FileStep(false, remoteName, argument);
+            FileStep(false, send.remoteName, send.localFile);
         }
         if (Active()) {
-            SetTask("Storing auto-backup...");
-            const std::string answer = RunCommand("post_send_backup", remoteName);
-            if (!Contains(answer, "BACKED UP")) {
-                Problem("There was an auto-backup problem.");
-            } else if (!Contains(answer, "The MD5 sum is:")) {
-                Problem("The server did not report an MD5 sum for the auto-backup");
+            SetTask(send.confirmTask);
+            SetMax(2);
+            const std::string answer = RunCommand(send.confirmCommand, send.remoteName);
+            if (!Contains(answer, send.confirmedWord)) {
+                Problem(send.unconfirmed);
+            } else if (send.sumRequired && !Contains(answer, "The MD5 sum is:")) {
+                Problem(send.noSum);
                 retry = true;
-            } else if (!Md5Matches(answer, digits, false)) {
-                Problem("The local MD5 sum does not match the auto-backup.");
+            } else if (!Md5Matches(answer, digits, true)) {
+                Problem(send.wrongSum);
                 retry = true;
             } else {
-                Success("Auto-backup completed.");
+                Success(send.confirmed);
             }
         }
     }
-    return !Failed.GetValue();
+    return !IsCancelled();
 }
 
 TPdgChooseBackup* TutSecureComm::Chooser()
@@ -623,7 +658,7 @@ void TutSecureComm::InfoLog()
             SetMax(4);
             AddProgress("Connecting...");
             if (Connect())
-                RunCommand("info_log " + EscapeInfoLogText(InfoLogText.GetValue()), "");
+                RunCommand("info_log", "", InfoLogWords(InfoLogText.GetValue()));
             else
                 AddProgress("Cancelled.");
         },
@@ -656,6 +691,7 @@ void TutSecureComm::FastListService()
     const std::string resultsFile = serviceFile.substr(0, serviceFile.size() - 4) + "-results.txt";
     RunTask(
         [&] {
+            CheckRemoteNames({remoteName, listFile, WithExtension(listFile, ".zcb")});
             StartStatusLog("FastListService");
             ShowStatusDialogStep();
             SetTask("Preparing to service...");
@@ -670,7 +706,7 @@ void TutSecureComm::FastListService()
             SetTask("Connecting...");
             AddProgress("Connecting to host...");
             Connect();
-            if (!SendServiceFile(serviceFile, remoteName, site) || !Active())
+            if (!SendVerifiedFile(ServiceFileSend(serviceFile, remoteName), site) || !Active())
                 return;
             SetTask("Processing service file " + remoteName + "...");
             SetMax(2900);
@@ -704,7 +740,7 @@ void TutSecureComm::FastListService()
                 }
             }
             if (Active()) {
-                SendAutoBackupPasses();
+                SendVerifiedFile(AutoBackupSend(), site);
                 OnMain([&] {
                     if (dmList)
                         dmList->SetServiceFlag(GetSucceeded());
@@ -714,8 +750,7 @@ void TutSecureComm::FastListService()
                 SetTask("Initiating a module summary...");
                 AddProgress("Initiating a module summary...");
                 RunCommand("start-module-summary", WithExtension(listFile, ".zcb"));
-                if (site > 0)
-                    RunCommand("export SITE_ID=" + ShellQuoted(Trim(Shell->GetSiteID())), "");
+                RestoreOwnSite(site);
             }
         },
         [&] {
@@ -732,45 +767,6 @@ void TutSecureComm::FastListService()
             HideAfterFailure.SetValue(true);
         },
         "");
-}
-
-bool TutSecureComm::SendServiceFile(const std::string& serviceFile, const std::string& remoteName, int site)
-{
-    bool retry = true;
-    for (int pass = 0; pass < 2 && retry && Shell && !IsDialogCancelled(); ++pass) {
-        retry = false;
-        Failed.SetValue(false);
-        SetTask("Notifying Vextorial that " + remoteName + " is being sent...");
-        AddProgress("Sending notification...");
-        ActForSite(site);
-        const std::string digits = FileMD5Digits(serviceFile);
-        if (Contains(RunCommand("pre_send_service_file", remoteName), "SEND"))
-            Success("Notification sent.");
-        else
-            Problem("There was a notification problem.");
-        if (Active()) {
-            SetTask("Sending file " + serviceFile + "...");
-            LogDebug("Sending file " + serviceFile + "...");
-            std::error_code ignored;
-            const auto size = fs::file_size(serviceFile, ignored);
-            Shell->SetProgressMax(int32_t((ignored ? 0 : size) / 1000000 + 1));
-            FileStep(false, remoteName, serviceFile);
-        }
-        if (Active()) {
-            SetTask("Verifying file transfer...");
-            SetMax(2);
-            const std::string answer = RunCommand("post_send_service_file", remoteName);
-            if (!Contains(answer, "CONFIRMED")) {
-                Problem("Unable to confirm sending " + remoteName + " to Vextorial.");
-            } else if (!Md5Matches(answer, digits, true)) {
-                Problem("The host MD5 sum does not match the local file.");
-                retry = true;
-            } else {
-                Success("Confirmed sending " + remoteName + " to Vextorial.");
-            }
-        }
-    }
-    return !IsCancelled();
 }
 
 bool TutSecureComm::FetchServiceResults(const std::string& resultsFile, const std::string& remoteName,
@@ -811,9 +807,9 @@ void TutSecureComm::CheckWebUpdate()
                 return;
             AddProgress("Checking for web updates.");
             const std::string answer =
-                RunCommand("check_web_updates " + std::to_string(WebListID.GetValue()) + " " +
-                               std::to_string(LastNewSubID.GetValue()) + " " + std::to_string(LastNewPayID.GetValue()),
-                           "");
+                RunCommand("check_web_updates", "",
+                           {std::to_string(WebListID.GetValue()), std::to_string(LastNewSubID.GetValue()),
+                            std::to_string(LastNewPayID.GetValue())});
             if (!Contains(answer, "NO LIST ID PROVIDED")) {
                 std::lock_guard<std::mutex> guard(StateLock);
                 if (Messages)
@@ -836,7 +832,7 @@ void TutSecureComm::ClaimWebUpdate()
             if (!Active())
                 return;
             AddProgress("Claiming web updates.");
-            const std::string answer = RunCommand("claim_web_updates " + std::to_string(WebListID.GetValue()), "");
+            const std::string answer = RunCommand("claim_web_updates", "", {std::to_string(WebListID.GetValue())});
             if (Contains(answer, "NO LIST ID PROVIDED")) {
                 AddProgress("The List ID was missing from the claim request.");
                 LogDebug("The List ID was missing from the claim request.");
@@ -882,9 +878,9 @@ void TutSecureComm::FetchWebUpdate()
                 return;
             AddProgress("Checking for web updates.");
             const std::string answer =
-                RunCommand("fetch_web_updates " + id + " " + std::to_string(LastNewSubID.GetValue()) + " " +
-                               std::to_string(LastNewPayID.GetValue()) + " 0.2.0",
-                           "");
+                RunCommand("fetch_web_updates", "",
+                           {id, std::to_string(LastNewSubID.GetValue()), std::to_string(LastNewPayID.GetValue()),
+                            "0.2.0"});
             if (Contains(answer, "NO LIST ID PROVIDED")) {
                 AddProgress("The List ID was missing from the request.");
                 return;

@@ -28,6 +28,7 @@
 
 using namespace sessiontest;
 using onlinetest::TServiceStandIn;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -277,7 +278,7 @@ TEST_F(SecureCommTest, TheBackupListingIsSavedForAChoice)
 
 // restore-auto-backup-as with a backup name holding Ctrl-U or Ctrl-C: the
 // shell's line editor would wipe or abort the line typed so far and run the
-// name's rest. The task fails saying why; the server runs no restore.
+// name's rest. The task fails saying why before it connects.
 TEST_F(SecureCommTest, ABackupNameWithAControlCharacterIsRefusedAndRunsNothing)
 {
     // "touch ran" would make it in the machine's folder.
@@ -303,7 +304,8 @@ TEST_F(SecureCommTest, ABackupNameWithAControlCharacterIsRefusedAndRunsNothing)
         EXPECT_NE(runner->ExceptionMessage().find(std::string("holds a control character (") + c.key + ")"),
                   std::string::npos)
             << c.road << ": " << runner->ExceptionMessage();
-        EXPECT_EQ(Commands().find("pre_restore"), std::string::npos) << c.road << ":\n" << Commands();
+        // Refused before connecting: the service heard nothing at all.
+        EXPECT_EQ(Commands(), "") << c.road;
         EXPECT_FALSE(ran()) << c.road;
         EXPECT_FALSE(Exists(modules.home / "out.zcl")) << c.road;
     }

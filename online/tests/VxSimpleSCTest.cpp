@@ -25,6 +25,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+int Count(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
 void Identify(TVxSimpleSC& component)
 {
     component.SetSiteID("5");
@@ -34,10 +42,12 @@ void Identify(TVxSimpleSC& component)
     component.SetSecret("s3cret word");
 }
 
-std::string Command(TVxSimpleSSH& shell, const std::string& command, const std::string& file = "")
+std::string Command(TVxSimpleSSH& shell, const std::string& command, const std::string& file = "",
+                    const std::vector<std::string>& values = {})
 {
     shell.SetCommand(command);
     shell.SetRemoteFileName(file);
+    shell.SetArguments(values);
     shell.SendCommand();
     return shell.GetStringResult();
 }
@@ -70,22 +80,23 @@ TEST_F(SecureChannelTest, ShellIsSetUpInTheMachinesFolderAndAnswersCommands)
     EXPECT_THROW(shell.GetStringResult(), EVxThreadException);
 }
 
-TEST(SecureChannelLineTest, CommandLinesEndInABlankAndNameFilesByTheirQuotedBaseName)
+TEST(SecureChannelLineTest, CommandLinesEndInABlankAndQuoteEveryValueAndFile)
 {
     const struct {
         const char* command;
         const char* file;
-        const char* arguments;
+        std::vector<std::string> values;
         const char* line;
     } cases[] = {
-        {"get_messages", "", "", "get_messages "},
-        {" date ", "", "| tee x", "date | tee x"},
-        {"pre_send_backup", "C:\\Lists\\Weekly.zcb", "", "pre_send_backup  './Weekly.zcb'"},
-        {"process_ptm", "/spool/a/b/report.ptm", "17", "process_ptm 17 './report.ptm'"},
-        {"post_send_support", "it's.zcb", "", "post_send_support  './it'\\''s.zcb'"},
+        {"get_messages", "", {}, "get_messages "},
+        {" date ", "", {}, "date "},
+        {"pre_send_backup", "C:\\Lists\\Weekly.zcb", {}, "pre_send_backup  './Weekly.zcb'"},
+        {"process_ptm", "/spool/a/b/report.ptm", {"17"}, "process_ptm '17' './report.ptm'"},
+        {"post_send_support", "it's.zcb", {}, "post_send_support  './it'\\''s.zcb'"},
+        {"info_log", "", {"a;b", "$(x)", "it's"}, "info_log 'a;b' '$(x)' 'it'\\''s'"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TVxSimpleSSH::CommandLine(c.command, c.file, c.arguments), c.line) << c.command;
+        EXPECT_EQ(TVxSimpleSSH::CommandLine(c.command, c.file, c.values), c.line) << c.command;
 }
 
 // Every control byte (0x00-0x1F, 0x7F) through every road a name or text
@@ -117,7 +128,7 @@ TEST_F(SecureChannelTest, NoControlCharacterReachesTheServersShell)
     shell.Connect(false);
     const std::string ranBefore = service.File("commands.log");
     const auto refused = [&](const std::string& road, char control, const std::string& command,
-                             const std::string& file, const std::string& arguments) {
+                             const std::string& file, const std::vector<std::string>& arguments) {
         shell.SetCommand(command);
         shell.SetRemoteFileName(file);
         shell.SetArguments(arguments);
@@ -135,17 +146,17 @@ TEST_F(SecureChannelTest, NoControlCharacterReachesTheServersShell)
         const std::string name = payload(control);
         const std::string byte = " byte " + std::to_string(int(static_cast<unsigned char>(control)));
         for (const char* command : fileCommands)
-            refused(command + byte + " in the file", control, command, name, "");
-        refused("arguments" + byte, control, "process_ptm", "report.ptm", "1 " + name + " 2");
-        refused("command" + byte, control, "pre_restore_site_backup '5/a.zcb' '" + name + "'", "", "");
+            refused(command + byte + " in the file", control, command, name, {});
+        refused("arguments" + byte, control, "process_ptm", "report.ptm", {"1", name, "2"});
+        refused("command" + byte, control, "pre_restore_site_backup '5/a.zcb' '" + name + "'", "", {});
     }
     // The shell still answers: nothing was left half typed.
-    shell.SetArguments("");
+    shell.SetArguments({});
     EXPECT_NE(Command(shell, "get_messages").find("NO MESSAGES"), std::string::npos);
 
     // Free text: the information log's line arrives with a blank for each.
     for (char control : controls) {
-        Command(shell, "info_log " + EscapeInfoLogText(payload(control)));
+        Command(shell, "info_log", "", InfoLogWords(payload(control)));
         const std::string log = service.File("info.log");
         const std::string last = log.substr(log.rfind('\n', log.size() - 2) + 1);
         EXPECT_EQ(last, "x touch ran #\n") << int(static_cast<unsigned char>(control));
@@ -177,6 +188,91 @@ TEST_F(SecureChannelTest, NoControlCharacterReachesTheServersShell)
         }
     }
     EXPECT_FALSE(Exists(marker));
+}
+
+// Every value on a line typed into the service's shell, in every class of
+// bytes a shell reads as syntax: the five identity values (typed in at each
+// connect, three of them naming the machine's folder under the spool), a
+// command's values and its remote file. Each arrives as the one word it
+// is, or is refused with its name before any connection; nothing runs and
+// nothing is made outside the spool.
+TEST_F(SecureChannelTest, EveryValueOnTheServersLineIsQuotedOrRefusedBeforeConnecting)
+{
+    const std::string outside = home / "outside";
+    const struct {
+        const char* name;
+        std::string value;
+        bool slash;    // refused where the value names a folder
+        bool control;  // refused everywhere
+    } classes[] = {
+        {"controls", "0\x15touch ran #", false, true},
+        {"spaces", "0 " + outside + "-space", true, false},
+        {"quotes", "0' ; touch ran ; '\" ; touch ran ; \"", false, false},
+        {"braces", "{0 " + outside + "-brace}", true, false},
+        {"dollar", "0$(touch ran)${HOME}`touch ran`", false, false},
+        {"semicolon", "0;touch ran;mkdir " + outside + "-semicolon", true, false},
+        {"slashes", "../../../outside-slash", true, false},
+        {"UTF-8", "Z\xC3\xBCrich-\xE2\x82\xAC", false, false},
+    };
+    const char* identity[] = {"SiteID", "ProductID", "ProgramVersion", "MachineGUID", "Secret"};
+    const char* variable[] = {"SITE_ID", "PRODUCT_ID", "PROGRAM_VERSION", "MACHINE_ID", "SECRET"};
+    const auto logins = [&] { return Count(ReadFile(service.dir + "/sshd.log"), "Accepted publickey"); };
+    for (const auto& c : classes) {
+        for (int which = 0; which < 5; ++which) {
+            SCOPED_TRACE(std::string(c.name) + " in " + identity[which]);
+            const bool namesFolder = which == 0 || which == 1 || which == 3;
+            TVxSimpleSSH shell;
+            Identify(shell);
+            if (which == 0) shell.SetSiteID(c.value);
+            if (which == 1) shell.SetProductID(c.value);
+            if (which == 2) shell.SetProgramVersion(c.value);
+            if (which == 3) shell.SetMachineGUID(c.value);
+            if (which == 4) shell.SetSecret(c.value);
+            const int loginsBefore = logins();
+            if (c.control || (c.slash && namesFolder)) {
+                try {
+                    shell.Connect(false);
+                    ADD_FAILURE() << "connected";
+                } catch (const EVxSimpleSCException& e) {
+                    EXPECT_EQ(std::string(e.what()).rfind(std::string("The ") + identity[which] + " ", 0), 0u)
+                        << e.what();
+                }
+                EXPECT_EQ(logins(), loginsBefore) << "a connection was made";
+                continue;
+            }
+            shell.Connect(false);
+            ASSERT_TRUE(shell.IsConnected());
+            const std::string site = which == 0 ? c.value : "5", product = which == 1 ? c.value : "roriravidev",
+                              machine = which == 3 ? c.value : "machine-1";
+            EXPECT_EQ(shell.GetRemoteDir(), service.dir + "/spool/" + site + "/" + product + "/" + machine);
+            EXPECT_TRUE(fs::is_directory(service.dir + "/spool/" + site + "/" + product + "/" + machine));
+            const std::string answer = Command(shell, "printf '[%s]\\n' \"$" + std::string(variable[which]) + "\"");
+            EXPECT_NE(answer.find("[" + c.value + "]"), std::string::npos) << answer;
+        }
+        // A command's values and its remote file, each one word.
+        SCOPED_TRACE(std::string(c.name) + " in a command");
+        TVxSimpleSSH shell;
+        Identify(shell);
+        shell.Connect(false);
+        const std::string printing = "printf '[%s]\\n'";
+        if (c.control) {
+            EXPECT_THROW(Command(shell, printing, "", {c.value}), EVxSSCControlCharacterException);
+            EXPECT_THROW(Command(shell, printing, c.value), EVxSSCControlCharacterException);
+            continue;
+        }
+        const std::string answer = Command(shell, printing, c.value, {c.value, "second"});
+        EXPECT_NE(answer.find("[" + c.value + "]\r\n[second]\r\n[./" + RemoteBaseName(c.value) + "]"),
+                  std::string::npos)
+            << answer;
+    }
+    // Nothing ran, and nothing was made outside the spool.
+    for (const auto& entry : fs::recursive_directory_iterator(home.path())) {
+        const std::string path = entry.path().string();
+        EXPECT_NE(entry.path().filename(), "ran") << path;
+        if (path.find("outside") != std::string::npos) {
+            EXPECT_EQ(path.rfind(service.dir + "/spool/", 0), 0u) << path;
+        }
+    }
 }
 
 TEST_F(SecureChannelTest, ReconnectClearsTheFolderExceptForPostCommands)
@@ -457,7 +553,8 @@ bool Has(const std::string& text, const std::string& part) { return text.find(pa
 // An answer is told from the next only by the prompt that ends it. Every
 // road that can leave the shell out of step (a login whose prompt comes
 // late, a cancel at the banner, in the set-up or in a command, a wait that
-// timed out) ends with the next commands reading each its own answer, in a
+// timed out, a set-up that never ended however much the shell printed)
+// ends with the next commands reading each its own answer, in a
 // shell set up in the machine's folder: never the service's own prompt, a
 // command's echo taken for the prompt, or the rest of an earlier answer.
 TEST_F(SecureChannelTest, AfterAnyRoadThatLeftTheShellOutOfStepEachAnswerIsItsOwn)
@@ -488,6 +585,15 @@ TEST_F(SecureChannelTest, AfterAnyRoadThatLeftTheShellOutOfStepEachAnswerIsItsOw
              shell.Connect(false);
              EXPECT_FALSE(shell.IsConnected());
              fs::remove(service.dir + "/stty-delay");
+             shell.FirstPromptTimeout = 30000;
+         }},
+        {"the shell talked all through the set-up",
+         [&](TVxSimpleSSH& shell) {
+             service.Write("stty-chatter", "3");
+             shell.FirstPromptTimeout = 1000;
+             shell.Connect(false);
+             EXPECT_FALSE(shell.IsConnected());
+             fs::remove(service.dir + "/stty-chatter");
              shell.FirstPromptTimeout = 30000;
          }},
         {"cancelled at the login banner",

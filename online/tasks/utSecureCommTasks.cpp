@@ -55,6 +55,15 @@ bool Md5Matches(const std::string& answer, const std::string& digits, bool passW
     return answer.find(digits) != std::string::npos;
 }
 
+// The list a fetch replaces: the one that was opened, named by its path
+// wherever it lies; a bare name is a list of the data folder.
+std::string FetchedListPath(const std::string& argument, const std::string& dataDir)
+{
+    if (fs::path(argument).is_absolute())
+        return argument;
+    return dataDir + "/" + FileNameOf(argument);
+}
+
 bool RemoteError(const std::string& answer, std::initializer_list<const char*> words)
 {
     if (answer.empty())
@@ -103,7 +112,9 @@ void TutSecureComm::ListCancel()
         "");
 }
 
-// 2. Bring a serviced list back.
+// 2. Bring a serviced list back. The service keeps its copy until the
+// fetched one has replaced the list and the list opens: a copy that fails
+// on the way leaves the list, and what the service holds, as they were.
 void TutSecureComm::ListFetch()
 {
     const std::string argument = GetArgument();
@@ -111,7 +122,7 @@ void TutSecureComm::ListFetch()
     const bool serverPath = colon != std::string::npos && colon != 1 && GetConfigBool("User.Multiuser.Active");
     std::string dataDir;
     OnMain([&] { dataDir = dmUser ? dmUser->GetDataDir() : GetProgramTempDir(); });
-    const std::string listPath = serverPath ? argument : dataDir + "/" + FileNameOf(argument);
+    const std::string listPath = serverPath ? argument : FetchedListPath(argument, dataDir);
     const std::string backupName = WithExtension(FileNameOf(argument), ".zcb");
     const std::string name = FileNameOf(argument);
     std::string tempFile;
@@ -135,16 +146,20 @@ void TutSecureComm::ListFetch()
                 CloseListStep();
                 FileStep(true, backupName, tempFile);
             }
-            if (Active()) {
-                SetTask("Acknowledging that " + name + " was fetched...");
-                AddProgress("Sending acknowledgement...");
-                if (Contains(RunCommand("post_fetch_support", backupName), "ACKNOWLEDGED"))
-                    Success("Acknowledged that " + name + " was fetched.");
-                else
-                    Problem("There was a problem acknowledging " + name + " from Vextorial.");
+            if (!Active())
+                return;
+            RestoreFetchedList(name, listPath, tempFile, !serverPath);
+            ReopenList(listPath);
+            if (!ListIsOpen()) {
+                Problem("Unable to open " + name + " after fetching from Vextorial.");
+                return;
             }
-            if (!IsCancelled())
-                RestoreFetchedList(name, listPath, tempFile, !serverPath);
+            SetTask("Acknowledging that " + name + " was fetched...");
+            AddProgress("Sending acknowledgement...");
+            if (Contains(RunCommand("post_fetch_support", backupName), "ACKNOWLEDGED"))
+                Success("Acknowledged that " + name + " was fetched.");
+            else
+                Problem("There was a problem acknowledging " + name + " from Vextorial.");
         },
         [&] {
             std::error_code ignored;

@@ -19,6 +19,13 @@
 #include <random>
 #include <thread>
 
+#include <csignal>
+#include <cstdlib>
+
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace sessiontest;
 using onlinetest::TServiceStandIn;
 namespace fs = std::filesystem;
@@ -546,6 +553,128 @@ TEST_F(SecureChannelTest, AnUploadLandsWholeOrNotAtAll)
     }
     EXPECT_FALSE(Exists(folder + "/refused.bin"));
     EXPECT_EQ(ReadFile(folder + "/kept.bin"), std::string(1000, 's'));
+}
+
+// The upload of SecureChannelTest.AnUploadReplacesTheEarlierCopyInOneStepOrNotAtAll
+// as a process of its own (this test program again, for this one test), so
+// the test can kill it midway: it sends a file slowly to the service the
+// test started.
+TEST(SecureChannelChild, DISABLED_UploadsSlowly)
+{
+    const std::string service = std::getenv("VX_UPLOAD_SERVICE");
+    vxssh::TSshSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = std::stoi(ReadFile(service + "/port"));
+    settings.user = getpwuid(geteuid())->pw_name;
+    settings.keyFile = service + "/client_key";
+    settings.knownHostsFile = service + "/known_hosts";
+    vxssh::TSshSession session;
+    session.Open(settings);
+    session.Upload(std::getenv("VX_UPLOAD_LOCAL"), std::getenv("VX_UPLOAD_REMOTE"), [](int64_t, int64_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return true;
+    });
+}
+
+// An upload replaces the earlier copy under its name in one step, or leaves
+// it as it was: over a server that refuses the plain rename (which cannot
+// rename over a file), over one without the POSIX rename (the earlier copy
+// steps aside until the new one is in place), over one that refuses every
+// rename, and when the sending program is killed midway. A name that fills
+// the server's limit but for three bytes goes up and comes back whole.
+TEST_F(SecureChannelTest, AnUploadReplacesTheEarlierCopyInOneStepOrNotAtAll)
+{
+    TVxSimpleSSH shell;
+    Identify(shell);
+    shell.Connect(false);
+    const std::string folder = shell.GetRemoteDir();
+    const std::string earlier(1000, 'e'), newer(300 * 1024, 'n');
+    const std::string newFile = home.Write("new.bin", newer);
+    const auto send = [&](const std::string& local, const std::string& remote) {
+        TVxSimpleSFTP upload;
+        Identify(upload);
+        upload.SetHost(shell.GetHostAddress());
+        upload.SetRemoteDir(folder);
+        upload.SetRemoteFileName(remote);
+        upload.SetLocalFileName(local);
+        upload.SendFile();
+        return upload.GetBooleanResult();
+    };
+    const auto leftBeside = [&](const std::string& name) {
+        std::string left;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename() != name && entry.path().filename().string().rfind(name.substr(0, 20), 0) == 0)
+                left += entry.path().filename().string() + " ";
+        return left;
+    };
+    const struct {
+        const char* name;
+        const char* denied;  // SFTP requests the server refuses
+        bool replaced;
+    } cases[] = {
+        {"plain rename refused", "rename", true},
+        {"no POSIX rename", "posix-rename", true},
+        {"every rename refused", "rename,posix-rename", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(service.dir + "/sftp-denied");
+        const std::string target = folder + "/keep.bin";
+        service.Write("spool/5/roriravidev/machine-1/keep.bin", earlier);
+        service.Write("sftp-denied", c.denied);
+        if (c.replaced) {
+            EXPECT_TRUE(send(newFile, "keep.bin"));
+        } else {
+            EXPECT_THROW(send(newFile, "keep.bin"), EVxSSCSimpleSFTPException);
+        }
+        EXPECT_EQ(ReadFile(target), c.replaced ? newer : earlier);
+        EXPECT_EQ(leftBeside("keep.bin"), "");
+    }
+    fs::remove(service.dir + "/sftp-denied");
+
+    // Killed midway, the earlier copy stays; the next upload replaces it.
+    const std::string target = folder + "/killed.bin";
+    service.Write("spool/5/roriravidev/machine-1/killed.bin", earlier);
+    const std::string slow = home.Write("slow.bin", std::string(4 * 1024 * 1024, 's'));
+    const std::vector<std::pair<const char*, std::string>> told = {
+        {"VX_UPLOAD_SERVICE", service.dir}, {"VX_UPLOAD_LOCAL", slow}, {"VX_UPLOAD_REMOTE", target}};
+    for (const auto& [name, value] : told)
+        setenv(name, value.c_str(), 1);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/proc/self/exe", "vx_online_tests", "--gtest_filter=SecureChannelChild.DISABLED_UploadsSlowly",
+                "--gtest_also_run_disabled_tests", nullptr);
+        ::_exit(127);
+    }
+    for (const auto& [name, value] : told)
+        unsetenv(name);
+    ASSERT_GT(child, 0);
+    const std::string part = target + ".part";
+    for (int waited = 0; waited < 600 && (!Exists(part) || fs::file_size(part) < 64 * 1024); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(Exists(part)) << "the upload never started";
+    EXPECT_EQ(ReadFile(target), earlier);
+    EXPECT_TRUE(send(newFile, "killed.bin"));
+    EXPECT_EQ(ReadFile(target), newer);
+    EXPECT_EQ(leftBeside("killed.bin"), "");
+
+    // 252 bytes: the name with ".part" would pass the server's 255.
+    const std::string longName = std::string(248, 'L') + ".bin";
+    ASSERT_EQ(longName.size(), 252u);
+    EXPECT_TRUE(send(newFile, longName));
+    EXPECT_EQ(ReadFile(folder + "/" + longName), newer);
+    EXPECT_EQ(leftBeside(longName), "");
+    TVxSimpleSFTP download;
+    Identify(download);
+    download.SetHost(shell.GetHostAddress());
+    download.SetRemoteDir(folder);
+    download.SetRemoteFileName(longName);
+    download.SetLocalFileName(home / longName);
+    download.FetchFile();
+    EXPECT_TRUE(download.GetBooleanResult());
+    EXPECT_EQ(ReadFile(home / longName), newer);
 }
 
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

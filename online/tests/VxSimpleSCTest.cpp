@@ -49,6 +49,19 @@ void Identify(TVxSimpleSC& component)
     component.SetSecret("s3cret word");
 }
 
+// Sends `local` as `remote` into the shell's folder; the transfer's result.
+bool SendTo(const TVxSimpleSSH& shell, const std::string& local, const std::string& remote)
+{
+    TVxSimpleSFTP upload;
+    Identify(upload);
+    upload.SetHost(shell.GetHostAddress());
+    upload.SetRemoteDir(shell.GetRemoteDir());
+    upload.SetRemoteFileName(remote);
+    upload.SetLocalFileName(local);
+    upload.SendFile();
+    return upload.GetBooleanResult();
+}
+
 std::string Command(TVxSimpleSSH& shell, const std::string& command, const std::string& file = "",
                     const std::vector<std::string>& values = {})
 {
@@ -532,14 +545,7 @@ TEST_F(SecureChannelTest, AnUploadLandsWholeOrNotAtAll)
     const std::string small = home.Write("small.bin", std::string(1000, 's'));
     const std::string large = home.Write("large.bin", std::string(4 * 1024 * 1024, 'l'));
     const auto send = [&](const std::string& local, const std::string& remote) {
-        TVxSimpleSFTP upload;
-        Identify(upload);
-        upload.SetHost(shell.GetHostAddress());
-        upload.SetRemoteDir(folder);
-        upload.SetRemoteFileName(remote);
-        upload.SetLocalFileName(local);
-        upload.SendFile();
-        return upload.GetBooleanResult();
+        return SendTo(shell, local, remote);
     };
     ASSERT_TRUE(send(small, "kept.bin"));
     ASSERT_TRUE(send(large, "replaced.bin"));
@@ -591,14 +597,7 @@ TEST_F(SecureChannelTest, AnUploadReplacesTheEarlierCopyInOneStepOrNotAtAll)
     const std::string earlier(1000, 'e'), newer(300 * 1024, 'n');
     const std::string newFile = home.Write("new.bin", newer);
     const auto send = [&](const std::string& local, const std::string& remote) {
-        TVxSimpleSFTP upload;
-        Identify(upload);
-        upload.SetHost(shell.GetHostAddress());
-        upload.SetRemoteDir(folder);
-        upload.SetRemoteFileName(remote);
-        upload.SetLocalFileName(local);
-        upload.SendFile();
-        return upload.GetBooleanResult();
+        return SendTo(shell, local, remote);
     };
     const auto leftBeside = [&](const std::string& name) {
         std::string left;

@@ -617,7 +617,7 @@ bool TutSecureComm::FileStep(bool fetch, const std::string& remoteFile, const st
 void TutSecureComm::CheckRemoteNames(std::initializer_list<std::string> names)
 {
     for (const std::string& name : names)
-        TVxSimpleSSH::CommandLine("", name);
+        ShellQuoted(name);
 }
 
 void TutSecureComm::ActForSite(int site)

@@ -232,15 +232,17 @@ void TpdgMXEP::SendOpenMailingGroupRequest(const std::string& facility, const st
     if (FullService)
         Send(std::string("set FullServiceParticipationIndicator = ") + (AllPiecesFullService ? "F" : "M"));
     Send("context ..");
+    // From the send on PostalOne! may hold the group: it is recorded first.
+    MailingGroupID.clear();
+    if (OnMailingGroupOpening) OnMailingGroupOpening();
     OpenFailed = Send("send ");
     Send("context /");
-    MailingGroupID.clear();
     if (!OpenFailed && !TimedOut) {
         Send("context response");
         MailingGroupID = ReplyValue(Get("get Mailinggroupid"), 25);
         Send("set MailingGroupid = " + MailingGroupID);
-        if (!MailingGroupID.empty() && OnMailingGroupOpened) OnMailingGroupOpened();
     }
+    if (OnMailingGroupOpened) OnMailingGroupOpened();
 }
 
 void TpdgMXEP::CloseMailingGroup(const std::string& kind)
@@ -250,6 +252,19 @@ void TpdgMXEP::CloseMailingGroup(const std::string& kind)
         for (const char* line : {"*****", "Aborted no PostalOne Group ID", "*****"}) Log(line);
         return;
     }
+    SendCloseRequests(kind);
+}
+
+void TpdgMXEP::CancelByCustomerGroup()
+{
+    SetupGlobals();
+    if (NotConnected) return;
+    MailingGroupID.clear();
+    SendCloseRequests(MailClass == 'S' ? "Marketing Mail" : "Periodical Mail");
+}
+
+void TpdgMXEP::SendCloseRequests(const std::string& kind)
+{
     // The close goes whatever the cancel's result was.
     for (const char* request : {"PostageStatementCancelRequest ", "CloseMailingGroupRequest "}) {
         LogBanner(std::string(request) == "CloseMailingGroupRequest " ? kind + " Close Mailing Group Request"

@@ -112,8 +112,15 @@ public:
     bool NoTrackingID = false, TimedOut = false, TimeoutSeen = false;
     TDateTime FirstTimeoutStart = 0, FirstTimeoutEnd = 0, LastTimeoutStart = 0, LastTimeoutEnd = 0;
     std::string MailingGroupID;
-    // Called as soon as PostalOne! opened a mailing group (MailingGroupID
-    // set), before anything is sent into it.
+    // Called with the open-mailing-group request built, before it is sent:
+    // what names the group at PostalOne! (CustomerGroupID) can be recorded
+    // before PostalOne! may open it. A failure raised here stops the request
+    // unsent.
+    std::function<void()> OnMailingGroupOpening;
+    // Called once the open was answered, before anything is sent into the
+    // group: MailingGroupID set when PostalOne! opened it; empty with
+    // OpenFailed when PostalOne! refused it; empty otherwise when the answer
+    // never came whole (a time-out, no tracking id, no id given).
     std::function<void()> OnMailingGroupOpened;
     TEDocLines StatementKeys, StatementIDs, StatementPostage, StatementNumbers, StatementLists;
 
@@ -177,6 +184,10 @@ public:
     void SendOpenMailingGroupRequest(const std::string& facility, const std::string& postOfficeZip);
     // The cancel and close of either class's mailing group ("Periodical Mail", "Marketing Mail").
     void CloseMailingGroup(const std::string& kind);
+    // The cancel of an open whose answer never came: the session's globals,
+    // then the cancel and close naming the group by CustomerGroupID alone,
+    // which close whatever PostalOne! opened under it; sets CloseFailed.
+    void CancelByCustomerGroup();
     void SendMarketingQualificationReport();
     void SendMarketingBundleDetail();
     void SendMarketingMailPieces();
@@ -197,6 +208,9 @@ public:
     void EndProgress();
     // "context / ", "context request ", "send ", "context / "; the send's result.
     bool SubmitRequest();
+    // The statement cancel and the group close, naming the group by
+    // MailingGroupID and CustomerGroupID as they stand.
+    void SendCloseRequests(const std::string& kind);
     // "context /", "start " + name, "context request", a new tracking id.
     void StartRequest(const std::string& name);
     // The permit (Marketing Mail, Periodicals pending) or the publication number.

@@ -68,7 +68,7 @@ void TPrintReportsPostalOne::WriteJobIDReport(std::int32_t archiveID)
     // 1.
     TVxFBTransaction& tr = list_.ibtList;
     if (!tr.InTransaction()) tr.StartTransaction();
-    const TCommitOnExit commit {tr};
+    const TRollbackOnExit step {tr};
     TVxFBQuery row(list_.dbcList, tr);
     if (!ReadMailingRow(row, archiveID)) return;
     if (row.FieldByName("PRINTED_DATE").IsNull()) {
@@ -99,7 +99,7 @@ void TPrintReportsPostalOne::WriteContingencyReport(std::int32_t archiveID)
     // 1.
     TVxFBTransaction& tr = list_.ibtList;
     if (!tr.InTransaction()) tr.StartTransaction();
-    const TCommitOnExit commit {tr};
+    const TRollbackOnExit step {tr};
     TVxFBQuery row(list_.dbcList, tr);
     if (!ReadMailingRow(row, archiveID)) return;
     const bool periodical = row.FieldByName("ALPHA_REPORT_ID").AsString() != "ZY";

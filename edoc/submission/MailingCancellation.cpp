@@ -41,7 +41,12 @@ bool TPrintReportsPostalOne::actCancelPostalOneExecute()
     dialog_.DisableActions();
     dialog_.setEnabled(false);
     // 3.
-    const bool cancelled = CancelMailing(mailing.ArchiveID);
+    bool cancelled = false;
+    try {
+        cancelled = CancelMailing(mailing.ArchiveID);
+    } catch (const std::exception& e) {
+        Report(kLogError, std::string("Cancelling the eDoc stopped with an error: ") + e.what(), true);
+    }
     if (cancelled) {
         DeleteJobIDReport(mailing.ArchiveID);
         const std::string text = "Successfully cancelled the " + mailing.Description + " eDoc for " +
@@ -91,7 +96,7 @@ bool TPrintReportsPostalOne::CancelMailing(std::int32_t archiveID)
     // 1.
     TVxFBTransaction& tr = list_.ibtList;
     if (!tr.InTransaction()) tr.StartTransaction();
-    const TCommitOnExit commit {tr};
+    const TRollbackOnExit step {tr};
     TVxFBQuery row(list_.dbcList, tr);
     if (!ReadMailingRow(row, archiveID)) return false;
     const bool submitted = !row.FieldByName("PRINTED_DATE").IsNull();
@@ -99,7 +104,10 @@ bool TPrintReportsPostalOne::CancelMailing(std::int32_t archiveID)
     row.Close();
     // A send that never ended left its open groups recorded: they are
     // withdrawn like a submission's.
-    if (!submitted && std::none_of(lines.begin(), lines.end(), NamesMailingGroup)) return false;
+    if (!submitted && std::none_of(lines.begin(), lines.end(), NamesMailingGroup)) {
+        Report(kLogError, "This mailing was not sent to PostalOne!: there is nothing to cancel.", false);
+        return false;
+    }
     // 2.
     SetClassFromStatistics(lines);
     LoadPostalOneSettings("");
@@ -128,14 +136,7 @@ bool TPrintReportsPostalOne::CancelMailing(std::int32_t archiveID)
             kept.push_back(std::move(line));
             continue;
         }
-        const TMailXMLIds ids = ReadMailXMLLine(line);
-        d_.CustomerGroupID = ids.CustomerGroupID;
-        d_.MailingGroupID = ids.MailingGroupID;
-        d_.CloseFailed = false;
-        if (marketing)
-            d_.CancelMarketingMail();
-        else
-            d_.CancelPeriodicals();
+        CloseRecordedGroup(ReadMailXMLLine(line));
         cancelRan = true;
         if (d_.CloseFailed) {
             rejected = true;

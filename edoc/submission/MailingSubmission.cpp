@@ -195,7 +195,9 @@ TMailXMLIds ReadMailXMLLine(const std::string& line)
 
 bool NamesMailingGroup(const std::string& line)
 {
-    return line.rfind("MAILXML", 0) == 0 && !ReadMailXMLLine(line).MailingGroupID.empty();
+    if (line.rfind("MAILXML", 0) != 0) return false;
+    const TMailXMLIds ids = ReadMailXMLLine(line);
+    return !ids.MailingGroupID.empty() || !ids.CustomerGroupID.empty();
 }
 
 std::string MailXMLLine(const std::string& customerGroupID, const std::string& mailingGroupID, const TpdgMXEP& d)
@@ -323,7 +325,13 @@ bool TPrintReportsPostalOne::actSendPostalOneExecute()
     dialog_.CloseArchivedReports();
     dialog_.DisableActions();
     dialog_.setEnabled(false);
-    const bool sent = SubmitMailing(mailing.ArchiveID);
+    bool sent = false;
+    try {
+        sent = SubmitMailing(mailing.ArchiveID);
+    } catch (const std::exception& e) {
+        // What the send recorded of its groups stays for Cancel Sending...
+        Report(kLogError, std::string("Sending the eDoc stopped with an error: ") + e.what(), true);
+    }
     if (sent) {
         const std::string text = "Successfully sent the " + mailing.Description + " eDoc for " + mailing.CloseDate +
                                  " to PostalOne! via Mail.XML.";
@@ -351,7 +359,7 @@ bool TPrintReportsPostalOne::SubmitMailing(std::int32_t archiveID)
     d_.StatementListColumn = 3;
     TVxFBTransaction& tr = list_.ibtList;
     if (!tr.InTransaction()) tr.StartTransaction();
-    const TCommitOnExit commit {tr};
+    const TRollbackOnExit step {tr};
     TVxFBQuery row(list_.dbcList, tr);
     if (!ReadMailingRow(row, archiveID)) return false;
     if (!row.FieldByName("PRINTED_DATE").IsNull()) {
@@ -436,6 +444,29 @@ bool TPrintReportsPostalOne::SubmitMailing(std::int32_t archiveID)
     d_.StatementListColumn = 3;
     d_.show();
     QApplication::processEvents();
+    // 14. The session ends however the send ends.
+    bool sent = false;
+    try {
+        sent = SendPreparedMailing(archiveID, lines, labels, secondList);
+    } catch (...) {
+        try {
+            EndSubmissionSession();
+        } catch (const std::exception&) {
+            // The send's own failure is the one to report.
+        }
+        throw;
+    }
+    EndSubmissionSession();
+    if (tr.InTransaction()) tr.Commit();
+    return sent;
+}
+
+// Steps 10 to 13 with the eDoc dialog shown: true when every group was
+// accepted and the outcome stored.
+bool TPrintReportsPostalOne::SendPreparedMailing(std::int32_t archiveID, TEDocLines& lines, TEDocLines& labels,
+                                                 bool secondList)
+{
+    TVxFBTransaction& tr = list_.ibtList;
     d_.LogFolder = LogFolder;
     const std::string statement = lines.size() > 2 ? lines[2] : std::string();
     const std::string mailingDate = d_.MailClass == 'S' ? Cols(statement, 87, 10) : Cols(statement, 85, 10);
@@ -446,60 +477,84 @@ bool TPrintReportsPostalOne::SubmitMailing(std::int32_t archiveID)
     StartSessionLog(marketing ? "zStdJavaCommand.log" : "zPerJavaCommand.log",
                     marketing ? "zStdPasCommands.log" : "zPerPasCommands.log");
     // 11.
-    bool sent = false;
     TEDocLines stored = StoredReportData(archiveID);
     if (d_.NotConnected) {
         Report(kLogError, "Java Program did not Start.\r\n\nSend Request Denied.", true);
-    } else if (!WithdrawInterruptedGroups(archiveID, stored)) {
+        return false;
+    }
+    if (!WithdrawInterruptedGroups(archiveID, stored)) {
         Report(kLogError,
                "An earlier send of this mailing was interrupted, and PostalOne! did not close the mailing groups it "
                "had opened. Nothing was sent.\r\n\nCancel the mailing groups at PostalOne! before sending again.",
                true);
-    } else {
-        // 12. Each group is in the list the moment PostalOne! opened it, so
-        // a send that never ends leaves the groups to cancel.
-        TEDocLines opened;
-        d_.OnMailingGroupOpened = [&] {
-            opened.push_back(MailXMLIdsLine(d_.CustomerGroupID, d_.MailingGroupID));
-            TEDocLines recorded = stored;
-            recorded.insert(recorded.end(), opened.begin(), opened.end());
-            StoreReportData(archiveID, recorded);
-        };
-        TEDocLines results;
-        const bool failed = !SendGroups(lines, labels, secondList, results);
-        d_.OnMailingGroupOpened = nullptr;
-        // 13.
-        if (!failed) {
-            while (!stored.empty() && stored.back().rfind("XMLMAIL", 0) == 0) stored.pop_back();
-            stored.insert(stored.end(), results.begin(), results.end());
-            TVxFBQuery store(list_.dbcList, tr);
-            store.SetSQL("update TBL_POSTAL_REP_ARCHIVE set REPORT_DATA = :DATA, PRINTED_DATE = :PRINTED "
-                         "where POSTAL_REP_ARCHIVE_ID = :ID");
-            store.ParamByName("DATA").SetAsBlob(TextOfLines(stored));
-            store.ParamByName("PRINTED").SetAsDateTime(WorkingNow());
-            store.ParamByName("ID").SetAsInteger(archiveID);
-            store.ExecQuery();
-            tr.Commit();
-            WriteJobIDReport(archiveID);
-            sent = true;
-        } else {
-            // The cancels reset the dialog's failure flags: word the failure first.
-            const std::string failure = FailureText();
-            // What PostalOne! would not close stays recorded for a later cancel.
-            const TEDocLines stillOpen = d_.NotConnected ? opened : CancelSentGroups(results);
-            stored.insert(stored.end(), stillOpen.begin(), stillOpen.end());
-            StoreReportData(archiveID, stored);
-            Report(kLogError, failure, true);
-            WriteContingencyReport(archiveID);
-        }
+        return false;
     }
-    // 14.
+    // 12. Each group is recorded, by its customer group id, before
+    // PostalOne! is asked to open it, and by its mailing group id once
+    // PostalOne! gave it: a send cut off at any point leaves every group it
+    // may have opened to cancel. A record that cannot be stored stops the
+    // request unsent.
+    TEDocLines opened;
+    const auto record = [&] {
+        TEDocLines recorded = stored;
+        recorded.insert(recorded.end(), opened.begin(), opened.end());
+        StoreReportData(archiveID, recorded);
+    };
+    d_.OnMailingGroupOpening = [&] {
+        const std::string asked = MailXMLIdsLine(d_.CustomerGroupID, "");
+        if (std::find(opened.begin(), opened.end(), asked) != opened.end()) return;
+        opened.push_back(asked);
+        record();
+    };
+    d_.OnMailingGroupOpened = [&] {
+        const auto asked = std::find(opened.begin(), opened.end(), MailXMLIdsLine(d_.CustomerGroupID, ""));
+        if (asked == opened.end()) return;
+        if (!d_.MailingGroupID.empty())
+            *asked = MailXMLIdsLine(d_.CustomerGroupID, d_.MailingGroupID);
+        else if (d_.OpenFailed && !d_.TimedOut && !d_.NoTrackingID)
+            opened.erase(asked);  // refused: PostalOne! holds nothing under it
+        else
+            return;  // no whole answer: the group may be open
+        record();
+    };
+    TEDocLines results;
+    const bool failed = !SendGroups(lines, labels, secondList, results);
+    d_.OnMailingGroupOpening = nullptr;
+    d_.OnMailingGroupOpened = nullptr;
+    // 13.
+    if (failed) {
+        // The cancels reset the dialog's failure flags: word the failure first.
+        const std::string failure = FailureText();
+        // What PostalOne! would not close stays recorded for a later cancel.
+        const TEDocLines stillOpen = d_.NotConnected ? opened : CancelSentGroups(opened);
+        stored.insert(stored.end(), stillOpen.begin(), stillOpen.end());
+        StoreReportData(archiveID, stored);
+        Report(kLogError, failure, true);
+        WriteContingencyReport(archiveID);
+        return false;
+    }
+    while (!stored.empty() && stored.back().rfind("XMLMAIL", 0) == 0) stored.pop_back();
+    stored.insert(stored.end(), results.begin(), results.end());
+    TVxFBQuery store(list_.dbcList, tr);
+    store.SetSQL("update TBL_POSTAL_REP_ARCHIVE set REPORT_DATA = :DATA, PRINTED_DATE = :PRINTED "
+                 "where POSTAL_REP_ARCHIVE_ID = :ID");
+    store.ParamByName("DATA").SetAsBlob(TextOfLines(stored));
+    store.ParamByName("PRINTED").SetAsDateTime(WorkingNow());
+    store.ParamByName("ID").SetAsInteger(archiveID);
+    store.ExecQuery();
+    tr.Commit();
+    WriteJobIDReport(archiveID);
+    return true;
+}
+
+void TPrintReportsPostalOne::EndSubmissionSession()
+{
+    d_.OnMailingGroupOpening = nullptr;
+    d_.OnMailingGroupOpened = nullptr;
     d_.ReportLines.clear();
     d_.CanClose = true;
     d_.SaveLogAndShutdown();
     d_.hide();
-    if (tr.InTransaction()) tr.Commit();
-    return sent;
 }
 
 // Step 12: one mailing group per entry point, in summary order. False when
@@ -587,23 +642,30 @@ bool TPrintReportsPostalOne::SendGroups(TEDocLines& lines, const TEDocLines& lab
     return true;
 }
 
-TEDocLines TPrintReportsPostalOne::CancelSentGroups(const TEDocLines& results)
+TEDocLines TPrintReportsPostalOne::CancelSentGroups(const TEDocLines& recorded)
 {
     TEDocLines stillOpen;
-    for (const std::string& line : results) {
+    for (const std::string& line : recorded) {
+        if (!NamesMailingGroup(line)) continue;
         const TMailXMLIds ids = ReadMailXMLLine(line);
-        if (ids.MailingGroupID.empty()) continue;
-        d_.MailingGroupID = ids.MailingGroupID;
-        d_.CustomerGroupID = ids.CustomerGroupID;
-        d_.CloseFailed = false;
-        if (d_.MailClass == 'S')
-            d_.CancelMarketingMail();
-        else
-            d_.CancelPeriodicals();
+        CloseRecordedGroup(ids);
         if (d_.CloseFailed || d_.NotConnected || d_.ConnectionLost)
             stillOpen.push_back(MailXMLIdsLine(ids.CustomerGroupID, ids.MailingGroupID));
     }
     return stillOpen;
+}
+
+void TPrintReportsPostalOne::CloseRecordedGroup(const TMailXMLIds& ids)
+{
+    d_.MailingGroupID = ids.MailingGroupID;
+    d_.CustomerGroupID = ids.CustomerGroupID;
+    d_.CloseFailed = false;
+    if (ids.MailingGroupID.empty() && !ids.CustomerGroupID.empty())
+        d_.CancelByCustomerGroup();
+    else if (d_.MailClass == 'S')
+        d_.CancelMarketingMail();
+    else
+        d_.CancelPeriodicals();
 }
 
 bool TPrintReportsPostalOne::WithdrawInterruptedGroups(std::int32_t archiveID, TEDocLines& stored)

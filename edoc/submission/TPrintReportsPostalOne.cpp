@@ -22,12 +22,14 @@ void TPrintReportsPostalOne::Install()
     dialog_.EDoc.ConfirmCloseIssueDate = [this](TvxPrintChoices& choices) { return ConfirmCloseIssueDate(choices); };
 }
 
-TPrintReportsPostalOne::TCommitOnExit::~TCommitOnExit()
+TPrintReportsPostalOne::TRollbackOnExit::~TRollbackOnExit()
 {
+    if (!tr.InTransaction()) return;
     try {
-        if (tr.InTransaction()) tr.Commit();
+        tr.Rollback();
     } catch (const std::exception&) {
-        // A failed commit rolls back by itself; nothing more to do here.
+        // The transaction is gone either way; the step's own failure is
+        // the one its caller hears.
     }
 }
 

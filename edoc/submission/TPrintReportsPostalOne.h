@@ -51,7 +51,8 @@ struct TMailXMLIds {
 };
 TMailXMLIds ReadMailXMLLine(const std::string& line);
 // A "MAILXML" line that names a mailing group (one still open at PostalOne!
-// unless the mailing was withdrawn).
+// unless the mailing was withdrawn): by its mailing group id, or by its
+// customer group id alone while the open's answer never came.
 bool NamesMailingGroup(const std::string& line);
 
 // How long PostalOne! kept the first request waiting: "over 1 minute and
@@ -113,11 +114,13 @@ public:
     TEDocLines ListSummaries;
 
 private:
-    // Commits the list's transaction however a step ends, so that an early
-    // return leaves nothing open.
-    struct TCommitOnExit {
+    // The list transaction of one step: what the step did not commit itself
+    // is rolled back on every way out, so a step that throws or stops
+    // halfway leaves nothing of its own behind. The step commits where its
+    // writes are whole, and a commit that fails raises.
+    struct TRollbackOnExit {
         TVxFBTransaction& tr;
-        ~TCommitOnExit();
+        ~TRollbackOnExit();
     };
     // A failure or outcome: logged at `level`, shown as a box of `type` unless
     // the run mode shows none; under an automation run only logged.
@@ -133,7 +136,11 @@ private:
     std::string FailureText() const;
     // Cancels the groups of these "MAILXML" lines; gives the lines of the
     // groups PostalOne! did not close.
-    TEDocLines CancelSentGroups(const TEDocLines& results);
+    TEDocLines CancelSentGroups(const TEDocLines& recorded);
+    // Closes one recorded group: by its mailing group id, or by its customer
+    // group id when the open's answer never came; the dialog's flags tell
+    // how it went.
+    void CloseRecordedGroup(const TMailXMLIds& ids);
     // The groups an interrupted send recorded in `stored` are cancelled and
     // their lines taken out (those PostalOne! keeps open stay recorded);
     // false when any stays open.
@@ -142,6 +149,9 @@ private:
     TEDocLines StoredReportData(std::int32_t archiveID);
     void StoreReportData(std::int32_t archiveID, const TEDocLines& lines);
     bool SendGroups(TEDocLines& lines, const TEDocLines& labels, bool secondList, TEDocLines& results);
+    bool SendPreparedMailing(std::int32_t archiveID, TEDocLines& lines, TEDocLines& labels, bool secondList);
+    // Step 14: the eDoc dialog's session saved, shut down and hidden.
+    void EndSubmissionSession();
     bool ManualCancel();
     void AfterAction();
 

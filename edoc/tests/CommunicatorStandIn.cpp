@@ -33,6 +33,7 @@ TCommunicatorStandIn::TCommunicatorStandIn(const std::string& scenario, bool ser
 {
     scenarioFile = folder.Write("scenario.txt", scenario);
     recordFile = folder.File("record.txt");
+    groupsFile = folder.File("groups.txt");
     if (!serve) return;
     int out[2];
     if (::pipe(out) != 0) throw std::runtime_error("pipe");
@@ -42,7 +43,7 @@ TCommunicatorStandIn::TCommunicatorStandIn(const std::string& scenario, bool ser
         ::close(out[0]);
         const std::string script = Script();
         ::execl("/usr/bin/python3", "python3", script.c_str(), "--port", "0", "--scenario", scenarioFile.c_str(),
-                "--record", recordFile.c_str(), "--stay", nullptr);
+                "--record", recordFile.c_str(), "--groups", groupsFile.c_str(), "--stay", nullptr);
         ::_exit(127);
     }
     ::close(out[1]);
@@ -61,18 +62,27 @@ TCommunicatorStandIn::~TCommunicatorStandIn()
     }
 }
 
-std::vector<std::string> TCommunicatorStandIn::Received() const
+namespace {
+
+std::vector<std::string> LinesOf(const std::string& file)
 {
     std::vector<std::string> lines;
-    std::ifstream in(recordFile, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
+}  // namespace
+
+std::vector<std::string> TCommunicatorStandIn::Received() const { return LinesOf(recordFile); }
+
+std::vector<std::string> TCommunicatorStandIn::OpenGroups() const { return LinesOf(groupsFile); }
+
 void TCommunicatorStandIn::MakeLauncher(const std::string& dir, int launchPort) const
 {
     const std::string command = "/usr/bin/python3 '" + Script() + "' --port " + std::to_string(launchPort) +
-                                " --scenario '" + scenarioFile + "' --record '" + recordFile + "' --make-launcher '" +
+                                " --scenario '" + scenarioFile + "' --record '" + recordFile + "' --groups '" + groupsFile +
+                                "' --make-launcher '" +
                                 dir + "' >/dev/null";
     if (std::system(command.c_str()) != 0) throw std::runtime_error("launcher not made");
 }

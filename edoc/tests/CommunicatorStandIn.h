@@ -23,9 +23,11 @@ public:
 
     VxTempFolder folder;
     int port = 0;
-    std::string scenarioFile, recordFile;
+    std::string scenarioFile, recordFile, groupsFile;
 
     std::vector<std::string> Received() const;
+    // The mailing groups open at the stand-in's PostalOne!: "CUSTOMER MAILING" each.
+    std::vector<std::string> OpenGroups() const;
     // Writes a launcher "java" into `dir` that starts the stand-in on `port`.
     void MakeLauncher(const std::string& dir, int launchPort) const;
     static std::string Script();

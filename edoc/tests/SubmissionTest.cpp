@@ -15,6 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include <sys/wait.h>
@@ -28,14 +29,16 @@ using edoctest::Starting;
 namespace {
 
 // A mailing of lists 1 and 2 as the close archives it; list 2 enters at
-// `secondEntryZip`, so another ZIP makes two mailing groups.
-TEDocLines Statistics(const std::string& secondEntryZip)
+// `secondEntryZip`, so another ZIP makes two mailing groups. Records without
+// a second list go into every group; `ownListsOnly` gives each record its
+// own list as the second, so each group sends its own list alone.
+TEDocLines Statistics(const std::string& secondEntryZip, bool ownListsOnly = false)
 {
     fixture::TMailing mailing;
     mailing.Lists = {1, 2};
     mailing.Sort.clear();
     for (int list : {1, 2}) {
-        fixture::TSortLine line = fixture::At(list, 999999, list, list);
+        fixture::TSortLine line = fixture::At(list, ownListsOnly ? list : 999999, list, list);
         line.Extra = {{704, list == 1 ? "10001" : secondEntryZip}, {997, "DDU"}, {1002, "JOB000000" + std::to_string(list)}};
         mailing.Sort.push_back(line);
     }
@@ -92,9 +95,9 @@ protected:
     }
 
     // The mailing of 2026-07-15 with its labels and its printed statement.
-    int ArchiveMailing(const std::string& secondEntryZip = "10001", bool labels = true)
+    int ArchiveMailing(const std::string& secondEntryZip = "10001", bool labels = true, bool ownListsOnly = false)
     {
-        const int id = Insert("ZX", "2026-07-15", Statistics(secondEntryZip));
+        const int id = Insert("ZX", "2026-07-15", Statistics(secondEntryZip, ownListsOnly));
         if (labels) Insert("04", "2026-07-15", Labels());
         Insert("0K", "2026-07-15", {"statement"}, true);
         return id;
@@ -149,6 +152,7 @@ TEST_F(EDocSubmission, AFailedSecondGroupCancelsTheFirstAndLeavesAContingencyRep
     EXPECT_EQ(Received("start OpenMailingGroupRequest"), 2);
     EXPECT_EQ(Received("start CloseMailingGroupRequest"), 1);
     EXPECT_EQ(Received("set mailinggroupid=MG0001"), 2);  // the statement cancel and the close
+    EXPECT_EQ(standIn->OpenGroups(), std::vector<std::string>{});
     ASSERT_EQ(side->ListSummaries.size(), 2u);
     EXPECT_EQ(edoc::ColsTrim(side->ListSummaries[0], 106, 20), "MG0001");
     const TRow contingency = Row("ALPHA_REPORT_ID = '1D' and CLOSE_DATE = '2026-07-15'");
@@ -172,6 +176,36 @@ TEST_F(EDocSubmission, AFailedSecondGroupCancelsTheFirstAndLeavesAContingencyRep
     EXPECT_EQ(TextOfLines(Row("ALPHA_REPORT_ID = '1D'").lines), first);
 }
 
+// A step of the send that fails (here the list refuses to record the first
+// group before PostalOne! is asked to open it) stops the send where it
+// stands: the list keeps the mailing as it was, PostalOne! holds nothing,
+// and the session with the communicator ends.
+TEST_F(EDocSubmission, ASendStepThatFailsLeavesTheListAsItWas)
+{
+    StartStandIn(kAnswers);
+    const int id = ArchiveMailing();
+    const TRow before = Mailing(id);
+    Sql({"create exception E_REFUSED 'The archive refuses the record.'",
+         "create trigger T_REFUSE for TBL_POSTAL_REP_ARCHIVE before update as begin "
+         "if (new.REPORT_DATA containing 'MAILXML') then exception E_REFUSED; end"});
+    try {
+        side->SubmitMailing(id);
+        ADD_FAILURE() << "the send went on";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("The archive refuses the record."), std::string::npos) << e.what();
+    }
+    const TRow after = Mailing(id);
+    EXPECT_FALSE(after.printed);
+    EXPECT_EQ(after.lines, before.lines);
+    EXPECT_FALSE(Row("ALPHA_REPORT_ID = '1D'").found);
+    EXPECT_FALSE(Row("ALPHA_REPORT_ID = '35'").found);
+    EXPECT_EQ(Received("start OpenMailingGroupRequest"), 1);
+    EXPECT_EQ(Received("send "), 0);
+    EXPECT_EQ(standIn->OpenGroups(), std::vector<std::string>{});
+    EXPECT_EQ(Received("shutdown"), 1);
+    EXPECT_FALSE(session->isVisible());
+}
+
 TEST_F(EDocSubmission, ACancelClosesEveryGroupOnce)
 {
     StartStandIn(kAnswers);
@@ -185,6 +219,7 @@ TEST_F(EDocSubmission, ACancelClosesEveryGroupOnce)
     EXPECT_EQ(Starting(mailing.lines, "MAILXML"), 1);
     EXPECT_EQ(mailing.lines.back(), "MAILXML ");
     EXPECT_EQ(Received("start CloseMailingGroupRequest"), 2);
+    EXPECT_EQ(standIn->OpenGroups(), std::vector<std::string>{});
     EXPECT_FALSE(Row("ALPHA_REPORT_ID = '35'").found);
     // A second cancel finds nothing submitted and sends nothing.
     const std::size_t sent = standIn->Received().size();
@@ -413,4 +448,152 @@ TEST_F(EDocSubmission, AKilledSendLeavesItsOpenGroupsToCancel)
     EXPECT_FALSE(cancelled.printed);
     EXPECT_EQ(std::count_if(cancelled.lines.begin(), cancelled.lines.end(), NamesMailingGroup), 0);
     EXPECT_EQ(cancelled.lines.back(), "MAILXML ");
+}
+
+// ---- a send killed at any line ----
+
+namespace {
+
+// The send of EDocSubmission.ASendKilledAtAnyLineLeavesNothingOpenOnceCancelled,
+// a process of its own (this test program again, for one test), on the
+// copy of a prepared list it is told, against the stand-in it is told.
+class EDocKilledSendChild : public EDocSubmission {
+protected:
+    void SetUp() override
+    {
+        EnsureQtApp();
+        program.SetProgramFolder(VX_PROGRAM_DIR);
+        path = std::getenv("VX_EDOC_CHILD_LIST");
+        list.OpenList(path);
+        ASSERT_TRUE(list.IsListOpen());
+        SetReportsFolder(reports.Path());
+        StartDialog();
+        const std::string logs = std::getenv("VX_EDOC_CHILD_LOGS");
+        StartSide(DialogForPort(std::atoi(std::getenv("VX_EDOC_CHILD_PORT")), logs), logs);
+    }
+};
+
+// Two mailing groups, each with an id of its own.
+const char* const kTwoGroups =
+    "get Mailinggroupid#1 MG0001\nget Mailinggroupid#2 MG0002\nget statementID 12345\nget totalPostageDue 12.5\n";
+
+// Starts this test program for one test, with `told` in its environment.
+pid_t StartChild(const std::string& test, const std::vector<std::pair<std::string, std::string>>& told)
+{
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) environment.push_back(*entry);
+    for (const auto& [name, value] : told) environment.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string filter = "--gtest_filter=" + test, program = "vx_edoc_tests", disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {program.data(), filter.data(), disabled.data(), nullptr};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execve("/proc/self/exe", argv, envp.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+int WaitForChild(pid_t child)
+{
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One kill: a copy of the prepared list, a stand-in that leaves the send's
+// line `line` unanswered, and the send.
+struct TKilledSend {
+    int line = 0;
+    std::unique_ptr<TCommunicatorStandIn> standIn;
+    std::string list;
+    pid_t child = -1;
+
+    TKilledSend(int held, const std::string& prepared) : line(held)
+    {
+        standIn = std::make_unique<TCommunicatorStandIn>(std::string(kTwoGroups) +
+                                                        (held > 0 ? "hold " + std::to_string(held) + "\n" : ""));
+        list = standIn->folder.File("Killed.zcl");
+        std::filesystem::copy_file(prepared, list);
+    }
+    std::vector<std::pair<std::string, std::string>> Told() const
+    {
+        return {{"VX_EDOC_CHILD_LIST", list},
+                {"VX_EDOC_CHILD_PORT", std::to_string(standIn->port)},
+                {"VX_EDOC_CHILD_LOGS", standIn->folder.Path()}};
+    }
+    void StartSend() { child = StartChild("EDocKilledSendChild.DISABLED_SendsTheMailing", Told()); }
+    // Kills the send once the stand-in holds its line.
+    void KillAtTheHeldLine()
+    {
+        for (int waited = 0; waited < 600 && standIn->Received().size() < std::size_t(line); ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ::kill(child, SIGKILL);
+        WaitForChild(child);
+    }
+};
+
+}  // namespace
+
+TEST_F(EDocKilledSendChild, DISABLED_SendsTheMailing)
+{
+    side->SubmitMailing(MailingID());
+}
+
+// A send of two mailing groups killed at each line of its exchange with the
+// communicator, the line sent and its answer not yet read: whatever
+// PostalOne! opened by then, the edoc-cancel that follows closes, and the
+// list records nothing left open.
+TEST_F(EDocSubmission, ASendKilledAtAnyLineLeavesNothingOpenOnceCancelled)
+{
+    ArchiveMailing("10002", true, true);
+    Sql({"insert into TBL_RACK (RACK_ID) values (1)"});  // a list with something to report on
+    SetKey("List.MailXML.Periodical.Authorized", true);
+    list.CloseList();
+
+    // The whole exchange, once, to count its lines.
+    TKilledSend whole(0, path);
+    whole.StartSend();
+    ASSERT_EQ(WaitForChild(whole.child), 0);
+    const int lines = int(whole.standIn->Received().size());
+    ASSERT_EQ(whole.standIn->OpenGroups().size(), 2u);
+    ASSERT_GT(lines, 50);
+    std::cout << "Killing the send at each of its " << lines << " lines\n";
+
+    // Eight sends at a time, each killed at its line and then cancelled
+    // here through the edoc-cancel verb's road, while the next eight run.
+    constexpr int kAtOnce = 8;
+    const auto startBatch = [&](int first) {
+        std::vector<std::unique_ptr<TKilledSend>> kills;
+        for (int line = first; line < first + kAtOnce && line <= lines; ++line) {
+            kills.push_back(std::make_unique<TKilledSend>(line, path));
+            kills.back()->StartSend();
+        }
+        return kills;
+    };
+    std::vector<std::unique_ptr<TKilledSend>> running = startBatch(1);
+    for (int first = 1; first <= lines; first += kAtOnce) {
+        for (auto& kill : running) kill->KillAtTheHeldLine();
+        std::vector<std::unique_ptr<TKilledSend>> killed = std::move(running);
+        running = startBatch(first + kAtOnce);
+        for (auto& kill : killed) {
+            const std::string held = kill->standIn->Received()[std::size_t(kill->line - 1)];
+            SCOPED_TRACE("killed at line " + std::to_string(kill->line) + ": " + held);
+            list.OpenList(kill->list);
+            StartSide(DialogFor(*kill->standIn), kill->standIn->folder.Path());
+            dialog->CallerChoices = nullptr;
+            dialog->EDocAction = 2;
+            dialog->PrepareReports();
+            const TRow left = Row("ALPHA_REPORT_ID = 'ZX'");
+            EXPECT_FALSE(left.printed);
+            EXPECT_EQ(std::count_if(left.lines.begin(), left.lines.end(), NamesMailingGroup), 0)
+                << TextOfLines(left.lines);
+            EXPECT_EQ(kill->standIn->OpenGroups(), std::vector<std::string>{});
+            side.reset();
+            session.reset();
+            list.CloseList();
+        }
+    }
 }

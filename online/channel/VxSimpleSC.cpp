@@ -101,6 +101,11 @@ std::string ShellQuoted(const std::string& text)
     return quoted + "'";
 }
 
+std::string ExportLine(const std::string& variable, const std::string& value)
+{
+    return "export " + variable + "=" + ShellQuoted(value);
+}
+
 std::vector<std::string> SecureCommEndpoints()
 {
     std::string setting = GetConfigString("Machine.Services.SecureComm.Endpoints");
@@ -140,7 +145,11 @@ void TVxSimpleSC::SetRemoteFileName(const std::string& value)
 std::string TVxSimpleSC::GetRemoteFileName() const { return Locked(SettingsLock, RemoteFileName); }
 void TVxSimpleSC::SetLocalFileName(const std::string& value) { SetLocked(SettingsLock, LocalFileName, value); }
 std::string TVxSimpleSC::GetLocalFileName() const { return Locked(SettingsLock, LocalFileName); }
-void TVxSimpleSC::SetArguments(const std::string& value) { SetLocked(SettingsLock, Arguments, value); }
+void TVxSimpleSC::SetArguments(const std::vector<std::string>& values)
+{
+    std::lock_guard<std::mutex> guard(SettingsLock);
+    Arguments = values;
+}
 void TVxSimpleSC::SetProgressMax(int32_t value)
 {
     std::lock_guard<std::mutex> guard(SettingsLock);
@@ -222,21 +231,33 @@ vxssh::TSshSettings TVxSimpleSC::ClientSettings() const
 
 void TVxSimpleSC::CheckArguments() const
 {
-    const std::pair<const char*, std::string> values[] = {
-        {"SiteID", GetSiteID()},
-        {"ProductID", GetProductID()},
-        {"ProgramVersion", GetProgramVersion()},
-        {"MachineGUID", GetMachineGUID()},
-        {"Secret", GetSecret()},
+    const struct {
+        const char* name;
+        std::string value;
+        bool namesFolder;  // a folder of the machine's path under the spool
+    } values[] = {
+        {"SiteID", Trim(GetSiteID()), true},
+        {"ProductID", Trim(GetProductID()), true},
+        {"ProgramVersion", Trim(GetProgramVersion()), false},
+        {"MachineGUID", Trim(GetMachineGUID()), true},
+        {"Secret", Trim(GetSecret()), false},
     };
-    for (const auto& [name, value] : values) {
-        if (Trim(value).empty())
+    for (const auto& [name, value, namesFolder] : values) {
+        if (value.empty())
             throw EVxSSCMissingArgumentException(name);
         // The values are typed into the shell; the secret is never shown.
-        if (const std::size_t at = FirstShellControlCharacter(Trim(value)); at != std::string::npos)
+        if (const std::size_t at = FirstShellControlCharacter(value); at != std::string::npos)
             throw EVxSSCControlCharacterException(std::string("The ") + name + " holds a control character (" +
-                                                  ControlCharacterName(Trim(value)[at]) +
+                                                  ControlCharacterName(value[at]) +
                                                   ") and cannot be sent to Vextorial.");
+        if (!namesFolder)
+            continue;
+        if (value.find('/') != std::string::npos)
+            throw EVxSSCFolderNameException(std::string("The ") + name + " \"" + value +
+                                            "\" holds a slash (/) and cannot name a folder at Vextorial.");
+        if (value == "." || value == "..")
+            throw EVxSSCFolderNameException(std::string("The ") + name + " \"" + value +
+                                            "\" cannot name a folder at Vextorial.");
     }
 }
 
@@ -245,7 +266,7 @@ bool TVxSimpleSC::ArgumentsPresent() const
     try {
         CheckArguments();
         return true;
-    } catch (const EVxSSCMissingArgumentException&) {
+    } catch (const EVxSimpleSCException&) {
         return false;
     }
 }

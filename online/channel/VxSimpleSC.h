@@ -49,6 +49,12 @@ class EVxSSCControlCharacterException : public EVxSimpleSCException {
 public:
     using EVxSimpleSCException::EVxSimpleSCException;
 };
+// A site, product or machine id that is not one folder name (a slash, "."
+// or ".."): the machine's folder would lie outside the service's spool.
+class EVxSSCFolderNameException : public EVxSimpleSCException {
+public:
+    using EVxSimpleSCException::EVxSimpleSCException;
+};
 
 class TVxSimpleSC;
 // (sender, in-out cancel flag, text line, position, maximum)
@@ -66,8 +72,12 @@ std::string ControlCharacterName(char ch);
 // A text with each control character shown as "^U" (for messages).
 std::string VisibleControlCharacters(const std::string& text);
 // A name as one single-quoted word of the service's shell; a name holding a
-// control character raises EVxSSCControlCharacterException.
+// control character raises EVxSSCControlCharacterException. Every value on
+// a line typed into the service's shell is quoted here.
 std::string ShellQuoted(const std::string& text);
+// The line that gives a variable of the service's shell a value: "export
+// NAME='value'".
+std::string ExportLine(const std::string& variable, const std::string& value);
 // The configured endpoints (Machine.Services.SecureComm.Endpoints).
 std::vector<std::string> SecureCommEndpoints();
 
@@ -86,7 +96,8 @@ public:
     std::string GetRemoteFileName() const;
     void SetLocalFileName(const std::string& value);
     std::string GetLocalFileName() const;
-    void SetArguments(const std::string& value);
+    // The values sent after the next command, each as one quoted word.
+    void SetArguments(const std::vector<std::string>& values);
     void SetProgressMax(int32_t value);
     void SetSiteID(const std::string& value);
     std::string GetSiteID() const;
@@ -122,7 +133,9 @@ public:
 protected:
     // The settings of a new client; raises "Invalid User.SecureComm.Key value.".
     vxssh::TSshSettings ClientSettings() const;
-    // Each of the five identity values must be non-blank.
+    // Each of the five identity values must be non-blank and free of control
+    // characters, and the site, product and machine ids must each name one
+    // folder; checked before any connection.
     void CheckArguments() const;
     bool ArgumentsPresent() const;
     void NextHost();
@@ -139,7 +152,7 @@ protected:
 
     int32_t HostIndex = -1;
     mutable std::mutex SettingsLock;
-    TVxThreadString Arguments;
+    std::vector<std::string> Arguments;  // under SettingsLock
     TVxThreadInteger ProgressMax;
     TVxThreadString Command;
     TVxThreadString RemoteFileName;

@@ -155,15 +155,23 @@ std::string TVxSimpleSSH::GetHostAddress() const
 }
 
 std::string TVxSimpleSSH::CommandLine(const std::string& command, const std::string& remoteFileName,
-                                      const std::string& arguments)
+                                      const std::vector<std::string>& values)
 {
-    std::string line = Trim(command) + " " + Trim(arguments);
+    const auto refuse = [&command](char control) {
+        return EVxSSCControlCharacterException("The command \"" + VisibleControlCharacters(Trim(command)) +
+                                               "\" holds a control character (" + ControlCharacterName(control) +
+                                               ") and cannot be sent to Vextorial.");
+    };
+    std::string line = Trim(command) + " ";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (const std::size_t at = FirstShellControlCharacter(values[i]); at != std::string::npos)
+            throw refuse(values[i][at]);
+        line += (i == 0 ? "" : " ") + ShellQuoted(values[i]);
+    }
     if (!remoteFileName.empty())
         line += " " + ShellQuoted("./" + RemoteBaseName(remoteFileName));
     if (const std::size_t at = FirstShellControlCharacter(line); at != std::string::npos)
-        throw EVxSSCControlCharacterException("The command \"" + VisibleControlCharacters(Trim(command)) +
-                                              "\" holds a control character (" + ControlCharacterName(line[at]) +
-                                              ") and cannot be sent to Vextorial.");
+        throw refuse(line[at]);
     return line;
 }
 
@@ -229,6 +237,12 @@ std::string TVxSimpleSSH::ConnectShell(bool clearFolder)
         return transcript;
     const double connectSeconds = SecondsSince(start);
     bool setUp = false;
+    struct SetUpLimit {
+        bool& settingUp;
+        ~SetUpLimit() { settingUp = false; }
+    } setUpLimit {SettingUpShell};
+    SettingUpShell = true;
+    SetUpEnds = Clock::now() + std::chrono::milliseconds(FirstPromptTimeout);
     try {
         SetSocketTimeout(FirstPromptTimeout);
         if (!Cancel.GetValue()) {
@@ -273,53 +287,56 @@ std::string TVxSimpleSSH::MachineFolderOf(const std::vector<std::string>& answer
     throw vxssh::ESshError("The service's shell could not change to the folder of this machine: " + said);
 }
 
+// The ids are checked to be single folder names before any connection
+// (CheckArguments): quoted, none of them can reach outside the spool.
+std::string TVxSimpleSSH::MachineFolderWords() const
+{
+    return "\"$SPOOL\"/" + ShellQuoted(Trim(GetSiteID())) + "/" + ShellQuoted(Trim(GetProductID())) + "/" +
+           ShellQuoted(Trim(GetMachineGUID()));
+}
+
 bool TVxSimpleSSH::SetUpShell(bool clearFolder, double connectSeconds)
 {
     LogDebug("Configuring the SSH shell.");
-    struct SetUpLimit {
-        bool& settingUp;
-        ~SetUpLimit() { settingUp = false; }
-    } setUpLimit {SettingUpShell};
-    SettingUpShell = true;
     Prompt.SetValue(kShellPrompt);
     // In step from here while each line's answer ends in the new prompt.
     ShellInStep = true;
-    const std::string lines[][2] = {
-        {std::string("PS1=\"") + kShellPrompt + "\"", ""},
-        {"stty", "-echo"},
-        {"date", kLogSuffix},
-        {"export SITE_ID=" + ShellQuoted(Trim(GetSiteID())), ""},
-        {"export PRODUCT_ID=" + ShellQuoted(Trim(GetProductID())), ""},
-        {"export PROGRAM_VERSION=" + ShellQuoted(Trim(GetProgramVersion())), ""},
-        {"export MACHINE_ID=" + ShellQuoted(Trim(GetMachineGUID())), ""},
+    const std::string folder = MachineFolderWords();
+    const std::pair<std::string, bool> lines[] = {
+        {std::string("PS1=\"") + kShellPrompt + "\"", false},
+        {"stty -echo", false},
+        {"date", true},
+        {ExportLine("SITE_ID", Trim(GetSiteID())), false},
+        {ExportLine("PRODUCT_ID", Trim(GetProductID())), false},
+        {ExportLine("PROGRAM_VERSION", Trim(GetProgramVersion())), false},
+        {ExportLine("MACHINE_ID", Trim(GetMachineGUID())), false},
         // The secret goes as one quoted word and is never logged.
-        {"export SECRET=" + ShellQuoted(Trim(GetSecret())), ""},
-        {"mkdir --parents $SPOOL/$SITE_ID/$PRODUCT_ID/$MACHINE_ID", ""},
-        {"cd $SPOOL/$SITE_ID/$PRODUCT_ID/$MACHINE_ID", ""},
+        {ExportLine("SECRET", Trim(GetSecret())), false},
+        {"mkdir --parents -- " + folder, false},
+        {"cd -- " + folder, false},
     };
-    for (const auto& line : lines) {
+    for (const auto& [line, logged] : lines) {
         if (Cancel.GetValue() || !ShellInStep)
             return false;
-        SendCommandLine(line[0], "", line[1]);
+        SendSetUpLine(line, logged);
     }
     if (Cancel.GetValue() || !ShellInStep)
         return false;
-    SendCommandLine("pwd", "", kLogSuffix);
+    SendSetUpLine("pwd", true);
     RemoteDir.SetValue(MachineFolderOf(SessionLog));
     if (Cancel.GetValue() || !ShellInStep)
         return false;
-    SendCommandLine("echo Connection established in " + ShortSeconds(connectSeconds) + " seconds", "", kLogSuffix);
+    SendSetUpLine("echo Connection established in " + ShortSeconds(connectSeconds) + " seconds", true);
     SettingUpShell = false;
     SetSocketTimeout(CommandTimeout);
     if (clearFolder && !Cancel.GetValue() && ShellInStep)
-        SendCommandLine("rm *", "", kLogSuffix);
+        SendSetUpLine("rm *", true);
     return ShellInStep && !Cancel.GetValue();
 }
 
-std::string TVxSimpleSSH::SendCommandLine(const std::string& command, const std::string& remoteFileName,
-                                          const std::string& arguments)
+void TVxSimpleSSH::SendSetUpLine(const std::string& line, bool logged)
 {
-    return SendLine(CommandLine(command, remoteFileName, arguments));
+    SendLine(CommandLine(line) + (logged ? kLogSuffix : ""));
 }
 
 std::string TVxSimpleSSH::SendLine(const std::string& line)
@@ -385,26 +402,32 @@ bool TVxSimpleSSH::ReceivePending(std::string& partial, TVxAnswerProgress& progr
     return false;
 }
 
-int TVxSimpleSSH::NextWait(int32_t limit, Clock::time_point lastOutput) const
+int TVxSimpleSSH::NextWait(Clock::time_point end)
 {
-    if (limit <= 0)
-        return kPollSliceMs;
-    const auto left =
-        limit - std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastOutput).count();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
     return left <= 0 ? -1 : int(std::min<long long>(left, kPollSliceMs));
 }
 
-// The limits count polls of a millisecond each, restarted by any output:
-// here they are milliseconds without output, waited for in the channel's
-// poll a slice at a time (a cancel is seen at the slice's end; a shell the
-// server closed ends the wait with ESshError).
+// A command's limit counts polls of a millisecond each, restarted by any
+// output: here it is milliseconds without output. The set-up (from the
+// login banner on) has one limit for all its lines, whatever the shell
+// prints. Waits go a slice at a time in the channel's poll (a cancel is
+// seen at the slice's end; a shell the server closed ends the wait with
+// ESshError).
 bool TVxSimpleSSH::ReceiveUntilPrompt()
 {
     SessionLog.clear();
     const Clock::time_point start = Clock::now();
     TVxAnswerProgress progress;
     const bool promptKnown = !Prompt.GetValue().empty();
-    const int32_t limit = promptKnown && !SettingUpShell ? CommandTimeout : FirstPromptTimeout;
+    const bool setUp = SettingUpShell || !promptKnown;
+    const int32_t limit = setUp ? FirstPromptTimeout : CommandTimeout;
+    // The end of the wait: the set-up's, or the limit since the last output.
+    const auto waitEnd = [&](Clock::time_point lastOutput) {
+        if (limit <= 0)
+            return Clock::time_point::max();
+        return setUp ? SetUpEnds : lastOutput + std::chrono::milliseconds(limit);
+    };
     struct RestoreSocketTimeout {
         TVxSimpleSSH& ssh;
         int32_t ms;
@@ -419,7 +442,8 @@ bool TVxSimpleSSH::ReceiveUntilPrompt()
     bool received = false, seen = false;
     Clock::time_point lastOutput = start, lastReport = start;
     while (!seen && !Cancel.GetValue()) {
-        const int wait = NextWait(limit, lastOutput);
+        const Clock::time_point end = waitEnd(lastOutput);
+        const int wait = end == Clock::time_point::max() ? kPollSliceMs : NextWait(end);
         if (wait < 0)
             break;
         if (Client->ShellPending(wait)) {
@@ -454,12 +478,13 @@ void TVxSimpleSSH::SendCommand()
         TVxSimpleSSH* self;
         ~Reattach() { self->AttachIdle(); }
     } reattach {this};
-    std::string command, remote, arguments;
+    std::string command, remote;
+    std::vector<std::string> arguments;
     {
         std::lock_guard<std::mutex> guard(SettingsLock);
         command = Command.GetValue();
         remote = RemoteFileName.GetValue();
-        arguments = Arguments.GetValue();
+        arguments = Arguments;
     }
     const bool clearFolder =
         !(StartsWith(command, "post_") || StartsWith(command, "echo ") || StartsWith(command, "service_"));
@@ -495,7 +520,7 @@ bool TVxSimpleSSH::SendIdleCommand(const std::string& command)
     if (!channel.owns_lock() || !ShellReady() || Cancel.GetValue())
         return false;
     try {
-        SendLine(CommandLine(command, "", ""));
+        SendLine(CommandLine(command));
         return ShellInStep;
     } catch (const std::exception& e) {
         LogError(std::string("Exception sending command: ") + e.what());

@@ -55,11 +55,12 @@ public:
     void SetIdleHandler(TVxMethod handler);
     TVxMethod GetIdleHandler() const;
     // The one line a command becomes (without its line feed); every line
-    // typed into the shell is made here. A remote file name holding a control
-    // character, or any other control character left in the line, raises
+    // typed into the shell is made here: the program's own command text,
+    // each value as one quoted word, then the remote file as the quoted
+    // "./<base name>". A control character anywhere raises
     // EVxSSCControlCharacterException: nothing is sent.
-    static std::string CommandLine(const std::string& command, const std::string& remoteFileName,
-                                   const std::string& arguments);
+    static std::string CommandLine(const std::string& command, const std::string& remoteFileName = "",
+                                   const std::vector<std::string>& values = {});
 
 private:
     // The longest single wait for shell output: how soon a cancel is seen.
@@ -75,22 +76,25 @@ private:
     // The shell takes a line: connected, set up, every line answered.
     bool ShellReady() const;
     void SetSocketTimeout(int32_t ms);
-    std::string SendCommandLine(const std::string& command, const std::string& remoteFileName,
-                                const std::string& arguments);
+    // Types one line of the set-up, its answer logged by the service when `logged`.
+    void SendSetUpLine(const std::string& line, bool logged = false);
     // Types one line into a shell whose prompt is known and reads its answer.
     std::string SendLine(const std::string& line);
     // Reads up to the prompt, or learns it when unknown; true when the
     // prompt ended the answer (false: cancelled or timed out).
     bool ReceiveUntilPrompt();
     // How long the next wait for output may take: a slice, cut to what is
-    // left of the limit since the last output; -1 once the limit is spent.
-    int NextWait(int32_t limit, std::chrono::steady_clock::time_point lastOutput) const;
+    // left until `end`; -1 once it has passed.
+    static int NextWait(std::chrono::steady_clock::time_point end);
     // Receives what is pending; true once the prompt was seen (or, while
     // the prompt is unknown, once output stopped).
     bool ReceivePending(std::string& partial, TVxAnswerProgress& progress, bool& received);
     void AddOutput(std::string& partial, const std::string& text, TVxAnswerProgress& progress);
     // Types the set-up lines; true when every one was answered.
     bool SetUpShell(bool clearFolder, double connectSeconds);
+    // The machine's folder under the spool as the shell reads it, each id
+    // one quoted word.
+    std::string MachineFolderWords() const;
     // The machine's folder named in the answer to "pwd"; raises when none is.
     std::string MachineFolderOf(const std::vector<std::string>& answer) const;
     void DetachIdle();
@@ -105,8 +109,10 @@ private:
     vxssh::TSshSettings Settings;
     TVxThreadBoolean Connected;  // read by other threads instead of Client
     bool ShellInStep = false;    // under ChannelLock
-    // While the shell is set up its lines wait with the first prompt's
-    // limit: a shell that stops answering then is given up, not waited for.
+    // From the login to the end of the set-up one limit holds, the first
+    // prompt's, however much the shell prints meanwhile: a shell that never
+    // comes to its prompt is given up, not waited for.
     bool SettingUpShell = false; // under ChannelLock
+    std::chrono::steady_clock::time_point SetUpEnds;
     int32_t SocketTimeout = 0;   // the client's socket time-out now
 };

@@ -7,6 +7,7 @@
 #include "foundation/system/TvxLogger.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxUserData.h"
+#include "foundation/text/VxStrUtil.h"
 #include "platform/crypto/Md5.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
@@ -23,22 +24,20 @@ const char* const kFirewallHint =
     "you have just installed Roriravidev for the first time or have recently installed a Roriravidev program "
     "update.";
 
-std::string EscapeInfoLogText(const std::string& text)
+std::vector<std::string> InfoLogWords(const std::string& text)
 {
-    // Letters, digits, blanks and these stay as they are; everything else
-    // the shell might read as syntax gets a backslash.
-    static const std::string plain = " _-.,:/@+%=";
-    std::string escaped;
-    for (char ch : text) {
-        const auto byte = static_cast<unsigned char>(ch);
-        if (IsShellControlCharacter(ch))
-            escaped += ' ';
-        else if (std::isalnum(byte) || byte >= 0x80 || plain.find(ch) != std::string::npos)
-            escaped += ch;
-        else
-            escaped += std::string("\\") + ch;
+    std::vector<std::string> words;
+    std::string word;
+    for (char ch : text + " ") {
+        if (ch == ' ' || IsShellControlCharacter(ch)) {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += ch;
+        }
     }
-    return escaped;
+    return words;
 }
 
 std::string FileMD5Digits(const std::string& fileName)
@@ -401,7 +400,7 @@ bool TutSecureComm::Connect()
         Shell->Logger = Logger;
         Shell->OnProgress = [this](TVxSimpleSC*, bool& cancel, const std::string& line, int64_t position,
                                    int64_t maximum) { ForwardProgress(cancel, line, position, maximum); };
-        Shell->SetArguments("");
+        Shell->SetArguments({});
         Shell->SetKeepConnected(KeepConnected.GetValue());
     }
     if (!Transfer) {
@@ -584,11 +583,11 @@ bool TutSecureComm::Active() const
 }
 
 std::string TutSecureComm::RunCommand(const std::string& command, const std::string& remoteFile,
-                                      const std::string& arguments)
+                                      const std::vector<std::string>& values)
 {
     Shell->SetCommand(command);
     Shell->SetRemoteFileName(remoteFile);
-    Shell->SetArguments(arguments);
+    Shell->SetArguments(values);
     KeepAliveCount.SetValue(0);
     Shell->SendCommand();
     const std::string answer = Shell->GetStringResult();
@@ -615,10 +614,22 @@ bool TutSecureComm::FileStep(bool fetch, const std::string& remoteFile, const st
     return transferred;
 }
 
+void TutSecureComm::CheckRemoteNames(std::initializer_list<std::string> names)
+{
+    for (const std::string& name : names)
+        ShellQuoted(name);
+}
+
 void TutSecureComm::ActForSite(int site)
 {
     if (site > 0 && Active())
-        RunCommand("export SITE_ID=" + std::to_string(site), "");
+        RunCommand(ExportLine("SITE_ID", std::to_string(site)), "");
+}
+
+void TutSecureComm::RestoreOwnSite(int site)
+{
+    if (site > 0 && Shell && Shell->IsConnected())
+        RunCommand(ExportLine("SITE_ID", Trim(Shell->GetSiteID())), "");
 }
 
 void TutSecureComm::StartStatusLog(const std::string& task)

@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class QWidget;
 class TPVxStatusDialog;
@@ -30,11 +31,10 @@ class TvxLogger;
 // The hint shown instead of a connection failure that points at a firewall.
 extern const char* const kFirewallHint;
 
-// The backslash-escaped text of an information-log line: every character
-// the service's shell would treat specially gets a backslash, a control
-// character (line breaks, Ctrl-U, Ctrl-C ...) becomes a blank; words still
-// split at blanks.
-std::string EscapeInfoLogText(const std::string& text);
+// The words of an information-log line, each sent as one quoted value: the
+// text split at blanks, a control character (line breaks, Ctrl-U, Ctrl-C
+// ...) taken for a blank.
+std::vector<std::string> InfoLogWords(const std::string& text);
 // MD5 of a file in 32 lower-case hexadecimal digits (of empty input when
 // the file cannot be read).
 std::string FileMD5Digits(const std::string& fileName);
@@ -128,9 +128,15 @@ private:
     void Problem(const std::string& text);
     void Success(const std::string& text);
     bool Active() const;
-    std::string RunCommand(const std::string& command, const std::string& remoteFile, const std::string& arguments = "");
+    std::string RunCommand(const std::string& command, const std::string& remoteFile,
+                           const std::vector<std::string>& values = {});
+    // The remote names a task will send, refused before it connects when
+    // one cannot be typed into the service's shell.
+    static void CheckRemoteNames(std::initializer_list<std::string> names);
     bool FileStep(bool fetch, const std::string& remoteFile, const std::string& localFile);
+    // Acting for another site (site > 0), and back to the shell's own site.
     void ActForSite(int site);
+    void RestoreOwnSite(int site);
     void StartStatusLog(const std::string& task);
     void EndStatusLog();
     void CommonStart(const std::string& task, const std::string& statusTask, bool showDialog);
@@ -141,8 +147,24 @@ private:
     void LogDebug(const std::string& text);
     void LogError(const std::string& text);
     void LogInfo(const std::string& text);
-    bool SendAutoBackupPasses();
-    bool SendServiceFile(const std::string& serviceFile, const std::string& remoteName, int site);
+    // One file sent to the service and confirmed: notified, sent, and its
+    // receipt checked against the local file's MD5 sum; a wrong sum sends it
+    // once more. The words and lines of the backup's and the service
+    // file's send.
+    struct TVerifiedSend {
+        std::string localFile, remoteName;
+        std::string shownName;  // in "Notifying Vextorial that ... is being sent..."
+        const char* notifyCommand;
+        const char* confirmCommand;
+        const char* confirmTask;
+        const char* confirmedWord;
+        bool sumRequired;  // an answer without an MD5 sum fails and sends again
+        std::string unconfirmed, noSum, wrongSum, confirmed;
+    };
+    bool SendVerifiedFile(const TVerifiedSend& send, int site);
+    // The automatic backup (Argument) under the open list's name.
+    TVerifiedSend AutoBackupSend();
+    static TVerifiedSend ServiceFileSend(const std::string& serviceFile, const std::string& remoteName);
     bool FetchServiceResults(const std::string& resultsFile, const std::string& remoteName,
                              const std::string& serviceAnswer);
     bool RunFileSend(bool start);

@@ -55,6 +55,15 @@ bool Md5Matches(const std::string& answer, const std::string& digits, bool passW
     return answer.find(digits) != std::string::npos;
 }
 
+// The list a fetch replaces: the one that was opened, named by its path
+// wherever it lies; a bare name is a list of the data folder.
+std::string FetchedListPath(const std::string& argument, const std::string& dataDir)
+{
+    if (fs::path(argument).is_absolute())
+        return argument;
+    return dataDir + "/" + FileNameOf(argument);
+}
+
 bool RemoteError(const std::string& answer, std::initializer_list<const char*> words)
 {
     if (answer.empty())
@@ -78,6 +87,7 @@ void TutSecureComm::ListCancel()
     SetForceReconnect(false);
     RunTask(
         [&] {
+            CheckRemoteNames({WithExtension(fileName, ".zcb")});
             CommonStart("ListCancel", "Connecting...", true);
             if (!Active())
                 return;
@@ -102,7 +112,9 @@ void TutSecureComm::ListCancel()
         "");
 }
 
-// 2. Bring a serviced list back.
+// 2. Bring a serviced list back. The service keeps its copy until the
+// fetched one has replaced the list and the list opens: a copy that fails
+// on the way leaves the list, and what the service holds, as they were.
 void TutSecureComm::ListFetch()
 {
     const std::string argument = GetArgument();
@@ -110,12 +122,13 @@ void TutSecureComm::ListFetch()
     const bool serverPath = colon != std::string::npos && colon != 1 && GetConfigBool("User.Multiuser.Active");
     std::string dataDir;
     OnMain([&] { dataDir = dmUser ? dmUser->GetDataDir() : GetProgramTempDir(); });
-    const std::string listPath = serverPath ? argument : dataDir + "/" + FileNameOf(argument);
+    const std::string listPath = serverPath ? argument : FetchedListPath(argument, dataDir);
     const std::string backupName = WithExtension(FileNameOf(argument), ".zcb");
     const std::string name = FileNameOf(argument);
     std::string tempFile;
     RunTask(
         [&] {
+            CheckRemoteNames({backupName});
             CommonStart("ListFetch", "Connecting... ", true);
             tempFile = GetUniqueTempFileName(".zcb");
             if (Active()) {
@@ -133,16 +146,20 @@ void TutSecureComm::ListFetch()
                 CloseListStep();
                 FileStep(true, backupName, tempFile);
             }
-            if (Active()) {
-                SetTask("Acknowledging that " + name + " was fetched...");
-                AddProgress("Sending acknowledgement...");
-                if (Contains(RunCommand("post_fetch_support", backupName), "ACKNOWLEDGED"))
-                    Success("Acknowledged that " + name + " was fetched.");
-                else
-                    Problem("There was a problem acknowledging " + name + " from Vextorial.");
+            if (!Active())
+                return;
+            RestoreFetchedList(name, listPath, tempFile, !serverPath);
+            ReopenList(listPath);
+            if (!ListIsOpen()) {
+                Problem("Unable to open " + name + " after fetching from Vextorial.");
+                return;
             }
-            if (!IsCancelled())
-                RestoreFetchedList(name, listPath, tempFile, !serverPath);
+            SetTask("Acknowledging that " + name + " was fetched...");
+            AddProgress("Sending acknowledgement...");
+            if (Contains(RunCommand("post_fetch_support", backupName), "ACKNOWLEDGED"))
+                Success("Acknowledged that " + name + " was fetched.");
+            else
+                Problem("There was a problem acknowledging " + name + " from Vextorial.");
         },
         [&] {
             std::error_code ignored;
@@ -230,6 +247,7 @@ void TutSecureComm::PrintToMail()
     const std::string file = FileNameOf(argument);
     const bool showDialog = !DialogVisible();
     auto body = [&] {
+        CheckRemoteNames({file});
         CommonStart("PrintToMail", "Connecting...", showDialog);
         const std::string remotePath = Shell ? Shell->GetRemoteDir() + "/" + file : file;
         if (Active()) {
@@ -247,7 +265,7 @@ void TutSecureComm::PrintToMail()
         if (Active()) {
             SetTask("Processing Print To Mail file " + file + "...");
             AddProgress("Sending Print to Mail processing command");
-            if (Contains(RunCommand("process_ptm", remotePath, std::to_string(ArchiveReportID.GetValue())),
+            if (Contains(RunCommand("process_ptm", remotePath, {std::to_string(ArchiveReportID.GetValue())}),
                          "PTM FILE PROCESSED:")) {
                 Success("Print To Mail file " + file + " has been processed.");
                 std::lock_guard<std::mutex> guard(StateLock);
@@ -301,6 +319,8 @@ void TutSecureComm::RunListRestore()
         RestoreChoice = false;
     }
     const std::string listingFile = chosen;
+    if (!choiceOnly && !chosen.empty())
+        CheckRemoteNames({chosen});
     CommonStart("ListRestore", "Connecting...", true);
     if (!Active())
         return;
@@ -363,11 +383,10 @@ void TutSecureComm::RunListRestore()
     AddProgress("Doing auto-restore...");
     std::string answer;
     if (!siteBackup.empty()) {
-        const std::string command =
-            "pre_restore_site_backup " + ShellQuoted(chosen) + " " + ShellQuoted("./" + RemoteBaseName(siteBackup));
+        const std::vector<std::string> names = {chosen, "./" + RemoteBaseName(siteBackup)};
         if (DebugOrTest())
-            AddInformation(command);
-        answer = RunCommand(command, "");
+            AddInformation(TVxSimpleSSH::CommandLine("pre_restore_site_backup", "", names));
+        answer = RunCommand("pre_restore_site_backup", "", names);
     } else {
         answer = RunCommand("pre_restore_backup", chosen);
     }
@@ -390,8 +409,7 @@ void TutSecureComm::RunListRestore()
         else
             Problem("There was an acknowledgement problem.");
     }
-    if (site > 0 && Shell && Shell->IsConnected())
-        RunCommand("export SITE_ID=" + ShellQuoted(Trim(Shell->GetSiteID())), "");
+    RestoreOwnSite(site);
     if (Active()) {
         SetTask("Unpacking file " + localName + "...");
         SetMax(1392);
@@ -467,8 +485,10 @@ bool TutSecureComm::RunFileSend(bool start)
         localFile = SendLocalFile.empty() ? Argument : SendLocalFile;
     }
     const std::string file = localFile;
-    if (start)
+    if (start) {
+        CheckRemoteNames({argument});
         CommonStart("FileSend", "Connecting...", !DialogVisible());
+    }
     if (Active()) {
         SetTask("Notifying Vextorial that " + file + " is being sent...");
         AddProgress("Sending notification...");
@@ -502,6 +522,7 @@ void TutSecureComm::SendList()
     });
     RunTask(
         [&] {
+            CheckRemoteNames({WithExtension(database, ".zcb")});
             CommonStart("FileSend", "Connecting...", true);
             if (!Active())
                 return;
@@ -533,66 +554,95 @@ void TutSecureComm::SendAutoBackup()
     }
     RunTask(
         [&] {
+            const TVerifiedSend send = AutoBackupSend();
+            CheckRemoteNames({send.remoteName});
             if (!Shell || !Shell->IsConnected())
                 CommonStart("SendAutoBackup", "Connecting...", showDialog);
             else
                 StartStatusLog("SendAutoBackup");
-            SendAutoBackupPasses();
-            if (site > 0 && Shell && Shell->IsConnected())
-                RunCommand("export SITE_ID=" + ShellQuoted(Trim(Shell->GetSiteID())), "");
+            SendVerifiedFile(send, site);
+            RestoreOwnSite(site);
         },
         nullptr, "");
 }
 
-bool TutSecureComm::SendAutoBackupPasses()
+TutSecureComm::TVerifiedSend TutSecureComm::AutoBackupSend()
 {
     const std::string argument = GetArgument();
-    int site;
-    {
-        std::lock_guard<std::mutex> guard(StateLock);
-        site = TargetSiteID;
-    }
-    std::string remoteName, listPath;
-    OnMain([&] {
-        remoteName = WithExtension(dmList ? dmList->GetListFileName() : FileNameOf(argument), ".zcb");
-        listPath = dmList ? dmList->GetListPath() : std::string();
-    });
+    std::string remoteName;
+    OnMain([&] { remoteName = WithExtension(dmList ? dmList->GetListFileName() : FileNameOf(argument), ".zcb"); });
+    return {argument,
+            remoteName,
+            argument,
+            "pre_send_backup",
+            "post_send_backup",
+            "Storing auto-backup...",
+            "BACKED UP",
+            true,
+            "There was an auto-backup problem.",
+            "The server did not report an MD5 sum for the auto-backup",
+            "The local MD5 sum does not match the auto-backup.",
+            "Auto-backup completed."};
+}
+
+TutSecureComm::TVerifiedSend TutSecureComm::ServiceFileSend(const std::string& serviceFile,
+                                                            const std::string& remoteName)
+{
+    return {serviceFile,
+            remoteName,
+            remoteName,
+            "pre_send_service_file",
+            "post_send_service_file",
+            "Verifying file transfer...",
+            "CONFIRMED",
+            false,
+            "Unable to confirm sending " + remoteName + " to Vextorial.",
+            "",
+            "The host MD5 sum does not match the local file.",
+            "Confirmed sending " + remoteName + " to Vextorial."};
+}
+
+bool TutSecureComm::SendVerifiedFile(const TVerifiedSend& send, int site)
+{
     bool retry = true;
     for (int pass = 0; pass < 2 && retry && Shell && !IsDialogCancelled(); ++pass) {
         retry = false;
         Failed.SetValue(false);
-        SetTask("Notifying Vextorial that " + argument + " is being sent...");
+        SetTask("Notifying Vextorial that " + send.shownName + " is being sent...");
         AddProgress("Sending notification...");
         ActForSite(site);
-        const std::string digits = FileMD5Digits(argument);
-        if (Contains(RunCommand("pre_send_backup", remoteName), "SEND"))
+        const std::string digits = FileMD5Digits(send.localFile);
+        if (Contains(RunCommand(send.notifyCommand, send.remoteName), "SEND"))
             Success("Notification sent.");
         else
             Problem("There was a notification problem.");
         if (Active()) {
-            SetTask("Sending file " + argument + "...");
+            SetTask("Sending file " + send.localFile + "...");
+            LogDebug("Sending file " + send.localFile + "...");
+            // The server's copy phase counts the file sent in megabytes.
             std::error_code ignored;
-            const auto size = fs::file_size(listPath, ignored);
+            const auto size = fs::file_size(send.localFile, ignored);
             Shell->SetProgressMax(int32_t((ignored ? 0 : size) / 1000000 + 1));
-            FileStep(false, remoteName, argument);
+            FileStep(false, send.remoteName, send.localFile);
         }
         if (Active()) {
-            SetTask("Storing auto-backup...");
-            const std::string answer = RunCommand("post_send_backup", remoteName);
-            if (!Contains(answer, "BACKED UP")) {
-                Problem("There was an auto-backup problem.");
-            } else if (!Contains(answer, "The MD5 sum is:")) {
-                Problem("The server did not report an MD5 sum for the auto-backup");
+            SetTask(send.confirmTask);
+            SetMax(2);
+            const std::string answer = RunCommand(send.confirmCommand, send.remoteName);
+            if (!Contains(answer, send.confirmedWord)) {
+                Problem(send.unconfirmed);
+            } else if (send.sumRequired && !Contains(answer, "The MD5 sum is:")) {
+                Problem(send.noSum);
                 retry = true;
-            } else if (!Md5Matches(answer, digits, false)) {
-                Problem("The local MD5 sum does not match the auto-backup.");
+            } else if (!Md5Matches(answer, digits, true)) {
+                Problem(send.wrongSum);
                 retry = true;
             } else {
-                Success("Auto-backup completed.");
+                Success(send.confirmed);
             }
         }
     }
-    return !Failed.GetValue();
+    return !IsCancelled();
 }
 
 TPdgChooseBackup* TutSecureComm::Chooser()
@@ -623,7 +673,7 @@ void TutSecureComm::InfoLog()
             SetMax(4);
             AddProgress("Connecting...");
             if (Connect())
-                RunCommand("info_log " + EscapeInfoLogText(InfoLogText.GetValue()), "");
+                RunCommand("info_log", "", InfoLogWords(InfoLogText.GetValue()));
             else
                 AddProgress("Cancelled.");
         },
@@ -656,6 +706,7 @@ void TutSecureComm::FastListService()
     const std::string resultsFile = serviceFile.substr(0, serviceFile.size() - 4) + "-results.txt";
     RunTask(
         [&] {
+            CheckRemoteNames({remoteName, listFile, WithExtension(listFile, ".zcb")});
             StartStatusLog("FastListService");
             ShowStatusDialogStep();
             SetTask("Preparing to service...");
@@ -670,7 +721,7 @@ void TutSecureComm::FastListService()
             SetTask("Connecting...");
             AddProgress("Connecting to host...");
             Connect();
-            if (!SendServiceFile(serviceFile, remoteName, site) || !Active())
+            if (!SendVerifiedFile(ServiceFileSend(serviceFile, remoteName), site) || !Active())
                 return;
             SetTask("Processing service file " + remoteName + "...");
             SetMax(2900);
@@ -704,7 +755,7 @@ void TutSecureComm::FastListService()
                 }
             }
             if (Active()) {
-                SendAutoBackupPasses();
+                SendVerifiedFile(AutoBackupSend(), site);
                 OnMain([&] {
                     if (dmList)
                         dmList->SetServiceFlag(GetSucceeded());
@@ -714,8 +765,7 @@ void TutSecureComm::FastListService()
                 SetTask("Initiating a module summary...");
                 AddProgress("Initiating a module summary...");
                 RunCommand("start-module-summary", WithExtension(listFile, ".zcb"));
-                if (site > 0)
-                    RunCommand("export SITE_ID=" + ShellQuoted(Trim(Shell->GetSiteID())), "");
+                RestoreOwnSite(site);
             }
         },
         [&] {
@@ -732,45 +782,6 @@ void TutSecureComm::FastListService()
             HideAfterFailure.SetValue(true);
         },
         "");
-}
-
-bool TutSecureComm::SendServiceFile(const std::string& serviceFile, const std::string& remoteName, int site)
-{
-    bool retry = true;
-    for (int pass = 0; pass < 2 && retry && Shell && !IsDialogCancelled(); ++pass) {
-        retry = false;
-        Failed.SetValue(false);
-        SetTask("Notifying Vextorial that " + remoteName + " is being sent...");
-        AddProgress("Sending notification...");
-        ActForSite(site);
-        const std::string digits = FileMD5Digits(serviceFile);
-        if (Contains(RunCommand("pre_send_service_file", remoteName), "SEND"))
-            Success("Notification sent.");
-        else
-            Problem("There was a notification problem.");
-        if (Active()) {
-            SetTask("Sending file " + serviceFile + "...");
-            LogDebug("Sending file " + serviceFile + "...");
-            std::error_code ignored;
-            const auto size = fs::file_size(serviceFile, ignored);
-            Shell->SetProgressMax(int32_t((ignored ? 0 : size) / 1000000 + 1));
-            FileStep(false, remoteName, serviceFile);
-        }
-        if (Active()) {
-            SetTask("Verifying file transfer...");
-            SetMax(2);
-            const std::string answer = RunCommand("post_send_service_file", remoteName);
-            if (!Contains(answer, "CONFIRMED")) {
-                Problem("Unable to confirm sending " + remoteName + " to Vextorial.");
-            } else if (!Md5Matches(answer, digits, true)) {
-                Problem("The host MD5 sum does not match the local file.");
-                retry = true;
-            } else {
-                Success("Confirmed sending " + remoteName + " to Vextorial.");
-            }
-        }
-    }
-    return !IsCancelled();
 }
 
 bool TutSecureComm::FetchServiceResults(const std::string& resultsFile, const std::string& remoteName,
@@ -811,9 +822,9 @@ void TutSecureComm::CheckWebUpdate()
                 return;
             AddProgress("Checking for web updates.");
             const std::string answer =
-                RunCommand("check_web_updates " + std::to_string(WebListID.GetValue()) + " " +
-                               std::to_string(LastNewSubID.GetValue()) + " " + std::to_string(LastNewPayID.GetValue()),
-                           "");
+                RunCommand("check_web_updates", "",
+                           {std::to_string(WebListID.GetValue()), std::to_string(LastNewSubID.GetValue()),
+                            std::to_string(LastNewPayID.GetValue())});
             if (!Contains(answer, "NO LIST ID PROVIDED")) {
                 std::lock_guard<std::mutex> guard(StateLock);
                 if (Messages)
@@ -836,7 +847,7 @@ void TutSecureComm::ClaimWebUpdate()
             if (!Active())
                 return;
             AddProgress("Claiming web updates.");
-            const std::string answer = RunCommand("claim_web_updates " + std::to_string(WebListID.GetValue()), "");
+            const std::string answer = RunCommand("claim_web_updates", "", {std::to_string(WebListID.GetValue())});
             if (Contains(answer, "NO LIST ID PROVIDED")) {
                 AddProgress("The List ID was missing from the claim request.");
                 LogDebug("The List ID was missing from the claim request.");
@@ -882,9 +893,9 @@ void TutSecureComm::FetchWebUpdate()
                 return;
             AddProgress("Checking for web updates.");
             const std::string answer =
-                RunCommand("fetch_web_updates " + id + " " + std::to_string(LastNewSubID.GetValue()) + " " +
-                               std::to_string(LastNewPayID.GetValue()) + " 0.2.0",
-                           "");
+                RunCommand("fetch_web_updates", "",
+                           {id, std::to_string(LastNewSubID.GetValue()), std::to_string(LastNewPayID.GetValue()),
+                            "0.2.0"});
             if (Contains(answer, "NO LIST ID PROVIDED")) {
                 AddProgress("The List ID was missing from the request.");
                 return;

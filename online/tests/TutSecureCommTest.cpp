@@ -28,6 +28,7 @@
 
 using namespace sessiontest;
 using onlinetest::TServiceStandIn;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(SecureCommTest, AFetchedListReplacesTheLockedOneWholeAndOpensUnlocked)
     runner->SetArgument("C:\\Lists\\Weekly.zcl");
     Run(&TutSecureComm::ListFetch);
     EXPECT_FALSE(runner->Error()) << runner->ExceptionMessage();
-    EXPECT_NE(Lines(dialog).find("Weekly.zcl has been fetched from Vextorial."), std::string::npos) << Lines(dialog);
+    EXPECT_NE(Lines(dialog).find("Acknowledged that Weekly.zcl was fetched."), std::string::npos) << Lines(dialog);
     EXPECT_TRUE(modules.list.IsListOpen());
     EXPECT_FALSE(LockedFlag());
     EXPECT_EQ(GetConfigString("List.Support.WhenSent"), "");
@@ -231,6 +232,70 @@ TEST_F(SecureCommTest, AFetchThatFailsLeavesTheListAsItWas)
     }
 }
 
+// Fetch brings back the list that was opened, wherever it lies, and never
+// touches another list of the same name in the data folder. The service
+// hears that the fetch is done only once the list is replaced and opens:
+// a cut copy or a refused request leaves the list locked as it was, and
+// the service's copy where it was for another fetch or a cancel.
+TEST_F(SecureCommTest, AFetchReplacesTheOpenedListWhereverItIsOrNothing)
+{
+    enum class Place { DataFolder, Elsewhere, ElsewhereWithNamesake };
+    enum class Copy { Good, Cut, Refused };
+    const std::string supportCopy = service.dir + "/spool/5/support/Weekly.zcb";
+    for (const Place place : {Place::DataFolder, Place::Elsewhere, Place::ElsewhereWithNamesake}) {
+        for (const Copy copy : {Copy::Good, Copy::Cut, Copy::Refused}) {
+            SCOPED_TRACE("place " + std::to_string(int(place)) + ", copy " + std::to_string(int(copy)));
+            std::filesystem::remove_all(modules.home / "lists");
+            std::filesystem::remove_all(modules.home / "elsewhere");
+            std::filesystem::remove_all(service.dir + "/spool/5/support");
+            std::filesystem::create_directories(modules.home / "lists");
+            std::filesystem::create_directories(modules.home / "elsewhere");
+            listPath = modules.home / (place == Place::DataFolder ? "lists/Weekly.zcl" : "elsewhere/Weekly.zcl");
+            ASSERT_EQ(sessiontest::NewTestList(modules.list, listPath), listPath);
+            modules.list.OpenList(listPath);
+            SetConfigBool("List.Support.Locked", true);
+            const std::string backup = modules.home / "sent.zcb";
+            ASSERT_EQ(modules.list.BackupListTo(backup), bsBackupOK);
+            SetConfigString("List.Support.WhenSent", "only the local list");
+            modules.list.CloseList();
+            std::string namesake;
+            if (place == Place::ElsewhereWithNamesake)
+                namesake = modules.home.Write("lists/Weekly.zcl", "another list of the same name");
+            const std::string whole = ReadFile(backup);
+            if (copy == Copy::Good)
+                service.Write("spool/5/support/Weekly.zcb", whole);
+            if (copy == Copy::Cut)
+                service.Write("spool/5/support/Weekly.zcb", whole.substr(0, whole.size() / 2));
+            const std::string commandsBefore = Commands();
+
+            runner->SetArgument(listPath);
+            Run(&TutSecureComm::ListFetch);
+            const std::string sent = Commands().substr(commandsBefore.size());
+            modules.list.CloseList();
+
+            if (copy == Copy::Good) {
+                EXPECT_FALSE(runner->Error()) << runner->ExceptionMessage();
+                EXPECT_FALSE(LockedFlag());
+                EXPECT_EQ(GetConfigString("List.Support.WhenSent"), "");
+                EXPECT_NE(sent.find("post_fetch_support ./Weekly.zcb"), std::string::npos) << sent;
+                EXPECT_FALSE(Exists(supportCopy));
+            } else {
+                EXPECT_TRUE(runner->IsCancelled() || runner->Error());
+                EXPECT_TRUE(LockedFlag());
+                EXPECT_EQ(GetConfigString("List.Support.WhenSent"), "only the local list");
+                EXPECT_EQ(sent.find("post_fetch_support"), std::string::npos) << sent;
+                EXPECT_EQ(Exists(supportCopy), copy == Copy::Cut);
+            }
+            modules.list.CloseList();
+            if (!namesake.empty()) {
+                EXPECT_EQ(ReadFile(namesake), "another list of the same name");
+                EXPECT_EQ(Listing(modules.home / "lists"), "Weekly.zcl\n");
+            }
+            EXPECT_EQ(Listing(fs::path(listPath).parent_path().string()), "Weekly.zcl\n");
+        }
+    }
+}
+
 TEST_F(SecureCommTest, ACancelledRequestUnlocksTheListAndTheServiceDropsItsCopy)
 {
     MakeList();
@@ -277,7 +342,7 @@ TEST_F(SecureCommTest, TheBackupListingIsSavedForAChoice)
 
 // restore-auto-backup-as with a backup name holding Ctrl-U or Ctrl-C: the
 // shell's line editor would wipe or abort the line typed so far and run the
-// name's rest. The task fails saying why; the server runs no restore.
+// name's rest. The task fails saying why before it connects.
 TEST_F(SecureCommTest, ABackupNameWithAControlCharacterIsRefusedAndRunsNothing)
 {
     // "touch ran" would make it in the machine's folder.
@@ -303,7 +368,8 @@ TEST_F(SecureCommTest, ABackupNameWithAControlCharacterIsRefusedAndRunsNothing)
         EXPECT_NE(runner->ExceptionMessage().find(std::string("holds a control character (") + c.key + ")"),
                   std::string::npos)
             << c.road << ": " << runner->ExceptionMessage();
-        EXPECT_EQ(Commands().find("pre_restore"), std::string::npos) << c.road << ":\n" << Commands();
+        // Refused before connecting: the service heard nothing at all.
+        EXPECT_EQ(Commands(), "") << c.road;
         EXPECT_FALSE(ran()) << c.road;
         EXPECT_FALSE(Exists(modules.home / "out.zcl")) << c.road;
     }

@@ -19,11 +19,26 @@
 #include <random>
 #include <thread>
 
+#include <csignal>
+#include <cstdlib>
+
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace sessiontest;
 using onlinetest::TServiceStandIn;
 namespace fs = std::filesystem;
 
 namespace {
+
+int Count(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
 
 void Identify(TVxSimpleSC& component)
 {
@@ -34,10 +49,25 @@ void Identify(TVxSimpleSC& component)
     component.SetSecret("s3cret word");
 }
 
-std::string Command(TVxSimpleSSH& shell, const std::string& command, const std::string& file = "")
+// Sends `local` as `remote` into the shell's folder; the transfer's result.
+bool SendTo(const TVxSimpleSSH& shell, const std::string& local, const std::string& remote)
+{
+    TVxSimpleSFTP upload;
+    Identify(upload);
+    upload.SetHost(shell.GetHostAddress());
+    upload.SetRemoteDir(shell.GetRemoteDir());
+    upload.SetRemoteFileName(remote);
+    upload.SetLocalFileName(local);
+    upload.SendFile();
+    return upload.GetBooleanResult();
+}
+
+std::string Command(TVxSimpleSSH& shell, const std::string& command, const std::string& file = "",
+                    const std::vector<std::string>& values = {})
 {
     shell.SetCommand(command);
     shell.SetRemoteFileName(file);
+    shell.SetArguments(values);
     shell.SendCommand();
     return shell.GetStringResult();
 }
@@ -70,22 +100,23 @@ TEST_F(SecureChannelTest, ShellIsSetUpInTheMachinesFolderAndAnswersCommands)
     EXPECT_THROW(shell.GetStringResult(), EVxThreadException);
 }
 
-TEST(SecureChannelLineTest, CommandLinesEndInABlankAndNameFilesByTheirQuotedBaseName)
+TEST(SecureChannelLineTest, CommandLinesEndInABlankAndQuoteEveryValueAndFile)
 {
     const struct {
         const char* command;
         const char* file;
-        const char* arguments;
+        std::vector<std::string> values;
         const char* line;
     } cases[] = {
-        {"get_messages", "", "", "get_messages "},
-        {" date ", "", "| tee x", "date | tee x"},
-        {"pre_send_backup", "C:\\Lists\\Weekly.zcb", "", "pre_send_backup  './Weekly.zcb'"},
-        {"process_ptm", "/spool/a/b/report.ptm", "17", "process_ptm 17 './report.ptm'"},
-        {"post_send_support", "it's.zcb", "", "post_send_support  './it'\\''s.zcb'"},
+        {"get_messages", "", {}, "get_messages "},
+        {" date ", "", {}, "date "},
+        {"pre_send_backup", "C:\\Lists\\Weekly.zcb", {}, "pre_send_backup  './Weekly.zcb'"},
+        {"process_ptm", "/spool/a/b/report.ptm", {"17"}, "process_ptm '17' './report.ptm'"},
+        {"post_send_support", "it's.zcb", {}, "post_send_support  './it'\\''s.zcb'"},
+        {"info_log", "", {"a;b", "$(x)", "it's"}, "info_log 'a;b' '$(x)' 'it'\\''s'"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(TVxSimpleSSH::CommandLine(c.command, c.file, c.arguments), c.line) << c.command;
+        EXPECT_EQ(TVxSimpleSSH::CommandLine(c.command, c.file, c.values), c.line) << c.command;
 }
 
 // Every control byte (0x00-0x1F, 0x7F) through every road a name or text
@@ -117,7 +148,7 @@ TEST_F(SecureChannelTest, NoControlCharacterReachesTheServersShell)
     shell.Connect(false);
     const std::string ranBefore = service.File("commands.log");
     const auto refused = [&](const std::string& road, char control, const std::string& command,
-                             const std::string& file, const std::string& arguments) {
+                             const std::string& file, const std::vector<std::string>& arguments) {
         shell.SetCommand(command);
         shell.SetRemoteFileName(file);
         shell.SetArguments(arguments);
@@ -135,17 +166,17 @@ TEST_F(SecureChannelTest, NoControlCharacterReachesTheServersShell)
         const std::string name = payload(control);
         const std::string byte = " byte " + std::to_string(int(static_cast<unsigned char>(control)));
         for (const char* command : fileCommands)
-            refused(command + byte + " in the file", control, command, name, "");
-        refused("arguments" + byte, control, "process_ptm", "report.ptm", "1 " + name + " 2");
-        refused("command" + byte, control, "pre_restore_site_backup '5/a.zcb' '" + name + "'", "", "");
+            refused(command + byte + " in the file", control, command, name, {});
+        refused("arguments" + byte, control, "process_ptm", "report.ptm", {"1", name, "2"});
+        refused("command" + byte, control, "pre_restore_site_backup '5/a.zcb' '" + name + "'", "", {});
     }
     // The shell still answers: nothing was left half typed.
-    shell.SetArguments("");
+    shell.SetArguments({});
     EXPECT_NE(Command(shell, "get_messages").find("NO MESSAGES"), std::string::npos);
 
     // Free text: the information log's line arrives with a blank for each.
     for (char control : controls) {
-        Command(shell, "info_log " + EscapeInfoLogText(payload(control)));
+        Command(shell, "info_log", "", InfoLogWords(payload(control)));
         const std::string log = service.File("info.log");
         const std::string last = log.substr(log.rfind('\n', log.size() - 2) + 1);
         EXPECT_EQ(last, "x touch ran #\n") << int(static_cast<unsigned char>(control));
@@ -177,6 +208,91 @@ TEST_F(SecureChannelTest, NoControlCharacterReachesTheServersShell)
         }
     }
     EXPECT_FALSE(Exists(marker));
+}
+
+// Every value on a line typed into the service's shell, in every class of
+// bytes a shell reads as syntax: the five identity values (typed in at each
+// connect, three of them naming the machine's folder under the spool), a
+// command's values and its remote file. Each arrives as the one word it
+// is, or is refused with its name before any connection; nothing runs and
+// nothing is made outside the spool.
+TEST_F(SecureChannelTest, EveryValueOnTheServersLineIsQuotedOrRefusedBeforeConnecting)
+{
+    const std::string outside = home / "outside";
+    const struct {
+        const char* name;
+        std::string value;
+        bool slash;    // refused where the value names a folder
+        bool control;  // refused everywhere
+    } classes[] = {
+        {"controls", "0\x15touch ran #", false, true},
+        {"spaces", "0 " + outside + "-space", true, false},
+        {"quotes", "0' ; touch ran ; '\" ; touch ran ; \"", false, false},
+        {"braces", "{0 " + outside + "-brace}", true, false},
+        {"dollar", "0$(touch ran)${HOME}`touch ran`", false, false},
+        {"semicolon", "0;touch ran;mkdir " + outside + "-semicolon", true, false},
+        {"slashes", "../../../outside-slash", true, false},
+        {"UTF-8", "Z\xC3\xBCrich-\xE2\x82\xAC", false, false},
+    };
+    const char* identity[] = {"SiteID", "ProductID", "ProgramVersion", "MachineGUID", "Secret"};
+    const char* variable[] = {"SITE_ID", "PRODUCT_ID", "PROGRAM_VERSION", "MACHINE_ID", "SECRET"};
+    const auto logins = [&] { return Count(ReadFile(service.dir + "/sshd.log"), "Accepted publickey"); };
+    for (const auto& c : classes) {
+        for (int which = 0; which < 5; ++which) {
+            SCOPED_TRACE(std::string(c.name) + " in " + identity[which]);
+            const bool namesFolder = which == 0 || which == 1 || which == 3;
+            TVxSimpleSSH shell;
+            Identify(shell);
+            if (which == 0) shell.SetSiteID(c.value);
+            if (which == 1) shell.SetProductID(c.value);
+            if (which == 2) shell.SetProgramVersion(c.value);
+            if (which == 3) shell.SetMachineGUID(c.value);
+            if (which == 4) shell.SetSecret(c.value);
+            const int loginsBefore = logins();
+            if (c.control || (c.slash && namesFolder)) {
+                try {
+                    shell.Connect(false);
+                    ADD_FAILURE() << "connected";
+                } catch (const EVxSimpleSCException& e) {
+                    EXPECT_EQ(std::string(e.what()).rfind(std::string("The ") + identity[which] + " ", 0), 0u)
+                        << e.what();
+                }
+                EXPECT_EQ(logins(), loginsBefore) << "a connection was made";
+                continue;
+            }
+            shell.Connect(false);
+            ASSERT_TRUE(shell.IsConnected());
+            const std::string site = which == 0 ? c.value : "5", product = which == 1 ? c.value : "roriravidev",
+                              machine = which == 3 ? c.value : "machine-1";
+            EXPECT_EQ(shell.GetRemoteDir(), service.dir + "/spool/" + site + "/" + product + "/" + machine);
+            EXPECT_TRUE(fs::is_directory(service.dir + "/spool/" + site + "/" + product + "/" + machine));
+            const std::string answer = Command(shell, "printf '[%s]\\n' \"$" + std::string(variable[which]) + "\"");
+            EXPECT_NE(answer.find("[" + c.value + "]"), std::string::npos) << answer;
+        }
+        // A command's values and its remote file, each one word.
+        SCOPED_TRACE(std::string(c.name) + " in a command");
+        TVxSimpleSSH shell;
+        Identify(shell);
+        shell.Connect(false);
+        const std::string printing = "printf '[%s]\\n'";
+        if (c.control) {
+            EXPECT_THROW(Command(shell, printing, "", {c.value}), EVxSSCControlCharacterException);
+            EXPECT_THROW(Command(shell, printing, c.value), EVxSSCControlCharacterException);
+            continue;
+        }
+        const std::string answer = Command(shell, printing, c.value, {c.value, "second"});
+        EXPECT_NE(answer.find("[" + c.value + "]\r\n[second]\r\n[./" + RemoteBaseName(c.value) + "]"),
+                  std::string::npos)
+            << answer;
+    }
+    // Nothing ran, and nothing was made outside the spool.
+    for (const auto& entry : fs::recursive_directory_iterator(home.path())) {
+        const std::string path = entry.path().string();
+        EXPECT_NE(entry.path().filename(), "ran") << path;
+        if (path.find("outside") != std::string::npos) {
+            EXPECT_EQ(path.rfind(service.dir + "/spool/", 0), 0u) << path;
+        }
+    }
 }
 
 TEST_F(SecureChannelTest, ReconnectClearsTheFolderExceptForPostCommands)
@@ -429,14 +545,7 @@ TEST_F(SecureChannelTest, AnUploadLandsWholeOrNotAtAll)
     const std::string small = home.Write("small.bin", std::string(1000, 's'));
     const std::string large = home.Write("large.bin", std::string(4 * 1024 * 1024, 'l'));
     const auto send = [&](const std::string& local, const std::string& remote) {
-        TVxSimpleSFTP upload;
-        Identify(upload);
-        upload.SetHost(shell.GetHostAddress());
-        upload.SetRemoteDir(folder);
-        upload.SetRemoteFileName(remote);
-        upload.SetLocalFileName(local);
-        upload.SendFile();
-        return upload.GetBooleanResult();
+        return SendTo(shell, local, remote);
     };
     ASSERT_TRUE(send(small, "kept.bin"));
     ASSERT_TRUE(send(large, "replaced.bin"));
@@ -452,12 +561,128 @@ TEST_F(SecureChannelTest, AnUploadLandsWholeOrNotAtAll)
     EXPECT_EQ(ReadFile(folder + "/kept.bin"), std::string(1000, 's'));
 }
 
+// The upload of SecureChannelTest.AnUploadReplacesTheEarlierCopyInOneStepOrNotAtAll
+// as a process of its own (this test program again, for this one test), so
+// the test can kill it midway: it sends a file slowly to the service the
+// test started.
+TEST(SecureChannelChild, DISABLED_UploadsSlowly)
+{
+    const std::string service = std::getenv("VX_UPLOAD_SERVICE");
+    vxssh::TSshSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = std::stoi(ReadFile(service + "/port"));
+    settings.user = getpwuid(geteuid())->pw_name;
+    settings.keyFile = service + "/client_key";
+    settings.knownHostsFile = service + "/known_hosts";
+    vxssh::TSshSession session;
+    session.Open(settings);
+    session.Upload(std::getenv("VX_UPLOAD_LOCAL"), std::getenv("VX_UPLOAD_REMOTE"), [](int64_t, int64_t) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return true;
+    });
+}
+
+// An upload replaces the earlier copy under its name in one step, or leaves
+// it as it was: over a server that refuses the plain rename (which cannot
+// rename over a file), over one without the POSIX rename (the earlier copy
+// steps aside until the new one is in place), over one that refuses every
+// rename, and when the sending program is killed midway. A name that fills
+// the server's limit but for three bytes goes up and comes back whole.
+TEST_F(SecureChannelTest, AnUploadReplacesTheEarlierCopyInOneStepOrNotAtAll)
+{
+    TVxSimpleSSH shell;
+    Identify(shell);
+    shell.Connect(false);
+    const std::string folder = shell.GetRemoteDir();
+    const std::string earlier(1000, 'e'), newer(300 * 1024, 'n');
+    const std::string newFile = home.Write("new.bin", newer);
+    const auto send = [&](const std::string& local, const std::string& remote) {
+        return SendTo(shell, local, remote);
+    };
+    const auto leftBeside = [&](const std::string& name) {
+        std::string left;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename() != name && entry.path().filename().string().rfind(name.substr(0, 20), 0) == 0)
+                left += entry.path().filename().string() + " ";
+        return left;
+    };
+    const struct {
+        const char* name;
+        const char* denied;  // SFTP requests the server refuses
+        bool replaced;
+    } cases[] = {
+        {"plain rename refused", "rename", true},
+        {"no POSIX rename", "posix-rename", true},
+        {"every rename refused", "rename,posix-rename", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(service.dir + "/sftp-denied");
+        const std::string target = folder + "/keep.bin";
+        service.Write("spool/5/roriravidev/machine-1/keep.bin", earlier);
+        service.Write("sftp-denied", c.denied);
+        if (c.replaced) {
+            EXPECT_TRUE(send(newFile, "keep.bin"));
+        } else {
+            EXPECT_THROW(send(newFile, "keep.bin"), EVxSSCSimpleSFTPException);
+        }
+        EXPECT_EQ(ReadFile(target), c.replaced ? newer : earlier);
+        EXPECT_EQ(leftBeside("keep.bin"), "");
+    }
+    fs::remove(service.dir + "/sftp-denied");
+
+    // Killed midway, the earlier copy stays; the next upload replaces it.
+    const std::string target = folder + "/killed.bin";
+    service.Write("spool/5/roriravidev/machine-1/killed.bin", earlier);
+    const std::string slow = home.Write("slow.bin", std::string(4 * 1024 * 1024, 's'));
+    const std::vector<std::pair<const char*, std::string>> told = {
+        {"VX_UPLOAD_SERVICE", service.dir}, {"VX_UPLOAD_LOCAL", slow}, {"VX_UPLOAD_REMOTE", target}};
+    for (const auto& [name, value] : told)
+        setenv(name, value.c_str(), 1);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execl("/proc/self/exe", "vx_online_tests", "--gtest_filter=SecureChannelChild.DISABLED_UploadsSlowly",
+                "--gtest_also_run_disabled_tests", nullptr);
+        ::_exit(127);
+    }
+    for (const auto& [name, value] : told)
+        unsetenv(name);
+    ASSERT_GT(child, 0);
+    const std::string part = target + ".part";
+    for (int waited = 0; waited < 600 && (!Exists(part) || fs::file_size(part) < 64 * 1024); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(Exists(part)) << "the upload never started";
+    EXPECT_EQ(ReadFile(target), earlier);
+    EXPECT_TRUE(send(newFile, "killed.bin"));
+    EXPECT_EQ(ReadFile(target), newer);
+    EXPECT_EQ(leftBeside("killed.bin"), "");
+
+    // 252 bytes: the name with ".part" would pass the server's 255.
+    const std::string longName = std::string(248, 'L') + ".bin";
+    ASSERT_EQ(longName.size(), 252u);
+    EXPECT_TRUE(send(newFile, longName));
+    EXPECT_EQ(ReadFile(folder + "/" + longName), newer);
+    EXPECT_EQ(leftBeside(longName), "");
+    TVxSimpleSFTP download;
+    Identify(download);
+    download.SetHost(shell.GetHostAddress());
+    download.SetRemoteDir(folder);
+    download.SetRemoteFileName(longName);
+    download.SetLocalFileName(home / longName);
+    download.FetchFile();
+    EXPECT_TRUE(download.GetBooleanResult());
+    EXPECT_EQ(ReadFile(home / longName), newer);
+}
+
 bool Has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // An answer is told from the next only by the prompt that ends it. Every
 // road that can leave the shell out of step (a login whose prompt comes
 // late, a cancel at the banner, in the set-up or in a command, a wait that
-// timed out) ends with the next commands reading each its own answer, in a
+// timed out, a set-up that never ended however much the shell printed)
+// ends with the next commands reading each its own answer, in a
 // shell set up in the machine's folder: never the service's own prompt, a
 // command's echo taken for the prompt, or the rest of an earlier answer.
 TEST_F(SecureChannelTest, AfterAnyRoadThatLeftTheShellOutOfStepEachAnswerIsItsOwn)
@@ -488,6 +713,15 @@ TEST_F(SecureChannelTest, AfterAnyRoadThatLeftTheShellOutOfStepEachAnswerIsItsOw
              shell.Connect(false);
              EXPECT_FALSE(shell.IsConnected());
              fs::remove(service.dir + "/stty-delay");
+             shell.FirstPromptTimeout = 30000;
+         }},
+        {"the shell talked all through the set-up",
+         [&](TVxSimpleSSH& shell) {
+             service.Write("stty-chatter", "3");
+             shell.FirstPromptTimeout = 1000;
+             shell.Connect(false);
+             EXPECT_FALSE(shell.IsConnected());
+             fs::remove(service.dir + "/stty-chatter");
              shell.FirstPromptTimeout = 30000;
          }},
         {"cancelled at the login banner",

@@ -183,17 +183,114 @@ private:
     int64_t done_ = 0;
 };
 
-// One upload: write requests go kWriteAhead at a time and their answers
+// Requests written straight onto an SFTP session's channel, and their
+// status answers read from it, for what libssh does not send by itself:
+// several writes under way at once, and the server's extensions. Ids come
+// from the session's own counter, and every answer owed is read before
+// libssh uses the channel again, so it finds the channel as it left it.
+class TSftpWire {
+public:
+    TSftpWire(ssh_session session, sftp_session sftp, std::string failure)
+        : session_(session), sftp_(sftp), failure_(std::move(failure))
+    {
+    }
+
+    struct TStatus {
+        uint32_t id = 0, code = 0;
+        std::string message;
+    };
+
+    uint32_t NextId() { return ++sftp_->id_counter; }
+
+    // A request's room: length, type and id, the rest appended by the caller.
+    static std::vector<uint8_t> Packet(uint8_t type, uint32_t id)
+    {
+        std::vector<uint8_t> packet(9);
+        packet[4] = type;
+        Put32(&packet[5], id);
+        return packet;
+    }
+    static void AppendString(std::vector<uint8_t>& packet, const std::string& text)
+    {
+        const std::size_t at = packet.size();
+        packet.resize(at + 4 + text.size());
+        Put32(&packet[at], uint32_t(text.size()));
+        std::copy(text.begin(), text.end(), packet.begin() + std::ptrdiff_t(at + 4));
+    }
+
+    void Send(std::vector<uint8_t>& packet) { Send(packet.data(), packet.size()); }
+    void Send(uint8_t* packet, std::size_t size)
+    {
+        Put32(packet, uint32_t(size - 4));
+        if (ssh_channel_write(sftp_->channel, packet, uint32_t(size)) != int(size))
+            Fail();
+    }
+
+    // Reads one status answer.
+    TStatus ReadStatus()
+    {
+        uint8_t head[4];
+        ReadExactly(head, 4);
+        const uint32_t length = Get32(head);
+        if (length < 9 || length > 256 * 1024)
+            Fail("a malformed answer");
+        std::vector<uint8_t> body(length);
+        ReadExactly(body.data(), length);
+        if (body[0] != SSH_FXP_STATUS)
+            Fail("an answer to no request");
+        TStatus status;
+        status.id = Get32(&body[1]);
+        status.code = Get32(&body[5]);
+        if (length >= 13) {
+            const uint32_t textLength = Get32(&body[9]);
+            if (textLength <= length - 13)
+                status.message.assign(reinterpret_cast<const char*>(&body[13]), textLength);
+        }
+        return status;
+    }
+
+    [[noreturn]] void Fail(const char* what = nullptr) const
+    {
+        throw ESshError(failure_ + (what ? std::string("the server sent ") + what : SessionError(session_)));
+    }
+
+    static uint8_t* Put32(uint8_t* p, uint32_t value)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            *p++ = uint8_t(value >> shift);
+        return p;
+    }
+    static uint32_t Get32(const uint8_t* p)
+    {
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+    }
+
+private:
+    void ReadExactly(uint8_t* data, size_t length)
+    {
+        size_t got = 0;
+        while (got < length) {
+            const int n = ssh_channel_read(sftp_->channel, data + got, uint32_t(length - got), 0);
+            if (n <= 0)
+                Fail(n == 0 ? "no answer" : nullptr);
+            got += size_t(n);
+        }
+    }
+
+    ssh_session session_;
+    sftp_session sftp_;
+    std::string failure_;
+};
+
+// One upload: write requests go kRequestsAhead at a time and their answers
 // are read as they come (sftp_write waits for each answer, which leaves the
-// link idle a round trip per request). The requests go on the channel of
-// the open file's SFTP session, with ids from its counter; every answer is
-// read before the file is closed, so libssh finds the channel as it left it.
+// link idle a round trip per request).
 class TUpload {
 public:
     TUpload(ssh_session session, sftp_file remote, int local, const std::string& remotePath,
             const std::string& localFile, const TTransferProgress& progress, int64_t total)
-        : session_(session), remote_(remote), local_(local), remotePath_(remotePath), localFile_(localFile),
-          progress_(progress), total_(total)
+        : wire_(session, remote->sftp, "Writing " + remotePath + " on the server failed: "), remote_(remote),
+          local_(local), remotePath_(remotePath), localFile_(localFile), progress_(progress), total_(total)
     {
     }
 
@@ -208,8 +305,6 @@ public:
     }
 
 private:
-    static constexpr uint8_t kWrite = 6, kStatus = 101;
-
     void Send()
     {
         int64_t offset = 0;
@@ -253,63 +348,34 @@ private:
     // SSH_FXP_WRITE: length, type, id, handle, offset, data.
     uint32_t SendWrite(int64_t offset, size_t n)
     {
-        const uint32_t id = ++remote_->sftp->id_counter;
+        const uint32_t id = wire_.NextId();
         const size_t handleLength = ssh_string_len(remote_->handle);
-        uint8_t* p = packet_.data();
-        p = Put32(p, uint32_t(packet_.size() - 4));
-        *p++ = kWrite;
-        p = Put32(p, id);
-        p = Put32(p, uint32_t(handleLength));
+        uint8_t* p = packet_.data() + 4;
+        *p++ = SSH_FXP_WRITE;
+        p = TSftpWire::Put32(p, id);
+        p = TSftpWire::Put32(p, uint32_t(handleLength));
         p = std::copy_n(static_cast<const uint8_t*>(ssh_string_data(remote_->handle)), handleLength, p);
-        p = Put32(p, uint32_t(uint64_t(offset) >> 32));
-        p = Put32(p, uint32_t(uint64_t(offset)));
-        Put32(p, uint32_t(n));
-        if (ssh_channel_write(remote_->sftp->channel, packet_.data(), uint32_t(packet_.size())) !=
-            int(packet_.size()))
-            Fail();
+        p = TSftpWire::Put32(p, uint32_t(uint64_t(offset) >> 32));
+        p = TSftpWire::Put32(p, uint32_t(uint64_t(offset)));
+        TSftpWire::Put32(p, uint32_t(n));
+        wire_.Send(packet_.data(), packet_.size());
         return id;
     }
 
     // Reads one answer; gives the length of the write it answers.
     size_t Answer()
     {
-        uint8_t head[4];
-        ReadExactly(head, 4);
-        const uint32_t length = Get32(head);
-        if (length < 9 || length > 256 * 1024)
-            Fail("a malformed answer");
-        std::vector<uint8_t> body(length);
-        ReadExactly(body.data(), length);
-        const uint32_t id = Get32(&body[1]);
+        const TSftpWire::TStatus status = wire_.ReadStatus();
         const auto request =
-            std::find_if(pending_.begin(), pending_.end(), [id](const auto& p) { return p.first == id; });
-        if (body[0] != kStatus || request == pending_.end())
-            Fail("an answer to no request");
+            std::find_if(pending_.begin(), pending_.end(), [&](const auto& p) { return p.first == status.id; });
+        if (request == pending_.end())
+            wire_.Fail("an answer to no request");
         const size_t n = request->second;
         pending_.erase(request);
-        const uint32_t code = Get32(&body[5]);
-        if (code != 0) {
-            std::string message;
-            if (length >= 13) {
-                const uint32_t textLength = Get32(&body[9]);
-                if (textLength <= length - 13)
-                    message.assign(reinterpret_cast<const char*>(&body[13]), textLength);
-            }
+        if (status.code != 0)
             throw ESshError("Writing " + remotePath_ + " on the server failed: " +
-                            (message.empty() ? "status " + std::to_string(code) : message));
-        }
+                            (status.message.empty() ? "status " + std::to_string(status.code) : status.message));
         return n;
-    }
-
-    void ReadExactly(uint8_t* data, size_t length)
-    {
-        size_t got = 0;
-        while (got < length) {
-            const int n = ssh_channel_read(remote_->sftp->channel, data + got, uint32_t(length - got), 0);
-            if (n <= 0)
-                Fail(n == 0 ? "no answer" : nullptr);
-            got += size_t(n);
-        }
     }
 
     // Reads the answers still owed, so the file can be closed and removed;
@@ -327,27 +393,10 @@ private:
         }
     }
 
-    [[noreturn]] void Fail(const char* what = nullptr) const
-    {
-        throw ESshError("Writing " + remotePath_ + " on the server failed: " +
-                        (what ? std::string("the server sent ") + what : SessionError(session_)));
-    }
-
-    static uint8_t* Put32(uint8_t* p, uint32_t value)
-    {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            *p++ = uint8_t(value >> shift);
-        return p;
-    }
-    static uint32_t Get32(const uint8_t* p)
-    {
-        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
-    }
-
     // length, type, id, handle length; the offset and data length after the handle.
     static constexpr size_t kHeader = 4 + 1 + 4 + 4 + 8 + 4;
 
-    ssh_session session_;
+    TSftpWire wire_;
     sftp_file remote_;
     int local_;
     const std::string& remotePath_;
@@ -358,6 +407,89 @@ private:
     std::deque<std::pair<uint32_t, size_t>> pending_;  // request ids and their lengths
     int64_t done_ = 0;
 };
+
+// The longest file name a folder takes, on the server (its statvfs
+// extension) or here; 255 when it does not say.
+constexpr std::size_t kCommonNameMax = 255;
+
+std::size_t ServerNameMax(sftp_session sftp, const std::string& folder)
+{
+    if (sftp_extension_supported(sftp, "statvfs@openssh.com", "2") != 1)
+        return kCommonNameMax;
+    sftp_statvfs_t info = sftp_statvfs(sftp, folder.c_str());
+    if (!info)
+        return kCommonNameMax;
+    const std::size_t nameMax = info->f_namemax > 0 ? std::size_t(info->f_namemax) : kCommonNameMax;
+    sftp_statvfs_free(info);
+    return nameMax;
+}
+
+std::size_t LocalNameMax(const std::string& folder)
+{
+    const long nameMax = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return nameMax > 0 ? std::size_t(nameMax) : kCommonNameMax;
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+std::string SideName(const std::string& path, const std::string& suffix, std::size_t nameMax)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = path.substr(nameStart);
+    if (name.size() + suffix.size() > nameMax)
+        name.resize(nameMax > suffix.size() ? nameMax - suffix.size() : 0);
+    return path.substr(0, nameStart) + name + suffix;
+}
+
+namespace {
+
+// POSIX rename through the server's extension: the new copy takes the name
+// in one step, over an earlier one. False when the server refused it.
+bool PosixRename(ssh_session session, sftp_session sftp, const std::string& from, const std::string& to)
+{
+    TSftpWire wire(session, sftp, "Naming " + to + " on the server failed: ");
+    const uint32_t id = wire.NextId();
+    std::vector<uint8_t> packet = TSftpWire::Packet(SSH_FXP_EXTENDED, id);
+    TSftpWire::AppendString(packet, "posix-rename@openssh.com");
+    TSftpWire::AppendString(packet, from);
+    TSftpWire::AppendString(packet, to);
+    wire.Send(packet);
+    const TSftpWire::TStatus status = wire.ReadStatus();
+    if (status.id != id)
+        wire.Fail("an answer to no request");
+    return status.code == SSH_FX_OK;
+}
+
+// The whole new copy takes the target's name: in one step where the server
+// renames over a file (its POSIX rename); elsewhere the earlier copy steps
+// aside first and comes back when the new one cannot take its place.
+void ReplaceWith(ssh_session session, sftp_session sftp, const std::string& part, const std::string& target,
+                 std::size_t nameMax)
+{
+    if (sftp_extension_supported(sftp, "posix-rename@openssh.com", "1") == 1 &&
+        PosixRename(session, sftp, part, target))
+        return;
+    // Version 3 servers rename only to a free name.
+    if (sftp_rename(sftp, part.c_str(), target.c_str()) == SSH_OK)
+        return;
+    const std::string aside = SideName(target, ".old", nameMax);
+    sftp_unlink(sftp, aside.c_str());
+    if (sftp_rename(sftp, target.c_str(), aside.c_str()) != SSH_OK)
+        throw ESshError("Cannot name " + target + " on the server: " + SessionError(session));
+    if (sftp_rename(sftp, part.c_str(), target.c_str()) != SSH_OK) {
+        const std::string error = SessionError(session);
+        sftp_rename(sftp, aside.c_str(), target.c_str());
+        throw ESshError("Cannot name " + target + " on the server: " + error);
+    }
+    sftp_unlink(sftp, aside.c_str());
+}
 
 }  // namespace
 
@@ -592,9 +724,11 @@ void TSshSession::Upload(const std::string& localFile, const std::string& remote
     ::fstat(local.get(), &st);
     const int64_t total = st.st_size;
     SftpPtr sftp = impl_->OpenSftp();
-    // Written beside the target and renamed when whole, so a refused or
-    // stopped transfer leaves no half file under the target's name.
-    const std::string part = remotePath + ".part";
+    // Written beside the target (under a name the server's folder takes)
+    // and put in its place when whole, so a refused or stopped transfer
+    // leaves no half file under the target's name, and an earlier copy stays.
+    const std::size_t nameMax = ServerNameMax(sftp.get(), FolderOf(remotePath));
+    const std::string part = SideName(remotePath, ".part", nameMax);
     SftpFilePtr remote(sftp_open(sftp.get(), part.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600));
     if (!remote)
         throw ESshError("Cannot create " + remotePath + " on the server: " + SessionError(impl_->session));
@@ -603,12 +737,7 @@ void TSshSession::Upload(const std::string& localFile, const std::string& remote
         // A write the server failed late is told by the close.
         if (sftp_close(remote.release()) != SSH_OK)
             throw ESshError("Writing " + remotePath + " on the server failed: " + SessionError(impl_->session));
-        // Version 3 servers refuse to rename over a file: the old one goes first.
-        if (sftp_rename(sftp.get(), part.c_str(), remotePath.c_str()) != SSH_OK) {
-            sftp_unlink(sftp.get(), remotePath.c_str());
-            if (sftp_rename(sftp.get(), part.c_str(), remotePath.c_str()) != SSH_OK)
-                throw ESshError("Cannot name " + remotePath + " on the server: " + SessionError(impl_->session));
-        }
+        ReplaceWith(impl_->session, sftp.get(), part, remotePath, nameMax);
     } catch (...) {
         remote.reset();
         sftp_unlink(sftp.get(), part.c_str());
@@ -629,7 +758,7 @@ void TSshSession::Download(const std::string& remotePath, const std::string& loc
     }
     // Written beside the target and renamed when whole, so a stopped
     // transfer leaves no half file under the target's name.
-    const std::string part = localFile + ".part";
+    const std::string part = SideName(localFile, ".part", LocalNameMax(FolderOf(localFile)));
     FileHandle local(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (local.get() < 0)
         throw ESshError("Cannot create " + localFile + ".");

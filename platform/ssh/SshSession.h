@@ -5,6 +5,7 @@
 // thread-safe: one thread drives a session at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,10 @@ extern const char* const kHostKeys;
 // Checks that `path` is a regular file only its owner may read or write;
 // throws ESshError naming the file otherwise.
 void CheckOwnerOnlyFile(const std::string& path);
+
+// The name beside `path` that a transfer writes first: its name + `suffix`,
+// the name cut so that the whole stays within `nameMax` bytes.
+std::string SideName(const std::string& path, const std::string& suffix, std::size_t nameMax);
 
 // Called with bytes done and the total; false asks to stop the transfer.
 using TTransferProgress = std::function<bool(int64_t done, int64_t total)>;

@@ -3,7 +3,7 @@
 on 127.0.0.1, for tests, demos and benchmarks.
 
     communicator-stand-in.py --port N --scenario FILE --record FILE
-                             [--stay] [--make-launcher DIR]
+                             [--groups FILE] [--stay] [--make-launcher DIR]
 
 Listens on 127.0.0.1:N (0: a free port) and prints "port N" on stdout once
 listening. Serves one connection after another. Every line received is
@@ -22,6 +22,18 @@ gets one reply line: "OK" unless the scenario says otherwise. Scenario lines
     log TEXT               a line of the log written at the "logfile" path
     version TEXT           the answer to "version"
     word TEXT              the shutdown word (any word by default)
+    hold N                 the N-th line received (counted over all
+                           connections) does what it does but gets no reply:
+                           the stand-in waits until its sender goes away
+
+It plays PostalOne!'s mailing groups too: an OpenMailingGroupRequest sent and
+not refused (no REJECT or ERROR in its reply) opens a group under the
+request's customergroupid, with the id the next "get Mailinggroupid" gives
+(none when the scenario gives none); a CloseMailingGroupRequest accepted
+closes the group its mailinggroupid names, or, with mailinggroupid empty,
+every group open under its customergroupid (none open is no refusal). With
+--groups FILE the groups open are written to FILE, one "CUSTOMER MAILING"
+line each, whenever they change.
 
 A shutdown with the right word is answered "OK" and ends the stand-in,
 unless --stay. --make-launcher DIR writes DIR/java, a launcher that starts
@@ -40,7 +52,7 @@ RETRIEVAL = "MESSAGERESPONSERETRIEVALREQUEST"
 
 def read_scenario(path):
     rules = {"reply": [], "response": [], "late": [], "drop": []}
-    gets, logs = {}, []
+    gets, logs, holds = {}, [], set()
     version, word = "MAIL XML STAND IN", None
     if path:
         with open(path, encoding="latin-1") as f:
@@ -63,17 +75,24 @@ def read_scenario(path):
                     version = rest
                 elif kind == "word":
                     word = rest
+                elif kind == "hold":
+                    holds.add(int(rest))
                 else:
                     raise SystemExit("unknown scenario line: " + line)
-    return rules, gets, logs, version, word
+    return rules, gets, logs, holds, version, word
 
 
 class Session:
     """The state of the stand-in across connections."""
 
-    def __init__(self, scenario, record):
-        self.rules, self.gets, self.logs, self.version, self.word = scenario
+    def __init__(self, scenario, record, groups_file=None):
+        self.rules, self.gets, self.logs, self.holds, self.version, self.word = scenario
         self.record = record
+        self.received = 0          # lines received over all connections
+        self.fields = {}           # the "set" fields of the request being built
+        self.groups = []           # open mailing groups: [customer, mailing]
+        self.groups_file = groups_file
+        self.write_groups()
         self.request = ""          # the last started request, upper case
         self.counts = {}           # how often each request was started
         self.asked = {}            # how often each field was asked for
@@ -94,6 +113,7 @@ class Session:
         first = words[0].upper() if words else ""
         rest = words[1] if len(words) > 1 else ""
         if first == "START":
+            self.fields = {}
             self.request = rest.strip().upper()
             self.counts[self.request] = self.counts.get(self.request, 0) + 1
             self.number = self.counts[self.request]
@@ -103,6 +123,10 @@ class Session:
         if first == "CONTEXT" and rest.strip().lower() == "/response" and self.last_send:
             text = self.rule("response", *self.last_send)
             return text if text is not None else "OK"
+        if first == "SET":
+            name, _, value = rest.partition("=")
+            self.fields[name.strip().upper()] = value.strip()
+            return "OK"
         if first == "GET":
             field = rest.strip().upper()
             self.asked[field] = self.asked.get(field, 0) + 1
@@ -123,7 +147,41 @@ class Session:
             return "SHUTDOWN"
         return "OK"
 
+    def write_groups(self):
+        if self.groups_file:
+            with open(self.groups_file, "w", encoding="latin-1") as f:
+                for customer, mailing in self.groups:
+                    f.write("%s %s\n" % (customer, mailing))
+
+    def next_group_id(self):
+        asked = self.asked.get("MAILINGGROUPID", 0) + 1
+        for key in (("MAILINGGROUPID", asked), ("MAILINGGROUPID", None)):
+            if key in self.gets:
+                return self.gets[key]
+        return ""
+
+    def act_on_groups(self, request, reply):
+        """PostalOne!'s side of a send: the groups it opens and closes."""
+        refused = reply is not None and ("REJECT" in reply.upper() or "ERROR" in reply.upper())
+        if refused:
+            return
+        customer = self.fields.get("CUSTOMERGROUPID", "")
+        if request == "OPENMAILINGGROUPREQUEST":
+            self.groups.append([customer, self.next_group_id()])
+        elif request == "CLOSEMAILINGGROUPREQUEST":
+            mailing = self.fields.get("MAILINGGROUPID", "")
+            self.groups = [g for g in self.groups
+                           if not (g[1] == mailing if mailing else g[0] == customer)]
+        else:
+            return
+        self.write_groups()
+
     def answer_send(self):
+        reply = self.reply_to_send()
+        self.act_on_groups(self.last_send[0], reply)
+        return reply
+
+    def reply_to_send(self):
         request, number = self.request, self.number
         self.last_send = (request, number)
         if request == RETRIEVAL and self.late_left is not None:
@@ -162,7 +220,13 @@ def serve_connection(connection, session):
         line = raw.decode("latin-1").rstrip("\r\n")
         session.record.write(line + "\n")
         session.record.flush()
+        session.received += 1
         reply = session.answer(line)
+        if session.received in session.holds:
+            # No reply: the sender waits until it goes away.
+            for _ in reader:
+                pass
+            return False
         if reply is None:
             connection.shutdown(socket.SHUT_RDWR)
             return False
@@ -180,6 +244,8 @@ def make_launcher(folder, args):
                "--record", os.path.abspath(args.record)]
     if args.scenario:
         command += ["--scenario", os.path.abspath(args.scenario)]
+    if args.groups:
+        command += ["--groups", os.path.abspath(args.groups)]
     if args.stay:
         command.append("--stay")
     with open(path, "w") as f:
@@ -194,13 +260,14 @@ def main():
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--scenario")
     parser.add_argument("--record", required=True)
+    parser.add_argument("--groups")
     parser.add_argument("--stay", action="store_true")
     parser.add_argument("--make-launcher")
     args = parser.parse_args()
     if args.make_launcher:
         print(make_launcher(args.make_launcher, args), flush=True)
         return
-    session = Session(read_scenario(args.scenario), open(args.record, "a", encoding="latin-1"))
+    session = Session(read_scenario(args.scenario), open(args.record, "a", encoding="latin-1"), args.groups)
     server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
     server.bind(("127.0.0.1", args.port))

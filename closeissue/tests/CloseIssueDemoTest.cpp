@@ -250,16 +250,6 @@ const std::set<std::string> kUndoMayLeave = {
     "TBL_CONFIG.*",
 };
 
-// What the undo does not give back yet: the routes' last sampling date
-// (TBL_SMART_SAMPLING.LAST_SAMPLED), which the close's sampling and the
-// postal sort set to the issue date on the routes they sample. Nothing keeps
-// the date before (the snapshot keeps subscribers, not routes); it only
-// shows when a route was last sampled and chooses nothing in a close.
-std::set<std::string> UndoDoesNotRestoreYet()
-{
-    return {"TBL_SMART_SAMPLING.LAST_SAMPLED"};
-}
-
 // What a second close of the same issue may write otherwise than the first:
 // the keys its rows draw and the times, besides what an undo may leave.
 const std::set<std::string> kCloseAgainMayDiffer = {
@@ -346,7 +336,7 @@ TEST_F(CloseIssueUndoAgain, UndoGivesBackTheListBeforeTheCloseTableByTable)
 {
     ASSERT_NO_FATAL_FAILURE(CloseAndUndo());
     using closeissuetest::ListRows;
-    const std::set<std::string> leftOut = Joined(kUndoMayLeave, UndoDoesNotRestoreYet());
+    const std::set<std::string>& leftOut = kUndoMayLeave;
     EXPECT_EQ(closeissuetest::RowDifferences(ListRows(fixture, leftOut), ListRows(before, leftOut)), "");
     // The close did change what is left out: the comparison is not empty by its leaving out.
     EXPECT_NE(closeissuetest::RowDifferences(ListRows(closed, leftOut), ListRows(before, leftOut)), "");

@@ -6,7 +6,6 @@
 #include "closeissue/tests/CloseIssueFixture.h"
 
 #include "platform/os/System.h"
-#include "foundation/system/VxRegistry.h"
 #include "session/list/TListHold.h"
 #include "testsupport/FirebirdServer.h"
 
@@ -102,13 +101,7 @@ protected:
         const std::string served = server.File("Weekly.zcl");
         std::filesystem::copy_file(path, served);
         name = server.Name(served);
-        SetKey("User.Multiuser.User", std::string("SYSDBA"));
-        SetKey("User.Multiuser.Password", server.Password());
-        // The tools log in with the machine's fallback login.
-        const char* key = "SOFTWARE\\Vextorial\\Roriravidev";
-        TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackUser", key).SetValue("SYSDBA");
-        TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackPassword", key)
-            .SetValue(server.Password());
+        UseServerLogin(server.Password());
         list.OpenList(name);
         ASSERT_TRUE(list.dbcList.IsRemote());
     }

@@ -6,7 +6,6 @@
 #include "closeissue/tests/ListRows.h"
 
 #include "closeissue/run/CloseUndoRules.h"
-#include "foundation/system/VxRegistry.h"
 #include "foundation/system/VxUserData.h"
 #include "online/tests/ServiceStandIn.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -414,13 +413,7 @@ protected:
         const std::string served = server.File("Close500.zcl");
         std::filesystem::copy_file(fixture, served);
         name = server.Name(served);
-        SetKey("User.Multiuser.User", std::string("SYSDBA"));
-        SetKey("User.Multiuser.Password", server.Password());
-        // The tools log in with the machine's fallback login.
-        const char* key = "SOFTWARE\\Vextorial\\Roriravidev";
-        TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackUser", key).SetValue("SYSDBA");
-        TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackPassword", key)
-            .SetValue(server.Password());
+        UseServerLogin(server.Password());
     }
 
     TVxFBLogin Login() const { return {"SYSDBA", server.Password()}; }

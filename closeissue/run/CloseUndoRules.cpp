@@ -261,7 +261,7 @@ std::string KeepWrittenValuesSql()
         set += ", " + WrittenColumn(c) + " = a." + c.address;
     }
     return "merge into TBL_LCI_ADDRESS l using TBL_ADDRESS a on l.ADDRESS_ID = a.ADDRESS_ID and l.LCI_ADDRESS_ID > :first_key "
-           "when matched and " + JoinedOr(changed) + " then update set " + set;
+           "and l.LCI_WRITTEN_KEPT = 'F' when matched and " + JoinedOr(changed) + " then update set " + set;
 }
 
 std::string UndoneSnapshotLevelsSql()

@@ -24,6 +24,10 @@ void WriteSpecialRouteStats(TCloseRun& run);
 // The run takes it before its first step that writes a subscriber; the
 // address close takes it when the run has not.
 void WriteCloseSnapshots(TCloseRun& run);
+// What the close wrote on each subscriber it changed, kept on the snapshot
+// rows it took, as its last write before its commit: an undo gives back only
+// what still stands as the close left it.
+void KeepWhatTheCloseWrote(TCloseRun& run);
 
 // The address close and then the counting passes; the records of the last
 // pass that ran, 0 for a list without subscribers, -1 when cancelled.

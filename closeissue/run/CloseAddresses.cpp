@@ -40,8 +40,9 @@ void Exec(TVxFBQuery& q)
 void WriteCloseSnapshots(TCloseRun& run)
 {
     TPdmList& list = *run.List;
-    std::string columns = "ADDRESS_ID, CLOSE_ISSUE_DATE, LCI_SUBSCRIBER_KEPT";
-    std::string values = "ADDRESS_ID, cast(:CLOSE_ISSUE_DATE as date), 'T'";
+    // Until the close ends, nothing it wrote is kept: 'F' on every row.
+    std::string columns = "ADDRESS_ID, CLOSE_ISSUE_DATE, LCI_SUBSCRIBER_KEPT, LCI_WRITTEN_KEPT";
+    std::string values = "ADDRESS_ID, cast(:CLOSE_ISSUE_DATE as date), 'T', 'F'";
     for (const TSnapshotColumn& c : SnapshotColumns()) {
         columns += std::string(", ") + c.row;
         values += std::string(", ") + c.address;
@@ -49,8 +50,20 @@ void WriteCloseSnapshots(TCloseRun& run)
     TVxFBQuery q(list.dbcList, list.ibtList);
     q.SetSQL("insert into TBL_LCI_ADDRESS (" + columns + ") select " + values + " from TBL_ADDRESS order by ADDRESS_ID");
     q.ParamByName("CLOSE_ISSUE_DATE").SetAsDate(DateOf(run.Cache().issueBaseDate));
+    run.SnapshotKeysAfter = list.dbcList.Gen_Id("GEN_TBL_LCI_ADDRESS_ID", 0);
     Exec(q);
     run.SnapshotsWritten = true;
+}
+
+void KeepWhatTheCloseWrote(TCloseRun& run)
+{
+    if (run.SnapshotKeysAfter < 0) return;
+    run.LogInfo("Close Issue step: Keeping what the close wrote for its undo");
+    TPdmList& list = *run.List;
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL(KeepWrittenValuesSql());
+    q.ParamByName("first_key").SetAsInt64(run.SnapshotKeysAfter);
+    Exec(q);
 }
 
 namespace {

@@ -1,8 +1,14 @@
 // The undo's plain rules (see CloseUndoRules.h).
 #include "closeissue/run/CloseUndoRules.h"
 
+#include "foundation/text/VxDateTime.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 namespace closeissue {
 
@@ -70,6 +76,37 @@ std::vector<std::pair<std::string, std::string>> KeysFromHistory(const std::stri
         keys.emplace_back(e.key, e.iso ? content.substr(6, 4) + "-" + content.substr(0, 5) : content);
     }
     return keys;
+}
+
+std::optional<std::map<int, TDateTime>> LastSampledFromHistory(const std::string& history)
+{
+    const std::string document = FirstDocument(history);
+    if (document.empty()) return std::nullopt;
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
+        xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, "UTF-8",
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+        xmlFreeDoc);
+    xmlNodePtr root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    auto named = [](xmlNodePtr node, const char* name) {
+        return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST name) == 0;
+    };
+    auto attribute = [](xmlNodePtr node, const char* name) {
+        xmlChar* value = xmlGetProp(node, BAD_CAST name);
+        const std::string text = value ? reinterpret_cast<const char*>(value) : "";
+        xmlFree(value);
+        return text;
+    };
+    for (xmlNodePtr kept = root ? root->children : nullptr; kept; kept = kept->next) {
+        if (!named(kept, "LastSampled")) continue;
+        std::map<int, TDateTime> routes;
+        for (xmlNodePtr route = kept->children; route; route = route->next) {
+            if (!named(route, "Route")) continue;
+            const int id = std::atoi(attribute(route, "ID").c_str());
+            if (id > 0) routes[id] = StrToDateLenient(attribute(route, "Date"));
+        }
+        return routes;
+    }
+    return std::nullopt;
 }
 
 const std::vector<TSnapshotColumn>& SnapshotColumns()
@@ -174,21 +211,105 @@ const std::vector<TSnapshotColumn>& SnapshotColumns()
     return columns;
 }
 
+std::string WrittenColumn(const TSnapshotColumn& column) { return std::string("LCW") + (column.row + 3); }
+
+namespace {
+
+// The three values of a kept column: what the close found (s.LCI_...),
+// what it wrote (s.LCW_...) and what the subscriber holds now (a....).
+struct TColumnValues {
+    std::string found, written, now;
+    explicit TColumnValues(const TSnapshotColumn& c)
+        : found(std::string("s.") + c.row), written("s." + WrittenColumn(c)), now(std::string("a.") + c.address)
+    {
+    }
+    std::string Changed() const { return written + " is distinct from " + found; }
+    // The close changed the column and the subscriber still holds what it wrote.
+    std::string GivesBack() const { return "(" + Changed() + " and " + now + " is not distinct from " + written + ")"; }
+    // The close changed the column and a later change stands on it.
+    std::string KeptChange() const
+    {
+        return "(" + Changed() + " and " + now + " is distinct from " + written + " and " + now + " is distinct from " +
+               found + ")";
+    }
+};
+
+std::string JoinedOr(const std::vector<std::string>& terms)
+{
+    std::string text;
+    for (const std::string& t : terms) text += (text.empty() ? "" : " or ") + t;
+    return "(" + text + ")";
+}
+
+// The snapshots of the undone closes with their level: 1 for each
+// subscriber's latest, counting back; a re-close of the same date writes a
+// second snapshot of that date, the higher key the later.
+constexpr const char* kUndoneByLevel =
+    "select l.*, row_number() over (partition by l.ADDRESS_ID order by l.CLOSE_ISSUE_DATE desc, "
+    "l.LCI_ADDRESS_ID desc) as UNDO_LEVEL from TBL_LCI_ADDRESS l where l.CLOSE_ISSUE_DATE > :reset";
+
+std::string LevelSource() { return std::string("(select * from (") + kUndoneByLevel + ") where UNDO_LEVEL = :level)"; }
+
+}  // namespace
+
+std::string KeepWrittenValuesSql()
+{
+    std::vector<std::string> changed;
+    std::string set = "LCI_WRITTEN_KEPT = 'T'";
+    for (const TSnapshotColumn& c : SnapshotColumns()) {
+        changed.push_back(std::string("l.") + c.row + " is distinct from a." + c.address);
+        set += ", " + WrittenColumn(c) + " = a." + c.address;
+    }
+    return "merge into TBL_LCI_ADDRESS l using TBL_ADDRESS a on l.ADDRESS_ID = a.ADDRESS_ID and l.LCI_ADDRESS_ID > :first_key "
+           "and l.LCI_WRITTEN_KEPT = 'F' when matched and " + JoinedOr(changed) + " then update set " + set;
+}
+
+std::string UndoneSnapshotLevelsSql()
+{
+    return "select coalesce(max(SNAPSHOTS), 0) from (select count(*) as SNAPSHOTS from TBL_LCI_ADDRESS "
+           "where CLOSE_ISSUE_DATE > :reset group by ADDRESS_ID)";
+}
+
+std::string KeptChangesSql()
+{
+    std::vector<std::string> kept;
+    std::string names;
+    for (const TSnapshotColumn& c : SnapshotColumns()) {
+        const TColumnValues v(c);
+        kept.push_back(v.KeptChange());
+        names += std::string(names.empty() ? "" : " || ") + "iif(" + v.KeptChange() + ", ' " + c.address + "', '')";
+    }
+    return "select s.ADDRESS_ID, s.CLOSE_ISSUE_DATE, trim(" + names + ") from " + LevelSource() +
+           " s join TBL_ADDRESS a on a.ADDRESS_ID = s.ADDRESS_ID where s.LCI_WRITTEN_KEPT = 'T' and " + JoinedOr(kept) +
+           " order by s.ADDRESS_ID";
+}
+
 std::string RestoreSnapshotsSql()
 {
-    std::string set;
-    // A row taken before the list kept the subscriber's own columns leaves them as they are.
-    for (const TSnapshotColumn& c : SnapshotColumns())
-        set += std::string(set.empty() ? "" : ", ") + c.address + " = " +
-               (c.subscriber ? std::string("case when s.LCI_SUBSCRIBER_KEPT = 'T' then s.") + c.row + " else a." +
-                                   c.address + " end"
-                             : std::string("s.") + c.row);
-    // A re-close of the same date writes a second snapshot of that date: the lower key is the earlier.
-    return "merge into TBL_ADDRESS a using (select l.* from TBL_LCI_ADDRESS l where l.CLOSE_ISSUE_DATE > :reset "
-           "and not exists (select 1 from TBL_LCI_ADDRESS e where e.ADDRESS_ID = l.ADDRESS_ID "
-           "and e.CLOSE_ISSUE_DATE > :reset and (e.CLOSE_ISSUE_DATE < l.CLOSE_ISSUE_DATE or "
-           "(e.CLOSE_ISSUE_DATE = l.CLOSE_ISSUE_DATE and e.LCI_ADDRESS_ID < l.LCI_ADDRESS_ID)))) s "
-           "on a.ADDRESS_ID = s.ADDRESS_ID when matched then update set " + set;
+    std::vector<std::string> givesBack;
+    std::string written, older;
+    for (const TSnapshotColumn& c : SnapshotColumns()) {
+        const TColumnValues v(c);
+        givesBack.push_back(v.GivesBack());
+        written += std::string(written.empty() ? "" : ", ") + c.address + " = iif(" + v.GivesBack() + ", " + v.found +
+                   ", " + v.now + ")";
+        // A row taken before the list kept the subscriber's own columns leaves them as they are.
+        older += std::string(older.empty() ? "" : ", ") + c.address + " = " +
+                 (c.subscriber ? "iif(s.LCI_SUBSCRIBER_KEPT = 'T', " + v.found + ", " + v.now + ")" : v.found);
+    }
+    return "merge into TBL_ADDRESS a using " + LevelSource() + " s on a.ADDRESS_ID = s.ADDRESS_ID "
+           "when matched and s.LCI_WRITTEN_KEPT = 'T' and " + JoinedOr(givesBack) + " then update set " + written +
+           " when matched and s.LCI_WRITTEN_KEPT is null then update set " + older;
+}
+
+std::string RestoreStopsSql()
+{
+    return "merge into TBL_ADDRESS a using (select p.ADDRESS_ID, p.RESTART_DATE, p.TRANSACTION_DATE from TBL_PAYMENT p "
+           "where p.PAYMENT_CODE_ID = 31 and p.RESTART_DATE > :reset and not exists (select 1 from TBL_PAYMENT q "
+           "where q.ADDRESS_ID = p.ADDRESS_ID and q.PAYMENT_CODE_ID = 31 and q.RESTART_DATE > :reset "
+           "and q.PAYMENT_ID > p.PAYMENT_ID)) p on a.ADDRESS_ID = p.ADDRESS_ID "
+           "when matched and a.START_DATE is null and a.STOP_DATE is null "
+           "then update set START_DATE = p.RESTART_DATE, STOP_DATE = p.TRANSACTION_DATE";
 }
 
 std::string DeleteUndoneAutopaySql()

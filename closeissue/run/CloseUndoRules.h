@@ -1,10 +1,13 @@
 // The plain rules of the undo of closes: the month starts that bound the
-// income rows kept, the keys taken back from a close-issue history text and
-// the last-close values taken back from the snapshots.
+// income rows kept, the keys and the routes' last sampling dates taken back
+// from a close-issue history text, and the subscribers' values taken back
+// from the snapshots where they still hold what the close wrote.
 #pragma once
 
 #include "base/VxCalendar.h"
 
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,9 +22,17 @@ TDateTime MonthStartAfter(TDateTime reset, int months);
 // ten-character "mm/dd/yyyy" date of a year after 1980.
 std::vector<std::pair<std::string, std::string>> KeysFromHistory(const std::string& history);
 
+// The routes' last sampling dates (TBL_SMART_SAMPLING.LAST_SAMPLED by
+// SMART_SAMPLING_ID, 0 for none) as the first close document of a history
+// text kept them before its close; none when the document kept none (a
+// close made before the documents kept them).
+std::optional<std::map<int, TDateTime>> LastSampledFromHistory(const std::string& history);
+
 // A column of the last-close snapshot row (TBL_LCI_ADDRESS) and the
 // subscriber's column (TBL_ADDRESS) it keeps: a close copies the
-// subscriber's into the row before it changes them, an undo copies them back.
+// subscriber's into the row before it changes them (LCI_...) and what it
+// wrote into the row as it ends (LCW_..., WrittenColumn), and an undo gives
+// a column back only where the subscriber still holds what the close wrote.
 struct TSnapshotColumn {
     const char* row;
     const char* address;
@@ -30,10 +41,35 @@ struct TSnapshotColumn {
     bool subscriber = false;
 };
 const std::vector<TSnapshotColumn>& SnapshotColumns();
+// The column of the row that keeps what the close wrote: LCW_ for LCI_.
+std::string WrittenColumn(const TSnapshotColumn& column);
 
-// Gives every subscriber back the last-close values of its first snapshot
-// dated after :reset: the values as they stood before the first undone close.
+// Keeps what the close wrote on the snapshot rows of the subscribers it
+// changed, the rows this close took (keys above :first_key): their LCW_
+// columns and LCI_WRITTEN_KEPT 'T'. A row of a subscriber the close did not
+// change keeps the 'F' it was taken with: the undo writes nothing there.
+std::string KeepWrittenValuesSql();
+
+// The undone snapshots by level: level 1 is each subscriber's snapshot of
+// the last undone close (dated after :reset), level 2 of the close before,
+// and so on. The undo gives each level back in turn, the last close first,
+// so that each close's own changes are taken back from the state it left.
+// The number of levels.
+std::string UndoneSnapshotLevelsSql();
+// The subscribers of snapshot level :level that hold, on a column the
+// close changed, neither what it wrote nor what it found: a change made
+// after the close, which stays. Rows of ADDRESS_ID, CLOSE_ISSUE_DATE and
+// the names of those columns, blank-separated.
+std::string KeptChangesSql();
+// Gives the subscribers of snapshot level :level back what the close found,
+// column by column where they still hold what it wrote. A row taken before
+// the snapshots kept what the close wrote gives back every column it keeps.
 std::string RestoreSnapshotsSql();
+
+// Gives a subscriber whose stop an undone close ended (its restart payment,
+// code 31, restarting after :reset) the stop back, from its latest such
+// payment, where the subscriber is still without a stop as the close left it.
+std::string RestoreStopsSql();
 
 // Deletes the Autopay payments ("@@") the undone closes filed: a close files
 // one at the Autopay date its snapshot kept (the date then moves on, or the

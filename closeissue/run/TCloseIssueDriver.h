@@ -1,7 +1,10 @@
 // TCloseIssueDriver: a close of issue from its preparation to its one
 // commit, with no window. Prepare loads the close's settings and finds the
 // next issue (dates, weights, expirations, servicing offered); CloseIssue
-// checks the list and the entries, backs the list up (beside the close's
+// holds the list to itself (TListHold: another program's opening is
+// refused with a message that names the close) from its count of the other
+// programs connected to its commit, checks the list and the entries, backs
+// the list up (beside the close's
 // steps; first when the list is serviced, which services the backup),
 // services it when chosen and runs the close's steps (CloseIssueRun) in
 // the list's one transaction: the rows and the List. keys of a run are

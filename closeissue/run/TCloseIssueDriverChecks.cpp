@@ -1,17 +1,19 @@
-// The Close Issue action: the checks of the list, the dates and the
-// entries, the servicing question, the "close-issue" backup and the run
-// (see TCloseIssueDriver.h). A check either stops (the user may try again)
-// or cancels (run state 2).
+// The Close Issue action: the hold on the list, the checks of the list, the
+// dates and the entries, the servicing question, the "close-issue" backup
+// and the run (see TCloseIssueDriver.h). A check either stops (the user may
+// try again) or cancels (run state 2).
 #include "closeissue/run/TCloseIssueDriver.h"
 #include "closeissue/run/TCloseBackup.h"
 
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/os/System.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "presort/core/VxPostalSort.h"
 #include "session/backup/TPdmBackup.h"
+#include "session/list/TListHold.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
 #include "session/seams/VxNeighbourServices.h"
@@ -53,6 +55,13 @@ bool TCloseIssueDriver::CloseIssue()
             Cancel();
             return true;
         }
+        // The close holds the list to itself from here to its commit (the
+        // hold ends as this returns): a program that opens the list from
+        // now on is refused, and one that opened it before is counted here.
+        TListHold hold(List->dbcList, {"Close Issue", UserName(), vxos::HostName(), Now()});
+        if (hold.WithoutNote())
+            run_.LogWarning("No note of the close could be made beside " + listPath_ +
+                            ": another program on this computer is refused the list without being told why.");
         if (List->GetConnectedUserCount() >= 2) {
             ShowBox("Other users are connected to the list. Close Issue requires no other connections. The Close Issue "
                     "dialog will remain open so you can try again later, but Vextorial recommends running Close Issue in "

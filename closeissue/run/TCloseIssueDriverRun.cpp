@@ -71,8 +71,15 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-// The close's history document, indented, beginning with the XML declaration.
-std::string HistoryDocument(const TCloseIssueCache& cache, bool newspaper, bool periodical, bool shopper)
+// Each sampling route's last sampling date (0: never), by its key.
+using TLastSampled = std::vector<std::pair<int, TDateTime>>;
+
+// The close's history document, indented, beginning with the XML
+// declaration. Besides the dates it keeps the routes' last sampling dates
+// as the close finds them, which its sampling and its sorts change: the
+// undo gives them back.
+std::string HistoryDocument(const TCloseIssueCache& cache, bool newspaper, bool periodical, bool shopper,
+                            const TLastSampled& lastSampled)
 {
     std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(xmlNewDoc(BAD_CAST "1.0"), xmlFreeDoc);
     xmlNodePtr root = xmlNewNode(nullptr, BAD_CAST "CloseIssue");
@@ -96,6 +103,12 @@ std::string HistoryDocument(const TCloseIssueCache& cache, bool newspaper, bool 
     xmlNodePtr renewals = xmlNewChild(root, nullptr, BAD_CAST "Renewals", nullptr);
     child(renewals, "LastProcessNewSubsDate", UsDate(cache.lastProcessNewSubsDate.loaded));
     child(renewals, "LastProcessRenewalsDate", UsDate(cache.lastProcessRenewalsDate.loaded));
+    xmlNodePtr sampled = xmlNewChild(root, nullptr, BAD_CAST "LastSampled", nullptr);
+    for (const auto& [id, date] : lastSampled) {
+        xmlNodePtr route = xmlNewChild(sampled, nullptr, BAD_CAST "Route", nullptr);
+        xmlNewProp(route, BAD_CAST "ID", BAD_CAST std::to_string(id).c_str());
+        xmlNewProp(route, BAD_CAST "Date", BAD_CAST(date > 0 ? UsDate(date) : std::string()).c_str());
+    }
     xmlChar* memory = nullptr;
     int size = 0;
     xmlDocDumpFormatMemoryEnc(doc.get(), &memory, &size, "UTF-8", 1);
@@ -226,7 +239,13 @@ void TCloseIssueDriver::WriteCloseHistory(bool newspaper, bool periodical, bool 
         id = q.Fields(0).AsInteger();
         q.Close();
     }
-    for (std::string& line : SplitLines(HistoryDocument(run_.Cache(), newspaper, periodical, shopper))) lines.push_back(line);
+    TLastSampled lastSampled;
+    q.SetSQL("select SMART_SAMPLING_ID, LAST_SAMPLED from TBL_SMART_SAMPLING order by SMART_SAMPLING_ID");
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        lastSampled.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).IsNull() ? 0 : DateOf(q.Fields(1).AsDateTime()));
+    q.Close();
+    for (std::string& line : SplitLines(HistoryDocument(run_.Cache(), newspaper, periodical, shopper, lastSampled)))
+        lines.push_back(line);
     if (newspaper && CloseRunSteps().BuildSamplingXml)
         for (std::string& line : SplitLines(CloseRunSteps().BuildSamplingXml(run_))) lines.push_back(line);
     std::string history;
@@ -324,6 +343,7 @@ bool TCloseIssueDriver::CloseIssueRun()
     run_.Form3526Lines().clear();
     run_.HeldValues = THeldSubscriberValues {};
     run_.HoldsSubscriberValues = true;
+    run_.SnapshotKeysAfter = -1;
     // The weights as the checks left them.
     ReadWeights();
 
@@ -432,6 +452,7 @@ bool TCloseIssueDriver::CloseIssueRun()
         if (!cancelled() && stepCount >= 0 && run_.Cache().earnedIncomeEnabled && newMonth && run_.Cache().earnedIncomeAutoCalculation)
             EarnedIncomeStep(stepCount);
 
+        if (!cancelled() && stepCount >= 0) closeissue::KeepWhatTheCloseWrote(run_);
         if (!cancelled() && stepCount >= 0) AwaitBackup();
         if (cancelled() || stepCount < 0) {
             ProgressStep("Erasing the Issue");

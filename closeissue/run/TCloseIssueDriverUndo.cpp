@@ -1,7 +1,9 @@
 // The support actions of the close: Undo Close Issue, which
 // sets the list back to the state right after the closes of a reset date
-// (the rows later closes wrote go, the subscribers' last-close values come
-// back from their snapshots),
+// and takes back only what the later closes did: the rows they wrote go,
+// the subscribers get back from the closes' snapshots what the closes
+// changed where it still stands as they left it (a change made since stays
+// and is logged), the routes their last sampling dates;
 // and Special Fix, a check of the income rows of 10/01/2013 against those of
 // 11/01/2013 that changes nothing (see TCloseIssueDriver.h).
 #include "closeissue/run/TCloseIssueDriver.h"
@@ -16,6 +18,7 @@
 #include "session/list/TPdmList.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 
 using namespace closeissue;
@@ -29,57 +32,112 @@ struct TUndoDates {
     TDateTime month2 = 0;
 };
 
+// Binds the dates the statement names, and the snapshot level.
+void Bind(TVxFBQuery& q, const TUndoDates& d, int level = 0)
+{
+    const std::string& sql = q.SQL();
+    const std::pair<const char*, TDateTime> params[] = {{"reset", d.reset}, {"month1", d.month1}, {"month2", d.month2}};
+    for (const auto& [name, date] : params)
+        if (sql.find(std::string(":") + name) != std::string::npos) q.ParamByName(name).SetAsDate(date);
+    if (sql.find(":level") != std::string::npos) q.ParamByName("level").SetAsInteger(level);
+}
+
 std::int64_t RunUndoStatement(TPdmList& list, const std::string& sql, const TUndoDates& d)
 {
     TVxFBQuery q(list.dbcList, list.ibtList);
     q.SetSQL(sql);
-    const std::pair<const char*, TDateTime> params[] = {{"reset", d.reset}, {"month1", d.month1}, {"month2", d.month2}};
-    for (const auto& [name, date] : params)
-        if (sql.find(std::string(":") + name) != std::string::npos) q.ParamByName(name).SetAsDate(date);
+    Bind(q, d);
     q.ExecQuery();
     const std::int64_t rows = q.RowsAffected();
     q.Close();
     return rows;
 }
 
-// A stop that ended after the reset date is set back: the restart payment keeps its dates.
-std::int64_t RestoreStops(TPdmList& list, const TUndoDates& d)
+// Each undone close's own changes go, the last close's first: a column is
+// given back only where the subscriber still holds what the close wrote;
+// a change made after the close stays and is named in the log.
+std::int64_t GiveBackSnapshots(TCloseRun& run, const TUndoDates& d)
 {
+    TPdmList& list = *run.List;
     TVxFBQuery q(list.dbcList, list.ibtList);
-    q.SetSQL("select ADDRESS_ID, RESTART_DATE, TRANSACTION_DATE from TBL_PAYMENT "
-             "where PAYMENT_CODE_ID = 31 and RESTART_DATE > :reset order by PAYMENT_ID");
-    q.ParamByName("reset").SetAsDate(d.reset);
+    q.SetSQL(UndoneSnapshotLevelsSql());
+    Bind(q, d);
     q.ExecQuery();
-    struct TStop {
-        int addressId;
-        TVxFBValue start, stop;
-    };
-    std::vector<TStop> stops;
-    for (; !q.Eof(); q.Next())
-        if (!q.Fields(0).IsNull()) stops.push_back({q.Fields(0).AsInteger(), q.Fields(1).Value(), q.Fields(2).Value()});
+    const int levels = q.Fields(0).AsInteger();
     q.Close();
-    q.SetSQL("update TBL_ADDRESS set START_DATE = :start_date, STOP_DATE = :stop_date where ADDRESS_ID = :address_id");
-    for (const TStop& s : stops) {
-        q.ParamByName("start_date").SetValue(s.start);
-        q.ParamByName("stop_date").SetValue(s.stop);
-        q.ParamByName("address_id").SetAsInteger(s.addressId);
+    TVxFBQuery kept(list.dbcList, list.ibtList);
+    kept.SetSQL(KeptChangesSql());
+    TVxFBQuery restore(list.dbcList, list.ibtList);
+    restore.SetSQL(RestoreSnapshotsSql());
+    std::int64_t rows = 0;
+    for (int level = 1; level <= levels; ++level) {
+        Bind(kept, d, level);
+        for (kept.ExecQuery(); !kept.Eof(); kept.Next()) {
+            const std::string close = "Close of " + UsDate(kept.Fields(1).AsDateTime()) + ": subscriber #" +
+                                      kept.Fields(0).AsString() + " ";
+            for (const std::string& column : SplitString(kept.Fields(2).AsString(), false, " "))
+                if (!column.empty()) run.LogWarning(close + column + " changed after the close: kept");
+        }
+        kept.Close();
+        Bind(restore, d, level);
+        restore.ExecQuery();
+        rows += restore.RowsAffected();
+        restore.Close();
+    }
+    return rows;
+}
+
+// The routes' last sampling dates the undone closes set go back to what the
+// first of them found (its history document keeps them); a route added
+// since has not been sampled then.
+void GiveBackLastSampled(TCloseRun& run, const TUndoDates& d)
+{
+    TPdmList& list = *run.List;
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("select first 1 CLOSE_ISSUE_DATE, HISTORY from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE > :reset "
+             "order by CLOSE_ISSUE_DATE, CLOSE_ISSUE_HISTORY_ID");
+    Bind(q, d);
+    q.ExecQuery();
+    const bool undone = !q.Eof();
+    const std::string close = undone ? UsDate(q.Fields(0).AsDateTime()) : std::string();
+    const std::optional<std::map<int, TDateTime>> found =
+        undone && !q.Fields(1).IsNull() ? LastSampledFromHistory(q.Fields(1).AsString()) : std::nullopt;
+    q.Close();
+    q.SetSQL("select SMART_SAMPLING_ID from TBL_SMART_SAMPLING where LAST_SAMPLED > :reset order by SMART_SAMPLING_ID");
+    Bind(q, d);
+    std::vector<int> sampled;
+    for (q.ExecQuery(); !q.Eof(); q.Next()) sampled.push_back(q.Fields(0).AsInteger());
+    q.Close();
+    if (sampled.empty()) return;
+    if (!found) {
+        run.LogWarning("The routes' last sampling dates after " + UsDate(d.reset) + " stay: " +
+                       (undone ? "the close of " + close + " kept none" : "no close after it is in the history") + ".");
+        return;
+    }
+    q.SetSQL("update TBL_SMART_SAMPLING set LAST_SAMPLED = :last_sampled where SMART_SAMPLING_ID = :id");
+    for (int id : sampled) {
+        const auto kept = found->find(id);
+        if (kept != found->end() && kept->second > 0) q.ParamByName("last_sampled").SetAsDate(kept->second);
+        else q.ParamByName("last_sampled").Clear();
+        q.ParamByName("id").SetAsInteger(id);
         q.ExecQuery();
         q.Close();
     }
-    return static_cast<std::int64_t>(stops.size());
+    run.LogInfo("Undo Close Issue gave " + std::to_string(sampled.size()) +
+                " routes back the last sampling dates the close of " + close + " found.");
 }
 
 struct TUndoStep {
     const char* progress;
     const char* count;
-    std::function<std::int64_t(TPdmList&, const TUndoDates&)> run;
+    std::function<std::int64_t(TCloseRun&, const TUndoDates&)> run;
 };
 
-std::function<std::int64_t(TPdmList&, const TUndoDates&)> Statements(std::vector<std::string> sql)
+std::function<std::int64_t(TCloseRun&, const TUndoDates&)> Statements(std::vector<std::string> sql)
 {
-    return [sql](TPdmList& list, const TUndoDates& d) {
+    return [sql](TCloseRun& run, const TUndoDates& d) {
         std::int64_t rows = 0;
-        for (const std::string& s : sql) rows += RunUndoStatement(list, s, d);
+        for (const std::string& s : sql) rows += RunUndoStatement(*run.List, s, d);
         return rows;
     };
 }
@@ -87,13 +145,15 @@ std::function<std::int64_t(TPdmList&, const TUndoDates&)> Statements(std::vector
 const std::vector<TUndoStep>& UndoSteps()
 {
     static const std::vector<TUndoStep> steps = {
-        {"Address Table", "Payment Record - count: ", RestoreStops},
+        {"Address Table", "Payment Record - count: ", Statements({RestoreStopsSql()})},
         // The undone closes' snapshots take back their Autopay payments, give
-        // the subscribers their columns back and go: the next close compares
-        // with the close before.
+        // the subscribers back what the closes changed and go: the next close
+        // compares with the close before.
         {"Last Close Address Table", "Last Close Address Record - count: ",
-         Statements({DeleteUndoneAutopaySql(), RestoreSnapshotsSql(),
-                     "delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})},
+         [](TCloseRun& run, const TUndoDates& d) {
+             return Statements({DeleteUndoneAutopaySql()})(run, d) + GiveBackSnapshots(run, d) +
+                    Statements({"delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})(run, d);
+         }},
         {"Rack Statistics Table", "Rack Stats Record - count: ",
          Statements({"delete from TBL_RACK_STATS where CLOSE_ISSUE_DATE > :reset"})},
         {"Dealer Statistics Table", "Dealer Stats Record - count: ",
@@ -169,7 +229,7 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         for (const TUndoStep& step : UndoSteps()) {
             if (run_.RunState() == 2) break;
             ProgressStep(step.progress);
-            run_.Information(step.count + std::to_string(step.run(*List, dates)));
+            run_.Information(step.count + std::to_string(step.run(run_, dates)));
         }
         if (run_.RunState() != 2) {
             ProgressStep("Update the Close Issue Date");
@@ -183,6 +243,7 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
                                     "List.LastShopperCloseIssueDate"})
                 keys.WriteString(key, "");
             keys.WriteString("List.LastCloseIssueDate", DateToISO(dates.reset));
+            GiveBackLastSampled(run_, dates);
             if (const std::optional<std::string> history = NextHistory(*List, dates.reset)) {
                 for (const auto& [key, value] : KeysFromHistory(*history)) keys.WriteString(key, value);
                 RunUndoStatement(*List, "delete from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE > :reset", dates);

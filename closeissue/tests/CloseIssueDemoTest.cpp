@@ -9,6 +9,10 @@
 #include "foundation/system/VxUserData.h"
 #include "online/tests/ServiceStandIn.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "subscribers/income/TPdmUEIncm.h"
+#include "subscribers/payments/TPdmAddPayment.h"
+#include "subscribers/payments/VxPaymentEntry.h"
+#include "testsupport/FirebirdServer.h"
 #include "tools/make-close-fixture/ListSql.h"
 
 #include <QLineEdit>
@@ -250,16 +254,6 @@ const std::set<std::string> kUndoMayLeave = {
     "TBL_CONFIG.*",
 };
 
-// What the undo does not give back yet: the routes' last sampling date
-// (TBL_SMART_SAMPLING.LAST_SAMPLED), which the close's sampling and the
-// postal sort set to the issue date on the routes they sample. Nothing keeps
-// the date before (the snapshot keeps subscribers, not routes); it only
-// shows when a route was last sampled and chooses nothing in a close.
-std::set<std::string> UndoDoesNotRestoreYet()
-{
-    return {"TBL_SMART_SAMPLING.LAST_SAMPLED"};
-}
-
 // What a second close of the same issue may write otherwise than the first:
 // the keys its rows draw and the times, besides what an undo may leave.
 const std::set<std::string> kCloseAgainMayDiffer = {
@@ -308,6 +302,15 @@ protected:
     // (closed), then undone back to the close before it, in the fixture file.
     void CloseAndUndo()
     {
+        ASSERT_NO_FATAL_FAILURE(MakeAndClose());
+        list.OpenList(fixture);
+        Undo("07/01/2026");
+        list.CloseList();
+    }
+
+    // The committed fixture as it was made (before), closed by the verb (closed).
+    void MakeAndClose()
+    {
         list.CloseList();
         fixture = home / "lists/Close500.zcl";
         before = home / "Close500-before.zcl";
@@ -316,12 +319,15 @@ protected:
         std::filesystem::copy_file(fixture, before);
         ASSERT_EQ(Close(), "");
         std::filesystem::copy_file(fixture, closed);
-        list.OpenList(fixture);
+    }
+
+    // The undo of the open list back to the close of `date`.
+    void Undo(const std::string& date)
+    {
         dialog->SkipPrompts = true;
-        dialog->ed_rcid->setText("07/01/2026");
+        dialog->ed_rcid->setText(QString::fromStdString(date));
         dialog->UndoCloseIssue();
-        ASSERT_EQ(dialog->RunState(), 1);
-        list.CloseList();
+        ASSERT_EQ(dialog->RunState(), 1) << ::testing::PrintToString(log);
     }
 
     // Empty when the verb closed the fixture.
@@ -346,7 +352,7 @@ TEST_F(CloseIssueUndoAgain, UndoGivesBackTheListBeforeTheCloseTableByTable)
 {
     ASSERT_NO_FATAL_FAILURE(CloseAndUndo());
     using closeissuetest::ListRows;
-    const std::set<std::string> leftOut = Joined(kUndoMayLeave, UndoDoesNotRestoreYet());
+    const std::set<std::string>& leftOut = kUndoMayLeave;
     EXPECT_EQ(closeissuetest::RowDifferences(ListRows(fixture, leftOut), ListRows(before, leftOut)), "");
     // The close did change what is left out: the comparison is not empty by its leaving out.
     EXPECT_NE(closeissuetest::RowDifferences(ListRows(closed, leftOut), ListRows(before, leftOut)), "");
@@ -365,6 +371,196 @@ TEST_F(CloseIssueUndoAgain, CloseAgainAfterTheUndoGivesTheSameIssue)
     EXPECT_EQ(closeissuetest::RowDifferences(WithoutSerials(ListRows(fixture, leftOut)),
                                              WithoutSerials(ListRows(closed, leftOut))),
               "");
+}
+
+// Two closes of the fixture, each sampling its routes: the undo of each in
+// turn gives back the last sampling dates the close found.
+TEST_F(CloseIssueUndoAgain, UndoOfTwoClosesGivesBackEachOnesLastSamplingDates)
+{
+    ASSERT_NO_FATAL_FAILURE(MakeAndClose());
+    const std::string sampled = "select SMART_SAMPLING_ID || ' ' || coalesce(LAST_SAMPLED, 'never') from TBL_SMART_SAMPLING "
+                                "order by SMART_SAMPLING_ID";
+    auto datesOf = [&](const std::string& file) {
+        list.OpenList(file);
+        const std::vector<std::string> dates = Rows(sampled);
+        list.CloseList();
+        return dates;
+    };
+    const std::vector<std::string> found = datesOf(before), first = datesOf(fixture);
+    ASSERT_EQ(Close(), "");
+    const std::vector<std::string> second = datesOf(fixture);
+    ASSERT_NE(first, found);
+    ASSERT_NE(second, first);
+
+    list.OpenList(fixture);
+    Undo("07/08/2026");
+    EXPECT_EQ(Rows(sampled), first);
+    Undo("07/01/2026");
+    EXPECT_EQ(Rows(sampled), found);
+}
+
+namespace {
+
+// The fixture closed by the verb and then served by a Firebird server the
+// test starts, as other users work on it after the close.
+class UndoOnAServedList : public CloseIssueUndoAgain {
+protected:
+    TFirebirdServer server;
+    std::string name;
+
+    void Serve()
+    {
+        const std::string served = server.File("Close500.zcl");
+        std::filesystem::copy_file(fixture, served);
+        name = server.Name(served);
+        UseServerLogin(server.Password());
+    }
+
+    TVxFBLogin Login() const { return {"SYSDBA", server.Password()}; }
+
+    // Statements of another user on a connection of their own, committed;
+    // the first column of the rows a select gives.
+    std::vector<std::string> OtherUser(const std::vector<std::string>& statements)
+    {
+        TVxFBDatabase db;
+        db.DatabaseName = name;
+        db.Login = Login();
+        db.Connect();
+        std::vector<std::string> values;
+        {
+            TVxFBTransaction tr(db);
+            TVxFBQuery q(db, tr);
+            for (const std::string& sql : statements) {
+                q.SetSQL(sql);
+                for (q.ExecQuery(); q.FieldCount() > 0 && !q.Eof(); q.Next())
+                    values.push_back(q.Fields(0).IsNull() ? "<null>" : q.Fields(0).AsString());
+                q.Close();
+            }
+            tr.Commit();
+        }
+        db.Disconnect();
+        return values;
+    }
+
+    std::string Value(int id, const std::string& column)
+    {
+        const std::vector<std::string> values = OtherUser({"select cast(" + column + " as varchar(40)) from TBL_ADDRESS "
+                                                           "where ADDRESS_ID = " + std::to_string(id)});
+        return values.empty() ? "<none>" : values.front();
+    }
+
+    // Each subscriber's row (as ListRows gives it) by its key, "ADDRESS_ID=<id>".
+    static std::map<std::string, std::string> Subscribers(const std::string& file, const TVxFBLogin& login)
+    {
+        const std::set<std::string> leftOut = {"*.MTIME", "TBL_ADDRESS.REPORT_SORT", "TBL_ADDRESS.INCOUNTY_FLAG"};
+        std::map<std::string, std::string> rows;
+        const closeissuetest::TListRows all = closeissuetest::ListRows(file, leftOut, login);
+        for (const std::string& row : all.at("TBL_ADDRESS")) rows[row.substr(0, row.find(' '))] = row;
+        return rows;
+    }
+};
+
+}  // namespace
+
+// Later work after the close, each on a subscriber of its own, then Undo
+// Close Issue: every later change stands, read back on another connection;
+// the close's own changes are gone from every other subscriber; the log
+// names each later change kept on a column the close also changed.
+TEST_F(UndoOnAServedList, LaterWorkSurvivesTheUndoAndTheClosesOwnChangesGo)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    ASSERT_NO_FATAL_FAILURE(MakeAndClose());
+    Serve();
+    auto first = [&](const std::string& select) { return std::stoi(OtherUser({select}).at(0)); };
+    // The subscriber whose stop the close ended (its restart payment), one
+    // whose expiration the close moved, and one with a payment to refund.
+    const int stopped = first("select first 1 ADDRESS_ID from TBL_PAYMENT where PAYMENT_CODE_ID = 31 and "
+                              "RESTART_DATE > '2026-07-01' order by ADDRESS_ID");
+    const std::string taken = "(4, 5, 8, " + std::to_string(stopped);
+    const int expiring = first("select first 1 ADDRESS_ID from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE = '2026-07-08' and "
+                               "LCW_SUB_RENEWAL_DATE is distinct from LCI_SUB_RENEWAL_DATE and ADDRESS_ID not in " + taken +
+                               ") order by ADDRESS_ID");
+    const int refunded = first("select first 1 p.ADDRESS_ID from TBL_PAYMENT p join TBL_ADDRESS a on a.ADDRESS_ID = "
+                               "p.ADDRESS_ID where p.PAYMENT_CODE_ID = 2 and a.NP_STATUS_ID = 1 and a.ADDRESS_ID not in " +
+                               taken + ", " + std::to_string(expiring) + ") order by p.ADDRESS_ID");
+
+    const struct TLaterWork {
+        const char* what;
+        int id;
+        std::vector<std::string> columns;
+        bool closeChangedThem;  // a later change on a column the close also changed: kept and logged
+    } kLaterWork[] = {
+        {"a later payment", 4, {"RENEWAL_DATE"}, false},
+        {"a later refund", refunded, {"RENEWAL_DATE", "NP_STATUS_ID"}, false},
+        {"an address and phone edit", 5, {"ADDR1", "PHONE"}, false},
+        {"a later stop", stopped, {"STOP_DATE", "START_DATE"}, true},
+        {"a later rate change", 8, {"RATE_ID"}, false},
+        {"a later edit of a column the close also changed", expiring, {"RENEWAL_DATE"}, true},
+    };
+    std::map<std::pair<int, std::string>, std::string> beforeTheWork, afterTheWork;
+    for (const TLaterWork& w : kLaterWork)
+        for (const std::string& column : w.columns) beforeTheWork[{w.id, column}] = Value(w.id, column);
+
+    // The payment as the subscriber-money tool posts it, in a program of its own.
+    const std::string posted = RunProgram("subscriber-money", {QString::fromStdString(name), "post", "4", "2", "30.00", "AB",
+                                                               "07/09/2026"}, false);
+    ASSERT_EQ(posted.rfind("posted=1", 0), 0u) << posted;
+    // The refund as the payment dialog posts it, in full.
+    list.OpenList(name);
+    {
+        TPdmUEIncm income(list);
+        TPdmAddPayment payments(&list);
+        TPaymentEntry refund(payments);
+        refund.TransactionType = TTransactionTypes::RefundTransaction;
+        refund.SetupTransaction(refunded, Currency());
+        ASSERT_TRUE(refund.FinalizePayment());
+        refund.Store();
+        payments.Transaction().Commit();
+    }
+    list.CloseList();
+    OtherUser({"update TBL_ADDRESS set ADDR1 = '77 Birch Rd', PHONE = '5550123' where ADDRESS_ID = 5",
+               "update TBL_ADDRESS set STOP_DATE = '2026-07-20', START_DATE = '2026-08-03' where ADDRESS_ID = " +
+                   std::to_string(stopped),
+               "update TBL_ADDRESS set RATE_ID = 100 where ADDRESS_ID = 8",
+               "update TBL_ADDRESS set RENEWAL_DATE = '2028-01-01' where ADDRESS_ID = " + std::to_string(expiring)});
+    for (const TLaterWork& w : kLaterWork) {
+        bool changed = false;
+        for (const std::string& column : w.columns) {
+            afterTheWork[{w.id, column}] = Value(w.id, column);
+            changed = changed || afterTheWork[{w.id, column}] != beforeTheWork[{w.id, column}];
+        }
+        ASSERT_TRUE(changed) << w.what << " changed none of its columns";
+    }
+    const std::string laterPayments = "select count(*) from TBL_PAYMENT where (ADDRESS_ID = 4 and INITIALS = 'AB' and "
+                                      "AMOUNT = 30) or (ADDRESS_ID = " + std::to_string(refunded) + " and PAYMENT_CODE_ID = 35)";
+    ASSERT_EQ(OtherUser({laterPayments}), std::vector<std::string> {"2"});
+
+    list.OpenList(name);
+    Undo("07/01/2026");
+    list.CloseList();
+
+    for (const TLaterWork& w : kLaterWork) {
+        SCOPED_TRACE(w.what);
+        for (const std::string& column : w.columns) {
+            EXPECT_EQ(Value(w.id, column), (afterTheWork[{w.id, column}])) << column;
+            const std::string kept = "Close of 07/08/2026: subscriber #" + std::to_string(w.id) + " " + column +
+                                     " changed after the close: kept";
+            EXPECT_EQ(Logged(kept), w.closeChangedThem) << kept;
+        }
+    }
+    EXPECT_EQ(OtherUser({laterPayments}), std::vector<std::string> {"2"});
+    // Every other subscriber is as the close found it.
+    auto others = [&](const std::string& file, const TVxFBLogin& login) {
+        closeissuetest::TListRows rows;
+        for (const auto& [key, row] : Subscribers(file, login)) rows["TBL_ADDRESS"].push_back(row);
+        std::erase_if(rows["TBL_ADDRESS"], [&](const std::string& row) {
+            return std::any_of(std::begin(kLaterWork), std::end(kLaterWork), [&](const TLaterWork& w) {
+                return row.rfind("ADDRESS_ID=" + std::to_string(w.id) + " ", 0) == 0;
+            });
+        });
+        return rows;
+    };
+    EXPECT_EQ(closeissuetest::RowDifferences(others(name, Login()), others(before, DefaultDatabaseLogin())), "");
 }
 
 TEST_F(CloseIssueDemo, ServiceListBeforeClosingServicesTheBackupThenCloses)
@@ -418,3 +614,4 @@ TEST_F(CloseIssueDemo, TheToursCloseOnAFreshHomeClosesWithoutServicing)
     EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
     EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos) << output << ProgramLogs();
 }
+

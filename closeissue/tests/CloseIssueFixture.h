@@ -8,6 +8,7 @@
 #include "closeissue/run/TCloseRunSteps.h"
 #include "closeissue/dialog/TPdgCloseIssue.h"
 #include "foundation/config/TvxConfig.h"
+#include "foundation/system/VxRegistry.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
@@ -73,6 +74,17 @@ protected:
     }
 
     void SetKey(const std::string& key, const TVxVariant& value) { config.Service().SetConfigValue(key, value); }
+
+    // The login of a list served by a test's own server: the program's
+    // (User.Multiuser) and the machine's fallback that the tools log in with.
+    void UseServerLogin(const std::string& password)
+    {
+        SetKey("User.Multiuser.User", std::string("SYSDBA"));
+        SetKey("User.Multiuser.Password", password);
+        const char* key = "SOFTWARE\\Vextorial\\Roriravidev";
+        TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackUser", key).SetValue("SYSDBA");
+        TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackPassword", key).SetValue(password);
+    }
     std::string Key(const std::string& key) { return config.Service().GetConfigValue(key).AsString(); }
 
     // Statements on the open list, committed.

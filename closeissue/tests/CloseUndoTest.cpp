@@ -8,6 +8,8 @@
 
 #include <QLineEdit>
 
+#include <map>
+
 using closeissuetest::CloseIssueFixture;
 using closeissue::KeysFromHistory;
 
@@ -237,3 +239,217 @@ TEST_F(CloseUndoTest, AnOlderSnapshotLeavesTheSubscribersOwnColumns)
     EXPECT_EQ(Rows("select LCI_NP_ADDR1 || ' ' || ADDR1 || ' ' || RENEWAL_DATE from TBL_ADDRESS where ADDRESS_ID = " + able),
               std::vector<std::string> {"2 Oak 9 Pine 2024-06-30"});
 }
+
+// Every statistics table keeps the rows of the reset date itself: only the
+// closes after it are cut.
+TEST_F(CloseUndoTest, TheStatisticsOfTheResetDateStayAndThoseAfterItGo)
+{
+    const struct {
+        const char* table;
+        const char* date;
+    } kTables[] = {{"TBL_RACK_STATS", "CLOSE_ISSUE_DATE"},          {"TBL_AGENT_STATS", "CLOSE_ISSUE_DATE"},
+                   {"TBL_DELIVERY_ROUTE_STATS", "CLOSE_ISSUE_DATE"}, {"TBL_CONTRACTOR_STATS", "CLOSE_DATE"},
+                   {"TBL_AUDIT_STATS", "CLOSE_ISSUE_DATE"},          {"TBL_FORM_3526_STATS", "CLOSE_ISSUE_DATE"}};
+    for (const auto& t : kTables)
+        Sql({std::string("delete from ") + t.table,
+             std::string("insert into ") + t.table + " (" + t.date + ") values ('2024-01-05')",
+             std::string("insert into ") + t.table + " (" + t.date + ") values ('2024-01-12')",
+             std::string("insert into ") + t.table + " (" + t.date + ") values ('2024-01-19')"});
+    Undo("01/12/2024");
+    EXPECT_EQ(dialog->RunState(), 1);
+    for (const auto& t : kTables)
+        EXPECT_EQ(Rows(std::string("select ") + t.date + " from " + t.table + " order by 1"),
+                  (std::vector<std::string> {"01/05/2024", "01/12/2024"}))
+            << t.table;
+}
+
+namespace {
+
+// A route's last sampling date as the first close document after the reset
+// date kept it, in a history text of its own.
+std::string DocumentWithRoutes(const std::string& routes)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<CloseIssue>\r\n"
+           "  <LastNewspaperCloseIssueDate>01/12/2024</LastNewspaperCloseIssueDate>\r\n"
+           "  <LastSampled>\r\n" + routes + "  </LastSampled>\r\n</CloseIssue>\r\n";
+}
+
+}  // namespace
+
+TEST(CloseUndoRules, TheRoutesLastSamplingDatesComeFromTheFirstDocument)
+{
+    const std::string history = DocumentWithRoutes("    <Route ID=\"1\" Date=\"01/05/2024\"/>\r\n"
+                                                   "    <Route ID=\"2\" Date=\"\"/>\r\n") +
+                                DocumentWithRoutes("    <Route ID=\"1\" Date=\"01/19/2024\"/>\r\n");
+    const auto routes = closeissue::LastSampledFromHistory(history);
+    ASSERT_TRUE(routes);
+    EXPECT_EQ(*routes, (std::map<int, TDateTime> {{1, D("01/05/2024")}, {2, 0}}));
+    // A document of a close that kept no routes gives none; one that had none, an empty list.
+    EXPECT_FALSE(closeissue::LastSampledFromHistory(Document("01/12/2024", "", "01/12/2024")));
+    EXPECT_EQ(closeissue::LastSampledFromHistory(DocumentWithRoutes("")), (std::map<int, TDateTime> {}));
+}
+
+// The routes the undone closes sampled get the dates the first of them
+// found; a route added since was not sampled then; an earlier date stays.
+TEST_F(CloseUndoTest, UndoGivesTheRoutesTheLastSamplingDatesTheFirstUndoneCloseFound)
+{
+    Sql({"update TBL_CLOSE_ISSUE_HISTORY set HISTORY = '" +
+             DocumentWithRoutes("<Route ID=\"1\" Date=\"01/05/2024\"/><Route ID=\"2\" Date=\"01/12/2024\"/>"
+                                "<Route ID=\"4\" Date=\"\"/>") +
+             "' where CLOSE_ISSUE_DATE = '2024-01-19'",
+         "insert into TBL_SMART_SAMPLING (SMART_SAMPLING_ID, CARRT, LAST_SAMPLED) values (1, 'C001', '2024-01-19')",
+         "insert into TBL_SMART_SAMPLING (SMART_SAMPLING_ID, CARRT, LAST_SAMPLED) values (2, 'C002', '2024-01-12')",
+         "insert into TBL_SMART_SAMPLING (SMART_SAMPLING_ID, CARRT, LAST_SAMPLED) values (3, 'C003', '2024-01-19')",
+         "insert into TBL_SMART_SAMPLING (SMART_SAMPLING_ID, CARRT, LAST_SAMPLED) values (4, 'C004', '2024-01-19')"});
+    Undo("01/12/2024");
+    EXPECT_EQ(dialog->RunState(), 1);
+    EXPECT_EQ(Rows("select SMART_SAMPLING_ID || ' ' || coalesce(LAST_SAMPLED, 'never') from TBL_SMART_SAMPLING order by 1"),
+              (std::vector<std::string> {"1 2024-01-05", "2 2024-01-12", "3 never", "4 never"}));
+}
+
+TEST_F(CloseUndoTest, ACloseThatKeptNoRoutesLeavesTheirDatesAndSaysSo)
+{
+    Sql({"insert into TBL_SMART_SAMPLING (SMART_SAMPLING_ID, CARRT, LAST_SAMPLED) values (1, 'C001', '2024-01-19')"});
+    Undo("01/12/2024");
+    EXPECT_EQ(dialog->RunState(), 1);
+    EXPECT_EQ(Rows("select LAST_SAMPLED from TBL_SMART_SAMPLING"), std::vector<std::string> {"01/19/2024"});
+    EXPECT_TRUE(Logged("The routes' last sampling dates after 01/12/2024 stay: the close of 01/19/2024 kept none."));
+}
+
+namespace {
+
+// Closes of the three-subscriber list whose own steps are doubles: what a
+// close changes on its subscribers is given to it as statements it runs in
+// its transaction; the snapshot and what it keeps of its writes are the
+// close's own. The work of other users between closes is committed apart.
+class UndoOfClosesKeepsLaterWork : public CloseIssueFixture {
+protected:
+    void SetUp() override
+    {
+        CloseIssueFixture::SetUp();
+        Sql({"update TBL_ADDRESS set RENEWAL_DATE = '2026-07-23', NP_STATUS_ID = 1, PHONE = '5551111', ADDR1 = '1 Elm'"});
+    }
+
+    // Closes the next issue; `writes` are its changes of the subscribers.
+    void Close(const std::vector<std::string>& writes)
+    {
+        FillSteps(0);
+        auto& steps = CloseRunSteps();
+        steps.CloseAddresses = [writes, addresses = steps.CloseAddresses](TCloseRun& run) {
+            TVxFBQuery q(run.List->dbcList, run.List->ibtList);
+            for (const std::string& sql : writes) {
+                q.SetSQL(sql);
+                q.ExecQuery();
+                q.Close();
+            }
+            return addresses(run);
+        };
+        // Each run asks its questions again unless told not to.
+        dialog->SkipPrompts = true;
+        dialog->RunCloseIssue();
+        ASSERT_TRUE(dialog->IssueClosed()) << ::testing::PrintToString(log);
+    }
+
+    void Undo(const std::string& date)
+    {
+        dialog->SkipPrompts = true;
+        dialog->ed_rcid->setText(QString::fromStdString(date));
+        dialog->UndoCloseIssue();
+        ASSERT_EQ(dialog->RunState(), 1) << ::testing::PrintToString(log);
+    }
+
+    // One column of each subscriber, in name order.
+    std::vector<std::string> Column(const std::string& column)
+    {
+        return Rows("select coalesce(cast(" + column + " as varchar(40)), '<null>') from TBL_ADDRESS order by NAME_LAST");
+    }
+    std::string Id(const char* name) { return Rows(std::string("select ADDRESS_ID from TBL_ADDRESS where NAME_LAST = '") + name + "'").at(0); }
+    std::vector<std::string> Kept() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : log)
+            if (line.find("changed after the close: kept") != std::string::npos) lines.push_back(line);
+        return lines;
+    }
+};
+
+}  // namespace
+
+TEST_F(UndoOfClosesKeepsLaterWork, TheCloseKeepsWhatItWroteOnTheSubscribersItChanged)
+{
+    Close({"update TBL_ADDRESS set RENEWAL_DATE = '2026-08-23' where NAME_LAST = 'Able'"});
+    EXPECT_EQ(Rows("select coalesce(l.LCI_WRITTEN_KEPT, '-') || ' ' || coalesce(l.LCW_SUB_RENEWAL_DATE, '-') || ' ' || "
+                   "coalesce(l.LCI_SUB_RENEWAL_DATE, '-') from TBL_LCI_ADDRESS l join TBL_ADDRESS a on a.ADDRESS_ID = "
+                   "l.ADDRESS_ID order by a.NAME_LAST"),
+              (std::vector<std::string> {"T 2026-08-23 2026-07-23", "F - 2026-07-23", "F - 2026-07-23"}));
+}
+
+// Later work after the close: a payment on a column the close also
+// changed, address and phone edits, a status change on a subscriber the
+// close changed elsewhere, a subscriber the close did not change at all.
+TEST_F(UndoOfClosesKeepsLaterWork, TheUndoTakesBackOnlyWhatStillStandsAsTheCloseLeftIt)
+{
+    Close({"update TBL_ADDRESS set RENEWAL_DATE = '2026-08-23', NP_STATUS_ID = 2 where NAME_LAST = 'Able'",
+           "update TBL_ADDRESS set RENEWAL_DATE = '2026-08-23' where NAME_LAST = 'Baker'"});
+    Sql({"update TBL_ADDRESS set ADDR1 = '9 Oak', PHONE = '5559999' where NAME_LAST = 'Able'",
+         "update TBL_ADDRESS set RENEWAL_DATE = '2027-01-23' where NAME_LAST = 'Baker'",
+         "update TBL_ADDRESS set PHONE = '5552222', NP_STATUS_ID = 3 where NAME_LAST = 'Cole'"});
+    Undo("07/01/2026");
+    EXPECT_EQ(Column("RENEWAL_DATE"), (std::vector<std::string> {"2026-07-23", "2027-01-23", "2026-07-23"}));
+    EXPECT_EQ(Column("NP_STATUS_ID"), (std::vector<std::string> {"1", "1", "3"}));
+    EXPECT_EQ(Column("ADDR1"), (std::vector<std::string> {"9 Oak", "1 Elm", "1 Elm"}));
+    EXPECT_EQ(Column("PHONE"), (std::vector<std::string> {"5559999", "5551111", "5552222"}));
+    EXPECT_EQ(Kept(), std::vector<std::string> {"dgCloseIssue: Close of 07/08/2026: subscriber #" + Id("Baker") +
+                                                " RENEWAL_DATE changed after the close: kept"});
+    EXPECT_TRUE(Rows("select LCI_ADDRESS_ID from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > '2026-07-01'").empty());
+}
+
+// A stop the close ended comes back; a stop entered after the close stays.
+TEST_F(UndoOfClosesKeepsLaterWork, AStopEnteredAfterTheCloseStays)
+{
+    Sql({"update TBL_ADDRESS set STOP_DATE = '2026-07-01', START_DATE = '2026-07-06' where NAME_LAST in ('Able', 'Baker')"});
+    // The close ends both stops and files their restart payments.
+    std::vector<std::string> ends = {"update TBL_ADDRESS set STOP_DATE = null, START_DATE = null where NAME_LAST in ('Able', 'Baker')"};
+    for (const char* name : {"Able", "Baker"})
+        ends.push_back("insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, RESTART_DATE, INITIALS) values (" +
+                       Id(name) + ", 31, '2026-07-01', '2026-07-06', '@@')");
+    Close(ends);
+    Sql({"update TBL_ADDRESS set STOP_DATE = '2026-07-20', START_DATE = '2026-08-03' where NAME_LAST = 'Baker'"});
+    Undo("07/01/2026");
+    EXPECT_EQ(Column("STOP_DATE || ' ' || START_DATE"),
+              (std::vector<std::string> {"2026-07-01 2026-07-06", "2026-07-20 2026-08-03", "<null>"}));
+    EXPECT_EQ(Kept(), (std::vector<std::string> {
+                          "dgCloseIssue: Close of 07/08/2026: subscriber #" + Id("Baker") + " START_DATE changed after the close: kept",
+                          "dgCloseIssue: Close of 07/08/2026: subscriber #" + Id("Baker") + " STOP_DATE changed after the close: kept"}));
+    EXPECT_TRUE(Rows("select PAYMENT_ID from TBL_PAYMENT where PAYMENT_CODE_ID = 31").empty());
+}
+
+// Two closes with work between them: each close's own changes go, the last
+// close's first, whether the undo takes them in turn or both at once; the
+// work between them stands, being later than the first.
+class UndoOfTwoCloses : public UndoOfClosesKeepsLaterWork, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UndoOfTwoCloses, GivesBackEachClosesOwnChangesAndKeepsTheWorkBetween)
+{
+    const bool inTurn = GetParam();
+    Close({"update TBL_ADDRESS set RENEWAL_DATE = '2026-08-23' where NAME_LAST = 'Able'"});
+    Sql({"update TBL_ADDRESS set PHONE = '5550001' where NAME_LAST = 'Able'",
+         "update TBL_ADDRESS set RENEWAL_DATE = '2026-12-23' where NAME_LAST = 'Cole'"});
+    Close({"update TBL_ADDRESS set NP_STATUS_ID = 2, RENEWAL_DATE = '2026-09-23' where NAME_LAST = 'Able'",
+           "update TBL_ADDRESS set RENEWAL_DATE = '2026-09-23' where NAME_LAST = 'Baker'",
+           "update TBL_ADDRESS set RENEWAL_DATE = '2027-01-23' where NAME_LAST = 'Cole'"});
+    Sql({"update TBL_ADDRESS set NP_STATUS_ID = 3 where NAME_LAST = 'Baker'"});
+    if (inTurn) {
+        Undo("07/08/2026");
+        EXPECT_EQ(Column("RENEWAL_DATE"), (std::vector<std::string> {"2026-08-23", "2026-07-23", "2026-12-23"}));
+        EXPECT_EQ(Column("NP_STATUS_ID"), (std::vector<std::string> {"1", "3", "1"}));
+    }
+    Undo("07/01/2026");
+    EXPECT_EQ(Column("RENEWAL_DATE"), (std::vector<std::string> {"2026-07-23", "2026-07-23", "2026-12-23"}));
+    EXPECT_EQ(Column("NP_STATUS_ID"), (std::vector<std::string> {"1", "3", "1"}));
+    EXPECT_EQ(Column("PHONE"), (std::vector<std::string> {"5550001", "5551111", "5551111"}));
+    EXPECT_TRUE(Kept().empty()) << ::testing::PrintToString(Kept());
+}
+
+INSTANTIATE_TEST_SUITE_P(InTurnOrAtOnce, UndoOfTwoCloses, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "InTurn" : "AtOnce"; });

@@ -32,13 +32,16 @@ inline std::vector<std::string> UserTableNames(TVxFBDatabase& db, TVxFBTransacti
     return names;
 }
 
-inline TListRows ListRows(const std::string& file, const std::set<std::string>& leftOut)
+// `file` may be a list on a server ("host/port:path"), read with `login`.
+inline TListRows ListRows(const std::string& file, const std::set<std::string>& leftOut,
+                          const TVxFBLogin& login = DefaultDatabaseLogin())
 {
     auto isLeftOut = [&](const std::string& table, const std::string& column) {
         return leftOut.count(table + "." + column) || leftOut.count("*." + column) || leftOut.count(table + ".*");
     };
     TVxFBDatabase db;
     db.DatabaseName = file;
+    db.Login = login;
     db.Connect();
     TListRows tables;
     {

@@ -1,4 +1,4 @@
-// Unique file creation and non-replacing rename.
+// Unique file creation, non-replacing rename, locks and held notes.
 #include "platform/os/Files.h"
 
 #include <cerrno>
@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -45,6 +46,54 @@ int LockPath(const std::string& path, bool wait)
         return -1;
     }
     return fd;
+}
+
+int HoldNote(const std::string& path, const std::string& text)
+{
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return -1;
+    // The note is written only under the lock: a reader that finds it
+    // locked finds it whole once the holder has written it.
+    bool held = flock(fd, LOCK_EX | LOCK_NB) == 0 && ftruncate(fd, 0) == 0;
+    for (std::size_t done = 0; held && done < text.size();) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        held = n > 0;
+        done += held ? static_cast<std::size_t>(n) : 0;
+    }
+    if (!held) {
+        close(fd);
+        return -1;
+    }
+    fchmod(fd, 0644);
+    return fd;
+}
+
+void ReleaseNote(int fd, const std::string& path)
+{
+    if (fd < 0)
+        return;
+    // Removed while still held: no reader finds it free with a live text.
+    unlink(path.c_str());
+    close(fd);
+}
+
+std::optional<std::string> HeldNoteText(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        // Nobody holds it: a leftover.
+        close(fd);
+        return std::nullopt;
+    }
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return text;
 }
 
 }  // namespace vxos

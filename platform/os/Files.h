@@ -1,7 +1,9 @@
 // File creation primitives the temporary-file helpers need: a new file with
-// a unique name, and a rename that never replaces an existing file.
+// a unique name, and a rename that never replaces an existing file; file
+// locks that end with their process, and notes held under one.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vxos {
@@ -18,5 +20,16 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 // cannot be taken (the path is missing, or, without `wait`, another holds
 // it). A leftover of a killed process is one whose lock can be taken.
 int LockPath(const std::string& path, bool wait);
+
+// A note another process can read while this one holds it: `path` (made
+// when missing, mode 0644) gets `text` and stays locked exclusively while
+// the returned descriptor is open, however the process ends; -1 when it
+// cannot be made or another process holds it.
+int HoldNote(const std::string& path, const std::string& text);
+// Removes the note and ends the hold.
+void ReleaseNote(int fd, const std::string& path);
+// The text of the note at `path` while someone holds it; none when there is
+// no note or its holder has ended (the leftover of a killed process).
+std::optional<std::string> HeldNoteText(const std::string& path);
 
 }  // namespace vxos

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <netdb.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace vxos {
 
@@ -26,6 +27,14 @@ bool IsTraced()
             return std::strtol(line.c_str() + 10, nullptr, 10) != 0;
     }
     return false;
+}
+
+std::string HostName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return {};
+    return name;
 }
 
 std::string FirstIPv4Of(const std::string& host)

@@ -11,11 +11,13 @@
 #include "platform/ui/MessageBox.h"
 #include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmProgram.h"
+#include "session/list/TListHold.h"
 #include "session/list/TPdmUser.h"
 #include "session/list/VxNamedDataSets.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <ibase.h>
@@ -282,7 +284,28 @@ void TPdmList::ConnectList(const std::string& databaseName)
 {
     dbcListBeforeConnect();
     dbcList.DatabaseName = databaseName;
-    dbcList.Connect();
+    try {
+        dbcList.Connect();
+    } catch (const EVxException&) {
+        // The embedded engine refuses a second program a local list at once:
+        // the note beside it tells whether a close holds it.
+        if (const std::optional<TListHolder> holder = HeldLocalListHolder(databaseName))
+            throw EListHeld(HeldListMessage(*holder));
+        throw;
+    }
+    // A list another program holds to itself is let go before anything of
+    // it is read or bound.
+    std::optional<TListHolder> holder;
+    try {
+        holder = HeldListHolder(dbcList);
+    } catch (...) {
+        dbcList.Disconnect();
+        throw;
+    }
+    if (holder) {
+        dbcList.Disconnect();
+        throw EListHeld(HeldListMessage(*holder));
+    }
     try {
         BindListConfig();  // dbcListAfterConnect
     } catch (...) {

@@ -91,7 +91,9 @@ public:
 
     bool IsListOpen() const { return dbcList.Connected(); }
     // Closes any open list, connects `fileName` (binding the List. keys to
-    // it), refuses a list that lacks a required stored procedure
+    // it), refuses a list another program holds to itself (EListHeld with
+    // the text for the user, naming the work under way: see TListHold.h)
+    // and a list that lacks a required stored procedure
     // (EListMissingProcedure with the text for the user; the list is closed
     // again), stores the file's name in List.Name from schema 64 on, and
     // compares the last logged program version with this program's.

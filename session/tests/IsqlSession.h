@@ -1,9 +1,11 @@
 // IsqlSession: a second program on a list, the database client isql-fb
-// attached until the object goes (its input closed).
+// attached until the object goes (its input closed) or is killed.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+
+#include <csignal>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -33,7 +35,23 @@ public:
     ~IsqlSession()
     {
         ::close(input_);
+        if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    }
+
+    // Statements for the session, each ended by ";" and a line break.
+    void Send(const std::string& statements)
+    {
+        const std::string text = statements + "\n";
+        if (::write(input_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            throw std::runtime_error("isql-fb took not all of its input");
+    }
+
+    // Ends the program as a crash would (SIGKILL), with nothing of it closed.
+    void Kill()
+    {
+        ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
     }
 
 private:

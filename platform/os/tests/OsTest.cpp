@@ -12,7 +12,9 @@
 #include <filesystem>
 #include <chrono>
 #include <fstream>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -144,6 +146,45 @@ TEST(Files, UniqueFilesAndRenameThatNeverReplaces)
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(fs::exists(tmp.Path() + "/free"));
     EXPECT_EQ(vxos::CreateUniqueFile(tmp.Path() + "/missing", "~", ".tmp"), "");
+}
+
+// A note held by another process is read while its holder lives; killed,
+// the holder leaves a file that holds nothing, and the next holder takes it.
+TEST(Files, ANoteIsHeldWhileItsHolderLivesHoweverItEnds)
+{
+    VxTempFolder tmp;
+    const std::string note = tmp.Path() + "/Weekly.zcl.hold";
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int fd = vxos::HoldNote(note, "Close Issue\tjsmith");
+        const char told = fd >= 0 ? 'y' : 'n';
+        if (::write(ready[1], &told, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char told = 0;
+    ASSERT_EQ(::read(ready[0], &told, 1), 1);
+    ASSERT_EQ(told, 'y');
+    EXPECT_EQ(vxos::HeldNoteText(note), std::optional<std::string>("Close Issue\tjsmith"));
+    // Held by the other process: this one cannot take it.
+    EXPECT_EQ(vxos::HoldNote(note, "another"), -1);
+
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(fs::exists(note));
+    EXPECT_EQ(vxos::HeldNoteText(note), std::nullopt);
+
+    const int fd = vxos::HoldNote(note, "Undo");
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(vxos::HeldNoteText(note), std::optional<std::string>("Undo"));
+    vxos::ReleaseNote(fd, note);
+    EXPECT_FALSE(fs::exists(note));
+    EXPECT_EQ(vxos::HeldNoteText(note), std::nullopt);
+    EXPECT_EQ(vxos::HoldNote(tmp.Path() + "/missing/x.hold", "Undo"), -1);
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 TEST(System, ResolvesLoopbackAndTellsErrors)

@@ -1,5 +1,6 @@
 // File creation primitives the temporary-file helpers need: a new file with
-// a unique name, and a rename that never replaces an existing file.
+// a unique name, a rename that never replaces an existing file, and whether
+// this user can make files in a folder at all.
 #pragma once
 
 #include <string>
@@ -12,6 +13,10 @@ std::string CreateUniqueFile(const std::string& dir, const std::string& prefix, 
 
 // Renames `from` to `to` only when `to` does not exist yet (atomically).
 bool RenameNoReplace(const std::string& from, const std::string& to);
+
+// Whether this user can make files in `folder`: an existing folder with
+// write and search rights, on a file system mounted for writing.
+bool CanWriteFolder(const std::string& folder);
 
 // An exclusive lock on a file or folder, held while the returned descriptor
 // is open and released when the process ends, however it ends; -1 when it

@@ -247,7 +247,8 @@ public:
     // replace it.
     std::function<bool(const std::string&)> OpenDocument;
     // Opens a web address, folder or document (OpenDocument when set); tells
-    // the user when no desktop program could be started for it.
+    // the user when no desktop program could be started for it, or when the
+    // one started could not open it.
     bool OpenOnDesktop(const std::string& path);
 
     // ---- support and test commands (TPfmMainSupport.cpp) ----

@@ -342,6 +342,7 @@ void TPdgChoosePrinters::FixRenewalDriverSelection()
 
 void TPdgChoosePrinters::LoadPrinterName(QComboBox* box, const std::string& saved)
 {
+    box->lineEdit()->setPlaceholderText(QString());
     SetText(box, saved);
     SelectComboItemByText(box);
     if (!HasSelectedItem(box))
@@ -355,8 +356,14 @@ void TPdgChoosePrinters::LoadPrinterName(QComboBox* box, const std::string& save
         SelectComboItemByText(box);
     }
     if (Text(box).empty()) {
+        // No printer at all: the box says so without holding the words as a
+        // printer's name, so OK takes "no printer" (reports then open in the
+        // preview) instead of refusing a name the user never chose.
         const std::string fallback = GetDefaultPrinterName();
-        SetText(box, fallback.empty() ? std::string("You need to install a printer.") : fallback);
+        if (fallback.empty())
+            box->lineEdit()->setPlaceholderText(QStringLiteral("You need to install a printer."));
+        else
+            SetText(box, fallback);
     }
 }
 

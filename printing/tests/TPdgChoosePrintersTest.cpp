@@ -203,6 +203,39 @@ TEST_F(ChoosePrinters, AServerWithQueuesButNoDefaultOffersItsFirstQueue)
     EXPECT_EQ(printing.ReportPrintEngine1.RawPrinter->PrinterName, "vxtest");
 }
 
+// A machine without a printer: each printer box says so (it holds no name),
+// OK keeps the other choices and saves no printer, and a printer name that
+// is not in the list is still refused.
+TEST_F(ChoosePrinters, AMachineWithoutPrintersSaysSoAndOkKeepsTheOtherChoices)
+{
+    ASSERT_TRUE(cups.removeQueue("vxtest")) << cups.log();
+    auto dialog = Loaded();
+    for (const QComboBox* box : {dialog->cbLabelPrinter, dialog->cbRenewalPrinter, dialog->cbPagePrinter}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->count(), 0);
+        EXPECT_EQ(Text(box), "");
+        EXPECT_EQ(box->lineEdit()->placeholderText().toStdString(), "You need to install a printer.");
+    }
+    dialog->optLabelFile->setChecked(true);
+    dialog->txtLabelFile->setText(QString::fromStdString(home.File("labels.csv")));
+    dialog->actOKExecute();
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_TRUE(dialog->Applied());
+    const auto& user = ConfigTree->User;
+    EXPECT_EQ(user.LabelOutputChoice.GetAsString(), "2");
+    EXPECT_EQ(user.LabelPrinterFile.GetAsString(), home.File("labels.csv"));
+    for (const TConfigType* name : {&user.LabelPrinterName, &user.RenewalPrinterName, &user.PagePrinterName})
+        EXPECT_EQ(name->GetAsString(), "") << name->Key();
+    EXPECT_EQ(printing.ReportPrintEngine1.RawPrinter->PrinterName, "");
+
+    auto typed = Loaded();
+    typed->cbPagePrinter->setCurrentText("Gone");
+    typed->actOKExecute();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "When you choose a page printer name, you\r\nmust choose one from the list.");
+    EXPECT_FALSE(typed->Applied());
+}
+
 TEST_F(ChoosePrinters, ChoicesNotFromTheListsAreNamedTogether)
 {
     auto dialog = Loaded();

@@ -30,6 +30,9 @@ using vxui::ToQt;
 
 namespace {
 
+// What a printer box shows on a machine without printers.
+const char* const kNoPrinterText = "You need to install a printer.";
+
 std::string Text(const QComboBox* box)
 {
     return FromQt(box->currentText());
@@ -342,7 +345,6 @@ void TPdgChoosePrinters::FixRenewalDriverSelection()
 
 void TPdgChoosePrinters::LoadPrinterName(QComboBox* box, const std::string& saved)
 {
-    box->lineEdit()->setPlaceholderText(QString());
     SetText(box, saved);
     SelectComboItemByText(box);
     if (!HasSelectedItem(box))
@@ -356,14 +358,8 @@ void TPdgChoosePrinters::LoadPrinterName(QComboBox* box, const std::string& save
         SelectComboItemByText(box);
     }
     if (Text(box).empty()) {
-        // No printer at all: the box says so without holding the words as a
-        // printer's name, so OK takes "no printer" (reports then open in the
-        // preview) instead of refusing a name the user never chose.
         const std::string fallback = GetDefaultPrinterName();
-        if (fallback.empty())
-            box->lineEdit()->setPlaceholderText(QStringLiteral("You need to install a printer."));
-        else
-            SetText(box, fallback);
+        SetText(box, fallback.empty() ? std::string(kNoPrinterText) : fallback);
     }
 }
 
@@ -539,6 +535,12 @@ std::string TPdgChoosePrinters::ChoiceMessages()
             pairs.push_back(std::string(first) + "\r\n" + second);
     };
     const std::string defaultName = GetDefaultPrinterName();
+    // A printer box not from its list, unless it only says that the machine
+    // has no printer: then the user chose nothing to refuse, and OK keeps
+    // the other choices (reports open in the preview).
+    auto notFromTheList = [&](QComboBox* box) {
+        return !HasSelectedItem(box) && Text(box) != defaultName && !(box->count() == 0 && Text(box) == kNoPrinterText);
+    };
     auto csvWithoutFile = [](QCheckBox* advanced, QRadioButton* toFile, QLineEdit* file, QComboBox* driver) {
         const std::string name = Text(driver);
         return advanced->isChecked() && !(toFile->isChecked() && !Trim(Text(file)).empty()) &&
@@ -546,7 +548,7 @@ std::string TPdgChoosePrinters::ChoiceMessages()
     };
     check(!HasSelectedItem(cbLabelLayout) && !Text(cbLabelLayout).empty(),
           "When you choose a page layout for the label", "printer, you must choose one from the list.");
-    check(!HasSelectedItem(cbLabelPrinter) && Text(cbLabelPrinter) != defaultName,
+    check(notFromTheList(cbLabelPrinter),
           "When you choose a label printer name, you", "must choose one from the list.");
     check(!HasSelectedItem(cbLabelDriver) && chkLabelAdvanced->isChecked(),
           "When you choose an advanced label driver,", "you must choose one from the list.");
@@ -554,13 +556,13 @@ std::string TPdgChoosePrinters::ChoiceMessages()
           "When you choose the CSV advanced driver for the", "label printer, you must also choose a file name.");
     check(!HasSelectedItem(cbRenewalLayout) && !Text(cbRenewalLayout).empty(),
           "When you choose a page layout for the renewal", "printer, you must choose one from the list.");
-    check(!HasSelectedItem(cbRenewalPrinter) && Text(cbRenewalPrinter) != defaultName,
+    check(notFromTheList(cbRenewalPrinter),
           "When you choose a renewal printer name, you", "must choose one from the list.");
     check(!HasSelectedItem(cbRenewalDriver) && chkRenewalAdvanced->isChecked(),
           "When you choose an advanced renewal driver,", "you must choose one from the list.");
     check(csvWithoutFile(chkRenewalAdvanced, optRenewalFile, txtRenewalFile, cbRenewalDriver),
           "When you choose the CSV advanced driver for the", "renewal printer, you must also choose a file name.");
-    check(!HasSelectedItem(cbPagePrinter) && Text(cbPagePrinter) != defaultName,
+    check(notFromTheList(cbPagePrinter),
           "When you choose a page printer name, you", "must choose one from the list.");
     std::string text;
     for (const std::string& pair : pairs)

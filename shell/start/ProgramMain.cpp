@@ -236,7 +236,7 @@ bool OnlyTells(const vxui::MessageBoxRequest& box)
 int AnswerUnseenBox(const vxui::MessageBoxRequest& box)
 {
     if (TPVxUserData().IsUnattendedOrBurnTest()) return box.defaultResult;
-    std::cerr << box.caption << ": " << box.text << std::endl;
+    std::cerr << VisibleLogLine(box.caption + ": " + box.text) << std::endl;
     const bool tells = OnlyTells(box);
     vxui::RunOnMainThread([text = box.text, tells] {
         if (!PfmMain) return;

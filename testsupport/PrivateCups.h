@@ -133,6 +133,9 @@ public:
         return run({lpadmin, "-h", server_, "-p", name, "-E", "-v", deviceUri, "-m", "raw"}) == 0;
     }
 
+    // Removes a queue; true when lpadmin removed it.
+    bool removeQueue(const std::string& name) const { return run({lpadmin, "-h", server_, "-x", name}) == 0; }
+
     // The documents that arrived at vxtest, waiting until count have.
     std::vector<std::string> arrived(size_t count) const
     {

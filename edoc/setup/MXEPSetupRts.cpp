@@ -296,7 +296,7 @@ TPostalOneTestOutcome ClassifyPostalOneTest(const std::vector<std::string>& java
     return {"Successfully connected to the PostalOne! Mail.XML eDoc " + environmentName + " environment.", false};
 }
 
-void TestPostalOneConnection(QWidget* mainWindow, TvxLogger* logger, TpdgMXEP& d)
+bool TestPostalOneConnection(QWidget* mainWindow, TvxLogger* logger, TpdgMXEP& d)
 {
     // No second test or send can start meanwhile.
     struct TDisabled {
@@ -316,7 +316,7 @@ void TestPostalOneConnection(QWidget* mainWindow, TvxLogger* logger, TpdgMXEP& d
     if (!failure.empty()) {
         if (logger) logger->Error(failure);
         if (!quiet) vxui::MessageDlg(failure, vxui::MsgDlgType::mtError, vxui::mbOK, mainWindow);
-        return;
+        return false;
     }
     Wait(250);
     std::vector<std::string> lines;
@@ -340,4 +340,5 @@ void TestPostalOneConnection(QWidget* mainWindow, TvxLogger* logger, TpdgMXEP& d
     if (!quiet)
         vxui::MessageDlg(outcome.Message, outcome.IsError ? vxui::MsgDlgType::mtError : vxui::MsgDlgType::mtInformation,
                          vxui::mbOK, mainWindow);
+    return !outcome.IsError;
 }

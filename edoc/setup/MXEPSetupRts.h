@@ -86,7 +86,9 @@ TPostalOneTestOutcome ClassifyPostalOneTest(const std::vector<std::string>& java
 // True when no line reports a refused login; else false with the error.
 bool FindPostalOneLoginError(const std::vector<std::string>& lines, std::string& errorText);
 // The test of PostalOne! > Test Connection to PostalOne!: the main window is
-// disabled while it runs. Raises when the communicator's log cannot be read.
-void TestPostalOneConnection(QWidget* mainWindow, TvxLogger* logger, TpdgMXEP& d);
+// disabled while it runs. False when the test could not run or what came
+// back is an error (both logged as errors). Raises when the communicator's
+// log cannot be read.
+bool TestPostalOneConnection(QWidget* mainWindow, TvxLogger* logger, TpdgMXEP& d);
 // Pause between the attempts to read the communicator's log (500 ms; tests less).
 extern int LogReadPauseMs;

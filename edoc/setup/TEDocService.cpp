@@ -10,8 +10,7 @@ TEDocService::TEDocService(TPdgConfigPostalOne& account, TpdgMXEP& session, std:
 
 bool TEDocService::TestPostalOneConnection(QWidget* owner)
 {
-    ::TestPostalOneConnection(owner, logger_ ? logger_() : nullptr, session_);
-    return true;
+    return ::TestPostalOneConnection(owner, logger_ ? logger_() : nullptr, session_);
 }
 
 bool TEDocService::ValidateListConfiguration(int mailClass, bool showMissing)

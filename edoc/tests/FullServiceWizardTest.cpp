@@ -10,6 +10,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "testsupport/StandInOpener.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QThread>
 
 namespace {
 
@@ -325,6 +327,24 @@ TEST_F(FullServiceWizard, ACommunicatorThatCannotStartShowsTheJavaLinkAndKeepsNe
     emit wizard->lblJavaLink3->linkActivated(QStringLiteral("#"));
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0], "https://www.java.com/en/download/");
+}
+
+// Without a test's own opening, a link goes to the desktop's opener; one
+// the opener could not open is told.
+TEST_F(FullServiceWizard, ALinkTheDesktopCouldNotOpenIsTold)
+{
+    TPdgFullServiceWizard wizard;
+    TStandInOpener opener(3);
+    emit wizard.lblJavaLink3->linkActivated(QStringLiteral("#"));
+    ASSERT_TRUE(opener.WaitForOpened(1));
+    EXPECT_EQ(opener.Opened(), std::vector<std::string> {"https://www.java.com/en/download/"});
+    const std::string told =
+        "Unable to open https://www.java.com/en/download/: the desktop program could not open it.";
+    for (int wait = 0; wait < 2000 && BoxTexts().empty(); ++wait) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
+    EXPECT_EQ(BoxTexts(), std::vector<std::string> {told});
 }
 
 TEST_F(FullServiceWizard, AWeeklyVolumeOver10000ForcesAnUnsharedMailerID)

@@ -281,7 +281,7 @@ protected:
         auto d = DialogFor(standIn);
         d->ProductionPort = d->TemPort = d->PreProdPort = standIn.port;
         QWidget window;
-        TestPostalOneConnection(&window, logger.get(), *d);
+        passed = TestPostalOneConnection(&window, logger.get(), *d);
         EXPECT_TRUE(window.isEnabled());
         EXPECT_EQ(d->windowTitle(), "Sending Postal Reports");
         environment = d->EnvironmentName;
@@ -292,6 +292,7 @@ protected:
 
     std::unique_ptr<TvxLogger> logger;
     std::string environment, userId, logFolder;
+    bool passed = false;  // what the test answered
 };
 
 TEST_F(EDocConnectionTest, EachOutcomeIsLoggedAndShownAndAnUnattendedRunShowsNoBox)
@@ -322,6 +323,8 @@ TEST_F(EDocConnectionTest, EachOutcomeIsLoggedAndShownAndAnUnattendedRunShowsNoB
         const auto shown = boxes.Shown();
         ASSERT_EQ(shown.size(), shownBefore + 1) << c.scenario;
         EXPECT_EQ(shown.back().text, c.message);
+        // Only the working connection is a test passed (the edoc-test verb's exit status).
+        EXPECT_EQ(passed, c.scenario.empty()) << c.scenario;
         EXPECT_NE(FileText(logger->GetLogFilePath()).find(c.message), std::string::npos) << c.message;
     }
     EXPECT_NE(FileText(logFolder + "zTestPasCommands.log").find("OpenMailingGroupRequest"), std::string::npos);
@@ -330,6 +333,7 @@ TEST_F(EDocConnectionTest, EachOutcomeIsLoggedAndShownAndAnUnattendedRunShowsNoB
     TPVxUserData().SetRunMode(TPVxUserData::rmUnattended);
     const size_t shownBefore = boxes.Shown().size();
     Run("log Invalid user<x>\nreply OpenMailingGroupRequest REJECT 401\n");
+    EXPECT_FALSE(passed);
     EXPECT_EQ(boxes.Shown().size(), shownBefore);
     EXPECT_NE(FileText(logger->GetLogFilePath()).find("The reported error was: Invalid user"), std::string::npos);
 }
@@ -358,7 +362,7 @@ TEST_F(EDocConnectionTest, ACommunicatorThatDoesNotStartEndsTheTestWithoutReadin
     TCommunicatorStandIn standIn("", false);
     auto d = DialogFor(standIn);
     d->ProductionPort = TCommunicatorStandIn::FreePort();
-    TestPostalOneConnection(nullptr, logger.get(), *d);
+    EXPECT_FALSE(TestPostalOneConnection(nullptr, logger.get(), *d));
     const std::vector<std::string> texts = BoxTexts();
     ASSERT_FALSE(texts.empty());
     EXPECT_EQ(texts.back(), "Java helper failed to start.");

@@ -12,7 +12,7 @@
 #include "foundation/text/VxStrUtil.h"
 #include "listconfig/contacts/TVxContact.h"
 #include "listconfig/setup/ListSetupKeys.h"
-#include "platform/os/Desktop.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "presort/serials/VxIntelligentMailSerials.h"
@@ -176,7 +176,7 @@ TFullServiceWizard::TFullServiceWizard(const TClassSpec& spec, QWidget* parent) 
     gbTitle->layout()->addWidget(lblClassName);
     MakeEdits();
     BuildPages();
-    OpenLink = [](const std::string& address) { vxos::OpenOnDesktop(address); };
+    OpenLink = [this](const std::string& address) { vxui::OpenOnDesktop(address, this); };
     // No page is active before the first step is set, so step 0 is prepared too.
     cxPageControl1->setCurrentIndex(kMaxSteps);
     FormCreate();

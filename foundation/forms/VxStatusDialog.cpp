@@ -5,6 +5,7 @@
 #include "base/VxException.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
+#include "foundation/text/VxStrUtil.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/QtText.h"
@@ -44,6 +45,8 @@ bool IsBriefLog(const std::string& path)
     return gBriefLogs.count(path) != 0;
 }
 std::function<bool()> gNoOneToWaitFor;
+std::mutex gErrorWatchLock;
+std::function<void(const std::string&)> gErrorLineWatch;
 
 constexpr const char* kStartTask = "Working, please wait.";
 constexpr int kSmallHeight = 187;
@@ -341,7 +344,7 @@ void TPVxStatusDialog::WriteLogLine(const std::string& text, int kind) const
     const std::string path = GetLogFile();
     if (path.empty() || (kind == slInformation && IsBriefLog(path)))
         return;
-    const std::string line = DateTimeToStrUS(Now()) + KindText(kind) + text + "\r\n";
+    const std::string line = DateTimeToStrUS(Now()) + KindText(kind) + VisibleLogLine(text) + "\r\n";
     std::FILE* file = std::fopen(path.c_str(), "ab");
     bool written = file != nullptr && std::fwrite(line.data(), 1, line.size(), file) == line.size();
     const int error = errno;
@@ -357,6 +360,14 @@ void TPVxStatusDialog::AddLine(const std::string& text, int kind)
     if (onMainThread)
         tmrIdle_->stop();
     WriteLogLine(text, kind);
+    if (kind == slError) {
+        std::function<void(const std::string&)> watch;
+        {
+            std::lock_guard<std::mutex> guard(gErrorWatchLock);
+            watch = gErrorLineWatch;
+        }
+        if (watch) watch(text);
+    }
     bool threaded;
     {
         std::lock_guard<std::mutex> guard(lock_);
@@ -539,6 +550,12 @@ void TPVxStatusDialog::actCancelExecute()
 void TPVxStatusDialog::SetNoOneToWaitFor(std::function<bool()> noOne)
 {
     gNoOneToWaitFor = std::move(noOne);
+}
+
+void TPVxStatusDialog::SetErrorLineWatch(std::function<void(const std::string& line)> watch)
+{
+    std::lock_guard<std::mutex> guard(gErrorWatchLock);
+    gErrorLineWatch = std::move(watch);
 }
 
 void TPVxStatusDialog::FinishAndWait()

@@ -3,7 +3,8 @@
 // and feed it task, progress, information and error lines from the main
 // thread or, with ThreadedCall set, from a worker. The state lives under one
 // lock; only the painting step, always on the main thread, moves it into
-// the controls. Every line can be mirrored into a .zsl status log.
+// the controls. Every line can be mirrored into a .zsl status log, with its
+// control characters shown, never raw.
 #pragma once
 
 #include "base/VxCalendar.h"
@@ -79,6 +80,9 @@ public:
     // Whether anyone could press Done; unset: the Unattended and Burn Test
     // run modes have no one. The program adds a run without a screen.
     static void SetNoOneToWaitFor(std::function<bool()> noOne);
+    // Told each error line of every progress window, on the thread that
+    // added it: a verb's run holds them as its reasons.
+    static void SetErrorLineWatch(std::function<void(const std::string& line)> watch);
 
     static void BringFormToFront(QWidget* form);
 

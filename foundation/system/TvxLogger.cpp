@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "foundation/system/VxFileUtil.h"
+#include "foundation/text/VxStrUtil.h"
 #include "platform/python/VxPythonBridge.h"
 #include "platform/registry/Registry.h"
 
@@ -40,6 +41,16 @@ void InstallLoggerHost()
     } catch (py::error_already_set& e) {
         throw vxpy::ToPythonError(e);
     }
+}
+
+// A message as the log keeps it: its line breaks as the log's own, every
+// other control character shown.
+TVxVariant Shown(const std::string& message)
+{
+    std::string text;
+    for (std::size_t i = 0; i < message.size(); ++i)
+        if (!(message[i] == '\r' && i + 1 < message.size() && message[i + 1] == '\n')) text += message[i];
+    return TVxVariant(VisibleControlCharacters(text, "\n"));
 }
 
 }  // namespace
@@ -79,11 +90,28 @@ TVxVariant TvxLogger::CallLocked(const std::string& method, const std::vector<TV
     return logger_.Call(method, args);
 }
 
-void TvxLogger::Critical(const std::string& message) { CallLocked("critical", {TVxVariant(message)}); }
-void TvxLogger::Error(const std::string& message) { CallLocked("error", {TVxVariant(message)}); }
-void TvxLogger::Warning(const std::string& message) { CallLocked("warning", {TVxVariant(message)}); }
-void TvxLogger::Info(const std::string& message) { CallLocked("info", {TVxVariant(message)}); }
-void TvxLogger::Debug(const std::string& message) { CallLocked("debug", {TVxVariant(message)}); }
+void TvxLogger::LogProblem(const char* method, const std::string& message)
+{
+    CallLocked(method, {Shown(message)});
+    std::function<void(const std::string&)> watch;
+    {
+        std::lock_guard<std::mutex> guard(watchLock_);
+        watch = problemWatch_;
+    }
+    if (watch) watch(message);
+}
+
+void TvxLogger::Critical(const std::string& message) { LogProblem("critical", message); }
+void TvxLogger::Error(const std::string& message) { LogProblem("error", message); }
+void TvxLogger::Warning(const std::string& message) { LogProblem("warning", message); }
+void TvxLogger::Info(const std::string& message) { CallLocked("info", {Shown(message)}); }
+void TvxLogger::Debug(const std::string& message) { CallLocked("debug", {Shown(message)}); }
+
+void TvxLogger::SetProblemWatch(std::function<void(const std::string& message)> watch)
+{
+    std::lock_guard<std::mutex> guard(watchLock_);
+    problemWatch_ = std::move(watch);
+}
 
 void TvxLogger::SetCriticalLevel() { CallLocked("setCriticalLevel", {}); }
 void TvxLogger::SetErrorLevel() { CallLocked("setErrorLevel", {}); }

@@ -1,12 +1,14 @@
 // TvxLogger: the program's log, written through a vxLogger object of our
 // Python module vx_logger in the one embedded engine. Levels, from the most
 // severe: critical, error, warning, info, debug; the Python object applies
-// the threshold. One lock serialises the calls from all threads and is
+// the threshold. A message is logged with its control characters shown
+// (its line breaks kept), never raw. One lock serialises the calls from all threads and is
 // released when a call fails, so a Python error never stops other threads
 // from logging.
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -44,8 +46,13 @@ public:
     // The text form of the object's LogFilePath.
     std::string GetLogFilePath();
 
+    // Told each critical, error and warning message once it is logged, on
+    // the thread that logged it: a verb's run holds them as its reasons.
+    void SetProblemWatch(std::function<void(const std::string& message)> watch);
+
 private:
     TVxVariant CallLocked(const std::string& method, const std::vector<TVxVariant>& args);
+    void LogProblem(const char* method, const std::string& message);
 
     // The logger the registry's warnings go to (the latest one made).
     static std::atomic<TvxLogger*> warningLogger_;
@@ -55,4 +62,6 @@ private:
     TVxPythonVar& exchange_;
     std::mutex lock_;
     TVxPyObject logger_;
+    std::mutex watchLock_;
+    std::function<void(const std::string&)> problemWatch_;
 };

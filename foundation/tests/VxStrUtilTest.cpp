@@ -213,6 +213,15 @@ TEST(VxStrUtilTests, CharacterTransforms)
     EXPECT_EQ(BoolToText(false), "False");
 }
 
+TEST(VxStrUtilTests, ControlCharactersAreShownNeverRaw)
+{
+    // Escape, Ctrl-U, Delete and a NUL byte shown; Windows-1252 letters kept.
+    EXPECT_EQ(VisibleControlCharacters(std::string("News\x1b[2J\x15\x7f\xe9\0x", 13)), "News^[[2J^U^?\xe9^@x");
+    EXPECT_EQ(VisibleControlCharacters("a\tb\nc", "\n"), "a^Ib\nc");
+    // A log line: its line breaks are blanks, whatever their form.
+    EXPECT_EQ(VisibleLogLine("one\r\ntwo\nthree\rfour\x1b"), "one two three four^[");
+}
+
 TEST(VxStrUtilTests, StripLeadingZerosKeepsOneDigit)
 {
     const std::pair<const char*, const char*> cases[] = {

@@ -336,6 +336,31 @@ std::string BlankNonPrintable(const std::string& text)
     return out;
 }
 
+std::string VisibleControlCharacters(const std::string& text, std::string_view keep)
+{
+    std::string visible;
+    for (char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if ((byte >= 0x20 && byte != 0x7F) || keep.find(ch) != std::string_view::npos)
+            visible += ch;
+        else if (byte == 0x7F)
+            visible += "^?";
+        else
+            visible += std::string("^") + char(byte + 0x40);
+    }
+    return visible;
+}
+
+std::string VisibleLogLine(const std::string& text)
+{
+    std::string line;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        line += text[i] == '\r' || text[i] == '\n' ? ' ' : text[i];
+    }
+    return VisibleControlCharacters(line);
+}
+
 std::string StripLeadingZeros(const std::string& text)
 {
     std::size_t first = 0;

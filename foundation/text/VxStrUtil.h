@@ -89,6 +89,13 @@ std::string ReplaceAnyChar(const std::string& text, const std::string& set, cons
 std::string RemoveChars(const std::string& text, const std::string& set);
 std::string CollapseWhitespace(const std::string& text);
 std::string BlankNonPrintable(const std::string& text);
+// Each control character (below 0x20, and Delete) shown as "^U" ("^?" for
+// Delete), so a name or a line told to the user or a log never carries one
+// raw; the characters of `keep` stay as they are.
+std::string VisibleControlCharacters(const std::string& text, std::string_view keep = {});
+// One line of a log or of stderr: its line breaks become blanks and every
+// other control character is shown.
+std::string VisibleLogLine(const std::string& text);
 std::string StripLeadingZeros(const std::string& text);
 std::string DigitsOnly(const std::string& text);
 std::string BoolToText(bool flag);

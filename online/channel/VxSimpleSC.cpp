@@ -71,20 +71,6 @@ std::string ControlCharacterName(char ch)
     return std::string("Ctrl-") + char(static_cast<unsigned char>(ch) + 0x40);
 }
 
-std::string VisibleControlCharacters(const std::string& text)
-{
-    std::string visible;
-    for (char ch : text) {
-        if (ch == '\x7F')
-            visible += "^?";
-        else if (IsShellControlCharacter(ch))
-            visible += std::string("^") + char(static_cast<unsigned char>(ch) + 0x40);
-        else
-            visible += ch;
-    }
-    return visible;
-}
-
 std::string ShellQuoted(const std::string& text)
 {
     if (const std::size_t at = FirstShellControlCharacter(text); at != std::string::npos)

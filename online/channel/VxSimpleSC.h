@@ -69,8 +69,6 @@ bool IsShellControlCharacter(char ch);
 std::size_t FirstShellControlCharacter(const std::string& text);
 // The key that types a control character: "Ctrl-U", "Delete".
 std::string ControlCharacterName(char ch);
-// A text with each control character shown as "^U" (for messages).
-std::string VisibleControlCharacters(const std::string& text);
 // A name as one single-quoted word of the service's shell; a name holding a
 // control character raises EVxSSCControlCharacterException. Every value on
 // a line typed into the service's shell is quoted here.

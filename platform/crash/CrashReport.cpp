@@ -129,7 +129,13 @@ void SignalHandler(int signal)
         AppendNumber(path, sizeof path, static_cast<unsigned long>(getpid()));
         std::strncat(path, ".log", 5);
         int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+        char said[64] = "Roriravidev ended on fatal signal ";
+        AppendNumber(said, sizeof said, static_cast<unsigned long>(signal));
+        WriteRaw(STDERR_FILENO, said);
+        WriteRaw(STDERR_FILENO, fd >= 0 ? "; crash report " : ".\n");
         if (fd >= 0) {
+            WriteRaw(STDERR_FILENO, path);
+            WriteRaw(STDERR_FILENO, "\n");
             char head[96] = "Roriravidev crash report\n\nFailure:\n  fatal signal ";
             AppendNumber(head, sizeof head, static_cast<unsigned long>(signal));
             WriteRaw(fd, head);
@@ -148,7 +154,9 @@ void SignalHandler(int signal)
 {
     if (!g_inCrash.exchange(true)) {
         std::string what = DescribeCurrentException();
-        ReportException(what, CurrentStack(1));
+        const CrashReport report = ReportException(what, CurrentStack(1));
+        std::fprintf(stderr, "Roriravidev ended on an error: %s; crash report %s\n", what.c_str(),
+                     report.logFile.c_str());
     }
     std::signal(SIGABRT, SIG_DFL);
     std::abort();

@@ -5,9 +5,11 @@
 
 namespace vxos {
 
-bool OpenOnDesktop(const std::string& target)
+bool OpenOnDesktop(const std::string& target, std::function<void()> onFailed)
 {
-    return StartProgram({"xdg-open", target}) > 0;
+    return StartProgram({"xdg-open", target}, [onFailed = std::move(onFailed)](int exitCode) {
+               if (exitCode != 0 && onFailed) onFailed();
+           }) > 0;
 }
 
 }  // namespace vxos

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,12 @@ std::string CreateUniqueFile(const std::string& dir, const std::string& prefix, 
         return {};
     close(fd);
     return std::string(buffer.data());
+}
+
+bool CanWriteFolder(const std::string& folder)
+{
+    struct stat info {};
+    return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(folder.c_str(), W_OK | X_OK) == 0;
 }
 
 bool RenameNoReplace(const std::string& from, const std::string& to)

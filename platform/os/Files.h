@@ -1,6 +1,7 @@
 // File creation primitives the temporary-file helpers need: a new file with
-// a unique name, and a rename that never replaces an existing file; file
-// locks that end with their process, and notes held under one.
+// a unique name, a rename that never replaces an existing file, whether
+// this user can make files in a folder at all; file locks that end with
+// their process, and notes held under one.
 #pragma once
 
 #include <optional>
@@ -14,6 +15,10 @@ std::string CreateUniqueFile(const std::string& dir, const std::string& prefix, 
 
 // Renames `from` to `to` only when `to` does not exist yet (atomically).
 bool RenameNoReplace(const std::string& from, const std::string& to);
+
+// Whether this user can make files in `folder`: an existing folder with
+// write and search rights, on a file system mounted for writing.
+bool CanWriteFolder(const std::string& folder);
 
 // An exclusive lock on a file or folder, held while the returned descriptor
 // is open and released when the process ends, however it ends; -1 when it

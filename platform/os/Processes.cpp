@@ -104,11 +104,19 @@ int WaitFor(pid_t pid)
 
 pid_t StartProgram(const std::vector<std::string>& args)
 {
+    return StartProgram(args, {});
+}
+
+pid_t StartProgram(const std::vector<std::string>& args, std::function<void(int exitCode)> onExit)
+{
     const pid_t pid = Spawn(args);
     // Nobody waits for a program started this way: a thread of its own
     // collects its exit, so it leaves no zombie behind.
     if (pid > 0)
-        std::thread([pid] { WaitFor(pid); }).detach();
+        std::thread([pid, onExit = std::move(onExit)] {
+            const int status = WaitFor(pid);
+            if (onExit) onExit(status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        }).detach();
     return pid;
 }
 

@@ -3,6 +3,7 @@
 // exactly as given.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -23,6 +24,10 @@ bool ListProcesses(std::vector<ProcessInfo>& processes);
 // background, so the caller must not wait for it. The process id, or -1 when
 // it could not be started.
 pid_t StartProgram(const std::vector<std::string>& args);
+// The same; `onExit` gets the program's exit code (-1 when it did not end
+// normally) on the thread that collects it. Not called when the program
+// could not be started.
+pid_t StartProgram(const std::vector<std::string>& args, std::function<void(int exitCode)> onExit);
 
 // Starts the program and waits for it: its exit code, or -1 when it could
 // not be started or did not end normally.

@@ -30,6 +30,9 @@ using vxui::ToQt;
 
 namespace {
 
+// What a printer box shows on a machine without printers.
+const char* const kNoPrinterText = "You need to install a printer.";
+
 std::string Text(const QComboBox* box)
 {
     return FromQt(box->currentText());
@@ -356,7 +359,7 @@ void TPdgChoosePrinters::LoadPrinterName(QComboBox* box, const std::string& save
     }
     if (Text(box).empty()) {
         const std::string fallback = GetDefaultPrinterName();
-        SetText(box, fallback.empty() ? std::string("You need to install a printer.") : fallback);
+        SetText(box, fallback.empty() ? std::string(kNoPrinterText) : fallback);
     }
 }
 
@@ -532,6 +535,12 @@ std::string TPdgChoosePrinters::ChoiceMessages()
             pairs.push_back(std::string(first) + "\r\n" + second);
     };
     const std::string defaultName = GetDefaultPrinterName();
+    // A printer box not from its list, unless it only says that the machine
+    // has no printer: then the user chose nothing to refuse, and OK keeps
+    // the other choices (reports open in the preview).
+    auto notFromTheList = [&](QComboBox* box) {
+        return !HasSelectedItem(box) && Text(box) != defaultName && !(box->count() == 0 && Text(box) == kNoPrinterText);
+    };
     auto csvWithoutFile = [](QCheckBox* advanced, QRadioButton* toFile, QLineEdit* file, QComboBox* driver) {
         const std::string name = Text(driver);
         return advanced->isChecked() && !(toFile->isChecked() && !Trim(Text(file)).empty()) &&
@@ -539,7 +548,7 @@ std::string TPdgChoosePrinters::ChoiceMessages()
     };
     check(!HasSelectedItem(cbLabelLayout) && !Text(cbLabelLayout).empty(),
           "When you choose a page layout for the label", "printer, you must choose one from the list.");
-    check(!HasSelectedItem(cbLabelPrinter) && Text(cbLabelPrinter) != defaultName,
+    check(notFromTheList(cbLabelPrinter),
           "When you choose a label printer name, you", "must choose one from the list.");
     check(!HasSelectedItem(cbLabelDriver) && chkLabelAdvanced->isChecked(),
           "When you choose an advanced label driver,", "you must choose one from the list.");
@@ -547,13 +556,13 @@ std::string TPdgChoosePrinters::ChoiceMessages()
           "When you choose the CSV advanced driver for the", "label printer, you must also choose a file name.");
     check(!HasSelectedItem(cbRenewalLayout) && !Text(cbRenewalLayout).empty(),
           "When you choose a page layout for the renewal", "printer, you must choose one from the list.");
-    check(!HasSelectedItem(cbRenewalPrinter) && Text(cbRenewalPrinter) != defaultName,
+    check(notFromTheList(cbRenewalPrinter),
           "When you choose a renewal printer name, you", "must choose one from the list.");
     check(!HasSelectedItem(cbRenewalDriver) && chkRenewalAdvanced->isChecked(),
           "When you choose an advanced renewal driver,", "you must choose one from the list.");
     check(csvWithoutFile(chkRenewalAdvanced, optRenewalFile, txtRenewalFile, cbRenewalDriver),
           "When you choose the CSV advanced driver for the", "renewal printer, you must also choose a file name.");
-    check(!HasSelectedItem(cbPagePrinter) && Text(cbPagePrinter) != defaultName,
+    check(notFromTheList(cbPagePrinter),
           "When you choose a page printer name, you", "must choose one from the list.");
     std::string text;
     for (const std::string& pair : pairs)

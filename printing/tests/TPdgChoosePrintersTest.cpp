@@ -203,6 +203,33 @@ TEST_F(ChoosePrinters, AServerWithQueuesButNoDefaultOffersItsFirstQueue)
     EXPECT_EQ(printing.ReportPrintEngine1.RawPrinter->PrinterName, "vxtest");
 }
 
+// A machine without a printer: each printer box says so, and OK keeps the
+// other choices instead of refusing words the user never chose; a printer
+// name that is not in the list is still refused.
+TEST_F(ChoosePrinters, AMachineWithoutPrintersSaysSoAndOkKeepsTheOtherChoices)
+{
+    ASSERT_TRUE(cups.removeQueue("vxtest")) << cups.log();
+    auto dialog = Loaded();
+    for (const QComboBox* box : {dialog->cbLabelPrinter, dialog->cbRenewalPrinter, dialog->cbPagePrinter}) {
+        EXPECT_EQ(box->count(), 0) << box->objectName().toStdString();
+        EXPECT_EQ(Text(box), "You need to install a printer.") << box->objectName().toStdString();
+    }
+    dialog->optLabelFile->setChecked(true);
+    dialog->txtLabelFile->setText(QString::fromStdString(home.File("labels.csv")));
+    dialog->actOKExecute();
+    EXPECT_TRUE(boxes.texts.empty()) << boxes.texts.front();
+    EXPECT_TRUE(dialog->Applied());
+    EXPECT_EQ(ConfigTree->User.LabelOutputChoice.GetAsString(), "2");
+    EXPECT_EQ(ConfigTree->User.LabelPrinterFile.GetAsString(), home.File("labels.csv"));
+
+    auto typed = Loaded();
+    typed->cbPagePrinter->setCurrentText("Gone");
+    typed->actOKExecute();
+    ASSERT_EQ(boxes.texts.size(), 1u);
+    EXPECT_EQ(boxes.texts[0], "When you choose a page printer name, you\r\nmust choose one from the list.");
+    EXPECT_FALSE(typed->Applied());
+}
+
 TEST_F(ChoosePrinters, ChoicesNotFromTheListsAreNamedTogether)
 {
     auto dialog = Loaded();

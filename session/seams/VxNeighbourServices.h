@@ -94,6 +94,7 @@ public:
 class IEDocService {
 public:
     virtual ~IEDocService() = default;
+    // False when the test could not run or PostalOne! answered with an error.
     virtual bool TestPostalOneConnection(QWidget* owner) = 0;
     virtual bool ValidateListConfiguration(int mailClass, bool showMissing) = 0;
     virtual void LogPostalOneSettings() = 0;

@@ -4,7 +4,7 @@
 #include "foundation/config/utConfig.h"
 #include "foundation/system/TvxLogger.h"
 #include "foundation/text/VxDateTime.h"
-#include "platform/os/Desktop.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/QtText.h"
 #include "session/list/VxMainConfig.h"
 #include "session/list/VxProgramVersion.h"
@@ -79,7 +79,7 @@ TPdgAbout::TPdgAbout(QWidget* parent) : TPVxDialog(parent)
     connect(lblAdvanced, &QLabel::linkActivated, this, [this] {
         // The desktop's own system information: the system's release file.
         if (OpenOnDesktop) OpenOnDesktop("/etc/os-release");
-        else vxos::OpenOnDesktop("/etc/os-release");
+        else vxui::OpenOnDesktop("/etc/os-release", this);
     });
 
     auto* tables = new QGroupBox(QStringLiteral("Postal Tables"), this);
@@ -99,7 +99,7 @@ TPdgAbout::TPdgAbout(QWidget* parent) : TPVxDialog(parent)
     lblWeb->setGeometry(8, 512, 300, 18);
     connect(lblWeb, &QLabel::linkActivated, this, [this] {
         if (OpenOnDesktop) OpenOnDesktop(kWebAddress);
-        else vxos::OpenOnDesktop(kWebAddress);
+        else vxui::OpenOnDesktop(kWebAddress, this);
     });
     btnOK = new QPushButton(QStringLiteral("&OK"), this);
     btnOK->setObjectName("btnOK");

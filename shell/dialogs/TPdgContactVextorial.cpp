@@ -1,7 +1,7 @@
 // The contact dialog.
 #include "shell/dialogs/TPdgContactVextorial.h"
 
-#include "platform/os/Desktop.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/QtText.h"
 #include "session/list/TPdmProgram.h"
 
@@ -66,7 +66,7 @@ QLabel* TPdgContactVextorial::AddLink(const char* address, int x, int y)
         if (OpenOnDesktop)
             OpenOnDesktop(target);
         else
-            vxos::OpenOnDesktop(target);
+            vxui::OpenOnDesktop(target, this);
     });
     return label;
 }

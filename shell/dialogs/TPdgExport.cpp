@@ -4,7 +4,7 @@
 #include "foundation/config/utConfig.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
-#include "platform/os/Desktop.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 #include "session/list/TPdmList.h"
@@ -182,7 +182,7 @@ void TPdgExport::actExportExecute()
         if (OpenDocument)
             OpenDocument(writtenFile_);
         else
-            vxos::OpenOnDesktop(writtenFile_);
+            vxui::OpenOnDesktop(writtenFile_, parentWidget());
     }
     done(QDialog::Accepted);
 }

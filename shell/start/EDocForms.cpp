@@ -26,7 +26,6 @@
 
 #include <QAction>
 
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -208,13 +207,9 @@ std::shared_ptr<void> InstallPrintReportsEDoc(TPdgPrintReports& dialog)
     side->AskManualCancel = [](std::string& jobID, std::string& mailingGroupID) {
         return pdgSPCForm && pdgSPCForm->Execute(jobID, mailingGroupID);
     };
-    // The automation run's own log: the list's ".log".
+    // The automation run's own log.
     side->AutomationLog = [](const std::string& line) {
-        if (!dmList || !dmList->IsListOpen()) return;
-        std::string log = dmList->GetListPath();
-        if (const auto dot = log.find_last_of('.'); dot != std::string::npos && log.find('/', dot) == std::string::npos)
-            log.erase(dot);
-        std::ofstream(log + ".log", std::ios::app | std::ios::binary) << line << "\n";
+        if (PfmMain) PfmMain->AppendToAutomationLog({line});
     };
     side->Install();
     return std::shared_ptr<void>(side.get(), [side, &dialog](void*) mutable {

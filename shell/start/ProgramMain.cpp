@@ -94,6 +94,7 @@ private:
     {
         auto report = vxcrash::ReportException(what, vxcrash::CurrentStack());
         if (!PfmMain) std::terminate();
+        PfmMain->TellCrash(what, report.logFile);
         int choice = vxui::mrAbort;
         if (report.actions.showDialog)
             choice = vxui::MessageDlg("Roriravidev ran into an error:\r\n\n" + what +
@@ -107,6 +108,7 @@ private:
                 PfmTestBed->RecoverFromException();
                 PfmMain->ResumeAfterCrashReport();
             } else {
+                PfmMain->MarkEndedByCrash();
                 PfmTestBed->ExitAfterException();
             }
             return;
@@ -230,11 +232,11 @@ bool OnlyTells(const vxui::MessageBoxRequest& box)
 // default button, as everywhere. In any other run a box that only tells
 // is logged and the run goes on; one that asks, or tells of an error,
 // cannot go on as asked: the run fails with the box's text on stderr,
-// takes the box's way out (Cancel, else No) and ends.
+// takes the box's way out (Cancel, else No, else Abort) and ends.
 int AnswerUnseenBox(const vxui::MessageBoxRequest& box)
 {
     if (TPVxUserData().IsUnattendedOrBurnTest()) return box.defaultResult;
-    std::cerr << box.caption << ": " << box.text << std::endl;
+    std::cerr << VisibleLogLine(box.caption + ": " + box.text) << std::endl;
     const bool tells = OnlyTells(box);
     vxui::RunOnMainThread([text = box.text, tells] {
         if (!PfmMain) return;
@@ -245,6 +247,7 @@ int AnswerUnseenBox(const vxui::MessageBoxRequest& box)
     });
     if (box.buttons & vxui::mbCancel) return vxui::mrCancel;
     if (box.buttons & vxui::mbNo) return vxui::mrNo;
+    if (box.buttons & vxui::mbAbort) return vxui::mrAbort;  // the crash box: end, not restart unseen
     return box.defaultResult;
 }
 

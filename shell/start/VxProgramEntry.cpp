@@ -6,6 +6,7 @@
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxProgramData.h"
 #include "foundation/system/VxUserData.h"
+#include "foundation/text/VxStrUtil.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/VxSafeFiles.h"
 #include "shell/start/TPdgSplash.h"
@@ -51,8 +52,9 @@ void RemoveLeftoversOfKilledRuns()
 
 // A run that ends before the program's log exists says why on stderr and in
 // that log, in the log's own line form.
-void ReportEndBeforeStart(const std::string& line)
+void ReportEndBeforeStart(const std::string& text)
 {
+    const std::string line = VisibleLogLine(text);
     std::cerr << line << std::endl;
     const std::string folder = GetProgramTempDir();
     if (folder.empty()) return;

@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -40,10 +42,18 @@ struct TEnded {
 
 class TProgramRuns {
 public:
-    explicit TProgramRuns(TempHome& home) : home_(home)
+    explicit TProgramRuns(TempHome& home) : TProgramRuns(home.path()) {}
+    // Runs in a home folder of their own: `folder` with the folders TempHome makes.
+    explicit TProgramRuns(const std::string& folder) : folder_(folder)
     {
+        for (const char* sub : {"tmp", "config", "data", "machine"})
+            std::filesystem::create_directories(folder + "/" + sub);
         // "" removes the variable: no display, the engine's own lock folder.
-        environment = {{"HOME", home.path()},
+        environment = {{"HOME", folder},
+                       {"TMPDIR", folder + "/tmp"},
+                       {"XDG_CONFIG_HOME", folder + "/config"},
+                       {"XDG_DATA_HOME", folder + "/data"},
+                       {"VX_MACHINE_DIR", folder + "/machine"},
                        {"QT_QPA_PLATFORM", "offscreen"},
                        {"DISPLAY", ""},
                        {"WAYLAND_DISPLAY", ""},
@@ -65,15 +75,18 @@ public:
     TProgramRuns& operator=(const TProgramRuns&) = delete;
 
     // The user's run mode in the user's hive; `allowed` keeps it after a run.
-    void SetRunMode(const std::string& mode, bool allowed = true) const
+    // `more` is added to the hive as it is (sections of other settings).
+    void SetRunMode(const std::string& mode, bool allowed = true, const std::string& more = "") const
     {
         std::string hive = "[Software\\Vextorial]\nVextorialMode=sz:" + mode + "\n";
         if (allowed) hive += "\n[SOFTWARE\\Vextorial\\Roriravidev]\nVextorial Mode Allowed=sz:True\n";
-        home_.Write("config/Vextorial/user-hive.ini", hive);
+        std::filesystem::create_directories(folder_ + "/config/Vextorial");
+        std::ofstream(folder_ + "/config/Vextorial/user-hive.ini", std::ios::binary) << hive << more;
     }
 
     // Starts the program (or `prefix` then the program) with `args` in the
-    // home folder; its stderr is appended to stderr.txt, its stdout to `out`.
+    // working folder (the home folder unless set); its stderr is appended to
+    // stderr.txt in the home folder, its stdout to `out`.
     pid_t Start(const std::vector<std::string>& args, const std::vector<std::string>& prefix = {},
                 const std::string& program = ProgramFile("Roriravidev"), const std::string& out = "/dev/null") const
     {
@@ -91,10 +104,11 @@ public:
         auto cEnv = CStrings(env);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        const std::string err = home_ / "stderr.txt";
+        const std::string err = folder_ + "/stderr.txt";
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0666);
-        posix_spawn_file_actions_addchdir_np(&actions, home_.path().c_str());
+        const std::string cwd = workingFolder.empty() ? folder_ : workingFolder;
+        posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
         pid_t pid = -1;
         const int rc = posix_spawnp(&pid, cArgv[0], &actions, nullptr, cArgv.data(), cEnv.data());
         posix_spawn_file_actions_destroy(&actions);
@@ -107,18 +121,30 @@ public:
     {
         TEnded ended;
         const auto until = std::chrono::steady_clock::now() + limit;
-        int status = 0;
-        while (::waitpid(pid, &status, WNOHANG) == 0) {
+        while (!Ended(pid, ended)) {
             if (std::chrono::steady_clock::now() > until) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, &status, 0);
+                Stop(pid);
                 return ended;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
+        return ended;
+    }
+    // Without waiting: whether the process ended, and then how.
+    static bool Ended(pid_t pid, TEnded& ended)
+    {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == 0) return false;
         ended.ended = true;
         ended.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return ended;
+        return true;
+    }
+    // A process still running at its limit.
+    static void Stop(pid_t pid)
+    {
+        int status = 0;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
     }
 
     TEnded Run(const std::vector<std::string>& args) const { return Wait(Start(args)); }
@@ -142,10 +168,11 @@ public:
     {
         std::string text;
         for (const std::string& step : steps) text += step + "\n";
-        const std::string script = home_.Write("steps.script", text);
+        const std::string script = folder_ + "/steps.script";
+        std::ofstream(script, std::ios::binary) << text;
         const std::string platform = environment["QT_QPA_PLATFORM"];
         environment["QT_QPA_PLATFORM"] = "";
-        const pid_t pid = Start({list, script}, {}, ProgramFile("ui-script"), home_ / "script.out");
+        const pid_t pid = Start({list, script}, {}, ProgramFile("ui-script"), folder_ + "/script.out");
         environment["QT_QPA_PLATFORM"] = platform;
         return pid;
     }
@@ -155,11 +182,12 @@ public:
         return Wait(StartScript(list, steps), limit);
     }
 
-    std::string ProgramLog() const { return ReadFile(home_ / "tmp/VextorialRoriravidev/roriravidev.log"); }
-    std::string Stderr() const { return ReadFile(home_ / "stderr.txt"); }
-    std::string ScriptOutput() const { return ReadFile(home_ / "script.out"); }
+    std::string ProgramLog() const { return ReadFile(folder_ + "/tmp/VextorialRoriravidev/roriravidev.log"); }
+    std::string Stderr() const { return ReadFile(folder_ + "/stderr.txt"); }
+    std::string ScriptOutput() const { return ReadFile(folder_ + "/script.out"); }
 
     std::map<std::string, std::string> environment;
+    std::string workingFolder;  // "" for the home folder
 
 private:
     static std::vector<char*> CStrings(std::vector<std::string>& texts)
@@ -170,7 +198,7 @@ private:
         return result;
     }
 
-    TempHome& home_;
+    std::string folder_;
     mutable std::vector<pid_t> started_;
 };
 

@@ -45,6 +45,13 @@ protected:
     }
 
     std::string TempFolder() const { return home / "tmp/VextorialRoriravidev"; }
+    bool CrashReported() const
+    {
+        std::error_code ec;
+        for (const auto& entry : fs::directory_iterator(TempFolder(), ec))
+            if (entry.path().filename().string().rfind("crash-", 0) == 0) return true;
+        return false;
+    }
 
     TempHome home;
     TProgramRuns runs {home};
@@ -155,6 +162,57 @@ TEST_F(ProgramWindow, IgnoreInTheCrashBoxGoesOnWithTheLastList)
     ASSERT_NE(after, std::string::npos) << Tail(log);
     EXPECT_NE(log.find("Attempting to open list \"" + list + "\"", after), std::string::npos) << Tail(log);
     EXPECT_NE(log.find("List is open.", after), std::string::npos) << Tail(log);
+}
+
+// An error that reaches the program's event loop and ends it ends it with
+// status 1, whatever ends it: the crash box's Abort, its Retry where the
+// run mode restarts nothing, or no box at all in the unattended run modes.
+// A fatal signal ends it by that signal. Each says so on stderr and leaves
+// its crash report.
+TEST_F(ProgramWindow, AnErrorThatEndsTheProgramEndsItWithANonzeroStatus)
+{
+    struct Case {
+        const char* mode;
+        std::vector<std::string> steps;
+        int status;
+        std::string said;
+    } cases[] = {
+        {"On", {"answer Abort", "menu actTestThrowException", "ends"}, 1,
+         "Roriravidev ran into an error: Division by zero (report: "},
+        {"Debug", {"answer Retry", "menu actTestThrowException", "ends"}, 1,
+         "Roriravidev ran into an error: Division by zero (report: "},
+        {"Burn Test", {"menu actTestThrowException", "ends"}, 1,
+         "Roriravidev ran into an error: Division by zero (report: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.steps[c.steps.size() - 2]);
+        fs::remove_all(TempFolder());
+        fs::remove(home / "stderr.txt");
+        fs::remove(home / "script.out");
+        runs.SetRunMode(c.mode);
+        const TEnded run = runs.RunScript(list, c.steps);
+        ASSERT_TRUE(run.ended) << "the script hung";
+        EXPECT_EQ(run.status, c.status) << Tail(runs.ScriptOutput()) << runs.Stderr();
+        // The program ended it, not a step of the script that failed.
+        EXPECT_EQ(runs.ScriptOutput().find("ui-script:"), std::string::npos) << Tail(runs.ScriptOutput());
+        EXPECT_NE(runs.Stderr().find(c.said), std::string::npos) << runs.Stderr();
+        EXPECT_TRUE(CrashReported());
+    }
+
+    // A fatal signal, with a list open and no one at the screen.
+    fs::remove_all(TempFolder());
+    fs::remove(home / "stderr.txt");
+    fs::remove(home / "lists/Sample.log");
+    runs.SetRunMode("Burn Test");
+    const pid_t program = runs.Start({list});
+    ASSERT_TRUE(TProgramRuns::WaitForText(home / "lists/Sample.log", " is open."));
+    ::kill(program, SIGSEGV);
+    const TEnded killed = TProgramRuns::Wait(program);
+    ASSERT_TRUE(killed.ended);
+    EXPECT_EQ(killed.status, 128 + SIGSEGV);
+    EXPECT_NE(runs.Stderr().find("Roriravidev ended on fatal signal 11; crash report "), std::string::npos)
+        << runs.Stderr();
+    EXPECT_TRUE(CrashReported());
 }
 
 }  // namespace

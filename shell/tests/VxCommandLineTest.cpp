@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 TEST(CommandLine, ArgumentsStayWholeAndSwitchesAreTakenOut)
@@ -58,6 +60,32 @@ TEST(CommandLine, AVerbWithWrongArgumentsGetsItsUsageLine)
         SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0]);
         EXPECT_EQ(VerbUsageError(c.args, c.support), c.usage);
     }
+}
+
+// The table of verbs as the test table of every verb reads it: each verb
+// takes its named arguments and no more, the first `required` of them at least.
+TEST(CommandLine, TheVerbsTableNamesEveryArgumentOfItsVerbs)
+{
+    const std::vector<TAutomationVerb> verbs = AutomationVerbs();
+    ASSERT_EQ(verbs.size(), 13u);
+    for (const TAutomationVerb& verb : verbs) {
+        SCOPED_TRACE(verb.word);
+        ASSERT_LE(verb.required, static_cast<int>(verb.arguments.size()));
+        std::vector<std::string> args = {verb.word};
+        for (const std::string& name : verb.arguments) {
+            EXPECT_FALSE(name.empty());
+            args.push_back("x");
+            const bool fits = static_cast<int>(args.size()) - 1 >= verb.required;
+            EXPECT_EQ(VerbUsageError(args, true).empty(), fits) << args.size();
+        }
+        args.push_back("x");
+        EXPECT_FALSE(VerbUsageError(args, true).empty());
+    }
+    EXPECT_EQ(verbs.front().word, "restore-to");
+    EXPECT_EQ(verbs.back().word, "do-not-restore");
+    EXPECT_EQ(verbs[1].arguments, (std::vector<std::string> {"list file", "report name", "printer name",
+                                                              "advanced driver", "output file"}));
+    EXPECT_EQ(verbs[1].required, 2);
 }
 
 TAutomationContext Support()
@@ -115,6 +143,47 @@ TEST(AutomationPlan, VerbsInTheSupportRunModes)
         EXPECT_EQ(plan.listFile, c.listFile);
         EXPECT_EQ(plan.logFile, c.logFile);
     }
+}
+
+// A list on a server, or in a folder this user cannot write, keeps its log
+// and the close's mark in the user's local folder, named after the whole
+// name; a list in a folder the user can write keeps them beside it.
+TEST(AutomationPlan, TheFilesOfAListElsewhereGoToTheUsersLocalFolder)
+{
+    TAutomationContext c = Support();
+    bool currentWritable = true;
+    c.canWriteFolder = [&](const std::string& folder) {
+        return folder == "/l" || folder == "/t" || (folder == "." && currentWritable);
+    };
+    c.localFilesDir = [] { return std::string("/data/Logs"); };
+    struct Case {
+        std::vector<std::string> args;
+        std::string logFile;
+        std::string markerFile;
+    } cases[] = {
+        {{"close-issue", "/l/News.zcl"}, "/l/News.log", "/l/News.ci-ok"},
+        {{"close-issue", "127.0.0.1/3050:/srv/lists/News.zcl"}, "/data/Logs/127.0.0.1_3050_srv_lists_News.log",
+         "/data/Logs/127.0.0.1_3050_srv_lists_News.ci-ok"},
+        {{"special-fix", "/ro/News.zcl"}, "/data/Logs/ro_News.log", "/data/Logs/ro_News.ci-ok"},
+        {{"backup-to", "server:C:\\lists\\News.zcl", "/b/N.zcb"}, "/data/Logs/server_C_lists_News.log", ""},
+        {{"service-list", "/ro/Issue 3: March.zcl"}, "/data/Logs/ro_Issue 3_ March.log", ""},
+        {{"restore-to", "/b/News.zcb", "/t"}, "/t/News.log", ""},
+        {{"restore-to", "/b/News.zcb", "/ro"}, "/data/Logs/ro_News.log", ""},
+        {{"restore-auto-backup-as", "auto", "/ro/N.zcl"}, "/data/Logs/ro_N.log", ""},
+        {{"get-backup-list", "Weekly"}, "Weekly.log", ""},
+    };
+    for (const auto& c2 : cases) {
+        SCOPED_TRACE(c2.args[1]);
+        const auto plan = PlanAutomationRun(c2.args, c);
+        EXPECT_EQ(plan.logFile, c2.logFile);
+        EXPECT_EQ(plan.markerFile, c2.markerFile);
+    }
+    // Run from a current folder this user cannot write.
+    currentWritable = false;
+    std::string here = std::filesystem::current_path().string().substr(1);
+    for (char& ch : here)
+        if (ch == '/') ch = '_';
+    EXPECT_EQ(PlanAutomationRun({"get-backup-list", "Weekly"}, c).logFile, "/data/Logs/" + here + "_Weekly.log");
 }
 
 TEST(AutomationPlan, PrintReportTakesItsOptionalArguments)

@@ -12,6 +12,7 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
+#include "platform/os/Files.h"
 #include "platform/ui/MessageBox.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmUser.h"
@@ -19,6 +20,7 @@
 #include "session/seams/VxNeighbourServices.h"
 #include "shell/start/VxCommandLine.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -39,6 +41,20 @@ std::string JoinArgs(const std::vector<std::string>& args)
     std::string text;
     for (const auto& arg : args) text += (text.empty() ? "" : " ") + arg;
     return text;
+}
+
+// The files of a list elsewhere (on a server, in a folder this user cannot
+// write) go to Logs in the user's data folder, else to the program's
+// temporary folder.
+std::string LocalAutomationFolder(const std::string& dataDir)
+{
+    if (!dataDir.empty()) {
+        const std::string logs = dataDir + "/Logs";
+        std::error_code ignored;
+        fs::create_directories(logs, ignored);
+        if (vxos::CanWriteFolder(logs)) return logs;
+    }
+    return GetProgramTempDir();
 }
 
 }  // namespace
@@ -64,9 +80,44 @@ void TPfmMain::ReportAutomation(const std::string& text)
 void TPfmMain::AutomationFailed(const std::string& line)
 {
     automationFailed_ = true;
+    TellHeldReasons();
+    const std::string shown = VisibleLogLine(line);
+    {
+        std::lock_guard<std::mutex> guard(reasonsLock_);
+        toldReasons_.insert(shown);
+    }
     Log(llError, line);
     AppendToAutomationLog({line});
-    std::cerr << line << std::endl;
+    std::cerr << shown << std::endl;
+}
+
+void TPfmMain::HoldReasons(bool hold)
+{
+    auto watch = [this](const std::string& text) { HoldReason(text); };
+    if (logger_) logger_->SetProblemWatch(hold ? watch : std::function<void(const std::string&)>());
+    TPVxStatusDialog::SetErrorLineWatch(hold ? watch : std::function<void(const std::string&)>());
+}
+
+void TPfmMain::HoldReason(const std::string& text)
+{
+    // A run that goes on for long holds no more than its first reasons.
+    constexpr std::size_t kMostHeld = 100;
+    const std::string shown = VisibleLogLine(text);
+    std::lock_guard<std::mutex> guard(reasonsLock_);
+    if (toldReasons_.count(shown) || heldReasons_.size() >= kMostHeld) return;
+    if (std::find(heldReasons_.begin(), heldReasons_.end(), shown) == heldReasons_.end())
+        heldReasons_.push_back(shown);
+}
+
+void TPfmMain::TellHeldReasons()
+{
+    std::vector<std::string> reasons;
+    {
+        std::lock_guard<std::mutex> guard(reasonsLock_);
+        reasons.swap(heldReasons_);
+        toldReasons_.insert(reasons.begin(), reasons.end());
+    }
+    for (const std::string& reason : reasons) std::cerr << reason << std::endl;
 }
 
 void TPfmMain::SetAutomationLog(const std::string& logFile)
@@ -106,8 +157,11 @@ void TPfmMain::RunAutomationCommand()
     context.unattended = user.IsUnattendedOrBurnTest();
     context.dataDir = dmUser ? dmUser->GetDataDir() : std::string();
     context.uniqueTempLogFile = [] { return GetUniqueTempFileName(".log"); };
+    context.canWriteFolder = vxos::CanWriteFolder;
+    context.localFilesDir = [dataDir = context.dataDir] { return LocalAutomationFolder(dataDir); };
     TAutomationPlan plan = PlanAutomationRun(queuedArguments_, context);
     KeepStatusLogBrief(plan.logFile);
+    if (plan.code != acNone || plan.restoreRequested || plan.action != TAutomationAction::None) HoldReasons(true);
 
     if (plan.autoOpenLast) {
         if (GetConfigBool("User.AutoOpenLast")) OpenFirstRecentList();
@@ -146,15 +200,22 @@ void TPfmMain::RunAutomationCommand()
     }
 
     // 11. A plain list file (or a restored one).
-    if (plan.listFile.empty()) return;
-    std::string name = plan.listFile;
-    if (!IsMultiUserName(name)) {
-        fs::path path(name);
-        if (!path.has_parent_path() && !plan.targetDir.empty()) path = fs::path(plan.targetDir) / path;
-        name = NormalizeFileName(fs::absolute(path).string());
+    if (!plan.listFile.empty()) {
+        std::string name = plan.listFile;
+        if (!IsMultiUserName(name)) {
+            fs::path path(name);
+            if (!path.has_parent_path() && !plan.targetDir.empty()) path = fs::path(plan.targetDir) / path;
+            name = NormalizeFileName(fs::absolute(path).string());
+        }
+        if (IsMultiUserName(name) || (fs::exists(name) && ConfirmSingleUser()))
+            OpenList(name, false, this, false, true, false);
     }
-    if (IsMultiUserName(name) || (fs::exists(name) && ConfirmSingleUser()))
-        OpenList(name, false, this, false, true, false);
+    // 12. restore and do-not-restore leave the restored list open for the
+    // user; with no one at the screen the run ends once its work is done.
+    if (plan.restoreRequested && NoOneAtTheScreen && NoOneAtTheScreen() && !closed_) {
+        if (!automationFailed_ && !PdmListIsOpen()) AutomationFailed(Stamp() + " Failed to open the restored list");
+        actExitExecute();
+    }
 }
 
 // get-backup-list and restore-auto-backup-as run at once as tasks at the service.
@@ -244,12 +305,11 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
         } else {
             AutomationFailed(NotAvailableLine(verb.c_str(), "The close of issue"));
         }
-        const std::string marker = ChangeFileExt(list, ".ci-ok");
         if (closed) {
-            std::ofstream(marker) << Stamp() << " Success for " << verb << " on " << list << "\r\n";
+            std::ofstream(plan.markerFile) << Stamp() << " Success for " << verb << " on " << list << "\r\n";
         } else {
             std::error_code ignored;
-            fs::remove(marker, ignored);
+            fs::remove(plan.markerFile, ignored);
             AutomationFailed(Stamp() + (fix ? " Failure for special-fix on " : " Failed to close-issue on ") + list);
         }
         break;
@@ -286,9 +346,10 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
     }
     case acEDocTest:
         AppendToAutomationLog({Stamp() + " Running edoc-test on " + list});
-        if (auto* eDoc = services.eDoc)
-            eDoc->TestPostalOneConnection(this);
-        else
+        if (auto* eDoc = services.eDoc) {
+            if (!eDoc->TestPostalOneConnection(this))
+                AutomationFailed(Stamp() + " Failure for edoc-test on " + list);
+        } else
             AutomationFailed(NotAvailableLine("edoc-test", "Electronic documentation"));
         break;
     default:

@@ -3,6 +3,8 @@
 // defaults for the list file and the log file.
 #include "shell/verbs/VxAutomationCommand.h"
 
+#include "platform/fb/TVxFBDatabase.h"
+
 #include <array>
 #include <filesystem>
 
@@ -57,7 +59,8 @@ std::string Arg(const std::vector<std::string>& args, size_t index)
     return index < args.size() ? args[index] : std::string();
 }
 
-void ApplyVerb(const VerbEntry& verb, const std::vector<std::string>& args, TAutomationPlan& plan)
+void ApplyVerb(const VerbEntry& verb, const std::vector<std::string>& args, const TAutomationContext& context,
+               TAutomationPlan& plan)
 {
     const int extra = static_cast<int>(args.size()) - 1;
     if (extra < verb.minArgs || extra > verb.maxArgs) {
@@ -89,13 +92,18 @@ void ApplyVerb(const VerbEntry& verb, const std::vector<std::string>& args, TAut
     case acGetBackupList:
         plan.action = TAutomationAction::GetBackupList;
         plan.backupFile = args[1];
-        plan.logFile = ChangeFileExt(args[1], ".log");
+        plan.logFile = AutomationFileOf(args[1], ".log", context);
         break;
     case acRestoreAutoBackupAs:
         plan.action = TAutomationAction::RestoreAutoBackupAs;
         plan.backupFile = args[1];
         plan.listFile = args[2];
-        plan.logFile = ChangeFileExt(args[2], ".log");
+        plan.logFile = AutomationFileOf(args[2], ".log", context);
+        break;
+    case acCloseIssue:
+    case acSpecialFix:
+        plan.listFile = args[1];
+        plan.markerFile = AutomationFileOf(args[1], ".ci-ok", context);
         break;
     default:
         plan.listFile = args[1];
@@ -126,7 +134,7 @@ void ReadVerb(const std::vector<std::string>& args, const TAutomationContext& co
     }
     if (context.supportMode) {
         for (const auto& verb : kVerbs)
-            if (first == verb.word) return ApplyVerb(verb, args, plan);
+            if (first == verb.word) return ApplyVerb(verb, args, context, plan);
     }
     plan.openFileRequested = true;
 }
@@ -146,6 +154,28 @@ const char* AutomationVerbOf(int code)
     return "";
 }
 
+std::vector<TAutomationVerb> AutomationVerbs()
+{
+    std::vector<const VerbEntry*> entries;
+    for (const auto& verb : kVerbs) entries.push_back(&verb);
+    entries.push_back(&kRestore);
+    entries.push_back(&kDoNotRestore);
+    std::vector<TAutomationVerb> verbs;
+    for (const VerbEntry* entry : entries) {
+        TAutomationVerb verb;
+        verb.word = entry->word;
+        verb.required = entry->minArgs;
+        verb.supportOnly = entry->flags & vfSupportOnly;
+        // The names in angle brackets of the usage's first line.
+        const std::string usage = entry->arguments;
+        const std::string line = usage.substr(0, usage.find('\n'));
+        for (auto open = line.find('<'); open != std::string::npos; open = line.find('<', open + 1))
+            verb.arguments.push_back(line.substr(open + 1, line.find('>', open) - open - 1));
+        verbs.push_back(verb);
+    }
+    return verbs;
+}
+
 int EDocRunMode(bool supportMode)
 {
     return supportMode ? 3 /* Burn Test */ : 1 /* Unattended */;
@@ -156,6 +186,30 @@ std::string ChangeFileExt(const std::string& fileName, const std::string& ext)
     std::filesystem::path path(fileName);
     path.replace_extension(ext);
     return path.string();
+}
+
+std::string AutomationFileOf(const std::string& name, const std::string& ext, const TAutomationContext& context)
+{
+    namespace fs = std::filesystem;
+    const bool served = TVxFBDatabase::IsRemoteName(name);
+    const std::string beside = ChangeFileExt(name, ext);
+    if (!served) {
+        const fs::path folder = fs::path(beside).parent_path();
+        if (!context.canWriteFolder || context.canWriteFolder(folder.empty() ? "." : folder.string())) return beside;
+    }
+    const std::string local = context.localFilesDir ? context.localFilesDir() : std::string();
+    if (local.empty()) return beside;
+    std::error_code ignored;
+    const std::string whole = served ? beside : fs::absolute(beside, ignored).string();
+    std::string flat;
+    for (char ch : whole) {
+        const bool separator = ch == '/' || ch == '\\' || ch == ':';
+        if (!separator)
+            flat += ch;
+        else if (!flat.empty() && flat.back() != '_')
+            flat += '_';
+    }
+    return (fs::path(local) / flat).string();
 }
 
 std::string VerbUsageError(const std::vector<std::string>& args, bool supportMode)
@@ -202,11 +256,11 @@ TAutomationPlan PlanAutomationRun(const std::vector<std::string>& args, const TA
     }
     if ((context.unattended || plan.code != acNone) && plan.logFile.empty()) {
         if (!plan.listFile.empty()) {
-            plan.logFile = ChangeFileExt(plan.listFile, ".log");
-            if (!std::filesystem::path(plan.logFile).has_parent_path())
-                plan.logFile = (std::filesystem::path(plan.targetDir) / plan.logFile).string();
+            std::filesystem::path list = plan.listFile;
+            if (!list.has_parent_path()) list = std::filesystem::path(plan.targetDir) / list;
+            plan.logFile = AutomationFileOf(list.string(), ".log", context);
         } else if (!plan.backupFile.empty()) {
-            plan.logFile = ChangeFileExt(plan.backupFile, ".log");
+            plan.logFile = AutomationFileOf(plan.backupFile, ".log", context);
         } else if (context.uniqueTempLogFile) {
             plan.logFile = context.uniqueTempLogFile();
         }

@@ -29,6 +29,17 @@ enum TAutomationCode {
 // The verb word of a code ("" for acNone).
 const char* AutomationVerbOf(int code);
 
+// A verb of the command line as the program's table of verbs holds it.
+struct TAutomationVerb {
+    std::string word;
+    std::vector<std::string> arguments;  // their names, as the usage line gives them ("list file")
+    int required = 0;                    // how many of them must be given
+    bool supportOnly = false;            // a verb of the support run modes only
+};
+
+// Every verb of the command line, restore and do-not-restore included.
+std::vector<TAutomationVerb> AutomationVerbs();
+
 // Work that runs at once while the command line is read, before any list is
 // opened: the two tasks at the service, and the refusal of a backup file.
 enum class TAutomationAction { None, RefuseBackupFile, GetBackupList, RestoreAutoBackupAs };
@@ -45,6 +56,7 @@ struct TAutomationPlan {
     std::string backupFile;         // or the service-side name of get-backup-list
     std::string targetDir;
     std::string logFile;
+    std::string markerFile;         // the close's mark of success (".ci-ok")
     std::string reportName;
     std::string printerName;
     std::string advancedDriver;
@@ -56,7 +68,19 @@ struct TAutomationContext {
     bool unattended = false;    // run mode Unattended or Burn Test
     std::string dataDir;        // the user's data folder
     std::function<std::string()> uniqueTempLogFile;  // a new temporary ".log" name
+    // Whether this user can make files in a folder; unset: in every folder.
+    std::function<bool(const std::string& folder)> canWriteFolder;
+    // This user's local folder for the files of a list on a server or in a
+    // folder the user cannot write (made when asked for).
+    std::function<std::string()> localFilesDir;
 };
+
+// Where a run keeps a file of its own named after a list or a name (the
+// automation log, the close's mark): beside it, `name` with `ext`, when it
+// is a local file whose folder this user can write; else in the context's
+// local folder, named after the whole name with its host, port and folders
+// ("127.0.0.1_3050_srv_lists_News.log"), so that no two lists share one.
+std::string AutomationFileOf(const std::string& name, const std::string& ext, const TAutomationContext& context);
 
 // Reads the queued arguments (steps up to the choice of the log file).
 TAutomationPlan PlanAutomationRun(const std::vector<std::string>& args, const TAutomationContext& context);

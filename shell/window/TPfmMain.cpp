@@ -53,6 +53,7 @@
 #include <QVBoxLayout>
 
 #include <filesystem>
+#include <iostream>
 #include <fnmatch.h>
 #include <unistd.h>
 
@@ -912,6 +913,9 @@ void TPfmMain::FormClose()
         user.SetRunMode(TPVxUserData::rmOff);
     sounds_->PlayExit();
     Log(llInfo, "Roriravidev is done shutting down.");
+    // The reasons that came after the run's failure was told.
+    if (automationFailed_) TellHeldReasons();
+    HoldReasons(false);
 }
 
 void TPfmMain::EndSession()
@@ -1017,7 +1021,7 @@ void TPfmMain::WatchModalWindow(QWidget* window, bool showing)
 int TPfmMain::ExitStatus() const
 {
     if (endSignal_) return 128 + endSignal_;
-    return automationFailed_ ? 1 : 0;
+    return automationFailed_ || endedByCrash_ ? 1 : 0;
 }
 
 // The data modules' log, boxes and progress windows go through the window.
@@ -1086,8 +1090,20 @@ void TPfmMain::InstallCrashHooks()
 
 // ---------------------------------------------------------------- recovery
 
+void TPfmMain::TellCrash(const std::string& what, const std::string& reportFile)
+{
+    const std::string line = "Roriravidev ran into an error: " + what + " (report: " + reportFile + ")";
+    if (automationCode_ != acNone) {
+        AutomationFailed(line);
+        return;
+    }
+    Log(llCritical, line);
+    std::cerr << VisibleLogLine(line) << std::endl;
+}
+
 void TPfmMain::ExitAfterException()
 {
+    MarkEndedByCrash();
     timer1_->stop();
     if (ConfigTree) SetConfigBool("User.AutoOpenLast", false);
     closingAfterCrash_ = true;

@@ -20,6 +20,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +106,9 @@ public:
     const std::vector<std::string>& QueuedArguments() const { return queuedArguments_; }
     int AutomationCode() const { return automationCode_; }
     const std::string& AutomationLogFile() const { return automationLogFile_; }
+    // Lines of the run into its automation log (with control characters
+    // shown); when the log cannot be written, into the program's log.
+    void AppendToAutomationLog(const std::vector<std::string>& lines);
     // The readiness test bed's run of "-VXRT"; set by the test bed.
     std::function<void()> RunReadinessTests;
     // Whether no one looks at the screen (an unattended run mode, or no
@@ -128,9 +133,15 @@ public:
     // A box that only tells (OK alone, not an error) and no one saw: its
     // text goes to the logs and the run goes on.
     void NoteUnseenBox(const std::string& text);
-    // The process's exit status: 1 after a failed command-line verb, 128 + n
-    // after signal n, else 0.
+    // The process's exit status: 128 + n after signal n; 1 after a failed
+    // command-line verb or an error that ended the program; else 0.
     int ExitStatus() const;
+    // An error reached the event loop and its report was written: said on
+    // stderr and in the logs (the verb's run fails), whatever comes next.
+    void TellCrash(const std::string& what, const std::string& reportFile);
+    // That error ends the program (the box's Abort or Retry, or no box): the
+    // exit status is 1.
+    void MarkEndedByCrash() { endedByCrash_ = true; }
     bool CloseRequested() const { return closeRequested_; }
     // A long loop reached its safe point: the user may ask again.
     void ClearCloseRequest() { closeRequested_ = false; }
@@ -236,7 +247,8 @@ public:
     // replace it.
     std::function<bool(const std::string&)> OpenDocument;
     // Opens a web address, folder or document (OpenDocument when set); tells
-    // the user when no desktop program could be started for it.
+    // the user when no desktop program could be started for it, or when the
+    // one started could not open it.
     bool OpenOnDesktop(const std::string& path);
 
     // ---- support and test commands (TPfmMainSupport.cpp) ----
@@ -322,7 +334,6 @@ private:
     void Log(int level, const std::string& text);
     void ApplyLogLevel(int level);
     void Report(const std::vector<std::string>& lines, bool isError);
-    void AppendToAutomationLog(const std::vector<std::string>& lines);
     std::string UserName() const;
     std::string AskFile(const TFileDialogRequest& request);
     bool PdmListIsOpen() const;
@@ -353,6 +364,12 @@ private:
     // A failure of the command line's run: into the automation log (and the
     // program log and stderr), and the exit status becomes 1.
     void AutomationFailed(const std::string& line);
+    // The warnings and errors of a verb's run (the program's log, the
+    // progress windows' error lines) are held, each once, until the run
+    // fails: then they go to stderr ahead of the failure's own line.
+    void HoldReasons(bool hold);
+    void HoldReason(const std::string& text);
+    void TellHeldReasons();
     void SetAutomationLog(const std::string& logFile);
     void RunServiceAction(const TAutomationPlan& plan);
     void RunRestore(TAutomationPlan& plan);
@@ -385,10 +402,14 @@ private:
     bool firstActivationPending_ = true;
     bool downloadOfferMade_ = false;
     bool closingAfterCrash_ = false;
+    bool endedByCrash_ = false;
     bool closeRequested_ = false;
     bool closed_ = false;
     bool inTick_ = false;
     bool automationFailed_ = false;
+    std::mutex reasonsLock_;
+    std::vector<std::string> heldReasons_;
+    std::set<std::string> toldReasons_;
     int endSignal_ = 0;
     bool endRequested_ = false;
     bool listOpen_ = false;

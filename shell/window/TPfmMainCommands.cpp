@@ -8,7 +8,7 @@
 #include "foundation/system/TvxLogger.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/text/VxStrUtil.h"
-#include "platform/os/Desktop.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/MessageBox.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
@@ -250,10 +250,7 @@ void TPfmMain::actViewBandedExecute()
 bool TPfmMain::OpenOnDesktop(const std::string& path)
 {
     if (OpenDocument) return OpenDocument(path);
-    if (vxos::OpenOnDesktop(path)) return true;
-    vxui::MessageDlg("Unable to open " + path + ": no desktop program to open it with was found.",
-                     vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
-    return false;
+    return vxui::OpenOnDesktop(path, this);
 }
 
 void TPfmMain::actExploreMyCircExecute()

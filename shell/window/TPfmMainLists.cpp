@@ -133,8 +133,10 @@ void TPfmMain::Report(const std::vector<std::string>& lines, bool isError)
 void TPfmMain::AppendToAutomationLog(const std::vector<std::string>& lines)
 {
     if (automationLogFile_.empty()) return;
+    TVxLines shown;
+    for (const std::string& line : lines) shown.push_back(VisibleLogLine(line));
     try {
-        AppendStringsToFile(lines, automationLogFile_);
+        AppendStringsToFile(shown, automationLogFile_);
     } catch (const std::exception& e) {
         // The log's folder is missing or not writable: the lines go to the
         // program's log rather than nowhere.

@@ -8,6 +8,8 @@
 #include "foundation/forms/TPVxDBZIPEdit.h"
 #include "foundation/forms/VxRequiredEdit.h"
 #include "foundation/forms/VxStatusDialog.h"
+#include "foundation/text/VxStrUtil.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/QtText.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
@@ -19,12 +21,10 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
 
 #include <tuple>
 
@@ -267,7 +267,7 @@ void TPfrSubscriber::actMailToExecute()
 {
     const std::string address = teEmail_->GetText();
     if (address.find('@') == std::string::npos || address.find_first_not_of(' ') == std::string::npos) return;
-    QDesktopServices::openUrl(QUrl("mailto:" + vxui::ToQt(address).trimmed()));
+    vxui::OpenOnDesktop("mailto:" + Trim(address), this);
 }
 
 // ---------------------------------------------------------------- bill-to

@@ -1,5 +1,6 @@
 // The crash reporter leaves a log with the failure and its stack for an
-// uncaught exception, a fatal signal and a reported exception.
+// uncaught exception, a fatal signal and a reported exception; the first
+// two still end the process (never with status 0) and say so on stderr.
 #include "platform/crash/CrashReport.h"
 
 #include <csignal>
@@ -58,7 +59,7 @@ TEST_F(CrashReportTest, UncaughtExceptionWritesItsTextAndStack)
             vxcrash::Install(folder_.string());
             Unguarded();
         },
-        "");
+        "Roriravidev ended on an error: std::runtime_error: list file vanished; crash report .*/crash-");
     auto logs = Logs();
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(logs[0].find("std::runtime_error: list file vanished"), std::string::npos) << logs[0];
@@ -72,7 +73,7 @@ TEST_F(CrashReportTest, FatalSignalWritesALogAndStillEndsTheProcess)
             vxcrash::Install(folder_.string());
             std::raise(SIGSEGV);
         },
-        ::testing::KilledBySignal(SIGSEGV), "");
+        ::testing::KilledBySignal(SIGSEGV), "Roriravidev ended on fatal signal 11; crash report .*/crash-signal-");
     auto logs = Logs();
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(logs[0].find("fatal signal 11"), std::string::npos) << logs[0];

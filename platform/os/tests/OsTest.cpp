@@ -146,6 +146,16 @@ TEST(Files, UniqueFilesAndRenameThatNeverReplaces)
     EXPECT_FALSE(fs::exists(a));
     EXPECT_TRUE(fs::exists(tmp.Path() + "/free"));
     EXPECT_EQ(vxos::CreateUniqueFile(tmp.Path() + "/missing", "~", ".tmp"), "");
+
+    EXPECT_TRUE(vxos::CanWriteFolder(tmp.Path()));
+    EXPECT_FALSE(vxos::CanWriteFolder(tmp.Path() + "/missing"));
+    EXPECT_FALSE(vxos::CanWriteFolder(tmp.Path() + "/taken"));  // a file
+    // A folder without write rights takes new files from root only.
+    const std::string locked = tmp.Path() + "/locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms(0555));
+    EXPECT_EQ(vxos::CanWriteFolder(locked), ::geteuid() == 0);
+    fs::permissions(locked, fs::perms(0755));
 }
 
 // A note held by another process is read while its holder lives; killed,

@@ -69,11 +69,7 @@ TEST(LevelPallets, AnExceptionOfTheDestinationTakesTheSpecialMinimum) {
         for (const bool exception : {false, true}) {
             PalletTable t;
             t.Flags().SpecialPalletMinPieces = 150;
-            if (exception) {
-                t.Engine.AddOptionLine("[Pallet Exceptions]");
-                t.Engine.AddOptionLine(("D" + SharedTables::Zip(3)).c_str());
-                t.Ctx.OptionsList->PrepareSackOrder();
-            }
+            if (exception) t.PalletException("D" + SharedTables::Zip(3));
             t.Package(200, 1);
             t.End();
             EXPECT_EQ(t.Pallets(level), exception ? 1 : 0) << static_cast<int>(level) << (exception ? " exception" : "");

@@ -84,11 +84,7 @@ TEST(PalletsOfContainers, AnExceptionOfTheDestinationTakesAnyPallet) {
         for (const bool exception : {false, true}) {
             ContainerTable t(true);
             t.Flags().MinPiecesPerPallet = 100;
-            if (exception) {
-                t.Engine.AddOptionLine("[Pallet Exceptions]");
-                t.Engine.AddOptionLine(("D" + SharedTables::Zip(3)).c_str());
-                t.Ctx.OptionsList->PrepareSackOrder();
-            }
+            if (exception) t.PalletException("D" + SharedTables::Zip(3));
             t.Containers(145, 1);
             EXPECT_EQ(t.Pallets(level).size(), exception ? 2u : 1u) << static_cast<int>(level) << (exception ? " exception" : "");
         }

@@ -712,7 +712,7 @@ void PrintAskedByKind(const std::string& program, const std::string& folder, con
     beside[wkBackupFile] = text;
     std::snprintf(text, sizeof text, "the report files left: %.1f MiB in %d files", reportBytes / kMiB, reports);
     beside[wkReports] = text;
-    beside[wkOther] = "(the event loop's wake-ups, the hives, Python's caches, the program's output)";
+    beside[wkOther] = "(the program database's private copy, the event loop's wake-ups, the hives, Python's caches)";
     std::printf("by kind      one more close, traced by strace (its seconds count nowhere): what it asked to write\n");
     for (int k = 0; k < wkKinds; ++k)
         std::printf("  %-14s %10.1f MiB %9lld calls  %s\n", kWriteKindNames[k], static_cast<double>(kinds[k].bytes) / kMiB,

@@ -43,6 +43,8 @@ packages=(
   cups-daemon cups-client
   # the HTTPS stand-in server of the tests makes its certificate with openssl
   openssl
+  # bench-close counts what a close asks to write, file by file
+  strace
 )
 
 missing=()

@@ -10,22 +10,35 @@
 //                                           a writer on its sort thread, then the sort
 //   presort-run --options --addresses       the sort alone, of the input the writer wrote
 //
-//   bench-close [subscribers=100000] [work folder=a new one under /tmp] [--async-writes] [--rounds N] [--close-only]
+//   bench-close [subscribers=100000] [work folder=a new one under /tmp] [--daily] [--async-writes] [--rounds N]
+//               [--close-only]
 //
-// Prints the close's time, peak memory, the bytes its process wrote
-// (/proc/<pid>/io write_bytes, read as it ends: the kernel counts every
-// page-cache folio a write dirties, so a list whose cache holds large folios
-// counts more than the engine's page writes times the page size) and the
-// list's size; its user and system seconds and the bytes the list's disk
-// took meanwhile (its own count, which other writers on it add to); the opening of the list (a select count(*) of the
+// The list is make-close-fixture's, never closed before (every subscriber's
+// last-close copy differs from what the close finds); with --daily it is
+// that list after the program's own close of it and a week's changes to
+// one subscriber in a hundred (make-close-fixture --daily), the close a
+// list meets week after week.
+//
+// Prints the close's time, peak memory and the bytes its process asked to
+// write (/proc/<pid>/io wchar, read as it ends; not write_bytes, which
+// counts a whole page-cache folio for each page written into it); the
+// list's size before and after the close; its user and system seconds and
+// the bytes the list's disk took meanwhile (its own count, which other
+// writers on it add to); the opening of the list (a select count(*) of the
 // subscribers, as the status bar counts them, in a fresh isql-fb) before
 // and after the close and once more; a table of the close's steps with
-// their seconds, bytes written (sampled as the close logs each step), the
-// engine's page writes and reads and the rows each step changed (the
-// engine's figures the close logs after each step's line); then the
+// their seconds, bytes asked to write (sampled as the close logs each
+// step), the engine's page writes and reads and the rows each step changed
+// (the engine's figures the close logs after each step's line); then the
 // whole close's reference, gbak -b of the list to nothing and isql-fb
 // updating every subscriber once and selecting the sort input's columns,
-// and the ratio to it. With --close-only that is all; else for each writer the program's
+// and the ratio to it; then one more close, traced by strace, with what it
+// asked to write by kind (the list's pages and its growth, the backup
+// stream, the packed backup, the reports, the logs, the rest), each beside
+// what it must agree with: the engine's page writes times the page size,
+// the list's growth, gbak's backup of the list, the sizes of the packed
+// backup and report files the close left, and the process's own count of
+// all. With --close-only that is all; else for each writer the program's
 // run, the seconds it names for its writing and sort, presort-run's sort of
 // the same records, the writer's reference in isql-fb (the select of the
 // records' columns to a file and the store of their marks) and the ratios
@@ -37,14 +50,15 @@
 // change again), and the ratio to those. A sort step's references include
 // presort-run's sort. The references' selects go to files, as a writer's
 // input does. The work folder is removed unless given. A list
-// "Pristine.zcl" in a given work folder (make-close-fixture
-// <folder>/Pristine.zcl <subscribers> 1 --variety) is used instead of a new
-// one, so runs of one list start alike. With --rounds N every run (the
-// close, each reference, each writer, presort-run) is made N times, the
-// close and the writers each time on a fresh copy of the list, and the
-// medians are printed (the peaks are the highest of the rounds). The disk's
-// time for a synchronous page write is printed first: with forced writes
-// every page the close changes waits for it once.
+// "Pristine.zcl" ("PristineDaily.zcl" with --daily) in a given work folder
+// (make-close-fixture <folder>/Pristine.zcl <subscribers> 1 --variety, or
+// --daily) is used instead of a new one, so runs of one list start alike.
+// With --rounds N every run (the close, each reference, each writer,
+// presort-run) is made N times, the close and the writers each time on a
+// fresh copy of the list, and the medians are printed (the peaks are the
+// highest of the rounds). The disk's time for a synchronous page write is
+// printed first: with forced writes every page the close changes waits
+// for it once.
 #include "bench/backup/BenchPipe.h"
 #include "bench/close/CloseCost.h"
 #include "bench/close/CloseStepReferences.h"
@@ -52,6 +66,7 @@
 #include "foundation/system/VxUserData.h"
 #include "tools/make-close-fixture/CloseFixture.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -214,7 +229,7 @@ std::optional<TEngineWork> WholeEngineWork(const std::vector<std::string>& lines
 
 // The bytes the process wrote in each step: from the step's line to the next
 // step's (or the process's end); -1 for a step not seen.
-std::vector<double> StepWrittenBytes(const TWatchedRun& run)
+std::vector<double> StepAskedBytes(const TWatchedRun& run)
 {
     const std::vector<TCloseStepReference>& steps = CloseStepReferences();
     std::vector<long> start(steps.size(), -1);
@@ -230,7 +245,7 @@ std::vector<double> StepWrittenBytes(const TWatchedRun& run)
     for (std::size_t s = 0; s < steps.size(); ++s) {
         if (start[s] < 0) continue;
         const long following = NextStarted(start, s);
-        const long long until = following < 0 ? run.written : run.stepBytes[start[following]].bytes;
+        const long long until = following < 0 ? run.asked : run.stepBytes[start[following]].bytes;
         const long long from = run.stepBytes[start[s]].bytes;
         if (from >= 0 && until >= 0) bytes[s] = static_cast<double>(until - from);
     }
@@ -272,18 +287,18 @@ double SyncWriteMilliseconds(const std::string& folder)
 // A reference's SQL on a fresh copy of the list; its seconds and, when
 // asked, the bytes isql-fb wrote.
 double RunReferenceSql(const std::string& folder, const std::string& pristine, const std::string& stepSql,
-                       double* written = nullptr)
+                       double* asked = nullptr)
 {
     const std::string copy = folder + "/Reference.zcl", script = folder + "/reference.sql", out = folder + "/reference.txt";
     CopyList(pristine, copy);
     std::string sql = stepSql + "commit;\n";
     for (std::size_t at; (at = sql.find("$OUT")) != std::string::npos;) sql.replace(at, 4, out);
     std::ofstream(script) << sql;
-    const long long before = OwnWriteBytes();
+    const long long before = OwnAskedBytes();
     const auto start = Clock::now();
     RunPipe("isql-fb -q -bail \"$1\" -i \"$2\" > /dev/null", copy, script);
     const double seconds = Seconds(start);
-    if (written) *written = static_cast<double>(OwnWriteBytes() - before);
+    if (asked) *asked = static_cast<double>(OwnAskedBytes() - before);
     fs::remove(copy);
     fs::remove(out);
     return seconds;
@@ -389,7 +404,7 @@ constexpr double kMiB = 1024.0 * 1024.0;
 // engine tidying old row versions as it reads).
 struct TOpening {
     double seconds = 0;
-    double written = 0;
+    double asked = 0;
 };
 
 TOpening OpenOnce(const std::string& folder, const std::string& list)
@@ -397,11 +412,11 @@ TOpening OpenOnce(const std::string& folder, const std::string& list)
     const std::string script = folder + "/open.sql";
     std::ofstream(script) << "select count(*) as c from TBL_ADDRESS;\ncommit;\n";
     TOpening opening;
-    const long long before = OwnWriteBytes();
+    const long long before = OwnAskedBytes();
     const auto start = Clock::now();
     RunPipe("isql-fb -q -bail \"$1\" -i \"$2\" > /dev/null", list, script);
     opening.seconds = Seconds(start);
-    opening.written = static_cast<double>(OwnWriteBytes() - before);
+    opening.asked = static_cast<double>(OwnAskedBytes() - before);
     return opening;
 }
 
@@ -410,25 +425,33 @@ struct TCloseRound {
     double seconds = 0;
     long kib = 0;
     bool closed = false;
-    double written = 0;  // bytes
+    double asked = 0;  // bytes the process asked to write
     double cpuSeconds = 0;
     double diskWritten = -1;  // bytes, the disk's own count
-    double listBytes = 0;  // the list before the close
-    double startSeconds = -1, startWritten = -1;  // from the program's start to the first step: opening, backup
+    double listBytes = 0, listAfterBytes = 0;  // the list before and after the close
+    double startSeconds = -1, startAsked = -1;  // from the program's start to the first step: opening, backup
     std::vector<double> steps;
-    std::vector<double> stepWritten;
+    std::vector<double> stepAsked;
     std::vector<std::optional<TEngineWork>> stepEngine;
     std::optional<TEngineWork> engine;
     TOpening before, after, again;
 };
 
-TCloseRound CloseOnce(const std::string& program, const std::string& folder, const std::string& pristine)
+// A fresh copy of the pristine list to close, with the program's temporary
+// folder emptied; gives the copy.
+std::string FreshCloseCopy(const std::string& folder, const std::string& pristine)
 {
     const std::string list = folder + "/Close.zcl";
     CopyList(pristine, list);
     fs::remove(fs::path(list).replace_extension(".ci-ok"));
     fs::remove_all(folder + "/tmp");
     fs::create_directories(folder + "/tmp");
+    return list;
+}
+
+TCloseRound CloseOnce(const std::string& program, const std::string& folder, const std::string& pristine)
+{
+    const std::string list = FreshCloseCopy(folder, pristine);
     TCloseRound round;
     round.listBytes = static_cast<double>(fs::file_size(list));
     round.before = OpenOnce(folder, list);
@@ -437,16 +460,16 @@ TCloseRound CloseOnce(const std::string& program, const std::string& folder, con
     const TWatchedRun run = RunWatched({program + "/Roriravidev", "close-issue", list}, folder + "/tmp");
     round.seconds = run.seconds;
     round.kib = run.kib;
-    round.written = static_cast<double>(run.written);
+    round.asked = static_cast<double>(run.asked);
     round.cpuSeconds = run.cpuSeconds;
     round.diskWritten = static_cast<double>(run.diskWritten);
     round.closed = run.exitedNormally && fs::exists(fs::path(list).replace_extension(".ci-ok"));
     const std::vector<std::string> lines = CloseLogLines(folder + "/tmp");
     round.steps = StepSeconds(lines);
-    round.stepWritten = StepWrittenBytes(run);
+    round.stepAsked = StepAskedBytes(run);
     if (!run.stepBytes.empty()) {
         round.startSeconds = run.stepBytes.front().seconds;
-        round.startWritten = static_cast<double>(run.stepBytes.front().bytes);
+        round.startAsked = static_cast<double>(run.stepBytes.front().bytes);
         // The last step lasts to the program's end.
         for (std::size_t s = round.steps.size(); s-- > 0;)
             if (round.steps[s] >= 0) {
@@ -457,6 +480,7 @@ TCloseRound CloseOnce(const std::string& program, const std::string& folder, con
     }
     round.stepEngine = StepEngineWork(lines);
     round.engine = WholeEngineWork(lines);
+    round.listAfterBytes = static_cast<double>(fs::file_size(list));
     round.after = OpenOnce(folder, list);
     round.again = OpenOnce(folder, list);
     fs::remove(list);
@@ -490,27 +514,27 @@ std::string Figure(double value, const char* format)
     return text;
 }
 
-// Each step's seconds, bytes written, the engine's page writes and reads
+// Each step's seconds, bytes asked to write, the engine's page writes and reads
 // and the rows it changed.
 void PrintStepCosts(const std::vector<TCloseRound>& rounds)
 {
     const std::vector<TCloseStepReference>& references = CloseStepReferences();
-    std::vector<std::vector<double>> seconds, written;
+    std::vector<std::vector<double>> seconds, asked;
     for (const TCloseRound& round : rounds) {
         seconds.push_back(round.steps);
-        written.push_back(round.stepWritten);
+        asked.push_back(round.stepAsked);
     }
     const std::vector<double> stepSeconds = MedianSteps(seconds, references.size());
-    const std::vector<double> stepWritten = MedianSteps(written, references.size());
-    std::printf("%-28s %9s %12s %12s %12s %12s  %s\n", "step", "close s", "written MiB", "page writes", "page reads",
+    const std::vector<double> stepAsked = MedianSteps(asked, references.size());
+    std::printf("%-28s %9s %12s %12s %12s %12s  %s\n", "step", "close s", "asked MiB", "page writes", "page reads",
                 "rows changed", "rows by table (inserted, updated, deleted, collected)");
     std::printf("%-28s %9.2f %12.1f\n", "program start, backup", MedianOfRounds(rounds, [](const TCloseRound& r) { return r.startSeconds; }),
-                MedianOfRounds(rounds, [](const TCloseRound& r) { return r.startWritten; }) / kMiB);
+                MedianOfRounds(rounds, [](const TCloseRound& r) { return r.startAsked; }) / kMiB);
     for (std::size_t s = 0; s < references.size(); ++s) {
         if (stepSeconds[s] < 0) continue;
         const std::optional<TEngineWork>& first = rounds.front().stepEngine[s];
         std::printf("%-28s %9.2f %12s %12s %12s %12s  %s\n", references[s].name.c_str(), stepSeconds[s],
-                    Figure(stepWritten[s] < 0 ? -1 : stepWritten[s] / kMiB, "%.1f").c_str(),
+                    Figure(stepAsked[s] < 0 ? -1 : stepAsked[s] / kMiB, "%.1f").c_str(),
                     Figure(MedianEngine(rounds, s, [](const TEngineWork& w) { return w.writes; }), "%.0f").c_str(),
                     Figure(MedianEngine(rounds, s, [](const TEngineWork& w) { return w.reads; }), "%.0f").c_str(),
                     Figure(MedianEngine(rounds, s, [](const TEngineWork& w) { return RowsChanged(w); }), "%.0f").c_str(),
@@ -524,7 +548,7 @@ void PrintStepCosts(const std::vector<TCloseRound>& rounds)
     };
     std::printf("%-28s %9.2f %12.1f %12s %12s %12s  (the engine's figures since the program opened the list)\n",
                 "whole close", MedianOfRounds(rounds, [](const TCloseRound& r) { return r.seconds; }),
-                MedianOfRounds(rounds, [](const TCloseRound& r) { return r.written; }) / kMiB,
+                MedianOfRounds(rounds, [](const TCloseRound& r) { return r.asked; }) / kMiB,
                 Figure(whole([](const TEngineWork& w) { return w.writes; }), "%.0f").c_str(),
                 Figure(whole([](const TEngineWork& w) { return w.reads; }), "%.0f").c_str(),
                 Figure(whole([](const TEngineWork& w) { return RowsChanged(w); }), "%.0f").c_str());
@@ -543,53 +567,187 @@ std::vector<TCloseRound> BenchWholeClose(const std::string& program, const std::
         closed += rounds.back().closed;
     }
     const auto median = [&](auto figure) { return MedianOfRounds(rounds, figure); };
-    std::printf("close-issue  %.2f s  peak %.1f MiB  written %.1f MiB  list %.1f MiB  %s\n",
+    std::printf("close-issue  %.2f s  peak %.1f MiB  asked to write %.1f MiB  %s\n",
                 median([](const TCloseRound& r) { return r.seconds; }), kib / 1024.0,
-                median([](const TCloseRound& r) { return r.written; }) / kMiB,
-                median([](const TCloseRound& r) { return r.listBytes; }) / kMiB,
+                median([](const TCloseRound& r) { return r.asked; }) / kMiB,
                 closed == gRounds ? "closed" : "NOT closed in every round (see the logs)");
-    // The kernel counts a whole page-cache folio for each page write into it,
-    // so the process's figure can be far above what reached the disk.
+    const double before = median([](const TCloseRound& r) { return r.listBytes; });
+    const double after = median([](const TCloseRound& r) { return r.listAfterBytes; });
+    std::printf("list         %.1f MiB before the close, %.1f MiB after it (%+.1f MiB)\n", before / kMiB, after / kMiB,
+                (after - before) / kMiB);
     std::printf("cpu, disk    %.2f s user and system  disk %.1f MiB written meanwhile (the disk's own count, every writer)\n",
                 median([](const TCloseRound& r) { return r.cpuSeconds; }),
                 median([](const TCloseRound& r) { return r.diskWritten; }) / kMiB);
     std::printf("opening      before %.2f s  after %.2f s  again %.2f s  (select count(*) of the subscribers in a fresh "
-                "isql-fb; written %.1f, %.1f, %.1f MiB)\n",
+                "isql-fb; asked to write %.1f, %.1f, %.1f MiB)\n",
                 median([](const TCloseRound& r) { return r.before.seconds; }),
                 median([](const TCloseRound& r) { return r.after.seconds; }),
                 median([](const TCloseRound& r) { return r.again.seconds; }),
-                median([](const TCloseRound& r) { return r.before.written; }) / kMiB,
-                median([](const TCloseRound& r) { return r.after.written; }) / kMiB,
-                median([](const TCloseRound& r) { return r.again.written; }) / kMiB);
+                median([](const TCloseRound& r) { return r.before.asked; }) / kMiB,
+                median([](const TCloseRound& r) { return r.after.asked; }) / kMiB,
+                median([](const TCloseRound& r) { return r.again.asked; }) / kMiB);
     PrintStepCosts(rounds);
     return rounds;
+}
+
+// What a close writes, by kind, in the order printed.
+enum TWriteKind { wkListPages, wkListGrowth, wkBackupStream, wkBackupFile, wkReports, wkLogs, wkOther, wkKinds };
+const char* const kWriteKindNames[wkKinds] = {"list pages",  "list growth", "backup stream", "backup file",
+                                              "reports",     "logs",        "other"};
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The kind of a file the close wrote to other than the list.
+TWriteKind KindOf(const std::string& file)
+{
+    const std::string name = fs::path(file).filename().string();
+    // The named pipe the engine writes the backup into, read and packed by the program.
+    if (name == "backup.fbk" && file.find("-pipe-") != std::string::npos) return wkBackupStream;
+    // The packed backup, under its temporary name while it is written.
+    if (EndsWith(name, ".zcb") || name.find(".zcb.") != std::string::npos) return wkBackupFile;
+    // The report runs' print jobs (xmlfile<ID>.txt, written as ".part" first).
+    if (name.rfind("xmlfile", 0) == 0) return wkReports;
+    if (EndsWith(name, ".log")) return wkLogs;
+    return wkOther;
+}
+
+// The bytes of the regular files under a folder whose names pass `take`, and how many there are.
+std::pair<double, int> FileSizes(const std::string& folder, bool (*take)(const std::string& name))
+{
+    double bytes = 0;
+    int files = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file() && take(it->path().filename().string())) {
+            bytes += static_cast<double>(it->file_size());
+            ++files;
+        }
+    return {bytes, files};
+}
+
+// The list's page size, as the engine reads it.
+long ListPageSize(const std::string& folder, const std::string& list)
+{
+    const std::string script = folder + "/page-size.sql", out = folder + "/page-size.txt";
+    std::ofstream(script) << "set heading off;\nselect mon$page_size from mon$database;\n";
+    RunPipe("isql-fb -q -bail \"$1\" -i \"$2\" > \"$2\".txt", list, script);
+    std::ifstream in(script + ".txt");
+    long size = 0;
+    in >> size;
+    fs::remove(script);
+    fs::remove(script + ".txt");
+    return size;
+}
+
+// The bytes of gbak's backup of the list (what the close's backup streams).
+double GbakBytes(const std::string& folder, const std::string& list)
+{
+    const std::string out = folder + "/gbak-bytes.txt";
+    RunPipe("gbak -b \"$1\" stdout | wc -c > \"$2\"", list, out);
+    std::ifstream in(out);
+    double bytes = 0;
+    in >> bytes;
+    fs::remove(out);
+    return bytes;
+}
+
+// One more close of a fresh copy, its write calls traced by strace (so its
+// seconds count nowhere): what it asked to write, by kind, each beside
+// what it must agree with: the engine's page writes times the page size;
+// gbak's backup of the list; the sizes of the packed backup and the
+// report files the close left; and the process's own count of all.
+void PrintAskedByKind(const std::string& program, const std::string& folder, const std::string& pristine)
+{
+    const std::string list = FreshCloseCopy(folder, pristine), trace = folder + "/writes.trace";
+    const std::vector<std::string> traced = TracedCommand({program + "/Roriravidev", "close-issue", list}, trace);
+    if (traced.empty()) {
+        std::printf("by kind      not counted: bench-close was built without strace\n");
+        return;
+    }
+    TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+    const TWatchedRun run = RunWatched(traced, folder + "/tmp");
+    const long pageSize = ListPageSize(folder, list);
+    std::array<TFileWrites, wkKinds> kinds {};
+    TFileWrites all;
+    const auto add = [&](TWriteKind kind, long long bytes, long long calls) {
+        kinds[kind].bytes += bytes;
+        kinds[kind].calls += calls;
+        all.bytes += bytes;
+        all.calls += calls;
+    };
+    for (const auto& [file, writes] : ParseWriteTrace(trace)) {
+        if (file != list) {
+            add(KindOf(file), writes.bytes, writes.calls);
+            continue;
+        }
+        // The engine writes a page at a time, and zeros ahead of the file's end as the list grows.
+        for (const auto& [size, calls] : writes.callsOfSize)
+            add(size == pageSize ? wkListPages : wkListGrowth, size * calls, calls);
+    }
+    // strace's own writes are its trace file.
+    const double process = static_cast<double>(run.asked) - static_cast<double>(fs::file_size(trace));
+    fs::remove(trace);
+    const std::optional<TEngineWork> engine = WholeEngineWork(CloseLogLines(folder + "/tmp"));
+    const auto [backupBytes, backups] = FileSizes(folder + "/tmp", [](const std::string& name) { return EndsWith(name, ".zcb"); });
+    const auto [reportBytes, reports] = FileSizes(folder + "/tmp", [](const std::string& name) {
+        return name.rfind("xmlfile", 0) == 0 && EndsWith(name, ".txt");
+    });
+    std::array<std::string, wkKinds> beside;
+    char text[200];
+    if (engine) {
+        std::snprintf(text, sizeof text, "the engine's page writes: %lld x %ld bytes = %.1f MiB", engine->writes, pageSize,
+                      static_cast<double>(engine->writes) * static_cast<double>(pageSize) / kMiB);
+        beside[wkListPages] = text;
+    }
+    std::snprintf(text, sizeof text, "the list grew by %.1f MiB",
+                  (static_cast<double>(fs::file_size(list)) - static_cast<double>(fs::file_size(pristine))) / kMiB);
+    beside[wkListGrowth] = text;
+    std::snprintf(text, sizeof text, "gbak -b of the list: %.1f MiB", GbakBytes(folder, pristine) / kMiB);
+    beside[wkBackupStream] = text;
+    std::snprintf(text, sizeof text, "the packed backup left: %.1f MiB in %d file", backupBytes / kMiB, backups);
+    beside[wkBackupFile] = text;
+    std::snprintf(text, sizeof text, "the report files left: %.1f MiB in %d files", reportBytes / kMiB, reports);
+    beside[wkReports] = text;
+    beside[wkOther] = "(the program database's private copy, the event loop's wake-ups, the hives, Python's caches)";
+    std::printf("by kind      one more close, traced by strace (its seconds count nowhere): what it asked to write\n");
+    for (int k = 0; k < wkKinds; ++k)
+        std::printf("  %-14s %10.1f MiB %9lld calls  %s\n", kWriteKindNames[k], static_cast<double>(kinds[k].bytes) / kMiB,
+                    kinds[k].calls, beside[k].c_str());
+    std::printf("  %-14s %10.1f MiB %9lld calls  the process's own count (wchar): %.1f MiB; %s\n", "all",
+                static_cast<double>(all.bytes) / kMiB, all.calls, process / kMiB,
+                run.exitedNormally ? "closed" : "NOT closed");
+    fs::remove(list);
 }
 
 // The reference of the whole close, each part on a fresh copy of the list:
 // gbak's backup of the list to nothing, then isql-fb updating every
 // subscriber once and selecting the sort input's columns; the ratio of the
 // close to it.
-void PrintWholeReference(const std::string& folder, const std::string& pristine, double closeSeconds, double closeWritten)
+void PrintWholeReference(const std::string& folder, const std::string& pristine, double closeSeconds, double closeAsked)
 {
     const std::string copy = folder + "/Reference.zcl";
-    double gbakWritten = 0;
+    double gbakAsked = 0;
     const double gbak = MedianOf([&] {
         CopyList(pristine, copy);
-        const long long before = OwnWriteBytes();
+        const long long before = OwnAskedBytes();
         const auto start = Clock::now();
         RunPipe("gbak -b \"$1\" stdout > /dev/null", copy, "");
         const double seconds = Seconds(start);
-        gbakWritten = static_cast<double>(OwnWriteBytes() - before);
+        gbakAsked = static_cast<double>(OwnAskedBytes() - before);
         fs::remove(copy);
         return seconds;
     });
-    double isqlWritten = 0;
-    const double isql = MedianOf([&] { return RunReferenceSql(folder, pristine, WholeCloseReference(), &isqlWritten); });
-    std::printf("reference    %.2f s  written %.1f MiB  (gbak -b to nothing %.2f s; isql-fb %.2f s, %.1f MiB: every "
+    double isqlAsked = 0;
+    const double isql = MedianOf([&] { return RunReferenceSql(folder, pristine, WholeCloseReference(), &isqlAsked); });
+    std::printf("reference    %.2f s  asked to write %.1f MiB  (gbak -b to nothing %.2f s; isql-fb %.2f s, %.1f MiB: every "
                 "subscriber updated once, the sort input's columns selected)\n",
-                gbak + isql, (gbakWritten + isqlWritten) / kMiB, gbak, isql, isqlWritten / kMiB);
-    std::printf("ratio        %.2f (close / reference)  written %.2f (close / reference)\n", closeSeconds / (gbak + isql),
-                closeWritten / (gbakWritten + isqlWritten));
+                gbak + isql, (gbakAsked + isqlAsked) / kMiB, gbak, isql, isqlAsked / kMiB);
+    std::printf("ratio        %.2f (close / reference)  asked to write %.2f (close / reference)\n",
+                closeSeconds / (gbak + isql), closeAsked / (gbakAsked + isqlAsked));
 }
 
 // The table of the close's steps beside their references (see the top);
@@ -699,7 +857,7 @@ int Finish(bool ownFolder, const std::string& folder, int rc)
 }
 
 const char* const kUsage =
-    "usage: bench-close [subscribers=100000] [work folder] [--async-writes] [--rounds N] [--close-only]\n";
+    "usage: bench-close [subscribers=100000] [work folder] [--daily] [--async-writes] [--rounds N] [--close-only]\n";
 
 // The subscriber count of the first argument; nullopt when it is not a whole number of 1 or more.
 std::optional<int> SubscriberCount(const std::string& text)
@@ -715,7 +873,7 @@ std::optional<int> SubscriberCount(const std::string& text)
 int main(int argc, char** argv)
 {
     std::vector<std::string> positional;
-    bool closeOnly = false;
+    bool closeOnly = false, daily = false;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
         if (arg == "--help" || arg == "-h") {
@@ -725,6 +883,8 @@ int main(int argc, char** argv)
             gAsyncWrites = true;
         } else if (arg == "--close-only") {
             closeOnly = true;
+        } else if (arg == "--daily") {
+            daily = true;
         } else if (arg == "--rounds" && a + 1 < argc) {
             gRounds = std::atoi(argv[++a]);
             if (gRounds < 1) {
@@ -754,7 +914,7 @@ int main(int argc, char** argv)
     int rc = 0;
     try {
         UseOwnHome(folder);
-        const std::string pristine = folder + "/Pristine.zcl";
+        const std::string pristine = folder + (daily ? "/PristineDaily.zcl" : "/Pristine.zcl");
         const auto start = Clock::now();
         if (fs::exists(pristine)) {
             std::printf("list        %s\n", pristine.c_str());
@@ -764,22 +924,25 @@ int main(int argc, char** argv)
             options.TemplateFile = program + "/listmeta.zcb";
             options.Count = *count;
             options.Variety = true;
+            options.Daily = daily;
             MakeCloseFixture(options);
-            std::printf("list        %d subscribers, made in %.1f s\n", *count, Seconds(start));
+            std::printf("list        %d subscribers%s, made in %.1f s\n", *count,
+                        daily ? ", closed once by the program, a week's changes after" : "", Seconds(start));
         }
         // The fixture leaves old row versions behind, which a list in daily
         // use no longer has: the first opening removes them, once, so every
         // copy starts as such a list.
         const TOpening tidied = OpenOnce(folder, pristine);
-        std::printf("list        opened once, its old row versions removed: %.2f s, %.1f MiB written\n", tidied.seconds,
-                    tidied.written / kMiB);
+        std::printf("list        opened once, its old row versions removed: %.2f s, %.1f MiB asked to write\n",
+                    tidied.seconds, tidied.asked / kMiB);
         if (gRounds > 1) std::printf("rounds      %d, each figure the median of them\n", gRounds);
         std::printf("disk        %.2f ms a synchronous page write; forced writes %s\n", SyncWriteMilliseconds(folder),
                     gAsyncWrites ? "off (--async-writes)" : "on, as the list has them");
         std::printf("load        %s", LoadAverage().c_str());
         const std::vector<TCloseRound> rounds = BenchWholeClose(program, folder, pristine);
         PrintWholeReference(folder, pristine, MedianOfRounds(rounds, [](const TCloseRound& r) { return r.seconds; }),
-                            MedianOfRounds(rounds, [](const TCloseRound& r) { return r.written; }));
+                            MedianOfRounds(rounds, [](const TCloseRound& r) { return r.asked; }));
+        PrintAskedByKind(program, folder, pristine);
         std::printf("load        %s", LoadAverage().c_str());
         if (closeOnly) return Finish(ownFolder, folder, rc);
         std::vector<std::vector<double>> stepRounds;

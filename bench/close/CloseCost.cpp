@@ -4,6 +4,7 @@
 #include "bench/backup/BenchPipe.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,15 +19,15 @@
 
 namespace fs = std::filesystem;
 
-long long ProcessWriteBytes(pid_t pid)
+long long ProcessAskedBytes(pid_t pid)
 {
     std::ifstream in("/proc/" + std::to_string(pid) + "/io");
     for (std::string line; std::getline(in, line);)
-        if (line.rfind("write_bytes:", 0) == 0) return std::stoll(line.substr(12));
+        if (line.rfind("wchar:", 0) == 0) return std::stoll(line.substr(6));
     return -1;
 }
 
-long long OwnWriteBytes() { return ProcessWriteBytes(::getpid()); }
+long long OwnAskedBytes() { return ProcessAskedBytes(::getpid()); }
 
 long long DiskWrittenBytes(const std::string& path)
 {
@@ -100,7 +101,7 @@ TWatchedRun RunWatched(const std::vector<std::string>& argv, const std::string& 
     if (spawned != 0) throw EVxException("cannot start " + args[0]);
     const auto sample = [&] {
         for (std::string& step : watch.NewSteps())
-            run.stepBytes.push_back({std::move(step), ProcessWriteBytes(pid), benchpipe::Seconds(start)});
+            run.stepBytes.push_back({std::move(step), ProcessAskedBytes(pid), benchpipe::Seconds(start)});
     };
     for (;;) {
         siginfo_t info {};
@@ -110,7 +111,7 @@ TWatchedRun RunWatched(const std::vector<std::string>& argv, const std::string& 
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     sample();
-    run.written = ProcessWriteBytes(pid);
+    run.asked = ProcessAskedBytes(pid);
     int status = 0;
     rusage usage {};
     ::wait4(pid, &status, 0, &usage);
@@ -122,6 +123,78 @@ TWatchedRun RunWatched(const std::vector<std::string>& argv, const std::string& 
         run.diskWritten = diskAfter - diskBefore;
     run.exitedNormally = WIFEXITED(status);
     return run;
+}
+
+std::vector<std::string> TracedCommand(const std::vector<std::string>& argv, const std::string& traceFile)
+{
+#ifdef VX_STRACE
+    // Each line names the descriptor's file (-y) and no data (-s 0). Not
+    // --seccomp-bpf: with it the calls of some of the engine's threads go
+    // untraced.
+    std::vector<std::string> traced = {VX_STRACE, "-f", "-qq", "-y", "-s", "0", "-e", "signal=none", "-e",
+                                       "trace=write,pwrite64,writev,pwritev,pwritev2,sendfile", "-o", traceFile, "--"};
+    traced.insert(traced.end(), argv.begin(), argv.end());
+    return traced;
+#else
+    (void)argv;
+    (void)traceFile;
+    return {};
+#endif
+}
+
+namespace {
+
+// The file between "<" and ">" of a call's first argument ("7</lists/Weekly.zcl>, ...").
+std::string TracedFile(const std::string& call)
+{
+    const std::size_t open = call.find('<');
+    const std::size_t close = call.find(">, ", open);
+    return open == std::string::npos || close == std::string::npos ? std::string() : call.substr(open + 1, close - open - 1);
+}
+
+// The result of a traced call's line ("...) = 8192", "<... pwrite64
+// resumed>)     = 8192"); -1 for a failed call.
+long long TracedResult(const std::string& line)
+{
+    const std::size_t at = line.rfind(" = ");
+    if (at == std::string::npos) return -1;
+    return std::atoll(line.c_str() + at + 3);
+}
+
+}  // namespace
+
+TWritesByFile ParseWriteTrace(const std::string& traceFile)
+{
+    TWritesByFile files;
+    // A call another thread interrupted is finished on a later line: "<... pwrite64 resumed>) = 8192".
+    std::map<std::string, std::string> unfinished;
+    std::ifstream in(traceFile);
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t blank = line.find(' ');
+        if (blank == std::string::npos) continue;
+        const std::string thread = line.substr(0, blank);
+        const std::size_t callAt = line.find_first_not_of(' ', blank);
+        if (callAt == std::string::npos) continue;
+        const std::string call = line.substr(callAt);
+        std::string file;
+        if (call.rfind("<... ", 0) == 0) {
+            file = unfinished[thread];
+            unfinished.erase(thread);
+        } else {
+            file = TracedFile(call);
+            if (call.find("<unfinished ...>") != std::string::npos) {
+                unfinished[thread] = file;
+                continue;
+            }
+        }
+        const long long bytes = TracedResult(call);
+        if (file.empty() || bytes <= 0) continue;
+        TFileWrites& writes = files[file];
+        writes.bytes += bytes;
+        ++writes.calls;
+        ++writes.callsOfSize[bytes];
+    }
+    return files;
 }
 
 bool ParseEngineWork(const std::string& line, TEngineWork& work)

@@ -189,10 +189,26 @@ int TPdgListEditor::EditMaster(int key)
     return key;
 }
 
+void TPdgListEditor::FormActivate()
+{
+    TPVxDialog::FormActivate();
+    if (!OpenWhenFirstActivated || opened_) return;
+    opened_ = true;
+    // The data module may outlive the dialog: show the rows as they are now.
+    if (Rows->Active()) Rows->Close();
+    Events().Open();
+    RefreshGrid();
+    grid_->setFocus();
+}
+
+bool TPdgListEditor::AskToRemove(const std::string& question)
+{
+    return vxui::MessageDlg(question, vxui::MsgDlgType::mtWarning, vxui::mbYes | vxui::mbNo, this) == vxui::mrYes;
+}
+
 int TPdgListEditor::RemoveMaster(int key)
 {
-    if (vxui::MessageDlg(RemoveQuestion, vxui::MsgDlgType::mtWarning, vxui::mbYes | vxui::mbNo, this) != vxui::mrYes)
-        return 0;
+    if (!AskToRemove(RemoveQuestion)) return 0;
     Events().Open();
     int current = 0;
     if (Rows->Locate(KeyField, TVxFBValue::FromInt(key))) {

@@ -65,6 +65,10 @@ public:
     bool GridKeys = false;
     // A check-box column clicked on the current row.
     std::function<void(TPdgListEditor&, const std::string& field)> ToggleCheck;
+    // The dialog's first activation opens the rows as they are now in its
+    // controller and shows them (an editor shown on its own; one reached
+    // through an entry operation opens them there).
+    bool OpenWhenFirstActivated = false;
 
     void SetTransaction(TVxFBTransaction* transaction);
     // A dialog shown on behalf of another one on the same transaction works
@@ -78,6 +82,7 @@ public:
     int RemoveMaster(int key);
 
     // Handlers.
+    void FormActivate() override;
     virtual void actAddExecute();
     virtual void actEditExecute();
     virtual void actRemoveExecute();
@@ -104,6 +109,8 @@ public:
     static constexpr const char* RemoveQuestion = "Are you sure you want to remove this record?";
 
 protected:
+    // The question before a removal as a warning with Yes and No; true on Yes.
+    bool AskToRemove(const std::string& question);
     void closeEvent(QCloseEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -121,6 +128,7 @@ private:
     std::map<std::string, QPushButton*> buttons_;
     bool cellClicked_ = false;
     bool filling_ = false;
+    bool opened_ = false;
 };
 
 // The edit dialog of one row: a text edit per field, on the current row of

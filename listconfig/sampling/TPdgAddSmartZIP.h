@@ -13,7 +13,7 @@ class QPushButton;
 class TPdgAddSmartZIP : public TPVxDialog {
 public:
     // `zipTab` gives, for a ZIP already in the table, the tab that holds it
-    // ("on the SmartSampling™ tab" ...), or "" when the ZIP is free.
+    // ("on the Zovuz Edudozer™ tab" ...), or "" when the ZIP is free.
     TPdgAddSmartZIP(std::function<std::string(const std::string&)> zipTab, QWidget* parent = nullptr);
 
     void FormShow();

@@ -75,7 +75,7 @@ TPdgSmartSamplingDialog::TPdgSmartSamplingDialog(TVxFBDatabase& db, const TVxPos
     TabControl1 = new QTabBar(this);
     TabControl1->setObjectName("TabControl1");
     TabControl1->addTab(vxui::ToQt(kCaption));
-    TabControl1->addTab("Simplified Address Sampling");
+    TabControl1->addTab(kSimplifiedTab);
     layout->addWidget(TabControl1);
     pnlInformation = new QLabel(this);
     pnlInformation->setObjectName("pnlInformation");
@@ -437,15 +437,19 @@ void TPdgSmartSamplingDialog::SamplingChanged(int id, bool checked)
     EnableControls();
 }
 
+std::string TPdgSmartSamplingDialog::ZipInUseTab(const std::string& zip)
+{
+    const std::vector<TSamplingRow> rows = data_.ZipRows(zip);
+    if (rows.empty() || !rows.front().IsZip()) return "";
+    // A ZIP the user added is on the simplified tab; one the service's CDS
+    // entries added is on the labeled one.
+    const int tab = rows.front().autoAdded != "T" ? 1 : 0;
+    return "on the " + vxui::FromQt(TabControl1->tabText(tab)) + " tab";
+}
+
 void TPdgSmartSamplingDialog::actAddExecute()
 {
-    TPdgAddSmartZIP add(
-        [this](const std::string& zip) -> std::string {
-            const std::vector<TSamplingRow> rows = data_.ZipRows(zip);
-            if (rows.empty() || !rows.front().IsZip()) return "";
-            return rows.front().autoAdded != "T" ? "on the Simplified Addressing tab" : "on the SmartSampling\x99 tab";
-        },
-        this);
+    TPdgAddSmartZIP add([this](const std::string& zip) { return ZipInUseTab(zip); }, this);
     if (add.exec() != QDialog::Accepted) return;
     routines_.Busy = true;
     const auto progress = NewStatusProgress();

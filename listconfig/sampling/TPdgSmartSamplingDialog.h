@@ -56,6 +56,9 @@ public:
     // The "Enable" check box of a row, posted at once.
     void SamplingChanged(int id, bool checked);
     void actAddExecute();
+    // Where Add ZIP finds a ZIP already in the table: "on the " + the tab's
+    // caption as the tab shows it + " tab"; "" for a ZIP not in it.
+    std::string ZipInUseTab(const std::string& zip);
     void actRemoveExecute();
     void actClearAllExecute();
     void actEditExecute();
@@ -92,6 +95,7 @@ public:
 
     // Texts are Windows-1252: "\x99" is the trade mark sign.
     static constexpr const char* kCaption = "Zovuz Edudozer\x99";
+    static constexpr const char* kSimplifiedTab = "Simplified Address Sampling";
     static constexpr const char* kSmartDisabled =
         "We disabled Zovuz Edudozer\x99 for you because you chose no Addressed Routes to sample.";
     static constexpr const char* kSimplifiedDisabled =

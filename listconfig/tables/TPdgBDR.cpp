@@ -231,8 +231,7 @@ int TPdgBDR::RemoveRoute(int key, TVxDataEvents& controller)
 {
     ShareController(&controller);
     int current = 0;
-    if (vxui::MessageDlg(RemoveQuestion, vxui::MsgDlgType::mtWarning, vxui::mbYes | vxui::mbNo, this) == vxui::mrYes &&
-        data_.fdsGridRoute.Locate("BDR_ROUTE_ID", TVxFBValue::FromInt(key))) {
+    if (AskToRemove(RemoveQuestion) && data_.fdsGridRoute.Locate("BDR_ROUTE_ID", TVxFBValue::FromInt(key))) {
         // The route's drops go back to the default route before it goes.
         const int waiting = TPdmBDR::DefaultRouteKey(SetKey());
         data_.SelectRoute(key);

@@ -146,21 +146,12 @@ TPdgCoverageSHOPPER::TPdgCoverageSHOPPER(TVxFBDatabase& list, QWidget* parent)
     KeyField = "SHOPPER_COVERAGE_ID";
     Columns = {{"ZIP5", "ZIP"}, {"CARRT", "Route"}};
     ConfirmRemove = [this](TPdgListEditor&) { return ConfirmRemoval(); };
+    OpenWhenFirstActivated = true;
     ShowEditDialog = [this](TPdgListEditor&) {
         TPdgEditCoverageSHOPPER dialog(data_.fdsCoverage, this);
         return ShowEdit ? ShowEdit(dialog) : dialog.exec() == QDialog::Accepted;
     };
     SetTransaction(&data_.ibtCoverageSHOPPER);
-}
-
-void TPdgCoverageSHOPPER::FormActivate()
-{
-    TPdgListEditor::FormActivate();
-    if (opened_) return;
-    Events().Open();
-    opened_ = true;
-    RefreshGrid();
-    Grid()->setFocus();
 }
 
 bool TPdgCoverageSHOPPER::ConfirmRemoval()
@@ -170,5 +161,5 @@ bool TPdgCoverageSHOPPER::ConfirmRemoval()
     const std::string route = Trim(rows.FieldByName("CARRT").AsString());
     if (!route.empty()) question += " " + rows.FieldByName("CARRT").AsString();
     question += "?";
-    return vxui::MessageDlg(question, vxui::MsgDlgType::mtWarning, vxui::mbYes | vxui::mbNo, this) == vxui::mrYes;
+    return AskToRemove(question);
 }

@@ -49,7 +49,6 @@ class TPdgCoverageSHOPPER : public TPdgListEditor {
 public:
     TPdgCoverageSHOPPER(TVxFBDatabase& list, QWidget* parent = nullptr);
 
-    void FormActivate() override;
     // The edit dialog: shown modally unless a test answers it.
     std::function<bool(TPdgEditCoverageSHOPPER&)> ShowEdit;
 
@@ -57,5 +56,4 @@ private:
     bool ConfirmRemoval();
 
     TPdmCoverageSHOPPER data_;
-    bool opened_ = false;
 };

@@ -298,9 +298,7 @@ TPdgExceptionTable::TPdgExceptionTable(TPdmExceptionTables& data, QWidget* paren
     QObject::disconnect(Button("actRemove"), nullptr, this, nullptr);
     QObject::connect(Button("actRemove"), &QPushButton::clicked, this, [this] {
         if (!Rows->Active() || Rows->IsEmpty()) return;
-        if (vxui::MessageDlg(RemoveQuestion, vxui::MsgDlgType::mtWarning, vxui::mbYes | vxui::mbNo, this) ==
-            vxui::mrYes)
-            actRemoveExecute();
+        if (AskToRemove(RemoveQuestion)) actRemoveExecute();
     });
     for (int key : {Qt::Key_PageUp, Qt::Key_PageDown}) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | key), this);

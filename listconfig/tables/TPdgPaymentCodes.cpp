@@ -105,6 +105,7 @@ TPdgPaymentCodes::TPdgPaymentCodes(TVxFBDatabase& list, QWidget* parent)
     GridKeys = true;
     RowEditable = [](TPdgListEditor& e) { return TPdmPaymentCodes::IsUserCode(e.CurrentKey()); };
     ConfirmRemove = [this](TPdgListEditor&) { return ConfirmRemoval(); };
+    OpenWhenFirstActivated = true;
     ShowEditDialog = [this](TPdgListEditor&) {
         TPdgEditPaymentCode dialog(data_, this);
         return ShowEdit ? ShowEdit(dialog) : dialog.exec() == QDialog::Accepted;
@@ -112,23 +113,12 @@ TPdgPaymentCodes::TPdgPaymentCodes(TVxFBDatabase& list, QWidget* parent)
     SetTransaction(&data_.ibtPayCodes);
 }
 
-void TPdgPaymentCodes::FormActivate()
-{
-    TPdgListEditor::FormActivate();
-    if (opened_) return;
-    Events().Open();
-    opened_ = true;
-    RefreshGrid();
-    Grid()->setFocus();
-}
-
 bool TPdgPaymentCodes::ConfirmRemoval()
 {
     const int usage = data_.UsageCount();
     if (usage < 1)
-        return vxui::MessageDlg("This record is not referenced by any payment records.\r\n\r\nAre you sure you want to "
-                                "remove this payment code?",
-                                vxui::MsgDlgType::mtWarning, vxui::mbYes | vxui::mbNo, this) == vxui::mrYes;
+        return AskToRemove("This record is not referenced by any payment records.\r\n\r\nAre you sure you want to "
+                           "remove this payment code?");
     vxui::MessageDlg("This payment code is referenced by " + std::to_string(usage) +
                          " payment records.\r\n\r\nYou are not allowed to remove this payment code.",
                      vxui::MsgDlgType::mtWarning, vxui::mbCancel, this);

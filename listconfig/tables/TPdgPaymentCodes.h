@@ -41,8 +41,6 @@ class TPdgPaymentCodes : public TPdgListEditor {
 public:
     TPdgPaymentCodes(TVxFBDatabase& list, QWidget* parent = nullptr);
 
-    // Opens the codes on the dialog's own transaction, once.
-    void FormActivate() override;
     // The edit dialog: shown modally unless a test answers it.
     std::function<bool(TPdgEditPaymentCode&)> ShowEdit;
 
@@ -52,5 +50,4 @@ private:
     bool ConfirmRemoval();
 
     TPdmPaymentCodes data_;
-    bool opened_ = false;
 };

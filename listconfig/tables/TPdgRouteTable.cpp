@@ -165,10 +165,7 @@ TPdgRouteTable::TPdgRouteTable(TPdmRouteTable& data, QWidget* parent)
         if (column.field == "ACTIVE") return TextOf(*Rows, data_.ActiveFlagField()) == "T" ? "Yes" : "No";
         return TextOf(*Rows, column.field);
     };
-    ConfirmRemove = [this](TPdgListEditor&) {
-        return vxui::MessageDlg(RemoveQuestion, vxui::MsgDlgType::mtWarning, vxui::mbYes | vxui::mbNo, this) ==
-               vxui::mrYes;
-    };
+    ConfirmRemove = [this](TPdgListEditor&) { return AskToRemove(RemoveQuestion); };
     ShowEditDialog = [this](TPdgListEditor&) {
         TPdgEditRoute dialog(data_, this);
         dialog.FormShow();

@@ -254,8 +254,7 @@ int TPdgSD::EditDistrict(int key)
 
 int TPdgSD::RemoveDistrict(int key)
 {
-    if (vxui::MessageDlg(RemoveQuestion, vxui::MsgDlgType::mtWarning, vxui::mbYes | vxui::mbNo, this) != vxui::mrYes)
-        return 0;
+    if (!AskToRemove(RemoveQuestion)) return 0;
     data_.SelectDistrict(key);
     Events().Open();
     if (!data_.fdsSD.IsEmpty()) data_.fdsSD.Delete();

@@ -30,6 +30,7 @@ TPdgStartStopReasons::TPdgStartStopReasons(TPdmStartStop& data, int reasonType, 
         return dialog.exec() == QDialog::Accepted;
     };
     SetTransaction(&data_.Transaction(reasonType_));
+    OpenWhenFirstActivated = true;
     Events().OnChange = [this](TVxDataEvents&) { EnableButtons(); };
     // The shape's own Add, Edit and Remove know nothing of the locked reasons.
     for (const char* name : {"actAdd", "actEdit", "actRemove"}) QObject::disconnect(Button(name), nullptr, this, nullptr);
@@ -50,13 +51,6 @@ std::string TPdgStartStopReasons::LimitText(int reasonType)
 void TPdgStartStopReasons::FormActivate()
 {
     TPdgListEditor::FormActivate();
-    if (opened_) return;
-    opened_ = true;
-    // The data module outlives the dialog: show the reasons as they are now.
-    if (Rows->Active()) Rows->Close();
-    Events().Open();
-    RefreshGrid();
-    Grid()->setFocus();
     EnableButtons();
 }
 

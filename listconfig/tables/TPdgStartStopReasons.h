@@ -31,5 +31,4 @@ private:
 
     TPdmStartStop& data_;
     int reasonType_;
-    bool opened_ = false;
 };

@@ -247,14 +247,14 @@ TEST(SmartSamplingDialogs, SaturationCountAndZipChoice)
     EXPECT_EQ(edit.Override, 0);
 
     sessiontest::AnsweredBoxes boxes;
-    TPdgAddSmartZIP add([](const std::string& zip) { return zip == "11111" ? "on the SmartSampling\x99 tab" : ""; });
+    TPdgAddSmartZIP add([](const std::string& zip) { return zip == "11111" ? "on the Zovuz Edudozer\x99 tab" : ""; });
     add.FormShow();
     add.edZIP->setText("1111");
     EXPECT_FALSE(add.btnOK->isEnabled());
     add.edZIP->setText("11111");
     EXPECT_FALSE(add.btnOK->isEnabled());
     ASSERT_EQ(boxes.Shown().size(), 1u);
-    EXPECT_EQ(boxes.Shown()[0].text, "ZIP 11111 is already in use on the SmartSampling\x99 tab. Please choose a different ZIP.");
+    EXPECT_EQ(boxes.Shown()[0].text, "ZIP 11111 is already in use on the Zovuz Edudozer\x99 tab. Please choose a different ZIP.");
     add.edZIP->setText("33333");
     EXPECT_TRUE(add.btnOK->isEnabled());
     add.actOKExecute();
@@ -340,6 +340,11 @@ TEST_F(SmartSamplingDialogTest, SimplifiedTabChoosesAllRoutesOfAZipThenNone)
     EXPECT_FALSE(dialog->Cell(marked, TPdgSmartSamplingDialog::colEnable)->isCheckable());
     EXPECT_EQ(dialog->Sums().samples, 0);
     EXPECT_EQ(dialog->lblSelectedSamples->text(), "0");
+
+    // Add ZIP names the tab of a ZIP already there as the tab shows it.
+    EXPECT_EQ(dialog->ZipInUseTab("11111"), "on the Zovuz Edudozer\x99 tab");
+    EXPECT_EQ(dialog->ZipInUseTab("22222"), "on the Simplified Address Sampling tab");
+    EXPECT_EQ(dialog->ZipInUseTab("33333"), "");
 
     dialog->TabControl1->setCurrentIndex(1);
     EXPECT_FALSE(dialog->btnAdd->isHidden());

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "presort/bundles/VxDestinations.h"
 #include "presort/bundles/VxRecordSplits.h"
+#include "presort/containers/VxPalletLevelKey.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
@@ -82,28 +82,6 @@ private:
         return g;
     }
 
-    // The group's level key; empty at levels that have none.
-    std::string LevelKey(const Rec& r) const {
-        const TVxPostalTables& tables = *ctx_.PostalTables;
-        auto dest = [&](std::int32_t n) { return vxrt::Trim(tables.GetDestinationPart2(n)); };
-        switch (level_) {
-            case 7: case 11: case 22: case 23: return "D" + r.Zip.Str();
-            case 12: return "3" + std::string(vxrt::Copy(r.Zip.View(), 1, 3));
-            case 13: return "S" + dest(r.ScfNumber);
-            case 15: return "A" + dest(r.AdcNumber);
-            case 16: return "O" + dest(r.OmxNumber);
-            case 17: {
-                const std::string notes = r.DmmNotes.Str();
-                const bool automation = r.AutomationFlag || notes.find("DMM705.10") != std::string::npos ||
-                                        notes.find("DMM705.9") != std::string::npos;
-                std::string name, zipLine;
-                GetMixedAdcDestination(ctx_, r.EntryZip.View(), automation, 0, name, zipLine);
-                return "M" + vxrt::Trim(zipLine);
-            }
-            default: return {};
-        }
-    }
-
     bool IsException(const std::string& key) const {
         const auto length = static_cast<std::int32_t>(key.size());
         return bundles_ ? ctx_.OptionsList->FindPalletException(key, length)
@@ -122,7 +100,7 @@ private:
         if (bundles_ && fiveOrSeven && !fiveException &&
             ((flags_.Machinable && !g.Compatible) || (!flags_.Machinable && !g.AnyRoute)))
             g.Copies = g.Pieces = 0;
-        const std::string levelKey = LevelKey(first);
+        const std::string levelKey = PalletLevelKey(ctx_, first, level_);
         const std::int64_t specialMinimum = weight_ ? flags_.SpecialPalletMinWeightCurrency.Raw() : flags_.SpecialPalletMinPieces;
         const bool oneUnitLevel = level_ == 17 || (level_ == 16 && (weight_ || rules_.MailClass != 2));
         if (!levelKey.empty() && IsException(levelKey)) m = specialMinimum;

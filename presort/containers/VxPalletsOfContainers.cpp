@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "presort/bundles/VxDestinations.h"
 #include "presort/bundles/VxRecordSplits.h"
+#include "presort/containers/VxPalletLevelKey.h"
 #include "presort/core/VxPSCommon.h"
 #include "presort/core/VxPostalSortOptionsList.h"
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
-#include "presort/core/VxPostalTables.h"
 
 namespace {
 
@@ -85,30 +84,9 @@ private:
         return g;
     }
 
-    std::string LevelKey(const Rec& r) const {
-        const TVxPostalTables& tables = *ctx_.PostalTables;
-        auto dest = [&](std::int32_t n) { return vxrt::Trim(tables.GetDestinationPart2(n)); };
-        switch (level_) {
-            case 7: case 11: return "D" + r.Zip.Str();
-            case 12: return "3" + std::string(vxrt::Copy(r.Zip.View(), 1, 3));
-            case 13: return "S" + dest(r.ScfNumber);
-            case 15: return "A" + dest(r.AdcNumber);
-            case 16: return "O" + dest(r.OmxNumber);
-            case 17: {
-                const std::string notes = r.DmmNotes.Str();
-                const bool automation = r.AutomationFlag || notes.find("DMM705.10") != std::string::npos ||
-                                        notes.find("DMM705.9") != std::string::npos;
-                std::string name, zipLine;
-                GetMixedAdcDestination(ctx_, r.EntryZip.View(), automation, 0, name, zipLine);
-                return "M" + vxrt::Trim(zipLine);
-            }
-            default: return {};
-        }
-    }
-
     std::int64_t Minimum(const Group& g, std::int64_t m) const {
         const Rec& r = *work_[g.First];
-        const std::string key = LevelKey(r);
+        const std::string key = PalletLevelKey(ctx_, r, level_);
         if (((level_ == 12 || level_ == 13) && r.HomeScfFlag && r.EntryCode == 11) ||
             (!key.empty() && ctx_.OptionsList->FindPalletException(key, static_cast<std::int32_t>(key.size()))) ||
             ctx_.SortTable->UseSpecialDestinations || level_ == 17)

@@ -21,7 +21,7 @@ std::vector<BarRun> fittedInterleaved2of5(const std::string& digits, int maxDots
 // The width in dots of an Interleaved 2 of 5 symbol of pairCount digit pairs.
 int interleaved2of5Dots(int pairCount, int narrow, int wide);
 
-// The width in dots of the narrowest symbol of the digits that USPS scanners
-// accept: a narrow element of 0.015 in and a wide one 2.5 times that, each
+// The width in dots of the narrowest symbol of the digits a container label
+// prints: a narrow element of 0.015 in and a wide one 2.5 times that, each
 // rounded up to whole dots. fittedInterleaved2of5 given this room draws it.
 int readableInterleaved2of5Dots(const std::string& digits, int dpi);

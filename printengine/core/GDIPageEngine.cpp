@@ -282,10 +282,9 @@ LinearScaleableDouble GDIPageEngine::readableI2of5Width(const std::string& digit
 
 void GDIPageEngine::drawUsps4cbWithin(const Point& point, const std::string& bars, const LinearScaleableDouble& width)
 {
-    // The bar letters at the face's pitch, 24 bars an inch (the densest USPS
-    // reads: a face made for a character height of whole dots sets them a
-    // little closer, so they are widened back to it), narrowed when that
-    // would run past the room given.
+    // The bar letters at the face's pitch, 24 bars an inch (a face made for a
+    // character height of whole dots sets them a little closer, so they are
+    // widened back to it), narrowed when that would run past the room given.
     PageRecording* page = drawingContext();
     if (!page || !printerFont_ || !printerFont_->scaledFont)
         return;

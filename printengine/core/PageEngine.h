@@ -63,8 +63,8 @@ public:
         drawUsps4cb(point, bars);
     }
     // The narrowest width in which drawI2of5Within draws the container bar
-    // code so that USPS scanners accept it; 0 where the printer's own font
-    // decides its width.
+    // code at its least narrow element (readableInterleaved2of5Dots); 0
+    // where the printer's own font decides its width.
     virtual LinearScaleableDouble readableI2of5Width(const std::string&) { return LinearScaleableDouble(0, UNIT_IN); }
     virtual void drawBox(const Point&, const LinearScaleableDouble& /*height*/, const LinearScaleableDouble& /*width*/,
                          bool /*filled*/, int /*colour*/, const LinearScaleableDouble& /*thickness*/) {}

@@ -111,6 +111,46 @@ TEST_F(PrintReportVerb, PrintsTheSubscriberListToAFilePrinter)
     EXPECT_EQ(log.find("was not printed"), std::string::npos) << log;
 }
 
+// "debug" and "donotprint" before the verb: the Subscriber List's gathering
+// writes its debug files into the program's temporary folder, or the run
+// prints nothing and keeps its print job there; neither without them.
+TEST_F(PrintReportVerb, TheReportSwitchesDebugAndDoNotPrint)
+{
+    struct Case {
+        const char* word;  // the first argument, "" for none
+        bool printed;
+        bool debugFiles;
+    } cases[] = {{"", true, false}, {"donotprint", false, false}, {"debug", true, true}};
+    const std::string work = home / "tmp/VextorialRoriravidev";
+    std::filesystem::create_directories(home / "out");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.word);
+        std::filesystem::remove_all(work);
+        const std::string pdf = home / ("out/02-" + std::string(c.word) + ".pdf");
+        TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+        QStringList arguments = {"print-report", QString::fromStdString(list), "02", QString::fromStdString("file:" + pdf)};
+        if (*c.word)
+            arguments.prepend(c.word);
+        const std::string output = RunProgram("Roriravidev", arguments);
+        const std::string log = sessiontest::ReadFile(work + "/roriravidev.log");
+        EXPECT_NE(sessiontest::ReadFile(home / "lists/Demo.log").find("Running print-report"), std::string::npos)
+            << output;
+        ASSERT_EQ(std::filesystem::exists(pdf), c.printed) << output << log;
+        if (c.printed) {
+            EXPECT_NE(PdfText(pdf).find("Total subscribers:"), std::string::npos);
+        }
+        // The print job stays in the work folder, printed or not.
+        EXPECT_NE(sessiontest::ReadFile(work + "/xmlfile02.txt").find("Total subscribers:"), std::string::npos);
+        EXPECT_EQ(log.find("Printing is off (donotprint)") != std::string::npos, !c.printed) << log;
+        // The selection lines of the address gathering, as it built them.
+        EXPECT_EQ(std::filesystem::exists(work + "/wherea.txt"), c.debugFiles);
+        EXPECT_EQ(std::filesystem::exists(work + "/selectsqla.txt"), c.debugFiles);
+        if (c.debugFiles) {
+            EXPECT_EQ(sessiontest::ReadFile(work + "/wherea.txt").substr(0, 2), "( ");
+        }
+    }
+}
+
 // The verb prints as the Reports dialog does, and sets its runs up as
 // report-tool run does: both name the list in every page header.
 TEST_F(PrintReportVerb, EveryPageHeaderNamesTheListOnBothRoads)

@@ -35,6 +35,7 @@
 #include "reports/engine/runner/TPdmArchivedReports.h"
 #include "reports/gather/dialog/TPdgOutputSortSelect.h"
 #include "reports/gather/run/GatherReportData.h"
+#include "reports/gather/run/GatherState.h"
 #include "reports/gather/statements/PostageStatementData.h"
 #include "reports/gather/totals/TPdgTotalsCrossTabs.h"
 #include "session/backup/TPdmBackup.h"
@@ -297,6 +298,9 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     SetLocalLinkFolderObserver(NoteTemporaryFolder);
     const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
     if (const int refused = CheckCommandLine(arguments)) return refused;
+    // The report switches and the gatherers' debug folder, before any form.
+    const TStartupSwitches switches = ParseStartupSwitches(arguments);
+    InitReportGathering(switches.debugReports, switches.printingEnabled);
     UseOffscreenWithoutDisplay();
 
     vxcrash::Install(GetProgramTempDir());
@@ -332,6 +336,7 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     closeissue::ArchiveReportType = CloseArchiveName;
     FillSamplingCloseStep();
     const int status = RunProgramEntry(arguments, hooks);
+    ShutDownReportGathering();
     ShutdownEmbeddedEngine();
     return status;
 }

@@ -21,8 +21,18 @@ std::string ProgramFileName()
 TStartupSwitches ParseStartupSwitches(const std::vector<std::string>& arguments)
 {
     TStartupSwitches switches;
-    for (const std::string& param : arguments) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& param = arguments[i];
         if (param == "-NORT") continue;
+        const bool firstTwo = i < 2;
+        if (firstTwo && param == "debug") {
+            switches.debugReports = true;
+            continue;
+        }
+        if (firstTwo && param == "donotprint") {
+            switches.printingEnabled = false;
+            continue;
+        }
         if (param == "-DEBUG")
             switches.logLevel = llDebug;
         else if (param == "-INFO")

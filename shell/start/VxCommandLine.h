@@ -3,8 +3,9 @@
 // vector and stay whole: blanks, double quotes, colons and any other
 // character belong to the argument they are in. "-NORT" is accepted and
 // ignored, "-DEBUG" and "-INFO" set the log level (the later one wins),
-// every other argument is queued, in order, for the heartbeat to run.
-// Comparisons are exact and case-sensitive.
+// "debug" and "donotprint" as the first or second argument are the report
+// switches, every other argument is queued, in order, for the heartbeat to
+// run. Comparisons are exact and case-sensitive.
 #pragma once
 
 #include <string>
@@ -22,6 +23,10 @@ enum TMainLogLevel { llDebug = 0, llInfo = 1, llWarning = 2, llError = 3, llCrit
 struct TStartupSwitches {
     std::vector<std::string> queued;  // every argument that is not a switch
     int logLevel = -1;                // the last of -DEBUG / -INFO; -1 when neither
+    // "debug": the report gatherers write their debug files; "donotprint":
+    // report runs print nothing (their print jobs stay in the work folder).
+    bool debugReports = false;
+    bool printingEnabled = true;
 };
 
 TStartupSwitches ParseStartupSwitches(const std::vector<std::string>& arguments);

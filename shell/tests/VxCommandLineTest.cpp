@@ -26,6 +26,32 @@ TEST(CommandLine, ArgumentsStayWholeAndSwitchesAreTakenOut)
     EXPECT_FALSE(ProgramFileName().empty());
 }
 
+// "debug" and "donotprint" count as the first or second argument only,
+// exactly as written, and are no argument of a verb or list file then.
+TEST(CommandLine, TheReportSwitchesAreTheFirstTwoArgumentsOnly)
+{
+    struct Case {
+        std::vector<std::string> args;
+        bool debugReports;
+        bool printingEnabled;
+        std::vector<std::string> queued;
+    } cases[] = {
+        {{"/l/News.zcl", "donotprint"}, false, false, {"/l/News.zcl"}},
+        {{"debug", "donotprint", "/l/News.zcl"}, true, false, {"/l/News.zcl"}},
+        {{"donotprint", "print-report", "/l/News.zcl", "02"}, false, false, {"print-report", "/l/News.zcl", "02"}},
+        {{"print-report", "/l/News.zcl", "debug"}, false, true, {"print-report", "/l/News.zcl", "debug"}},
+        {{"-DEBUG", "debug"}, true, true, {}},
+        {{"Debug", "DONOTPRINT"}, false, true, {"Debug", "DONOTPRINT"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        const TStartupSwitches s = ParseStartupSwitches(c.args);
+        EXPECT_EQ(s.debugReports, c.debugReports);
+        EXPECT_EQ(s.printingEnabled, c.printingEnabled);
+        EXPECT_EQ(s.queued, c.queued);
+    }
+}
+
 TEST(CommandLine, AVerbWithWrongArgumentsGetsItsUsageLine)
 {
     struct Case {

@@ -22,7 +22,7 @@
 // ---------------------------------------------------------------- one address
 
 TPdgExtraEmailAddress::TPdgExtraEmailAddress(TVxFBDataSource& source, QWidget* parent)
-    : TPVxDialog(parent), source_(source)
+    : TRowEditDialog(source, parent)
 {
     setObjectName("PdgExtraEmailAddress");
     setWindowTitle("Extra Email Address");
@@ -41,12 +41,7 @@ TPdgExtraEmailAddress::TPdgExtraEmailAddress(TVxFBDataSource& source, QWidget* p
     QObject::connect(edit_, &QLineEdit::textChanged, this, [this] { UpdateOK(); });
     inner->addWidget(edit_);
     layout->addWidget(group);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    actOK_ = AddActionButton(this, row, "actOK", "&OK", [this] { actOKExecute(); });
-    findChild<QPushButton*>("btnOK")->setDefault(true);
-    AddActionButton(this, row, "actCancel", "&Cancel", [this] { actCancelExecute(); });
-    layout->addLayout(row);
+    AddOKCancel(layout, edit_);
     FitDialogToContents(*this, 560, 371);
 }
 
@@ -64,28 +59,7 @@ void TPdgExtraEmailAddress::FormShow()
 
 void TPdgExtraEmailAddress::UpdateOK()
 {
-    actOK_->setEnabled(edit_->GetValid());
-}
-
-void TPdgExtraEmailAddress::actOKExecute()
-{
-    if (!actOK_->isEnabled()) return;
-    edit_->UpdateData();
-    TVxFBDataSet& ds = source_.DataSet();
-    PostRowIfEditing(ds);
-    done(vxui::mrOk);
-}
-
-void TPdgExtraEmailAddress::actCancelExecute()
-{
-    TVxFBDataSet& ds = source_.DataSet();
-    CancelRowIfEditing(ds);
-    done(vxui::mrCancel);
-}
-
-void TPdgExtraEmailAddress::reject()
-{
-    actCancelExecute();
+    OKAction()->setEnabled(edit_->GetValid());
 }
 
 // ---------------------------------------------------------------- the list

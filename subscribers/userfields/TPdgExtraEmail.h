@@ -6,6 +6,7 @@
 
 #include "foundation/data/VxDataEvents.h"
 #include "foundation/forms/VxDialog.h"
+#include "subscribers/userfields/RowEditDialog.h"
 
 #include <functional>
 #include <memory>
@@ -17,25 +18,19 @@ class TPdmExtraEmail;
 class TVxFBDataSet;
 class TVxFBDataSource;
 
-class TPdgExtraEmailAddress : public TPVxDialog {
+class TPdgExtraEmailAddress : public TRowEditDialog {
 public:
     TPdgExtraEmailAddress(TVxFBDataSource& source, QWidget* parent = nullptr);
 
     void FormShow();
     void UpdateOK();
-    void actOKExecute();
-    void actCancelExecute();
     TPVxDBTextEdit* Edit() const { return edit_; }
-    QAction* OKAction() const { return actOK_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;
 
 private:
-    TVxFBDataSource& source_;
     TPVxDBTextEdit* edit_ = nullptr;
-    QAction* actOK_ = nullptr;
 };
 
 class TPdgExtraEmail : public TPVxDialog {

@@ -26,7 +26,7 @@
 
 // ---------------------------------------------------------------- one definition
 
-TPdgEditUDF::TPdgEditUDF(TVxFBDataSource& source, QWidget* parent) : TPVxDialog(parent), source_(source)
+TPdgEditUDF::TPdgEditUDF(TVxFBDataSource& source, QWidget* parent) : TRowEditDialog(source, parent)
 {
     setObjectName("PdgEditUDF");
     setWindowTitle("Edit User Defined Field");
@@ -48,12 +48,7 @@ TPdgEditUDF::TPdgEditUDF(TVxFBDataSource& source, QWidget* parent) : TPVxDialog(
     layout->addWidget(group);
     QObject::connect(cmbType_, &QComboBox::activated, this,
                      [this](int index) { DBLookupComboBox1Click(cmbType_->itemData(index).toInt()); });
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    actOK_ = AddActionButton(this, row, "actOK", "&OK", [this] { actOKExecute(); });
-    findChild<QPushButton*>("btnOK")->setDefault(true);
-    AddActionButton(this, row, "actCancel", "&Cancel", [this] { actCancelExecute(); });
-    layout->addLayout(row);
+    AddOKCancel(layout, edName_);
     FitDialogToContents(*this, 560, 371);
 }
 
@@ -93,28 +88,7 @@ void TPdgEditUDF::DBLookupComboBox1Click(int typeId)
 void TPdgEditUDF::EnableDisableControls()
 {
     const int type = cmbType_->currentIndex() < 0 ? 0 : cmbType_->currentData().toInt();
-    actOK_->setEnabled(type > 0 && !Trim(edName_->GetText()).empty());
-}
-
-void TPdgEditUDF::actOKExecute()
-{
-    if (!actOK_->isEnabled()) return;
-    edName_->UpdateData();
-    TVxFBDataSet& ds = source_.DataSet();
-    PostRowIfEditing(ds);
-    done(vxui::mrOk);
-}
-
-void TPdgEditUDF::actCancelExecute()
-{
-    TVxFBDataSet& ds = source_.DataSet();
-    CancelRowIfEditing(ds);
-    done(vxui::mrCancel);
-}
-
-void TPdgEditUDF::reject()
-{
-    actCancelExecute();
+    OKAction()->setEnabled(type > 0 && !Trim(edName_->GetText()).empty());
 }
 
 // ---------------------------------------------------------------- definitions

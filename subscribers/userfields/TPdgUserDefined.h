@@ -6,6 +6,7 @@
 
 #include "foundation/data/VxDataEvents.h"
 #include "foundation/forms/VxDialog.h"
+#include "subscribers/userfields/RowEditDialog.h"
 
 #include <functional>
 #include <map>
@@ -19,28 +20,22 @@ class TPVxDBTextEdit;
 class TPdmUserDefined;
 class TVxFBDataSource;
 
-class TPdgEditUDF : public TPVxDialog {
+class TPdgEditUDF : public TRowEditDialog {
 public:
     TPdgEditUDF(TVxFBDataSource& source, QWidget* parent = nullptr);
 
     void FormActivate();
     void EnableDisableControls();
     void DBLookupComboBox1Click(int typeId);
-    void actOKExecute();
-    void actCancelExecute();
     TPVxDBTextEdit* NameEdit() const { return edName_; }
     QComboBox* TypeCombo() const { return cmbType_; }
-    QAction* OKAction() const { return actOK_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;
 
 private:
-    TVxFBDataSource& source_;
     QComboBox* cmbType_ = nullptr;
     TPVxDBTextEdit* edName_ = nullptr;
-    QAction* actOK_ = nullptr;
 };
 
 class TPdgUserDefined : public TPVxDialog {

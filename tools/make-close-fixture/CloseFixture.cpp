@@ -8,6 +8,7 @@
 #include "presort/core/VxPostalTables.h"
 #include "session/backup/TPdmBackup.h"
 #include "tools/make-close-fixture/CloseVariety.h"
+#include "tools/make-close-fixture/DailyClose.h"
 #include "tools/make-close-fixture/ListSql.h"
 #include "tools/make-sample-list/ListGenerators.h"
 #include "tools/make-sample-list/SampleList.h"
@@ -274,10 +275,19 @@ void MakeCloseFixture(const TCloseFixtureOptions& options)
         WriteInserts(w, routes);
         WriteSampling(w, routes);
         WriteEntriesAndExceptions(w, routes);
-        if (options.Variety) WriteCloseVariety(w, ids);
+        if (options.Variety || options.Daily) WriteCloseVariety(w, ids);
         MoveGeneratorsPastIds(db, tr);
         tr.Commit();
         db.Disconnect();
+        if (options.Daily) {
+            CloseWithProgram(options.ListFile);
+            db.Connect();
+            TVxFBTransaction week(db);
+            TWriter changes(db, week);
+            WriteWeekOfChanges(changes, SubscriberIds(db, week));
+            week.Commit();
+            db.Disconnect();
+        }
     } catch (...) {
         std::error_code ec;
         std::filesystem::remove(options.ListFile, ec);

@@ -19,6 +19,7 @@ struct TCloseFixtureOptions {
     int Count = 200;
     std::uint32_t Seed = 1;
     bool Variety = false;  // the committed fixture's cases for every close step (CloseVariety.h)
+    bool Daily = false;    // with the variety, closed once and a week's changes after it (DailyClose.h)
 };
 
 // Raises EVxException when the list exists or cannot be written.

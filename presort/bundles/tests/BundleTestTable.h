@@ -66,6 +66,13 @@ struct BundleTestTable {
 
     void End() { Records().push_back(std::make_unique<TVxPostalSortTableRec>(TVxPostalSortTable::EndMarker())); }
 
+    // A pallet exception of the destination `key` ("D12345"), indexed as a sort's options are.
+    void PalletException(const std::string& key) {
+        Engine.AddOptionLine("[Pallet Exceptions]");
+        Engine.AddOptionLine(key.c_str());
+        Ctx.OptionsList->PrepareSackOrder();
+    }
+
     // Pieces of every record before the end marker, in table order.
     std::vector<std::int32_t> PieceCounts() {
         std::vector<std::int32_t> counts;

@@ -62,6 +62,21 @@ TEST(LevelPallets, MixedAdcPalletsNeedOnePiece) {
     EXPECT_EQ(t[0].ContainerLevel, 17);
 }
 
+// A pallet exception of the group's destination ("D" + its ZIP at the
+// 5-digit and FSS levels) lowers the minimum to the special one.
+TEST(LevelPallets, AnExceptionOfTheDestinationTakesTheSpecialMinimum) {
+    for (const std::uint8_t level : {11, 22, 23}) {
+        for (const bool exception : {false, true}) {
+            PalletTable t;
+            t.Flags().SpecialPalletMinPieces = 150;
+            if (exception) t.PalletException("D" + SharedTables::Zip(3));
+            t.Package(200, 1);
+            t.End();
+            EXPECT_EQ(t.Pallets(level), exception ? 1 : 0) << static_cast<int>(level) << (exception ? " exception" : "");
+        }
+    }
+}
+
 TEST(LevelPallets, SackPalletsKeepTheSacksAndGainAPallet) {
     PalletTable t;
     t.Rules().PeriodicalPalletRun = false;

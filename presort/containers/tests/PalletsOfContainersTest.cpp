@@ -75,6 +75,22 @@ TEST(PalletsOfContainers, HomeScfAndMixedAdcPalletsHoweverFew) {
     EXPECT_TRUE(other.Pallets(13).empty());
 }
 
+// A pallet exception of the group's destination ("D" + its ZIP at the
+// 5-digit and FSS levels) lets a pallet below the minimum qualify: 145
+// one-foot trays fill 144 on one pallet and the last tray's 10 pieces on
+// another.
+TEST(PalletsOfContainers, AnExceptionOfTheDestinationTakesAnyPallet) {
+    for (const std::uint8_t level : {11, 22, 23}) {
+        for (const bool exception : {false, true}) {
+            ContainerTable t(true);
+            t.Flags().MinPiecesPerPallet = 100;
+            if (exception) t.PalletException("D" + SharedTables::Zip(3));
+            t.Containers(145, 1);
+            EXPECT_EQ(t.Pallets(level).size(), exception ? 2u : 1u) << static_cast<int>(level) << (exception ? " exception" : "");
+        }
+    }
+}
+
 TEST(PalletsOfContainers, SacksAreLimitedByWeightAlone) {
     ContainerTable t(false);
     t.Flags().PieceWeight = 2.0;  // 1,100 pieces within 2,200 lb

@@ -141,6 +141,23 @@ TEST_F(PreparationTest, SortKeyLayout) {
     EXPECT_EQ(a.SortKey.View().substr(29, 4), "AAAA");
 }
 
+// The key's last character marks a piece added to the walk: walk
+// sequence 15000 and above (the saturation pieces and their numbering).
+TEST_F(PreparationTest, SortKeyMarksAddedPiecesFromWalkSequence15000) {
+    Flags(SortingFlagsLine(zip, 'S', 'L').Put(51, "Y").Put(19, "Y").Put(15, "Y"));
+    for (const auto& [walk, mark] : {std::pair{1, '0'}, {14999, '0'}, {15000, '1'}, {15001, '1'}, {999999, '1'}}) {
+        TVxAddress a;
+        a.ListNumber = 1;
+        a.Zip = "12345";
+        a.CarrierRoute = "C001";
+        a.PieceKind = 1;
+        a.SequenceKind = "W";
+        a.WalkSequence = walk;
+        list.BuildSortKey(a);
+        EXPECT_EQ(a.SortKey.View().back(), mark) << walk;
+    }
+}
+
 TEST_F(PreparationTest, OrderingsAreStableByteOrder) {
     // Keys that begin one another, share long heads, hold zero bytes or are
     // equal: the ordering must be that of a stable sort of the fields. Enough

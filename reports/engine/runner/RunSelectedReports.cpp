@@ -19,10 +19,14 @@
 #include "reports/engine/values/ReportFields.h"
 #include "reports/engine/values/ReportText.h"
 #include "session/list/TPdmList.h"
+#include "foundation/system/TvxLogger.h"
 #include "session/seams/VxStatusProgress.h"
+#include "session/seams/VxWindowSeams.h"
 
 #include <algorithm>
 #include <cstring>
+
+bool PrintingEnabled = true;
 
 namespace {
 
@@ -244,11 +248,15 @@ void RunSelectedReports(TReportExecute& exec, std::uint8_t& result, bool archive
         WriteFormPrintJobXml(exec, exec.PrintJobLines, false);
     if (entry.XslFoReport)
         KeepFoLineTexts(exec);
-    SaveLinesToFile(exec.PrintJobLines, ReportWorkFolder() + "xmlfile" + entry.AlphaReportID + ".txt");
+    const std::string jobFile = ReportWorkFolder() + "xmlfile" + entry.AlphaReportID + ".txt";
+    SaveLinesToFile(exec.PrintJobLines, jobFile);
     if (!produced || result == kRunCancelled || result == kRunNoRecords || exec.Cancelled)
         return;
-    if (!archiveMode)
-        PrintRun(exec, choices, *progress);
-    else
+    if (archiveMode)
         ArchiveRunOutput(exec, *progress);
+    else if (PrintingEnabled)
+        PrintRun(exec, choices, *progress);
+    else if (TvxLogger* logger = MainWindowLogger())
+        logger->Info("Printing is off (donotprint): " + TrimBlanks(exec.ReportTitleLine) +
+                     " was not printed; its print job is " + jobFile);
 }

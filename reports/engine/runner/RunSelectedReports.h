@@ -21,6 +21,11 @@
 
 void RunSelectedReports(TReportExecute& exec, std::uint8_t& result, bool archiveMode, TvxPrintChoices& choices);
 
+// Runs print while it is set; "donotprint" on the program's command line
+// clears it: a run then keeps its print job in the report work folder
+// (xmlfile<ID>.txt) and prints nothing. Archive runs archive either way.
+extern bool PrintingEnabled;
+
 // The CSV label options of the configuration (ReplaceBreakWithBundleNumber
 // only when asked: the printing runs read it, a report run keeps it).
 void ReadCsvLabelOptions(TReportExecute& exec, bool replaceBreak);

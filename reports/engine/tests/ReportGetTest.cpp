@@ -20,9 +20,9 @@ protected:
     // Runs the program over the rows of `sql` as gathered records of `kind`.
     std::vector<std::string> RunOver(const std::string& sql, int kind, const std::vector<std::string>& logic,
                                      const std::string& fields = Field(1, 1, "Rmf61", "", 7),
-                                     const std::function<void()>& answer = {})
+                                     const std::function<void()>& answer = {}, int lineWidth = 20)
     {
-        LoadReport(*folder_, entry_, Sections({std::string(20, '.')}, fields, logic));
+        LoadReport(*folder_, entry_, Sections({std::string(static_cast<std::size_t>(lineWidth), '.')}, fields, logic));
         if (answer) answer();
         GatheredRecordKind = kind;
         list_->Query("ibq_RFile1").SetSQL(sql);
@@ -44,6 +44,13 @@ protected:
             numbers.push_back(std::regex_search(line, match, number) ? match[1].str() : "-");
         }
         return numbers;
+    }
+
+    // The text a printed line holds.
+    static std::string Printed(const std::string& line)
+    {
+        std::smatch text;
+        return std::regex_search(line, text, std::regex(R"(CDATA\[(.*)\]\])")) ? text[1].str() : line;
     }
 
     static std::vector<std::string> Ids(const std::string& order)
@@ -224,11 +231,24 @@ TEST_F(ReportGetTest, ContractorChargesMergeWithRouteStatistics)
                                       "0 as SHOPPER_CREDIT from RDB$DATABASE) s where c.CONTRACTOR_ID = 3");
     const auto lines = RunOver("select c.*, date '2014-02-03' as CLOSE_DATE, 1 as DESCRIPTION_CODE, 'Fee' as "
                                "DESCRIPTION, 2.5 as AMOUNT from TBL_CONTRACTOR c where c.CONTRACTOR_ID = 3",
-                               16, {"Repeat. Get Cdra. Print 1. Until Rmf12 1."}, Field(1, 1, "Csf4", "", 3));
-    // The route's statistics row of the same contractor comes first.
+                               16, {"Repeat. Get Cdra. Print 1. Until Rmf12 1."},
+                               Field(1, 1, "Csf4", "", 3) + Field(1, 5, "Csdf1", "", 5) + Field(1, 11, "Cscf2", "", 10) +
+                                   Field(1, 22, "Cscf3", "", 8, 2),
+                               {}, 30);
+    // The route's statistics row of the same contractor comes first (kind
+    // 4, its extras, no charge), then the charge (kind 3, its description
+    // and amount).
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find("4"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find("3"), std::string::npos) << lines[1];
+    const std::string route = Printed(lines[0]), charge = Printed(lines[1]);
+    ASSERT_EQ(route.size(), 30u) << lines[0];
+    ASSERT_EQ(charge.size(), 30u) << lines[1];
+    EXPECT_EQ(route.substr(0, 3), "  4") << route;
+    EXPECT_EQ(route.substr(4, 5), "    5") << route;
+    EXPECT_EQ(route.substr(10, 10), std::string(10, ' ')) << route;
+    EXPECT_EQ(route.substr(21, 8), "    0.00") << route;
+    EXPECT_EQ(charge.substr(0, 3), "  3") << charge;
+    EXPECT_EQ(charge.substr(10, 10), "Fee       ") << charge;
+    EXPECT_EQ(charge.substr(21, 8), "    2.50") << charge;
 }
 
 // The messages of MSG_TYPE_ID t and MSG_NO n, message (t - 1) * 6 + n, each
@@ -247,10 +267,12 @@ protected:
                  "ascii_char(10) || 'and " + text + "')");
     }
 
+    // The text without its trailing blanks.
     static std::string Printed(const std::string& line)
     {
-        std::smatch text;
-        return std::regex_search(line, text, std::regex(R"(CDATA\[(.*?) *\]\])")) ? text[1].str() : line;
+        std::string text = ReportGetTest::Printed(line);
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text;
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/engine/catalog/ReportCatalog.h"
+#include "reports/engine/runner/RunSelectedReports.h"
 #include "reports/engine/state/TReportExecute.h"
 #include "reports/engine/values/ReportText.h"
 #include "session/list/TPdmList.h"
@@ -16,7 +17,6 @@ TReportSort ReportSort;
 TGatherRun GatherRun;
 std::string ReportDebugFolder;
 bool DebugReports = false;
-bool PrintingEnabled = true;
 std::function<void(const std::string&)> GatherLog;
 std::function<std::unique_ptr<IVxStatusProgress>()> MakeGatherProgress;
 
@@ -31,18 +31,11 @@ std::string DebugFolderOf(const std::string& tempDir)
     return folder;
 }
 
-void InitReportGathering(int argc, const char* const* argv)
+void InitReportGathering(bool debugReports, bool printingEnabled)
 {
     ReportDebugFolder = DebugFolderOf(GetProgramTempDir());
-    DebugReports = false;
-    PrintingEnabled = true;
-    for (int i = 1; i < argc && i <= 2; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "debug")
-            DebugReports = true;
-        if (arg == "donotprint")
-            PrintingEnabled = false;
-    }
+    DebugReports = debugReports;
+    PrintingEnabled = printingEnabled;
 }
 
 void ShutDownReportGathering() { ReportDebugFolder.clear(); }

@@ -84,11 +84,11 @@ extern TGatherRun GatherRun;
 // Debug and trace files of the gatherers go here (the program's temporary
 // folder with a trailing separator).
 extern std::string ReportDebugFolder;
+// The gatherers write their debug files ("debug" on the command line).
 extern bool DebugReports;
-extern bool PrintingEnabled;
-// The program's start-up: the debug folder, and the two switches from the
-// first two command-line arguments ("debug", "donotprint", exact).
-void InitReportGathering(int argc, const char* const* argv);
+// The program's start-up: the debug folder, and the report switches of its
+// command line (DebugReports, and PrintingEnabled of the report runs).
+void InitReportGathering(bool debugReports, bool printingEnabled);
 void ShutDownReportGathering();
 // The debug folder made from a temporary folder path (the "\\VEXTO" rule).
 std::string DebugFolderOf(const std::string& tempDir);

@@ -291,18 +291,6 @@ TEST(GatherHelpersTest, PadDateTextAndDebugFolder)
         EXPECT_EQ(PadDateText(text), padded) << text;
     EXPECT_EQ(DebugFolderOf("C:\\Temp\\\\VextorialRoriravidev"), "C:\\Temp\\VextorialRoriravidev/");
     EXPECT_EQ(DebugFolderOf("/tmp/VextorialRoriravidev"), "/tmp/VextorialRoriravidev/");
-
-    const char* withDebug[] = {"prog", "list.zcl", "report", "debug"};
-    InitReportGathering(4, withDebug);
-    EXPECT_FALSE(DebugReports);  // only the first two arguments count
-    const char* switches[] = {"prog", "debug", "donotprint"};
-    InitReportGathering(3, switches);
-    EXPECT_TRUE(DebugReports);
-    EXPECT_FALSE(PrintingEnabled);
-    const char* upper[] = {"prog", "DEBUG"};
-    InitReportGathering(2, upper);
-    EXPECT_FALSE(DebugReports);
-    EXPECT_TRUE(PrintingEnabled);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ public:
     const std::vector<std::string>& GetPrinterClassList();
     const std::vector<std::string>& GetPrinterList();
 
-    // How long OpenPrinter waits before deleting an output file again.
+    // How long OpenPrinter waits before it tries an output file again.
     static int RewriteWaitMilliseconds;
 
 private:

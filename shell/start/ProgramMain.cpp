@@ -24,6 +24,7 @@
 #include "platform/crash/CrashReport.h"
 #include "platform/fb/VxFBEngine.h"
 #include "platform/fb/VxFBLinkFolders.h"
+#include "platform/os/OutputGate.h"
 #include "platform/os/Signals.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
@@ -61,6 +62,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -283,9 +285,14 @@ std::string CloseArchiveName(const std::string& reportID)
 
 int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEntry)
 {
+    // A write past the file size limit fails with "File too large" and is
+    // reported as every failed write is, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Before any thread starts: the end signals reach the program's own
     // end of session, not the database engine.
     vxos::RouteEndSignals([](int signal) {
+        // No output is put in place after it (a backup, a printed report).
+        vxos::NoteEndSignal(signal);
         if (!QCoreApplication::instance()) ::_exit(128 + signal);  // nothing opened yet
         vxui::RunOnMainThread([signal] { EndSessionOnSignal(signal); });
     });

@@ -1014,9 +1014,13 @@ void TPfmMain::WatchModalWindow(QWidget* window, bool showing)
     vxui::RunOnMainThread([this, title = window->windowTitle().toStdString()] { EndForUnansweredWindow(title); });
 }
 
+// A verb that did its work ends as it did, whenever an end signal came:
+// its outputs are in place (one due after the signal is refused, and the
+// verb fails).
 int TPfmMain::ExitStatus() const
 {
-    if (endSignal_) return 128 + endSignal_;
+    const bool verbSucceeded = automationCode_ != acNone && verbDone_ && !automationFailed_;
+    if (endSignal_ && !verbSucceeded) return 128 + endSignal_;
     return automationFailed_ ? 1 : 0;
 }
 

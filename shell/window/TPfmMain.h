@@ -389,6 +389,7 @@ private:
     bool closed_ = false;
     bool inTick_ = false;
     bool automationFailed_ = false;
+    bool verbDone_ = false;  // the verb ran to its end
     int endSignal_ = 0;
     bool endRequested_ = false;
     bool listOpen_ = false;

@@ -165,7 +165,7 @@ private:
 
 }  // namespace
 
-StagedOutput::StagedOutput(const std::string& target) : target_(target), path_(target)
+StagedOutput::StagedOutput(const std::string& target, Access access) : target_(target), path_(target)
 {
     std::error_code ec;
     const fs::file_status status = fs::status(target, ec);
@@ -208,7 +208,7 @@ StagedOutput::StagedOutput(const std::string& target) : target_(target), path_(t
     }
     if (fd_ < 0)
         throw EVxException("Cannot make a file beside " + target + ": " + std::strerror(madeErrno));
-    ::fchmod(fd_, ModeFor(target_));
+    ::fchmod(fd_, access == Access::Private ? 0600 : ModeFor(target_));
     open_ = true;
 }
 
@@ -239,6 +239,16 @@ StagedOutput::StagedOutput(Unnamed) : unnamed_(true)
 }
 
 StagedOutput::~StagedOutput() { Abandon(); }
+
+bool StagedOutput::CanWrite(const std::string& target)
+{
+    try {
+        StagedOutput probe(target);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 void StagedOutput::Fail(const std::string& step, int error)
 {

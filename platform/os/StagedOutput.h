@@ -24,10 +24,14 @@ namespace vxos {
 class StagedOutput {
 public:
     struct Unnamed {};
+    // Who may read the new file: the previous file's readers (or, for a new
+    // file, everyone the umask lets), or its owner alone (list backups,
+    // exports and downloads, which hold subscribers' data).
+    enum class Access { AsBefore, Private };
 
     // Raises EVxException with the reason ("No space left on device") when
     // no file can be made beside `target`, or the target cannot be opened.
-    explicit StagedOutput(const std::string& target);
+    explicit StagedOutput(const std::string& target, Access access = Access::AsBefore);
     // A private output no one else sees, for a job a queue gets whole: a
     // file without a name in the temporary folder, gone with the process
     // however it ends. Raises EVxException when none can be made.
@@ -36,6 +40,10 @@ public:
     ~StagedOutput();
     StagedOutput(const StagedOutput&) = delete;
     StagedOutput& operator=(const StagedOutput&) = delete;
+
+    // Whether an output for `target` can be made now (a file beside it, or
+    // the target itself opened in place); nothing is left behind.
+    static bool CanWrite(const std::string& target);
 
     // The file the output goes to in the end.
     const std::string& Target() const { return target_; }
@@ -57,6 +65,9 @@ public:
     // The output as a C stream, for libraries that write through one;
     // Commit flushes and checks it.
     std::FILE* File();
+    // The output's descriptor, for a writer that writes at offsets (and
+    // checks each write itself); Commit syncs and closes it.
+    int Descriptor() const { return fd_; }
 
     // Flushes, syncs and closes the output, every step checked, and puts
     // it in the target's place. Raises EVxException naming the target and

@@ -3,8 +3,6 @@
 // XMLParserElements.cpp and XMLParserReport.cpp.
 #include "printengine/jobs/XMLParser.h"
 
-#include "platform/os/OutputGate.h"
-
 #include "printengine/core/PrintEngine.h"
 #include "printengine/core/WindowsText.h"
 
@@ -203,23 +201,20 @@ void XMLParser::parseWithLabelFiles(std::FILE* input)
 void XMLParser::putLabelFilesInPlace()
 {
     outputFile = nullptr;
-    for (auto& [name, file] : labelFiles) {
-        try {
-            file->Commit();
-        } catch (const std::exception& e) {
-            std::cerr << "XML Parser failed to write " << name << ": " << e.what() << std::endl;
-            errorCode = -1;
-            errorType = 1;
-            throw XMLFileOpenException();
-        }
-    }
-    for (const std::string& old : oldSplitFiles) {
-        if (labelFiles.count(old))
-            continue;
-        std::error_code error;
-        vxos::PutInPlace("The new label files of " + old, [&] { std::filesystem::remove(old, error); });
-        if (error)
-            throw XMLFileDeleteException();
+    std::vector<vxos::StagedOutput*> files;
+    for (auto& [name, file] : labelFiles)
+        files.push_back(file.get());
+    std::vector<std::string> stale;
+    for (const std::string& old : oldSplitFiles)
+        if (!labelFiles.count(old))
+            stale.push_back(old);
+    try {
+        vxos::StagedOutput::PutTogether(files, stale);
+    } catch (const std::exception& e) {
+        std::cerr << "XML Parser failed to write the label files: " << e.what() << std::endl;
+        errorCode = -1;
+        errorType = 1;
+        throw XMLFileOpenException();
     }
 }
 

@@ -23,18 +23,6 @@ namespace {
 // The raw copy reads the output file in blocks of this size.
 constexpr size_t kRawCopyBlock = 1024;
 
-// Whether an output file can be replaced: the library writes it beside
-// its name and renames it over the old one once whole.
-bool Replaceable(const std::string& path)
-{
-    try {
-        vxos::StagedOutput probe(path);
-        return true;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 std::string TextFromBuffer(void (*get)(void*, char*, int), void* handle)
 {
     char buffer[1024] = {};
@@ -166,7 +154,8 @@ bool TPrintEngine::MakeTempFile()
 // declines.
 bool TPrintEngine::ReplaceOutputFile()
 {
-    while (!Replaceable(printFile_)) {
+    // The library writes it beside its name and renames it over the old one once whole.
+    while (!vxos::StagedOutput::CanWrite(printFile_)) {
         if (vxui::MessageDlg(RewriteFileQuestion(printFile_), vxui::MsgDlgType::mtError, vxui::mbYesNo) !=
             vxui::mrYes)
             return false;

@@ -300,7 +300,7 @@ int TPdmBackup::BackupDatabase(const std::string& backupFile, const std::string&
     try {
         if (compress && !streamed && uncompressed.empty())
             throw EVxException("Unable to make a temporary file for the backup.");
-        vxos::StagedOutput result(backupFile);
+        vxos::StagedOutput result(backupFile, vxos::StagedOutput::Access::Private);
         if (streamed) {
             LogInfo("Compressing the backup for " + database);
             status = BackupStreamed(result, database, dialog, lastLine);
@@ -554,7 +554,7 @@ bool TPdmBackup::CompressFile(const std::string& source, const std::string& arch
 bool TPdmBackup::CompressFiles(const std::vector<std::string>& files, const std::string& archive,
                                IVxStatusProgress* dialog)
 {
-    vxos::StagedOutput packed(archive);
+    vxos::StagedOutput packed(archive, vxos::StagedOutput::Access::Private);
     if (!CompressFilesInto(files, packed, dialog))
         return false;
     try {
@@ -644,7 +644,7 @@ bool TPdmBackup::DecompressFile(const std::string& archive, const std::string& t
     std::optional<Bzip2Reader> stream;  // outlives the cancel handler bound to it
     try {
         Bzip2Reader& reader = stream.emplace(archive);
-        vxos::StagedOutput out(target);
+        vxos::StagedOutput out(target, vxos::StagedOutput::Access::Private);
         dialog_ = dialog;
         processed_ = 0;
         reader.OnProgress = [this](std::int64_t position) { StreamProgress(position); };

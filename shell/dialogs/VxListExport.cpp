@@ -4,32 +4,14 @@
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/QtText.h"
-#include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmList.h"
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
-
-std::string SystemError()
-{
-    return std::strerror(errno);
-}
-
-void RenameInto(const std::string& aside, const std::string& target)
-{
-    if (std::rename(aside.c_str(), target.c_str()) != 0) {
-        const std::string why = SystemError();
-        std::remove(aside.c_str());
-        throw EVxException("Unable to write " + target + ": " + why);
-    }
-}
 
 std::string SingleLine(std::string sql)
 {
@@ -88,18 +70,11 @@ TExportValue MaskedSecret(const TExportValue& value)
 // ---------------------------------------------------------------- CSV
 
 TCsvExportWriter::TCsvExportWriter(const std::string& fileName)
-    : fileName_(fileName), aside_(TemporaryBeside(fileName, ".part"))
+    : fileName_(fileName), output_(fileName, vxos::StagedOutput::Access::Private)
 {
-    file_ = std::fopen(aside_.c_str(), "wb");
-    if (!file_) throw EVxException("Unable to create " + fileName + ": " + SystemError());
 }
 
-TCsvExportWriter::~TCsvExportWriter()
-{
-    if (!file_) return;
-    std::fclose(file_);
-    std::remove(aside_.c_str());
-}
+TCsvExportWriter::~TCsvExportWriter() = default;
 
 std::string TCsvExportWriter::Quoted(const std::string& value)
 {
@@ -117,20 +92,10 @@ void TCsvExportWriter::WriteRow(const std::vector<TExportValue>& row)
         if (!row[i].null) line += Quoted(row[i].text);
     }
     line += "\r\n";
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) throw EVxException(SystemError());
+    output_.Write(line);
 }
 
-void TCsvExportWriter::Finish()
-{
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fclose(file) != 0) {
-        const std::string why = SystemError();
-        std::remove(aside_.c_str());
-        throw EVxException(why);
-    }
-    RenameInto(aside_, fileName_);
-}
+void TCsvExportWriter::Finish() { output_.Commit(); }
 
 // ---------------------------------------------------------------- xlsx
 
@@ -142,21 +107,20 @@ struct TXlsxExportWriter::Book {
 };
 
 TXlsxExportWriter::TXlsxExportWriter(const std::string& fileName)
-    : fileName_(fileName), aside_(TemporaryBeside(fileName, ".part")), book_(std::make_unique<Book>())
+    : fileName_(fileName), output_(fileName, vxos::StagedOutput::Access::Private), book_(std::make_unique<Book>())
 {
     // Rows go straight to disk: memory stays flat however long the list.
+    // The workbook is written by name into the staged file.
     lxw_workbook_options options {};
     options.constant_memory = LXW_TRUE;
-    book_->workbook = workbook_new_opt(aside_.c_str(), &options);
+    book_->workbook = workbook_new_opt(output_.Path().c_str(), &options);
     if (book_->workbook) book_->sheet = workbook_add_worksheet(book_->workbook, nullptr);
     if (!book_->sheet) throw EVxException("Unable to create " + fileName);
 }
 
 TXlsxExportWriter::~TXlsxExportWriter()
 {
-    if (!book_->workbook) return;
-    workbook_close(book_->workbook);
-    std::remove(aside_.c_str());
+    if (book_->workbook) workbook_close(book_->workbook);
 }
 
 void TXlsxExportWriter::WriteRow(const std::vector<TExportValue>& row)
@@ -188,11 +152,8 @@ void TXlsxExportWriter::Finish()
     lxw_workbook* workbook = book_->workbook;
     book_->workbook = nullptr;
     const lxw_error result = workbook_close(workbook);
-    if (result != LXW_NO_ERROR) {
-        std::remove(aside_.c_str());
-        throw EVxException(lxw_strerror(result));
-    }
-    RenameInto(aside_, fileName_);
+    if (result != LXW_NO_ERROR) throw EVxException("Unable to write " + fileName_ + ": " + lxw_strerror(result));
+    output_.Commit();
 }
 
 // ---------------------------------------------------------------- the run

@@ -31,23 +31,19 @@ RunOutputFiles::RunOutputFiles(const std::string& folder) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
     if (fs::exists(status) && !fs::is_directory(status)) throw std::runtime_error(folder_ + " is not a folder");
-    if (!fs::exists(status)) {
-        made_ = fs::create_directories(path, ec);
-        if (ec) throw std::runtime_error("cannot make the folder " + folder_ + ": " + ec.message());
-    }
     // What runs killed outright left beside any run file.
-    for (const char* output : RunOutputs) vxos::ClearStagedLeftovers((path / output).string());
+    if (fs::exists(status))
+        for (const char* output : RunOutputs) vxos::ClearStagedLeftovers((path / output).string());
 }
 
-RunOutputFiles::~RunOutputFiles() {
-    files_.clear();
-    std::error_code ignored;
-    if (made_ && fs::is_empty(folder_, ignored)) fs::remove(folder_, ignored);
-}
+RunOutputFiles::~RunOutputFiles() = default;
 
 std::ostream& RunOutputFiles::File(const std::string& name) {
     std::unique_ptr<vxos::StagedOutput>& file = files_[name];
     if (!file) {
+        // The folder is made when the run writes its first file.
+        std::error_code ec;
+        fs::create_directories(folder_, ec);
         try {
             file = std::make_unique<vxos::StagedOutput>((fs::path(folder_) / name).string());
         } catch (...) {
@@ -77,6 +73,5 @@ bool RunOutputFiles::Commit(std::string& error) {
         return false;
     }
     files_.clear();
-    made_ = false;
     return true;
 }

@@ -21,7 +21,7 @@ class RunOutputFiles {
 public:
     // Throws std::runtime_error when `folder` names something that is no folder.
     explicit RunOutputFiles(const std::string& folder);
-    // Removes the folder when this run made it and left nothing in it.
+    // Drops every file not put in place.
     ~RunOutputFiles();
     RunOutputFiles(const RunOutputFiles&) = delete;
     RunOutputFiles& operator=(const RunOutputFiles&) = delete;
@@ -41,6 +41,5 @@ public:
 
 private:
     std::string folder_;
-    bool made_ = false;  // the folder was made by this run
     std::map<std::string, std::unique_ptr<vxos::StagedOutput>> files_;
 };

@@ -2,7 +2,7 @@
 #include "reports/engine/runner/ReportPrinting.h"
 
 #include "base/VxException.h"
-#include "platform/os/StagedOutput.h"
+#include "foundation/text/VxStrUtil.h"
 #include "reports/engine/definitions/ReportImage.h"
 #include "reports/engine/program/ReportProgram.h"
 #include "reports/engine/state/TReportExecute.h"
@@ -79,10 +79,4 @@ void RestoreLabelDriverName(TReportExecute&)
     Installed->SetPrinterDriver(TReportEngineKind::Label, driver);
 }
 
-void SaveLinesToFile(const TVxLines& lines, const std::string& file)
-{
-    vxos::StagedOutput out(file);
-    for (const std::string& line : lines)
-        out.Stream() << line << "\r\n";
-    out.Commit();
-}
+void SaveLinesToFile(const TVxLines& lines, const std::string& file) { SaveStringsToFile(lines, file); }

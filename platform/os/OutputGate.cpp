@@ -20,6 +20,7 @@ struct GateState {
     int signal = 0;
     int placed = 0;                   // outputs put in place
     std::vector<std::string> staged;  // staged files not yet in place
+    std::function<void(const std::string&)> stagedFolderObserver;
 };
 
 }  // namespace
@@ -80,10 +81,25 @@ int NotedEndSignal()
 void MakeStaged(const std::function<std::string()>& make)
 {
     GateState& gate = Gate();
+    std::string path;
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard<std::mutex> held(gate.lock);
+        path = make();
+        if (!path.empty())
+            gate.staged.push_back(path);
+        observer = gate.stagedFolderObserver;
+    }
+    const std::size_t slash = path.rfind('/');
+    if (observer && slash != std::string::npos)
+        observer(path.substr(0, slash));
+}
+
+void SetStagedFolderObserver(std::function<void(const std::string& folder)> observer)
+{
+    GateState& gate = Gate();
     std::lock_guard<std::mutex> held(gate.lock);
-    const std::string path = make();
-    if (!path.empty())
-        gate.staged.push_back(path);
+    gate.stagedFolderObserver = std::move(observer);
 }
 
 void ForgetStaged(const std::string& path)

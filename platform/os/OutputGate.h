@@ -33,6 +33,10 @@ int NotedEndSignal();
 // file it makes is known before a signal could miss it.
 void MakeStaged(const std::function<std::string()>& make);
 void ForgetStaged(const std::string& path);
+// Told the folder of every staged file made, in this process and its print
+// library: the program notes them, so its next start clears what a run
+// killed outright left there.
+void SetStagedFolderObserver(std::function<void(const std::string& folder)> observer);
 
 // For a command-line tool, first thing in main(), before any thread:
 // the end signals are read by a watcher thread, so no library (the

@@ -124,6 +124,17 @@ bool IsStagedFileOf(const std::string& entry, const std::string& name)
     return entry.size() == prefix.size() + 6 && entry.rfind(prefix, 0) == 0;
 }
 
+// Removes the staged file at `path` when no live run holds it.
+bool RemoveWhenUnheld(const fs::path& path)
+{
+    const int lock = LockPath(path.string(), false);
+    if (lock < 0)
+        return false;
+    ::unlink(path.c_str());
+    ::close(lock);
+    return true;
+}
+
 // Staged files of earlier runs on the same target that were killed
 // outright (SIGKILL, a power cut) before they could remove them: no live
 // run holds their lock. The caller holds the folder's lock, so no run is
@@ -135,13 +146,8 @@ void ClearLeftoversOf(const std::string& folder, const std::string& name)
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
         if (IsStagedFileOf(entry.path().filename().string(), name))
             leftovers.push_back(entry.path());
-    for (const fs::path& file : leftovers) {
-        const int lock = LockPath(file.string(), false);
-        if (lock < 0)
-            continue;
-        ::unlink(file.c_str());
-        ::close(lock);
-    }
+    for (const fs::path& file : leftovers)
+        RemoveWhenUnheld(file);
 }
 
 // Whether a failed sync means no more than that the node has nothing to
@@ -210,6 +216,26 @@ StagedOutput::StagedOutput(const std::string& target, Access access) : target_(t
         throw EVxException("Cannot make a file beside " + target + ": " + std::strerror(madeErrno));
     ::fchmod(fd_, access == Access::Private ? 0600 : ModeFor(target_));
     open_ = true;
+}
+
+bool IsStagedFileName(const std::string& name)
+{
+    const std::size_t part = name.rfind(".part-");
+    return name.size() > 8 && name[0] == '.' && part != std::string::npos && part > 1 && part + 12 == name.size();
+}
+
+int ClearStagedLeftoversIn(const std::string& folder)
+{
+    std::error_code ec;
+    std::vector<fs::path> leftovers;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+        if (IsStagedFileName(entry.path().filename().string()))
+            leftovers.push_back(entry.path());
+    const FolderLock held(folder);
+    int removed = 0;
+    for (const fs::path& file : leftovers)
+        removed += RemoveWhenUnheld(file) ? 1 : 0;
+    return removed;
 }
 
 void ClearStagedLeftovers(const std::string& target)
@@ -312,6 +338,15 @@ void StagedOutput::CloseChecked()
         buffer_->Detach();
     if (::close(fd) != 0)
         Fail("Cannot save", errno);
+}
+
+std::uint64_t StagedOutput::Size()
+{
+    FlushWriters();
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0)
+        Fail("Cannot write", errno);
+    return static_cast<std::uint64_t>(status.st_size);
 }
 
 int StagedOutput::ReadBack()

@@ -12,6 +12,7 @@
 // process holds (its lock) is left alone.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <ostream>
@@ -81,6 +82,8 @@ public:
     // targets left as they were. Only a kill or a failing rename while
     // they are renamed (a few system calls) leaves some in place.
     static void PutTogether(const std::vector<StagedOutput*>& outputs, const std::vector<std::string>& stale = {});
+    // The bytes of the output so far, every write flushed and checked.
+    std::uint64_t Size();
     // The output so far, whole, to read back before it is put in place (a
     // queue's job): flushes it, every write checked, and gives its
     // descriptor, positioned at its start. Not for an output written in place.
@@ -111,5 +114,11 @@ private:
 // Removes what killed runs left beside `target` (see above), for a run
 // that writes no new `target` this time.
 void ClearStagedLeftovers(const std::string& target);
+
+// Whether `name` is that of a staged file (".<target>.part-XXXXXX").
+bool IsStagedFileName(const std::string& name);
+// Removes from `folder` every staged file no live run holds; how many.
+int ClearStagedLeftoversIn(const std::string& folder);
+
 
 }  // namespace vxos

@@ -315,7 +315,7 @@ int TPdmBackup::BackupDatabase(const std::string& backupFile, const std::string&
                     status = bsBackupOK;
             }
         }
-        if (status == bsBackupOK && FileSizeOf(result.Path()) < kMinBackupSize) {
+        if (status == bsBackupOK && static_cast<std::int64_t>(result.Size()) < kMinBackupSize) {
             const std::string message = compress ? "The compressed backup file is under 1KB in size."
                                                  : "The backup file is under 1KB in size.";
             dialog->AddProgress(message);

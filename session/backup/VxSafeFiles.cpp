@@ -54,7 +54,8 @@ bool HoldsTemporaryFiles(const std::string& folder)
 {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (TemporaryFileProcess(it->path().filename().string()) != 0)
+        if (TemporaryFileProcess(it->path().filename().string()) != 0 ||
+            vxos::IsStagedFileName(it->path().filename().string()))
             return true;
     return false;
 }
@@ -194,7 +195,8 @@ std::string UniqueWorkFile(const std::string& extension)
 
 int RemoveLeftovers(const std::string& folder)
 {
-    int removed = 0;
+    // The staged outputs of runs killed outright, unlocked with their process.
+    int removed = vxos::ClearStagedLeftoversIn(folder);
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const long pid = TemporaryFileProcess(it->path().filename().string());

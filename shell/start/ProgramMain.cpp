@@ -297,8 +297,10 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
         vxui::RunOnMainThread([signal] { EndSessionOnSignal(signal); });
     });
     PrepareEmbeddedEngine();
-    // A killed run's colon-free links of a list go at the next start.
+    // A killed run's colon-free links of a list, and its staged outputs,
+    // go at the next start.
     SetLocalLinkFolderObserver(NoteTemporaryFolder);
+    vxos::SetStagedFolderObserver(NoteTemporaryFolder);
     const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
     if (const int refused = CheckCommandLine(arguments)) return refused;
     UseOffscreenWithoutDisplay();

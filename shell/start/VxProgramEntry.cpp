@@ -6,6 +6,7 @@
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxProgramData.h"
 #include "foundation/system/VxUserData.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/VxSafeFiles.h"
 #include "shell/start/TPdgSplash.h"
@@ -165,7 +166,15 @@ int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEnt
     creation.setStatus = [&splash](const std::string& text) { splash.SetStatus(text); };
     creation.configure = hooks.configure;
     creation.isUnattendedOrBurnTest = [&user] { return user.IsUnattendedOrBurnTest(); };
-    application.CreateAll(creation);
+    try {
+        application.CreateAll(creation);
+    } catch (const EVxPrivateCopyError& e) {
+        // No room in the temporary folder (full, or past the file size
+        // limit): the program cannot start, and says why.
+        ReportEndBeforeStart(std::string(e.what()) + ": Roriravidev ended.");
+        application.FreeAll();
+        return 1;
+    }
     RemoveLeftoversOfKilledRuns();
     // 17.
     splash.SetStatus("Starting up");

@@ -365,10 +365,10 @@ TEST_F(ProgramProcess, TheTemporaryFileOfAKilledBackupGoesAtTheNextStart)
         SCOPED_TRACE(folder);
         fs::create_directories(folder);
         const pid_t killed = Start({"backup-to", list, folder + "/Large close-issue 2025-01-06 1.zcb"});
-        const std::string mark = ".~" + std::to_string(killed) + "-";
+        // The backup staged beside its target.
         auto leftover = [&] {
             for (const auto& entry : fs::directory_iterator(folder))
-                if (entry.path().filename().string().find(mark) != std::string::npos) return true;
+                if (entry.path().filename().string().find(".zcb.part-") != std::string::npos) return true;
             return false;
         };
         const auto until = std::chrono::steady_clock::now() + kHangLimit;

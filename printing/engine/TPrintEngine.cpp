@@ -81,10 +81,11 @@ void TPrintEngine::ReportError(const std::string& text)
 {
     if (text.empty())
         return;
-    if (!PopUpErrors)
-        throw EvxPrintEngineException(text);
+    // A job with an error prints nothing: EndDocument leaves the old output.
     if (LastError == 0)
         LastError = -1;
+    if (!PopUpErrors)
+        throw EvxPrintEngineException(text);
     vxui::MessageDlg(PrintingErrorText(text), vxui::MsgDlgType::mtError, vxui::mbOK);
 }
 

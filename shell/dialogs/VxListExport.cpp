@@ -6,6 +6,7 @@
 #include "platform/ui/QtText.h"
 #include "session/list/TPdmList.h"
 
+#include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -60,6 +61,33 @@ TExportValue NumberValue(const std::string& text, double number)
 constexpr const char* kSecretColumn = "WEB_PASSWORD";
 constexpr const char* kMaskedSecret = "********";
 
+// The rows the workbook's worksheet holds; -1 when it cannot be read. The
+// workbook library drops, without a word, the rows its working files in the
+// temporary folder could not take, so a workbook is read back before it
+// takes its name.
+long long WorksheetRows(const std::string& workbook)
+{
+    unzFile zip = unzOpen(workbook.c_str());
+    if (!zip) return -1;
+    long long rows = -1;
+    if (unzLocateFile(zip, "xl/worksheets/sheet1.xml", 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
+        rows = 0;
+        const std::string tag = "<row ";
+        std::string tail;
+        std::vector<char> block(1 << 16);
+        int read = 0;
+        while ((read = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()))) > 0) {
+            const std::string text = tail + std::string(block.data(), static_cast<std::size_t>(read));
+            for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + tag.size())) ++rows;
+            tail = text.substr(text.size() - std::min(text.size(), tag.size() - 1));
+        }
+        if (read < 0) rows = -1;
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return rows;
+}
+
 TExportValue MaskedSecret(const TExportValue& value)
 {
     return value.null || value.text.empty() ? TExportValue {} : TextValue(kMaskedSecret);
@@ -103,6 +131,7 @@ struct TXlsxExportWriter::Book {
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* sheet = nullptr;
     lxw_row_t row = 0;
+    long long rowsWithCells = 0;      // the rows the worksheet must hold
     std::vector<std::size_t> widths;  // of the header row's columns
 };
 
@@ -141,6 +170,7 @@ void TXlsxExportWriter::WriteRow(const std::vector<TExportValue>& row)
         if (result != LXW_NO_ERROR) throw EVxException(lxw_strerror(result));
         if (c < book_->widths.size()) book_->widths[c] = std::max(book_->widths[c], cell.text.size());
     }
+    if (std::any_of(row.begin(), row.end(), [](const TExportValue& cell) { return !cell.null; })) ++book_->rowsWithCells;
     ++book_->row;
 }
 
@@ -153,6 +183,10 @@ void TXlsxExportWriter::Finish()
     book_->workbook = nullptr;
     const lxw_error result = workbook_close(workbook);
     if (result != LXW_NO_ERROR) throw EVxException("Unable to write " + fileName_ + ": " + lxw_strerror(result));
+    if (WorksheetRows(output_.Path()) != book_->rowsWithCells)
+        throw EVxException("Unable to write " + fileName_ +
+                           ": rows were lost in the workbook's working files (a full temporary folder, or the file "
+                           "size limit).");
     output_.Commit();
 }
 

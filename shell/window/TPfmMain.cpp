@@ -19,6 +19,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/crash/CrashReport.h"
+#include "platform/os/OutputGate.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/TPdmBackup.h"
@@ -1019,8 +1020,10 @@ void TPfmMain::WatchModalWindow(QWidget* window, bool showing)
 // verb fails).
 int TPfmMain::ExitStatus() const
 {
+    // A signal during the start reaches the window only once its loop runs.
+    const int signal = endSignal_ ? endSignal_ : vxos::NotedEndSignal();
     const bool verbSucceeded = automationCode_ != acNone && verbDone_ && !automationFailed_;
-    if (endSignal_ && !verbSucceeded) return 128 + endSignal_;
+    if (signal && !verbSucceeded) return 128 + signal;
     return automationFailed_ ? 1 : 0;
 }
 

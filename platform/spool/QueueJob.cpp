@@ -64,13 +64,19 @@ int SendFileWhole(const std::string& queue, const std::string& title, const std:
 }
 
 QueueJob::QueueJob(std::string queue, std::string title, std::string format)
-    : queue_(std::move(queue)), title_(std::move(title)), format_(std::move(format))
+    : queue_(std::move(queue)), title_(std::move(title)), format_(std::move(format)), file_(queue_.rfind("file:", 0) == 0)
 {
     try {
-        document_ = std::make_unique<vxos::StagedOutput>(vxos::StagedOutput::Unnamed{});
+        document_ = file_ ? std::make_unique<vxos::StagedOutput>(queue_.substr(5))
+                          : std::make_unique<vxos::StagedOutput>(vxos::StagedOutput::Unnamed{});
     } catch (const std::exception& e) {
-        throw SpoolError("The job for the queue \"" + queue_ + "\" cannot be written: " + e.what());
+        throw SpoolError(Failed(e.what()));
     }
+}
+
+std::string QueueJob::Failed(const std::string& why) const
+{
+    return file_ ? why : "The job for the queue \"" + queue_ + "\" cannot be written: " + why;
 }
 
 void QueueJob::AddOption(const std::string& name, const std::string& value) { options_.emplace_back(name, value); }
@@ -80,7 +86,7 @@ void QueueJob::Write(const void* data, std::size_t size)
     try {
         document_->Write(data, size);
     } catch (const std::exception& e) {
-        throw SpoolError("The job for the queue \"" + queue_ + "\" cannot be written: " + e.what());
+        throw SpoolError(Failed(e.what()));
     }
 }
 
@@ -88,9 +94,13 @@ int QueueJob::Send()
 {
     int fd = -1;
     try {
+        if (file_) {
+            document_->Commit();
+            return 0;
+        }
         fd = document_->ReadBack();
     } catch (const std::exception& e) {
-        throw SpoolError("The job for the queue \"" + queue_ + "\" cannot be written: " + e.what());
+        throw SpoolError(Failed(e.what()));
     }
     const int job = SendFileWhole(queue_, title_, format_, fd, options_);
     document_->Abandon();

@@ -1,7 +1,6 @@
 // Raw jobs through CUPS.
 #include "platform/spool/RawPrinter.h"
 
-#include "platform/os/StagedOutput.h"
 #include "platform/spool/QueueJob.h"
 
 #include <cups/cups.h>
@@ -50,11 +49,8 @@ bool RawPrinter::startDocument()
 {
     jobId_ = 0;
     try {
-        if (isFilePrinter())
-            file_ = std::make_unique<vxos::StagedOutput>(printerName_.substr(5));
-        else
-            job_ = std::make_unique<QueueJob>(printerName_, documentTitle_.empty() ? std::string("raw output") : documentTitle_,
-                                              rawFormat);
+        job_ = std::make_unique<QueueJob>(printerName_, documentTitle_.empty() ? std::string("raw output") : documentTitle_,
+                                          rawFormat);
     } catch (const std::exception& e) {
         lastError_ = e.what();
         return false;
@@ -67,10 +63,7 @@ size_t RawPrinter::write(const void* data, size_t length)
     if (state_ != PageStarted)
         return 0;
     try {
-        if (file_)
-            file_->Write(data, length);
-        else
-            job_->Write(data, length);
+        job_->Write(data, length);
     } catch (const std::exception& e) {
         lastError_ = e.what();
         return 0;
@@ -81,14 +74,10 @@ size_t RawPrinter::write(const void* data, size_t length)
 bool RawPrinter::finishDocument()
 {
     try {
-        if (file_)
-            file_->Commit();
-        else
-            jobId_ = job_->Send();
+        jobId_ = job_->Send();
     } catch (const std::exception& e) {
         lastError_ = e.what();
     }
-    file_.reset();
     job_.reset();
     return lastError_.empty();
 }
@@ -108,7 +97,6 @@ bool RawPrinter::abort()
 {
     if (state_ > Open) {
         // Nothing of the document reaches the file or the queue.
-        file_.reset();
         job_.reset();
         state_ = Open;
     }
@@ -128,23 +116,16 @@ int printRawFile(const std::string& queue, const std::string& path, const std::s
     } closer{fd};
     if (queue.rfind("file:", 0) != 0)
         return SendFileWhole(queue, title, rawFormat, fd);
-    try {
-        vxos::StagedOutput copy(queue.substr(5));
-        char buffer[65536];
-        for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got < 0)
-                throw SpoolError("cannot read \"" + path + "\": " + std::strerror(errno));
-            copy.Write(buffer, static_cast<std::size_t>(got));
-        }
-        copy.Commit();
-    } catch (const SpoolError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw SpoolError(e.what());
+    QueueJob copy(queue, title, rawFormat);
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw SpoolError("cannot read \"" + path + "\": " + std::strerror(errno));
+        copy.Write(buffer, static_cast<std::size_t>(got));
     }
-    return 0;
+    return copy.Send();
 }
 
 std::vector<std::string> printerNames()

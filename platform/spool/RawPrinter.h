@@ -1,7 +1,6 @@
 // Raw printer output through the spooler: bytes go to the printer unchanged,
 // as one CUPS job of the raw format, or into the file of a "file:<path>"
-// printer. Either gets the document only whole, when it ends: the queue as
-// one job (QueueJob), the file put in place (vxos::StagedOutput); a
+// printer. Either gets the document only whole, when it ends (QueueJob): a
 // document dropped or failed leaves no job and the previous file. A
 // printer passes through the states closed, open, document started and
 // page started; failures show only in the results, and SpoolError's text
@@ -15,10 +14,6 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-namespace vxos {
-class StagedOutput;
-}
 
 namespace vxspool {
 
@@ -60,7 +55,6 @@ public:
     int jobId() const { return jobId_; }
 
 private:
-    bool isFilePrinter() const { return printerName_.rfind("file:", 0) == 0; }
     bool startDocument();
     bool finishDocument();
 
@@ -68,7 +62,6 @@ private:
     std::string documentTitle_;
     State state_ = Closed;
     int jobId_ = 0;
-    std::unique_ptr<vxos::StagedOutput> file_;
     std::unique_ptr<QueueJob> job_;
     std::string lastError_;
 };

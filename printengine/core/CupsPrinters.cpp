@@ -2,7 +2,6 @@
 #include "printengine/core/CupsPrinters.h"
 
 #include "printengine/core/GDIExceptions.h"
-#include "platform/os/StagedOutput.h"
 #include "platform/spool/QueueJob.h"
 
 #include <cups/cups.h>
@@ -64,7 +63,7 @@ PdfPrintJob::PdfPrintJob(const std::string& printerName, const std::string& titl
     if (isFilePrinter(printerName)) {
         path_ = filePrinterPath(printerName, jobIndex);
         try {
-            file_ = std::make_unique<vxos::StagedOutput>(path_);
+            job_ = std::make_unique<vxspool::QueueJob>("file:" + path_, title, CUPS_FORMAT_PDF);
         } catch (const std::exception& e) {
             throw GDIStartDocException("The print file \"" + path_ + "\" cannot be created: " + e.what());
         }
@@ -87,18 +86,15 @@ PdfPrintJob::~PdfPrintJob() = default;
 
 std::string PdfPrintJob::where() const
 {
-    return file_ ? "the print file \"" + path_ + "\"" : "the printer \"" + printer_ + "\"";
+    return path_.empty() ? "the printer \"" + printer_ + "\"" : "the print file \"" + path_ + "\"";
 }
 
 bool PdfPrintJob::write(const unsigned char* data, size_t length)
 {
-    if (!failure_.empty() || (!file_ && !job_))
+    if (!failure_.empty() || !job_)
         return false;
     try {
-        if (file_)
-            file_->Write(data, length);
-        else
-            job_->Write(data, length);
+        job_->Write(data, length);
     } catch (const std::exception& e) {
         failure_ = e.what();
     }
@@ -107,22 +103,13 @@ bool PdfPrintJob::write(const unsigned char* data, size_t length)
 
 void PdfPrintJob::finish()
 {
-    const std::string target = where();
-    if (!failure_.empty()) {
-        file_.reset();
-        job_.reset();
-        throw GDIEndPageException("The pages could not be sent to " + target + ": " + failure_);
-    }
+    std::unique_ptr<vxspool::QueueJob> job = std::move(job_);
+    if (!failure_.empty())
+        throw GDIEndPageException("The pages could not be sent to " + where() + ": " + failure_);
     try {
-        if (file_)
-            file_->Commit();
-        else if (job_)
-            job_->Send();
+        if (job)
+            job->Send();
     } catch (const std::exception& e) {
-        file_.reset();
-        job_.reset();
-        throw GDIEndDocException("The job on " + target + " could not be completed: " + e.what());
+        throw GDIEndDocException("The job on " + where() + " could not be completed: " + e.what());
     }
-    file_.reset();
-    job_.reset();
 }

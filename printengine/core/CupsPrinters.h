@@ -7,9 +7,6 @@
 #include <memory>
 #include <string>
 
-namespace vxos {
-class StagedOutput;
-}
 namespace vxspool {
 class QueueJob;
 }
@@ -27,12 +24,12 @@ bool isFilePrinter(const std::string& printerName);
 std::string filePrinterPath(const std::string& printerName, int jobIndex);
 
 // One print job whose PDF arrives in pieces, so a long document never has
-// to be held whole in memory. A "file:" printer's job is written beside
-// its target and put in its place by finish() (vxos::StagedOutput); a
-// target that is no regular file (a device, a pipe) is written in place,
-// its node kept. A queue's job is written into a private file and handed
-// to the queue whole by finish() (vxspool::QueueJob): a process ended half
-// way leaves the old file as it was, no part behind and no job queued.
+// to be held whole in memory, and reaches its printer whole (finish(),
+// vxspool::QueueJob): a "file:" printer's job is written beside its target
+// and put in its place (a target that is no regular file, a device or a
+// pipe, is written in place, its node kept); a queue's job is written into
+// a private file and handed to the queue in one request. A process ended
+// half way leaves the old file as it was, no part behind and no job queued.
 // Failures raise GDIStartDocException (the job cannot be begun),
 // GDIEndPageException (data cannot be written) or GDIEndDocException (the
 // job cannot be completed), each with its printer or file and the reason;
@@ -53,7 +50,6 @@ private:
 
     std::string printer_;
     std::string path_;  // file printers
-    std::unique_ptr<vxos::StagedOutput> file_;
     std::unique_ptr<vxspool::QueueJob> job_;
     std::string failure_;  // why a write failed
 };

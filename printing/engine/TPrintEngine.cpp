@@ -17,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -82,10 +83,11 @@ void TPrintEngine::ReportError(const std::string& text)
     if (text.empty())
         return;
     // A job with an error prints nothing: EndDocument leaves the old output.
-    if (LastError == 0)
-        LastError = -1;
+    jobFailed_ = true;
     if (!PopUpErrors)
         throw EvxPrintEngineException(text);
+    if (LastError == 0)
+        LastError = -1;
     vxui::MessageDlg(PrintingErrorText(text), vxui::MsgDlgType::mtError, vxui::mbOK);
 }
 
@@ -167,6 +169,7 @@ bool TPrintEngine::ReplaceOutputFile()
 
 bool TPrintEngine::OpenPrinter()
 {
+    jobFailed_ = false;
     if (PrinterDriver == "gdi") {
         const std::string printer = RawPrinter ? RawPrinter->PrinterName : std::string();
         SelectDriver("gdi", printer.empty() ? GetDefaultPrinterName() : printer);
@@ -273,15 +276,17 @@ void TPrintEngine::DeleteTempFile()
 void TPrintEngine::EndDocument()
 {
     // Every way out closes the printer, deletes the temporary file and
-    // leaves LastError at 0; a failure is reported once that is done.
+    // leaves LastError at 0; a failure is reported once that is done. A job
+    // whose failure was raised prints nothing: the old output stays.
+    const bool printable = LastError == 0 && !std::exchange(jobFailed_, false);
     std::exception_ptr pending;
     std::string failure;
     try {
-        if (LastError == 0 && Preview)
+        if (printable && Preview)
             ShowPrintPreview(*this, ReportIdentity());
-        else if (LastError == 0 && !PageRanges.empty())
+        else if (printable && !PageRanges.empty())
             PrintPageRanges(PageRanges);
-        else if (LastError == 0)
+        else if (printable)
             PrintDocument();
     } catch (const EvxPrintEngineException&) {
         pending = std::current_exception();
@@ -295,7 +300,7 @@ void TPrintEngine::EndDocument()
         if (!pending && failure.empty())
             failure = e.what();
     }
-    if (!pending && failure.empty() && LastError == 0 && RawPrinter && printFile_ != "gdi" && isTempFile_) {
+    if (!pending && failure.empty() && printable && RawPrinter && printFile_ != "gdi" && isTempFile_) {
         try {
             CopyRawOutput();
         } catch (const std::exception& e) {
@@ -308,4 +313,5 @@ void TPrintEngine::EndDocument()
         std::rethrow_exception(pending);
     ReportError(failure);
     LastError = 0;
+    jobFailed_ = false;
 }

@@ -93,6 +93,7 @@ private:
     std::vector<std::string> printerNames_;
     std::string printFile_;
     bool isTempFile_ = false;
+    bool jobFailed_ = false;  // a failure of the job was raised: nothing prints
 };
 
 // "The following error occurred while printing:" with the text.

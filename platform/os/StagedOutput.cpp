@@ -116,11 +116,17 @@ mode_t ModeFor(const std::string& target)
     return 0666 & ~CurrentUmask();
 }
 
-std::string StagedPrefix(const std::string& name) { return "." + name + ".part-"; }
-
-bool IsStagedFileOf(const std::string& entry, const std::string& name)
+// ".<name>.part-", the target's name cut short where the staged name
+// would pass the longest name the folder takes.
+std::string StagedPrefix(const std::string& folder, const std::string& name)
 {
-    const std::string prefix = StagedPrefix(name);
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    const std::size_t room = (longest > 0 ? static_cast<std::size_t>(longest) : 255) - 13;
+    return "." + name.substr(0, room) + ".part-";
+}
+
+bool IsStagedFileOf(const std::string& entry, const std::string& prefix)
+{
     return entry.size() == prefix.size() + 6 && entry.rfind(prefix, 0) == 0;
 }
 
@@ -143,8 +149,9 @@ void ClearLeftoversOf(const std::string& folder, const std::string& name)
 {
     std::error_code ec;
     std::vector<fs::path> leftovers;
+    const std::string prefix = StagedPrefix(folder, name);
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
-        if (IsStagedFileOf(entry.path().filename().string(), name))
+        if (IsStagedFileOf(entry.path().filename().string(), prefix))
             leftovers.push_back(entry.path());
     for (const fs::path& file : leftovers)
         RemoveWhenUnheld(file);
@@ -176,12 +183,12 @@ StagedOutput::StagedOutput(const std::string& target, Access access) : target_(t
     std::error_code ec;
     const fs::file_status status = fs::status(target, ec);
     if (fs::is_directory(status))
-        throw EVxException("Cannot write " + target + ": it is a folder.");
+        throw EVxException("Unable to write " + target + ": it is a folder.");
     if (fs::exists(status) && !fs::is_regular_file(status)) {
         inPlace_ = true;
         fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd_ < 0)
-            throw EVxException("Cannot write " + target + ": " + std::strerror(errno));
+            throw EVxException("Unable to write " + target + ": " + std::strerror(errno));
         open_ = true;
         return;
     }
@@ -194,13 +201,13 @@ StagedOutput::StagedOutput(const std::string& target, Access access) : target_(t
     const std::string name = where.filename().string();
     folder_ = where.parent_path().string();
     if (name.empty())
-        throw EVxException("Cannot write " + target + ": it names no file.");
+        throw EVxException("Unable to write " + target + ": it names no file.");
     int madeErrno = 0;
     {
         const FolderLock held(folder_);
         ClearLeftoversOf(folder_, name);
         MakeStaged([&] {
-            std::string pattern = folder_ + "/" + StagedPrefix(name) + "XXXXXX";
+            std::string pattern = folder_ + "/" + StagedPrefix(folder_, name) + "XXXXXX";
             fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
             if (fd_ < 0) {
                 madeErrno = errno;
@@ -213,7 +220,7 @@ StagedOutput::StagedOutput(const std::string& target, Access access) : target_(t
         });
     }
     if (fd_ < 0)
-        throw EVxException("Cannot make a file beside " + target + ": " + std::strerror(madeErrno));
+        throw EVxException("Unable to make a file beside " + target + ": " + std::strerror(madeErrno));
     ::fchmod(fd_, access == Access::Private ? 0600 : ModeFor(target_));
     open_ = true;
 }
@@ -260,7 +267,7 @@ StagedOutput::StagedOutput(Unnamed) : unnamed_(true)
             ::unlink(pattern.c_str());
     }
     if (fd_ < 0)
-        throw EVxException("Cannot make a temporary file in " + folder_ + ": " + std::strerror(errno));
+        throw EVxException("Unable to make a temporary file in " + folder_ + ": " + std::strerror(errno));
     open_ = true;
 }
 
@@ -288,7 +295,7 @@ void StagedOutput::Write(const void* data, std::size_t size)
     if (buffer_->sputn(static_cast<const char*>(data), static_cast<std::streamsize>(size)) !=
             static_cast<std::streamsize>(size) ||
         buffer_->Error() != 0)
-        Fail("Cannot write", buffer_->Error() != 0 ? buffer_->Error() : EIO);
+        Fail("Unable to write", buffer_->Error() != 0 ? buffer_->Error() : EIO);
 }
 
 std::ostream& StagedOutput::Stream()
@@ -309,7 +316,7 @@ std::FILE* StagedOutput::File()
             const int error = errno;
             if (copy >= 0)
                 ::close(copy);
-            Fail("Cannot write", error);
+            Fail("Unable to write", error);
         }
     }
     return file_;
@@ -318,7 +325,7 @@ std::FILE* StagedOutput::File()
 void StagedOutput::FlushWriters()
 {
     if (buffer_ && !buffer_->Drain())
-        Fail("Cannot write", buffer_->Error());
+        Fail("Unable to write", buffer_->Error());
     if (file_) {
         const bool written = std::fflush(file_) == 0 && !std::ferror(file_);
         const int error = errno;
@@ -326,7 +333,7 @@ void StagedOutput::FlushWriters()
         const int closeError = errno;
         file_ = nullptr;
         if (!written || !closed)
-            Fail("Cannot write", !written ? (error ? error : EIO) : closeError);
+            Fail("Unable to write", !written ? (error ? error : EIO) : closeError);
     }
 }
 
@@ -337,7 +344,7 @@ void StagedOutput::CloseChecked()
     if (buffer_)
         buffer_->Detach();
     if (::close(fd) != 0)
-        Fail("Cannot save", errno);
+        Fail("Unable to save", errno);
 }
 
 std::uint64_t StagedOutput::Size()
@@ -345,7 +352,7 @@ std::uint64_t StagedOutput::Size()
     FlushWriters();
     struct stat status {};
     if (::fstat(fd_, &status) != 0)
-        Fail("Cannot write", errno);
+        Fail("Unable to write", errno);
     return static_cast<std::uint64_t>(status.st_size);
 }
 
@@ -353,21 +360,21 @@ int StagedOutput::ReadBack()
 {
     FlushWriters();
     if (inPlace_)
-        Fail("Cannot read back", ESPIPE);
+        Fail("Unable to read back", ESPIPE);
     if (::lseek(fd_, 0, SEEK_SET) != 0)
-        Fail("Cannot read back", errno);
+        Fail("Unable to read back", errno);
     return fd_;
 }
 
 void StagedOutput::Finish()
 {
     if (!open_ || unnamed_)
-        throw EVxException("Cannot save " + target_ + ": the output was dropped.");
+        throw EVxException("Unable to save " + target_ + ": the output was dropped.");
     if (finished_)
         return;
     FlushWriters();
     if (::fsync(fd_) != 0 && !(inPlace_ && NothingToSync(errno)))
-        Fail("Cannot save", errno);
+        Fail("Unable to save", errno);
     finished_ = true;
     if (inPlace_) {
         CloseChecked();
@@ -407,11 +414,11 @@ void StagedOutput::PutTogether(const std::vector<StagedOutput*>& outputs, const 
         PutInPlace("The output " + (staged.empty() ? std::string("files") : staged.front()->target_), [&] {
             for (StagedOutput* output : staged)
                 if (::rename(output->path_.c_str(), output->target_.c_str()) != 0)
-                    throw EVxException("Cannot put the output in the place of " + output->target_ + ": " +
+                    throw EVxException("Unable to put the output in the place of " + output->target_ + ": " +
                                        std::strerror(errno));
             for (const std::string& file : stale)
                 if (::unlink(file.c_str()) != 0 && errno != ENOENT)
-                    throw EVxException("Cannot remove " + file + ": " + std::strerror(errno));
+                    throw EVxException("Unable to remove " + file + ": " + std::strerror(errno));
         });
     } catch (...) {
         for (StagedOutput* output : outputs)

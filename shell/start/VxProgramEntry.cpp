@@ -180,10 +180,14 @@ int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEnt
     splash.SetStatus("Starting up");
     if (!PfmMain) return 1;
     PfmMain->Initialize(arguments);
-    // 18.
+    // 18. A signal can end the session before its loop begins (while the
+    // start lets events through): the loop is not begun then.
     splash.hide();
-    PfmMain->show();
-    int status = hooks.messageLoop ? hooks.messageLoop() : QApplication::exec();
+    int status = 0;
+    if (!PfmMain->SessionEnded()) {
+        PfmMain->show();
+        status = hooks.messageLoop ? hooks.messageLoop() : QApplication::exec();
+    }
     if (status == 0 && PfmMain) status = PfmMain->ExitStatus();
     // 19.
     if (hooks.afterLoop) hooks.afterLoop();

@@ -131,6 +131,8 @@ public:
     // The process's exit status: 1 after a failed command-line verb, 128 + n
     // after signal n, else 0.
     int ExitStatus() const;
+    // The session has ended (File > Exit, the end of the desktop session, a signal).
+    bool SessionEnded() const { return closed_; }
     bool CloseRequested() const { return closeRequested_; }
     // A long loop reached its safe point: the user may ask again.
     void ClearCloseRequest() { closeRequested_ = false; }

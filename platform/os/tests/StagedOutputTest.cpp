@@ -102,6 +102,20 @@ TEST(StagedOutput, AWholeOutputTakesItsTargetsPlaceWithTheTargetsMode)
     ::umask(mask);
 }
 
+// A name as long as the folder takes still has its staged file beside it,
+// the target's name cut short in it.
+TEST(StagedOutput, ATargetWithTheLongestNameIsStagedBesideIt)
+{
+    VxTempFolder folder;
+    const std::string target = folder.Write(std::string(250, 'n') + ".zcb", "old");
+    vxos::StagedOutput out(target);
+    EXPECT_LE(fs::path(out.Path()).filename().string().size(), 255u);
+    out.Write(std::string("new"));
+    out.Commit();
+    EXPECT_EQ(ReadText(target), "new");
+    EXPECT_EQ(Names(folder.Path()).size(), 1u);
+}
+
 // A link stays a link: the file it names is replaced.
 TEST(StagedOutput, ALinkKeepsItselfAndTheFileItNamesIsReplaced)
 {

@@ -368,8 +368,12 @@ protected:
         if (point == "start")
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         int status = 0;
-        while (!reached() && std::chrono::steady_clock::now() < until && ::waitpid(pid, &status, WNOHANG) == 0)
+        pid_t ended = 0;
+        while (!reached() && std::chrono::steady_clock::now() < until &&
+               (ended = ::waitpid(pid, &status, WNOHANG)) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (ended == pid)  // done before the point was reached
+            return {true, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
         ::kill(pid, signal);
         return TProgramRuns::Wait(pid, std::chrono::seconds(120));
     }

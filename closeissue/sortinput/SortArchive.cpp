@@ -134,10 +134,13 @@ void InsertArchiveRow(TPostalSortThread& thread, const TArchiveRow& row)
     q.Close();
 }
 
+// A copy for the debug folder: one that cannot be written leaves the close as it is.
 void SaveDebugCopy(const std::string& folder, const std::string& reportID, const std::vector<std::string>& lines)
 {
-    std::ofstream out(folder + "/ar" + reportID + ".txt", std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << "\r\n";
+    try {
+        SaveStringsToFile(lines, folder + "/ar" + reportID + ".txt");
+    } catch (const std::exception&) {
+    }
 }
 
 }  // namespace

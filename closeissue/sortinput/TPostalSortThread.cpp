@@ -161,9 +161,11 @@ void TPostalSortThread::Warn(const std::string& text)
 void TPostalSortThread::SaveMirror(const std::string& debugName, const std::string& testBedFile)
 {
     auto save = [this](const std::string& file) {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : mirror_) out << line << "\r\n";
-        if (!out) Warn("Unable to save the sort input as " + file);
+        try {
+            SaveStringsToFile(mirror_, file);
+        } catch (const std::exception&) {
+            Warn("Unable to save the sort input as " + file);
+        }
     };
     if (!DebugFolder.empty()) save(DebugFolder + "/" + debugName);
     if (!testBedFile.empty()) save(testBedFile);

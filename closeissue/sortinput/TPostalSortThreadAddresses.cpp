@@ -40,10 +40,13 @@ int Number(TVxFBQuery& q, const char* column, int null = 0)
     return f.IsNull() ? null : f.AsInteger();
 }
 
+// A copy for the debug folder: one that cannot be written leaves the sort as it is.
 void SaveLines(const std::string& file, const std::vector<std::string>& lines)
 {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : lines) out << line << "\r\n";
+    try {
+        SaveStringsToFile(lines, file);
+    } catch (const std::exception&) {
+    }
 }
 
 // The rows of a paid-flag table (rates, pay types) by their number.

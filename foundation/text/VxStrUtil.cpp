@@ -3,6 +3,8 @@
 // because callers all over the program depend on them as they are.
 #include "foundation/text/VxStrUtil.h"
 
+#include "platform/os/StagedOutput.h"
+
 #include "base/VxException.h"
 
 #include <algorithm>
@@ -160,6 +162,14 @@ void AppendStringsToFile(const TVxLines& lines, const std::string& fileName)
         std::fclose(file.release()) != 0) {
         throw EVxException("Cannot write file \"" + fileName + "\". " + ErrorText(errno));
     }
+}
+
+void SaveStringsToFile(const TVxLines& lines, const std::string& fileName)
+{
+    vxos::StagedOutput out(fileName);
+    for (const std::string& line : lines)
+        out.Stream() << line << "\r\n";
+    out.Commit();
 }
 
 TVxLines SplitString(const std::string& text, bool keepDelimiters, const std::string& delimiter)

@@ -63,6 +63,10 @@ std::string Trim(std::string_view text);
 // Appends the lines to the file (created when missing); an empty name does
 // nothing. Throws EVxException when the file cannot be read or written.
 void AppendStringsToFile(const TVxLines& lines, const std::string& fileName);
+// Writes the lines, each ended by CR LF, as the whole file: written beside
+// it and put in its place only whole (vxos::StagedOutput). Throws
+// EVxException naming the file and the reason when it cannot.
+void SaveStringsToFile(const TVxLines& lines, const std::string& fileName);
 TVxLines SplitString(const std::string& text, bool keepDelimiters, const std::string& delimiter);
 TVxLines SplitStringByDelims(const std::string& text, bool keepDelimiters, const TDelimlist& delimiters);
 // Indexes count from 0; -1 when no line matches.

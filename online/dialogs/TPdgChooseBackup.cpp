@@ -124,8 +124,7 @@ int TPdgChooseBackup::GetCount()
 void TPdgChooseBackup::SaveBackupList(const std::string& fileName)
 {
     std::lock_guard<std::mutex> guard(lock_);
-    std::ofstream out(fileName, std::ios::binary);
-    for (const std::string& line : listing_) out << line << "\r\n";
+    SaveStringsToFile(listing_, fileName);
 }
 
 std::string TPdgChooseBackup::GetListName()

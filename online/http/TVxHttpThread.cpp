@@ -1,6 +1,8 @@
 // The HTTP thread (see TVxHttpThread.h).
 #include "online/http/TVxHttpThread.h"
 
+#include "platform/os/StagedOutput.h"
+
 #include "foundation/forms/VxStatusDialog.h"
 #include "online/http/VxHttpUtil.h"
 #include "platform/net/HttpsGet.h"
@@ -130,14 +132,10 @@ void TVxHttpThread::Receive(const std::string& body)
 
 void TVxHttpThread::SaveResponse(const std::string& body)
 {
-    // Written beside the target and renamed once whole.
-    const std::string part = OutputFile + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(body.data(), static_cast<std::streamsize>(body.size()));
-        if (!out) throw std::runtime_error("Unable to write " + part);
-    }
-    std::filesystem::rename(part, OutputFile);
+    // Written beside the target and put in place once whole.
+    vxos::StagedOutput out(OutputFile);
+    out.Write(body);
+    out.Commit();
     SavedFileName = OutputFile;
     DownloadedVersion = Version;
     Results.Code = 0;

@@ -12,6 +12,7 @@
 #include "platform/ui/QtText.h"
 #include "session/list/TPdmList.h"
 #include "platform/ui/EventWait.h"
+#include "platform/os/StagedOutput.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -250,7 +251,10 @@ bool TPdgProcessPTM::SubmitRow(TPtmRow& row)
         q.SetSQL("select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where POSTAL_REP_ARCHIVE_ID = :ID");
         q.ParamByName("ID").SetAsInteger(row.id);
         q.ExecQuery();
-        std::ofstream(file, std::ios::binary) << (q.Eof() ? std::string() : q.Fields(0).AsBlob());
+        // The file goes to the service whole or not at all.
+        vxos::StagedOutput out(file);
+        out.Write(q.Eof() ? std::string() : q.Fields(0).AsBlob());
+        out.Commit();
         q.Close();
     }
     TPVxStatusDialog* progress = runner_->GetStatusDialog();

@@ -10,13 +10,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +121,41 @@ std::string PrivateCopyFolder()
 
 }  // namespace
 
+namespace {
+
+// Copies `source` into a new file `target` (owner read and write), every
+// read, write and the close checked; the system's reason, or "" when whole.
+std::string CopyWhole(const std::string& source, const std::string& target)
+{
+    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return std::strerror(errno);
+    const int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string why = out < 0 ? std::strerror(errno) : "";
+    std::vector<char> chunk(1 << 20);
+    while (why.empty()) {
+        const ssize_t got = ::read(in, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            why = got < 0 ? std::strerror(errno) : "";
+            break;
+        }
+        for (ssize_t done = 0; why.empty() && done < got;) {
+            const ssize_t written = ::write(out, chunk.data() + done, static_cast<std::size_t>(got - done));
+            if (written < 0 && errno != EINTR)
+                why = std::strerror(errno);
+            done += written > 0 ? written : 0;
+        }
+    }
+    ::close(in);
+    if (out >= 0 && ::close(out) != 0 && why.empty())
+        why = std::strerror(errno);
+    return why;
+}
+
+}  // namespace
+
 std::string EnginePrivateCopy(const std::string& installed)
 {
     namespace fs = std::filesystem;
@@ -131,7 +169,7 @@ std::string EnginePrivateCopy(const std::string& installed)
     if (const auto found = made.find(key); found != made.end() && fs::exists(found->second, ec)) return found->second;
     // Never the installed file itself: another process's engine may hold it.
     const auto fail = [&](const std::string& why) -> std::string {
-        throw std::runtime_error("Unable to make a private copy of the program database " + installed + ": " + why);
+        throw EVxPrivateCopyError("Unable to make a private copy of the program database " + installed + ": " + why);
     };
     const auto stamp = fs::last_write_time(installed, ec);
     if (ec) fail(ec.message());
@@ -146,14 +184,13 @@ std::string EnginePrivateCopy(const std::string& installed)
     const std::string copy = folder + "/" + fs::path(installed).filename().string() + tag;
     // Written beside it and renamed over it: no engine finds half a copy.
     const std::string part = copy + ".part";
-    fs::copy_file(installed, part, fs::copy_options::overwrite_existing, ec);
-    if (!ec) fs::permissions(part, fs::perms::owner_read | fs::perms::owner_write, ec);
-    if (!ec) fs::last_write_time(part, stamp, ec);
-    if (!ec) fs::rename(part, copy, ec);
-    if (ec) {
+    const std::string why = CopyWhole(installed, part);
+    if (why.empty()) fs::last_write_time(part, stamp, ec);
+    if (why.empty() && !ec) fs::rename(part, copy, ec);
+    if (!why.empty() || ec) {
         std::error_code ignored;
         fs::remove(part, ignored);
-        fail(ec.message());
+        fail(why.empty() ? ec.message() : why);
     }
     made[key] = copy;
     return copy;

@@ -10,6 +10,8 @@
 // file itself), so two users never write one list at once.
 #pragma once
 
+#include "base/VxException.h"
+
 #include <string>
 
 // Sets FIREBIRD_LOCK for this process (and the tools it starts) before the
@@ -35,8 +37,13 @@ void ShutdownEmbeddedEngine();
 // incompatible with current"), so every process, of every user, opens a copy
 // of its own: "<file>.~<pid>-<tag>.fdb" in a private folder of the user's
 // temporary folder. The copies of processes that have ended (killed) are
-// removed when the next one is made. Throws std::runtime_error saying why
-// when no copy can be made: the installed file is never opened itself.
+// removed when the next one is made. Throws EVxPrivateCopyError with the
+// system's reason ("No space left on device") when no copy can be made: the
+// installed file is never opened itself.
+class EVxPrivateCopyError : public EVxException {
+public:
+    using EVxException::EVxException;
+};
 std::string EnginePrivateCopy(const std::string& installed);
 
 // Removes this process's copy once its database is closed; any other name

@@ -1,23 +1,27 @@
 // Raw jobs through CUPS.
 #include "platform/spool/RawPrinter.h"
 
-#include <cups/cups.h>
+#include "platform/spool/QueueJob.h"
 
-#include <cstdio>
-#include <fstream>
+#include <cups/cups.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace vxspool {
+
+namespace {
+const char rawFormat[] = "application/vnd.cups-raw";
+}  // namespace
+
+RawPrinter::RawPrinter() = default;
 
 RawPrinter::~RawPrinter()
 {
     if (state_ != Closed)
         abort();
-}
-
-void RawPrinter::fail(const std::string& what)
-{
-    const char* why = cupsLastErrorString();
-    lastError_ = what + " \"" + printerName_ + "\"" + (why && *why ? std::string(": ") + why : std::string());
 }
 
 bool RawPrinter::beginDoc()
@@ -43,26 +47,12 @@ bool RawPrinter::beginDoc()
 
 bool RawPrinter::startDocument()
 {
-    if (isFilePrinter()) {
-        const std::string path = printerName_.substr(5);
-        file_ = std::fopen(path.c_str(), "wb");
-        if (!file_) {
-            lastError_ = "cannot write the printer file \"" + path + "\"";
-            return false;
-        }
-        jobId_ = 0;
-        return true;
-    }
-    const std::string title = documentTitle_.empty() ? std::string("raw output") : documentTitle_;
-    jobId_ = cupsCreateJob(CUPS_HTTP_DEFAULT, printerName_.c_str(), title.c_str(), 0, nullptr);
-    if (jobId_ <= 0) {
-        fail("cannot create a job on queue");
-        return false;
-    }
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, printerName_.c_str(), jobId_, title.c_str(), CUPS_FORMAT_RAW, 1) !=
-        HTTP_STATUS_CONTINUE) {
-        fail("cannot send a document to queue");
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, printerName_.c_str(), jobId_, 0);
+    jobId_ = 0;
+    try {
+        job_ = std::make_unique<QueueJob>(printerName_, documentTitle_.empty() ? std::string("raw output") : documentTitle_,
+                                          rawFormat);
+    } catch (const std::exception& e) {
+        lastError_ = e.what();
         return false;
     }
     return true;
@@ -72,10 +62,10 @@ size_t RawPrinter::write(const void* data, size_t length)
 {
     if (state_ != PageStarted)
         return 0;
-    if (file_)
-        return std::fwrite(data, 1, length, file_);
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, static_cast<const char*>(data), length) != HTTP_STATUS_CONTINUE) {
-        fail("cannot write to queue");
+    try {
+        job_->Write(data, length);
+    } catch (const std::exception& e) {
+        lastError_ = e.what();
         return 0;
     }
     return length;
@@ -83,18 +73,13 @@ size_t RawPrinter::write(const void* data, size_t length)
 
 bool RawPrinter::finishDocument()
 {
-    if (file_) {
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (!closed)
-            lastError_ = "cannot finish the printer file \"" + printerName_.substr(5) + "\"";
-        return closed;
+    try {
+        jobId_ = job_->Send();
+    } catch (const std::exception& e) {
+        lastError_ = e.what();
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName_.c_str()) != IPP_STATUS_OK) {
-        fail("queue refused the job on");
-        return false;
-    }
-    return true;
+    job_.reset();
+    return lastError_.empty();
 }
 
 bool RawPrinter::endDoc()
@@ -111,13 +96,8 @@ bool RawPrinter::endDoc()
 bool RawPrinter::abort()
 {
     if (state_ > Open) {
-        if (file_) {
-            std::fclose(file_);
-            file_ = nullptr;
-        } else {
-            cupsFinishDocument(CUPS_HTTP_DEFAULT, printerName_.c_str());
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, printerName_.c_str(), jobId_, 0);
-        }
+        // Nothing of the document reaches the file or the queue.
+        job_.reset();
         state_ = Open;
     }
     if (state_ == Open)
@@ -127,26 +107,25 @@ bool RawPrinter::abort()
 
 int printRawFile(const std::string& queue, const std::string& path, const std::string& title)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw SpoolError("cannot read \"" + path + "\" for queue \"" + queue + "\"");
-    RawPrinter printer;
-    printer.setPrinterName(queue);
-    printer.setDocumentTitle(title);
-    if (!printer.beginDoc())
-        throw SpoolError(printer.lastError());
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw SpoolError("cannot read \"" + path + "\" for queue \"" + queue + "\": " + std::strerror(errno));
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (queue.rfind("file:", 0) != 0)
+        return SendFileWhole(queue, title, rawFormat, fd);
+    QueueJob copy(queue, title, rawFormat);
     char buffer[65536];
-    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-        const size_t count = static_cast<size_t>(in.gcount());
-        if (printer.write(buffer, count) != count) {
-            const std::string why = printer.lastError();
-            printer.abort();
-            throw SpoolError(why.empty() ? "cannot write \"" + path + "\" to queue \"" + queue + "\"" : why);
-        }
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw SpoolError("cannot read \"" + path + "\": " + std::strerror(errno));
+        copy.Write(buffer, static_cast<std::size_t>(got));
     }
-    if (!printer.endDoc())
-        throw SpoolError(printer.lastError());
-    return printer.jobId();
+    return copy.Send();
 }
 
 std::vector<std::string> printerNames()

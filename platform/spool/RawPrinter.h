@@ -1,28 +1,34 @@
 // Raw printer output through the spooler: bytes go to the printer unchanged,
 // as one CUPS job of the raw format, or into the file of a "file:<path>"
-// printer. A printer passes through the states closed, open, document
-// started and page started; failures show only in the results, and
-// SpoolError's text says which queue and why.
+// printer. Either gets the document only whole, when it ends (QueueJob): a
+// document dropped or failed leaves no job and the previous file. A
+// printer passes through the states closed, open, document started and
+// page started; failures show only in the results, and SpoolError's text
+// says which queue and why.
 #pragma once
 
+#include "base/VxException.h"
+
 #include <cstddef>
-#include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace vxspool {
 
-class SpoolError : public std::runtime_error {
+class SpoolError : public EVxException {
 public:
-    using std::runtime_error::runtime_error;
+    using EVxException::EVxException;
 };
+
+class QueueJob;
 
 class RawPrinter {
 public:
     enum State { Closed = 0, Open = 1, DocumentStarted = 2, PageStarted = 3 };
 
-    RawPrinter() = default;
+    RawPrinter();
     ~RawPrinter();
     RawPrinter(const RawPrinter&) = delete;
     RawPrinter& operator=(const RawPrinter&) = delete;
@@ -49,21 +55,20 @@ public:
     int jobId() const { return jobId_; }
 
 private:
-    bool isFilePrinter() const { return printerName_.rfind("file:", 0) == 0; }
     bool startDocument();
     bool finishDocument();
-    void fail(const std::string& what);
 
     std::string printerName_;
     std::string documentTitle_;
     State state_ = Closed;
     int jobId_ = 0;
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<QueueJob> job_;
     std::string lastError_;
 };
 
-// Sends one file to a queue (or "file:<path>") as one raw job; the job
-// number. Raises SpoolError naming the queue or file when it cannot.
+// Sends one whole file to a queue as one raw job (or puts a copy in the
+// place of "file:<path>"); the job number. Raises SpoolError naming the
+// queue or file when it cannot.
 int printRawFile(const std::string& queue, const std::string& path, const std::string& title);
 
 // The spooler's printers (CUPS destinations), in its order, and its default

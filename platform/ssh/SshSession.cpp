@@ -1,5 +1,7 @@
 #include "platform/ssh/SshSession.h"
 
+#include "platform/os/StagedOutput.h"
+
 #include <libssh/libssh.h>
 #include <libssh/sftp.h>
 
@@ -424,12 +426,6 @@ std::size_t ServerNameMax(sftp_session sftp, const std::string& folder)
     return nameMax;
 }
 
-std::size_t LocalNameMax(const std::string& folder)
-{
-    const long nameMax = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    return nameMax > 0 ? std::size_t(nameMax) : kCommonNameMax;
-}
-
 std::string FolderOf(const std::string& path)
 {
     const std::size_t slash = path.rfind('/');
@@ -756,20 +752,17 @@ void TSshSession::Download(const std::string& remotePath, const std::string& loc
         total = int64_t(attributes->size);
         sftp_attributes_free(attributes);
     }
-    // Written beside the target and renamed when whole, so a stopped
-    // transfer leaves no half file under the target's name.
-    const std::string part = SideName(localFile, ".part", LocalNameMax(FolderOf(localFile)));
-    FileHandle local(::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
-    if (local.get() < 0)
-        throw ESshError("Cannot create " + localFile + ".");
+    // Written beside the target and put in place whole, so a stopped
+    // transfer leaves the file that was there.
     try {
-        TDownload download {impl_->session, remote.get(), local.get(), remotePath, localFile, progress, total};
+        vxos::StagedOutput local(localFile, vxos::StagedOutput::Access::Private);
+        TDownload download {impl_->session, remote.get(), local.Descriptor(), remotePath, localFile, progress, total};
         download.Run();
-        if (::close(local.release()) != 0 || std::rename(part.c_str(), localFile.c_str()) != 0)
-            throw ESshError("Cannot write " + localFile + ".");
-    } catch (...) {
-        std::remove(part.c_str());
+        local.Commit();
+    } catch (const ESshError&) {
         throw;
+    } catch (const std::exception& e) {
+        throw ESshError(e.what());
     }
 }
 

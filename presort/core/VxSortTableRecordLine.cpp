@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "base/Currency.h"
+#include "platform/os/StagedOutput.h"
 #include "presort/core/VxPostalSortTable.h"
 
 namespace {
@@ -235,10 +236,14 @@ void TVxPostalSortTable::Dump(std::ostream& out, const std::string& heading) {
 bool TVxPostalSortTable::DumpToFile(const std::string& folder, const std::string& name, const std::string& heading) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    std::ofstream out(std::filesystem::path(folder) / ("stl" + name + ".txt"), std::ios::trunc);
-    if (!out) return false;
-    Dump(out, heading);
-    return static_cast<bool>(out);
+    try {
+        vxos::StagedOutput out((std::filesystem::path(folder) / ("stl" + name + ".txt")).string());
+        Dump(out.Stream(), heading);
+        out.Commit();
+    } catch (const std::exception&) {
+        return false;
+    }
+    return true;
 }
 
 std::string TVxPostalSortTable::DefaultDumpFolder() {

@@ -3,10 +3,12 @@
 #include "printengine/core/PrintEngine.h"
 
 #include "printengine/core/CupsPrinters.h"
+#include "printengine/core/GDIExceptions.h"
 #include "printengine/core/GDIPageEngine.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 #include <iostream>
 
 #include <unistd.h>
@@ -42,7 +44,12 @@ PrintEngine::PrintEngine() = default;
 
 PrintEngine::~PrintEngine()
 {
-    closePrinter();
+    // A document not closed leaves the old output.
+    printed_ = false;
+    try {
+        closePrinter();
+    } catch (const std::exception&) {
+    }
     // Composers draw on the page engine: they go before it.
     reportEngine_.reset();
     labelEngine_.reset();
@@ -52,8 +59,6 @@ PrintEngine::~PrintEngine()
     dotMatrixFinder_.reset();
     textOutputFinder_.reset();
     listText_.reset();
-    if (output_.is_open())
-        output_.close();
 }
 
 void PrintEngine::appendFinderNames(std::unique_ptr<DriverFinder>& finder, int mask, const char* heading,
@@ -137,12 +142,14 @@ int PrintEngine::createPageEngine()
     if (labelFileMode_)
         return 0;
 
-    if (!output_.is_open()) {
+    if (!output_ || !output_->IsOpen()) {
         if (!outputFileName_.empty()) {
-            output_.clear();
-            output_.open(outputFileName_, std::ios::binary | std::ios::out | std::ios::trunc);
-            if (!output_.is_open())
-                throw OutputFileException(outputFileName_);
+            try {
+                output_ = std::make_unique<vxos::StagedOutput>(outputFileName_);
+            } catch (const std::exception& e) {
+                throw OutputFileException(outputFileName_, e.what());
+            }
+            printed_ = false;
         } else if (printerName_.empty())
             throw OutputDestinationMissingException();
     } else if (driverName_.empty()) {
@@ -167,8 +174,8 @@ int PrintEngine::createPageEngine()
     } else {
         const std::string driverFile = findDriverFile(name);
         const RawOutputSupport& raw = rawOutputSupport();
-        if (output_.is_open() && raw.makePageEngine)
-            pageEngine_ = raw.makePageEngine(pageRectangle_, topBarCode_, output_, driverFile);
+        if (output_ && output_->IsOpen() && raw.makePageEngine)
+            pageEngine_ = raw.makePageEngine(pageRectangle_, topBarCode_, output_->Stream(), driverFile);
     }
     if (!pageEngine_)
         throw PageEngineMissingException();
@@ -277,18 +284,21 @@ int PrintEngine::printDoc()
     if (labelFileMode_)
         return 0;
     requirePageEngine().printDoc();
+    printed_ = true;
     return 0;
 }
 
 int PrintEngine::printPage(int page)
 {
     requirePageEngine().printPage(page);
+    printed_ = true;
     return 0;
 }
 
 int PrintEngine::printPageRanges(const std::string& ranges)
 {
     requirePageEngine().printPageRanges(ranges);
+    printed_ = true;
     return 0;
 }
 
@@ -301,18 +311,29 @@ int PrintEngine::previewPage(int page, cairo_t* dc, int top, int bottom, int lef
 
 int PrintEngine::cancel()
 {
+    printed_ = false;
     requirePageEngine().cancel();
     return 0;
 }
 
 int PrintEngine::closePrinter()
 {
-    if (!outputFileName_.empty() && output_.is_open())
-        output_.close();
     if (pageEngine_)
         pageEngine_->cancel();
     lineMode_ = false;
     releaseJobContent();
+    // The raw output takes the target's place only whole and printed; its
+    // stream stays, closed, for the page engine that still holds it.
+    const bool printed = std::exchange(printed_, false);
+    if (output_ && output_->IsOpen() && !printed)
+        output_->Abandon();
+    if (output_ && output_->IsOpen()) {
+        try {
+            output_->Commit();
+        } catch (const std::exception& e) {
+            throw GDIEndDocException(e.what());
+        }
+    }
     return 0;
 }
 

@@ -15,8 +15,8 @@
 #include "printengine/core/TabStops.h"
 #include "printengine/core/PrintEngineExceptions.h"
 #include "printengine/core/RawOutputSupport.h"
+#include "platform/os/StagedOutput.h"
 
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -168,7 +168,10 @@ private:
     std::string driverName_;
     std::string printerName_;
     std::string outputFileName_;
-    std::ofstream output_;
+    // A raw driver's output file, put in place by closePrinter once the
+    // document printed; a job that did not print leaves the old file.
+    std::unique_ptr<vxos::StagedOutput> output_;
+    bool printed_ = false;
     bool lineMode_ = false;
     ProgressCallback progressCallback_ = nullptr;
     // Job content and settings (released by closePrinter).

@@ -397,6 +397,7 @@ int PrintEngine::noMoreLabels()
         engine.startDocument();
         engine.printLabels(queuedLabels_, progressCallback_);
         engine.endDoc();
+        printed_ = true;  // the labels went to the printer's output
         return 0;
     }
     requireLabelEngine().layOutLabels();

@@ -73,6 +73,8 @@ class VXPE_EXCEPTION OutputFileException : public InvalidArgumentException {
 public:
     explicit OutputFileException(const std::string& path)
         : InvalidArgumentException("The output file \"" + path + "\" cannot be written.") {}
+    OutputFileException(const std::string& path, const std::string& reason)
+        : InvalidArgumentException("The output file \"" + path + "\" cannot be written: " + reason) {}
 };
 
 // A call the engine's own sequence does not allow (recreating a composer

@@ -6,7 +6,7 @@
 
 #include "printengine/core/PageEngine.h"
 
-#include <fstream>
+#include <ostream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,7 +26,7 @@ public:
 
 struct RawOutputSupport {
     std::function<std::unique_ptr<DriverFinder>(const std::string& directory, int mask)> makeFinder;
-    std::function<std::unique_ptr<PageEngine>(Rectangle& rectangle, bool topBarCode, std::ofstream& output,
+    std::function<std::unique_ptr<PageEngine>(Rectangle& rectangle, bool topBarCode, std::ostream& output,
                                               const std::string& driverFile)> makePageEngine;
 };
 

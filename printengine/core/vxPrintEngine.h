@@ -33,6 +33,12 @@
  *                             GDIEndDocException (the job could not be completed),
  *                             EngineFontMissingException (a bar-code font file
  *                             is missing)
+ *   pe_closePrinter           a raw driver's output file, put in place once
+ *                             its document printed (a document that did not
+ *                             print leaves the old file): GDIEndDocException
+ *                             with the file and the reason when it cannot be
+ *                             written whole ("No space left on device") or an
+ *                             end signal came first
  * new_PrintEngine raises nothing: on failure it writes 0 into the handle word
  * and one line to the standard error stream. del_PrintEngine with a null
  * address or a handle word holding 0 does nothing. The progress text

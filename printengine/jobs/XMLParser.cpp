@@ -146,8 +146,9 @@ void XMLParser::startClean()
     handlerException = nullptr;
     errorCode = 0;
     errorType = 0;
-    if (outputFile.is_open())
-        outputFile.close();
+    outputFile = nullptr;
+    labelFiles.clear();
+    oldSplitFiles.clear();
 }
 
 void XMLParser::Parse(const std::string& fileName)
@@ -163,7 +164,7 @@ void XMLParser::Parse(const std::string& fileName)
         throw XMLFileOpenException();
     }
     try {
-        parseOpenFile(inputFile);
+        parseWithLabelFiles(inputFile);
     } catch (...) {
         std::fclose(inputFile);
         inputFile = nullptr;
@@ -177,7 +178,44 @@ void XMLParser::Parse(std::FILE* input)
 {
     TraceCall call(*this, "XMLParser::Parse(FILE * input_handle) {");
     startClean();
-    parseOpenFile(input);
+    parseWithLabelFiles(input);
+}
+
+// A job that raises or records an error leaves the label files it wrote
+// unplaced: the previous ones stay.
+void XMLParser::parseWithLabelFiles(std::FILE* input)
+{
+    try {
+        parseOpenFile(input);
+        if (errorCode == 0)
+            putLabelFilesInPlace();
+    } catch (...) {
+        outputFile = nullptr;
+        labelFiles.clear();
+        throw;
+    }
+    outputFile = nullptr;
+    labelFiles.clear();
+}
+
+void XMLParser::putLabelFilesInPlace()
+{
+    outputFile = nullptr;
+    std::vector<vxos::StagedOutput*> files;
+    for (auto& [name, file] : labelFiles)
+        files.push_back(file.get());
+    std::vector<std::string> stale;
+    for (const std::string& old : oldSplitFiles)
+        if (!labelFiles.count(old))
+            stale.push_back(old);
+    try {
+        vxos::StagedOutput::PutTogether(files, stale);
+    } catch (const std::exception& e) {
+        std::cerr << "XML Parser failed to write the label files: " << e.what() << std::endl;
+        errorCode = -1;
+        errorType = 1;
+        throw XMLFileOpenException();
+    }
 }
 
 void XMLParser::chooseOutput()
@@ -197,7 +235,7 @@ void XMLParser::chooseOutput()
     }
 }
 
-void XMLParser::removeOldSplitFiles()
+void XMLParser::noteOldSplitFiles()
 {
     const std::string output = printEngine->getOutputFileName();
     const size_t dot = output.rfind('.');
@@ -211,11 +249,8 @@ void XMLParser::removeOldSplitFiles()
     for (int i = 0; i < 100; ++i) {
         const std::string candidate = i == 0 ? output : outputBaseName + "-" + std::to_string(i) + outputExtension;
         std::error_code error;
-        if (!std::filesystem::exists(candidate, error))
-            continue;
-        std::filesystem::remove(candidate, error);
         if (std::filesystem::exists(candidate, error))
-            throw XMLFileDeleteException();
+            oldSplitFiles.push_back(candidate);
     }
 }
 
@@ -231,7 +266,7 @@ void XMLParser::parseOpenFile(std::FILE* input)
 {
     chooseOutput();
     if (splitBySection)
-        removeOldSplitFiles();
+        noteOldSplitFiles();
     if (!XML_ParserReset(expatParser, jobEncoding)) {
         errorCode = -1;
         errorType = 2;

@@ -16,13 +16,15 @@
 #include "printengine/jobs/RawDriverFinder.h"
 #include "printengine/jobs/XMLAttributes.h"
 #include "printengine/jobs/XMLParserExceptions.h"
+#include "platform/os/StagedOutput.h"
 
 #include <expat.h>
 
 #include <cstdio>
 #include <exception>
-#include <fstream>
+#include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -95,7 +97,9 @@ private:
     void parseOpenFile(std::FILE* input);
     void startClean();
     void chooseOutput();
-    void removeOldSplitFiles();
+    void noteOldSplitFiles();
+    void parseWithLabelFiles(std::FILE* input);
+    void putLabelFilesInPlace();
     [[noreturn]] void failWithExpatError();
 
     // Errors and progress.
@@ -110,7 +114,7 @@ private:
     bool labelFileOutput() const { return csvOutput || js2Output || lb2Output || lb2xOutput; }
     void set_page_engine();
     void prepareOutput();
-    void openLabelFile(const std::string& fileName, std::ios::openmode mode, bool writeHeader);
+    void openLabelFile(const std::string& fileName, bool writeHeader);
     PrintEngine& engine() { return *printEngine; }
 
     // Conditions of the rule table.
@@ -208,7 +212,12 @@ private:
     bool splitBySection = false;
     bool testMode = false;
     int errorCode = 0;
-    std::ofstream outputFile;
+    // The label files of a job, each written beside its name and put in
+    // place together once the job parsed without an error; then a split
+    // output's old section files that the job did not write go too.
+    std::map<std::string, std::unique_ptr<vxos::StagedOutput>> labelFiles;
+    std::ostream* outputFile = nullptr;  // the label file being written
+    std::vector<std::string> oldSplitFiles;
     std::FILE* inputFile = nullptr;
     int errorType = 0;
     XML_Parser expatParser = nullptr;

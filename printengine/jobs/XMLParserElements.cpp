@@ -171,8 +171,7 @@ void XMLParser::endLabels()
     set_page_engine();
     if (labelFileOutput()) {
         trace("203.1");
-        if (outputFile.is_open())
-            outputFile.close();
+        outputFile = nullptr;
     } else if (!ipjOutput) {
         trace("203.2");
         storeResult(engine().noMoreLabels());
@@ -338,24 +337,33 @@ void XMLParser::labelSpacing(const XMLAttributes& attributes)
 
 // ---- preparing the output ----------------------------------------------------
 
-void XMLParser::openLabelFile(const std::string& fileName, std::ios::openmode mode, bool writeHeader)
+void XMLParser::openLabelFile(const std::string& fileName, bool writeHeader)
 {
-    outputFile.open(fileName, std::ios::out | std::ios::binary | mode);
-    if (!outputFile.is_open()) {
+    std::unique_ptr<vxos::StagedOutput>& file = labelFiles[fileName];
+    if (file) {
+        // A section met again goes on in its file.
+        outputFile = &file->Stream();
+        return;
+    }
+    try {
+        file = std::make_unique<vxos::StagedOutput>(fileName);
+    } catch (const std::exception& e) {
         // Labels written nowhere would be lost without a word.
-        std::cerr << "XML Parser failed to open " << fileName << std::endl;
+        labelFiles.erase(fileName);
+        std::cerr << "XML Parser failed to open " << fileName << ": " << e.what() << std::endl;
         errorCode = -1;
         errorType = 1;
         throw XMLFileOpenException();
     }
+    outputFile = &file->Stream();
     if (!writeHeader)
         return;
     if (csvHeaderOutput) {
         trace("writing CSV header");
-        outputFile << csvHeaderText << "\r\n";
+        *outputFile << csvHeaderText << "\r\n";
     } else if (js2Output) {
         trace("writing JS2 header");
-        outputFile << js2HeaderText();
+        *outputFile << js2HeaderText();
     }
 }
 
@@ -374,8 +382,8 @@ void XMLParser::prepareOutput()
             trace("split CSV by list section");
             return;
         }
-        if (!outputFile.is_open())
-            openLabelFile(engine().getOutputFileName(), std::ios::trunc, true);
+        if (!outputFile)
+            openLabelFile(engine().getOutputFileName(), true);
         return;
     }
     if (ipjOutput)

@@ -82,14 +82,14 @@ void XMLParser::writeLabelText(const std::string& text)
             bytes += '\r';
         bytes += c;
     }
-    outputFile << bytes;
+    *outputFile << bytes;
 }
 
 void XMLParser::writeCsvRow(const std::string& row)
 {
     // A split output opens its files by list section; rows before the first
     // postal label go to the file of the empty section.
-    if (splitBySection && !outputFile.is_open())
+    if (splitBySection && !outputFile)
         openSectionFile("");
     writeLabelText(row + "\n");
 }
@@ -295,21 +295,17 @@ void XMLParser::writePostalRecord()
                              : lb2Output   ? label.lb2Record(recordCount)
                                            : label.lb2xRecord(recordCount);
     const std::string key = label.section();
-    if (splitBySection && (!outputFile.is_open() || (!key.empty() && key != currentListSection)))
+    if (splitBySection && (!outputFile || (!key.empty() && key != currentListSection)))
         openSectionFile(key);
     writeLabelText(record);
 }
 
-// Closes the open file and opens, for appending, the file of a list section;
-// a file new to this parse starts with its header.
+// Goes on in the file of a list section; a file new to this parse starts
+// with its header.
 void XMLParser::openSectionFile(const std::string& section)
 {
-    if (outputFile.is_open())
-        outputFile.close();
     currentListSection = section;
-    const std::string name = outputBaseName + "-" + section + outputExtension;
-    const bool existed = std::ifstream(name).good();
-    openLabelFile(name, std::ios::app, !existed);
+    openLabelFile(outputBaseName + "-" + section + outputExtension, true);
 }
 
 // ---- children of labels --------------------------------------------------------

@@ -156,7 +156,7 @@ void RawPageEngine::printLabels(const std::vector<std::unique_ptr<Label>>& label
 void installRawPageEngine()
 {
     RawOutputSupport support = rawOutputSupport();
-    support.makePageEngine = [](Rectangle& rectangle, bool topBarCode, std::ofstream& output,
+    support.makePageEngine = [](Rectangle& rectangle, bool topBarCode, std::ostream& output,
                                 const std::string& driverFile) -> std::unique_ptr<PageEngine> {
         return std::make_unique<RawPageEngine>(rectangle, topBarCode, output, driverFile);
     };

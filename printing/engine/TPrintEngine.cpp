@@ -2,6 +2,9 @@
 #include "printing/engine/TPrintEngine.h"
 
 #include "foundation/system/VxFileUtil.h"
+#include "platform/os/Files.h"
+#include "platform/os/OutputGate.h"
+#include "platform/os/StagedOutput.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/dialogs/TPdgPreview.h"
 #include "printing/library/VxPrintLibrary.h"
@@ -14,17 +17,12 @@
 #include <exception>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 namespace {
 
 // The raw copy reads the output file in blocks of this size.
 constexpr size_t kRawCopyBlock = 1024;
-
-bool FileExists(const std::string& path)
-{
-    std::error_code ignored;
-    return std::filesystem::exists(path, ignored);
-}
 
 std::string TextFromBuffer(void (*get)(void*, char*, int), void* handle)
 {
@@ -84,6 +82,8 @@ void TPrintEngine::ReportError(const std::string& text)
 {
     if (text.empty())
         return;
+    // A job with an error prints nothing: EndDocument leaves the old output.
+    jobFailed_ = true;
     if (!PopUpErrors)
         throw EvxPrintEngineException(text);
     if (LastError == 0)
@@ -141,39 +141,35 @@ void TPrintEngine::SelectDriver(const std::string& driver, const std::string& ou
     }
 }
 
+// The raw output of a job for a printer: a private file, removed by an
+// end signal that ends a tool's run at once (vxos::MakeStaged).
 bool TPrintEngine::MakeTempFile()
 {
     const std::string folder = GetProgramTempDir();
-    std::string pattern = (folder.empty() ? std::string("/tmp") : folder) + "/TPEXXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        return false;
-    close(fd);
-    printFile_ = pattern;
-    isTempFile_ = true;
-    return true;
+    vxos::MakeStaged([&] { return printFile_ = vxos::CreateUniqueFile(folder.empty() ? "/tmp" : folder, "TPE", ""); });
+    isTempFile_ = !printFile_.empty();
+    return isTempFile_;
 }
 
+// The old output stays until the new one is whole: it is never deleted
+// first. An output that cannot be replaced (a folder in its place, a
+// folder that takes no file) is asked about until it can or the user
+// declines.
 bool TPrintEngine::ReplaceOutputFile()
 {
-    for (;;) {
-        while (FileExists(printFile_)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(RewriteWaitMilliseconds));
-            std::error_code ignored;
-            std::filesystem::remove(printFile_, ignored);
-            if (FileExists(printFile_))
-                break;
-        }
-        if (!FileExists(printFile_))
-            return true;
+    // The library writes it beside its name and renames it over the old one once whole.
+    while (!vxos::StagedOutput::CanWrite(printFile_)) {
         if (vxui::MessageDlg(RewriteFileQuestion(printFile_), vxui::MsgDlgType::mtError, vxui::mbYesNo) !=
             vxui::mrYes)
             return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(RewriteWaitMilliseconds));
     }
+    return true;
 }
 
 bool TPrintEngine::OpenPrinter()
 {
+    jobFailed_ = false;
     if (PrinterDriver == "gdi") {
         const std::string printer = RawPrinter ? RawPrinter->PrinterName : std::string();
         SelectDriver("gdi", printer.empty() ? GetDefaultPrinterName() : printer);
@@ -269,9 +265,10 @@ void TPrintEngine::DeleteTempFile()
 {
     if (!isTempFile_)
         return;
-    std::error_code ignored;
-    if (!printFile_.empty())
-        std::filesystem::remove(printFile_, ignored);
+    if (!printFile_.empty()) {
+        ::unlink(printFile_.c_str());
+        vxos::ForgetStaged(printFile_);
+    }
     printFile_.clear();
     isTempFile_ = false;
 }
@@ -279,27 +276,31 @@ void TPrintEngine::DeleteTempFile()
 void TPrintEngine::EndDocument()
 {
     // Every way out closes the printer, deletes the temporary file and
-    // leaves LastError at 0; a failure is reported once that is done.
+    // leaves LastError at 0; a failure is reported once that is done. A job
+    // whose failure was raised prints nothing: the old output stays.
+    const bool printable = LastError == 0 && !std::exchange(jobFailed_, false);
     std::exception_ptr pending;
     std::string failure;
     try {
-        if (LastError == 0 && Preview)
+        if (printable && Preview)
             ShowPrintPreview(*this, ReportIdentity());
-        else if (LastError == 0 && !PageRanges.empty())
+        else if (printable && !PageRanges.empty())
             PrintPageRanges(PageRanges);
-        else if (LastError == 0)
+        else if (printable)
             PrintDocument();
     } catch (const EvxPrintEngineException&) {
         pending = std::current_exception();
     } catch (const std::exception& e) {
         failure = e.what();
     }
+    // Closing puts a raw output in place: its failure is the job's.
     try {
         PrintLibrary().closePrinter(libraryHandle_);
-    } catch (const std::exception&) {
-        // Nothing was selected: nothing to close.
+    } catch (const std::exception& e) {
+        if (!pending && failure.empty())
+            failure = e.what();
     }
-    if (!pending && failure.empty() && LastError == 0 && RawPrinter && printFile_ != "gdi" && isTempFile_) {
+    if (!pending && failure.empty() && printable && RawPrinter && printFile_ != "gdi" && isTempFile_) {
         try {
             CopyRawOutput();
         } catch (const std::exception& e) {
@@ -312,4 +313,5 @@ void TPrintEngine::EndDocument()
         std::rethrow_exception(pending);
     ReportError(failure);
     LastError = 0;
+    jobFailed_ = false;
 }

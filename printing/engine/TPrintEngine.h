@@ -79,7 +79,7 @@ public:
     const std::vector<std::string>& GetPrinterClassList();
     const std::vector<std::string>& GetPrinterList();
 
-    // How long OpenPrinter waits before deleting an output file again.
+    // How long OpenPrinter waits before it tries an output file again.
     static int RewriteWaitMilliseconds;
 
 private:
@@ -93,6 +93,7 @@ private:
     std::vector<std::string> printerNames_;
     std::string printFile_;
     bool isTempFile_ = false;
+    bool jobFailed_ = false;  // a failure of the job was raised: nothing prints
 };
 
 // "The following error occurred while printing:" with the text.

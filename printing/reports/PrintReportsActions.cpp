@@ -7,6 +7,7 @@
 
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
+#include "platform/os/StagedOutput.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/dialogs/TPdgPrintOptions.h"
 #include "printing/module/TPdmPrinting.h"
@@ -28,7 +29,6 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -330,18 +330,11 @@ void TPdgPrintReports::RunPrintPasses(TVxLines& work)
             dmPrinting->RenewalPrintEngine1.PrinterDriver == "CSV") {
             // The renewal file must be writable before anything runs; a
             // file that is there already is left as it is.
-            const std::string file = dmPrinting->RenewalPrintEngine1.PrintFile();
-            const bool existed = access(file.c_str(), F_OK) == 0;
-            const int fd = ::open(file.c_str(), O_RDWR | O_CREAT, 0644);
-            if (fd < 0) {
+            if (!vxos::StagedOutput::CanWrite(dmPrinting->RenewalPrintEngine1.PrintFile())) {
                 vxui::MessageDlg("The file specified under \"Send Renewals to File\" on the Renewals tab in your "
                                  "printer configuration is not valid. Your print report request has been cancelled.",
                                  vxui::MsgDlgType::mtError, vxui::mbOK, this);
                 result = kRunNoRecords;
-            } else {
-                ::close(fd);
-                if (!existed)
-                    std::remove(file.c_str());
             }
         }
         if (EDoc.ConfirmCloseIssueDate && !EDoc.ConfirmCloseIssueDate(choices))

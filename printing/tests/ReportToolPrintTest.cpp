@@ -75,15 +75,15 @@ TEST(ReportToolPrint, AFailedJobSaysWhyAndExitsOne)
     EXPECT_TRUE(home.LeftPrintFiles().empty());
 }
 
-// SIGTERM while the raw output of a dot-matrix job is being written to its
-// temporary file: the file goes with the tool, and nothing reaches the printer.
+// SIGTERM while the raw output of a dot-matrix job is being written beside
+// its temporary file: both go with the tool, and nothing reaches the printer.
 TEST(ReportToolPrint, EndedInTheMiddleOfARawJobItLeavesNoTemporaryFile)
 {
     TempHome home;
     const std::string job = home.Write("job.xml", ReportJob(1500));
     const EndedJob ended = endWhileWriting({kBin + "/report-tool", "print", job, "--engine", "report", "--printer",
                                             "file:" + home.File("raw.out"), "--driver", "24-Pin Dot Matrix Printer"},
-                                           "/TPE");
+                                           "/.TPE");
     ASSERT_TRUE(ended.signalled) << "the job ended before its temporary file was seen";
     EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 128 + SIGTERM) << ended.status;
     EXPECT_TRUE(home.LeftPrintFiles().empty());

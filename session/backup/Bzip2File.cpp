@@ -20,18 +20,23 @@ constexpr unsigned kChunksPerThread = 2;  // in flight: one packing, one waiting
 
 Bzip2Writer::Bzip2Writer(const std::string& fileName) : fileName_(fileName)
 {
-    file_ = std::fopen(fileName.c_str(), "wb");
-    if (!file_)
-        throw EBzip2Error("Unable to create " + fileName + ": " + std::strerror(errno));
+    try {
+        owned_ = std::make_unique<vxos::StagedOutput>(fileName);
+    } catch (const std::exception& e) {
+        throw EBzip2Error("Unable to create " + fileName + ": " + e.what());
+    }
+    out_ = owned_.get();
     chunk_.reserve(kBzip2ChunkSize);
 }
 
-// The packer's destructor drops the chunks not yet packed and joins its workers.
-Bzip2Writer::~Bzip2Writer()
+Bzip2Writer::Bzip2Writer(vxos::StagedOutput& output) : out_(&output), fileName_(output.Target())
 {
-    if (file_)
-        std::fclose(file_);
+    chunk_.reserve(kBzip2ChunkSize);
 }
+
+// The packer's destructor drops the chunks not yet packed and joins its
+// workers; a file of its own not closed is dropped with the writer.
+Bzip2Writer::~Bzip2Writer() = default;
 
 void Bzip2Writer::CheckWritable() const
 {
@@ -39,15 +44,18 @@ void Bzip2Writer::CheckWritable() const
         throw EBzip2Cancelled("Compression cancelled.");
     if (!failure_.empty())
         throw EBzip2Error(failure_);
-    if (!file_)
+    if (!out_)
         throw EBzip2Error("The compression stream of " + fileName_ + " is closed");
 }
 
 void Bzip2Writer::WriteOut()
 {
     const std::string bytes = stream_.TakeBytes();
-    if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size())
-        throw EBzip2Error("Unable to write " + fileName_ + ": " + std::strerror(errno));
+    try {
+        out_->Write(bytes.data(), bytes.size());
+    } catch (const std::exception& e) {
+        throw EBzip2Error(e.what());
+    }
 }
 
 void Bzip2Writer::WriteBlock(const Bzip2Block& block)
@@ -91,7 +99,7 @@ void Bzip2Writer::Write(const void* data, std::size_t size)
 
 void Bzip2Writer::Close()
 {
-    if (!file_ && failure_.empty())
+    if (!out_ && failure_.empty())
         return;  // closed already
     CheckWritable();
     try {
@@ -101,15 +109,15 @@ void Bzip2Writer::Close()
             WriteBlock(packer_.TakeOldest());
         stream_.Finish();
         WriteOut();
-        const bool flushed = std::fflush(file_) == 0;
-        const std::string why = std::strerror(errno);
-        const bool closed = std::fclose(file_) == 0;
-        file_ = nullptr;
-        if (!flushed || !closed)
-            throw EBzip2Error("Unable to write " + fileName_ + ": " + (flushed ? std::strerror(errno) : why));
-    } catch (const std::exception& e) {
+        out_ = nullptr;
+        if (owned_)
+            owned_->Commit();
+    } catch (const EBzip2Error& e) {
         failure_ = e.what();
         throw;
+    } catch (const std::exception& e) {
+        failure_ = e.what();
+        throw EBzip2Error(failure_);
     }
 }
 

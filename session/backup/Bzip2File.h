@@ -13,6 +13,7 @@
 
 #include "base/VxException.h"
 #include "session/backup/Bzip2BlockPacker.h"
+#include "platform/os/StagedOutput.h"
 
 #include <bzlib.h>
 
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,9 +43,12 @@ using TBzip2Progress = std::function<void(std::int64_t position)>;
 
 class Bzip2Writer {
 public:
-    // Opens `fileName` for writing (replacing it) and starts the stream;
-    // raises EBzip2Error when the file cannot be created.
+    // Starts the stream into a file written beside `fileName`, which takes
+    // its place at Close (vxos::StagedOutput); raises EBzip2Error when the
+    // file cannot be made.
     explicit Bzip2Writer(const std::string& fileName);
+    // Starts the stream into `output`, which its owner puts in place after Close.
+    explicit Bzip2Writer(vxos::StagedOutput& output);
     ~Bzip2Writer();  // abandons the stream when Close was not reached
     Bzip2Writer(const Bzip2Writer&) = delete;
     Bzip2Writer& operator=(const Bzip2Writer&) = delete;
@@ -52,7 +57,8 @@ public:
     // be written (then every later call raises it again).
     void Write(const void* data, std::size_t size);
     void Write(const std::string& text) { Write(text.data(), text.size()); }
-    // Ends the stream and closes the file; raises as Write does.
+    // Ends the stream, every byte written, and puts a file of its own in
+    // place; raises as Write does.
     void Close();
 
     void Cancel() { cancelled_ = true; }
@@ -67,7 +73,8 @@ private:
     void WriteBlock(const Bzip2Block& block);
     void WriteOut();
 
-    std::FILE* file_ = nullptr;
+    std::unique_ptr<vxos::StagedOutput> owned_;
+    vxos::StagedOutput* out_ = nullptr;  // null once closed
     std::string chunk_;
     Bzip2ChunkCut cut_;
     Bzip2BlockStream stream_;

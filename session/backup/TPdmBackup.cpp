@@ -291,32 +291,31 @@ int TPdmBackup::BackupDatabase(const std::string& backupFile, const std::string&
 
     // A local list backup is packed as the engine makes it; otherwise gbak
     // writes the uncompressed backup to an intermediate file first. The
-    // result takes its final name only when whole.
+    // result is written beside the backup file and takes its place only
+    // when whole: a failed, cancelled or stopped backup leaves the old one.
     const bool streamed = compress && !IsServerName(database);
-    const std::string uncompressed =
-        streamed ? std::string() : compress ? UniqueWorkFile(".zct") : TemporaryBeside(backupFile, ".fbk");
-    const std::string packed = compress ? TemporaryBeside(backupFile, ".zcb") : std::string();
+    const std::string uncompressed = compress && !streamed ? UniqueWorkFile(".zct") : std::string();
     int status = bsBackupFailed;
     std::string lastLine;
     try {
-        if (!streamed && uncompressed.empty())
+        if (compress && !streamed && uncompressed.empty())
             throw EVxException("Unable to make a temporary file for the backup.");
-        std::string result = compress ? packed : uncompressed;
+        vxos::StagedOutput result(backupFile, vxos::StagedOutput::Access::Private);
         if (streamed) {
             LogInfo("Compressing the backup for " + database);
-            status = BackupStreamed(packed, database, dialog, lastLine);
+            status = BackupStreamed(result, database, dialog, lastLine);
         } else {
-            const TGbakOutcome outcome = RunGbak(true, database, uncompressed, dialog);
+            const TGbakOutcome outcome = RunGbak(true, database, compress ? uncompressed : result.Path(), dialog);
             lastLine = outcome.LastLine;
             if (outcome.Succeeded && !compress)
                 status = bsBackupOK;
             if (outcome.Succeeded && compress) {
                 LogInfo("Compressing the backup for " + database);
-                if (CompressFiles({uncompressed}, packed, dialog))
+                if (CompressFilesInto({uncompressed}, result, dialog))
                     status = bsBackupOK;
             }
         }
-        if (status == bsBackupOK && FileSizeOf(result) < kMinBackupSize) {
+        if (status == bsBackupOK && static_cast<std::int64_t>(result.Size()) < kMinBackupSize) {
             const std::string message = compress ? "The compressed backup file is under 1KB in size."
                                                  : "The backup file is under 1KB in size.";
             dialog->AddProgress(message);
@@ -324,7 +323,7 @@ int TPdmBackup::BackupDatabase(const std::string& backupFile, const std::string&
             status = bsBackupFailed;
         }
         if (status == bsBackupOK)
-            fs::rename(result, backupFile);
+            result.Commit();
     } catch (const std::exception& e) {
         LogError(e.what());
         status = bsBackupFailed;
@@ -343,13 +342,12 @@ int TPdmBackup::BackupDatabase(const std::string& backupFile, const std::string&
         }
     }
     RemoveQuietly(uncompressed);
-    RemoveQuietly(packed);
     return status;
 }
 
 // The engine's backup runs into the packing as through a pipe, so packing
 // takes no time of its own; the progress is the bytes packed so far.
-int TPdmBackup::BackupStreamed(const std::string& packed, const std::string& database,
+int TPdmBackup::BackupStreamed(vxos::StagedOutput& packed, const std::string& database,
                                IVxStatusProgress* dialog, std::string& lastLine)
 {
     std::optional<Bzip2Writer> writer;
@@ -361,7 +359,7 @@ int TPdmBackup::BackupStreamed(const std::string& packed, const std::string& dat
         passed += static_cast<std::int64_t>(size);
     };
     stream.idle = [&] { dialog->AddInformation(std::to_string(passed.load()) + " bytes."); };
-    const TGbakOutcome outcome = RunGbak(true, database, packed, dialog, stream);
+    const TGbakOutcome outcome = RunGbak(true, database, packed.Target(), dialog, stream);
     lastLine = outcome.LastLine;
     if (!outcome.Succeeded)
         return bsBackupFailed;
@@ -556,6 +554,21 @@ bool TPdmBackup::CompressFile(const std::string& source, const std::string& arch
 bool TPdmBackup::CompressFiles(const std::vector<std::string>& files, const std::string& archive,
                                IVxStatusProgress* dialog)
 {
+    vxos::StagedOutput packed(archive, vxos::StagedOutput::Access::Private);
+    if (!CompressFilesInto(files, packed, dialog))
+        return false;
+    try {
+        packed.Commit();
+    } catch (...) {
+        LogError("Error during compression.");
+        throw;
+    }
+    return true;
+}
+
+bool TPdmBackup::CompressFilesInto(const std::vector<std::string>& files, vxos::StagedOutput& archive,
+                                   IVxStatusProgress* dialog)
+{
     TVxPlainProgress ownProgress;
     if (!dialog)
         dialog = &ownProgress;
@@ -567,11 +580,10 @@ bool TPdmBackup::CompressFiles(const std::vector<std::string>& files, const std:
         total += FileSizeOf(f);
     dialog->SetMax(total);
 
-    const std::string part = TemporaryBeside(archive, ".part");
     bool cancelled = false;
     std::optional<Bzip2Writer> stream;  // outlives the cancel handler bound to it
     try {
-        Bzip2Writer& writer = stream.emplace(part);
+        Bzip2Writer& writer = stream.emplace(archive);
         dialog_ = dialog;
         processed_ = 0;
         writer.OnProgress = [this](std::int64_t position) { StreamProgress(position); };
@@ -607,23 +619,14 @@ bool TPdmBackup::CompressFiles(const std::vector<std::string>& files, const std:
     } catch (const std::exception&) {
         dialog_ = nullptr;
         LogError("Error during compression.");
-        RemoveQuietly(part);
         throw;
     }
     dialog_ = nullptr;
     if (cancelled) {
         dialog->AddInformation("Compression cancelled.");
-        RemoveQuietly(part);
         return false;
     }
     dialog->AddInformation("Finished compressing.");
-    try {
-        fs::rename(part, archive);
-    } catch (...) {
-        LogError("Error during compression.");
-        RemoveQuietly(part);
-        throw;
-    }
     return true;
 }
 
@@ -641,9 +644,7 @@ bool TPdmBackup::DecompressFile(const std::string& archive, const std::string& t
     std::optional<Bzip2Reader> stream;  // outlives the cancel handler bound to it
     try {
         Bzip2Reader& reader = stream.emplace(archive);
-        std::ofstream out(target, std::ios::binary | std::ios::trunc);
-        if (!out)
-            throw EVxException("Unable to create " + target);
+        vxos::StagedOutput out(target, vxos::StagedOutput::Access::Private);
         dialog_ = dialog;
         processed_ = 0;
         reader.OnProgress = [this](std::int64_t position) { StreamProgress(position); };
@@ -658,14 +659,11 @@ bool TPdmBackup::DecompressFile(const std::string& archive, const std::string& t
             }
             if (got == 0)
                 break;
-            out.write(chunk.data(), static_cast<std::streamsize>(got));
-            if (!out)
-                throw EVxException("Unable to write " + target);
+            out.Write(chunk.data(), got);
         }
         cancelled = reader.Cancelled() || dialog->GetIsCancelled();
-        out.close();
-        if (!cancelled && !out)
-            throw EVxException("Unable to write " + target);
+        if (!cancelled)
+            out.Commit();
     } catch (const std::exception&) {
         dialog_ = nullptr;
         LogError("Error during decompression.");

@@ -29,6 +29,7 @@
 // compact and log-file commands. Main thread only.
 #pragma once
 
+#include "platform/os/StagedOutput.h"
 #include "session/seams/VxLogSink.h"
 #include "session/seams/VxStatusProgress.h"
 
@@ -105,6 +106,9 @@ public:
     // False when cancelled; failures other than cancel raise after logging.
     bool CompressFiles(const std::vector<std::string>& files, const std::string& archive,
                        IVxStatusProgress* dialog);
+    // The same into an archive its caller puts in place.
+    bool CompressFilesInto(const std::vector<std::string>& files, vxos::StagedOutput& archive,
+                           IVxStatusProgress* dialog);
     bool DecompressFile(const std::string& archive, const std::string& target, IVxStatusProgress* dialog);
     // PruneBackupsIn on the program's temporary folder.
     void PruneBackups();
@@ -153,7 +157,7 @@ private:
     };
     TGbakOutcome RunGbak(bool backup, const std::string& database, const std::string& backupFile,
                          IVxStatusProgress* dialog, const TGbakStream& stream = {});
-    int BackupStreamed(const std::string& backupFile, const std::string& database, IVxStatusProgress* dialog,
+    int BackupStreamed(vxos::StagedOutput& packed, const std::string& database, IVxStatusProgress* dialog,
                        std::string& lastLine);
     bool RestoreStreamed(const std::string& backupFile, const std::string& database, IVxStatusProgress* dialog,
                          std::string& lastLine);

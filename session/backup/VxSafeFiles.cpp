@@ -4,14 +4,17 @@
 
 #include "base/VxException.h"
 #include "foundation/system/VxFileUtil.h"
+#include "platform/os/StagedOutput.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <regex>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -51,7 +54,8 @@ bool HoldsTemporaryFiles(const std::string& folder)
 {
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-        if (TemporaryFileProcess(it->path().filename().string()) != 0)
+        if (TemporaryFileProcess(it->path().filename().string()) != 0 ||
+            vxos::IsStagedFileName(it->path().filename().string()))
             return true;
     return false;
 }
@@ -191,7 +195,8 @@ std::string UniqueWorkFile(const std::string& extension)
 
 int RemoveLeftovers(const std::string& folder)
 {
-    int removed = 0;
+    // The staged outputs of runs killed outright, unlocked with their process.
+    int removed = vxos::ClearStagedLeftoversIn(folder);
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const long pid = TemporaryFileProcess(it->path().filename().string());
@@ -222,13 +227,14 @@ int RemoveLeftoversOfEndedRuns(const std::vector<std::string>& folders)
 
 void CopyFileOver(const std::string& source, const std::string& target)
 {
-    const std::string part = TemporaryBeside(target, ".part");
-    std::error_code ec;
-    if (fs::copy_file(source, part, fs::copy_options::overwrite_existing, ec))
-        fs::rename(part, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(part, ignored);
-        throw EVxException(ec.message());
-    }
+    std::ifstream in(source, std::ios::binary);
+    if (!in)
+        throw EVxException("Unable to open " + source);
+    vxos::StagedOutput copy(target, vxos::StagedOutput::Access::Private);
+    std::vector<char> chunk(1 << 20);
+    while (in.read(chunk.data(), static_cast<std::streamsize>(chunk.size())) || in.gcount() > 0)
+        copy.Write(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    if (in.bad())
+        throw EVxException("Unable to read " + source);
+    copy.Commit();
 }

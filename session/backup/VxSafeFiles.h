@@ -37,7 +37,8 @@ int RemoveLeftovers(const std::string& folder);
 // forgotten. Answers how many were removed.
 int RemoveLeftoversOfEndedRuns(const std::vector<std::string>& folders);
 
-// Copies `source` over `target` through a temporary copy beside the target;
-// raises EVxException with the system's text when it fails, leaving any
-// existing target as it was.
+// Copies `source` over `target` through a copy beside the target put in
+// place whole (vxos::StagedOutput, readable by its owner alone); raises
+// EVxException with the reason when it fails, leaving any existing target
+// as it was.
 void CopyFileOver(const std::string& source, const std::string& target);

@@ -31,6 +31,12 @@ protected:
     }
 
     bool Logged(const std::string& text) const { return std::find(log.begin(), log.end(), text) != log.end(); }
+    std::string Log() const
+    {
+        std::string text;
+        for (const std::string& line : log) text += line + "\n";
+        return text;
+    }
     std::string TempFolder() const { return home / "tmp/VextorialRoriravidev"; }
     // The temporary folder holds nothing once an operation has ended.
     bool TempFolderClean() const { return !Exists(TempFolder()) || Listing(TempFolder()).empty(); }
@@ -42,7 +48,7 @@ TEST_F(BackupDatabaseTest, BackupAndRestoreUnderAnotherNameKeepRows)
 {
     const std::string zcb = home / "backups/Weekly.zcb";
     std::filesystem::create_directories(home / "backups");
-    ASSERT_EQ(backup.BackupList(zcb, list), bsBackupOK);
+    ASSERT_EQ(backup.BackupList(zcb, list), bsBackupOK) << Log();
     EXPECT_EQ(Listing(home / "backups"), "Weekly.zcb\n");
     EXPECT_TRUE(TempFolderClean());
 

@@ -4,32 +4,15 @@
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/QtText.h"
-#include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmList.h"
 
+#include <minizip/unzip.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace {
-
-std::string SystemError()
-{
-    return std::strerror(errno);
-}
-
-void RenameInto(const std::string& aside, const std::string& target)
-{
-    if (std::rename(aside.c_str(), target.c_str()) != 0) {
-        const std::string why = SystemError();
-        std::remove(aside.c_str());
-        throw EVxException("Unable to write " + target + ": " + why);
-    }
-}
 
 std::string SingleLine(std::string sql)
 {
@@ -78,6 +61,33 @@ TExportValue NumberValue(const std::string& text, double number)
 constexpr const char* kSecretColumn = "WEB_PASSWORD";
 constexpr const char* kMaskedSecret = "********";
 
+// The rows the workbook's worksheet holds; -1 when it cannot be read. The
+// workbook library drops, without a word, the rows its working files in the
+// temporary folder could not take, so a workbook is read back before it
+// takes its name.
+long long WorksheetRows(const std::string& workbook)
+{
+    unzFile zip = unzOpen(workbook.c_str());
+    if (!zip) return -1;
+    long long rows = -1;
+    if (unzLocateFile(zip, "xl/worksheets/sheet1.xml", 0) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK) {
+        rows = 0;
+        const std::string tag = "<row ";
+        std::string tail;
+        std::vector<char> block(1 << 16);
+        int read = 0;
+        while ((read = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()))) > 0) {
+            const std::string text = tail + std::string(block.data(), static_cast<std::size_t>(read));
+            for (std::size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + tag.size())) ++rows;
+            tail = text.substr(text.size() - std::min(text.size(), tag.size() - 1));
+        }
+        if (read < 0) rows = -1;
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return rows;
+}
+
 TExportValue MaskedSecret(const TExportValue& value)
 {
     return value.null || value.text.empty() ? TExportValue {} : TextValue(kMaskedSecret);
@@ -88,18 +98,11 @@ TExportValue MaskedSecret(const TExportValue& value)
 // ---------------------------------------------------------------- CSV
 
 TCsvExportWriter::TCsvExportWriter(const std::string& fileName)
-    : fileName_(fileName), aside_(TemporaryBeside(fileName, ".part"))
+    : fileName_(fileName), output_(fileName, vxos::StagedOutput::Access::Private)
 {
-    file_ = std::fopen(aside_.c_str(), "wb");
-    if (!file_) throw EVxException("Unable to create " + fileName + ": " + SystemError());
 }
 
-TCsvExportWriter::~TCsvExportWriter()
-{
-    if (!file_) return;
-    std::fclose(file_);
-    std::remove(aside_.c_str());
-}
+TCsvExportWriter::~TCsvExportWriter() = default;
 
 std::string TCsvExportWriter::Quoted(const std::string& value)
 {
@@ -117,20 +120,10 @@ void TCsvExportWriter::WriteRow(const std::vector<TExportValue>& row)
         if (!row[i].null) line += Quoted(row[i].text);
     }
     line += "\r\n";
-    if (std::fwrite(line.data(), 1, line.size(), file_) != line.size()) throw EVxException(SystemError());
+    output_.Write(line);
 }
 
-void TCsvExportWriter::Finish()
-{
-    std::FILE* file = file_;
-    file_ = nullptr;
-    if (std::fclose(file) != 0) {
-        const std::string why = SystemError();
-        std::remove(aside_.c_str());
-        throw EVxException(why);
-    }
-    RenameInto(aside_, fileName_);
-}
+void TCsvExportWriter::Finish() { output_.Commit(); }
 
 // ---------------------------------------------------------------- xlsx
 
@@ -138,25 +131,25 @@ struct TXlsxExportWriter::Book {
     lxw_workbook* workbook = nullptr;
     lxw_worksheet* sheet = nullptr;
     lxw_row_t row = 0;
+    long long rowsWithCells = 0;      // the rows the worksheet must hold
     std::vector<std::size_t> widths;  // of the header row's columns
 };
 
 TXlsxExportWriter::TXlsxExportWriter(const std::string& fileName)
-    : fileName_(fileName), aside_(TemporaryBeside(fileName, ".part")), book_(std::make_unique<Book>())
+    : fileName_(fileName), output_(fileName, vxos::StagedOutput::Access::Private), book_(std::make_unique<Book>())
 {
     // Rows go straight to disk: memory stays flat however long the list.
+    // The workbook is written by name into the staged file.
     lxw_workbook_options options {};
     options.constant_memory = LXW_TRUE;
-    book_->workbook = workbook_new_opt(aside_.c_str(), &options);
+    book_->workbook = workbook_new_opt(output_.Path().c_str(), &options);
     if (book_->workbook) book_->sheet = workbook_add_worksheet(book_->workbook, nullptr);
     if (!book_->sheet) throw EVxException("Unable to create " + fileName);
 }
 
 TXlsxExportWriter::~TXlsxExportWriter()
 {
-    if (!book_->workbook) return;
-    workbook_close(book_->workbook);
-    std::remove(aside_.c_str());
+    if (book_->workbook) workbook_close(book_->workbook);
 }
 
 void TXlsxExportWriter::WriteRow(const std::vector<TExportValue>& row)
@@ -177,6 +170,7 @@ void TXlsxExportWriter::WriteRow(const std::vector<TExportValue>& row)
         if (result != LXW_NO_ERROR) throw EVxException(lxw_strerror(result));
         if (c < book_->widths.size()) book_->widths[c] = std::max(book_->widths[c], cell.text.size());
     }
+    if (std::any_of(row.begin(), row.end(), [](const TExportValue& cell) { return !cell.null; })) ++book_->rowsWithCells;
     ++book_->row;
 }
 
@@ -188,11 +182,12 @@ void TXlsxExportWriter::Finish()
     lxw_workbook* workbook = book_->workbook;
     book_->workbook = nullptr;
     const lxw_error result = workbook_close(workbook);
-    if (result != LXW_NO_ERROR) {
-        std::remove(aside_.c_str());
-        throw EVxException(lxw_strerror(result));
-    }
-    RenameInto(aside_, fileName_);
+    if (result != LXW_NO_ERROR) throw EVxException("Unable to write " + fileName_ + ": " + lxw_strerror(result));
+    if (WorksheetRows(output_.Path()) != book_->rowsWithCells)
+        throw EVxException("Unable to write " + fileName_ +
+                           ": rows were lost in the workbook's working files (a full temporary folder, or the file "
+                           "size limit).");
+    output_.Commit();
 }
 
 // ---------------------------------------------------------------- the run

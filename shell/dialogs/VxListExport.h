@@ -1,8 +1,8 @@
 // The list export: the subscriber records of the open list, with the three
 // fields of each subscriber's last payment, written row by row to a CSV file
-// or an .xlsx workbook. A file is made under a temporary name beside the
-// chosen one and renamed when whole, so a stopped or failed export leaves
-// nothing under the chosen name. The subscriber's web password is never
+// or an .xlsx workbook. A file is written beside the chosen one and takes
+// its name only whole (vxos::StagedOutput), so a stopped or failed export
+// leaves the file that was there before. The subscriber's web password is never
 // written: its column shows "********" where one is set.
 //
 //   TListExport exportRun(*dmList);
@@ -14,6 +14,7 @@
 #include "base/Currency.h"
 #include "base/VxCalendar.h"
 #include "base/VxException.h"
+#include "platform/os/StagedOutput.h"
 
 #include <atomic>
 #include <functional>
@@ -56,8 +57,8 @@ public:
     static std::string Quoted(const std::string& value);
 
 private:
-    std::string fileName_, aside_;
-    std::FILE* file_ = nullptr;
+    std::string fileName_;
+    vxos::StagedOutput output_;
 };
 
 // An .xlsx workbook of one worksheet; numbers as numbers, the rest as text;
@@ -72,7 +73,8 @@ public:
 
 private:
     struct Book;
-    std::string fileName_, aside_;
+    std::string fileName_;
+    vxos::StagedOutput output_;
     std::unique_ptr<Book> book_;
 };
 

@@ -24,6 +24,7 @@
 #include "platform/crash/CrashReport.h"
 #include "platform/fb/VxFBEngine.h"
 #include "platform/fb/VxFBLinkFolders.h"
+#include "platform/os/OutputGate.h"
 #include "platform/os/Signals.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
@@ -62,6 +63,7 @@
 #include <QApplication>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -287,15 +289,22 @@ std::string CloseArchiveName(const std::string& reportID)
 
 int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEntry)
 {
+    // A write past the file size limit fails with "File too large" and is
+    // reported as every failed write is, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Before any thread starts: the end signals reach the program's own
     // end of session, not the database engine.
     vxos::RouteEndSignals([](int signal) {
+        // No output is put in place after it (a backup, a printed report).
+        vxos::NoteEndSignal(signal);
         if (!QCoreApplication::instance()) ::_exit(128 + signal);  // nothing opened yet
         vxui::RunOnMainThread([signal] { EndSessionOnSignal(signal); });
     });
     PrepareEmbeddedEngine();
-    // A killed run's colon-free links of a list go at the next start.
+    // A killed run's colon-free links of a list, and its staged outputs,
+    // go at the next start.
     SetLocalLinkFolderObserver(NoteTemporaryFolder);
+    vxos::SetStagedFolderObserver(NoteTemporaryFolder);
     const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
     if (const int refused = CheckCommandLine(arguments)) return refused;
     // The report switches and the gatherers' debug folder, before any form.

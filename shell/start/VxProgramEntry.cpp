@@ -7,6 +7,7 @@
 #include "foundation/system/VxProgramData.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxStrUtil.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/VxSafeFiles.h"
 #include "shell/start/TPdgSplash.h"
@@ -167,16 +168,28 @@ int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEnt
     creation.setStatus = [&splash](const std::string& text) { splash.SetStatus(text); };
     creation.configure = hooks.configure;
     creation.isUnattendedOrBurnTest = [&user] { return user.IsUnattendedOrBurnTest(); };
-    application.CreateAll(creation);
+    try {
+        application.CreateAll(creation);
+    } catch (const EVxPrivateCopyError& e) {
+        // No room in the temporary folder (full, or past the file size
+        // limit): the program cannot start, and says why.
+        ReportEndBeforeStart(std::string(e.what()) + ": Roriravidev ended.");
+        application.FreeAll();
+        return 1;
+    }
     RemoveLeftoversOfKilledRuns();
     // 17.
     splash.SetStatus("Starting up");
     if (!PfmMain) return 1;
     PfmMain->Initialize(arguments);
-    // 18.
+    // 18. A signal can end the session before its loop begins (while the
+    // start lets events through): the loop is not begun then.
     splash.hide();
-    PfmMain->show();
-    int status = hooks.messageLoop ? hooks.messageLoop() : QApplication::exec();
+    int status = 0;
+    if (!PfmMain->SessionEnded()) {
+        PfmMain->show();
+        status = hooks.messageLoop ? hooks.messageLoop() : QApplication::exec();
+    }
     if (status == 0 && PfmMain) status = PfmMain->ExitStatus();
     // 19.
     if (hooks.afterLoop) hooks.afterLoop();

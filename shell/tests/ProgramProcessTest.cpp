@@ -4,7 +4,8 @@
 // box or the screen size would stop it; signals end the session cleanly,
 // whatever window is up; a verb and another user's run go on beside an open
 // program; an installation the user cannot write to still starts; odd list paths open the right file; a
-// killed backup's temporary file goes at the next start; the online
+// killed backup's temporary file goes at the next start; a start without
+// room in the temporary folder says why; the online
 // service-list verb on a new machine fails in its time, without a crash; two
 // users of one installation read the program database at once.
 #include "platform/fb/TVxFBDatabase.h"
@@ -18,7 +19,9 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +161,43 @@ TEST_F(ProgramProcess, OddListPathsOpenTheRightFile)
         EXPECT_TRUE(Exists(backup));
         fs::remove(list);
     }
+}
+
+// A temporary folder with no room (a full file system, or the file size
+// limit) ends the start with exit status 1 and the reason on stderr: the
+// program database's private copy cannot be made there.
+TEST_F(ProgramProcess, AStartWithoutRoomInTheTemporaryFolderEndsWithItsReason)
+{
+    const std::string list = MakeList("News.zcl");
+    struct Case {
+        const char* name;
+        std::vector<std::string> prefix;
+        const char* reason;
+    };
+    std::vector<Case> cases = {{"file size limit", {"prlimit", "--fsize=65536"}, "File too large"}};
+    const std::string full = home / "full";
+    fs::create_directories(full);
+    const bool mounted = ::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=256k") == 0;
+    if (mounted) {
+        std::ofstream(full + "/filler") << std::string(256 * 1024, 'x');
+        cases.push_back({"full file system", {}, "No space left on device"});
+    } else {
+        std::cout << "The full file system was left out: a tmpfs cannot be mounted here." << std::endl;
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::truncate((home / "stderr.txt").c_str(), 0);
+        if (std::string(c.name) == "full file system") runs.environment["TMPDIR"] = full;
+        const TEnded run = Wait(Start({"backup-to", list, home / "News.zcb"}, c.prefix));
+        runs.environment.erase("TMPDIR");
+        ASSERT_TRUE(run.ended);
+        EXPECT_EQ(run.status, 1);
+        const std::string said = runs.Stderr();
+        EXPECT_NE(said.find("Unable to make a private copy of the program database"), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_FALSE(Exists(home / "News.zcb"));
+    }
+    if (mounted) ::umount2(full.c_str(), MNT_DETACH);
 }
 
 TEST_F(ProgramProcess, SignalEndsTheSession)
@@ -365,10 +405,10 @@ TEST_F(ProgramProcess, TheTemporaryFileOfAKilledBackupGoesAtTheNextStart)
         SCOPED_TRACE(folder);
         fs::create_directories(folder);
         const pid_t killed = Start({"backup-to", list, folder + "/Large close-issue 2025-01-06 1.zcb"});
-        const std::string mark = ".~" + std::to_string(killed) + "-";
+        // The backup staged beside its target.
         auto leftover = [&] {
             for (const auto& entry : fs::directory_iterator(folder))
-                if (entry.path().filename().string().find(mark) != std::string::npos) return true;
+                if (entry.path().filename().string().find(".zcb.part-") != std::string::npos) return true;
             return false;
         };
         const auto until = std::chrono::steady_clock::now() + kHangLimit;

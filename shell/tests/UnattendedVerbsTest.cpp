@@ -417,7 +417,9 @@ TEST_F(VerbLog, StaysSmallRunAfterRunAndKeepsTheFailuresWithTheirReason)
     ASSERT_TRUE(failed.ended);
     EXPECT_EQ(failed.status, 1);
     const std::string after = ReadFile(log).substr(text.size());
-    EXPECT_NE(after.find(" Error: dmBackup: Unable to create "), std::string::npos) << after;
+    const std::string reason = " Error: dmBackup: Unable to make a file beside " + home / "missing/News.zcb" +
+                               ": No such file or directory";
+    EXPECT_NE(after.find(reason), std::string::npos) << after;
     EXPECT_NE(after.find(" Error: dmBackup: Backup failed."), std::string::npos) << after;
     EXPECT_NE(after.find(" Failed to back up " + list), std::string::npos) << after;
 }

@@ -191,6 +191,7 @@ void TPfmMain::RunAutomationCommand()
     if (plan.code != acNone) {
         // 9.
         RunVerb(plan);
+        verbDone_ = true;
         // 10. The Service List command ends with the end of its servicing
         // and asks to end the run then, while it still holds the heartbeat
         // (which refuses the close): the run ends here for every verb.

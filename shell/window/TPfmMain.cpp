@@ -19,6 +19,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/crash/CrashReport.h"
+#include "platform/os/OutputGate.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/TPdmBackup.h"
@@ -1018,9 +1019,15 @@ void TPfmMain::WatchModalWindow(QWidget* window, bool showing)
     vxui::RunOnMainThread([this, title = window->windowTitle().toStdString()] { EndForUnansweredWindow(title); });
 }
 
+// A verb that did its work ends as it did, whenever an end signal came:
+// its outputs are in place (one due after the signal is refused, and the
+// verb fails).
 int TPfmMain::ExitStatus() const
 {
-    if (endSignal_) return 128 + endSignal_;
+    // A signal during the start reaches the window only once its loop runs.
+    const int signal = endSignal_ ? endSignal_ : vxos::NotedEndSignal();
+    const bool verbSucceeded = automationCode_ != acNone && verbDone_ && !automationFailed_ && !endedByCrash_;
+    if (signal && !verbSucceeded) return 128 + signal;
     return automationFailed_ || endedByCrash_ ? 1 : 0;
 }
 

@@ -142,6 +142,8 @@ public:
     // That error ends the program (the box's Abort or Retry, or no box): the
     // exit status is 1.
     void MarkEndedByCrash() { endedByCrash_ = true; }
+    // The session has ended (File > Exit, the end of the desktop session, a signal).
+    bool SessionEnded() const { return closed_; }
     bool CloseRequested() const { return closeRequested_; }
     // A long loop reached its safe point: the user may ask again.
     void ClearCloseRequest() { closeRequested_ = false; }
@@ -410,6 +412,7 @@ private:
     std::mutex reasonsLock_;
     std::vector<std::string> heldReasons_;
     std::set<std::string> toldReasons_;
+    bool verbDone_ = false;  // the verb ran to its end
     int endSignal_ = 0;
     bool endRequested_ = false;
     bool listOpen_ = false;

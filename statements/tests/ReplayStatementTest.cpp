@@ -91,7 +91,8 @@ TEST(ReplayStatement, AMissingRateFileStopsTheStatementWithStatus3) {
     std::string message((std::istreambuf_iterator<char>(error)), std::istreambuf_iterator<char>());
     EXPECT_NE(message.find("Cannot open file \"" + emptyForms.Path() + "/ps-3602R-0712026-B.txt\"."), std::string::npos)
         << message;
+    // Nothing is written: a folder of outputs without their statement
+    // would pass for a whole replay.
     EXPECT_FALSE(std::ifstream(folder.Path() + "/statement.txt"));
-    // What needs no price is restored all the same.
-    EXPECT_TRUE(std::ifstream(folder.Path() + "/stats.txt"));
+    EXPECT_FALSE(std::ifstream(folder.Path() + "/stats.txt"));
 }

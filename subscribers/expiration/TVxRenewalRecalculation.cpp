@@ -5,6 +5,7 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/text/VxDateTime.h"
+#include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "session/list/TPdmList.h"
 #include "subscribers/record/TVxSubscriberRowWrite.h"
@@ -91,10 +92,7 @@ void TVxRenewalRecalculation::Run(int rateId)
         }
         progress->hide();
         const std::string file = LogFile.empty() ? GetProgramTempDir() + "/RRDR.LOG" : LogFile;
-        std::ofstream log(file, std::ios::binary | std::ios::trunc);
-        for (const auto& line : lines_) log << line << "\r\n";
-        if (!log) throw EVxException("Cannot write " + file);
-        log.close();
+        SaveStringsToFile(lines_, file);
         tr.Commit();
     } catch (...) {
         progress->hide();

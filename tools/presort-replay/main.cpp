@@ -7,18 +7,20 @@
 // the sort's), qualification.txt (its USPS qualification report),
 // traytags.xml and placards.xml (left out when the mailing has no tags),
 // then statement.txt (the postage statement lines, as the report gatherer
-// reads them). The folder gets the run's files whole, as presort-run's.
+// reads them). The folder gets the run's files together, as presort-run's;
+// an end signal ends the run with 128 + n and the previous files.
 // Exit status 0 on success; 1 with "IncompatibleStats" when the lines come
 // from another engine version than --price-version (1 to the newest the
 // engine knows) expects (statement.txt then holds the engine's notice and
-// nothing else is written); 2 on bad arguments or a file that cannot be
+// nothing else is written); 2 on bad arguments, a file that cannot be
 // read whole (cut, of another encoding, a line shorter than its layout, a
-// value that is no number), naming the file and line (nothing is written); 3 when the statement
-// cannot be priced (a statement rate file of --forms, else of the program
-// folder's forms/, is missing or malformed): every other output is
-// written, the statement's error, with where the rate file goes, goes to
-// standard error, and no statement.txt is written. Without --price-version
-// the mailing date of the statement information decides it.
+// value that is no number), naming the file and line, or outputs that
+// cannot be written (nothing is written); 3 when the statement cannot be
+// priced (a statement rate file of --forms, else of the program folder's
+// forms/, is missing or malformed): the statement's error, with where the
+// rate file goes, goes to standard error, and nothing is written: the
+// folder keeps the previous run's files, its statement with them. Without
+// --price-version the mailing date of the statement information decides it.
 #include <cstdio>
 #include <exception>
 #include <fstream>
@@ -32,7 +34,8 @@
 #include "statements/VxPostageStatements.h"
 #include "tools/presort-run/PresortRunArguments.h"
 #include "tools/presort-run/PresortRunOutput.h"
-#include "tools/presort-run/WholeOutputFolder.h"
+#include "platform/os/OutputGate.h"
+#include "tools/presort-run/RunOutputFiles.h"
 
 namespace {
 
@@ -53,20 +56,24 @@ bool MakeStatement(TVxPostalSort& engine, const std::string& forms, std::vector<
     return true;
 }
 
-bool WriteLines(WholeOutputFolder& folder, const char* name, const std::vector<std::string>& lines, std::string& error) {
-    return WriteOutputFile(folder.File(name), [&](std::ostream& out) {
+bool WriteLines(RunOutputFiles& folder, const char* name, const std::vector<std::string>& lines, std::string& error) {
+    try {
+        std::ostream& out = folder.File(name);
         for (const std::string& line : lines) out << line << '\n';
-    }, error);
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
 }
 
 // stats.txt, qualification.txt and the tag documents: every output that
 // needs no price.
-bool WriteRestoredOutputs(TVxPostalSort& engine, WholeOutputFolder& folder, std::string& error) {
+bool WriteRestoredOutputs(TVxPostalSort& engine, RunOutputFiles& folder, std::string& error) {
     try {
-        return WriteOutputFile(folder.File("stats.txt"), [&](std::ostream& out) { WriteStatsFile(engine, out); }, error) &&
-               WriteOutputFile(folder.File("qualification.txt"),
-                               [&](std::ostream& out) { WriteQualificationFile(engine, out); }, error) &&
-               WriteTagFiles(engine, folder, error);
+        WriteStatsFile(engine, folder.File("stats.txt"));
+        WriteQualificationFile(engine, folder.File("qualification.txt"));
+        return WriteTagFiles(engine, folder, error);
     } catch (const std::exception& e) {
         error = "cannot write the outputs of the restored sort: " + std::string(e.what());
         return false;
@@ -79,9 +86,7 @@ int Usage(const char* program) {
     return 2;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     std::string tables, stats, outFolder, forms;
     std::uint8_t priceVersion = 0;
     for (int i = 1; i < argc; ++i) {
@@ -109,9 +114,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
-    std::unique_ptr<WholeOutputFolder> folder;
+    std::unique_ptr<RunOutputFiles> folder;
     try {
-        folder = std::make_unique<WholeOutputFolder>(outFolder);
+        folder = std::make_unique<RunOutputFiles>(outFolder);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
@@ -156,13 +161,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    const bool priced = MakeStatement(engine, forms, statement, error);
-    if (!priced)
-        std::fprintf(stderr, "The postage statement of the restored sort cannot be made; the other outputs are written. %s\n",
+    if (!MakeStatement(engine, forms, statement, error)) {
+        std::fprintf(stderr, "The postage statement of the restored sort cannot be made; nothing is written. %s\n",
                      error.c_str());
-    if ((priced && !WriteLines(*folder, "statement.txt", statement, error)) || !folder->Commit(error)) {
+        return 3;
+    }
+    if (!WriteLines(*folder, "statement.txt", statement, error) || !folder->Commit(error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    return priced ? 0 : 3;
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vxos::EndRunOnEndSignals();
+    return vxos::ExitStatusOfRun(Run(argc, argv));
 }

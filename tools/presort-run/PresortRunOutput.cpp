@@ -2,8 +2,6 @@
 #include "tools/presort-run/PresortRunOutput.h"
 
 #include <array>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <set>
@@ -14,7 +12,8 @@
 #include "presort/core/VxPostalSort.h"
 #include "presort/core/VxPostalSortRules.h"
 #include "presort/core/VxPostalSortTable.h"
-#include "tools/presort-run/WholeOutputFolder.h"
+#include "platform/os/StagedOutput.h"
+#include "tools/presort-run/RunOutputFiles.h"
 
 namespace {
 
@@ -39,32 +38,15 @@ std::int64_t Copies(TVxPostalSort& engine, const TVxPostalSortTableRec& r) {
 }  // namespace
 
 bool WriteOutputFile(const std::string& file, const std::function<void(std::ostream&)>& body, std::string& error) {
-    const std::filesystem::path path(file);
-    std::filesystem::path partial = path;
-    partial += ".partial";
-    {
-        std::ofstream out(partial, std::ios::trunc);
-        try {
-            if (out) body(out);
-        } catch (...) {
-            // An output that fails while it is written leaves no file behind.
-            out.close();
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            throw;
-        }
-        out.flush();
-        if (!out) {
-            error = "cannot write " + path.string();
-            std::error_code ignored;
-            std::filesystem::remove(partial, ignored);
-            return false;
-        }
+    try {
+        vxos::StagedOutput out(file);
+        body(out.Stream());
+        out.Commit();
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
     }
-    std::error_code failure;
-    std::filesystem::rename(partial, path, failure);
-    if (failure) error = "cannot write " + path.string() + ": " + failure.message();
-    return !failure;
+    return true;
 }
 
 namespace {
@@ -182,20 +164,28 @@ std::string DocumentText(const std::function<const char*()>& next) {
 
 // Writes one output into the folder. An output that raises is reported on
 // stderr and leaves no file, as the close of issue ends it; false only when
-// the file cannot be written.
-bool WriteOutput(WholeOutputFolder& folder, const char* name, const std::function<void(std::ostream&)>& body,
+// the file cannot be made (what fails to be written fails the commit).
+bool WriteOutput(RunOutputFiles& folder, const char* name, const std::function<void(std::ostream&)>& body,
                  std::string& error) {
+    std::ostream* out = nullptr;
     try {
-        return WriteOutputFile(folder.File(name), body, error);
+        out = &folder.File(name);
     } catch (const std::exception& e) {
-        std::cerr << name << " not written: " << e.what() << '\n';
-        return true;
+        error = e.what();
+        return false;
     }
+    try {
+        body(*out);
+    } catch (const std::exception& e) {
+        folder.Drop(name);
+        std::cerr << name << " not written: " << e.what() << '\n';
+    }
+    return true;
 }
 
 // A tag document, made whole before it is written: one without lines (a
 // pre-sorted mailing has no tags) writes no file.
-bool WriteTagDocument(WholeOutputFolder& folder, const char* name, const std::function<const char*()>& next,
+bool WriteTagDocument(RunOutputFiles& folder, const char* name, const std::function<const char*()>& next,
                       std::string& error) {
     std::string text;
     try {
@@ -205,12 +195,12 @@ bool WriteTagDocument(WholeOutputFolder& folder, const char* name, const std::fu
         return true;
     }
     if (text.empty()) return true;
-    return WriteOutputFile(folder.File(name), [&](std::ostream& out) { out << text; }, error);
+    return WriteOutput(folder, name, [&](std::ostream& out) { out << text; }, error);
 }
 
 }  // namespace
 
-bool WriteTagFiles(TVxPostalSort& engine, WholeOutputFolder& folder, std::string& error) {
+bool WriteTagFiles(TVxPostalSort& engine, RunOutputFiles& folder, std::string& error) {
     return WriteTagDocument(folder, "traytags.xml", [&] { return engine.GetSackLabelLine(); }, error) &&
            WriteTagDocument(folder, "placards.xml", [&] { return engine.GetPalletPlacardLine(); }, error);
 }
@@ -229,13 +219,13 @@ void WriteSortKeysFile(TVxPostalSort& engine, std::ostream& out) {
     out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
 
-bool WritePresortRunOutputs(TVxPostalSort& engine, int result, WholeOutputFolder& folder, std::string& error) {
+bool WritePresortRunOutputs(TVxPostalSort& engine, int result, RunOutputFiles& folder, std::string& error) {
     // A failed sort has nothing to show but its result line: no table,
     // bundles or containers that could pass for a sort's.
     if (result <= 0)
-        return WriteOutputFile(folder.File("sorttable.txt"),
-                               [&](std::ostream& out) { out << "Sort: " << result << " " << engine.ResultText() << "\n"; },
-                               error);
+        return WriteOutput(folder, "sorttable.txt",
+                           [&](std::ostream& out) { out << "Sort: " << result << " " << engine.ResultText() << "\n"; },
+                           error);
     auto with = [&](void (*write)(TVxPostalSort&, std::ostream&)) {
         return [&engine, write](std::ostream& out) { write(engine, out); };
     };

@@ -27,9 +27,9 @@
 // statistics lines of a pre-sorted mailing, which has no weight records, is
 // reported and left out. A failed sort writes sorttable.txt with its result
 // line alone.
-// Every file is written beside its final name and renamed into place, into
-// a working folder that is put in the target's place whole (WholeOutputFolder),
-// so a failed or stopped run leaves no half-written file and no mix of runs.
+// Every file is written beside its final name in the folder, and the files
+// take their names together once all are written (RunOutputFiles), so a
+// failed or stopped run leaves no half-written file and no mix of runs.
 #pragma once
 
 #include <functional>
@@ -37,7 +37,7 @@
 #include <string>
 
 class TVxPostalSort;
-class WholeOutputFolder;
+class RunOutputFiles;
 
 void WriteSortTableFile(TVxPostalSort& engine, int result, std::ostream& out);
 void WriteBundlesFile(TVxPostalSort& engine, std::ostream& out);
@@ -49,11 +49,11 @@ void WriteStatsFile(TVxPostalSort& engine, std::ostream& out);
 void WriteQualificationFile(TVxPostalSort& engine, std::ostream& out);
 // Write traytags.xml and placards.xml into `folder`; an output that raises
 // is reported on stderr and leaves no file. False with `error` set when a
-// file cannot be written.
-bool WriteTagFiles(TVxPostalSort& engine, WholeOutputFolder& folder, std::string& error);
+// file cannot be made.
+bool WriteTagFiles(TVxPostalSort& engine, RunOutputFiles& folder, std::string& error);
 // Every piece's sort key, blank-filled to its 70 characters, one a line, in address-list order.
 void WriteSortKeysFile(TVxPostalSort& engine, std::ostream& out);
-// Writes `path` through a file beside it renamed into place; false with `error` set when it cannot.
+// Writes `path` beside it and puts it in place whole; false with `error` set when it cannot.
 bool WriteOutputFile(const std::string& path, const std::function<void(std::ostream&)>& body, std::string& error);
 // Writes the files of a sort with `result` into `folder`; false with `error` set when one cannot be written.
-bool WritePresortRunOutputs(TVxPostalSort& engine, int result, WholeOutputFolder& folder, std::string& error);
+bool WritePresortRunOutputs(TVxPostalSort& engine, int result, RunOutputFiles& folder, std::string& error);

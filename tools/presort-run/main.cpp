@@ -8,7 +8,9 @@
 // piece total) to <file> or standard output. With --out it writes the files
 // of PresortRunOutput.h into the folder instead, all of them or (stopped, or
 // unable to write) none: the folder keeps what it held until the run puts
-// its own files in place whole; other files of the folder stay. --now sets the engine's clock (container ids), so that a run can
+// its own files in place together; other files of the folder are never
+// touched. Every file is written beside its name and put in place whole;
+// an end signal ends the run with 128 + n and the previous files. --now sets the engine's clock (container ids), so that a run can
 // be repeated to the byte. --keys writes every address's 70-character sort
 // key, one a line. Exit status 0 when the sort succeeded, 1 when it failed,
 // 2 on bad arguments or unreadable input: postal tables that cannot be
@@ -23,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -37,7 +38,9 @@
 #include "presort/outputs/VxPostalSortSteps.h"
 #include "tools/presort-run/PresortRunArguments.h"
 #include "tools/presort-run/PresortRunOutput.h"
-#include "tools/presort-run/WholeOutputFolder.h"
+#include "platform/os/OutputGate.h"
+#include "platform/os/StagedOutput.h"
+#include "tools/presort-run/RunOutputFiles.h"
 
 namespace {
 
@@ -84,9 +87,7 @@ bool TablesLoaded(TVxPostalSort& engine, std::string& error) {
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     std::string tables, options, addresses, dump, outFolder, keys;
     TDateTime now = 0;
     bool fixedNow = false;
@@ -120,10 +121,10 @@ int main(int argc, char** argv) {
     }
     if (tables.empty() || options.empty() || addresses.empty()) return Usage(argv[0]);
     // The output folder is checked, and its working folder made, before the sort.
-    std::unique_ptr<WholeOutputFolder> folder;
+    std::unique_ptr<RunOutputFiles> folder;
     if (!outFolder.empty()) {
         try {
-            folder = std::make_unique<WholeOutputFolder>(outFolder);
+            folder = std::make_unique<RunOutputFiles>(outFolder);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "%s\n", e.what());
             return 2;
@@ -169,17 +170,20 @@ int main(int argc, char** argv) {
         if (result <= 0) std::fprintf(stderr, "%s\n", engine.ResultText());
         return result > 0 ? 0 : 1;
     }
-    std::ofstream file;
-    if (!dump.empty()) {
-        file.open(dump, std::ios::trunc);
-        if (!file) {
-            std::fprintf(stderr, "cannot write %s\n", dump.c_str());
-            return 2;
-        }
+    if (dump.empty()) {
+        WriteSortTableFile(engine, result, std::cout);
+        std::cout.flush();
+    } else if (!WriteOutputFile(dump, [&](std::ostream& out) { WriteSortTableFile(engine, result, out); }, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
     }
-    std::ostream& out = dump.empty() ? std::cout : file;
-    WriteSortTableFile(engine, result, out);
-    out.flush();
     std::fprintf(stderr, "%s  dumped\n", elapsed());
     return result > 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    vxos::EndRunOnEndSignals();
+    return vxos::ExitStatusOfRun(Run(argc, argv));
 }

@@ -15,23 +15,35 @@
 // the parser's error text, or the text of the exception that stopped the job
 // or its printing), "pages: N" (the job's pages; 0 for a job that failed,
 // which prints nothing anywhere) and "return: TEXT". A raw driver's
-// output file is written beside it and takes its place only when every job
-// has succeeded; a failed run leaves the previous file as it was. Exit status
-// 0 when every job says "SUCCESS.", 1 when one does not, 2 on bad arguments
-// or when the library or the output cannot be used. The driver and font
-// folders default to the program folder's drivers/ and fonts/. With --queue,
-// the written output file (raw printer bytes) then goes to that CUPS queue
-// as one raw job, once every job has succeeded; a refused job exits with 1.
+// output file holds the bytes of every job, one after the other; it is
+// written beside its name and takes its place only when every job has
+// succeeded; a failed run leaves the previous file as it was. With --queue
+// those bytes also go to that CUPS queue as one raw job, first: a queue
+// that refuses it fails the run, and the file keeps its previous bytes.
+// An end signal ends the run with 128 + n and the previous outputs, unless
+// they are in place already. Exit status 0 when every job says "SUCCESS.",
+// 1 when one does not or the output cannot be written whole, 2 on bad
+// arguments or when the library or the output cannot be used. The driver
+// and font folders default to the program folder's drivers/ and fonts/.
 // --stamp prints one form job shaped like the program's: a letter page
 // without margins, the value font, the package and its data file.
+#include "platform/os/Files.h"
+#include "platform/os/OutputGate.h"
 #include "platform/os/Paths.h"
+#include "platform/os/StagedOutput.h"
+#include "platform/spool/QueueJob.h"
 #include "platform/spool/RawPrinter.h"
 #include "tools/print-job/PrintLibrary.h"
-#include "tools/print-job/StagedOutput.h"
 
 #include <unistd.h>
 
+#include <csignal>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <cstring>
+#include <fstream>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -231,6 +243,16 @@ std::string jobMessage(const JobParser& parser, const std::string& raised)
     return raised;
 }
 
+// The file a raw job prints into, named in messages as the run's output.
+std::string jobFilePath;
+
+std::string naming(std::string message, const Options& options)
+{
+    for (std::size_t at; !jobFilePath.empty() && (at = message.find(jobFilePath)) != std::string::npos;)
+        message.replace(at, jobFilePath.size(), options.output);
+    return message;
+}
+
 bool runJob(const PrintLibrary& lib, void* engine, const JobParser& parser, const Options& options,
             const std::string& job)
 {
@@ -253,8 +275,14 @@ bool runJob(const PrintLibrary& lib, void* engine, const JobParser& parser, cons
         message = printFailure;
     char returned[1024];
     parser.returnValues(parser.handle, returned, sizeof returned);
-    lib.closePrinter(engine);
-    std::fprintf(results, "%s\npages: %d\nreturn: %s\n", message.c_str(), pages, returned);
+    // Closing puts a raw driver's output in place: a failure there is the job's.
+    try {
+        lib.closePrinter(engine);
+    } catch (const std::exception& e) {
+        if (message == "SUCCESS.")
+            message = e.what();
+    }
+    std::fprintf(results, "%s\npages: %d\nreturn: %s\n", naming(message, options).c_str(), pages, returned);
     std::fflush(results);
     return message == "SUCCESS.";
 }
@@ -271,18 +299,83 @@ int listLayouts(const PrintLibrary& lib, void* engine, const Options& options)
     return 0;
 }
 
-// The written raw output goes to the queue as one raw job.
-int sendToQueue(const Options& options)
+// The raw output of the run goes to the queue as one raw job, whole.
+int sendToQueue(const Options& options, vxos::StagedOutput& output)
+{
+    try {
+        const int job = vxspool::SendFileWhole(options.queue, "print-job " + options.jobs.front(),
+                                               "application/vnd.cups-raw", output.ReadBack());
+        std::fprintf(results, "queue: %s job %d\n", options.queue.c_str(), job);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "print-job: " << e.what() << std::endl;
+        return 1;
+    }
+}
+
+// A label file the library wrote goes to the queue as one raw job, whole.
+int sendFileToQueue(const Options& options)
 {
     try {
         const int job = vxspool::printRawFile(options.queue, options.output, "print-job " + options.jobs.front());
         std::fprintf(results, "queue: %s job %d\n", options.queue.c_str(), job);
         return 0;
-    } catch (const vxspool::SpoolError& e) {
+    } catch (const std::exception& e) {
         std::cerr << "print-job: " << e.what() << std::endl;
         return 1;
     }
 }
+
+// A raw job prints into a file of its own in the temporary folder, which
+// the run's output takes on: "print-job-<pid>-XXXXXX.raw", with the
+// library's staged file beside it. A run killed outright leaves them; the
+// next run removes those whose process has ended.
+class JobFile {
+public:
+    JobFile()
+    {
+        removeLeftovers();
+        const std::string prefix = "print-job-" + std::to_string(::getpid()) + "-";
+        vxos::MakeStaged([&] { return path_ = vxos::CreateUniqueFile(vxos::TempDir(), prefix, ".raw"); });
+        if (path_.empty())
+            throw std::runtime_error("cannot make a file in " + vxos::TempDir() + ": " + std::strerror(errno));
+        jobFilePath = path_;
+    }
+    ~JobFile()
+    {
+        jobFilePath.clear();
+        ::unlink(path_.c_str());
+        vxos::ForgetStaged(path_);
+    }
+    const std::string& path() const { return path_; }
+    void appendTo(vxos::StagedOutput& output) const
+    {
+        std::ifstream in(path_, std::ios::binary);
+        char buffer[65536];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0)
+            output.Write(buffer, static_cast<std::size_t>(in.gcount()));
+        if (in.bad())
+            throw std::runtime_error("cannot read " + path_);
+    }
+
+private:
+    static void removeLeftovers()
+    {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(vxos::TempDir(), ec)) {
+            std::string name = entry.path().filename().string();
+            if (!name.empty() && name[0] == '.')
+                name.erase(0, 1);
+            if (name.rfind("print-job-", 0) != 0)
+                continue;
+            const long pid = std::strtol(name.c_str() + 10, nullptr, 10);
+            if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                ::unlink(entry.path().c_str());
+        }
+    }
+
+    std::string path_;
+};
 
 // Whether the driver is one of the raw printer drivers of the printer list
 // (the names under "Bar Code:", "Dot Matrix:" and "Text Output:").
@@ -313,22 +406,25 @@ int run(const PrintLibrary& lib, void* engine, const Options& options)
     lib.setFontDirectory(engine, options.fonts.c_str());
     // Raw printer bytes are written beside the output file and put in its
     // place once every job has succeeded.
-    std::unique_ptr<StagedOutput> staged;
+    std::unique_ptr<vxos::StagedOutput> staged;
     if (isRawDriver(printers, options.driver)) {
         try {
-            staged = std::make_unique<StagedOutput>(options.output);
+            staged = std::make_unique<vxos::StagedOutput>(options.output);
         } catch (const std::exception& e) {
             std::cerr << "print-job: " << e.what() << std::endl;
             return 2;
         }
     }
-    const std::string output = staged ? staged->Path() : options.output;
-    const int selected = lib.selectPrinter(engine, options.driver.c_str(), output.c_str());
-    if (selected != 0) {
-        std::cerr << "print-job: selecting " << options.driver << " for " << options.output << " returned "
-                  << selected << std::endl;
+    auto select = [&](const std::string& output) {
+        const int selected = lib.selectPrinter(engine, options.driver.c_str(), output.c_str());
+        if (selected != 0)
+            std::cerr << "print-job: selecting " << options.driver << " for " << options.output << " returned "
+                      << selected << std::endl;
+        return selected == 0;
+    };
+    std::unique_ptr<JobFile> jobFile = staged ? std::make_unique<JobFile>() : nullptr;
+    if (!select(jobFile ? jobFile->path() : options.output))
         return 2;
-    }
     JobParser parser = makeParser(lib, engine, options.fo);
     if (!parser.handle)
         return 2;
@@ -336,29 +432,45 @@ int run(const PrintLibrary& lib, void* engine, const Options& options)
         const char* names = nullptr;
         lib.xmlGetPageLayouts(parser.handle, options.drivers.c_str(), options.layoutKind, &names);
     }
+    // One job: a raw job prints into its own file, whose bytes join the
+    // run's output once the job succeeded.
+    auto printOne = [&](const std::string& job) {
+        if (jobFile && !select(jobFile->path()))
+            return false;
+        const bool succeeded = runJob(lib, engine, parser, options, job);
+        if (succeeded && jobFile)
+            jobFile->appendTo(*staged);
+        return succeeded;
+    };
     bool allSucceeded = true;
     if (!options.stampPackage.empty()) {
         const std::string job = writeStampJob(options);
-        allSucceeded = !job.empty() && runJob(lib, engine, parser, options, job);
+        allSucceeded = !job.empty() && printOne(job);
         if (!job.empty())
             unlink(job.c_str());
     }
     for (const std::string& job : options.jobs)
-        allSucceeded = runJob(lib, engine, parser, options, job) && allSucceeded;
+        allSucceeded = printOne(job) && allSucceeded;
     parser.free(parser.handle);
     if (!allSucceeded)
         return 1;
-    std::string error;
-    if (staged && !staged->Commit(error)) {
-        std::cerr << "print-job: " << error << std::endl;
+    if (!staged)
+        return options.queue.empty() ? 0 : sendFileToQueue(options);
+    if (!options.queue.empty() && sendToQueue(options, *staged) != 0)
+        return 1;
+    try {
+        staged->Commit();
+    } catch (const std::exception& e) {
+        std::cerr << "print-job: " << e.what() << std::endl;
         return 1;
     }
-    return options.queue.empty() ? 0 : sendToQueue(options);
+    return 0;
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    vxos::EndRunOnEndSignals();
     Options options;
     if (!readOptions(argc, argv, options))
         return usage();
@@ -384,5 +496,5 @@ int main(int argc, char** argv)
     }
     lib.delPrintEngine(&engine);
     std::fclose(results);
-    return status;
+    return vxos::ExitStatusOfRun(status);
 }

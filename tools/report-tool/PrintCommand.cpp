@@ -2,7 +2,6 @@
 #include "tools/report-tool/PrintCommand.h"
 
 #include "platform/os/Paths.h"
-#include "platform/os/Signals.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/module/TPdmPrinting.h"
 
@@ -10,7 +9,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <mutex>
 
 namespace {
 
@@ -50,40 +48,12 @@ TPrintEngine& EngineOf(TPdmPrinting& printing, const std::string& name)
                                : printing.ReportPrintEngine1;
 }
 
-// The temporary print file of the running job: an end signal (SIGTERM,
-// SIGINT, SIGHUP) in the middle of the job removes it before the tool ends.
-std::mutex temporaryFileLock;
-std::string temporaryFile;
-
-void KeepTemporaryFile(const std::string& path)
-{
-    std::lock_guard<std::mutex> lock(temporaryFileLock);
-    temporaryFile = path;
-}
-
-void EndOnSignal(int signal)
-{
-    {
-        std::lock_guard<std::mutex> lock(temporaryFileLock);
-        if (!temporaryFile.empty())
-            std::remove(temporaryFile.c_str());
-    }
-    _exit(128 + signal);
-}
-
 // Runs the job in the report runner's order; the failure text, empty on
 // success.
 std::string RunJob(TPdmPrinting& printing, TPrintEngine& engine, const TPrintArguments& print)
 {
-    {
-        // Made and kept under the lock: an end signal that comes while the
-        // file is being made waits, and then finds it to remove.
-        std::lock_guard<std::mutex> lock(temporaryFileLock);
-        if (!engine.OpenPrinter())
-            return "The output file " + print.Output + " cannot be replaced.";
-        if (engine.isTempFile())
-            temporaryFile = engine.PrintFile();
-    }
+    if (!engine.OpenPrinter())
+        return "The output file " + print.Output + " cannot be replaced.";
     std::string failure;
     if (engine.LastError != 0) {
         failure = "The printer driver \"" + engine.PrinterDriver + "\" cannot be selected (" +
@@ -104,7 +74,6 @@ std::string RunJob(TPdmPrinting& printing, TPrintEngine& engine, const TPrintArg
         if (failure.empty())
             failure = e.what();
     }
-    KeepTemporaryFile("");
     return failure;
 }
 
@@ -126,8 +95,6 @@ int RunPrintCommand(const std::vector<std::string>& args)
     TPrintArguments print;
     if (!ParsePrint(args, print))
         return 2;
-    // Before the printing module starts any thread.
-    vxos::RouteEndSignals(EndOnSignal);
     // No one to answer boxes: warnings go to standard error, questions get No.
     vxui::ScopedMessageBoxAnswer answer([](const vxui::MessageBoxRequest& box) {
         std::fprintf(stderr, "report-tool: %s\n", box.text.c_str());

@@ -5,6 +5,7 @@
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/os/OutputGate.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/module/TReportPrintingBridge.h"
@@ -341,6 +342,10 @@ int RunRunAllCommand(const std::vector<std::string>& args)
             ids.push_back(entry->AlphaReportID);
     int errors = 0;
     for (const std::string& id : ids) {
+        // An end signal after a report was put in place ends the run here:
+        // the reports not printed yet keep their previous files.
+        if (vxos::NotedEndSignal() != 0)
+            return 1;
         std::string line;
         try {
             LastBoxText.clear();

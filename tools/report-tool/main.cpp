@@ -34,13 +34,18 @@
 //                                                "SUCCESS." or the error text (exit 0 only on success)
 //
 // --reports replaces the program folder's reports/. A failure prints its
-// text and exits 1; wrong arguments exit 2.
+// text and exits 1; wrong arguments exit 2. Every file is written beside
+// its name and put in place whole (vxos::StagedOutput); an end signal
+// (SIGTERM, SIGINT, SIGHUP) ends the run with 128 + n and the previous
+// outputs, or, once an output is in place, refuses the later ones.
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/StoredReportDefinitions.h"
 #include "reports/engine/symbols/ReportSymbols.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
+#include "platform/os/OutputGate.h"
+#include "platform/os/StagedOutput.h"
 #include "tools/report-tool/FieldsCommand.h"
 #include "tools/report-tool/GatherCommand.h"
 #include "tools/report-tool/PrintCommand.h"
@@ -49,7 +54,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -81,14 +85,9 @@ std::string Hex(TSymbolCode code)
 // Writes the bytes to OUT only as a whole file.
 void WriteBytes(const std::string& file, const std::uint8_t* bytes, std::size_t count)
 {
-    const std::string part = file + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
-        if (!out.flush())
-            throw EVxException("Cannot write " + file);
-    }
-    std::filesystem::rename(part, file);
+    vxos::StagedOutput out(file);
+    out.Write(bytes, count);
+    out.Commit();
 }
 
 void Symbols()
@@ -139,11 +138,8 @@ void LoadCopy(const std::string& listFile, const std::string& id, const std::str
     WriteBytes(out, ReportImage.data(), kStoredDefinitionSize);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int RunCommand(std::vector<std::string> args)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() >= 2 && args[0] == "--reports") {
         SetReportsFolder(args[1]);
         args.erase(args.begin(), args.begin() + 2);
@@ -196,4 +192,13 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "report-tool: %s\n", e.what());
         return 1;
     }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Before any thread: no end signal reaches the database engine.
+    vxos::EndRunOnEndSignals();
+    return vxos::ExitStatusOfRun(RunCommand(std::vector<std::string>(argv + 1, argv + argc)));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -68,25 +69,29 @@ TEST(Replay, RestoredSortsWriteTheirStatisticsLinesAndTagDocumentsAgainToTheByte
 }
 
 // Without the rate file of the July 2026 Periodicals statement the replay
-// still restores everything that needs no price; it names the statement it
-// could not make and where the rate file goes, and exits 3.
-TEST(Replay, AStatementWithoutItsRateFileLeavesTheOtherOutputsWhole) {
+// names the statement it could not make and where the rate file goes,
+// exits 3 and writes nothing: the folder keeps the previous replay's
+// files, its statement with them.
+TEST(Replay, AStatementWithoutItsRateFileKeepsThePreviousFolderWhole) {
     VxTempFolder temp;
     const fs::path run = fs::path(temp.Path()) / "run", replay = fs::path(temp.Path()) / "replay";
     const fs::path noRates = fs::path(temp.Path()) / "forms";
     fs::create_directories(noRates);
     ASSERT_EQ(PresortRun("periodicals-pallets", run), 0);
     const std::string log = temp.Path() + "/replay.log";
+    ASSERT_EQ(PresortReplay(run / "stats.txt", replay, log), 0) << ReadFile(log);
+    ASSERT_GT(ReadFile(replay / "statement.txt").size(), 100u);
+    std::map<std::string, std::string> previous;
+    for (const auto& entry : fs::directory_iterator(replay)) previous[entry.path().filename().string()] = ReadFile(entry.path());
+
     EXPECT_EQ(PresortReplay(run / "stats.txt", replay, log, nullptr, noRates.string()), 3);
     const std::string message = ReadFile(log);
     EXPECT_NE(message.find("postage statement"), std::string::npos) << message;
     EXPECT_NE(message.find("ps-3541-0712026-B.txt"), std::string::npos) << message;
     EXPECT_NE(message.find(noRates.string()), std::string::npos) << message;
-    EXPECT_FALSE(fs::exists(replay / "statement.txt"));
-    for (const char* output : {"stats.txt", "qualification.txt", "traytags.xml", "placards.xml"}) {
-        EXPECT_GT(ReadFile(run / output).size(), 100u) << output;
-        EXPECT_EQ(ReadFile(replay / output), ReadFile(run / output)) << output;
-    }
+    std::map<std::string, std::string> found;
+    for (const auto& entry : fs::directory_iterator(replay)) found[entry.path().filename().string()] = ReadFile(entry.path());
+    EXPECT_EQ(found, previous);
 }
 
 TEST(Replay, KeysFileHoldsOneSeventyCharacterKeyPerPiece) {

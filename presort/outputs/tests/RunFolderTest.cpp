@@ -1,9 +1,9 @@
 // The folders and arguments of the command-line runs: presort-run --out
 // holds one whole sort whatever happens to the run (a SIGTERM while it
-// writes, a failed sort, a sort after another) and keeps the folder's other
-// files, a pre-sorted mailing writes no tag documents, and presort-run,
-// presort-replay and make-postal-tables refuse arguments they cannot use
-// without writing anything.
+// writes, a kill, a failed sort, a sort after another) and never moves or
+// removes the folder's other files, a pre-sorted mailing writes no tag
+// documents, and presort-run, presort-replay and make-postal-tables refuse
+// arguments they cannot use without writing anything.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
@@ -52,11 +52,36 @@ std::vector<std::string> FixtureArgs(const std::string& fixture, const fs::path&
                    out);
 }
 
-// The working folder a run writes beside `out`, when there is one.
-fs::path WorkingFolderOf(const fs::path& out) {
-    for (const auto& entry : fs::directory_iterator(out.parent_path()))
-        if (entry.path().filename().string().rfind(out.filename().string() + ".partial-", 0) == 0) return entry.path();
-    return {};
+// The files a run writes beside its outputs in `out` (".<name>.part-XXXXXX").
+std::vector<fs::path> StagedFilesIn(const fs::path& out) {
+    std::vector<fs::path> staged;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(out, ec))
+        if (entry.path().filename().string().find(".part-") != std::string::npos) staged.push_back(entry.path());
+    return staged;
+}
+
+// A mailing large enough that its outputs take a while to write.
+void WriteBigMailing(const std::string& options, const std::string& addresses, int count) {
+    const SyntheticPostalTables& tables = SharedTables::Get().Tables;
+    std::ofstream(options) << SyntheticOptionLines(tables, 'P', 'F');
+    std::ofstream lines(addresses);
+    SyntheticAddressLines(tables, count, [&](const std::string& line) { lines << line << '\n'; });
+}
+
+// Starts a run and stops it with `signal` once it writes its outputs; false
+// when it ended before.
+bool StopWhileWriting(const std::vector<std::string>& run, const fs::path& out, int signal, const std::string& log,
+                      int& status) {
+    const pid_t pid = StartTool(run, log);
+    bool writing = false;
+    while (pid > 0 && !writing && waitpid(pid, &status, WNOHANG) == 0) {
+        writing = !StagedFilesIn(out).empty();
+        if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (writing) kill(pid, signal);
+    if (writing) waitpid(pid, &status, 0);
+    return writing;
 }
 
 TEST(RunFolder, ASigtermWhileTheOutputsAreWrittenLeavesThePreviousSortWhole) {
@@ -66,30 +91,14 @@ TEST(RunFolder, ASigtermWhileTheOutputsAreWrittenLeavesThePreviousSortWhole) {
     const std::map<std::string, std::string> previous = Files(out);
     ASSERT_TRUE(previous.count("traytags.xml"));
 
-    // A mailing large enough that its outputs take a while to write.
-    const SyntheticPostalTables& tables = SharedTables::Get().Tables;
     const std::string options = temp.File("big.options"), addresses = temp.File("big.addresses");
-    std::ofstream(options) << SyntheticOptionLines(tables, 'P', 'F');
-    {
-        std::ofstream lines(addresses);
-        SyntheticAddressLines(tables, 150000, [&](const std::string& line) { lines << line << '\n'; });
-    }
-    const pid_t run = StartTool(RunArgs(options, addresses, out), temp.File("big.log"));
-    ASSERT_GT(run, 0);
-    // Stopped once its first output stands in the working folder.
-    bool writing = false;
-    while (!writing && waitpid(run, nullptr, WNOHANG) == 0) {
-        const fs::path working = WorkingFolderOf(out);
-        writing = !working.empty() && (fs::exists(working / "sorttable.txt") || fs::exists(working / "bundles.txt"));
-        if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_TRUE(writing) << "the run ended before it wrote: " << ReadFile(temp.File("big.log"));
-    kill(run, SIGTERM);
+    WriteBigMailing(options, addresses, 150000);
     int status = 0;
-    ASSERT_EQ(waitpid(run, &status, 0), run);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    ASSERT_TRUE(StopWhileWriting(RunArgs(options, addresses, out), out, SIGTERM, temp.File("big.log"), status))
+        << "the run ended before it wrote: " << ReadFile(temp.File("big.log"));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    // The previous sort byte for byte, and nothing beside it.
     EXPECT_EQ(Files(out), previous);
-    EXPECT_TRUE(WorkingFolderOf(out).empty()) << "a working folder was left beside the output";
 }
 
 TEST(RunFolder, ASortAfterAnotherLeavesOnlyItsOwnFiles) {
@@ -102,7 +111,7 @@ TEST(RunFolder, ASortAfterAnotherLeavesOnlyItsOwnFiles) {
     // A pre-sorted mailing has no tags: no empty, ill-formed tag documents.
     EXPECT_FALSE(fs::exists(out / "traytags.xml"));
     EXPECT_FALSE(fs::exists(out / "placards.xml"));
-    EXPECT_TRUE(WorkingFolderOf(out).empty());
+    EXPECT_TRUE(StagedFilesIn(out).empty());
 }
 
 // A failed sort replaces the folder with its result line alone: no table,
@@ -153,7 +162,7 @@ TEST(RunFolder, OtherFilesOfTheFolderStay) {
     EXPECT_EQ(ReadFile(out / "letter.txt"), "keep me");
     EXPECT_NE(ReadFile(out / "run.log").find("written"), std::string::npos) << "the log written during the run";
     EXPECT_FALSE(fs::exists(out / "traytags.xml"));
-    EXPECT_TRUE(WorkingFolderOf(out).empty());
+    EXPECT_TRUE(StagedFilesIn(out).empty());
 }
 
 // Input that cannot make a sort is refused before anything is written: an
@@ -191,55 +200,34 @@ TEST(RunFolder, BadInputIsRefusedAndThePreviousSortStays) {
         EXPECT_EQ(RunTool(c.run, temp.File("run.log")), 2);
         EXPECT_NE(ReadFile(temp.File("run.log")).find(c.named), std::string::npos) << ReadFile(temp.File("run.log"));
         EXPECT_EQ(Files(out), previous);
-        EXPECT_TRUE(WorkingFolderOf(out).empty());
     }
 }
 
-// A run killed outright (SIGKILL) leaves its working folder; the next run
-// on the same target clears it, and leaves another live run's alone.
-TEST(RunFolder, TheNextRunClearsAKilledRunsWorkingFolder) {
+// A run killed outright (SIGKILL) while it writes leaves its staged files
+// beside the previous sort, which stays whole; the next run clears them.
+// The folder's other files, thousands of them, stay through it all: no run
+// moves or removes a file it did not write.
+TEST(RunFolder, AKilledRunLeavesTheOtherFilesAndTheNextRunClearsWhatItLeft) {
     VxTempFolder temp;
     const fs::path out = fs::path(temp.Path()) / "out";
-    const SyntheticPostalTables& tables = SharedTables::Get().Tables;
+    ASSERT_EQ(RunTool(FixtureArgs("periodicals-flats", out)), 0);
+    for (int i = 0; i < 2000; ++i) std::ofstream(out / ("letter-" + std::to_string(i) + ".txt")) << i;
+    const std::map<std::string, std::string> previous = Files(out);
     const std::string options = temp.File("big.options"), addresses = temp.File("big.addresses");
-    std::ofstream(options) << SyntheticOptionLines(tables, 'P', 'F');
-    {
-        std::ofstream lines(addresses);
-        SyntheticAddressLines(tables, 20000, [&](const std::string& line) { lines << line << '\n'; });
-    }
-    const pid_t run = StartTool(RunArgs(options, addresses, out), temp.File("big.log"));
-    ASSERT_GT(run, 0);
-    while (WorkingFolderOf(out).empty() && waitpid(run, nullptr, WNOHANG) == 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const fs::path left = WorkingFolderOf(out);
-    kill(run, SIGKILL);
-    waitpid(run, nullptr, 0);
-    ASSERT_FALSE(left.empty()) << "the run ended before it made its working folder";
-    ASSERT_TRUE(fs::exists(left));
+    WriteBigMailing(options, addresses, 20000);
+    int status = 0;
+    ASSERT_TRUE(StopWhileWriting(RunArgs(options, addresses, out), out, SIGKILL, temp.File("big.log"), status))
+        << "the run ended before it wrote: " << ReadFile(temp.File("big.log"));
+    EXPECT_TRUE(WIFSIGNALED(status));
+    const std::vector<fs::path> left = StagedFilesIn(out);
+    ASSERT_FALSE(left.empty());
+    std::map<std::string, std::string> found = Files(out);
+    for (const fs::path& staged : left) found.erase(staged.filename().string());
+    EXPECT_EQ(found, previous);
 
     ASSERT_EQ(RunTool(FixtureArgs("periodicals-flats", out)), 0);
-    EXPECT_FALSE(fs::exists(left));
-    EXPECT_TRUE(WorkingFolderOf(out).empty());
-    EXPECT_TRUE(fs::exists(out / "sorttable.txt"));
-}
-
-// When a file of the folder cannot be moved with the new sort (here an
-// immutable one), the run fails and every other file is back in the
-// folder, beside the previous sort: none goes with the working folder.
-TEST(RunFolder, OtherFilesComeBackWhenTheyCannotAllMove) {
-    VxTempFolder temp;
-    const fs::path out = fs::path(temp.Path()) / "out";
-    ASSERT_EQ(RunTool(FixtureArgs("periodicals-pallets", out)), 0);
-    for (const char* name : {"a.log", "b.log", "c.log", "d.log", "e.log"}) std::ofstream(out / name) << name;
-    fs::create_directories(out / "fixed");
-    if (RunTool({"chattr", "+i", (out / "fixed").string()}) != 0) GTEST_SKIP() << "chattr +i needs root and ext2/3/4";
-    const std::map<std::string, std::string> previous = Files(out);
-    const int status = RunTool(FixtureArgs("presorted-flats", out), temp.File("run.log"));
-    RunTool({"chattr", "-i", (out / "fixed").string()});
-    EXPECT_EQ(status, 2) << ReadFile(temp.File("run.log"));
-    EXPECT_EQ(Files(out), previous);
-    EXPECT_TRUE(fs::is_directory(out / "fixed"));
-    EXPECT_TRUE(WorkingFolderOf(out).empty());
+    EXPECT_TRUE(StagedFilesIn(out).empty());
+    EXPECT_EQ(Files(out), previous);  // the same sort again, and every letter
 }
 
 TEST(RunFolder, PriceVersionsThatAreNoneAreRefusedBeforeAnythingIsWritten) {

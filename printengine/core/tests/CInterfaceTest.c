@@ -98,7 +98,7 @@ static void engineLifecycle(const char* work)
     }
 
     CHECK(pe_selectPrinter(pe, "pdflib", rawFile) == 4);
-    CHECK(exists(rawFile));
+    CHECK(!exists(rawFile)); /* written beside it, and only once a document prints */
     CHECK(pe_closePrinter(pe) == 0);
     CHECK(pe_closePrinter(pe) == 0);
     CHECK(pe_getPageWidth(pe) == 8.5);

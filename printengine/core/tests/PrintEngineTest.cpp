@@ -45,17 +45,25 @@ TEST(PrintEngineOutput, LabelFileKindsMakeNoPageEngineAndNoFile)
     // The comparison is exact: lower case goes to the driver finders.
     EXPECT_THROW(pe.selectPrinter("lb2x", dir.File("other.out")), DriverFinderMissingException);
     EXPECT_FALSE(pe.isLabelFileMode());
-    EXPECT_TRUE(fs::exists(dir.File("other.out")));  // opened before the finders were asked
+    // The output is written beside its name: nothing printed, nothing there.
+    EXPECT_FALSE(fs::exists(dir.File("other.out")));
 }
 
-TEST(PrintEngineOutput, PdflibTruncatesTheFileAndReturnsFour)
+// A selection that prints nothing leaves the old file as it was, and
+// nothing beside it once the engine is gone.
+TEST(PrintEngineOutput, PdflibLeavesTheOldFileAndReturnsFour)
 {
     VxTempFolder dir;
     std::ofstream(dir.File("old.out")) << "old contents";
-    PrintEngine pe;
-    EXPECT_EQ(pe.selectPrinter("pdflib", dir.File("old.out")), 4);
-    EXPECT_EQ(fs::file_size(dir.File("old.out")), 0u);
-    EXPECT_EQ(pe.pageEngine(), nullptr);
+    {
+        PrintEngine pe;
+        EXPECT_EQ(pe.selectPrinter("pdflib", dir.File("old.out")), 4);
+        EXPECT_EQ(pe.pageEngine(), nullptr);
+        pe.closePrinter();
+    }
+    std::ifstream in(dir.File("old.out"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old contents");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 1);
 }
 
 TEST(PrintEngineOutput, MissingDestinationsAndDriversRaise)

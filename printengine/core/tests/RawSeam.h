@@ -38,7 +38,7 @@ struct RawSeam {
                     return std::make_unique<TableFinder>(std::map<std::string, std::string>{{"lq", "lq.dmi"}, {"LQ", "LQ.dmi"}});
                 return std::make_unique<TableFinder>(std::map<std::string, std::string>{{"Text", "t.toi"}});
             },
-            [](Rectangle& r, bool top, std::ofstream&, const std::string&) -> std::unique_ptr<PageEngine> {
+            [](Rectangle& r, bool top, std::ostream&, const std::string&) -> std::unique_ptr<PageEngine> {
                 return std::make_unique<RecordingPageEngine>(r, top);
             },
         });

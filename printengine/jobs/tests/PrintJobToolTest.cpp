@@ -119,8 +119,9 @@ TEST(PrintJobTool, AJobTheEngineRefusesReportsItsTextAndExitsWithOne)
     EXPECT_EQ(run.status, 0);
 }
 
-// SIGTERM while the PDF is being written: the file printed before stays as
-// it was, and nothing of the unfinished one is left beside it.
+// SIGTERM while the PDF is being written: the run ends with 128 + 15, the
+// file printed before stays as it was, and nothing of the unfinished one is
+// left beside it.
 TEST(PrintJobTool, EndedWhileWritingItKeepsTheOldPdfAndLeavesNoPart)
 {
     VxTempFolder folder;
@@ -131,7 +132,7 @@ TEST(PrintJobTool, EndedWhileWritingItKeepsTheOldPdfAndLeavesNoPart)
     const std::string pdf = folder.Write("out/r.pdf", "an older PDF");
     const EndedJob ended = endWhileWriting({printJobTool(), "--output", "file:" + pdf, job}, folder.File("out/"));
     ASSERT_TRUE(ended.signalled) << "the job ended before its output was seen";
-    EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == SIGTERM) << ended.status;
+    EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 128 + SIGTERM) << ended.status;
     EXPECT_EQ(readFileText(pdf), "an older PDF");
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(folder.File("out")))
@@ -231,8 +232,8 @@ TEST(PrintJobTool, AnUnknownFontFaceIsNamedInAWarning)
 }
 
 // A raw driver's output is written beside its target: SIGTERM takes the
-// staged file with it, SIGKILL leaves it and the next run removes it; the
-// target keeps its bytes until a run succeeds.
+// staged file with it and ends the run with 128 + 15, SIGKILL leaves it and
+// the next run removes it; the target keeps its bytes until a run succeeds.
 TEST(PrintJobTool, AKilledRunsStagedOutputGoesWithTheNextRun)
 {
     VxTempFolder folder;
@@ -246,7 +247,10 @@ TEST(PrintJobTool, AKilledRunsStagedOutputGoesWithTheNextRun)
         SCOPED_TRACE(signal);
         const EndedJob ended = endWhileWriting(run, folder.File("out/.r.txt.part-"), signal);
         ASSERT_TRUE(ended.signalled) << "the job ended before its output was seen";
-        EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == signal) << ended.status;
+        if (signal == SIGKILL)
+            EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == SIGKILL) << ended.status;
+        else
+            EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 128 + signal) << ended.status;
         EXPECT_EQ(readFileText(text), "older bytes");
         EXPECT_EQ(namesIn(folder.File("out")).size(), signal == SIGKILL ? 2u : 1u);
     }

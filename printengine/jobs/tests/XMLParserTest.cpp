@@ -222,6 +222,6 @@ TEST(XMLParser, LabelFilesGetTheirHeaderAndAnUnwritableOneStopsTheJob)
     parser.SetPrintEngine(&engine);
     testing::internal::CaptureStderr();
     EXPECT_THROW(parser.Parse(job), XMLFileOpenException);
-    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("XML Parser failed to open " + folder.Path() + "\n", 0), 0u);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("XML Parser failed to open " + folder.Path() + ": ", 0), 0u);
     EXPECT_EQ(parser.GetErrorCode(), -1);
 }

@@ -3,6 +3,7 @@
 #include "reports/engine/definitions/ReportDefinitionVerifier.h"
 
 #include "base/VxException.h"
+#include "foundation/text/VxStrUtil.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/ReportDefinitionConverter.h"
 #include "reports/engine/symbols/ReportSymbols.h"
@@ -201,14 +202,7 @@ private:
     TVxLines errors_;
 };
 
-void WriteErrorFile(const TVxLines& errors, const std::string& fileName)
-{
-    std::ofstream out(fileName, std::ios::binary | std::ios::trunc);
-    for (const std::string& line : errors)
-        out << line << "\r\n";
-    if (!out.flush())
-        throw EVxException("Cannot write " + fileName);
-}
+void WriteErrorFile(const TVxLines& errors, const std::string& fileName) { SaveStringsToFile(errors, fileName); }
 
 }  // namespace
 

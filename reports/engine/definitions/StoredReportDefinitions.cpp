@@ -2,6 +2,7 @@
 #include "reports/engine/definitions/StoredReportDefinitions.h"
 
 #include "base/VxException.h"
+#include "foundation/text/VxStrUtil.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/values/ReportText.h"
 #include "session/list/TPdmList.h"
@@ -181,16 +182,7 @@ void SaveXml(const std::string& id)
 {
     if (!DefinitionText)
         throw EVxException("No definition text of report " + id + " to save");
-    const std::string file = ReportDefinitionFile(id);
-    const std::string part = file + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : *DefinitionText)
-            out << line << "\r\n";
-        if (!out.flush())
-            throw EVxException("Cannot write the definition of report " + id + " to " + file);
-    }
-    std::filesystem::rename(part, file);
+    SaveStringsToFile(*DefinitionText, ReportDefinitionFile(id));
     DefinitionText.reset();
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/os/StagedOutput.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReportImage.h"
@@ -16,7 +17,6 @@
 #include "session/list/TPdmList.h"
 #include "session/seams/VxStatusProgress.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -280,17 +280,7 @@ std::string RenewalFileOfSet(const std::string& file, const std::string& setCode
     return file.substr(0, dot) + setCode + file.substr(dot);
 }
 
-bool CanWriteFile(const std::string& file)
-{
-    const bool existed = access(file.c_str(), F_OK) == 0;
-    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    close(fd);
-    if (!existed)
-        unlink(file.c_str());
-    return true;
-}
+bool CanWriteFile(const std::string& file) { return vxos::StagedOutput::CanWrite(file); }
 
 void ArchiveRunOutput(TReportExecute& exec, IVxStatusProgress& progress)
 {

@@ -2,12 +2,11 @@
 #include "reports/engine/runner/ReportPrinting.h"
 
 #include "base/VxException.h"
+#include "foundation/text/VxStrUtil.h"
 #include "reports/engine/definitions/ReportImage.h"
 #include "reports/engine/program/ReportProgram.h"
 #include "reports/engine/state/TReportExecute.h"
 
-#include <filesystem>
-#include <fstream>
 
 namespace {
 
@@ -80,15 +79,4 @@ void RestoreLabelDriverName(TReportExecute&)
     Installed->SetPrinterDriver(TReportEngineKind::Label, driver);
 }
 
-void SaveLinesToFile(const TVxLines& lines, const std::string& file)
-{
-    const std::string part = file + ".part";
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        for (const std::string& line : lines)
-            out << line << "\r\n";
-        if (!out.flush())
-            throw EVxException("Cannot write " + file);
-    }
-    std::filesystem::rename(part, file);
-}
+void SaveLinesToFile(const TVxLines& lines, const std::string& file) { SaveStringsToFile(lines, file); }

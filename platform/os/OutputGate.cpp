@@ -1,0 +1,134 @@
+// The process's one gate between end signals and outputs put in place
+// (see OutputGate.h).
+#include "platform/os/OutputGate.h"
+
+#include "base/VxException.h"
+#include "platform/os/Signals.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct GateState {
+    std::mutex lock;
+    int signal = 0;
+    int placed = 0;                   // outputs put in place
+    std::vector<std::string> staged;  // staged files not yet in place
+    std::function<void(const std::string&)> stagedFolderObserver;
+};
+
+}  // namespace
+
+// The gate of the executable; found by name from the print library.
+extern "C" __attribute__((visibility("default"))) void* vxProcessOutputGate()
+{
+    static GateState state;
+    return &state;
+}
+
+namespace vxos {
+
+namespace {
+
+GateState& Gate()
+{
+    static GateState* const gate = [] {
+        using Finder = void* (*)();
+        auto find = reinterpret_cast<Finder>(::dlsym(RTLD_DEFAULT, "vxProcessOutputGate"));
+        return static_cast<GateState*>(find ? find() : vxProcessOutputGate());
+    }();
+    return *gate;
+}
+
+std::string EndedText(int signal)
+{
+    return "the run was ended by signal " + std::to_string(signal) + ".";
+}
+
+}  // namespace
+
+void PutInPlace(const std::string& what, const std::function<void()>& putInPlace)
+{
+    GateState& gate = Gate();
+    std::lock_guard<std::mutex> held(gate.lock);
+    if (gate.signal != 0)
+        throw EVxException(what + " was not put in place: " + EndedText(gate.signal));
+    putInPlace();
+    ++gate.placed;
+}
+
+void NoteEndSignal(int signal)
+{
+    GateState& gate = Gate();
+    std::lock_guard<std::mutex> held(gate.lock);
+    if (gate.signal == 0)
+        gate.signal = signal;
+}
+
+int NotedEndSignal()
+{
+    GateState& gate = Gate();
+    std::lock_guard<std::mutex> held(gate.lock);
+    return gate.signal;
+}
+
+void MakeStaged(const std::function<std::string()>& make)
+{
+    GateState& gate = Gate();
+    std::string path;
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard<std::mutex> held(gate.lock);
+        path = make();
+        if (!path.empty())
+            gate.staged.push_back(path);
+        observer = gate.stagedFolderObserver;
+    }
+    const std::size_t slash = path.rfind('/');
+    if (observer && slash != std::string::npos)
+        observer(path.substr(0, slash));
+}
+
+void SetStagedFolderObserver(std::function<void(const std::string& folder)> observer)
+{
+    GateState& gate = Gate();
+    std::lock_guard<std::mutex> held(gate.lock);
+    gate.stagedFolderObserver = std::move(observer);
+}
+
+void ForgetStaged(const std::string& path)
+{
+    GateState& gate = Gate();
+    std::lock_guard<std::mutex> held(gate.lock);
+    std::erase(gate.staged, path);
+}
+
+void EndRunOnEndSignals()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    RouteEndSignals([](int signal) {
+        GateState& gate = Gate();
+        std::lock_guard<std::mutex> held(gate.lock);
+        if (gate.signal == 0)
+            gate.signal = signal;
+        if (gate.placed > 0)
+            return;  // the run goes on; its later outputs are refused
+        for (const std::string& path : gate.staged)
+            ::unlink(path.c_str());
+        ::_exit(128 + signal);
+    });
+}
+
+int ExitStatusOfRun(int status)
+{
+    const int signal = NotedEndSignal();
+    return signal != 0 && status != 0 ? 128 + signal : status;
+}
+
+}  // namespace vxos

@@ -1,0 +1,55 @@
+// End signals against outputs put in place. Every output the system makes
+// for a user (a file renamed over its target, a job handed whole to a
+// queue) is put in place through PutInPlace: an end signal (SIGTERM,
+// SIGINT, SIGHUP) noted before refuses it, one that comes while it is put
+// in place waits until it is. So a run ended by a signal leaves each of its
+// outputs either the old one or the new one, whole, and its exit status
+// says which: 128 + n for the old, the run's own status for the new.
+//
+// One gate per process: the print library, loaded with its own copy of
+// this code, finds the executable's gate by name (vxProcessOutputGate,
+// which every executable linking this folder exports), so the library's
+// outputs wait for the same signals as the program's.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace vxos {
+
+// Runs `putInPlace` while no end signal can be noted; raises EVxException
+// ("<what> was not put in place: the run was ended by signal 15.") without
+// running it when one was noted before.
+void PutInPlace(const std::string& what, const std::function<void()>& putInPlace);
+
+// Notes an end signal: every later PutInPlace is refused. The program's
+// signal watcher calls it before it ends the session.
+void NoteEndSignal(int signal);
+// The end signal noted; 0 when none was.
+int NotedEndSignal();
+
+// Staged files of this process: an end signal that ends a tool's run at
+// once removes them. `make` runs while no end signal can be noted, so a
+// file it makes is known before a signal could miss it.
+void MakeStaged(const std::function<std::string()>& make);
+void ForgetStaged(const std::string& path);
+// Told the folder of every staged file made, in this process and its print
+// library: the program notes them, so its next start clears what a run
+// killed outright left there.
+void SetStagedFolderObserver(std::function<void(const std::string& folder)> observer);
+
+// For a command-line tool, first thing in main(), before any thread:
+// the end signals are read by a watcher thread, so no library (the
+// database engine drops its connections on them) ever sees one. While none
+// of the run's outputs is in place, an end signal removes the staged files
+// and ends the run at once with 128 + n; once one is, the run goes on to
+// its end and the signal refuses its later outputs (ExitStatusOfRun).
+// SIGXFSZ is ignored, so a write past the file size limit fails with
+// "File too large" instead of ending the run without a word.
+void EndRunOnEndSignals();
+
+// `status`, or 128 + n when an end signal n was noted and the run did not
+// succeed (`status` is not 0): an output refused for the signal fails it.
+int ExitStatusOfRun(int status);
+
+}  // namespace vxos

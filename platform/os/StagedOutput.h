@@ -1,0 +1,124 @@
+// The one writer of every file the system makes for a user: reports and
+// their PDFs, raw printer files, labels, sort outputs, statements, exports,
+// backups and archives. The new output is written beside its target
+// (".<name>.part-XXXXXX"), every write and the close are checked, and only
+// a whole, synced file is renamed over the target, through the output gate
+// (OutputGate.h): a run that fails, is killed or ended by a signal leaves
+// the previous file byte for byte. A target that is no regular file (a
+// device, a pipe, a socket) is written in place, its node kept, and a write
+// error fails the output. A link is followed: the file it names is
+// replaced and the link stays. A staged file left by a run killed
+// outright is removed by the next output to the same target; one a running
+// process holds (its lock) is left alone.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vxos {
+
+class StagedOutput {
+public:
+    struct Unnamed {};
+    // Who may read the new file: the previous file's readers (or, for a new
+    // file, everyone the umask lets), or its owner alone (list backups,
+    // exports and downloads, which hold subscribers' data).
+    enum class Access { AsBefore, Private };
+
+    // Raises EVxException with the reason ("No space left on device") when
+    // no file can be made beside `target`, or the target cannot be opened.
+    explicit StagedOutput(const std::string& target, Access access = Access::AsBefore);
+    // A private output no one else sees, for a job a queue gets whole: a
+    // file without a name in the temporary folder, gone with the process
+    // however it ends. Raises EVxException when none can be made.
+    explicit StagedOutput(Unnamed);
+    // Removes the staged file unless it was put in place.
+    ~StagedOutput();
+    StagedOutput(const StagedOutput&) = delete;
+    StagedOutput& operator=(const StagedOutput&) = delete;
+
+    // Whether an output for `target` can be made now (a file beside it, or
+    // the target itself opened in place); nothing is left behind.
+    static bool CanWrite(const std::string& target);
+
+    // The file the output goes to in the end.
+    const std::string& Target() const { return target_; }
+    // Where the output is written: the staged file, or the target itself
+    // when it is written in place. A library that writes a file by its
+    // name (a workbook) writes here.
+    const std::string& Path() const { return path_; }
+    bool InPlace() const { return inPlace_; }
+    // Whether the output is still being written: not put in place, not dropped.
+    bool IsOpen() const { return open_; }
+
+    // Writes bytes; raises EVxException naming the target and the reason
+    // when they cannot all be written.
+    void Write(const void* data, std::size_t size);
+    void Write(std::string_view text) { Write(text.data(), text.size()); }
+    // The output as a stream, for code that writes with <<. A write that
+    // fails puts the stream in its bad state; Commit raises with its reason.
+    std::ostream& Stream();
+    // The output as a C stream, for libraries that write through one;
+    // Commit flushes and checks it.
+    std::FILE* File();
+    // The output's descriptor, for a writer that writes at offsets (and
+    // checks each write itself); Commit syncs and closes it.
+    int Descriptor() const { return fd_; }
+
+    // Flushes, syncs and closes the output, every step checked, and puts
+    // it in the target's place. Raises EVxException naming the target and
+    // the reason when any step fails, or when an end signal came first;
+    // the staged file is then removed and the target left as it was.
+    void Commit();
+    // The outputs of one run put in place together: each flushed, synced
+    // and closed first, then all renamed, and the `stale` files of an
+    // earlier run removed, at one time for the end signals. When any step
+    // fails (or an end signal came first) every output is dropped, the
+    // targets left as they were. Only a kill or a failing rename while
+    // they are renamed (a few system calls) leaves some in place.
+    static void PutTogether(const std::vector<StagedOutput*>& outputs, const std::vector<std::string>& stale = {});
+    // The bytes of the output so far, every write flushed and checked.
+    std::uint64_t Size();
+    // The output so far, whole, to read back before it is put in place (a
+    // queue's job): flushes it, every write checked, and gives its
+    // descriptor, positioned at its start. Not for an output written in place.
+    int ReadBack();
+    // Drops the output: the staged file goes, the target stays. A target
+    // written in place keeps what was written.
+    void Abandon();
+
+private:
+    class Buffer;
+
+    void Finish();
+    void Fail(const std::string& step, int error);
+    void FlushWriters();
+    void CloseChecked();
+
+    std::string target_, path_, folder_;
+    bool inPlace_ = false;
+    bool unnamed_ = false;
+    bool open_ = false;
+    bool finished_ = false;  // flushed and synced, waiting to be put in place
+    int fd_ = -1;
+    std::unique_ptr<Buffer> buffer_;
+    std::unique_ptr<std::ostream> stream_;
+    std::FILE* file_ = nullptr;
+};
+
+// Removes what killed runs left beside `target` (see above), for a run
+// that writes no new `target` this time.
+void ClearStagedLeftovers(const std::string& target);
+
+// Whether `name` is that of a staged file (".<target>.part-XXXXXX").
+bool IsStagedFileName(const std::string& name);
+// Removes from `folder` every staged file no live run holds; how many.
+int ClearStagedLeftoversIn(const std::string& folder);
+
+
+}  // namespace vxos

@@ -1,0 +1,339 @@
+// The staged writer and the output gate against the real file system: an
+// output takes its target's place only whole; a failed, dropped or
+// refused one leaves the target byte for byte and nothing beside it; a
+// device is written in place; an end signal refuses what is not in place
+// yet and ends a tool's run with 128 + n. Runs that change the process
+// (its signals, its file size limit, its gate) run in a child.
+#include "platform/os/OutputGate.h"
+#include "platform/os/StagedOutput.h"
+#include "base/VxException.h"
+#include "testsupport/VxTempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat status {};
+    ::stat(path.c_str(), &status);
+    return status.st_mode & 07777;
+}
+
+// Runs `work` in a child process; its wait status. The child's exit status
+// is what `work` returns.
+int InChild(const std::function<int()>& work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(work());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
+int ExitOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+}  // namespace
+
+TEST(StagedOutput, AWholeOutputTakesItsTargetsPlaceWithTheTargetsMode)
+{
+    VxTempFolder folder;
+    const std::string target = folder.Write("out.txt", "the old bytes");
+    ::chmod(target.c_str(), 0640);
+    {
+        vxos::StagedOutput out(target);
+        EXPECT_NE(out.Path(), target);
+        EXPECT_EQ(fs::path(out.Path()).parent_path(), fs::path(target).parent_path());
+        out.Stream() << "the new ";
+        out.Write(std::string("bytes"));
+        EXPECT_EQ(ReadText(target), "the old bytes") << "nothing reaches the target before the commit";
+        out.Commit();
+    }
+    EXPECT_EQ(ReadText(target), "the new bytes");
+    EXPECT_EQ(ModeOf(target), 0640u);
+    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"out.txt"});
+
+    // A new file takes the umask's mode, a private one its owner's alone.
+    const mode_t mask = ::umask(022);
+    for (const auto& [name, access, mode] : {std::tuple{"shared.txt", vxos::StagedOutput::Access::AsBefore, 0644u},
+                                              std::tuple{"private.zcb", vxos::StagedOutput::Access::Private, 0600u}}) {
+        vxos::StagedOutput out(folder.File(name), access);
+        out.Write(std::string("x"));
+        out.Commit();
+        EXPECT_EQ(ModeOf(folder.File(name)), mode) << name;
+    }
+    ::umask(mask);
+}
+
+// A name as long as the folder takes still has its staged file beside it,
+// the target's name cut short in it.
+TEST(StagedOutput, ATargetWithTheLongestNameIsStagedBesideIt)
+{
+    VxTempFolder folder;
+    const std::string target = folder.Write(std::string(250, 'n') + ".zcb", "old");
+    vxos::StagedOutput out(target);
+    EXPECT_LE(fs::path(out.Path()).filename().string().size(), 255u);
+    out.Write(std::string("new"));
+    out.Commit();
+    EXPECT_EQ(ReadText(target), "new");
+    EXPECT_EQ(Names(folder.Path()).size(), 1u);
+}
+
+// A link stays a link: the file it names is replaced.
+TEST(StagedOutput, ALinkKeepsItselfAndTheFileItNamesIsReplaced)
+{
+    VxTempFolder folder;
+    const std::string real = folder.Write("real/report.pdf", "old");
+    const std::string link = folder.File("report.pdf");
+    fs::create_symlink(real, link);
+    vxos::StagedOutput out(link);
+    out.Write(std::string("new"));
+    out.Commit();
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadText(real), "new");
+    EXPECT_EQ(Names(folder.File("real")), std::vector<std::string>{"report.pdf"});
+}
+
+// Whatever ends an output before it is whole, the target keeps its bytes
+// and nothing is left beside it; the failure names the target and why.
+TEST(StagedOutput, AnOutputThatFailsOrIsDroppedLeavesTheTargetByteForByte)
+{
+    VxTempFolder folder;
+    const std::string target = folder.Write("out/labels.csv", "the old labels");
+    const std::string big(1 << 20, 'x');
+    struct Case {
+        const char* name;
+        std::function<int()> run;  // 0 when the output failed as it should
+    };
+    const Case cases[] = {
+        {"dropped", [&] {
+             vxos::StagedOutput out(target);
+             out.Write(big);
+             return 0;
+         }},
+        {"abandoned", [&] {
+             vxos::StagedOutput out(target);
+             out.Write(big);
+             out.Abandon();
+             return out.IsOpen() ? 1 : 0;
+         }},
+        {"past the file size limit", [&] {
+             std::signal(SIGXFSZ, SIG_IGN);
+             const rlimit limit {256 * 1024, 256 * 1024};
+             ::setrlimit(RLIMIT_FSIZE, &limit);
+             try {
+                 vxos::StagedOutput out(target);
+                 out.Stream() << big;
+                 out.Commit();
+             } catch (const EVxException& e) {
+                 const std::string why = e.what();
+                 return why.find(target) != std::string::npos && why.find("File too large") != std::string::npos ? 0 : 2;
+             }
+             return 1;
+         }},
+        {"refused after an end signal", [&] {
+             vxos::NoteEndSignal(SIGTERM);
+             try {
+                 vxos::StagedOutput out(target);
+                 out.Write(big);
+                 out.Commit();
+             } catch (const EVxException& e) {
+                 const std::string why = e.what();
+                 return why.find("the run was ended by signal 15") != std::string::npos ? 0 : 2;
+             }
+             return 1;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ExitOf(InChild(c.run)), 0);
+        EXPECT_EQ(ReadText(target), "the old labels");
+        EXPECT_EQ(Names(folder.File("out")), std::vector<std::string>{"labels.csv"});
+    }
+}
+
+// Outputs put in place together: all of them and the stale files' removal,
+// or, when one fails, none of it.
+TEST(StagedOutput, OutputsPutTogetherTakeTheirPlacesAllOrNone)
+{
+    VxTempFolder folder;
+    const std::string a = folder.Write("run/a.txt", "old a"), b = folder.Write("run/b.txt", "old b");
+    const std::string stale = folder.Write("run/stale.txt", "old stale");
+    auto putTogether = [&] {
+        vxos::StagedOutput first(a), second(b);
+        first.Write(std::string("new a"));
+        second.Write(std::string("new b"));
+        vxos::StagedOutput::PutTogether({&first, &second}, {stale});
+    };
+    EXPECT_EQ(ExitOf(InChild([&] {
+                  vxos::NoteEndSignal(SIGHUP);
+                  try {
+                      putTogether();
+                  } catch (const EVxException&) {
+                      return 0;
+                  }
+                  return 1;
+              })),
+              0);
+    EXPECT_EQ(ReadText(a), "old a");
+    EXPECT_EQ(ReadText(b), "old b");
+    EXPECT_EQ(ReadText(stale), "old stale");
+    EXPECT_EQ(Names(folder.File("run")), (std::vector<std::string> {"a.txt", "b.txt", "stale.txt"}));
+    putTogether();
+    EXPECT_EQ(ReadText(a), "new a");
+    EXPECT_EQ(ReadText(b), "new b");
+    EXPECT_EQ(Names(folder.File("run")), (std::vector<std::string> {"a.txt", "b.txt"}));
+}
+
+// A device or a pipe is no file to replace: written in place, its node
+// kept, and a write that fails fails the output.
+TEST(StagedOutput, ADeviceOrAPipeIsWrittenInPlaceAndItsWriteErrorFails)
+{
+    {
+        vxos::StagedOutput out("/dev/full");
+        EXPECT_TRUE(out.InPlace());
+        out.Write(std::string("x"));
+        try {
+            out.Commit();
+            ADD_FAILURE() << "a write to /dev/full succeeded";
+        } catch (const EVxException& e) {
+            EXPECT_NE(std::string(e.what()).find("No space left on device"), std::string::npos) << e.what();
+        }
+    }
+    VxTempFolder folder;
+    const std::string fifo = folder.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string read;
+    std::thread reader([&] { read = ReadText(fifo); });
+    {
+        vxos::StagedOutput out(fifo);
+        out.Write(std::string("through the pipe"));
+        out.Commit();
+    }
+    reader.join();
+    EXPECT_EQ(read, "through the pipe");
+    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"pipe"});
+}
+
+// A run killed outright leaves its staged file; the next output to the
+// same target removes it, but never the file of a run still alive.
+TEST(StagedOutput, TheNextOutputClearsAKilledRunsFileButNotALiveOnes)
+{
+    VxTempFolder folder;
+    const std::string target = folder.Write("out.txt", "old");
+    const std::string dead = folder.Write(".out.txt.part-AAAAAA", "half"), live = folder.Write(".out.txt.part-BBBBBB", "half");
+    const int held = ::open(live.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    // The lock is another process's: a child holds it over its own open file.
+    const int status = InChild([&] {
+        vxos::StagedOutput out(target);
+        out.Write(std::string("new"));
+        out.Commit();
+        return 0;
+    });
+    ::close(held);
+    EXPECT_EQ(ExitOf(status), 0);
+    EXPECT_EQ(ReadText(target), "new");
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live));
+}
+
+// A private output has no name anywhere: it is read back whole.
+TEST(StagedOutput, AnUnnamedOutputLeavesNoNameAndReadsBackWhole)
+{
+    VxTempFolder folder;
+    const int status = InChild([&] {
+        ::setenv("TMPDIR", folder.Path().c_str(), 1);
+        vxos::StagedOutput job {vxos::StagedOutput::Unnamed {}};
+        job.Stream() << "a whole job";
+        if (!Names(folder.Path()).empty())
+            return 1;
+        char bytes[64] = {};
+        return ::read(job.ReadBack(), bytes, sizeof bytes) == 11 && std::string(bytes) == "a whole job" ? 0 : 2;
+    });
+    EXPECT_EQ(ExitOf(status), 0);
+    EXPECT_TRUE(Names(folder.Path()).empty());
+}
+
+// Run only as a child of the test below, a process of its own (a run's
+// gate counts what the process put in place): a tool's run that writes
+// VX_GATE_TARGET, puts it in place when VX_GATE_COMMIT says so, then is
+// sent SIGTERM.
+TEST(OutputGateChild, DISABLED_WritesAndIsEnded)
+{
+    vxos::EndRunOnEndSignals();
+    vxos::StagedOutput out(std::getenv("VX_GATE_TARGET"));
+    out.Write(std::string("new"));
+    if (std::getenv("VX_GATE_COMMIT"))
+        out.Commit();
+    ::kill(::getpid(), SIGTERM);
+    // The watcher ends the run, or, the output in place, notes the signal.
+    while (vxos::NotedEndSignal() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::_exit(vxos::ExitStatusOfRun(0));
+}
+
+// A tool's end signal before any output is in place ends the run at once
+// with 128 + n, its staged files gone; after one is in place the run goes
+// on to its end and its own status.
+TEST(OutputGate, AToolsEndSignalEndsTheRunUnlessItsOutputIsInPlace)
+{
+    VxTempFolder folder;
+    const std::string target = folder.Write("out.txt", "old");
+    for (const bool commit : {false, true}) {
+        SCOPED_TRACE(commit ? "after its output is in place" : "before");
+        const int status = InChild([&] {
+            ::setenv("VX_GATE_TARGET", target.c_str(), 1);
+            if (commit)
+                ::setenv("VX_GATE_COMMIT", "1", 1);
+            ::execl("/proc/self/exe", "vx_platform_os_tests", "--gtest_filter=OutputGateChild.DISABLED_WritesAndIsEnded",
+                    "--gtest_also_run_disabled_tests", nullptr);
+            return 127;
+        });
+        EXPECT_EQ(ExitOf(status), commit ? 0 : 128 + SIGTERM);
+        EXPECT_EQ(ReadText(target), commit ? "new" : "old");
+        EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"out.txt"});
+    }
+    EXPECT_EQ(ExitOf(InChild([] {
+                  vxos::NoteEndSignal(SIGHUP);
+                  return vxos::ExitStatusOfRun(1);
+              })),
+              128 + SIGHUP);
+}

@@ -1,0 +1,577 @@
+// Every output road of the system against every fault that can stop it:
+// print-job to a PDF, a raw file and a queue, report-tool print and run,
+// print-report, label files, a postage statement form, run-all,
+// presort-run and presort-replay, backup-to, and the list export to CSV and
+// to a workbook; each cut or fed bad input, held to a file size limit
+// (RLIMIT_FSIZE), given a full file system (a small tmpfs), killed
+// (SIGKILL) and ended (SIGTERM) at several points, and, where it sends to a
+// print queue, refused by the queue. Whatever happens: the previous output
+// stays byte for byte, or the new one is whole; a failure exits nonzero
+// with a message; an end signal gives 128 + 15 with the previous output or
+// 0 with the new one; nothing is left beside the output after the next run.
+// The roads run as parallel tests; each runs its faults in turn.
+#include "platform/os/OutputGate.h"
+#include "platform/os/Signals.h"
+#include "session/tests/SessionListSupport.h"
+#include "shell/dialogs/VxListExport.h"
+#include "shell/tests/ProgramRunSupport.h"
+#include "testsupport/PrivateCups.h"
+#include "tools/make-sample-list/SampleList.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace shelltest;
+
+namespace {
+
+const std::string kBin = VX_PROGRAM_DIR;
+const std::string kQueue = "vxtest", kRefusingQueue = "refusing";
+
+// A road's output: the bytes of its file ("" the name), or of each file of
+// its folder. A file that is not there is not in it.
+using TOutput = std::map<std::string, std::string>;
+
+// How a file of the new output is known whole: the same bytes as the
+// reference run's, or, for files that carry their time (PDFs, backups,
+// workbooks), a whole file of their kind checked by an independent tool.
+bool WholeAs(const std::string& file, const std::string& reference)
+{
+    const std::string extension = fs::path(reference).extension().string();
+    const auto quiet = [&](const std::string& command) {
+        return VxRunCommand(command + " '" + file + "' > /dev/null 2>&1") == 0;
+    };
+    if (extension == ".pdf") {
+        const auto pages = [](const std::string& pdf) {
+            return sessiontest::Capture("pdfinfo '" + pdf + "' 2>/dev/null | grep '^Pages:'");
+        };
+        return quiet("pdfinfo") && pages(file) == pages(reference);
+    }
+    if (extension == ".zcb")
+        return quiet("bzip2 -tq");
+    if (extension == ".xlsx")
+        return quiet("unzip -tq");
+    return ReadFile(file) == ReadFile(reference);
+}
+
+std::vector<std::string> StagedIn(const std::string& folder)
+{
+    std::vector<std::string> staged;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec))
+        if (entry.path().filename().string().find(".part-") != std::string::npos)
+            staged.push_back(entry.path().filename().string());
+    return staged;
+}
+
+// One road: how it runs (the program or a tool, with its arguments), what
+// it writes (a file or a folder), and the run that gets input it must
+// refuse.
+struct TRoad {
+    const char* name;
+    bool folder = false;       // the output is a folder of files
+    bool program = false;      // a verb of the program (Burn Test, no screen)
+    bool queue = false;        // it sends its output to a queue too
+    const char* extension = "";
+};
+
+const TRoad kRoads[] = {
+    {"PrintJobPdf", false, false, false, ".pdf"},
+    {"PrintJobRaw", false, false, false, ".txt"},
+    {"PrintJobRawToAQueue", false, false, true, ".txt"},
+    {"ReportToolPrintRaw", false, false, false, ".txt"},
+    {"ReportToolRun", false, false, false, ".pdf"},
+    {"PrintReport", false, true, false, ".pdf"},
+    {"Labels", false, false, false, ".csv"},
+    {"PostageStatementForm", false, false, false, ".pdf"},
+    {"RunAll", true},
+    {"PresortRun", true},
+    {"PresortReplay", true},
+    {"BackupTo", false, true, false, ".zcb"},
+    {"ExportCsv", false, false, false, ".csv"},
+    {"ExportWorkbook", false, false, false, ".xlsx"},
+};
+
+std::string LongReportJob(int lines)
+{
+    std::string job = "<?xml version=\"1.0\"?><printjob><report><settings><pagesize height=\"11\" width=\"8.5\"/>"
+                      "<pagemargins top=\"0.5\" bottom=\"0.5\" left=\"0.5\" right=\"0.5\"/>"
+                      "<fixed rows=\"66\" characters=\"80\"/></settings>";
+    for (int i = 1; i <= lines; ++i)
+        job += "<line>Line " + std::to_string(i) + " of the report, with words to fill it</line>\n";
+    return job + "</report></printjob>\n";
+}
+
+std::string LabelJob(int labels)
+{
+    std::string job = "<?xml version=\"1.0\"?><printjob><labels><settings><pagesize height=\"11\" width=\"8.5\"/>"
+                      "<labelsize width=\"2.625\" height=\"1\"/></settings>";
+    for (int i = 1; i <= labels; ++i)
+        job += "<addresslabel><line>SUBSCRIBER " + std::to_string(i) + "</line><line>" + std::to_string(i) +
+               " MAIN ST</line><line>SPRINGFIELD IL 62701</line></addresslabel>\n";
+    return job + "</labels></printjob>\n";
+}
+
+class OutputFaults : public ::testing::TestWithParam<TRoad> {
+protected:
+    TempHome home;
+    TProgramRuns runs {home};
+    std::unique_ptr<privatecups::PrivateCups> cups;
+    const TRoad& road = GetParam();
+    std::string outFolder, target, reference, list, badList;
+    std::map<std::string, std::string> inputs;  // the road's input files by role
+    TOutput old;
+    std::size_t newSize = 0, largest = 0;  // of the new output, all of it and its largest file
+
+    void SetUp() override
+    {
+        outFolder = home / "out";
+        fs::create_directories(outFolder);
+        target = road.folder ? outFolder : outFolder + "/output" + road.extension;
+        runs.SetRunMode("Burn Test");
+        badList = home.Write("lists/Bad.zcl", "no database, a page of text");
+        MakeInputs();
+        // The new output, as a whole run writes it.
+        reference = home / "reference";
+        const std::string refTarget = road.folder ? reference : reference + road.extension;
+        const TEnded made = Run(Arguments(refTarget));
+        ASSERT_TRUE(made.ended && made.status == 0) << road.name << ": " << made.status << "\n" << Messages();
+        for (const auto& [name, bytes] : OutputOf(refTarget)) {
+            newSize += bytes.size();
+            largest = std::max(largest, bytes.size());
+        }
+        ASSERT_GT(newSize, 0u);
+        reference = refTarget;
+        PlaceOld();
+    }
+
+    void TearDown() override
+    {
+        // A tmpfs a failed assertion left mounted goes with the test.
+        ::umount2(outFolder.c_str(), MNT_DETACH);
+    }
+
+    // ---- the road's inputs and runs ----
+
+    void MakeInputs()
+    {
+        const std::string name = road.name;
+        if (name.rfind("PrintJob", 0) == 0 || name == "ReportToolPrintRaw") {
+            inputs["job"] = home.Write("jobs/long.xml", LongReportJob(60000));
+            inputs["cut"] = home.Write("jobs/cut.xml", LongReportJob(200).substr(0, 5000));
+        } else if (name == "Labels") {
+            inputs["job"] = home.Write("jobs/labels.xml", LabelJob(20000));
+            inputs["cut"] = home.Write("jobs/cut.xml", LabelJob(200).substr(0, 5000));
+        } else if (name == "PostageStatementForm") {
+            std::string data = "<data><datum name=\"P1listnum\">\"12345\"</datum>"
+                               "<datum name=\"p1pubtitlownrl1\">\"Weekly News\"</datum></data>";
+            inputs["data"] = home.Write("jobs/statement.xml", data);
+            inputs["cut"] = home.Write("jobs/cut.xml", data.substr(0, data.size() / 2));
+        } else if (name == "PresortRun" || name == "PresortReplay") {
+            const std::string tables = home / "tables";
+            ASSERT_EQ(RunTool({kBin + "/make-postal-tables", tables, "300", "20000"}), 0);
+            inputs["tables"] = tables;
+            const std::string whole = ReadFile(tables + "/mailing.addresses");
+            inputs["cut"] = home.Write("jobs/cut.addresses", whole.substr(0, whole.size() - 100) + "\n");
+            if (name == "PresortReplay") {
+                ASSERT_EQ(RunTool({kBin + "/presort-run", "--tables", tables, "--options", tables + "/mailing.options",
+                                   "--addresses", tables + "/mailing.addresses", "--out", home / "sort", "--now",
+                                   "07/15/2026 09:30:00"}),
+                          0);
+                inputs["stats"] = home / "sort/stats.txt";
+                const std::string stats = ReadFile(inputs["stats"]);
+                inputs["cut"] = home.Write("jobs/cut.stats", stats.substr(0, stats.size() / 2) + "\nnot a line\n");
+            }
+        } else {
+            // A list with the subscribers the reports, the backup and the export read.
+            list = home / "lists/News.zcl";
+            TSampleListOptions options;
+            options.ListFile = list;
+            options.TemplateFile = ProgramFile("listmeta.zcb");
+            options.Count = road.program || name == "RunAll" ? 300 : 3000;
+            MakeSampleList(options);
+        }
+        if (road.queue) {
+            cups = std::make_unique<privatecups::PrivateCups>();
+            ASSERT_TRUE(cups->ready()) << cups->log();
+            ASSERT_TRUE(cups->addQueue(kRefusingQueue, "testfile:" + home / "refused"));
+            ASSERT_EQ(privatecups::run({"/usr/sbin/cupsreject", "-h", cups->server(), kRefusingQueue}), 0);
+            runs.environment["CUPS_SERVER"] = cups->server();
+        }
+    }
+
+    // The tool or the program with the arguments that write `output`; bad:
+    // the same run on input it must refuse.
+    std::vector<std::string> Arguments(const std::string& output, bool bad = false,
+                                       const std::string& queue = kQueue) const
+    {
+        const std::string name = road.name;
+        const auto input = [&](const char* role) { return bad ? inputs.at("cut") : inputs.at(role); };
+        const std::string listFile = bad ? badList : list;
+        if (name == "PrintJobPdf")
+            return {kBin + "/print-job", "--output", "file:" + output, input("job")};
+        if (name == "PrintJobRaw")
+            return {kBin + "/print-job", "--driver", "Plain Text Report Output", "--output", output, input("job")};
+        if (name == "PrintJobRawToAQueue")
+            return {kBin + "/print-job", "--driver", "Plain Text Report Output", "--output", output, "--queue", queue,
+                    input("job")};
+        if (name == "ReportToolPrintRaw")
+            return {kBin + "/report-tool", "print", input("job"), "--engine", "report", "--printer", "file:" + output,
+                    "--driver", "Plain Text Report Output", "--output", output};
+        if (name == "ReportToolRun")
+            return {kBin + "/report-tool", "run", "02", "--list", listFile, "--printer", "file:" + output};
+        if (name == "PrintReport")
+            return {ProgramFile("Roriravidev"), "print-report", listFile, "02", "file:" + output};
+        if (name == "Labels")
+            return {kBin + "/print-job", "--driver", "CSV", "--output", output, input("job")};
+        if (name == "PostageStatementForm")
+            return {kBin + "/print-job", "--output", "file:" + output, "--stamp", kBin + "/forms/USPS_3541_202301.zcf",
+                    "--data", input("data")};
+        if (name == "RunAll")
+            return {kBin + "/report-tool", "run-all", "--list", listFile, "--out", output};
+        if (name == "PresortRun")
+            return {kBin + "/presort-run", "--tables", inputs.at("tables"), "--options",
+                    inputs.at("tables") + "/mailing.options", "--addresses",
+                    bad ? inputs.at("cut") : inputs.at("tables") + "/mailing.addresses", "--out", output, "--now",
+                    "07/15/2026 09:30:00"};
+        if (name == "PresortReplay")
+            return {kBin + "/presort-replay", "--tables", inputs.at("tables"), "--stats", input("stats"), "--out", output,
+                    "--forms", std::string(VX_SOURCE_DIR) + "/testdata/statements/forms"};
+        if (name == "BackupTo")
+            return {ProgramFile("Roriravidev"), "backup-to", listFile, output};
+        // The export runs in a child of this test program, as the program's
+        // own export does, with the program's end of session on a signal.
+        return {fs::read_symlink("/proc/self/exe").string(), "--gtest_filter=OutputFaultsChild.DISABLED_ExportsTheList",
+                "--gtest_also_run_disabled_tests", "--", listFile, output, name == "ExportCsv" ? "csv" : "xlsx"};
+    }
+
+    pid_t Start(const std::vector<std::string>& arguments, const std::vector<std::string>& prefix = {})
+    {
+        for (const std::string& file : {home / "stderr.txt", home / "stdout.txt",
+                                        list.empty() ? std::string() : fs::path(list).replace_extension(".log").string()})
+            ::truncate(file.c_str(), 0);
+        const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
+        return runs.Start(rest, prefix, arguments.front(), home / "stdout.txt");
+    }
+    TEnded Run(const std::vector<std::string>& arguments, const std::vector<std::string>& prefix = {})
+    {
+        return TProgramRuns::Wait(Start(arguments, prefix), std::chrono::seconds(120));
+    }
+    // What the run said: its output and errors, and a verb's automation log.
+    std::string Messages() const
+    {
+        const std::string log = list.empty() ? "" : fs::path(list).replace_extension(".log").string();
+        return ReadFile(home / "stdout.txt") + ReadFile(home / "stderr.txt") + (road.program ? ReadFile(log) : "");
+    }
+
+    int RunTool(const std::vector<std::string>& arguments)
+    {
+        const TEnded ended = Run(arguments);
+        return ended.ended ? ended.status : -1;
+    }
+
+    // ---- outputs ----
+
+    TOutput OutputOf(const std::string& where) const
+    {
+        TOutput files;
+        std::error_code ec;
+        if (!road.folder) {
+            if (fs::exists(where, ec))
+                files[""] = ReadFile(where);
+            return files;
+        }
+        for (const auto& entry : fs::directory_iterator(where, ec))
+            if (entry.path().filename().string().find(".part-") == std::string::npos)
+                files[entry.path().filename().string()] = ReadFile(entry.path());
+        return files;
+    }
+
+    // The previous output: other bytes under the names the road writes, and
+    // in a folder a file of the user's that no run may touch.
+    void PlaceOld()
+    {
+        if (!road.folder) {
+            home.Write(target.substr(home.path().size() + 1), "the previous output\n");
+        } else {
+            for (const auto& entry : fs::directory_iterator(target))
+                fs::remove_all(entry.path());
+            for (const auto& [name, bytes] : OutputOf(reference))
+                home.Write("out/" + name, "the previous " + name + "\n");
+            home.Write("out/letter.txt", "a file of the user's\n");
+        }
+        old = OutputOf(target);
+    }
+
+    // Each file of the output the previous one or the new one, whole; all
+    // of them the new ones when `allNew`.
+    ::testing::AssertionResult OldOrNew(bool allNew = false) const
+    {
+        const TOutput found = OutputOf(target);
+        if (!allNew && found == old)
+            return ::testing::AssertionSuccess();
+        for (const auto& [name, bytes] : old) {
+            if (!found.count(name))
+                return ::testing::AssertionFailure() << name << " is gone";
+            const bool same = found.at(name) == bytes;
+            if (name == "letter.txt" ? !same : (same ? allNew : !WholeAs(road.folder ? target + "/" + name : target,
+                                                                        road.folder ? reference + "/" + name : reference)))
+                return ::testing::AssertionFailure() << (name.empty() ? target : name) << " is neither the previous nor a whole new output";
+        }
+        return found.size() == old.size() ? ::testing::AssertionSuccess()
+                                           : ::testing::AssertionFailure() << "the files are not those of a run";
+    }
+
+    bool NothingBeside() const { return StagedIn(outFolder).empty(); }
+
+    // run-all puts each report in place as it is printed: a run stopped half
+    // way leaves the reports before new, the others as they were.
+    bool SeveralOutputs() const { return std::string(road.name) == "RunAll"; }
+
+    // The next whole run clears what a killed one left, and the previous
+    // output comes back for the next fault.
+    void RunWholeAndPlaceOld()
+    {
+        const TEnded next = Run(Arguments(target));
+        EXPECT_TRUE(next.ended && next.status == 0) << next.status << "\n" << Messages();
+        EXPECT_TRUE(OldOrNew(true));
+        EXPECT_TRUE(NothingBeside()) << StagedIn(outFolder).size() << " files left beside the output";
+        PlaceOld();
+    }
+
+    // Starts a whole run and signals it at `point`: "start" (a moment in),
+    // "writing" (its staged output has appeared), "placed" (the new output
+    // has taken its place); the run's end.
+    TEnded SignalAt(int signal, const std::string& point)
+    {
+        const pid_t pid = Start(Arguments(target));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto reached = [&] {
+            if (point == "start")
+                return true;
+            if (point == "writing")
+                return !NothingBeside();
+            return OutputOf(target) != old;
+        };
+        if (point == "start")
+            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        int status = 0;
+        pid_t ended = 0;
+        while (!reached() && std::chrono::steady_clock::now() < until &&
+               (ended = ::waitpid(pid, &status, WNOHANG)) == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (ended == pid)  // done before the point was reached
+            return {true, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+        ::kill(pid, signal);
+        return TProgramRuns::Wait(pid, std::chrono::seconds(120));
+    }
+
+    // A tmpfs over the output folder with the previous output and room for
+    // less than half the new one; false when this machine refuses the mount.
+    bool MountFullFileSystem()
+    {
+        std::size_t oldSize = 0;
+        for (const auto& [name, bytes] : old)
+            oldSize += bytes.size();
+        const std::size_t size = (oldSize + newSize / 2) / 4096 * 4096 + 65536;
+        if (::mount("tmpfs", outFolder.c_str(), "tmpfs", 0, ("size=" + std::to_string(size)).c_str()) != 0)
+            return false;
+        for (const auto& [name, bytes] : old)
+            home.Write(name.empty() ? target.substr(home.path().size() + 1) : "out/" + name, bytes);
+        // Filled (the filler is the test's own) to leave room for less than
+        // half the new output.
+        const std::size_t room = std::max<std::size_t>(newSize / 2, 4096);
+        struct statvfs space {};
+        ::statvfs(outFolder.c_str(), &space);
+        const std::size_t available = static_cast<std::size_t>(space.f_bavail) * space.f_frsize;
+        if (available > room)
+            home.Write("out/filler", std::string(available - room, '\0'));
+        old = OutputOf(target);
+        old.erase("filler");
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_P(OutputFaults, ThePreviousOutputStaysOrTheNewOneIsWhole)
+{
+    SCOPED_TRACE(road.name);
+    // Cut or bad input: refused with a message, nothing written.
+    {
+        SCOPED_TRACE("bad input");
+        const TEnded run = Run(Arguments(target, true));
+        EXPECT_TRUE(run.ended && run.status != 0 && run.status < 128) << run.status;
+        EXPECT_NE(Messages(), "");
+        EXPECT_EQ(OutputOf(target), old);
+        EXPECT_TRUE(NothingBeside());
+    }
+    // A write past the file size limit: the output fails with the reason.
+    {
+        SCOPED_TRACE("file size limit");
+        const std::size_t limit = std::max<std::size_t>(largest / 2, 8192);
+        const TEnded run = Run(Arguments(target), {"prlimit", "--fsize=" + std::to_string(limit)});
+        EXPECT_TRUE(run.ended && run.status != 0 && run.status < 128) << run.status << "\n" << Messages();
+        // The workbook library loses what its working files cannot take
+        // without a word: the export finds it out, not the reason.
+        const std::string reason = std::string(road.name) == "ExportWorkbook" ? "file size limit" : "File too large";
+        EXPECT_NE(Messages().find(reason), std::string::npos) << Messages();
+        EXPECT_TRUE(SeveralOutputs() ? OldOrNew() : ::testing::AssertionResult(OutputOf(target) == old));
+        EXPECT_TRUE(NothingBeside());
+        PlaceOld();
+    }
+    // A full file system.
+    if (MountFullFileSystem()) {
+        SCOPED_TRACE("full file system");
+        const TEnded run = Run(Arguments(target));
+        const TOutput found = [&] {
+            TOutput files = OutputOf(target);
+            files.erase("filler");
+            return files;
+        }();
+        const bool left = StagedIn(outFolder).empty();
+        ::umount2(outFolder.c_str(), 0);
+        EXPECT_TRUE(run.ended && run.status != 0 && run.status < 128) << run.status << "\n" << Messages();
+        EXPECT_NE(Messages().find("No space left on device"), std::string::npos) << Messages();
+        if (!SeveralOutputs()) {
+            EXPECT_EQ(found, old);
+        }
+        EXPECT_TRUE(left);
+        PlaceOld();
+    } else {
+        std::cout << road.name << ": the full file system was left out (a tmpfs cannot be mounted here)" << std::endl;
+    }
+    // Killed outright: the previous output or the new one, and the next run
+    // clears what the killed one left.
+    for (const char* point : {"start", "writing"}) {
+        SCOPED_TRACE(std::string("SIGKILL at ") + point);
+        const TEnded run = SignalAt(SIGKILL, point);
+        EXPECT_TRUE(run.ended);
+        EXPECT_TRUE(OldOrNew());
+        RunWholeAndPlaceOld();
+    }
+    // Ended: 128 + 15 with the previous output, or 0 with the new one,
+    // nothing left beside it.
+    for (const char* point : {"start", "writing", "placed"}) {
+        SCOPED_TRACE(std::string("SIGTERM at ") + point);
+        const TEnded run = SignalAt(SIGTERM, point);
+        ASSERT_TRUE(run.ended) << "still running after SIGTERM";
+        if (run.status == 0) {
+            EXPECT_TRUE(OldOrNew(true));
+        } else if (SeveralOutputs()) {
+            EXPECT_TRUE(OldOrNew());  // the reports printed before the signal are new
+        } else {
+            EXPECT_EQ(OutputOf(target), old) << run.status;
+        }
+        EXPECT_TRUE(run.status == 0 || run.status == 128 + SIGTERM) << run.status << "\n" << Messages();
+        if (std::string(point) == "placed" && !road.folder) {
+            EXPECT_EQ(run.status, 0) << "ended after its output was in place";
+        }
+        EXPECT_TRUE(NothingBeside());
+        PlaceOld();
+    }
+    // A queue that refuses the job: the run fails, the file and the queue
+    // get nothing.
+    if (road.queue) {
+        SCOPED_TRACE("refusing queue");
+        const TEnded run = Run(Arguments(target, false, kRefusingQueue));
+        EXPECT_TRUE(run.ended && run.status == 1) << run.status;
+        EXPECT_NE(Messages().find(kRefusingQueue), std::string::npos) << Messages();
+        EXPECT_EQ(OutputOf(target), old);
+        EXPECT_EQ(sessiontest::Capture("lpstat -h '" + cups->server() + "' -o " + kRefusingQueue), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachRoad, OutputFaults, ::testing::ValuesIn(kRoads),
+                         [](const ::testing::TestParamInfo<TRoad>& info) { return std::string(info.param.name); });
+
+// A job for a queue, killed while it is made or sent, or refused, leaves
+// no job on the queue; one that ends arrives whole.
+TEST(OutputQueueFaults, AKilledOrRefusedPdfJobLeavesNoJobQueued)
+{
+    TempHome home;
+    privatecups::PrivateCups cups;
+    ASSERT_TRUE(cups.ready()) << cups.log();
+    ASSERT_TRUE(cups.addQueue(kRefusingQueue, "testfile:" + home / "refused"));
+    ASSERT_EQ(privatecups::run({"/usr/sbin/cupsreject", "-h", cups.server(), kRefusingQueue}), 0);
+    TProgramRuns runs {home};
+    runs.environment["CUPS_SERVER"] = cups.server();
+    const std::string job = home.Write("long.xml", LongReportJob(60000));
+    const std::string notCompleted = "lpstat -h '" + cups.server() + "' -W not-completed -o";
+    std::size_t arrived = 0;
+    for (const int wait : {20, 80, 200, 400}) {
+        SCOPED_TRACE(wait);
+        const pid_t pid = runs.Start({"--output", kQueue, job}, {}, kBin + "/print-job");
+        std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        ::kill(pid, SIGKILL);
+        TProgramRuns::Wait(pid);
+        // Nothing half sent waits on the queue; what arrived is whole.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(sessiontest::Capture(notCompleted), "");
+        const std::vector<std::string> jobs = cups.arrived(0);
+        for (std::size_t i = arrived; i < jobs.size(); ++i)
+            EXPECT_EQ(VxRunCommand("pdfinfo '" + jobs[i] + "' > /dev/null 2>&1"), 0) << jobs[i];
+        arrived = jobs.size();
+    }
+    const TEnded refused = TProgramRuns::Wait(runs.Start({"--output", kRefusingQueue, job}, {}, kBin + "/print-job"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(sessiontest::Capture(notCompleted), "");
+    EXPECT_FALSE(fs::exists(home / "refused.1"));
+}
+
+// Run only as a child of the export road above: the list export of the
+// program to a file, as the program runs it (an end signal ends the session
+// once the work under way is done; an output not in place by then is not
+// put in place). Arguments after "--": the list, the file, csv or xlsx.
+TEST(OutputFaultsChild, DISABLED_ExportsTheList)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    vxos::RouteEndSignals([](int signal) { vxos::NoteEndSignal(signal); });
+    std::vector<std::string> args;
+    {
+        std::ifstream cmdline("/proc/self/cmdline");
+        for (std::string arg; std::getline(cmdline, arg, '\0');)
+            args.push_back(arg);
+    }
+    const auto dashes = std::find(args.begin(), args.end(), "--");
+    ASSERT_EQ(args.end() - dashes, 4);
+    sessiontest::ListModules modules;
+    int status = 0;
+    try {
+        modules.list.OpenList(dashes[1]);
+        TListExport run(modules.list);
+        run.Choice = 0;
+        struct : IExportProgress {
+            void Task(const std::string&, int) override {}
+            void Line(const std::string&) override {}
+            bool RowFailed(const std::string& message) override
+            {
+                std::cerr << message << std::endl;
+                return false;
+            }
+        } progress;
+        std::unique_ptr<TExportWriter> writer;
+        if (dashes[3] == "csv")
+            writer = std::make_unique<TCsvExportWriter>(dashes[2]);
+        else
+            writer = std::make_unique<TXlsxExportWriter>(dashes[2]);
+        run.Run(*writer, progress);
+    } catch (const std::exception& e) {
+        std::cerr << "The export failed: " << e.what() << std::endl;
+        status = 1;
+    }
+    std::cout.flush();
+    std::_Exit(vxos::ExitStatusOfRun(status));
+}

@@ -34,7 +34,6 @@ const std::map<std::string, std::string> kExceptions = {
     // Logs and traces, appended or written for support.
     {"platform/crash/CrashReport.cpp", "the crash log"},
     {"shell/start/VxProgramEntry.cpp", "the program's log of a start that failed"},
-    {"shell/start/EDocForms.cpp", "the eDoc forms' log"},
     {"shell/testbed/TPfmTestBed.cpp", "the readiness test bed's log"},
     {"printing/reports/TutAutoPrint.cpp", "the automatic printing's log"},
     {"printing/engine/TvxParser.cpp", "the code trace of the support run modes, and a print job's private temporary file"},

@@ -209,6 +209,8 @@ const std::vector<TCloseStepReference>& CloseStepReferences()
         {"held values", "Storing the held subscriber values", ""},
         {"other reports", "Do Other Reports", ""},
         {"earned income reports", "Do Earned Income Reports", ""},
+        // What the close wrote, kept beside its last-close copies for the undo.
+        {"undo's record", "Keeping what the close wrote for its undo", ""},
         // The backup made beside the steps: the close waits for what is left of it.
         {"backup wait", "Finishing the Backup", ""},
         {"commit", "Committing the Issue", ""},

@@ -78,21 +78,20 @@ int NotedEndSignal()
     return gate.signal;
 }
 
-void MakeStaged(const std::function<std::string()>& make)
+void MakeStaged(const std::string& folder, const std::function<std::string()>& make)
 {
     GateState& gate = Gate();
-    std::string path;
     std::function<void(const std::string&)> observer;
     {
         std::lock_guard<std::mutex> held(gate.lock);
-        path = make();
-        if (!path.empty())
-            gate.staged.push_back(path);
         observer = gate.stagedFolderObserver;
     }
-    const std::size_t slash = path.rfind('/');
-    if (observer && slash != std::string::npos)
-        observer(path.substr(0, slash));
+    if (observer)
+        observer(folder);
+    std::lock_guard<std::mutex> held(gate.lock);
+    const std::string path = make();
+    if (!path.empty())
+        gate.staged.push_back(path);
 }
 
 void SetStagedFolderObserver(std::function<void(const std::string& folder)> observer)

@@ -30,8 +30,10 @@ int NotedEndSignal();
 
 // Staged files of this process: an end signal that ends a tool's run at
 // once removes them. `make` runs while no end signal can be noted, so a
-// file it makes is known before a signal could miss it.
-void MakeStaged(const std::function<std::string()>& make);
+// file it makes is known before a signal could miss it. The observer is
+// told `folder` before the file is made there, so a kill just after it is
+// made still leaves its folder noted.
+void MakeStaged(const std::string& folder, const std::function<std::string()>& make);
 void ForgetStaged(const std::string& path);
 // Told the folder of every staged file made, in this process and its print
 // library: the program notes them, so its next start clears what a run

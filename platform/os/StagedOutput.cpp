@@ -206,7 +206,7 @@ StagedOutput::StagedOutput(const std::string& target, Access access) : target_(t
     {
         const FolderLock held(folder_);
         ClearLeftoversOf(folder_, name);
-        MakeStaged([&] {
+        MakeStaged(folder_, [&] {
             std::string pattern = folder_ + "/" + StagedPrefix(folder_, name) + "XXXXXX";
             fd_ = ::mkostemp(pattern.data(), O_CLOEXEC);
             if (fd_ < 0) {

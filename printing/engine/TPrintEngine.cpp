@@ -145,8 +145,9 @@ void TPrintEngine::SelectDriver(const std::string& driver, const std::string& ou
 // end signal that ends a tool's run at once (vxos::MakeStaged).
 bool TPrintEngine::MakeTempFile()
 {
-    const std::string folder = GetProgramTempDir();
-    vxos::MakeStaged([&] { return printFile_ = vxos::CreateUniqueFile(folder.empty() ? "/tmp" : folder, "TPE", ""); });
+    const std::string programTemp = GetProgramTempDir();
+    const std::string folder = programTemp.empty() ? "/tmp" : programTemp;
+    vxos::MakeStaged(folder, [&] { return printFile_ = vxos::CreateUniqueFile(folder, "TPE", ""); });
     isTempFile_ = !printFile_.empty();
     return isTempFile_;
 }

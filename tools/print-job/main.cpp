@@ -336,7 +336,7 @@ public:
     {
         removeLeftovers();
         const std::string prefix = "print-job-" + std::to_string(::getpid()) + "-";
-        vxos::MakeStaged([&] { return path_ = vxos::CreateUniqueFile(vxos::TempDir(), prefix, ".raw"); });
+        vxos::MakeStaged(vxos::TempDir(), [&] { return path_ = vxos::CreateUniqueFile(vxos::TempDir(), prefix, ".raw"); });
         if (path_.empty())
             throw std::runtime_error("cannot make a file in " + vxos::TempDir() + ": " + std::strerror(errno));
         jobFilePath = path_;

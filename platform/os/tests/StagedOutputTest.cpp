@@ -275,6 +275,27 @@ TEST(StagedOutput, TheNextOutputClearsAKilledRunsFileButNotALiveOnes)
     EXPECT_TRUE(fs::exists(live));
 }
 
+// The program notes the folder of every staged file so its next start
+// clears what a killed run left there: the folder is told before the file
+// exists, so no kill falls between the two.
+TEST(StagedOutput, TheFolderIsToldBeforeTheStagedFileIsMade)
+{
+    VxTempFolder folder;
+    const int status = InChild([&] {
+        std::vector<std::string> told;
+        bool fileFirst = false;
+        vxos::SetStagedFolderObserver([&](const std::string& where) {
+            told.push_back(where);
+            fileFirst = fileFirst || !Names(where).empty();
+        });
+        vxos::StagedOutput out(folder.Path() + "/out.txt");
+        if (told != std::vector<std::string> {folder.Path()})
+            return 1;
+        return fileFirst ? 2 : 0;
+    });
+    EXPECT_EQ(ExitOf(status), 0);
+}
+
 // A private output has no name anywhere: it is read back whole.
 TEST(StagedOutput, AnUnnamedOutputLeavesNoNameAndReadsBackWhole)
 {

@@ -13,6 +13,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
+#include "presort/core/VxRuntime.h"
 #include "presort/serials/VxIntelligentMailSerials.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
@@ -451,14 +452,11 @@ void TCloseIssueDriver::SaveIssueDates()
     if (closedShopper_ && ShopperCloseDate.size() == 10) keys.WriteString("List.LastShopperCloseIssueDate", isoOfUs(ShopperCloseDate));
     auto serials = [&keys, this](const std::string& mailerID, const std::string& prefix, int piece, int tray, int pallet) {
         const bool six = mailerID.size() == 6;
-        auto format = [](std::int64_t value, int width) {
-            std::string digits = std::to_string(static_cast<std::uint32_t>(value));
-            if (static_cast<int>(digits.size()) < width) digits.insert(0, width - digits.size(), '0');
-            return digits;
-        };
-        // A class without a counter (-1) keeps its stored serial numbers.
+        // A class without a counter (-1) keeps its stored serial numbers; the
+        // others are stored whole (a pallet serial passes 32 bits).
         auto write = [&](const char* key, int index, int width) {
-            if (run_.NextSerialNumbers[index] >= 0) keys.WriteString(prefix + key, format(run_.NextSerialNumbers[index], width));
+            if (run_.NextSerialNumbers[index] >= 0)
+                keys.WriteString(prefix + key, vxrt::FormatU(run_.NextSerialNumbers[index], width, width));
         };
         write("SerialNumber.MailPiece", piece, six ? 9 : 6);
         write("SerialNumber.SackTray", tray, six ? 8 : 5);

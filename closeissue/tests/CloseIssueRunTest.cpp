@@ -257,6 +257,19 @@ TEST_F(CloseIssueFixture, TheRunStoresTheSerialsOfAClassWithAMailerID)
     EXPECT_EQ(Key("List.MailXML.Standard.SerialNumber.MailPiece"), "777");
 }
 
+// A pallet serial beyond 32 bits is stored whole: cut to its low 32 bits,
+// the next close would start again below it and repeat its bar codes.
+TEST_F(CloseIssueFixture, TheRunStoresAPalletSerialBeyond32BitsWhole)
+{
+    SetKey("List.PostalSort.Periodical.IntelligentMail.MailerID", std::string("123456"));
+    SetKey("List.MailXML.Periodical.SerialNumber.Pallet", std::string("104294967295"));
+    FillSteps(0);
+    dialog->SkipPrompts = true;
+    dialog->RunCloseIssue();
+    ASSERT_TRUE(dialog->IssueClosed()) << ::testing::PrintToString(log);
+    EXPECT_EQ(Key("List.MailXML.Periodical.SerialNumber.Pallet"), "104294967296");
+}
+
 TEST_F(CloseIssueFixture, TheRequesterExpirationOffersTheRequestersDateNotTheEmptyPickersOwn)
 {
     // Automatic expiration on and off; the requester date stored or not.

@@ -302,41 +302,35 @@ bool TVxSimpleSSH::SetUpShell(bool clearFolder, double connectSeconds)
     // In step from here while each line's answer ends in the new prompt.
     ShellInStep = true;
     const std::string folder = MachineFolderWords();
-    const std::pair<std::string, bool> lines[] = {
-        {std::string("PS1=\"") + kShellPrompt + "\"", false},
-        {"stty -echo", false},
-        {"date", true},
-        {ExportLine("SITE_ID", Trim(GetSiteID())), false},
-        {ExportLine("PRODUCT_ID", Trim(GetProductID())), false},
-        {ExportLine("PROGRAM_VERSION", Trim(GetProgramVersion())), false},
-        {ExportLine("MACHINE_ID", Trim(GetMachineGUID())), false},
-        // The secret goes as one quoted word and is never logged.
-        {ExportLine("SECRET", Trim(GetSecret())), false},
-        {"mkdir --parents -- " + folder, false},
-        {"cd -- " + folder, false},
-    };
-    for (const auto& [line, logged] : lines) {
-        if (Cancel.GetValue() || !ShellInStep)
-            return false;
-        SendSetUpLine(line, logged);
-    }
-    if (Cancel.GetValue() || !ShellInStep)
+    // Each line in turn while the one before was answered in step and
+    // nothing was cancelled.
+    const bool typed = SendSetUpLine(std::string("PS1=\"") + kShellPrompt + "\"") && SendSetUpLine("stty -echo") &&
+                       SendSetUpLine("date", true) && SendSetUpLine(ExportLine("SITE_ID", Trim(GetSiteID()))) &&
+                       SendSetUpLine(ExportLine("PRODUCT_ID", Trim(GetProductID()))) &&
+                       SendSetUpLine(ExportLine("PROGRAM_VERSION", Trim(GetProgramVersion()))) &&
+                       SendSetUpLine(ExportLine("MACHINE_ID", Trim(GetMachineGUID()))) &&
+                       // The secret goes as one quoted word and is never logged.
+                       SendSetUpLine(ExportLine("SECRET", Trim(GetSecret()))) &&
+                       SendSetUpLine("mkdir --parents -- " + folder) && SendSetUpLine("cd -- " + folder) &&
+                       SendSetUpLine("pwd", true);
+    if (!typed)
         return false;
-    SendSetUpLine("pwd", true);
     RemoteDir.SetValue(MachineFolderOf(SessionLog));
-    if (Cancel.GetValue() || !ShellInStep)
+    if (!SendSetUpLine("echo Connection established in " + ShortSeconds(connectSeconds) + " seconds", true))
         return false;
-    SendSetUpLine("echo Connection established in " + ShortSeconds(connectSeconds) + " seconds", true);
     SettingUpShell = false;
     SetSocketTimeout(CommandTimeout);
-    if (clearFolder && !Cancel.GetValue() && ShellInStep)
+    if (clearFolder)
         SendSetUpLine("rm *", true);
     return ShellInStep && !Cancel.GetValue();
 }
 
-void TVxSimpleSSH::SendSetUpLine(const std::string& line, bool logged)
+bool TVxSimpleSSH::SendSetUpLine(const std::string& line, bool logged)
 {
+    if (Cancel.GetValue() || !ShellInStep)
+        return false;
     SendLine(CommandLine(line) + (logged ? kLogSuffix : ""));
+    return true;
 }
 
 std::string TVxSimpleSSH::SendLine(const std::string& line)

@@ -76,8 +76,10 @@ private:
     // The shell takes a line: connected, set up, every line answered.
     bool ShellReady() const;
     void SetSocketTimeout(int32_t ms);
-    // Types one line of the set-up, its answer logged by the service when `logged`.
-    void SendSetUpLine(const std::string& line, bool logged = false);
+    // Types one line of the set-up, its answer logged by the service when
+    // `logged`; false, nothing typed, once a cancel came or the shell fell
+    // out of step.
+    bool SendSetUpLine(const std::string& line, bool logged = false);
     // Types one line into a shell whose prompt is known and reads its answer.
     std::string SendLine(const std::string& line);
     // Reads up to the prompt, or learns it when unknown; true when the

@@ -46,13 +46,11 @@ std::string NowStamp()
     return DateTimeToISO(WorkingNow());
 }
 
-// The MD5 check of an answer: failed when it names a sum other than ours;
-// an answer without a sum passes only when `passWithout`.
-bool Md5Matches(const std::string& answer, const std::string& digits, bool passWithout)
+// The MD5 check of an answer: failed when it names a sum other than ours
+// (an answer that must name one is checked for it first).
+bool Md5Matches(const std::string& answer, const std::string& digits)
 {
-    if (!Contains(answer, "The MD5 sum is:"))
-        return passWithout;
-    return answer.find(digits) != std::string::npos;
+    return !Contains(answer, "The MD5 sum is:") || answer.find(digits) != std::string::npos;
 }
 
 // The list a fetch replaces: the one that was opened, named by its path
@@ -634,7 +632,7 @@ bool TutSecureComm::SendVerifiedFile(const TVerifiedSend& send, int site)
             } else if (send.sumRequired && !Contains(answer, "The MD5 sum is:")) {
                 Problem(send.noSum);
                 retry = true;
-            } else if (!Md5Matches(answer, digits, true)) {
+            } else if (!Md5Matches(answer, digits)) {
                 Problem(send.wrongSum);
                 retry = true;
             } else {
@@ -803,7 +801,7 @@ bool TutSecureComm::FetchServiceResults(const std::string& resultsFile, const st
         }
         if (!FileStep(true, remoteResults, resultsFile))
             break;
-        if (!Md5Matches(serviceAnswer, FileMD5Digits(resultsFile), true)) {
+        if (!Md5Matches(serviceAnswer, FileMD5Digits(resultsFile))) {
             Problem("The local MD5 sum does not match the host.");
             retry = true;
         }

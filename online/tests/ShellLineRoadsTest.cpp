@@ -1,10 +1,11 @@
 // The roads of a line into the service's shell: every place in the product
-// that hands a command to the shell component gives the command as the
-// program's own text (a literal, or a variable line made by ExportLine), its
-// values apart, for the one builder (TVxSimpleSSH::CommandLine) to quote.
-// A name pasted into the command text would reach the shell unquoted, so
-// this check fails on any road whose command is anything else, unless the
-// allow list below names it with its reason.
+// that hands a command to the shell component, types a line of the set-up
+// or writes into the shell gives the program's own text (a literal, a
+// variable line made by ExportLine, or a line CommandLine made), its values
+// apart, for the one builder (TVxSimpleSSH::CommandLine) to quote. A name
+// pasted into the text would reach the shell unquoted, so this check fails
+// on any road whose text is anything else, unless the allow list below
+// names that call with its reason.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,17 +21,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// (file, command argument) of a road that is the mechanism itself or hands
-// on a text that is the program's own.
+// (file, call and its command argument) of a road that is the mechanism
+// itself or hands on a text that is the program's own.
 const std::map<std::pair<std::string, std::string>, std::string> kAllowed = {
-    {{"online/channel/VxSimpleSSH.cpp", "command"}, "the builder itself: the command handed to SendCommand"},
-    {{"online/channel/VxSimpleSSH.cpp", "line"}, "the set-up's own lines, each value in them quoted"},
-    {{"online/channel/VxSimpleSSH.cpp", "\"echo Connection established in \" + ShortSeconds(connectSeconds) + \" seconds\""},
+    {{"online/channel/VxSimpleSSH.cpp", "CommandLine(command"}, "the builder itself: the command handed to the shell"},
+    {{"online/channel/VxSimpleSSH.cpp", "CommandLine(line"}, "a set-up line, checked once more for control bytes"},
+    {{"online/channel/VxSimpleSSH.cpp", "SendLine(line"}, "the line CommandLine made before the attempts"},
+    {{"online/channel/VxSimpleSSH.cpp", "WriteShell(line + \"\\n\""},
+     "the one write into the shell: SendLine's line, made by CommandLine"},
+    {{"online/channel/VxSimpleSSH.cpp", "SendSetUpLine(std::string(\"PS1=\\\"\") + kShellPrompt + \"\\\"\""},
+     "the prompt the program sets, its own constant"},
+    {{"online/channel/VxSimpleSSH.cpp", "SendSetUpLine(\"mkdir --parents -- \" + folder"},
+     "the machine's folder, each id in it quoted by MachineFolderWords"},
+    {{"online/channel/VxSimpleSSH.cpp", "SendSetUpLine(\"cd -- \" + folder"},
+     "the machine's folder, each id in it quoted by MachineFolderWords"},
+    {{"online/channel/VxSimpleSSH.cpp",
+      "SendSetUpLine(\"echo Connection established in \" + ShortSeconds(connectSeconds) + \" seconds\""},
      "the set-up's own line with a number the program measured"},
-    {{"online/tasks/utSecureComm.cpp", "command"}, "RunCommand hands its own argument to the shell"},
-    {{"online/tasks/utSecureCommTasks.cpp", "send.notifyCommand"}, "a literal of TVerifiedSend"},
-    {{"online/tasks/utSecureCommTasks.cpp", "send.confirmCommand"}, "a literal of TVerifiedSend"},
-    {{"reports/engine/program/ReportCommands.cpp", "SymbolNumber(token)"},
+    {{"online/tasks/utSecureComm.cpp", "SetCommand(command"}, "RunCommand hands its own argument to the shell"},
+    {{"online/tasks/utSecureCommTasks.cpp", "RunCommand(send.notifyCommand"}, "a literal of TVerifiedSend"},
+    {{"online/tasks/utSecureCommTasks.cpp", "RunCommand(send.confirmCommand"}, "a literal of TVerifiedSend"},
+    {{"reports/engine/program/ReportCommands.cpp", "RunCommand(SymbolNumber(token)"},
      "the report language's own RunCommand, which runs one of its commands by number"},
 };
 
@@ -96,18 +107,22 @@ std::string FirstArgument(const std::string& text, std::size_t open)
 }
 
 // A command text that is the program's own: one or more string literals,
-// or a line made by ExportLine.
+// a line made by ExportLine, or a whole line made by CommandLine.
 bool ProgramsOwnText(const std::string& argument)
 {
     static const std::regex literals(R"(^("([^"\\]|\\.)*"\s*)+$)");
-    return std::regex_match(argument, literals) || argument.rfind("ExportLine(", 0) == 0;
+    return std::regex_match(argument, literals) || argument.rfind("ExportLine(", 0) == 0 ||
+           argument.rfind("CommandLine(", 0) == 0;
 }
 
 }  // namespace
 
 TEST(SecureChannelRoads, EveryCommandForTheServersShellIsTheProgramsOwnTextWithItsValuesApart)
 {
-    static const std::regex road(R"(\b(RunCommand|SetCommand|SendIdleCommand|SendSetUpLine|CommandLine)\s*\()");
+    // The calls that hand a command on, and those that type a line or write
+    // bytes into the shell.
+    static const std::regex road(
+        R"(\b(RunCommand|SetCommand|SendIdleCommand|SendSetUpLine|CommandLine|SendLine|WriteShell)\s*\()");
     const fs::path root = vxtest::SourceFolder();
     int roads = 0, literal = 0, allowed = 0;
     std::set<std::pair<std::string, std::string>> used;
@@ -136,9 +151,10 @@ TEST(SecureChannelRoads, EveryCommandForTheServersShellIsTheProgramsOwnTextWithI
                 ++literal;
                 continue;
             }
-            if (kAllowed.count({file, argument})) {
+            const std::pair<std::string, std::string> call {file, it->str(1) + "(" + argument};
+            if (kAllowed.count(call)) {
                 ++allowed;
-                used.insert({file, argument});
+                used.insert(call);
                 continue;
             }
             const int line = int(std::count(text.begin(), text.begin() + std::ptrdiff_t(open), '\n')) + 1;

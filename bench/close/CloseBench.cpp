@@ -64,6 +64,7 @@
 #include "bench/close/CloseStepReferences.h"
 #include "foundation/system/VxProgramData.h"
 #include "foundation/system/VxUserData.h"
+#include "platform/os/StagedOutput.h"
 #include "tools/make-close-fixture/CloseFixture.h"
 
 #include <array>
@@ -600,15 +601,23 @@ bool EndsWith(const std::string& text, const std::string& end)
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The name of the file a write goes to in the end: an output is written
+// beside its target (".<name>.part-XXXXXX") and put in place whole.
+std::string TargetName(const std::string& file)
+{
+    const std::string name = fs::path(file).filename().string();
+    return vxos::IsStagedFileName(name) ? name.substr(1, name.rfind(".part-") - 1) : name;
+}
+
 // The kind of a file the close wrote to other than the list.
 TWriteKind KindOf(const std::string& file)
 {
-    const std::string name = fs::path(file).filename().string();
+    const std::string name = TargetName(file);
     // The named pipe the engine writes the backup into, read and packed by the program.
     if (name == "backup.fbk" && file.find("-pipe-") != std::string::npos) return wkBackupStream;
-    // The packed backup, under its temporary name while it is written.
-    if (EndsWith(name, ".zcb") || name.find(".zcb.") != std::string::npos) return wkBackupFile;
-    // The report runs' print jobs (xmlfile<ID>.txt, written as ".part" first).
+    // The packed backup.
+    if (EndsWith(name, ".zcb")) return wkBackupFile;
+    // The report runs' print jobs (xmlfile<ID>.txt).
     if (name.rfind("xmlfile", 0) == 0) return wkReports;
     if (EndsWith(name, ".log")) return wkLogs;
     return wkOther;

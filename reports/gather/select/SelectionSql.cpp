@@ -363,13 +363,17 @@ void GroupOrs(TVxLines& lines)
     }
 }
 
-void DropEmptyBlocks(TVxLines& lines)
+void DropEmptyHeadBlocks(TVxLines& lines)
 {
     const auto trimmedAt = [&](std::size_t i) { return i < lines.size() ? Trimmed(lines[i]) : std::string("#"); };
     if (trimmedAt(0) == "(" && trimmedAt(1) == ")" && trimmedAt(2) == "AND")
         lines.erase(lines.begin(), lines.begin() + 3);
     if (trimmedAt(0) == "(" && trimmedAt(1) == ")")
         lines.erase(lines.begin(), lines.begin() + 2);
+}
+
+void DropEmptyTailBlock(TVxLines& lines)
+{
     if (lines.size() > 3 && Trimmed(lines[lines.size() - 2]) == "(" && Trimmed(lines.back()) == ")") {
         lines.resize(lines.size() - 2);
         if (!lines.empty() && Trimmed(lines.back()) == "AND")
@@ -601,6 +605,12 @@ bool DecideConstants(TVxLines& text)
     std::vector<const char*> marks(text.size(), nullptr);
     for (std::size_t i = start + 1; i < end; ++i)
         marks[i] = ConstantMark(text[i]);
+    if (DebugReports) {
+        TVxLines marked = text;
+        for (std::size_t i = 0; i < marked.size(); ++i)
+            if (marks[i]) marked[i] += marks[i];
+        WriteGatherDebugFile("selectsqlb.txt", marked);
+    }
     bool anyDecided = false, anyFalse = false;
     for (const char* mark : marks)
         anyDecided |= mark != nullptr, anyFalse |= mark && std::strcmp(mark, "  @@@@DELETE@@@@") == 0;
@@ -730,11 +740,15 @@ bool BuildSelectionLines()
     WriteGatherDebugFile("wherea.txt", lines);
     GroupOrs(lines);
     WriteGatherDebugFile("wherea1.txt", lines);
-    DropEmptyBlocks(lines);
+    DropEmptyHeadBlocks(lines);
+    WriteGatherDebugFile("wherea2.txt", lines);
+    DropEmptyTailBlock(lines);
     WriteGatherDebugFile("wherea4.txt", lines);
+    // The other markers were taken as the clauses were added.
     for (const std::string& line : lines)
         if (Contains(line, "Af53"))
             Selection.ZipFiveSelected = true;
+    WriteGatherDebugFile("wherea5.txt", lines);
     if (!lines.empty())
         lines.front() = "Where " + lines.front();
     WriteGatherDebugFile("wherea6.txt", lines);

@@ -7,6 +7,10 @@
 #include "reports/gather/tests/GatherTestList.h"
 
 #include "reports/engine/values/ReportFields.h"
+#include "reports/gather/run/GatherState.h"
+#include "testsupport/VxTestCommands.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -251,6 +255,36 @@ TEST_F(SelectionSqlTest, ConstantComparisonsAreDecidedByTheirValues)
     ASSERT_TRUE(BuildSelectionLines());
     EXPECT_TRUE(Prepared(&selects).empty());
     EXPECT_FALSE(selects);
+}
+
+// With the report debug switch every step of the selection leaves its
+// lines in the debug folder, the constant comparisons with their marks;
+// without it none.
+TEST_F(SelectionSqlTest, TheDebugSwitchKeepsEveryStepOfTheSelection)
+{
+    const VxTempFolder debug;
+    ReportDebugFolder = debug.Path() + "/";
+    Define(Question("String", "abc") + DefinitionSelect({{"Rmfq1", "=", "{abc}", "And"},
+                                                         {"Af7", "=", "{Erie}", "Or"},
+                                                         {"Rmfq1", "=", "{xyz}", "And"},
+                                                         {"Af8", "=", "{PA}", "End"}}));
+    const char* const steps[] = {"wherea.txt",  "wherea1.txt",    "wherea2.txt",    "wherea4.txt",   "wherea5.txt",
+                                 "wherea6.txt", "whereb.txt",     "selectsqla.txt", "selectsqlb.txt", "selectsqlc.txt"};
+    for (const bool debugging : {false, true}) {
+        SCOPED_TRACE(debugging ? "debug" : "no debug");
+        DebugReports = debugging;
+        ASSERT_TRUE(BuildSelectionLines());
+        Prepared();
+        for (const char* step : steps)
+            EXPECT_EQ(std::filesystem::exists(debug.File(step)), debugging) << step;
+    }
+    DebugReports = false;
+    ReportDebugFolder.clear();
+    const std::string marked = VxReadText(debug.File("selectsqlb.txt"));
+    // 'abc' = 'abc' holds, 'abc' = 'xyz' does not.
+    EXPECT_NE(marked.find("(:Rmfq01 = :SEL1) And  @@@@OUT@@@@\r\n"), std::string::npos) << marked;
+    EXPECT_NE(marked.find("(:Rmfq01 = :SEL3) And  @@@@DELETE@@@@\r\n"), std::string::npos) << marked;
+    EXPECT_EQ(VxReadText(debug.File("wherea6.txt")).rfind("Where ", 0), 0u);
 }
 
 TEST_F(SelectionSqlTest, YesNoAnswerLeavesColumnNamesAlone)

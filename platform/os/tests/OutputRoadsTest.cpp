@@ -1,9 +1,9 @@
 // The roads check of the system's outputs: every place in the product
 // sources that creates, replaces or removes a file, or hands a job to a
 // print queue, goes through the staged writer (vxos::StagedOutput,
-// vxspool::QueueJob) or stands on the short list of exceptions below, each
-// with its reason. A road added past the writer fails here with its file
-// and line.
+// vxspool::QueueJob) or is named, file and call, among the exceptions
+// below with its reason. A road added past the writer fails here with its
+// file, line and call.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +14,6 @@
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,78 +22,165 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Files that are the mechanism, or are exempt, and why; an entry ending in
-// "/" covers a folder.
-const std::map<std::string, std::string> kExceptions = {
-    // The mechanism.
-    {"platform/os/StagedOutput.cpp", "the staged writer itself"},
-    {"platform/os/OutputGate.cpp", "the output gate: removes the staged files of a run an end signal ends"},
-    {"platform/os/Files.cpp", "the writer's primitives: unique names, a rename that never replaces, locks"},
-    {"platform/spool/QueueJob.cpp", "the queue side of the writer: one Print-Job request with the whole document"},
-    // Logs and traces, appended or written for support.
-    {"platform/crash/CrashReport.cpp", "the crash log"},
-    {"shell/start/VxProgramEntry.cpp", "the program's log of a start that failed"},
-    {"shell/testbed/TPfmTestBed.cpp", "the readiness test bed's log"},
-    {"printing/reports/TutAutoPrint.cpp", "the automatic printing's log"},
-    {"printing/engine/TvxParser.cpp", "the code trace of the support run modes, and a print job's private temporary file"},
-    {"foundation/text/VxStrUtil.cpp", "AppendStringsToFile: lines appended to a log, those already there untouched"},
-    {"foundation/forms/VxStatusDialog.cpp", "the progress window's log"},
-    {"import/driver/TConversionLog.cpp", "the import's conversion log"},
-    {"import/driver/TConversionLog.h", "the import's conversion log"},
-    {"edoc/periodicals/PeriodicalRun.cpp", "the eDoc run's command log"},
-    {"edoc/submission/MailingSubmission.cpp", "the postage table an eDoc submission logs for support"},
-    {"reports/gather/run/GatherState.cpp", "a gathering's traces, only into the report debug folder"},
-    {"reports/gather/statements/PostageStatementData.cpp", "a statement run's trace, only into the report debug folder"},
-    {"runtime/lib/auditlist/auditlist.py", "the list audit's log"},
-    {"runtime/lib/listservice.py", "the list service's log, and its export: a private work file the service uploads"},
-    {"session/python/VxListAudit.cpp", "the list audit's own log in the program's temporary folder, removed after it"},
-    // Private temporary files.
-    {"printengine/core/PageSpool.cpp", "the page spool: a private file, unnamed at once"},
-    {"printing/engine/TPrintEngine.cpp", "the private file a raw job prints into before it goes to its printer"},
-    {"platform/fb/TVxFBServiceRunner.cpp", "the private pipe between gbak and the program"},
-    {"session/backup/VxSafeFiles.cpp", "the program's temporary files: made, held, and cleared after killed runs"},
-    {"session/list/TPdmList.cpp", "a private temporary copy of a list, removed after the restore"},
-    {"shell/dialogs/TPdgChangeLog.cpp", "the private page the change log's browser shows"},
-    {"shell/testbed/TfmTestBedUnitTest.cpp", "the test bed's scratch list"},
-    {"foundation/system/VxFileUtil.cpp", "unique temporary file names"},
-    {"tools/print-job/main.cpp", "private job files (the stamp job, each raw job's file) and their leftovers"},
-    {"online/tasks/utMessages.cpp", "a private message file, removed once read"},
-    {"online/tasks/utSecureComm.cpp", "the secure channel's status log, started afresh"},
-    {"online/tasks/utSecureCommTasks.cpp", "private transfer files of the service, and a list restored from it (the database's file)"},
-    {"online/tasks/TVxOnlineCommands.cpp", "a private upload file, removed when it was not sent"},
-    {"online/tasks/TVxServiceCommands.cpp", "private upload files (log archives, list files), removed when done"},
-    {"online/ptm/TPdgProcessPTM.cpp", "the private Print to Mail file, removed once sent"},
-    {"online/http/TPdgDownload.cpp", "downloads that failed their check, removed"},
-    {"shell/window/TPfmMain.cpp", "the program update it downloaded, dropped once stale"},
-    {"shell/window/TPfmMainLists.cpp", "a roll-back's own backup marked as used (.zcr)"},
-    // The database engine's files and the settings stores.
-    {"session/backup/TPdmBackup.cpp", "its work files, a restored database taking its list's place, and the pruning of "
-                                      "the program's own backups older than 90 days"},
-    {"platform/fb/VxFBEngine.cpp", "each process's private copy of the program database"},
-    {"platform/fb/VxFBLocalName.cpp", "the colon-free link of a list for the database engine"},
-    {"online/workers/utUpdateList.cpp", "a list replaced by the service's copy: the database file swapped whole"},
-    {"import/driver/TQP2Import.cpp", "the imported list, a database the engine makes, renamed into place"},
-    {"platform/registry/HiveFile.cpp", "the registry hives, each rewritten whole under its lock"},
-    {"foundation/system/VxIniFile.cpp", "settings rewritten whole; saved at every session's end, one ended by a signal too"},
-    {"shell/verbs/TPfmMainAutomation.cpp", "the close's .ci-ok marker: written once the close is committed, whatever "
-                                           "signal came meanwhile"},
-    // Test stand-ins, fixture generators, benchmarks and build steps.
-    {"tools/communicator-stand-in/", "a test stand-in"},
-    {"tools/https-stand-in/", "a test stand-in"},
-    {"tools/ui-script/", "drives the program in tests and demos"},
-    {"tools/make-close-fixture/", "a fixture generator"},
-    {"tools/make-postal-tables/", "a fixture generator"},
-    {"tools/make-qpv2-folder/", "a fixture generator"},
-    {"tools/close-sort-input/", "writes the close's sort input as a fixture"},
-    {"tools/make-sample-list/", "makes the sample list of `make run`: a database the engine makes"},
-    {"tools/time-list-backup/", "a benchmark"},
-    {"tools/config-keys/", "a build step: generates the configuration key sources"},
-    {"tools/make-form-package/", "a build step: packs the form packages the program folder holds"},
-    {"statements/forms/draw-forms.py", "a build step: draws the statement forms' pages"},
+// The raw calls that are the mechanism or are exempt, and why: each names
+// its file and the calls it allows, by their text (white space run
+// together, as a failure prints it). A new call in one of these files fails
+// like any other, and a call named here that no longer stands in its file
+// fails as stale.
+struct Exception {
+    const char* file;
+    const char* reason;
+    std::vector<const char*> calls;
 };
 
-// The folders of the tree that hold no product code.
-const std::set<std::string> kNotProduct = {"bench", "build", "cmake", "db", "docs", "scripts", "testdata", "testsupport"};
+const std::vector<Exception> kExceptions = {
+    // The mechanism.
+    {"platform/os/StagedOutput.cpp", "the staged writer itself",
+     {"::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)", "::mkostemp(pattern.data(), O_CLOEXEC)",
+      "::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)", "::unlink(pattern.c_str())",
+      "::rename(output->path_.c_str(), output->target_.c_str())", "::unlink(file.c_str())",
+      "::unlink(path_.c_str())", "::unlink(path.c_str())"}},
+    {"platform/os/OutputGate.cpp", "the output gate: removes the staged files of a run an end signal ends",
+     {"::unlink(path.c_str())"}},
+    {"platform/os/Files.cpp", "the writer's primitives: unique names, a rename that never replaces",
+     {"mkstemps(buffer.data(), static_cast<int>(suffix.size()))",
+      "renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)", "link(from.c_str(), to.c_str())",
+      "unlink(from.c_str())"}},
+    {"platform/os/Files.cpp", "a held note (who holds a list): made under its lock, removed when released",
+     {"open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)", "unlink(path.c_str())"}},
+    {"platform/spool/QueueJob.cpp", "the queue side of the writer: one Print-Job request with the whole document",
+     {"cupsDoIORequest(CUPS_HTTP_DEFAULT, request, resource.c_str(), fd, -1)"}},
+    // Logs and traces, appended or written for support.
+    {"platform/crash/CrashReport.cpp", "the crash log",
+     {"std::ofstream out(file, std::ios::app)", "::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644)"}},
+    {"shell/start/VxProgramEntry.cpp", "the program's log of a start that failed",
+     {"std::ofstream(folder + \"/roriravidev.log\", std::ios::app)"}},
+    {"shell/testbed/TPfmTestBed.cpp", "the readiness test bed's log",
+     {"std::ofstream out(file, std::ios::binary | std::ios::trunc)"}},
+    {"printing/reports/TutAutoPrint.cpp", "the automatic printing's log",
+     {"std::ofstream out(LogFile, std::ios::app | std::ios::binary)"}},
+    {"printing/engine/TvxParser.cpp", "the code trace of the support run modes",
+     {"std::ofstream out(file, firstLine ? std::ios::trunc : std::ios::app)"}},
+    {"foundation/text/VxStrUtil.cpp", "AppendStringsToFile: lines appended to a log, those already there untouched",
+     {"std::fopen(fileName.c_str(), \"ab\")"}},
+    {"shell/window/TPfmMainLists.cpp", "a verb's log (beside its list, or in Logs of the user's data folder), appended",
+     {"AppendStringsToFile(shown, automationLogFile_)"}},
+    {"foundation/forms/VxStatusDialog.cpp", "the progress window's log", {"std::fopen(path.c_str(), \"ab\")"}},
+    {"import/driver/TConversionLog.h", "the import's conversion log", {"std::ofstream out_"}},
+    {"import/driver/TConversionLog.cpp", "the import's conversion log, renamed when the list's name is known",
+     {"std::filesystem::rename(fileName_, fileName, ec)", "std::filesystem::remove(fileName_, ignored)"}},
+    {"edoc/periodicals/PeriodicalRun.cpp", "the eDoc run's command log",
+     {"std::ofstream out(LogFolder + CommandLogFileName, std::ios::binary | std::ios::trunc)"}},
+    {"edoc/submission/MailingSubmission.cpp", "the postage table an eDoc submission logs for support",
+     {"std::ofstream out(d_.LogFolder + \"bfr_pstltbl1_wrd.txt\", std::ios::binary | std::ios::trunc)"}},
+    {"reports/gather/run/GatherState.cpp", "a gathering's traces, only into the report debug folder",
+     {"std::ofstream out(ReportDebugFolder + name, std::ios::binary | std::ios::trunc)"}},
+    {"reports/gather/statements/PostageStatementData.cpp", "a statement run's trace, only into the report debug folder",
+     {"std::ofstream freeze"}},
+    {"runtime/lib/auditlist/auditlist.py", "the list audit's log",
+     {"open(self.path, 'a', encoding='cp1252', errors='replace')"}},
+    {"runtime/lib/listservice.py", "the list service's log", {"open(self.path, 'a', encoding='cp1252', errors='replace')"}},
+    {"runtime/lib/listservice.py", "the list service's export: a private work file the service uploads",
+     {"open(filePath, 'w', encoding='cp1252', errors='replace', newline='')"}},
+    {"session/python/VxListAudit.cpp", "the list audit's own log in the program's temporary folder, removed after it",
+     {"std::filesystem::remove(file, ignored)"}},
+    {"online/tasks/utSecureComm.cpp", "the secure channel's status log, started afresh", {"std::remove(StatusLogFile.c_str())"}},
+    // Private temporary files.
+    {"printengine/core/PageSpool.cpp", "the page spool: a private file, unnamed at once",
+     {"mkostemp(name.data(), O_CLOEXEC)", "::unlink(name.c_str())"}},
+    {"printing/engine/TvxParser.cpp", "a print job's private file in the program's temporary folder, removed after it",
+     {"std::filesystem::remove(name, ignored)", "std::ofstream out(name, std::ios::binary | std::ios::trunc)"}},
+    {"printing/engine/TPrintEngine.cpp", "the private file a raw job prints into before it goes to its printer",
+     {"::unlink(printFile_.c_str())"}},
+    {"platform/fb/TVxFBServiceRunner.cpp", "the private pipe between gbak and the program",
+     {"::mkdtemp(pattern.data())", "::rmdir(folder_.c_str())", "::unlink(path_.c_str())",
+      "::open(path_.c_str(), O_WRONLY | O_NONBLOCK)"}},
+    {"session/backup/VxSafeFiles.cpp", "the program's temporary files: made, held, and cleared after killed runs",
+     {"::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)", "::unlink(path_.c_str())",
+      "::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)",
+      "fs::remove_all(it->path(), removeError)"}},
+    {"session/list/TPdmList.cpp", "a private temporary copy of a list, removed after the restore",
+     {"fs::remove(temporary, ignored)"}},
+    {"shell/dialogs/TPdgChangeLog.cpp", "the private page the change log's browser shows",
+     {"std::ofstream(pageFile_, std::ios::binary)", "std::remove(pageFile_.c_str())"}},
+    {"shell/testbed/TfmTestBedUnitTest.cpp", "the test bed's scratch list",
+     {"std::filesystem::remove(RestoredListFile(), ignored)"}},
+    {"foundation/system/VxFileUtil.cpp",
+     "ValidateFileName: a printer file the user chose, made empty when missing to show it can be written",
+     {"open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666)"}},
+    {"tools/print-job/main.cpp", "private job files (the stamp job, each raw job's file) and their leftovers",
+     {"mkstemp(name)", "unlink(name)", "::unlink(path_.c_str())", "::unlink(entry.path().c_str())",
+      "unlink(job.c_str())"}},
+    {"online/tasks/utMessages.cpp", "a private message file, removed once read", {"fs::remove(file, ignored)"}},
+    {"online/tasks/utSecureCommTasks.cpp", "private transfer files of the service, removed when done or before a new one",
+     {"fs::remove(tempFile, ignored)", "fs::remove(file, ignored)", "fs::remove(resultsFile, error)",
+      "fs::remove(localFile, error)"}},
+    {"online/tasks/utSecureCommTasks.cpp", "a list restored from the service's copy (the database's file) taking its place",
+     {"fs::rename(restorePath, listPath)", "fs::remove(restorePath, ignored)"}},
+    {"online/tasks/TVxOnlineCommands.cpp", "a private upload file, removed when it was not sent", {"fs::remove(file, ignored)"}},
+    {"online/tasks/TVxServiceCommands.cpp", "private upload files (log archives, list files), removed when done",
+     {"fs::remove(file, ignored)", "fs::remove(runner.GetArgument(), ignored)"}},
+    {"online/ptm/TPdgProcessPTM.cpp", "the private Print to Mail file, removed once sent", {"std::remove(file.c_str())"}},
+    {"online/http/TPdgDownload.cpp", "downloads that failed their check or were read, removed",
+     {"fs::remove(file, ignored)", "fs::remove(file + \".sig\", ignored)",
+      "fs::remove(GetProgramTempDir() + \"/DownloadUpdate.zsl\", ignored)", "fs::remove(thread.OutputFile, ignored)",
+      "fs::remove(thread.SavedFileName, ignored)"}},
+    {"shell/window/TPfmMain.cpp", "the program update it downloaded, dropped once stale",
+     {"std::filesystem::remove(file, ignored)"}},
+    {"shell/window/TPfmMainLists.cpp", "a roll-back's own backup marked as used (.zcr)",
+     {"fs::rename(backup, fs::path(backup).replace_extension(\".zcr\"), ignored)"}},
+    // The database engine's files and the settings stores.
+    {"session/backup/TPdmBackup.cpp", "its work files", {"fs::remove(path, ec)"}},
+    {"session/backup/TPdmBackup.cpp", "a restored database taking its list's place", {"fs::rename(restored, database)"}},
+    {"session/backup/TPdmBackup.cpp", "the pruning of the program's own backups older than 90 days",
+     {"fs::remove(it->path(), entryError)"}},
+    {"platform/fb/VxFBEngine.cpp", "each process's private copy of the program database",
+     {"fs::remove(it->path(), ignored)", "::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)",
+      "fs::rename(part, copy, ec)", "fs::remove(part, ignored)", "fs::remove(copy, ignored)"}},
+    {"platform/fb/VxFBLocalName.cpp", "the colon-free link of a list for the database engine",
+     {"::link(path.c_str(), link.c_str())", "::unlink(link_.c_str())"}},
+    {"online/workers/utUpdateList.cpp", "a list replaced by the service's copy: the database file swapped whole",
+     {"fs::remove(oldCopy, ignored)", "fs::rename(listPath, oldCopy)", "fs::remove(listPath, ignored)",
+      "fs::rename(oldCopy, listPath)"}},
+    {"import/driver/TQP2Import.cpp", "the imported list, a database the engine makes, renamed into place",
+     {"fs::remove(workFile, ignored)", "fs::rename(workFile, listFile, ec)"}},
+    {"platform/registry/HiveFile.cpp", "the registry hives, each rewritten whole under its lock",
+     {"mkstemp(temp.data())", "rename(temp.c_str(), path.c_str())", "unlink(temp.c_str())",
+      "open((path + \".lock\").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode)",
+      "open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode)", "unlink(copy.c_str())"}},
+    {"foundation/system/VxIniFile.cpp", "settings rewritten whole; saved at every session's end, one ended by a signal too",
+     {"std::ofstream out(temporary, std::ios::binary | std::ios::trunc)",
+      "std::rename(temporary.c_str(), path_.c_str())", "std::remove(temporary.c_str())"}},
+    {"shell/verbs/TPfmMainAutomation.cpp",
+     "the close's .ci-ok marker: written once the close is committed, whatever signal came meanwhile",
+     {"std::ofstream(plan.markerFile)", "fs::remove(plan.markerFile, ignored)"}},
+};
+
+// Files and folders of the tree that are no part of the product, and why:
+// the scan passes them by.
+const std::map<std::string, std::string> kNotTheProduct = {
+    {"bench", "benchmarks"},
+    {"build", "the build tree"},
+    {"cmake", "build steps"},
+    {"db", "the database's schema sources"},
+    {"docs", "documentation"},
+    {"scripts", "install and test scripts"},
+    {"testdata", "test data"},
+    {"testsupport", "the tests' own helpers"},
+    {"tools/communicator-stand-in", "a test stand-in"},
+    {"tools/https-stand-in", "a test stand-in"},
+    {"tools/ui-script", "drives the program in tests and demos"},
+    {"tools/form-demo", "a demo of the dialog base, for screenshots"},
+    {"tools/make-close-fixture", "a fixture generator"},
+    {"tools/make-postal-tables", "a fixture generator"},
+    {"tools/make-qpv2-folder", "a fixture generator"},
+    {"tools/close-sort-input", "writes the close's sort input as a fixture"},
+    {"tools/make-sample-list", "makes the sample list of `make run`: a database the engine makes"},
+    {"tools/time-list-backup", "a benchmark"},
+    {"tools/config-keys", "a build step: generates the configuration key sources"},
+    {"tools/make-form-package", "a build step: packs the form packages the program folder holds"},
+    {"statements/forms/draw-forms.py", "a build step: draws the statement forms' pages"},
+};
 
 // What the source says once its comments are blanked (newlines kept, so
 // offsets keep their lines); string and character literals stay, as a file
@@ -179,13 +265,15 @@ const std::vector<Shape>& CppShapes()
         {"fopen for writing", {"open"}, std::regex(R"(\bf(?:re)?open\s*\([^;]*?"[rbxe]*[wa+][rwabxe+]*")")},
         {"open for writing", {"open", "creat"}, std::regex(R"((?:^|[^\w.>])(?:::)?(?:open|openat|creat)\s*\([^;]*?\bO_(?:CREAT|WRONLY|RDWR|TRUNC|TMPFILE|APPEND)\b)")},
         {"temporary file", {"mkstemp", "mkostemp", "mkdtemp", "tmpfile"}, std::regex(R"(\b(?:mkstemps?|mkostemps?|mkdtemp|tmpfile)\s*\()")},
-        {"QFile for writing", {"QSaveFile", "QIODevice::"}, std::regex(R"(\bQSaveFile\b|QIODevice::(?:WriteOnly|ReadWrite|Append|Truncate)\b)")},
+        {"QFile for writing", {"QSaveFile", "QIODevice", "QFile::"}, std::regex(R"(\bQSaveFile\b|\b(?:QIODevice|QIODeviceBase|QFile)::(?:WriteOnly|ReadWrite|Append|Truncate|NewOnly)\b)")},
         {"cairo file surface", {"cairo_"}, std::regex(R"(\bcairo_(?:pdf|ps|svg)_surface_create\s*\(|\bcairo_surface_write_to_png\s*\()")},
         {"library file writer", {"workbook_new", "zipOpen", "gzopen", "xmlSaveFile", "xsltSaveResult"}, std::regex(R"(\b(?:workbook_new\w*|zipOpen\w*|gzopen|xmlSaveFile\w*|xsltSaveResultToFilename)\s*\()")},
         {"rename", {"rename"}, std::regex(R"((?:^|[^\w.>])(?:std::|::)?(?:filesystem::|fs::)?(?:rename|renameat2?)\s*\()")},
         {"link", {"link"}, std::regex(R"((?:^|[^\w.>])(?:::)?(?:link|linkat)\s*\()")},
-        {"copy", {"copy"}, std::regex(R"(\bcopy_file\s*\(|\b(?:fs|filesystem)::copy\s*\()")},
-        {"remove", {"remove", "unlink", "rmdir"}, std::regex(R"((?:^|[^\w.>])(?:std::|::)?(?:filesystem::|fs::)?(?:remove|remove_all|unlink|unlinkat|rmdir)\s*\((?![^;]*\bbegin\s*\())")},
+        {"copy", {"copy"}, std::regex(R"(\bcopy_file\s*\(|\b(?:fs|filesystem|QFile)::copy\s*\()")},
+        {"remove", {"remove", "unlink", "rmdir"}, std::regex(R"((?:^|[^\w.>])(?:std::|::)?(?:filesystem::|fs::)?(?:remove|remove_all|unlink|unlinkat|rmdir)\s*\((?![^;]*\bbegin\s*\()|\.removeRecursively\s*\()")},
+        {"log appended", {"AppendStringsToFile"}, std::regex(R"(\bAppendStringsToFile\s*\()")},
+        {"image saved", {"save"}, std::regex(R"(\.save\s*\(\s*[^)\s])")},
         {"queue job", {"cups"}, std::regex(R"(\bcups(?:CreateJob|StartDocument|PrintFiles?2?|DoFileRequest|DoIORequest|SendRequest)\s*\()")},
     };
     return shapes;
@@ -197,6 +285,8 @@ const std::vector<Shape>& PythonShapes()
         {"open for writing", {"open"}, std::regex(R"(\bopen\s*\([^)]*?['"][rbt]*[wax+][rwabtx+]*['"])")},
         {"rename or remove", {"os."}, std::regex(R"(\bos\.(?:rename|replace|remove|unlink|rmdir|removedirs)\s*\()")},
         {"shutil", {"shutil."}, std::regex(R"(\bshutil\.(?:move|copy\w*|rmtree)\s*\()")},
+        {"os.open or a temporary file", {"os.open", "tempfile."}, std::regex(R"(\bos\.open\s*\(|\btempfile\.\w+\s*\()")},
+        {"path written or removed", {"write_", "unlink", "rmdir"}, std::regex(R"(\.(?:write_text|write_bytes|unlink|rmdir)\s*\()")},
     };
     return shapes;
 }
@@ -212,43 +302,81 @@ int Occurrences(const std::string& code, const std::string& word)
     return count;
 }
 
-// The entry of the exceptions that covers a file: the file itself, or a
-// folder ("tools/ui-script/") holding it.
-const std::string* ExceptionFor(const std::string& file)
-{
-    for (const auto& [entry, reason] : kExceptions)
-        if (entry == file || (entry.back() == '/' && file.rfind(entry, 0) == 0))
-            return &entry;
-    return nullptr;
-}
-
 struct Road {
     std::string file;
     int line;
     std::string shape;
-    std::string text;
+    std::string call;
 };
 
-bool IsProductFile(const fs::path& relative)
+// Whether the scan passes `relative` by: a hidden file or folder, a test
+// folder, a build tree, or one of kNotTheProduct.
+bool NotTheProduct(const fs::path& relative)
 {
-    const std::string first = relative.begin()->string();
-    if (kNotProduct.count(first) || first.empty() || first[0] == '.')
-        return false;
-    for (const fs::path& part : relative)
-        if (part == "tests" || part.string().rfind("build", 0) == 0)
-            return false;
+    fs::path prefix;
+    for (const fs::path& part : relative) {
+        prefix /= part;
+        const std::string name = part.string();
+        if (name.empty() || name[0] == '.' || name == "tests" || name.rfind("build", 0) == 0 ||
+            kNotTheProduct.count(prefix.generic_string()))
+            return true;
+    }
+    return false;
+}
+
+bool IsSourceFile(const fs::path& relative)
+{
     const std::string extension = relative.extension().string();
     return extension == ".cpp" || extension == ".h" || extension == ".py";
 }
 
-std::string LineText(const std::string& text, int line)
+// The call a road makes, as the exceptions name it: from the called name
+// to its closing parenthesis (or the end of a declaration), its white
+// space run together: "fs::remove(tempFile, ignored)".
+std::string CallText(const std::string& code, std::size_t position)
 {
-    std::istringstream in(text);
-    std::string found;
-    for (int i = 0; i < line && std::getline(in, found);)
-        ++i;
-    found.erase(0, found.find_first_not_of(" \t"));
-    return found;
+    while (position < code.size() && !(std::isalnum(static_cast<unsigned char>(code[position])) || code[position] == '_' ||
+                                        code[position] == ':'))
+        ++position;
+    // "std::", "fs::" or "::" before the name belong to the call.
+    while (position > 0 && (std::isalnum(static_cast<unsigned char>(code[position - 1])) || code[position - 1] == '_' ||
+                            code[position - 1] == ':'))
+        --position;
+    std::size_t end = position;
+    int depth = 0;
+    for (; end < code.size(); ++end) {
+        const char c = code[end];
+        if (c == '"' || c == '\'') {
+            for (++end; end < code.size() && code[end] != c; ++end)
+                if (code[end] == '\\')
+                    ++end;
+        } else if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            // A flag ("QIODevice::WriteOnly") ends where its argument does.
+            if (depth == 0)
+                break;
+            if (--depth == 0) {
+                ++end;
+                break;
+            }
+        } else if (depth == 0 && (c == ';' || c == '{' || c == ',')) {
+            break;
+        }
+    }
+    std::string text;
+    for (std::size_t i = position; i < end && i < code.size(); ++i) {
+        const bool space = std::isspace(static_cast<unsigned char>(code[i]));
+        if (!space && code[i] == ')' && !text.empty() && text.back() == ' ')
+            text.back() = ')';
+        else if (!space)
+            text += code[i];
+        else if (!text.empty() && text.back() != ' ' && text.back() != '(')
+            text += ' ';
+    }
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
 }
 
 // A name declared, not called: "TVxFBQuery remove(list.dbcList, tr)".
@@ -258,7 +386,8 @@ bool IsDeclaration(const std::string& code, std::size_t position)
                                         code[position] == ':'))
         ++position;
     const std::size_t lineStart = code.rfind('\n', position) + 1;
-    static const std::regex typeBefore(R"(([A-Za-z_][\w:<>]*)\s+$)");
+    // A type's name ends in a letter, digit or ">"; "case 2:" and "default:" are labels.
+    static const std::regex typeBefore(R"(([A-Za-z_][\w:<>]*[\w>]|[A-Za-z_])\s+$)");
     static const std::set<std::string> keywords = {"return", "else", "do", "case", "throw", "not", "and", "or"};
     std::smatch before;
     const std::string head = code.substr(lineStart, position - lineStart);
@@ -284,14 +413,12 @@ Scan ScanProduct(const fs::path& root)
     Scan scan;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const fs::path relative = fs::relative(it->path(), root);
-        if (it->is_directory()) {
-            const std::string name = it->path().filename().string();
-            if (relative.begin()->string()[0] == '.' || kNotProduct.count(relative.begin()->string()) || name == "tests" ||
-                name.rfind("build", 0) == 0)
+        if (NotTheProduct(relative)) {
+            if (it->is_directory())
                 it.disable_recursion_pending();
             continue;
         }
-        if (!it->is_regular_file() || !IsProductFile(relative))
+        if (it->is_directory() || !it->is_regular_file() || !IsSourceFile(relative))
             continue;
         ++scan.files;
         std::ifstream in(it->path(), std::ios::binary);
@@ -319,8 +446,7 @@ Scan ScanProduct(const fs::path& root)
                     const std::size_t at = begin + static_cast<std::size_t>(m->position());
                     if (!python && (IsDeclaration(code, at) || WritesIntoAStagedFile(code, at)))
                         continue;
-                    scan.roads.push_back({relative.string(), static_cast<int>(line + 1), shape.name,
-                                          LineText(original, static_cast<int>(line + 1))});
+                    scan.roads.push_back({relative.string(), static_cast<int>(line + 1), shape.name, CallText(code, at)});
                 }
             }
         }
@@ -334,29 +460,43 @@ TEST(OutputRoads, EveryFileAndQueueWriteGoesThroughTheStagedWriter)
 {
     const Scan scan = ScanProduct(VX_SOURCE_DIR);
     ASSERT_GT(scan.files, 500) << "the product sources were not found under " << VX_SOURCE_DIR;
-    std::map<std::string, int> allowedRoads;
+    std::set<std::pair<std::size_t, std::size_t>> used;  // (exception, call)
     std::string bypasses;
+    int allowed = 0;
     for (const Road& road : scan.roads) {
-        const std::string* exception = ExceptionFor(road.file);
-        if (exception) {
-            ++allowedRoads[*exception];
+        bool named = false;
+        for (std::size_t e = 0; e < kExceptions.size(); ++e) {
+            if (road.file != kExceptions[e].file)
+                continue;
+            const std::vector<const char*>& calls = kExceptions[e].calls;
+            for (std::size_t c = 0; c < calls.size(); ++c)
+                if (road.call == calls[c]) {
+                    used.insert({e, c});
+                    named = true;
+                }
+        }
+        if (named) {
+            ++allowed;
             continue;
         }
         bypasses += road.file + ":" + std::to_string(road.line) + ": " + road.shape + " outside the staged writer: " +
-                    road.text + "\n";
+                    road.call + "\n";
     }
     std::string stale;
-    for (const auto& [file, reason] : kExceptions)
-        if (!allowedRoads.count(file))
-            stale += file + " (" + reason + ")\n";
-    int allowed = 0;
-    for (const auto& [entry, count] : allowedRoads)
-        allowed += count;
+    for (std::size_t e = 0; e < kExceptions.size(); ++e)
+        for (std::size_t c = 0; c < kExceptions[e].calls.size(); ++c)
+            if (!used.count({e, c}))
+                stale += std::string(kExceptions[e].file) + ": " + kExceptions[e].calls[c] + " (" +
+                         kExceptions[e].reason + ")\n";
+    for (const auto& [path, reason] : kNotTheProduct)
+        if (!fs::exists(fs::path(VX_SOURCE_DIR) / path) && path != "build")
+            stale += path + " (not the product: " + reason + ")\n";
     std::cout << "Output roads: " << scan.files << " product files; " << scan.throughTheWriter
               << " uses of the staged writer; " << scan.roads.size() << " raw file or queue calls: " << allowed
-              << " in the " << allowedRoads.size() << " entries of the exceptions, "
-              << scan.roads.size() - static_cast<std::size_t>(allowed) << " outside" << std::endl;
+              << " named by the " << kExceptions.size() << " exceptions (" << used.size() << " calls), "
+              << scan.roads.size() - static_cast<std::size_t>(allowed) << " outside; " << kNotTheProduct.size()
+              << " files and folders passed by as no part of the product" << std::endl;
     EXPECT_EQ(bypasses, "") << "Write outputs through vxos::StagedOutput (a queue's job through vxspool::QueueJob), "
-                               "or add the file to the exceptions with its reason.";
+                               "or name the call among the exceptions with its reason.";
     EXPECT_EQ(stale, "") << "Exceptions that no longer match anything: take them off the list.";
 }

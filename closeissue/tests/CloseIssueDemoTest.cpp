@@ -615,3 +615,52 @@ TEST_F(CloseIssueDemo, TheToursCloseOnAFreshHomeClosesWithoutServicing)
     EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos) << output << ProgramLogs();
 }
 
+
+// A serviced close on a served list: the servicing closes the list and
+// opens it again, and the close goes on holding it to itself. A task
+// plug-in during the close's steps asks another program (the
+// subscriber-money tool) for a balance: it is refused, naming the close.
+TEST_F(CloseIssueDemo, AServicedCloseOnAServedListHoldsTheListAfterTheServicingOpensItAgain)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    list.CloseList();
+    const std::string fixture = home / "lists/Fixture.zcl";
+    RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
+    TFirebirdServer server;
+    const std::string served = server.File("Fixture.zcl");
+    std::filesystem::copy_file(fixture, served);
+    const std::string name = server.Name(served);
+    UseServerLogin(server.Password());
+    list.OpenList(name);
+    SetKey("List.TaskPlugin.RunBefore.CloseIssueRenewals", std::string("Ask Another Program"));
+    list.CloseList();
+    const std::string answer = home / "answer.txt";
+    home.Write("lists/Tasks/ask_another_program.py",
+               "import subprocess\nfrom vxtl_plugin import TaskPlugIn\n\n\n"
+               "class AskAnotherProgram(TaskPlugIn):\n"
+               "    Name = 'Ask Another Program'\n\n"
+               "    def execute(self, listPath, userInput=None):\n"
+               "        run = subprocess.run(['" + std::string(VX_PROGRAM_DIR) + "/subscriber-money', '" + name +
+                   "', 'balance', '1'], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)\n"
+               "        with open('" + answer + "', 'wb') as out:\n"
+               "            out.write(run.stdout)\n"
+               "        return 0\n");
+    onlinetest::TServiceStandIn service(home / "service");
+    service.Configure();
+    const std::string script = home.Write("service.uiscript", "answer Yes\n"
+                                                              "menu actTaskCloseIssue\n"
+                                                              "wait dgCloseIssue\n"
+                                                              "check CheckBox1 on\n"
+                                                              "click btnCloseIssue\n"
+                                                              "closed dgCloseIssue\n"
+                                                              "menu actExit\n"
+                                                              "ends\n");
+    ::setenv("ISC_PASSWORD", server.Password().c_str(), 1);
+    const std::string output = RunProgram("ui-script", {QString::fromStdString(name), QString::fromStdString(script)}, true);
+    ::unsetenv("ISC_PASSWORD");
+    EXPECT_NE(service.File("commands.log").find("service_file"), std::string::npos) << service.File("commands.log");
+    EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos) << output << ProgramLogs();
+    const std::string refused = sessiontest::ReadFile(answer);
+    EXPECT_EQ(refused.rfind("subscriber-money: Close Issue is under way on this list (started by ", 0), 0u)
+        << refused << output;
+}

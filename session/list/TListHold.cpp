@@ -8,6 +8,8 @@
 #include "platform/os/Files.h"
 
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -62,6 +64,51 @@ std::string NotePath(const std::string& file)
     return (ec ? std::filesystem::path(file) : full).string() + ".hold";
 }
 
+// The attachment of each hold this program has taken, by the list it was
+// taken for: that list's own openings pass it by.
+class THoldsOfThisProgram {
+public:
+    void Add(const TVxFBDatabase* holder, std::int64_t attachment)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        attachments_[holder] = attachment;
+    }
+    void Remove(const TVxFBDatabase* holder)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        attachments_.erase(holder);
+    }
+    // The attachment of the hold taken for `holder`; -1 when none is.
+    std::int64_t Of(const TVxFBDatabase* holder)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const auto found = attachments_.find(holder);
+        return found == attachments_.end() ? -1 : found->second;
+    }
+
+private:
+    std::mutex lock_;
+    std::map<const TVxFBDatabase*, std::int64_t> attachments_;
+};
+
+THoldsOfThisProgram& HoldsOfThisProgram()
+{
+    static THoldsOfThisProgram holds;
+    return holds;
+}
+
+std::int64_t CurrentAttachment(TVxFBDatabase& db)
+{
+    TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadOnly);
+    TVxFBQuery q(db, tr);
+    q.SetSQL("select current_connection from RDB$DATABASE");
+    q.ExecQuery();
+    const std::int64_t id = q.Fields(0).AsInt64();
+    q.Close();
+    tr.Commit();
+    return id;
+}
+
 }  // namespace
 
 std::string HeldListMessage(const TListHolder& holder)
@@ -82,8 +129,9 @@ std::optional<TListHolder> HeldListHolder(TVxFBDatabase& db)
     // Another attachment's context: one that has ended is no longer there.
     q.SetSQL("select first 1 v.MON$VARIABLE_VALUE from MON$CONTEXT_VARIABLES v "
              "where v.MON$VARIABLE_NAME = :NAME and v.MON$ATTACHMENT_ID <> current_connection "
-             "and v.MON$VARIABLE_VALUE <> ''");
+             "and v.MON$ATTACHMENT_ID <> :OWN_HOLD and v.MON$VARIABLE_VALUE <> ''");
     q.ParamByName("NAME").SetAsString(kContextName);
+    q.ParamByName("OWN_HOLD").SetAsInt64(HoldsOfThisProgram().Of(&db));
     q.ExecQuery();
     const std::string text = q.Eof() || q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
     q.Close();
@@ -99,11 +147,17 @@ std::optional<TListHolder> HeldLocalListHolder(const std::string& file)
     return text ? HolderOfText(*text) : std::nullopt;
 }
 
-TListHold::TListHold(TVxFBDatabase& db, TListHolder holder) : db_(db), notePath_(NotePath(db.DatabaseName))
+TListHold::TListHold(TVxFBDatabase& db, TListHolder holder)
+    : holder_(db), own_(std::make_unique<TVxFBDatabase>()), notePath_(NotePath(db.DatabaseName))
 {
+    own_->DatabaseName = db.DatabaseName;
+    own_->Login = db.Login;
+    own_->CharSet = db.CharSet;
+    own_->SQLDialect = db.SQLDialect;
+    own_->Connect();
     const std::string text = HolderText(holder);
-    db_.SetSessionContext(kContextName, text);
-    held_ = true;
+    own_->SetSessionContext(kContextName, text);
+    HoldsOfThisProgram().Add(&holder_, CurrentAttachment(*own_));
     if (!notePath_.empty()) noteFd_ = vxos::HoldNote(notePath_, text);
     withoutNote_ = !notePath_.empty() && noteFd_ < 0;
 }
@@ -121,7 +175,8 @@ void TListHold::Release()
 {
     vxos::ReleaseNote(noteFd_, notePath_);
     noteFd_ = -1;
-    if (!held_) return;
-    held_ = false;
-    if (db_.Connected()) db_.SetSessionContext(kContextName, "");
+    if (!own_) return;
+    HoldsOfThisProgram().Remove(&holder_);
+    const std::unique_ptr<TVxFBDatabase> own = std::move(own_);
+    own->Disconnect();
 }

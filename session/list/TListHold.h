@@ -1,12 +1,15 @@
 // TListHold: a list held to one program while a piece of work runs that
-// must not run beside another connection (the close of issue). The holder
-// says so on its own attachment (the session context VX_LIST_HOLD, which
-// other attachments read from the engine's monitoring tables) and, for a
-// local list, in a note beside the file ("<list>.hold", locked while held),
-// since the embedded engine refuses a second program the file before that
-// program could ask the list. Both go with the holder however it ends: the
-// engine drops a dead attachment with its context, the system drops a dead
-// process's lock; nothing is written into the list.
+// must not run beside another connection (the close of issue). The hold
+// keeps an attachment of its own and says so on it (the session context
+// VX_LIST_HOLD, which other attachments read from the engine's monitoring
+// tables) and, for a local list, in a note beside the file ("<list>.hold",
+// locked while held), since the embedded engine refuses a second program
+// the file before that program could ask the list. The holder's own list
+// may be closed and opened again meanwhile (the servicing before a close
+// does): the hold stands throughout, and only that list is let in. Both
+// go with the holder however it ends: the engine drops a dead attachment
+// with its context, the system drops a dead process's lock; nothing is
+// written into the list.
 //
 // Every opening of a list asks HeldListHolder first (TPdmList::OpenList
 // does) and refuses a held list with HeldListMessage, which names the work
@@ -21,6 +24,8 @@
 #include "base/VxCalendar.h"
 #include "base/VxException.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -44,8 +49,8 @@ public:
 // The refusal in the user's words.
 std::string HeldListMessage(const TListHolder& holder);
 
-// The holder of the list `db` is attached to, when another attachment
-// holds it; none when no one does.
+// The holder of the list `db` is attached to, when a hold other than one
+// taken for `db` itself holds it; none when no one does.
 std::optional<TListHolder> HeldListHolder(TVxFBDatabase& db);
 // The holder of the local list file `file` (the note beside it), when a
 // live process holds it; none for a list on a server.
@@ -53,8 +58,11 @@ std::optional<TListHolder> HeldLocalListHolder(const std::string& file);
 
 class TListHold {
 public:
-    // Holds the list `db` is attached to. The note of a local list is made
-    // when its folder allows; the hold stands on the attachment without it.
+    // Holds the list `db` is attached to, on an attachment of the hold's
+    // own, for as long as it lives: `db` may be closed and opened again
+    // meanwhile. The note of a local list is made when its folder allows;
+    // the hold stands on the attachment without it. Raises the engine's
+    // error when the hold's attachment cannot be made.
     TListHold(TVxFBDatabase& db, TListHolder holder);
     ~TListHold();
     TListHold(const TListHold&) = delete;
@@ -67,8 +75,8 @@ public:
     bool WithoutNote() const { return withoutNote_; }
 
 private:
-    TVxFBDatabase& db_;
-    bool held_ = false;
+    const TVxFBDatabase& holder_;
+    std::unique_ptr<TVxFBDatabase> own_;  // the hold's attachment
     bool withoutNote_ = false;
     int noteFd_ = -1;
     std::string notePath_;

@@ -103,6 +103,39 @@ TEST(ListHold, ALocalListHeldInThisProgramIsRefusedToAnotherOpeningUntilTheHoldE
     modules.list.CloseList();
 }
 
+// The holder's own list closed and opened again while it holds, as the
+// servicing before a close does: it opens, and every other opening is
+// refused throughout, on a local list and on a served one.
+TEST(ListHold, TheHoldersOwnListOpensAgainWhileEveryOtherOpeningIsStillRefused)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    TFirebirdServer server;
+    for (const bool served : {false, true}) {
+        SCOPED_TRACE(served ? "served" : "local");
+        ListModules modules;
+        std::string name = RestoreTestList(modules.home / "lists/Weekly.zcl");
+        if (served) {
+            std::filesystem::copy_file(name, server.File("Weekly.zcl"), std::filesystem::copy_options::overwrite_existing);
+            name = server.Name(server.File("Weekly.zcl"));
+            SetConfigString("User.Multiuser.User", "SYSDBA");
+            SetConfigString("User.Multiuser.Password", server.Password());
+        }
+        modules.list.OpenList(name);
+        TListHolder holder {"Close Issue", "jsmith", "WS-12", StrToDateTimeUS("07/09/2026 10:32")};
+        auto hold = std::make_unique<TListHold>(modules.list.dbcList, holder);
+        TPdmList other;
+        modules.list.CloseList();
+        EXPECT_EQ(Refusal(other, name), kRefusal) << "while the holder's list is closed";
+        modules.list.OpenList(name);
+        EXPECT_TRUE(modules.list.IsListOpen());
+        EXPECT_EQ(Refusal(other, name), kRefusal) << "once the holder's list is open again";
+        hold.reset();
+        EXPECT_EQ(Refusal(other, name), "");
+        dmList = &modules.list;
+        modules.list.CloseList();
+    }
+}
+
 // The note a killed holder left beside the list holds nothing: the list opens.
 TEST(ListHold, ANoteLeftByAKilledHolderHoldsNothing)
 {

@@ -1,9 +1,12 @@
 // The roads check of the subscriber's read-modify-write: every place in the
-// product sources that writes TBL_ADDRESS or TBL_PAYMENT must stand in the
-// mechanism's modules (where the subscriber is locked before it is read
-// again and the write is guarded, TVxSubscriberRowWrite), or in the short
-// list of exceptions below, each with its reason. A new writer that
-// bypasses the mechanism fails here, named by file and line.
+// product sources that writes TBL_ADDRESS or TBL_PAYMENT must be one of the
+// mechanism's own writes (where the subscriber is locked before it is read
+// again and the write is guarded, TVxSubscriberRowWrite), or one of the
+// short list of exceptions below, each with its reason. A list entry names
+// its road (its SQL or its call, as it stands on the road's line), not only
+// its file, so a new writer beside a listed one fails too; only the makers
+// of new lists are listed by folder. A new writer that bypasses the
+// mechanism fails here, named by file and line.
 //
 // A road is found by its shape, in the product's text with its comments
 // dropped and its string continuations joined:
@@ -12,7 +15,9 @@
 //   - either table named to code that builds the SQL from the name: the
 //     first argument of a call that inserts, updates, deletes or writes
 //     (an income writer, a guarded update, an optimistic dataset), or the
-//     write table of a named data set or import definition.
+//     write table of a named data set or import definition;
+//   - a writer of subscribers' columns that its caller names
+//     (TGroupedAddressUpdate), made anywhere but in its own files.
 #include "testsupport/folders/TestFolders.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +29,7 @@
 #include <iostream>
 #include <map>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -34,46 +40,116 @@ namespace fs = std::filesystem;
 namespace {
 
 struct TPlace {
-    const char* Path;  // a file, or a folder ending in "/"
+    const char* Path;    // a file, or a folder ending in "/"
+    const char* Road;    // what names the road on its line (its SQL or its call); nullptr: every road of the place
     const char* Reason;
+    int Count = 1;       // how many roads of the place `Road` names
 };
 
-// The mechanism's own modules.
+// The mechanism's own writes.
 const TPlace kMechanism[] = {
-    {"subscribers/record/TVxSubscriberRowWrite.cpp",
-     "the subscriber's row, locked before it is read again, and the payment records filed under that lock"},
-    {"subscribers/payments/TPdmAddPayment.cpp", "a payment road's own payment row, stored with its subscriber locked"},
-    {"subscribers/payments/TPdmPayments.cpp",
+    {"subscribers/record/TVxSubscriberRowWrite.cpp", "update_(\"TBL_ADDRESS\"",
+     "the subscriber's row, locked before it is read again, written over the values read"},
+    {"subscribers/record/TVxSubscriberRowWrite.cpp", "insert into TBL_PAYMENT (",
+     "FileRecord: a payment record filed with its subscriber locked"},
+    {"subscribers/record/TVxSubscriberRowWrite.cpp", "delete from TBL_ADDRESS",
+     "Delete: a subscriber deleted once locked"},
+    {"subscribers/payments/TPdmAddPayment.cpp", "insert into TBL_PAYMENT (PAYMENT_ID",
+     "a payment road's own payment row, stored with its subscriber locked"},
+    {"subscribers/payments/TPdmAddPayment.cpp", "delete from TBL_PAYMENT where PAYMENT_ID",
+     "RemovePayment: a payment its own transaction stored and has not committed"},
+    {"subscribers/payments/TPdmPayments.cpp", "SetOptimisticEdits(\"TBL_PAYMENT\"",
      "payment history changes, written only over the payment as it was shown, with the subscriber locked"},
-    {"subscribers/record/TPdmEditAddress.cpp",
-     "the subscriber screen's row, locked and written only over the version it read (TVxFBGuardedUpdate)"},
+    {"subscribers/record/TPdmEditAddress.cpp", "{\"dataset\", kRowSelect, \"TBL_ADDRESS\"",
+     "the subscriber screen's row"},
+    {"subscribers/record/TPdmEditAddress.cpp", "SetOptimisticEdits(\"TBL_ADDRESS\", \"MTIME\")",
+     "the subscriber screen's row, written only over the version it read (TVxFBGuardedUpdate)"},
 };
+
+// Why the close's writes stand outside the mechanism.
+constexpr const char* kCloseHoldsTheList =
+    "the close of issue holds the list to itself (TListHold, with no other program connected) from its start to its "
+    "commit: no other user writes a subscriber meanwhile";
+constexpr const char* kUndoGivesBack =
+    "Undo Close Issue, a support action, gives a subscriber's column back only where the row still holds what the "
+    "close wrote; a subscriber another user holds fails the undo whole";
+constexpr const char* kUndoTakesBack =
+    "Undo Close Issue, a support action, takes back the undone closes' own payment records";
+constexpr const char* kReportSort =
+    "a report writes its sort keys into the scratch column REPORT_SORT alone, from which no road computes a "
+    "subscriber's terms or money";
+constexpr const char* kNewList = "fills a new list of its own before anyone opens it";
 
 // The exceptions, each with its reason.
 const TPlace kAllowed[] = {
-    {"closeissue/", "the close of issue holds the list to itself: no other user works on it while it runs"},
-    {"import/", "the import fills a new list before anyone opens it"},
-    {"tools/make-sample-list/", "makes a new sample list of its own for demonstrations and tests"},
-    {"tools/make-close-fixture/", "makes a new fixture list of its own for tests and benchmarks"},
-    {"db/program.sql", "Prune Records deletes payments older than the kept span; no road computes from them"},
-    {"runtime/lib/listservice.py",
+    // The close's run, under its hold.
+    {"closeissue/counts/IssueCounts.cpp", "set START_DATE = null where NP_STATUS_ID = 1", kCloseHoldsTheList},
+    {"closeissue/counts/IssueCounts.cpp", "set START_DATE = null, STOP_DATE = null, EXTEND = 'F'", kCloseHoldsTheList},
+    {"closeissue/run/CloseAddresses.cpp", "+ swap +", kCloseHoldsTheList},
+    {"closeissue/run/CloseAddresses.cpp", "set STOP_FLAG = ", kCloseHoldsTheList},
+    {"closeissue/run/CloseAddresses.cpp", "+ restartCome +", kCloseHoldsTheList},
+    {"closeissue/run/CloseAddresses.cpp", "set RENEWAL_DATE = :renewal_date", kCloseHoldsTheList},
+    {"closeissue/run/CloseAutopay.cpp", "set AUTOPAY_PAYMENT_DATE = :payment_date", kCloseHoldsTheList},
+    {"closeissue/run/CloseNoticeRows.cpp", "payment_.SetSQL(\"insert into TBL_PAYMENT", kCloseHoldsTheList},
+    // The renewal threshold records, and the expiration records of every expiring subscriber.
+    {"closeissue/run/CloseRenewals.cpp", "insert into TBL_PAYMENT (ADDRESS_ID, DATE_FILED", kCloseHoldsTheList, 2},
+    {"closeissue/run/CloseRenewals.cpp", "set NP_STATUS_ID = 2 where \" + condition", kCloseHoldsTheList},
+    {"closeissue/run/CloseSamples.cpp", "set PREVIOUS_SMART_SAMPLE = 'F'", kCloseHoldsTheList},
+    {"closeissue/run/CloseSamples.cpp", "set NP_STATUS_ID = 2, PREVIOUS_SMART_SAMPLE = 'T'", kCloseHoldsTheList},
+    {"closeissue/run/CloseSamples.cpp", "set SMART_SAMPLE = 'F'", kCloseHoldsTheList},
+    {"closeissue/run/CloseSamples.cpp", "TGroupedAddressUpdate sampled(", kCloseHoldsTheList},
+    {"closeissue/run/CloseSamples.cpp", "TGroupedAddressUpdate statuses(", kCloseHoldsTheList},
+    {"closeissue/sortinput/TPostalSortThreadAddresses.cpp", "TGroupedAddressUpdate samples(", kCloseHoldsTheList},
+    {"closeissue/sortinput/TGroupedAddressUpdate.cpp", "\"update TBL_ADDRESS set \" + assignment",
+     "writes the columns its caller names: each caller is a road of its own"},
+    {"closeissue/sortinput/THeldSubscriberValues.cpp", "merge into TBL_ADDRESS a using (", kCloseHoldsTheList},
+    // Undo Close Issue.
+    {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_ADDRESS a using \" + LevelSource()", kUndoGivesBack},
+    {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_ADDRESS a using (select p.ADDRESS_ID", kUndoGivesBack},
+    {"closeissue/run/CloseUndoRules.cpp", "where p.INITIALS = '@@'", kUndoTakesBack},
+    {"closeissue/run/CloseUndoRules.cpp", "PAYMENT_CODE_ID in (37, 39, 46, 50)", kUndoTakesBack},
+    {"closeissue/run/TCloseIssueDriverUndo.cpp", "RESTART_DATE > :reset and PAYMENT_CODE_ID = 31", kUndoTakesBack},
+    {"closeissue/run/TCloseIssueDriverUndo.cpp", "set INCOME_DATE = :month1",
+     "Undo Close Issue, a support action, sets a payment's income month later than the month after the reset back "
+     "to it"},
+    // New lists.
+    {"import/", nullptr, kNewList},
+    {"tools/make-sample-list/", nullptr, kNewList},
+    {"tools/make-close-fixture/", nullptr, kNewList},
+    // Writes that compute nothing from a subscriber or payment read before.
+    {"db/program.sql", "DELETE FROM TBL_PAYMENT WHERE TRANSACTION_DATE < :Prune",
+     "Prune Records deletes payments older than the kept span; no road computes from them"},
+    {"runtime/lib/listservice.py", "update tbl_address set %s where address_id",
      "list servicing writes the service's address corrections after asking every other user to leave the list"},
-    {"listconfig/tables/TPdmRates.cpp",
+    {"listconfig/tables/TPdmRates.cpp", "set rate_id = :new_rate_id where rate_id = :old_rate_id",
      "a rate's removal moves its subscribers in one set-based update whose condition, the old rate, is its guard"},
-    {"reports/gather/",
-     "reports write only their scratch column REPORT_SORT and file renewal-notice records, which move no expiration"},
-    {"session/list/TPdmList.cpp",
-     "the list's named data sets over both tables: reports and the income routines read them, only the close edits "
-     "through them"},
-    {"subscribers/income/VxIncomeConversions.cpp",
-     "the earned-income conversion files and corrects its own conversion records (codes 97 and 98), which no payment "
-     "road changes; it moves no expiration"},
+    // Reports.
+    {"reports/gather/homedelivery/HomeDeliveryKeys.cpp", "set REPORT_SORT = :REPORT_SORT", kReportSort},
+    {"reports/gather/keys/SortKeys.cpp", "set REPORT_SORT = :REPORT_SORT", kReportSort},
+    {"reports/gather/totals/TotalsCrossTabs.cpp", "set REPORT_SORT = NULL", kReportSort},
+    {"reports/gather/renewals/RenewalNotices.cpp", "insert into TBL_PAYMENT (DATE_FILED",
+     "a renewal notice's record, which moves no expiration"},
+    // The list's named data sets.
+    {"session/list/TPdmList.cpp", "{\"idsAddress\"", "a named data set of the list that nothing edits through"},
+    {"session/list/TPdmList.cpp", "{\"ridsAddress\"",
+     "the list's named data set of subscribers: reports read it, only the close edits through it"},
+    {"session/list/TPdmList.cpp", "{\"utAAddress\"", "a named data set of the list that nothing edits through"},
+    {"session/list/TPdmList.cpp", "{\"ridsPayments\"",
+     "the list's named data set of payments: reports read it, the earned-income run opens it; nothing edits "
+     "through it"},
+    // The earned-income conversion.
+    {"subscribers/income/VxIncomeConversions.cpp", "writer.Insert(\"TBL_PAYMENT\"",
+     "the earned-income conversion files its own conversion records (codes 97 and 98); it moves no expiration"},
+    {"subscribers/income/VxIncomeConversions.cpp", "writer.Update(\"TBL_PAYMENT\"",
+     "the earned-income conversion corrects its own conversion records (codes 97 and 98), which no payment road "
+     "changes; it moves no expiration",
+     2},
 };
 
 struct TRoad {
     std::string File;  // relative to the source folder
     int Line = 0;
-    std::string Text;
+    std::string Text;  // the road's line
 };
 
 // Product folders only: no tests, test data or support, benchmarks, build trees.
@@ -92,9 +168,16 @@ std::string ReadFile(const fs::path& file)
     return text.str();
 }
 
-int LineAt(const std::string& text, std::size_t at)
+// The road at `at` of the file's text: its line, and the line as it stands.
+TRoad RoadAt(const std::string& file, const std::string& text, std::size_t at)
 {
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+    const auto begin = text.begin() + static_cast<std::ptrdiff_t>(at);
+    const int line = 1 + static_cast<int>(std::count(text.begin(), begin, '\n'));
+    const std::size_t from = text.rfind('\n', at) + 1;  // npos + 1 is the start of the text
+    const std::size_t to = std::min(text.find('\n', at), text.size());
+    std::string lineText = text.substr(from, to - from);
+    lineText.erase(0, lineText.find_first_not_of(" \t"));
+    return {file, line, lineText};
 }
 
 // A string literal of the text, continuations joined.
@@ -104,18 +187,30 @@ struct TLiteral {
     std::string CodeBefore;  // the code just before it, other literals as ""
 };
 
+// C++ or Python text read apart: its literals, and its code with comments
+// and literals blanked (so a position in it is the same in the text).
+struct TLexed {
+    std::vector<TLiteral> Literals;
+    std::string Code;
+};
+
 // How much of the code before a literal its shape is read from.
 constexpr std::size_t kCodeBefore = 120;
 
-// The literals of C++ or Python text, comments dropped.
-std::vector<TLiteral> Literals(const std::string& text, bool python)
+TLexed Lex(const std::string& text, bool python)
 {
-    std::vector<TLiteral> literals;
+    TLexed lexed{{}, text};
+    std::vector<TLiteral>& literals = lexed.Literals;
     std::string code;   // code since the last literal
     std::string shape;  // all code so far, literals as ""
     std::size_t i = 0;
     const std::size_t n = text.size();
-    auto add = [&](std::size_t begin, std::string value) {
+    auto blank = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < std::min(to, n); ++k)
+            if (lexed.Code[k] != '\n') lexed.Code[k] = ' ';
+    };
+    auto add = [&](std::size_t begin, std::size_t end, std::string value) {
+        blank(begin, end);
         const bool joined = !literals.empty() && std::all_of(code.begin(), code.end(), [](char c) {
             return std::isspace(static_cast<unsigned char>(c));
         });
@@ -131,19 +226,17 @@ std::vector<TLiteral> Literals(const std::string& text, bool python)
     };
     while (i < n) {
         const char c = text[i];
-        if (!python && c == '/' && i + 1 < n && text[i + 1] == '/') {
-            i = text.find('\n', i);
-            if (i == std::string::npos) break;
+        if ((!python && c == '/' && i + 1 < n && text[i + 1] == '/') || (python && c == '#')) {
+            const std::size_t end = std::min(text.find('\n', i), n);
+            blank(i, end);
+            i = end;
             continue;
         }
         if (!python && c == '/' && i + 1 < n && text[i + 1] == '*') {
             const std::size_t end = text.find("*/", i + 2);
-            i = end == std::string::npos ? n : end + 2;
-            continue;
-        }
-        if (python && c == '#') {
-            i = text.find('\n', i);
-            if (i == std::string::npos) break;
+            const std::size_t after = end == std::string::npos ? n : end + 2;
+            blank(i, after);
+            i = after;
             continue;
         }
         if (!python && c == 'R' && i + 1 < n && text[i + 1] == '"' &&
@@ -151,7 +244,7 @@ std::vector<TLiteral> Literals(const std::string& text, bool python)
             const std::size_t open = text.find('(', i + 2);
             const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
             const std::size_t end = text.find(close, open);
-            add(i, text.substr(open + 1, end - open - 1));
+            add(i, end + close.size(), text.substr(open + 1, end - open - 1));
             i = end + close.size();
             continue;
         }
@@ -164,19 +257,21 @@ std::vector<TLiteral> Literals(const std::string& text, bool python)
                 if (text[j] == '\\' && j + 1 < n) ++j;
                 value += text[j++];
             }
-            add(i, std::move(value));
+            add(i, j + quote.size(), std::move(value));
             i = j + quote.size();
             continue;
         }
         if (!python && c == '\'') {  // a character literal
-            i = text.find('\'', i + (i + 1 < n && text[i + 1] == '\\' ? 3 : 2)) + 1;
+            const std::size_t after = text.find('\'', i + (i + 1 < n && text[i + 1] == '\\' ? 3 : 2)) + 1;
+            blank(i, after);
+            i = after;
             code += "' '";
             continue;
         }
         code += c;
         ++i;
     }
-    return literals;
+    return lexed;
 }
 
 const std::regex kWritingSql(
@@ -186,30 +281,39 @@ const std::regex kTableName(R"(^\s*(tbl_address|tbl_payment)\s*$)", std::regex::
 // The table as the first argument of a writer, or the write table of a definition.
 const std::regex kWriterCall(R"((\w*(insert|update|delete|write)\w*|SetOptimisticEdits)\s*\(\s*$)", std::regex::icase);
 const std::regex kDefinition(R"(\{\s*""\s*,\s*(""\s*,\s*|\w+\s*,\s*)?$)");
+// A writer of the subscribers' columns its caller names, made: each making is a road.
+const std::regex kGroupedUpdateMade(R"(\bTGroupedAddressUpdate(\s+\w+)?\s*[({]|<\s*TGroupedAddressUpdate\s*>)");
+constexpr const char* kGroupedUpdateFiles = "closeissue/sortinput/TGroupedAddressUpdate.";
+
+bool WritesATable(const TLiteral& literal)
+{
+    return std::regex_search(literal.Value, kWritingSql) ||
+           (std::regex_match(literal.Value, kTableName) &&
+            (std::regex_search(literal.CodeBefore, kWriterCall) || std::regex_search(literal.CodeBefore, kDefinition)));
+}
+
+// A road of the text at every match of the shape in `searched`: the text,
+// or a copy of it blanked in places, so a match's place is the text's too.
+void AddMatches(const std::string& file, const std::string& text, const std::string& searched, const std::regex& shape,
+                std::vector<TRoad>& roads)
+{
+    for (std::sregex_iterator it(searched.begin(), searched.end(), shape), end; it != end; ++it)
+        roads.push_back(RoadAt(file, text, static_cast<std::size_t>(it->position())));
+}
 
 void FindRoads(const std::string& file, const std::string& text, std::vector<TRoad>& roads)
 {
     const std::string extension = fs::path(file).extension().string();
-    auto road = [&](const std::string& in, std::size_t at, const std::string& what) {
-        roads.push_back({file, LineAt(in, at), what.substr(0, 100)});
-    };
     if (extension == ".sql") {
         // Comments go; their lines stay, so the line numbers do too.
         const std::string stripped = std::regex_replace(text, std::regex(R"(--[^\n]*)"), "");
-        for (std::sregex_iterator it(stripped.begin(), stripped.end(), kWritingSql), end; it != end; ++it)
-            road(stripped, static_cast<std::size_t>(it->position()), it->str());
+        AddMatches(file, stripped, stripped, kWritingSql, roads);
         return;
     }
-    for (const TLiteral& literal : Literals(text, extension == ".py")) {
-        std::smatch m;
-        if (std::regex_search(literal.Value, m, kWritingSql)) {
-            road(text, literal.Begin, literal.Value);
-        } else if (std::regex_match(literal.Value, kTableName) &&
-                   (std::regex_search(literal.CodeBefore, kWriterCall) ||
-                    std::regex_search(literal.CodeBefore, kDefinition))) {
-            road(text, literal.Begin, literal.Value);
-        }
-    }
+    const TLexed lexed = Lex(text, extension == ".py");
+    for (const TLiteral& literal : lexed.Literals)
+        if (WritesATable(literal)) roads.push_back(RoadAt(file, text, literal.Begin));
+    if (file.rfind(kGroupedUpdateFiles, 0) != 0) AddMatches(file, text, lexed.Code, kGroupedUpdateMade, roads);
 }
 
 std::vector<TRoad> ProductRoads(const fs::path& source)
@@ -230,16 +334,32 @@ std::vector<TRoad> ProductRoads(const fs::path& source)
     return roads;
 }
 
-bool Covers(const TPlace& place, const std::string& file)
+// An entry names a road of a file its path covers, by the text on the road's line.
+bool Names(const TPlace& entry, const TRoad& road)
 {
-    const std::string path = place.Path;
-    return path.back() == '/' ? file.rfind(path, 0) == 0 : file == path;
+    const std::string path = entry.Path;
+    const bool covers = path.back() == '/' ? road.File.rfind(path, 0) == 0 : road.File == path;
+    return covers && (entry.Road == nullptr || road.Text.find(entry.Road) != std::string::npos);
 }
 
-const TPlace* PlaceOf(const TPlace* begin, const TPlace* end, const std::string& file)
+const TPlace* EntryNaming(std::span<const TPlace> entries, const TRoad& road)
 {
-    const TPlace* found = std::find_if(begin, end, [&](const TPlace& p) { return Covers(p, file); });
-    return found == end ? nullptr : found;
+    const auto found = std::find_if(entries.begin(), entries.end(), [&](const TPlace& e) { return Names(e, road); });
+    return found == entries.end() ? nullptr : &*found;
+}
+
+// An entry that names no road is stale; one that names more roads than
+// listed lets a new road in beside the listed ones.
+void ExpectNamesItsRoads(const TPlace& entry, int named)
+{
+    if (entry.Road == nullptr) {
+        EXPECT_GT(named, 0) << entry.Path << " is listed (" << entry.Reason << ") but writes neither table any more: "
+                            << "take it off the list.";
+        return;
+    }
+    EXPECT_EQ(named, entry.Count) << entry.Path << ": \"" << entry.Road << "\" is listed for " << entry.Count
+                                  << " road(s) (" << entry.Reason << "): take a stale entry off the list, and list a "
+                                  << "new road by what stands on its line.";
 }
 
 }  // namespace
@@ -247,15 +367,15 @@ const TPlace* PlaceOf(const TPlace* begin, const TPlace* end, const std::string&
 TEST(SubscriberRoads, EveryWriterOfASubscriberOrPaymentGoesThroughTheMechanism)
 {
     const std::vector<TRoad> roads = ProductRoads(VX_SOURCE_DIR);
-    std::map<std::string, int> used;
+    std::map<const TPlace*, int> named;
     int mechanism = 0, allowed = 0;
     for (const TRoad& r : roads) {
-        if (const TPlace* p = PlaceOf(std::begin(kMechanism), std::end(kMechanism), r.File)) {
+        if (const TPlace* m = EntryNaming(kMechanism, r)) {
             ++mechanism;
-            ++used[p->Path];
-        } else if (const TPlace* a = PlaceOf(std::begin(kAllowed), std::end(kAllowed), r.File)) {
+            ++named[m];
+        } else if (const TPlace* a = EntryNaming(kAllowed, r)) {
             ++allowed;
-            ++used[a->Path];
+            ++named[a];
         } else {
             ADD_FAILURE() << r.File << ":" << r.Line << " writes TBL_ADDRESS or TBL_PAYMENT outside the "
                           << "subscriber's read-modify-write: " << r.Text << "\n  Write the subscriber through "
@@ -263,14 +383,9 @@ TEST(SubscriberRoads, EveryWriterOfASubscriberOrPaymentGoesThroughTheMechanism)
                           << "a payment through TPdmAddPayment, so the subscriber is locked before it is read again.";
         }
     }
-    // A listed place that writes neither table any more is a stale entry.
-    auto stale = [&used](const TPlace& p) {
-        EXPECT_GT(used[p.Path], 0) << p.Path << " is listed (" << p.Reason << ") but writes neither table any more: "
-                                   << "take it off the list.";
-    };
-    std::for_each(std::begin(kMechanism), std::end(kMechanism), stale);
-    std::for_each(std::begin(kAllowed), std::end(kAllowed), stale);
+    for (const TPlace& entry : kMechanism) ExpectNamesItsRoads(entry, named[&entry]);
+    for (const TPlace& entry : kAllowed) ExpectNamesItsRoads(entry, named[&entry]);
     std::cout << "Roads writing TBL_ADDRESS or TBL_PAYMENT: " << roads.size() << " found, " << mechanism
-              << " through the mechanism's modules, " << allowed << " in the listed exceptions.\n";
+              << " the mechanism's own writes, " << allowed << " listed exceptions.\n";
     EXPECT_GT(mechanism, 4);
 }

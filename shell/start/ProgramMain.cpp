@@ -26,6 +26,7 @@
 #include "platform/fb/VxFBLinkFolders.h"
 #include "platform/os/OutputGate.h"
 #include "platform/os/Signals.h"
+#include "platform/registry/Registry.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
@@ -285,9 +286,7 @@ std::string CloseArchiveName(const std::string& reportID)
     return "";
 }
 
-}  // namespace
-
-int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEntry)
+int StartAndRun(int argc, char** argv, const std::function<void()>& beforeEntry)
 {
     // A write past the file size limit fails with "File too large" and is
     // reported as every failed write is, instead of ending the program.
@@ -348,4 +347,18 @@ int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEnt
     ShutDownReportGathering();
     ShutdownEmbeddedEngine();
     return status;
+}
+
+}  // namespace
+
+int RunRoriravidev(int argc, char** argv, const std::function<void()>& beforeEntry)
+{
+    try {
+        return StartAndRun(argc, argv, beforeEntry);
+    } catch (const vxreg::ERegistryException& e) {
+        // The user's settings cannot be kept (their folder cannot be made,
+        // or their file locked): the program cannot run, and says why.
+        ReportEndBeforeStart("Unable to keep the program's settings (" + std::string(e.what()) + "): Roriravidev ended.");
+        return 1;
+    }
 }

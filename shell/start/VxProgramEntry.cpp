@@ -51,8 +51,8 @@ void RemoveLeftoversOfKilledRuns()
     RemoveLeftoversOfEndedRuns(folders);
 }
 
-// A run that ends before the program's log exists says why on stderr and in
-// that log, in the log's own line form.
+}  // namespace
+
 void ReportEndBeforeStart(const std::string& text)
 {
     const std::string line = VisibleLogLine(text);
@@ -63,8 +63,6 @@ void ReportEndBeforeStart(const std::string& text)
     std::ofstream(folder + "/roriravidev.log", std::ios::app)
         << stamp.toStdString() << " ERROR    [MainThread] " << line << "\n";
 }
-
-}  // namespace
 
 std::string ScreenWarning(int width, int height)
 {

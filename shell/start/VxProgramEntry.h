@@ -27,6 +27,10 @@ struct TProgramEntryHooks {
     std::function<int()> messageLoop;
 };
 
+// A run that ends before the program's log exists says why on stderr and
+// in that log, in the log's own line form.
+void ReportEndBeforeStart(const std::string& text);
+
 // The warning for a screen below 1024 by 720, or "" when it is large enough.
 std::string ScreenWarning(int width, int height);
 

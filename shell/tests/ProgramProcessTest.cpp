@@ -5,7 +5,8 @@
 // whatever window is up; a verb and another user's run go on beside an open
 // program; an installation the user cannot write to still starts; odd list paths open the right file; a
 // killed backup's temporary file goes at the next start; a start without
-// room in the temporary folder says why; the online
+// room in the temporary folder, or a user whose settings cannot be kept,
+// says why; the online
 // service-list verb on a new machine fails in its time, without a crash; two
 // users of one installation read the program database at once.
 #include "platform/fb/TVxFBDatabase.h"
@@ -388,6 +389,19 @@ TEST_F(ProgramProcess, SignalWithAModalWindowUpEndsTheSession)
     ASSERT_TRUE(ended.ended) << "still running 10 s after SIGTERM";
     EXPECT_EQ(ended.status, 128 + SIGTERM);
     EXPECT_NE(ProgramLog().find("Roriravidev is done shutting down."), std::string::npos) << Tail(ProgramLog());
+}
+
+TEST_F(ProgramProcess, AUserWhoseSettingsCannotBeKeptIsToldWhyAndTheRunEndsWith1)
+{
+    // The settings' folder cannot be made: a file stands where its parent would.
+    std::ofstream(home / "not-a-folder") << "a file";
+    runs.environment["XDG_CONFIG_HOME"] = home / "not-a-folder/config";
+    const TEnded run = Run({"backup-to", lists + "/News.zcl", home / "News.zcb"});
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.status, 1) << runs.Stderr();
+    const std::string said = "Unable to keep the program's settings (";
+    EXPECT_NE(runs.Stderr().find(said), std::string::npos) << runs.Stderr();
+    EXPECT_NE(ProgramLog().find(said), std::string::npos) << Tail(ProgramLog());
 }
 
 TEST_F(ProgramProcess, TheTemporaryFileOfAKilledBackupGoesAtTheNextStart)

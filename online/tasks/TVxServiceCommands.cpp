@@ -9,8 +9,10 @@
 #include "online/tasks/TVxOnlineService.h"
 #include "online/tasks/VxCommandSteps.h"
 #include "platform/fb/TVxFBDatabase.h"
+#include "platform/os/System.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/TPdmBackup.h"
+#include "session/list/TListHold.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
 #include "session/python/VxListAudit.h"
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fnmatch.h>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -446,10 +449,31 @@ TListServicing ServiceListBeforeClose(TVxOnlineService& service, const std::stri
     return outcome;
 }
 
+namespace {
+
+// Holds the open list to the servicing: it closes the list and opens it
+// again on the way, and no one else may open it meanwhile. False, and the
+// reason logged, when the hold's connection cannot be made.
+bool HoldForServicing(std::optional<TListHold>& hold)
+{
+    try {
+        hold.emplace(dmList->dbcList, TListHolder {"List Servicing", CommandUserName(), vxos::HostName(), WorkingNow()});
+        return true;
+    } catch (const EVxException& e) {
+        LogCommand(e.what(), TLogLevel::Error);
+        return false;
+    }
+}
+
+}  // namespace
+
 bool ServiceListCommand(TVxOnlineService& service)
 {
     THeartbeatHold pause(service.Heartbeat());
-    if (!ListOpen() || !dmList->WarnOtherUsersConnected("service list")) {
+    // From the count of the other users to the update's commit.
+    std::optional<TListHold> hold;
+    if (!ListOpen() || !HoldForServicing(hold) || !dmList->WarnOtherUsersConnected("service list")) {
+        hold.reset();
         // A verb's run ends here too: nobody is there to end it.
         if (service.Window.ServiceListVerbRunning && service.Window.ServiceListVerbRunning())
             Step(service.Window.Exit);
@@ -530,7 +554,10 @@ bool ServiceListCommand(TVxOnlineService& service)
     }
 
     // 8. The servicing itself.
-    if (!ok) return FinishListService(service, false);
+    if (!ok) {
+        hold.reset();
+        return FinishListService(service, false);
+    }
     LogCommand("Servicing list " + path);
     TutSecureComm& runner = service.Runner();
     runner.SetForceReconnect(false);
@@ -547,6 +574,7 @@ bool ServiceListCommand(TVxOnlineService& service)
         }
     } drop {backup};
     service.RunTask(&TutSecureComm::FastListService);
+    hold.reset();
     drop.succeeded = FinishListService(service, true);
     return drop.succeeded;
 }

@@ -13,6 +13,7 @@
 #include "session/python/TPfmPythonReport.h"
 
 #include "ServiceStandIn.h"
+#include "session/list/TListHold.h"
 #include "session/tests/SessionListSupport.h"
 #include "session/tests/NewTestList.h"
 
@@ -253,6 +254,43 @@ TEST_F(ServiceCommandsTest, ServicingWithoutAPluginNamesNoneAndTheVerbsRunEndsAf
     EXPECT_TRUE(BoxSaid("List servicing was successful."));
     EXPECT_EQ(exits, 1);
     EXPECT_EQ(online->Heartbeat().Tag(), 0);
+}
+
+// The servicing closes the list and opens it again on the way: another
+// opening is refused with the servicing named while the list is closed and
+// after it is open again, and lets in once the servicing has ended.
+TEST_F(ServiceCommandsTest, TheServicingHoldsTheListToItselfWhileItClosesAndOpensItAgain)
+{
+    auto anotherOpening = [this] {
+        std::string refusal;
+        {
+            TPdmList other;
+            try {
+                other.OpenList(listPath);
+                other.CloseList();
+            } catch (const EListHeld& e) {
+                refusal = e.what();
+            }
+        }
+        dmList = &modules.list;
+        return refusal;
+    };
+    std::vector<std::string> refusals;
+    online->Runner().SetCloseListHandler([&](bool) {
+        modules.list.CloseList();
+        refusals.push_back(anotherOpening());
+    });
+    online->Runner().SetOpenListHandler([&](const std::string& path, bool, QWidget*, bool, bool, bool) {
+        modules.list.OpenList(path);
+        refusals.push_back(anotherOpening());
+        return true;
+    });
+    online->Window.ServiceListVerbRunning = [] { return true; };
+    ASSERT_TRUE(ServiceListCommand(*online)) << online->Runner().ExceptionMessage();
+    ASSERT_EQ(refusals.size(), 2u);
+    for (const std::string& refusal : refusals)
+        EXPECT_EQ(refusal.rfind("List Servicing is under way on this list (started by ", 0), 0u) << refusal;
+    EXPECT_EQ(anotherOpening(), "");
 }
 
 TEST_F(ServiceCommandsTest, TheServicingsFilesGoWhateverItsOutcome)

@@ -120,7 +120,8 @@ const TPlace kAllowed[] = {
     {"db/program.sql", "DELETE FROM TBL_PAYMENT WHERE TRANSACTION_DATE < :Prune",
      "Prune Records deletes payments older than the kept span; no road computes from them"},
     {"runtime/lib/listservice.py", "update tbl_address set %s where address_id",
-     "list servicing writes the service's address corrections after asking every other user to leave the list"},
+     "list servicing writes the service's address corrections while it holds the list to itself (TListHold), from "
+     "its count of the other users to the update's commit"},
     {"listconfig/tables/TPdmRates.cpp", "set rate_id = :new_rate_id where rate_id = :old_rate_id",
      "a rate's removal moves its subscribers in one set-based update whose condition, the old rate, is its guard"},
     // Reports.

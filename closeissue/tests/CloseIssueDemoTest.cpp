@@ -48,6 +48,19 @@ protected:
         return run.readAll().toStdString();
     }
 
+    // Task > Close Issue with Service List checked, then File > Exit.
+    std::string ServicedCloseScript()
+    {
+        return home.Write("service.uiscript", "answer Yes\n"
+                                              "menu actTaskCloseIssue\n"
+                                              "wait dgCloseIssue\n"
+                                              "check CheckBox1 on\n"
+                                              "click btnCloseIssue\n"
+                                              "closed dgCloseIssue\n"
+                                              "menu actExit\n"
+                                              "ends\n");
+    }
+
     // Every line of the program's logs in the temporary folder.
     std::string ProgramLogs() const
     {
@@ -570,14 +583,7 @@ TEST_F(CloseIssueDemo, ServiceListBeforeClosingServicesTheBackupThenCloses)
     RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
     onlinetest::TServiceStandIn service(home / "service");
     service.Configure();
-    const std::string script = home.Write("service.uiscript", "answer Yes\n"
-                                                              "menu actTaskCloseIssue\n"
-                                                              "wait dgCloseIssue\n"
-                                                              "check CheckBox1 on\n"
-                                                              "click btnCloseIssue\n"
-                                                              "closed dgCloseIssue\n"
-                                                              "menu actExit\n"
-                                                              "ends\n");
+    const std::string script = ServicedCloseScript();
     const std::string output =
         RunProgram("ui-script", {QString::fromStdString(fixture), QString::fromStdString(script)}, true);
     const std::string info = service.File("info.log");
@@ -615,7 +621,6 @@ TEST_F(CloseIssueDemo, TheToursCloseOnAFreshHomeClosesWithoutServicing)
     EXPECT_NE(ProgramLogs().find("Close Issue completed successfully"), std::string::npos) << output << ProgramLogs();
 }
 
-
 // A serviced close on a served list: the servicing closes the list and
 // opens it again, and the close goes on holding it to itself. A task
 // plug-in during the close's steps asks another program (the
@@ -647,14 +652,7 @@ TEST_F(CloseIssueDemo, AServicedCloseOnAServedListHoldsTheListAfterTheServicingO
                "        return 0\n");
     onlinetest::TServiceStandIn service(home / "service");
     service.Configure();
-    const std::string script = home.Write("service.uiscript", "answer Yes\n"
-                                                              "menu actTaskCloseIssue\n"
-                                                              "wait dgCloseIssue\n"
-                                                              "check CheckBox1 on\n"
-                                                              "click btnCloseIssue\n"
-                                                              "closed dgCloseIssue\n"
-                                                              "menu actExit\n"
-                                                              "ends\n");
+    const std::string script = ServicedCloseScript();
     ::setenv("ISC_PASSWORD", server.Password().c_str(), 1);
     const std::string output = RunProgram("ui-script", {QString::fromStdString(name), QString::fromStdString(script)}, true);
     ::unsetenv("ISC_PASSWORD");

@@ -12,6 +12,7 @@
 #include "foundation/text/VxStrUtil.h"
 #include "foundation/text/VxDateTime.h"
 #include "online/dialogs/TPdgChooseBackup.h"
+#include "platform/fb/TVxFBFileLock.h"
 #include "platform/ui/MainThread.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/backup/VxSafeFiles.h"
@@ -192,8 +193,10 @@ void TutSecureComm::RestoreFetchedList(const std::string& name, const std::strin
             restored = dmBackup && dmBackup->RestoreListFrom(tempFile, restorePath, intermediate, progress.get());
             if (restored)
                 UnlockFetchedList(restorePath);
-            if (restored && localList)
+            if (restored && localList) {
+                const TVxFBFileLock held(listPath);
                 fs::rename(restorePath, listPath);
+            }
         } catch (const std::exception& e) {
             restored = false;
             failure = e.what();

@@ -3,6 +3,7 @@
 #include "base/VxException.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
+#include "platform/fb/TVxFBFileLock.h"
 #include "platform/python/VxPython.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/TPdmBackup.h"
@@ -99,6 +100,7 @@ void RestoreFromBackup(TPVxStatusDialog& dialog, const std::string& backupFile, 
     std::error_code ignored;
     if (localFile) {
         fs::remove(oldCopy, ignored);
+        const TVxFBFileLock held(listPath);
         fs::rename(listPath, oldCopy);
     }
     bool restored = false;

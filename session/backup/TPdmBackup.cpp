@@ -5,6 +5,7 @@
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxProgramData.h"
 #include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBFileLock.h"
 #include "platform/fb/TVxFBServiceRunner.h"
 #include "platform/fb/TVxGbakRunner.h"
 #include "session/backup/Bzip2File.h"
@@ -434,8 +435,18 @@ bool TPdmBackup::RestoreDatabase(const std::string& backupFile, const std::strin
             lastLine = outcome.LastLine;
             ok = outcome.Succeeded;
         }
-        if (ok && local)
-            fs::rename(restored, database);
+        if (ok && local) {
+            // Only while no program has the list open: one that had would
+            // go on writing into the file taken away.
+            try {
+                const TVxFBFileLock held(database);
+                fs::rename(restored, database);
+            } catch (const EVxException& e) {
+                dialog->AddProgress(e.what());
+                LogError(e.what());
+                ok = false;
+            }
+        }
     } catch (...) {
         if (consumes)
             RemoveQuietly(intermediate);

@@ -3,12 +3,19 @@
 #include "session/backup/Bzip2File.h"
 #include "session/backup/TPdmBackup.h"
 
+#include "session/tests/IsqlSession.h"
 #include "session/tests/SessionTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace sessiontest;
 
@@ -38,6 +45,19 @@ protected:
         return text;
     }
     std::string TempFolder() const { return home / "tmp/VextorialRoriravidev"; }
+    // Whether an engine of another program has `file` open within a minute
+    // (the engine holds its lock on the file while it has it open).
+    static bool OpenInAnotherProgramSoon(const std::string& file)
+    {
+        for (int tries = 0; tries < 600; ++tries) {
+            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            if (fd >= 0) ::close(fd);
+            if (held) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
     // The temporary folder holds nothing once an operation has ended.
     bool TempFolderClean() const { return !Exists(TempFolder()) || Listing(TempFolder()).empty(); }
 };
@@ -149,6 +169,30 @@ TEST_F(BackupDatabaseTest, MissingServerToolIsReported)
     EXPECT_FALSE(restored);
     EXPECT_TRUE(Logged("dmBackup: Unable to locate gbak to perform the list backup."));
     EXPECT_TRUE(Logged("dmBackup: Unable to locate gbak to perform the list restore."));
+}
+
+// A restore over a list another program has open would leave that program
+// writing into the file taken away: the list stays, and the restore fails
+// with the reason. Once the list is closed there, the restore takes its place.
+TEST_F(BackupDatabaseTest, ARestoreOverAListAnotherProgramHasOpenLeavesTheList)
+{
+    const std::string saved = home / "Weekly.zcb";
+    ASSERT_EQ(backup.BackupList(saved, list), bsBackupOK) << Log();
+    AddSubscribers(list, {"Davis"});
+    const std::vector<std::string> now = {"Adams", "Baker", "Clark", "Davis"};
+    {
+        IsqlSession other(list, "embedded");  // no password is asked of a local file
+        other.Send("select count(*) from RDB$DATABASE;");
+        ASSERT_TRUE(OpenInAnotherProgramSoon(list));
+        EXPECT_FALSE(backup.RestoreList(saved, list));
+        EXPECT_TRUE(Logged("dmBackup: The list " + list + " is open in a program (this one or another), so it was not "
+                           "replaced. Close it there and try again."))
+            << Log();
+    }
+    EXPECT_EQ(SubscriberNames(list), now);
+    EXPECT_EQ(Listing(home / "lists"), "Weekly.zcl\n");
+    ASSERT_TRUE(backup.RestoreList(saved, list)) << Log();
+    EXPECT_EQ(SubscriberNames(list), (std::vector<std::string> {"Adams", "Baker", "Clark"}));
 }
 
 TEST_F(BackupDatabaseTest, CompactionKeepsRowsAndLeavesNothingBehind)

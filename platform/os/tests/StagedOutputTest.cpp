@@ -8,6 +8,7 @@
 #include "platform/os/StagedOutput.h"
 #include "base/VxException.h"
 #include "testsupport/VxTempFolder.h"
+#include "testsupport/VxTestCommands.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -33,12 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::string> Names(const std::string& folder)
 {
@@ -83,10 +77,10 @@ TEST(StagedOutput, AWholeOutputTakesItsTargetsPlaceWithTheTargetsMode)
         EXPECT_EQ(fs::path(out.Path()).parent_path(), fs::path(target).parent_path());
         out.Stream() << "the new ";
         out.Write(std::string("bytes"));
-        EXPECT_EQ(ReadText(target), "the old bytes") << "nothing reaches the target before the commit";
+        EXPECT_EQ(VxReadText(target), "the old bytes") << "nothing reaches the target before the commit";
         out.Commit();
     }
-    EXPECT_EQ(ReadText(target), "the new bytes");
+    EXPECT_EQ(VxReadText(target), "the new bytes");
     EXPECT_EQ(ModeOf(target), 0640u);
     EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"out.txt"});
 
@@ -112,7 +106,7 @@ TEST(StagedOutput, ATargetWithTheLongestNameIsStagedBesideIt)
     EXPECT_LE(fs::path(out.Path()).filename().string().size(), 255u);
     out.Write(std::string("new"));
     out.Commit();
-    EXPECT_EQ(ReadText(target), "new");
+    EXPECT_EQ(VxReadText(target), "new");
     EXPECT_EQ(Names(folder.Path()).size(), 1u);
 }
 
@@ -127,7 +121,7 @@ TEST(StagedOutput, ALinkKeepsItselfAndTheFileItNamesIsReplaced)
     out.Write(std::string("new"));
     out.Commit();
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(ReadText(real), "new");
+    EXPECT_EQ(VxReadText(real), "new");
     EXPECT_EQ(Names(folder.File("real")), std::vector<std::string>{"report.pdf"});
 }
 
@@ -184,7 +178,7 @@ TEST(StagedOutput, AnOutputThatFailsOrIsDroppedLeavesTheTargetByteForByte)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ExitOf(InChild(c.run)), 0);
-        EXPECT_EQ(ReadText(target), "the old labels");
+        EXPECT_EQ(VxReadText(target), "the old labels");
         EXPECT_EQ(Names(folder.File("out")), std::vector<std::string>{"labels.csv"});
     }
 }
@@ -212,13 +206,13 @@ TEST(StagedOutput, OutputsPutTogetherTakeTheirPlacesAllOrNone)
                   return 1;
               })),
               0);
-    EXPECT_EQ(ReadText(a), "old a");
-    EXPECT_EQ(ReadText(b), "old b");
-    EXPECT_EQ(ReadText(stale), "old stale");
+    EXPECT_EQ(VxReadText(a), "old a");
+    EXPECT_EQ(VxReadText(b), "old b");
+    EXPECT_EQ(VxReadText(stale), "old stale");
     EXPECT_EQ(Names(folder.File("run")), (std::vector<std::string> {"a.txt", "b.txt", "stale.txt"}));
     putTogether();
-    EXPECT_EQ(ReadText(a), "new a");
-    EXPECT_EQ(ReadText(b), "new b");
+    EXPECT_EQ(VxReadText(a), "new a");
+    EXPECT_EQ(VxReadText(b), "new b");
     EXPECT_EQ(Names(folder.File("run")), (std::vector<std::string> {"a.txt", "b.txt"}));
 }
 
@@ -241,7 +235,7 @@ TEST(StagedOutput, ADeviceOrAPipeIsWrittenInPlaceAndItsWriteErrorFails)
     const std::string fifo = folder.File("pipe");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string read;
-    std::thread reader([&] { read = ReadText(fifo); });
+    std::thread reader([&] { read = VxReadText(fifo); });
     {
         vxos::StagedOutput out(fifo);
         out.Write(std::string("through the pipe"));
@@ -270,7 +264,7 @@ TEST(StagedOutput, TheNextOutputClearsAKilledRunsFileButNotALiveOnes)
     });
     ::close(held);
     EXPECT_EQ(ExitOf(status), 0);
-    EXPECT_EQ(ReadText(target), "new");
+    EXPECT_EQ(VxReadText(target), "new");
     EXPECT_FALSE(fs::exists(dead));
     EXPECT_TRUE(fs::exists(live));
 }
@@ -349,7 +343,7 @@ TEST(OutputGate, AToolsEndSignalEndsTheRunUnlessItsOutputIsInPlace)
             return 127;
         });
         EXPECT_EQ(ExitOf(status), commit ? 0 : 128 + SIGTERM);
-        EXPECT_EQ(ReadText(target), commit ? "new" : "old");
+        EXPECT_EQ(VxReadText(target), commit ? "new" : "old");
         EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"out.txt"});
     }
     EXPECT_EQ(ExitOf(InChild([] {

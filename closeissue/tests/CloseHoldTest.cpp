@@ -7,6 +7,7 @@
 
 #include "platform/os/System.h"
 #include "session/list/TListHold.h"
+#include "session/tests/SessionListSupport.h"
 #include "testsupport/FirebirdServer.h"
 
 #include <QProcess>
@@ -47,21 +48,7 @@ protected:
     }
 
     // A second opening in this program; its refusal, empty when it opened.
-    std::string Opening()
-    {
-        std::string refusal;
-        {
-            TPdmList other;
-            try {
-                other.OpenList(name);
-                other.CloseList();
-            } catch (const EListHeld& e) {
-                refusal = e.what();
-            }
-        }
-        dmList = &list;
-        return refusal;
-    }
+    std::string Opening() { return sessiontest::AnotherOpeningsRefusal(name, list); }
 
     // The run's address close, with both openings tried in the middle of it.
     void CloseWithOpeningsDuringIt()

@@ -13,7 +13,6 @@
 #include "session/python/TPfmPythonReport.h"
 
 #include "ServiceStandIn.h"
-#include "session/list/TListHold.h"
 #include "session/tests/SessionListSupport.h"
 #include "session/tests/NewTestList.h"
 
@@ -261,20 +260,7 @@ TEST_F(ServiceCommandsTest, ServicingWithoutAPluginNamesNoneAndTheVerbsRunEndsAf
 // after it is open again, and lets in once the servicing has ended.
 TEST_F(ServiceCommandsTest, TheServicingHoldsTheListToItselfWhileItClosesAndOpensItAgain)
 {
-    auto anotherOpening = [this] {
-        std::string refusal;
-        {
-            TPdmList other;
-            try {
-                other.OpenList(listPath);
-                other.CloseList();
-            } catch (const EListHeld& e) {
-                refusal = e.what();
-            }
-        }
-        dmList = &modules.list;
-        return refusal;
-    };
+    auto anotherOpening = [this] { return AnotherOpeningsRefusal(listPath, modules.list); };
     std::vector<std::string> refusals;
     online->Runner().SetCloseListHandler([&](bool) {
         modules.list.CloseList();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "session/backup/TPdmBackup.h"
+#include "session/list/TListHold.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
 #include "session/list/TPdmUser.h"
@@ -30,5 +31,24 @@ struct ListModules {
         std::filesystem::create_directories(home / "lists");
     }
 };
+
+// The refusal another opening of the list `name` in this program meets (a
+// held list's message); empty when it opened (it is closed again). `own`
+// stays the program's list.
+inline std::string AnotherOpeningsRefusal(const std::string& name, TPdmList& own)
+{
+    std::string refusal;
+    {
+        TPdmList other;
+        try {
+            other.OpenList(name);
+            other.CloseList();
+        } catch (const EListHeld& e) {
+            refusal = e.what();
+        }
+    }
+    dmList = &own;
+    return refusal;
+}
 
 }  // namespace sessiontest

@@ -453,14 +453,16 @@ namespace {
 
 // Holds the open list to the servicing: it closes the list and opens it
 // again on the way, and no one else may open it meanwhile. False, and the
-// reason logged, when the hold's connection cannot be made.
+// reason logged and shown, when the hold's connection cannot be made.
 bool HoldForServicing(std::optional<TListHold>& hold)
 {
     try {
         hold.emplace(dmList->dbcList, TListHolder {"List Servicing", CommandUserName(), vxos::HostName(), WorkingNow()});
         return true;
     } catch (const EVxException& e) {
-        LogCommand(e.what(), TLogLevel::Error);
+        const std::string text = std::string("List servicing was not started: ") + e.what();
+        LogCommand(text, TLogLevel::Error);
+        vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK);
         return false;
     }
 }

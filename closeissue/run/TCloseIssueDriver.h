@@ -1,15 +1,17 @@
 // TCloseIssueDriver: a close of issue from its preparation to its one
 // commit, with no window. Prepare loads the close's settings and finds the
 // next issue (dates, weights, expirations, servicing offered); CloseIssue
-// holds the list to itself (TListHold: another program's opening is
-// refused with a message that names the close) from its count of the other
-// programs connected to its commit, checks the list and the entries, backs
-// the list up (beside the close's
-// steps; first when the list is serviced, which services the backup),
-// services it when chosen and runs the close's steps (CloseIssueRun) in
-// the list's one transaction: the rows and the List. keys of a run are
-// committed together at its end, or rolled back. RunCloseIssue is the whole road of a run no
-// one watches (the close-issue and special-fix verbs).
+// checks the list and the entries and asks its questions, then holds the
+// list to itself (TListHold: another program's opening is refused with a
+// message that names the close) from its count of the other programs
+// connected, again under the hold, to its commit, backs the list up (beside
+// the close's steps; first when the list is serviced, which services the
+// backup), services it when chosen and runs the close's steps
+// (CloseIssueRun) in the list's one transaction: the rows and the List.
+// keys of a run are committed together at its end, or rolled back. While
+// the questions wait, and once the close does not run, no one is refused.
+// RunCloseIssue is the whole road of a run no one watches (the close-issue
+// and special-fix verbs).
 //
 // The Close Issue dialog asks its questions before a close and writes the
 // user's choices into the driver and its run; what it shows beside them
@@ -174,12 +176,18 @@ private:
     TCloseRun run_;
 
     void ShowBox(const std::string& text, int type, unsigned buttons);
+    // Before an undo: whether to go on over the undone closes made before
+    // the list kept what a close wrote (none: true).
+    bool GoOnWithOlderCloses(TDateTime reset);
     int Ask(const std::string& text, int type, unsigned buttons);
     void LoadFirstSerials();
     TServiceOffer ServiceOfferOf(bool support) const;
     // The single-copy weight of a postal information report the sort archived.
     std::string LastPostageLine(const std::string& reportID);
     // Checks of the Close Issue action (TCloseIssueDriverChecks.cpp); false ends it.
+    // Another program is connected to the list: told, true.
+    bool OtherUsersConnected();
+    void TellOtherUsersConnected();
     bool TakeEntries();
     bool CheckPostalTableDates();
     bool CheckEntries();

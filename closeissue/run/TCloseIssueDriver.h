@@ -70,6 +70,10 @@ public:
     // ---- what the caller sets ----
     bool ForceService = false;
     bool SpecialFix = false;
+    // The undo goes on over closes made before the list kept what a close
+    // wrote without asking (it still logs that their later work is lost);
+    // unset, it asks, and no one to answer means no.
+    bool UndoOlderCloses = false;
     // The Task menu's plug-ins (none when unset).
     std::function<bool(const std::string&)> HasTaskPlugin;
     std::function<void(const std::string&)> RunTaskPlugin;
@@ -167,8 +171,10 @@ public:
     void AddStartStopMemo(const std::string& memoText, int recordPart, int route, bool useAltAddress, bool useIssueDate);
     // The support actions: the undo of the closes after `resetDate`
     // ("mm/dd/yyyy"; run state 1 committed, 2 cancelled or failed with
-    // nothing kept) and the income check of 10/01/2013 against 11/01/2013
-    // (changes nothing).
+    // nothing kept, 0 when it did not begin: a bad date, or closes made
+    // before the list kept what they wrote that the undo was not to go on
+    // over) and the income check of 10/01/2013 against 11/01/2013 (changes
+    // nothing).
     void UndoCloseIssue(const std::string& resetDate);
     void SpecialFixCheck();
 

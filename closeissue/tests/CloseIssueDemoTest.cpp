@@ -189,6 +189,47 @@ TEST_F(CloseIssueDemo, UndoTakesTheVerbsCloseBackToTheCloseBefore)
             << table;
 }
 
+// The undo-close-issue verb over a close made before the list kept what a
+// close wrote: without go-on it changes nothing, ends with exit status 1
+// and says why; with go-on it undoes the close all the same.
+TEST_F(CloseIssueDemo, UndoVerbGoesOverAnOlderCloseOnlyWhenToldToGoOn)
+{
+    Sql({"insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-01', '<CloseIssue/>')",
+         "insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-08', '<CloseIssue/>')",
+         "insert into TBL_LCI_ADDRESS (ADDRESS_ID, CLOSE_ISSUE_DATE, LCI_NP_ADDR1) select ADDRESS_ID, '2026-07-08', "
+         "'2 Oak' from TBL_ADDRESS"});
+    SetKey("List.LastCloseIssueDate", std::string("2026-07-08"));
+    list.CloseList();
+    auto undo = [&](const QStringList& more) {
+        // The program's end sets the run mode back.
+        TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/Roriravidev"),
+                  QStringList {"undo-close-issue", QString::fromStdString(path), "07/01/2026"} + more);
+        if (!run.waitForFinished(120000)) run.kill();
+        return std::make_pair(run.readAll().toStdString(), run.exitCode());
+    };
+    const std::string said = "The close of 07/08/2026 was made before this list kept what each close wrote";
+    const auto [refused, refusedCode] = undo({});
+    EXPECT_EQ(refusedCode, 1) << refused;
+    EXPECT_NE(refused.find(said), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Failure for undo-close-issue on " + path), std::string::npos) << refused;
+    list.OpenList(path);
+    EXPECT_EQ(Rows("select count(*) from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"2"});
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-08");
+    list.CloseList();
+
+    const auto [undone, undoneCode] = undo({"go-on"});
+    EXPECT_EQ(undoneCode, 0) << undone;
+    EXPECT_NE(ProgramLogs().find("Undo Close Issue was told to go on: 07/08/2026 is undone all the same."),
+              std::string::npos);
+    list.OpenList(path);
+    EXPECT_EQ(Rows("select CLOSE_ISSUE_DATE from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"07/01/2026"});
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-01");
+    EXPECT_EQ(Rows("select count(*) from TBL_LCI_ADDRESS"), std::vector<std::string> {"0"});
+}
+
 // ---- the committed fixture ----
 
 namespace {

@@ -528,16 +528,20 @@ TEST_F(UndoOnAServedList, LaterWorkSurvivesTheUndoAndTheClosesOwnChangesGo)
     Serve();
     auto first = [&](const std::string& select) { return std::stoi(OtherUser({select}).at(0)); };
     // The subscriber whose stop the close ended (its restart payment), one
-    // whose expiration the close moved, and one with a payment to refund.
+    // the close expired, and one with a payment to refund. The close moves
+    // expirations here only by Autopay payments, whose term goes with the
+    // payment whatever came after it (UndoGivesBackWhatTheCloseDidAsOneAct):
+    // the later work here is on subscribers without them.
     const int stopped = first("select first 1 ADDRESS_ID from TBL_PAYMENT where PAYMENT_CODE_ID = 31 and "
                               "RESTART_DATE > '2026-07-01' order by ADDRESS_ID");
     const std::string taken = "(4, 5, 8, " + std::to_string(stopped);
     const int expiring = first("select first 1 ADDRESS_ID from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE = '2026-07-08' and "
-                               "LCW_SUB_RENEWAL_DATE is distinct from LCI_SUB_RENEWAL_DATE and ADDRESS_ID not in " + taken +
+                               "LCW_SUB_NP_STATUS_ID is distinct from LCI_SUB_NP_STATUS_ID and ADDRESS_ID not in " + taken +
                                ") order by ADDRESS_ID");
     const int refunded = first("select first 1 p.ADDRESS_ID from TBL_PAYMENT p join TBL_ADDRESS a on a.ADDRESS_ID = "
-                               "p.ADDRESS_ID where p.PAYMENT_CODE_ID = 2 and a.NP_STATUS_ID = 1 and a.ADDRESS_ID not in " +
-                               taken + ", " + std::to_string(expiring) + ") order by p.ADDRESS_ID");
+                               "p.ADDRESS_ID where p.PAYMENT_CODE_ID = 2 and a.NP_STATUS_ID = 1 and a.AUTOPAY is distinct "
+                               "from 'T' and a.ADDRESS_ID not in " + taken + ", " + std::to_string(expiring) +
+                               ") order by p.ADDRESS_ID");
 
     const struct TLaterWork {
         const char* what;
@@ -550,7 +554,7 @@ TEST_F(UndoOnAServedList, LaterWorkSurvivesTheUndoAndTheClosesOwnChangesGo)
         {"an address and phone edit", 5, {"ADDR1", "PHONE"}, false},
         {"a later stop", stopped, {"STOP_DATE", "START_DATE"}, true},
         {"a later rate change", 8, {"RATE_ID"}, false},
-        {"a later edit of a column the close also changed", expiring, {"RENEWAL_DATE"}, true},
+        {"a later edit of a column the close also changed", expiring, {"NP_STATUS_ID"}, true},
     };
     std::map<std::pair<int, std::string>, std::string> beforeTheWork, afterTheWork;
     for (const TLaterWork& w : kLaterWork)
@@ -577,7 +581,7 @@ TEST_F(UndoOnAServedList, LaterWorkSurvivesTheUndoAndTheClosesOwnChangesGo)
                "update TBL_ADDRESS set STOP_DATE = '2026-07-20', START_DATE = '2026-08-03' where ADDRESS_ID = " +
                    std::to_string(stopped),
                "update TBL_ADDRESS set RATE_ID = 100 where ADDRESS_ID = 8",
-               "update TBL_ADDRESS set RENEWAL_DATE = '2028-01-01' where ADDRESS_ID = " + std::to_string(expiring)});
+               "update TBL_ADDRESS set NP_STATUS_ID = 3 where ADDRESS_ID = " + std::to_string(expiring)});
     for (const TLaterWork& w : kLaterWork) {
         bool changed = false;
         for (const std::string& column : w.columns) {

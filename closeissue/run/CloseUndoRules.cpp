@@ -249,13 +249,12 @@ struct TColumnValues {
     std::string Column() const { return "iif(" + GivesBack() + ", " + found + ", " + now + ")"; }
 };
 
-std::string Joined(const std::vector<std::string>& terms, const char* with)
+std::string JoinedOr(const std::vector<std::string>& terms)
 {
     std::string text;
-    for (const std::string& t : terms) text += (text.empty() ? "" : with) + t;
+    for (const std::string& t : terms) text += (text.empty() ? "" : " or ") + t;
     return "(" + text + ")";
 }
-std::string JoinedOr(const std::vector<std::string>& terms) { return Joined(terms, " or "); }
 
 // The blank-separated names of the columns whose condition holds.
 std::string Names(const std::vector<std::pair<std::string, std::string>>& named)

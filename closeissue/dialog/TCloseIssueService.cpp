@@ -132,6 +132,19 @@ void TCloseIssueService::LoadIssueDates()
     driver.LoadIssueDates();
 }
 
+bool TCloseIssueService::UndoCloseIssue(const std::string& resetDate, bool goOnOverOlderCloses)
+{
+    TCloseIssueDriver& driver = Headless();
+    driver.Run().List = dmList;
+    driver.Run().SkipPrompts = true;
+    driver.UndoOlderCloses = goOnOverOlderCloses;
+    lastHeadless_ = true;
+    driver.UndoCloseIssue(resetDate);
+    driver.UndoOlderCloses = false;
+    driver.Run().SkipPrompts = false;
+    return driver.RunState() == 1;
+}
+
 void RegisterCloseIssueService()
 {
     static TCloseIssueService service;

@@ -1,8 +1,8 @@
 // The close of issue as the main window and the verbs reach it, behind
 // ICloseIssueService. A close with a user in front of it goes through the
 // one process-wide Close Issue dialog; a close no one watches (SkipPrompts:
-// the close-issue and special-fix verbs) runs on a driver of its own, and
-// no dialog is made for it.
+// the close-issue and special-fix verbs) and the undo-close-issue verb run
+// on a driver of its own, and no dialog is made for them.
 #pragma once
 
 #include "session/seams/VxNeighbourServices.h"
@@ -28,6 +28,7 @@ public:
     bool IssueClosed() const override;
     bool ServiceFailed() const override;
     void LoadIssueDates() override;
+    bool UndoCloseIssue(const std::string& resetDate, bool goOnOverOlderCloses) override;
 
 private:
     TPdgCloseIssue& Dialog() const;

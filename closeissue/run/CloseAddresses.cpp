@@ -9,6 +9,7 @@
 #include "closeissue/run/CloseFieldValues.h"
 #include "closeissue/run/CloseNoticeRows.h"
 #include "closeissue/run/CloseUndoRules.h"
+#include "closeissue/run/CloseWriteGroups.h"
 #include "closeissue/run/TCloseRun.h"
 #include "session/seams/VxStatusProgress.h"
 #include "foundation/text/VxStrUtil.h"
@@ -17,7 +18,6 @@
 #include "session/list/VxMainConfig.h"
 #include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/income/VxServiceBalance.h"
-#include "subscribers/record/VxAddressSwap.h"
 
 #include <memory>
 #include <optional>
@@ -137,11 +137,10 @@ void MoveDueAddresses(TPdmList& list, TDateTime closeDate)
             if (!Trim(q.Fields(1).AsString()).empty()) due.push_back(q.Fields(0).AsInteger());
     }
     if (due.empty()) return;
-    std::string swap;
-    for (const std::string& name : SwappedAddressFields()) swap += name + " = ALT_" + name + ", ALT_" + name + " = " + name + ", ";
+    // The move is one act, as its undo gives it back.
+    const std::string swap = MoveAssignments();
     TVxFBQuery q(list.dbcList, list.ibtList);
-    q.SetSQL("update TBL_ADDRESS set " + swap +
-             "PA_FLAG_ID = case when PA_FLAG_ID = 1 then 2 else 1 end, PA_ADDR_CHANGE_DATE = null where ADDRESS_ID = :id");
+    q.SetSQL("update TBL_ADDRESS set " + swap + " where ADDRESS_ID = :id");
     for (int id : due) {
         q.ParamByName("id").SetAsInteger(id);
         Exec(q);

@@ -3,6 +3,7 @@
 // payment dialog posts one, in the close's transaction (see
 // CloseSubscriberSteps.h).
 #include "closeissue/run/CloseSubscriberSteps.h"
+#include "closeissue/run/CloseWriteGroups.h"
 #include "closeissue/run/TCloseRun.h"
 #include "session/seams/VxStatusProgress.h"
 #include "foundation/text/VxDateTime.h"
@@ -189,6 +190,8 @@ int PostAutopayPayments(TCloseRun& run)
     entry.Error = [&run](const std::string& line) { run.LogError(line); };
     TAutopayCounts counts;
     std::vector<std::string> errors;
+    // The initials by which the undo knows the close's own payments.
+    const std::string& initials = CloseWriteGroups().autopay.initials;
     for (const TDueSubscriber& s : due) {
         ++counts.due;
         if (run.RunProgress()) run.RunProgress()->AddInformation("Autopay - count: " + std::to_string(counts.due));
@@ -208,7 +211,7 @@ int PostAutopayPayments(TCloseRun& run)
             ++counts.misconfigured;
             continue;
         }
-        const TPostPaymentResult result = entry.PostPayment(s.addressId, s.paymentCode, amount, "@@", s.paymentDate, false, 0);
+        const TPostPaymentResult result = entry.PostPayment(s.addressId, s.paymentCode, amount, initials, s.paymentDate, false, 0);
         // A refused payment keeps its date: it is due again at the next close.
         if (!result.Posted) {
             errors.push_back("Subscriber " + id + ": the Autopay payment was not posted. " + result.Reason);

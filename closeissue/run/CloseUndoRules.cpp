@@ -1,6 +1,8 @@
 // The undo's plain rules (see CloseUndoRules.h).
 #include "closeissue/run/CloseUndoRules.h"
 
+#include "closeissue/run/CloseWriteGroups.h"
+
 #include "foundation/text/VxDateTime.h"
 
 #include <libxml/parser.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <memory>
+#include <stdexcept>
 
 namespace closeissue {
 
@@ -215,23 +218,35 @@ std::string WrittenColumn(const TSnapshotColumn& column) { return std::string("L
 
 namespace {
 
+// The snapshot column that keeps the subscriber's `address` column; each
+// column of a group the close writes as one act is kept.
+const TSnapshotColumn& SnapshotOf(const std::string& address)
+{
+    for (const TSnapshotColumn& c : SnapshotColumns())
+        if (c.subscriber && address == c.address) return c;
+    throw std::logic_error("The close's snapshot keeps no " + address + ", which a group of the close writes.");
+}
+
 // The three values of a kept column: what the close found (s.LCI_...),
-// what it wrote (s.LCW_...) and what the subscriber holds now (a....).
+// what it wrote (s.LCW_...) and what the subscriber holds now (<row>.column).
 struct TColumnValues {
     std::string found, written, now;
-    explicit TColumnValues(const TSnapshotColumn& c)
-        : found(std::string("s.") + c.row), written("s." + WrittenColumn(c)), now(std::string("a.") + c.address)
+    explicit TColumnValues(const TSnapshotColumn& c, const std::string& row = "a")
+        : found(std::string("s.") + c.row), written("s." + WrittenColumn(c)), now(row + "." + c.address)
     {
     }
+    explicit TColumnValues(const std::string& address, const std::string& row = "a") : TColumnValues(SnapshotOf(address), row) {}
     std::string Changed() const { return written + " is distinct from " + found; }
+    // Still as the close left it.
+    std::string Stands() const { return "(" + now + " is not distinct from " + written + ")"; }
+    // Neither what the close wrote nor what it found: a change made after the close.
+    std::string Later() const { return "(" + now + " is distinct from " + written + " and " + now + " is distinct from " + found + ")"; }
     // The close changed the column and the subscriber still holds what it wrote.
-    std::string GivesBack() const { return "(" + Changed() + " and " + now + " is not distinct from " + written + ")"; }
+    std::string GivesBack() const { return "(" + Changed() + " and " + Stands() + ")"; }
     // The close changed the column and a later change stands on it.
-    std::string KeptChange() const
-    {
-        return "(" + Changed() + " and " + now + " is distinct from " + written + " and " + now + " is distinct from " +
-               found + ")";
-    }
+    std::string KeptChange() const { return "(" + Changed() + " and " + Later() + ")"; }
+    // What an ungrouped column is given back.
+    std::string Column() const { return "iif(" + GivesBack() + ", " + found + ", " + now + ")"; }
 };
 
 std::string JoinedOr(const std::vector<std::string>& terms)
@@ -241,6 +256,73 @@ std::string JoinedOr(const std::vector<std::string>& terms)
     return "(" + text + ")";
 }
 
+// The blank-separated names of the columns whose condition holds.
+std::string Names(const std::vector<std::pair<std::string, std::string>>& named)
+{
+    std::string names;
+    for (const auto& [name, condition] : named)
+        names += std::string(names.empty() ? "" : " || ") + "iif(" + condition + ", ' " + name + "', '')";
+    return names.empty() ? "''" : "trim(" + names + ")";
+}
+
+bool IsMoved(const std::string& address)
+{
+    const TMoveGroup& move = CloseWriteGroups().move;
+    if (address == move.flag || address == move.date) return true;
+    const std::string field = address.rfind("ALT_", 0) == 0 ? address.substr(4) : address;
+    return std::find(move.fields.begin(), move.fields.end(), field) != move.fields.end();
+}
+
+// The together group of a column; -1 for none.
+int TogetherGroupOf(const std::string& address)
+{
+    const auto& groups = CloseWriteGroups().together;
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        if (std::find(groups[g].begin(), groups[g].end(), address) != groups[g].end()) return static_cast<int>(g);
+    return -1;
+}
+
+std::string TogetherFlag(int group) { return "s.UNDO_TOGETHER_" + std::to_string(group); }
+
+// How each group of a snapshot row comes back, from the subscriber row `b`
+// as the undo finds it: 0 the close did not write the group, 1 it comes
+// back whole, 2 a later change keeps it as it stands.
+//   UNDO_MOVE: the close moved the subscriber; the move stands while the
+//     primary/alternate flag and the move's date are as the close left them.
+//   UNDO_AUTOPAY: the close posted an Autopay payment (the Autopay date moved
+//     on); it comes back while the Autopay date is as the close left or found it.
+//   UNDO_AUTOPAY_TERM: the term the close's payment, not deleted since, adds
+//     to the expiration.
+//   UNDO_TOGETHER_n: the close changed a column of the group; it comes back
+//     while no column holds a later change.
+std::string GroupFlags()
+{
+    const TCloseWriteGroups& groups = CloseWriteGroups();
+    const std::string kept = "s.LCI_WRITTEN_KEPT = 'T'";
+    const TColumnValues flag(groups.move.flag, "b"), date(groups.move.date, "b");
+    const std::string moved = "(" + kept + " and " + date.found + " is not null and " + date.written + " is null)";
+    std::string flags = "iif(" + moved + ", iif(" + flag.Stands() + " and " + date.Stands() + ", 1, 2), 0) as UNDO_MOVE";
+
+    const TColumnValues paid(groups.autopay.date, "b");
+    const std::string posted = "(" + kept + " and " + paid.Changed() + ")";
+    flags += ", iif(" + posted + ", iif(" + paid.Later() + ", 2, 1), 0) as UNDO_AUTOPAY";
+    flags += ", iif(" + posted + ", coalesce((select sum(p.PAYMENT_TERM) from TBL_PAYMENT p where p.ADDRESS_ID = "
+             "s.ADDRESS_ID and p.INITIALS = '" + groups.autopay.initials + "' and p.PAYMENT_CODE_ID is distinct from 31 "
+             "and p.TRANSACTION_DATE = " + paid.found + " and coalesce(p.DELETED, 'F') = 'F'), 0), 0) as UNDO_AUTOPAY_TERM";
+
+    for (std::size_t g = 0; g < groups.together.size(); ++g) {
+        std::vector<std::string> changed, later;
+        for (const std::string& column : groups.together[g]) {
+            const TColumnValues v(column, "b");
+            changed.push_back(v.Changed());
+            later.push_back(v.Later());
+        }
+        flags += ", iif(" + kept + " and " + JoinedOr(changed) + ", iif(" + JoinedOr(later) + ", 2, 1), 0) as UNDO_TOGETHER_" +
+                 std::to_string(g);
+    }
+    return flags;
+}
+
 // The snapshots of the undone closes with their level: 1 for each
 // subscriber's latest, counting back; a re-close of the same date writes a
 // second snapshot of that date, the higher key the later.
@@ -248,7 +330,63 @@ constexpr const char* kUndoneByLevel =
     "select l.*, row_number() over (partition by l.ADDRESS_ID order by l.CLOSE_ISSUE_DATE desc, "
     "l.LCI_ADDRESS_ID desc) as UNDO_LEVEL from TBL_LCI_ADDRESS l where l.CLOSE_ISSUE_DATE > :reset";
 
-std::string LevelSource() { return std::string("(select * from (") + kUndoneByLevel + ") where UNDO_LEVEL = :level)"; }
+// The snapshot rows of level :level with their groups' flags.
+std::string LevelSource()
+{
+    return std::string("(select s.*, ") + GroupFlags() + " from (" + kUndoneByLevel +
+           ") s join TBL_ADDRESS b on b.ADDRESS_ID = s.ADDRESS_ID where s.UNDO_LEVEL = :level)";
+}
+
+// A column of a snapshot row the close kept what it wrote on: what it is
+// given back, and whether that changes it.
+struct TGivenBack {
+    std::string value, changes;
+};
+
+TGivenBack GivenBack(const TSnapshotColumn& c)
+{
+    const TCloseWriteGroups& groups = CloseWriteGroups();
+    const TColumnValues v(c);
+    const std::string address = c.address;
+    if (c.subscriber && IsMoved(address)) {
+        // Swapped back: each side gets what the close found where it still
+        // holds what the close wrote, else keeps its later edit.
+        std::string back = v.found;
+        if (address != groups.move.flag && address != groups.move.date) {
+            const bool alternate = address.rfind("ALT_", 0) == 0;
+            const TColumnValues other(alternate ? address.substr(4) : "ALT_" + address);
+            back = "iif(" + other.Stands() + ", " + v.found + ", " + other.now + ")";
+        }
+        return {"iif(s.UNDO_MOVE = 0, " + v.Column() + ", iif(s.UNDO_MOVE = 1, " + back + ", " + v.now + "))",
+                "((s.UNDO_MOVE = 0 and " + v.GivesBack() + ") or s.UNDO_MOVE = 1)"};
+    }
+    if (c.subscriber && address == groups.autopay.date)
+        return {"iif(s.UNDO_AUTOPAY = 0, " + v.Column() + ", iif(s.UNDO_AUTOPAY = 1, " + v.found + ", " + v.now + "))",
+                "((s.UNDO_AUTOPAY = 0 and " + v.GivesBack() + ") or s.UNDO_AUTOPAY = 1)"};
+    if (c.subscriber && address == groups.autopay.expiration) {
+        // The Autopay payment's term goes with the payment, whatever was
+        // posted after it; a payment that stays keeps its term.
+        const std::string term = "s.UNDO_AUTOPAY_TERM";
+        return {"iif(" + v.GivesBack() + ", " + v.found + " + iif(s.UNDO_AUTOPAY = 2, " + term + ", 0), " + v.now +
+                    " - iif(s.UNDO_AUTOPAY = 1, " + term + ", 0))",
+                "(" + v.GivesBack() + " or (s.UNDO_AUTOPAY = 1 and " + term + " <> 0))"};
+    }
+    if (const int group = c.subscriber ? TogetherGroupOf(address) : -1; group >= 0)
+        return {"iif(" + TogetherFlag(group) + " = 1, " + v.found + ", " + v.now + ")", "(" + TogetherFlag(group) + " = 1)"};
+    return {v.Column(), v.GivesBack()};
+}
+
+// The later change of a column that the log names as kept.
+std::string KeptCondition(const TSnapshotColumn& c)
+{
+    const TCloseWriteGroups& groups = CloseWriteGroups();
+    const TColumnValues v(c);
+    if (c.subscriber && IsMoved(c.address)) return "(s.UNDO_MOVE = 0 and " + v.KeptChange() + ")";
+    if (c.subscriber && c.address == groups.autopay.date) return "(s.UNDO_AUTOPAY = 0 and " + v.KeptChange() + ")";
+    if (const int group = c.subscriber ? TogetherGroupOf(c.address) : -1; group >= 0)
+        return "(" + TogetherFlag(group) + " = 2 and " + v.Later() + ")";
+    return v.KeptChange();
+}
 
 }  // namespace
 
@@ -270,35 +408,46 @@ std::string UndoneSnapshotLevelsSql()
            "where CLOSE_ISSUE_DATE > :reset group by ADDRESS_ID)";
 }
 
+std::string OlderUndoneClosesSql()
+{
+    return "select distinct CLOSE_ISSUE_DATE from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset "
+           "and LCI_WRITTEN_KEPT is null order by CLOSE_ISSUE_DATE";
+}
+
 std::string KeptChangesSql()
 {
-    std::vector<std::string> kept;
-    std::string names;
-    for (const TSnapshotColumn& c : SnapshotColumns()) {
-        const TColumnValues v(c);
-        kept.push_back(v.KeptChange());
-        names += std::string(names.empty() ? "" : " || ") + "iif(" + v.KeptChange() + ", ' " + c.address + "', '')";
+    const TMoveGroup& move = CloseWriteGroups().move;
+    std::vector<std::pair<std::string, std::string>> kept, primary, alternate, markers;
+    for (const TSnapshotColumn& c : SnapshotColumns()) kept.emplace_back(c.address, KeptCondition(c));
+    for (const std::string& field : move.fields) {
+        primary.emplace_back(field, "s.UNDO_MOVE = 1 and not " + TColumnValues(field).Stands());
+        alternate.emplace_back(field, "s.UNDO_MOVE = 1 and not " + TColumnValues("ALT_" + field).Stands());
     }
-    return "select s.ADDRESS_ID, s.CLOSE_ISSUE_DATE, trim(" + names + ") from " + LevelSource() +
-           " s join TBL_ADDRESS a on a.ADDRESS_ID = s.ADDRESS_ID where s.LCI_WRITTEN_KEPT = 'T' and " + JoinedOr(kept) +
-           " order by s.ADDRESS_ID";
+    for (const std::string& marker : {move.flag, move.date})
+        markers.emplace_back(marker, "s.UNDO_MOVE = 2 and not " + TColumnValues(marker).Stands());
+    std::vector<std::string> any;
+    for (const auto& [name, condition] : kept) any.push_back(condition);
+    return "select s.ADDRESS_ID, s.CLOSE_ISSUE_DATE, " + Names(kept) + ", " + Names(primary) + ", " + Names(alternate) +
+           ", " + Names(markers) + ", s.UNDO_MOVE, s.UNDO_AUTOPAY, s.UNDO_AUTOPAY_TERM from " + LevelSource() +
+           " s join TBL_ADDRESS a on a.ADDRESS_ID = s.ADDRESS_ID where s.LCI_WRITTEN_KEPT = 'T' and (" + JoinedOr(any) +
+           " or s.UNDO_MOVE <> 0 or s.UNDO_AUTOPAY = 2) order by s.ADDRESS_ID";
 }
 
 std::string RestoreSnapshotsSql()
 {
-    std::vector<std::string> givesBack;
+    std::vector<std::string> changes;
     std::string written, older;
     for (const TSnapshotColumn& c : SnapshotColumns()) {
         const TColumnValues v(c);
-        givesBack.push_back(v.GivesBack());
-        written += std::string(written.empty() ? "" : ", ") + c.address + " = iif(" + v.GivesBack() + ", " + v.found +
-                   ", " + v.now + ")";
+        const TGivenBack back = GivenBack(c);
+        changes.push_back(back.changes);
+        written += std::string(written.empty() ? "" : ", ") + c.address + " = " + back.value;
         // A row taken before the list kept the subscriber's own columns leaves them as they are.
         older += std::string(older.empty() ? "" : ", ") + c.address + " = " +
                  (c.subscriber ? "iif(s.LCI_SUBSCRIBER_KEPT = 'T', " + v.found + ", " + v.now + ")" : v.found);
     }
     return "merge into TBL_ADDRESS a using " + LevelSource() + " s on a.ADDRESS_ID = s.ADDRESS_ID "
-           "when matched and s.LCI_WRITTEN_KEPT = 'T' and " + JoinedOr(givesBack) + " then update set " + written +
+           "when matched and s.LCI_WRITTEN_KEPT = 'T' and " + JoinedOr(changes) + " then update set " + written +
            " when matched and s.LCI_WRITTEN_KEPT is null then update set " + older;
 }
 
@@ -314,11 +463,16 @@ std::string RestoreStopsSql()
 
 std::string DeleteUndoneAutopaySql()
 {
-    // The restart payments (31) carry the same initials; the payment step takes them back.
-    return "delete from TBL_PAYMENT p where p.INITIALS = '@@' and p.PAYMENT_CODE_ID is distinct from 31 "
-           "and exists (select 1 from TBL_LCI_ADDRESS l where l.ADDRESS_ID = p.ADDRESS_ID "
-           "and l.CLOSE_ISSUE_DATE > :reset and l.LCI_SUBSCRIBER_KEPT = 'T' "
-           "and l.LCI_AUTOPAY_PAYMENT_DATE = p.TRANSACTION_DATE)";
+    // After the level's subscribers were given back: a payment that comes
+    // back whole goes (its Autopay date is again the one it was posted at);
+    // a row taken before the list kept what the close wrote loses the
+    // payment at the Autopay date it kept. The restart payments (31) carry
+    // the same initials; the payment step takes them back.
+    const std::string initials = CloseWriteGroups().autopay.initials;
+    return "merge into TBL_PAYMENT p using (select s.ADDRESS_ID, s.LCI_AUTOPAY_PAYMENT_DATE as PAID from " + LevelSource() +
+           " s where s.UNDO_AUTOPAY = 1 or (s.LCI_WRITTEN_KEPT is null and s.LCI_SUBSCRIBER_KEPT = 'T')) s "
+           "on p.ADDRESS_ID = s.ADDRESS_ID and p.TRANSACTION_DATE = s.PAID and p.INITIALS = '" + initials + "' "
+           "and p.PAYMENT_CODE_ID is distinct from 31 when matched then delete";
 }
 
 std::string DeleteUndoneExpirationRecordsSql()

@@ -56,14 +56,30 @@ std::string KeepWrittenValuesSql();
 // so that each close's own changes are taken back from the state it left.
 // The number of levels.
 std::string UndoneSnapshotLevelsSql();
-// The subscribers of snapshot level :level that hold, on a column the
-// close changed, neither what it wrote nor what it found: a change made
-// after the close, which stays. Rows of ADDRESS_ID, CLOSE_ISSUE_DATE and
-// the names of those columns, blank-separated.
+// The dates of the undone closes made before the list kept what a close
+// wrote (a list made before schema 4): their later work cannot be told
+// from what they changed.
+std::string OlderUndoneClosesSql();
+
+// A snapshot row of level :level gives its subscriber back what the close
+// changed, group by group (CloseWriteGroups.h) and column by column
+// outside the groups: a column where the subscriber still holds what the
+// close wrote, a group while no later change keeps it from coming back
+// whole. A planned move comes back as the swap of what the close swapped,
+// each address keeping a later edit of its own; an Autopay payment's term
+// comes off the expiration as the payment goes, whatever was posted after
+// it. A row taken before the snapshots kept what the close wrote gives back
+// every column it keeps.
+//
+// What the log names of level :level, before it is given back: rows of
+// ADDRESS_ID, CLOSE_ISSUE_DATE, then blank-separated names of the columns
+// that keep a later change; of the moved fields edited on the address moved
+// to (now the primary) and on the former one (their ALT_ twins); of the
+// move's markers changed since, which keep the move as it stands; and the
+// move's, the Autopay posting's flags (0 not written, 1 given back, 2 kept
+// as it stands) and the Autopay payment's term.
 std::string KeptChangesSql();
-// Gives the subscribers of snapshot level :level back what the close found,
-// column by column where they still hold what it wrote. A row taken before
-// the snapshots kept what the close wrote gives back every column it keeps.
+// Gives the subscribers of snapshot level :level back what the close found.
 std::string RestoreSnapshotsSql();
 
 // Gives a subscriber whose stop an undone close ended (its restart payment,
@@ -71,9 +87,10 @@ std::string RestoreSnapshotsSql();
 // payment, where the subscriber is still without a stop as the close left it.
 std::string RestoreStopsSql();
 
-// Deletes the Autopay payments ("@@") the undone closes filed: a close files
-// one at the Autopay date its snapshot kept (the date then moves on, or the
-// payment is refused and nothing is filed).
+// Deletes the Autopay payments the close of snapshot level :level filed,
+// once its subscribers were given back: those that came back with their
+// term (RestoreSnapshotsSql), and on a row taken before the list kept what
+// the close wrote, the payment at the Autopay date the row kept.
 std::string DeleteUndoneAutopaySql();
 
 // Deletes the expiration records the undone closes filed: the thresholds

@@ -1,15 +1,17 @@
 // TCloseIssueDriver: a close of issue from its preparation to its one
 // commit, with no window. Prepare loads the close's settings and finds the
 // next issue (dates, weights, expirations, servicing offered); CloseIssue
-// holds the list to itself (TListHold: another program's opening is
-// refused with a message that names the close) from its count of the other
-// programs connected to its commit, checks the list and the entries, backs
-// the list up (beside the close's
-// steps; first when the list is serviced, which services the backup),
-// services it when chosen and runs the close's steps (CloseIssueRun) in
-// the list's one transaction: the rows and the List. keys of a run are
-// committed together at its end, or rolled back. RunCloseIssue is the whole road of a run no
-// one watches (the close-issue and special-fix verbs).
+// checks the list and the entries and asks its questions, then holds the
+// list to itself (TListHold: another program's opening is refused with a
+// message that names the close) from its count of the other programs
+// connected, again under the hold, to its commit, backs the list up (beside
+// the close's steps; first when the list is serviced, which services the
+// backup), services it when chosen and runs the close's steps
+// (CloseIssueRun) in the list's one transaction: the rows and the List.
+// keys of a run are committed together at its end, or rolled back. While
+// the questions wait, and once the close does not run, no one is refused.
+// RunCloseIssue is the whole road of a run no one watches (the close-issue
+// and special-fix verbs).
 //
 // The Close Issue dialog asks its questions before a close and writes the
 // user's choices into the driver and its run; what it shows beside them
@@ -68,6 +70,10 @@ public:
     // ---- what the caller sets ----
     bool ForceService = false;
     bool SpecialFix = false;
+    // The undo goes on over closes made before the list kept what a close
+    // wrote without asking (it still logs that their later work is lost);
+    // unset, it asks, and no one to answer means no.
+    bool UndoOlderCloses = false;
     // The Task menu's plug-ins (none when unset).
     std::function<bool(const std::string&)> HasTaskPlugin;
     std::function<void(const std::string&)> RunTaskPlugin;
@@ -165,8 +171,10 @@ public:
     void AddStartStopMemo(const std::string& memoText, int recordPart, int route, bool useAltAddress, bool useIssueDate);
     // The support actions: the undo of the closes after `resetDate`
     // ("mm/dd/yyyy"; run state 1 committed, 2 cancelled or failed with
-    // nothing kept) and the income check of 10/01/2013 against 11/01/2013
-    // (changes nothing).
+    // nothing kept, 0 when it did not begin: a bad date, or closes made
+    // before the list kept what they wrote that the undo was not to go on
+    // over) and the income check of 10/01/2013 against 11/01/2013 (changes
+    // nothing).
     void UndoCloseIssue(const std::string& resetDate);
     void SpecialFixCheck();
 
@@ -174,12 +182,18 @@ private:
     TCloseRun run_;
 
     void ShowBox(const std::string& text, int type, unsigned buttons);
+    // Before an undo: whether to go on over the undone closes made before
+    // the list kept what a close wrote (none: true).
+    bool GoOnWithOlderCloses(TDateTime reset);
     int Ask(const std::string& text, int type, unsigned buttons);
     void LoadFirstSerials();
     TServiceOffer ServiceOfferOf(bool support) const;
     // The single-copy weight of a postal information report the sort archived.
     std::string LastPostageLine(const std::string& reportID);
     // Checks of the Close Issue action (TCloseIssueDriverChecks.cpp); false ends it.
+    // Another program is connected to the list: told, true.
+    bool OtherUsersConnected();
+    void TellOtherUsersConnected();
     bool TakeEntries();
     bool CheckPostalTableDates();
     bool CheckEntries();

@@ -1,7 +1,7 @@
-// The Close Issue action: the hold on the list, the checks of the list, the
-// dates and the entries, the servicing question, the "close-issue" backup
-// and the run (see TCloseIssueDriver.h). A check either stops (the user may
-// try again) or cancels (run state 2).
+// The Close Issue action: the checks of the list, the dates and the
+// entries and the questions, then the hold on the list, the servicing, the
+// "close-issue" backup and the run (see TCloseIssueDriver.h). A check
+// either stops (the user may try again) or cancels (run state 2).
 #include "closeissue/run/TCloseIssueDriver.h"
 #include "closeissue/run/TCloseBackup.h"
 
@@ -55,20 +55,8 @@ bool TCloseIssueDriver::CloseIssue()
             Cancel();
             return true;
         }
-        // The close holds the list to itself from here to its commit (the
-        // hold ends as this returns): a program that opens the list from
-        // now on is refused, and one that opened it before is counted here.
-        TListHold hold(List->dbcList, {"Close Issue", UserName(), vxos::HostName(), Now()});
-        if (hold.WithoutNote())
-            run_.LogWarning("No note of the close could be made beside " + listPath_ +
-                            ": another program on this computer is refused the list without being told why.");
-        if (List->GetConnectedUserCount() >= 2) {
-            ShowBox("Other users are connected to the list. Close Issue requires no other connections. The Close Issue "
-                    "dialog will remain open so you can try again later, but Vextorial recommends running Close Issue in "
-                    "Single User Mode.",
-                    int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
-            return false;
-        }
+        // Another program on the list: the close does not begin.
+        if (OtherUsersConnected()) return false;
         if (!TakeEntries() || !CheckPostalTableDates() || !CheckEntries() || !CheckMailerIDs() || !CheckSaturation() ||
             !CheckEDoc())
             return true;
@@ -81,6 +69,20 @@ bool TCloseIssueDriver::CloseIssue()
             return true;
         }
         if (!ReadyToClose(true, false)) return true;
+        // The questions are answered: the close holds the list to itself
+        // from here to its commit (the hold ends as this returns), and no
+        // one was let in while they waited. A program that opens the list
+        // from now on is refused; one that opened it before is counted
+        // again under the hold, and the hold goes before the user is told.
+        TListHold hold(List->dbcList, {"Close Issue", UserName(), vxos::HostName(), Now()});
+        if (List->GetConnectedUserCount() >= 2) {
+            hold.Release();
+            TellOtherUsersConnected();
+            return false;
+        }
+        if (hold.WithoutNote())
+            run_.LogWarning("No note of the close could be made beside " + listPath_ +
+                            ": another program on this computer is refused the list without being told why.");
         if (ServiceList && !PrepareServicing()) return true;
         BackUpAndClose();
         SetConfigString("List.Batch Name", "");
@@ -89,6 +91,21 @@ bool TCloseIssueDriver::CloseIssue()
         LogAndSend("Close Issue for " + listPath_ + " failed.");
         throw;
     }
+}
+
+bool TCloseIssueDriver::OtherUsersConnected()
+{
+    if (run_.List->GetConnectedUserCount() < 2) return false;
+    TellOtherUsersConnected();
+    return true;
+}
+
+void TCloseIssueDriver::TellOtherUsersConnected()
+{
+    ShowBox("Other users are connected to the list. Close Issue requires no other connections. The Close Issue dialog "
+            "will remain open so you can try again later, but Vextorial recommends running Close Issue in Single User "
+            "Mode.",
+            int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
 }
 
 bool TCloseIssueDriver::TakeEntries()

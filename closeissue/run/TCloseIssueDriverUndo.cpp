@@ -2,13 +2,17 @@
 // sets the list back to the state right after the closes of a reset date
 // and takes back only what the later closes did: the rows they wrote go,
 // the subscribers get back from the closes' snapshots what the closes
-// changed where it still stands as they left it (a change made since stays
-// and is logged), the routes their last sampling dates;
+// changed where it still stands as they left it, what a close wrote as one
+// act (a move, an Autopay payment with its term, a stop) as one act (a
+// change made since stays and is logged), the routes their last sampling
+// dates; closes made before the list kept what they wrote are undone only
+// when the user, or the verb's go-on, says so;
 // and Special Fix, a check of the income rows of 10/01/2013 against those of
 // 11/01/2013 that changes nothing (see TCloseIssueDriver.h).
 #include "closeissue/run/TCloseIssueDriver.h"
 
 #include "closeissue/run/CloseUndoRules.h"
+#include "closeissue/run/CloseWriteGroups.h"
 #include "closeissue/sortinput/TRunKeyWriter.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
@@ -53,9 +57,46 @@ std::int64_t RunUndoStatement(TPdmList& list, const std::string& sql, const TUnd
     return rows;
 }
 
-// Each undone close's own changes go, the last close's first: a column is
-// given back only where the subscriber still holds what the close wrote;
-// a change made after the close stays and is named in the log.
+// What the log says of a subscriber a level gives back: each later change
+// kept, where a group took it, and a group kept whole as it stands.
+void LogKeptChanges(TCloseRun& run, TVxFBQuery& kept)
+{
+    const std::string close = "Close of " + UsDate(kept.Fields(1).AsDateTime()) + ": subscriber #" + kept.Fields(0).AsString() + " ";
+    auto names = [&kept](int field) { return SplitString(kept.Fields(field).AsString(), false, " "); };
+    const int move = kept.Fields(6).AsInteger(), autopay = kept.Fields(7).AsInteger();
+    const std::int64_t term = kept.Fields(8).AsInt64();
+    const TCloseWriteGroups& groups = CloseWriteGroups();
+    for (const std::string& column : names(2)) {
+        if (column.empty()) continue;
+        if (column == groups.autopay.expiration && autopay == 1 && term != 0)
+            run.LogWarning(close + column + " changed after the close: kept, less the " + std::to_string(term) +
+                           " days of the close's Autopay payment");
+        else
+            run.LogWarning(close + column + " changed after the close: kept");
+    }
+    for (const std::string& field : names(3))
+        if (!field.empty())
+            run.LogWarning(close + field + " changed after the close: kept on the address moved to, now ALT_" + field);
+    for (const std::string& field : names(4))
+        if (!field.empty())
+            run.LogWarning(close + "ALT_" + field + " changed after the close: kept on the former address, now " + field);
+    if (move == 2) {
+        std::string markers;
+        for (const std::string& name : names(5))
+            if (!name.empty()) markers += (markers.empty() ? "" : ", ") + name;
+        run.LogWarning(close + "cannot be given back the planned move whole (" + markers +
+                       " changed after the close): both addresses stay as they stand");
+    }
+    if (autopay == 2)
+        run.LogWarning(close + "cannot be given back the Autopay payment whole (" + groups.autopay.date +
+                       " changed after the close): the payment, its term and the Autopay date stay as they stand");
+}
+
+// Each undone close's own changes go, the last close's first: what the
+// close wrote as one act comes back as one act, a column outside its groups
+// where the subscriber still holds what the close wrote; a change made
+// after the close stays and is named in the log, and so does a group kept
+// whole. A few statements per close, over all its subscribers.
 std::int64_t GiveBackSnapshots(TCloseRun& run, const TUndoDates& d)
 {
     TPdmList& list = *run.List;
@@ -69,20 +110,20 @@ std::int64_t GiveBackSnapshots(TCloseRun& run, const TUndoDates& d)
     kept.SetSQL(KeptChangesSql());
     TVxFBQuery restore(list.dbcList, list.ibtList);
     restore.SetSQL(RestoreSnapshotsSql());
+    TVxFBQuery autopay(list.dbcList, list.ibtList);
+    autopay.SetSQL(DeleteUndoneAutopaySql());
     std::int64_t rows = 0;
     for (int level = 1; level <= levels; ++level) {
         Bind(kept, d, level);
-        for (kept.ExecQuery(); !kept.Eof(); kept.Next()) {
-            const std::string close = "Close of " + UsDate(kept.Fields(1).AsDateTime()) + ": subscriber #" +
-                                      kept.Fields(0).AsString() + " ";
-            for (const std::string& column : SplitString(kept.Fields(2).AsString(), false, " "))
-                if (!column.empty()) run.LogWarning(close + column + " changed after the close: kept");
-        }
+        for (kept.ExecQuery(); !kept.Eof(); kept.Next()) LogKeptChanges(run, kept);
         kept.Close();
         Bind(restore, d, level);
         restore.ExecQuery();
         rows += restore.RowsAffected();
         restore.Close();
+        Bind(autopay, d, level);
+        autopay.ExecQuery();
+        autopay.Close();
     }
     return rows;
 }
@@ -146,12 +187,12 @@ const std::vector<TUndoStep>& UndoSteps()
 {
     static const std::vector<TUndoStep> steps = {
         {"Address Table", "Payment Record - count: ", Statements({RestoreStopsSql()})},
-        // The undone closes' snapshots take back their Autopay payments, give
-        // the subscribers back what the closes changed and go: the next close
+        // The undone closes' snapshots give the subscribers back what the
+        // closes changed, with their Autopay payments, and go: the next close
         // compares with the close before.
         {"Last Close Address Table", "Last Close Address Record - count: ",
          [](TCloseRun& run, const TUndoDates& d) {
-             return Statements({DeleteUndoneAutopaySql()})(run, d) + GiveBackSnapshots(run, d) +
+             return GiveBackSnapshots(run, d) +
                     Statements({"delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})(run, d);
          }},
         {"Rack Statistics Table", "Rack Stats Record - count: ",
@@ -221,6 +262,7 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
     const TUndoDates dates {DateOf(reset), MonthStartAfter(reset, 1), MonthStartAfter(reset, 2)};
     userCancelled_ = runCancelled_ = false;
     run_.SetRunState(0);
+    if (!GoOnWithOlderCloses(dates.reset)) return;
     ShowRunProgress("Undo Close Issue", static_cast<int>(UndoSteps().size()) + 1);
     run_.LogInfo("Undo Close Issue of " + List->GetListFileName() + " to " + UsDate(dates.reset) + ".");
     try {
@@ -275,6 +317,45 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
     }
     CloseRunDatasets();
     EndRunProgress();
+}
+
+bool TCloseIssueDriver::GoOnWithOlderCloses(TDateTime reset)
+{
+    std::vector<std::string> closes;
+    {
+        TVxFBTransaction tr(run_.List->dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(run_.List->dbcList, tr);
+        q.SetSQL(OlderUndoneClosesSql());
+        q.ParamByName("reset").SetAsDate(reset);
+        for (q.ExecQuery(); !q.Eof(); q.Next()) closes.push_back(UsDate(q.Fields(0).AsDateTime()));
+        q.Close();
+        tr.Commit();
+    }
+    if (closes.empty()) return true;
+    std::string dates;
+    for (std::size_t i = 0; i < closes.size(); ++i)
+        dates += (i == 0 ? "" : i + 1 == closes.size() ? " and " : ", ") + closes[i];
+    const bool one = closes.size() == 1;
+    const std::string text =
+        std::string(one ? "The close of " : "The closes of ") + dates + (one ? " was" : " were") +
+        " made before this list kept what each close wrote, so Undo Close Issue cannot tell the work done on " +
+        (one ? "its" : "their") + " subscribers after " + (one ? "it" : "them") +
+        " (payments, address and phone edits, stops) from what " + (one ? "that close" : "those closes") +
+        " changed: it gives those subscribers back what " + (one ? "that close" : "those closes") +
+        " found, and that later work is lost.";
+    run_.LogWarning(text);
+    if (UndoOlderCloses) {
+        run_.LogWarning("Undo Close Issue was told to go on: " + dates + (one ? " is" : " are") + " undone all the same.");
+        return true;
+    }
+    // No one to answer (an unattended run mode) is No.
+    const bool goOn = vxui::MessageDlgWithDefault(text + "\r\n\nDo you want to undo " + (one ? "it" : "them") +
+                                                      " all the same?",
+                                                  vxui::MsgDlgType::mtWarning, vxui::mbYesNo, vxui::mrNo,
+                                                  run_.Owner) == vxui::mrYes;
+    run_.LogWarning(goOn ? "Undo Close Issue goes on: " + dates + (one ? " is" : " are") + " undone all the same."
+                         : std::string("Undo Close Issue did not run: nothing was changed."));
+    return goOn;
 }
 
 void TCloseIssueDriver::SpecialFixCheck()

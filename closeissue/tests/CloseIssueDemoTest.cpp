@@ -6,6 +6,7 @@
 #include "closeissue/tests/ListRows.h"
 
 #include "closeissue/run/CloseUndoRules.h"
+#include "closeissue/run/CloseWriteGroups.h"
 #include "foundation/system/VxUserData.h"
 #include "online/tests/ServiceStandIn.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -186,6 +187,47 @@ TEST_F(CloseIssueDemo, UndoTakesTheVerbsCloseBackToTheCloseBefore)
         EXPECT_EQ(Rows(std::string("select count(*) from ") + table + " where CLOSE_ISSUE_DATE > '2026-07-01'"),
                   std::vector<std::string> {"0"})
             << table;
+}
+
+// The undo-close-issue verb over a close made before the list kept what a
+// close wrote: without go-on it changes nothing, ends with exit status 1
+// and says why; with go-on it undoes the close all the same.
+TEST_F(CloseIssueDemo, UndoVerbGoesOverAnOlderCloseOnlyWhenToldToGoOn)
+{
+    Sql({"insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-01', '<CloseIssue/>')",
+         "insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-08', '<CloseIssue/>')",
+         "insert into TBL_LCI_ADDRESS (ADDRESS_ID, CLOSE_ISSUE_DATE, LCI_NP_ADDR1) select ADDRESS_ID, '2026-07-08', "
+         "'2 Oak' from TBL_ADDRESS"});
+    SetKey("List.LastCloseIssueDate", std::string("2026-07-08"));
+    list.CloseList();
+    auto undo = [&](const QStringList& more) {
+        // The program's end sets the run mode back.
+        TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/Roriravidev"),
+                  QStringList {"undo-close-issue", QString::fromStdString(path), "07/01/2026"} + more);
+        if (!run.waitForFinished(120000)) run.kill();
+        return std::make_pair(run.readAll().toStdString(), run.exitCode());
+    };
+    const std::string said = "The close of 07/08/2026 was made before this list kept what each close wrote";
+    const auto [refused, refusedCode] = undo({});
+    EXPECT_EQ(refusedCode, 1) << refused;
+    EXPECT_NE(refused.find(said), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Failure for undo-close-issue on " + path), std::string::npos) << refused;
+    list.OpenList(path);
+    EXPECT_EQ(Rows("select count(*) from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"2"});
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-08");
+    list.CloseList();
+
+    const auto [undone, undoneCode] = undo({"go-on"});
+    EXPECT_EQ(undoneCode, 0) << undone;
+    EXPECT_NE(ProgramLogs().find("Undo Close Issue was told to go on: 07/08/2026 is undone all the same."),
+              std::string::npos);
+    list.OpenList(path);
+    EXPECT_EQ(Rows("select CLOSE_ISSUE_DATE from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"07/01/2026"});
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-01");
+    EXPECT_EQ(Rows("select count(*) from TBL_LCI_ADDRESS"), std::vector<std::string> {"0"});
 }
 
 // ---- the committed fixture ----
@@ -486,16 +528,20 @@ TEST_F(UndoOnAServedList, LaterWorkSurvivesTheUndoAndTheClosesOwnChangesGo)
     Serve();
     auto first = [&](const std::string& select) { return std::stoi(OtherUser({select}).at(0)); };
     // The subscriber whose stop the close ended (its restart payment), one
-    // whose expiration the close moved, and one with a payment to refund.
+    // the close expired, and one with a payment to refund. The close moves
+    // expirations here only by Autopay payments, whose term goes with the
+    // payment whatever came after it (UndoGivesBackWhatTheCloseDidAsOneAct):
+    // the later work here is on subscribers without them.
     const int stopped = first("select first 1 ADDRESS_ID from TBL_PAYMENT where PAYMENT_CODE_ID = 31 and "
                               "RESTART_DATE > '2026-07-01' order by ADDRESS_ID");
     const std::string taken = "(4, 5, 8, " + std::to_string(stopped);
     const int expiring = first("select first 1 ADDRESS_ID from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE = '2026-07-08' and "
-                               "LCW_SUB_RENEWAL_DATE is distinct from LCI_SUB_RENEWAL_DATE and ADDRESS_ID not in " + taken +
+                               "LCW_SUB_NP_STATUS_ID is distinct from LCI_SUB_NP_STATUS_ID and ADDRESS_ID not in " + taken +
                                ") order by ADDRESS_ID");
     const int refunded = first("select first 1 p.ADDRESS_ID from TBL_PAYMENT p join TBL_ADDRESS a on a.ADDRESS_ID = "
-                               "p.ADDRESS_ID where p.PAYMENT_CODE_ID = 2 and a.NP_STATUS_ID = 1 and a.ADDRESS_ID not in " +
-                               taken + ", " + std::to_string(expiring) + ") order by p.ADDRESS_ID");
+                               "p.ADDRESS_ID where p.PAYMENT_CODE_ID = 2 and a.NP_STATUS_ID = 1 and a.AUTOPAY is distinct "
+                               "from 'T' and a.ADDRESS_ID not in " + taken + ", " + std::to_string(expiring) +
+                               ") order by p.ADDRESS_ID");
 
     const struct TLaterWork {
         const char* what;
@@ -508,7 +554,7 @@ TEST_F(UndoOnAServedList, LaterWorkSurvivesTheUndoAndTheClosesOwnChangesGo)
         {"an address and phone edit", 5, {"ADDR1", "PHONE"}, false},
         {"a later stop", stopped, {"STOP_DATE", "START_DATE"}, true},
         {"a later rate change", 8, {"RATE_ID"}, false},
-        {"a later edit of a column the close also changed", expiring, {"RENEWAL_DATE"}, true},
+        {"a later edit of a column the close also changed", expiring, {"NP_STATUS_ID"}, true},
     };
     std::map<std::pair<int, std::string>, std::string> beforeTheWork, afterTheWork;
     for (const TLaterWork& w : kLaterWork)
@@ -535,7 +581,7 @@ TEST_F(UndoOnAServedList, LaterWorkSurvivesTheUndoAndTheClosesOwnChangesGo)
                "update TBL_ADDRESS set STOP_DATE = '2026-07-20', START_DATE = '2026-08-03' where ADDRESS_ID = " +
                    std::to_string(stopped),
                "update TBL_ADDRESS set RATE_ID = 100 where ADDRESS_ID = 8",
-               "update TBL_ADDRESS set RENEWAL_DATE = '2028-01-01' where ADDRESS_ID = " + std::to_string(expiring)});
+               "update TBL_ADDRESS set NP_STATUS_ID = 3 where ADDRESS_ID = " + std::to_string(expiring)});
     for (const TLaterWork& w : kLaterWork) {
         bool changed = false;
         for (const std::string& column : w.columns) {
@@ -575,6 +621,155 @@ TEST_F(UndoOnAServedList, LaterWorkSurvivesTheUndoAndTheClosesOwnChangesGo)
     };
     EXPECT_EQ(closeissuetest::RowDifferences(others(name, Login()), others(before, DefaultDatabaseLogin())), "");
 }
+
+namespace {
+
+// Later work on what the close wrote as one act (a planned move that came
+// due, an Autopay payment), done by the office after the close that wrote
+// it, and the same work on the list as it was before the close, where the
+// moved-to address is still the alternate.
+struct TWorkOnTheClose {
+    const char* what;
+    int id;
+    int afterClose;  // the work follows the first close, or the second
+    std::string onClosed, onBefore;
+    std::string logged;  // what the undo's log says of it
+};
+
+const TWorkOnTheClose kWorkOnTheClose[] = {
+    {"a correction of the street moved to", 9, 1, "ADDR1 = '9 ELM ST APT 4'", "ALT_ADDR1 = '9 ELM ST APT 4'",
+     "Close of 07/08/2026: subscriber #9 ADDR1 changed after the close: kept on the address moved to, now ALT_ADDR1"},
+    {"a phone on the address moved to", 89, 1, "PHONE = '5550189'", "ALT_PHONE = '5550189'",
+     "Close of 07/08/2026: subscriber #89 PHONE changed after the close: kept on the address moved to, now ALT_PHONE"},
+    {"a ZIP of the address moved to", 169, 1, "ZIP = '35708-4599'", "ALT_ZIP = '35708-4599'",
+     "Close of 07/08/2026: subscriber #169 ZIP changed after the close: kept on the address moved to, now ALT_ZIP"},
+    {"a phone on the former address", 249, 1, "ALT_PHONE = '5550249'", "PHONE = '5550249'",
+     "Close of 07/08/2026: subscriber #249 ALT_PHONE changed after the close: kept on the former address, now PHONE"},
+    // Swapped back by hand, as the subscriber screen does when its flag turns: the move stays as it stands.
+    {"the addresses swapped back by hand", 409, 1, closeissue::MoveAssignments(), "PA_ADDR_CHANGE_DATE = null",
+     "Close of 07/08/2026: subscriber #409 cannot be given back the planned move whole (PA_FLAG_ID changed after the "
+     "close): both addresses stay as they stand"},
+    {"a street correction after the second close", 49, 2, "ADDR1 = '9 ELM ST REAR'", "ALT_ADDR1 = '9 ELM ST REAR'",
+     "Close of 07/15/2026: subscriber #49 ADDR1 changed after the close: kept on the address moved to, now ALT_ADDR1"},
+};
+
+// The fixture closed once, or twice and undone in turn or at once.
+enum class TCloses { One, TwoInTurn, TwoAtOnce };
+
+class UndoGivesBackWhatTheCloseDidAsOneAct : public CloseIssueUndoAgain, public ::testing::WithParamInterface<TCloses> {
+protected:
+    // Statements on a list file that no other program has open, committed;
+    // the first column of the rows a select gives.
+    static std::vector<std::string> OnFile(const std::string& file, const std::vector<std::string>& statements)
+    {
+        TVxFBDatabase db;
+        db.DatabaseName = file;
+        db.Connect();
+        std::vector<std::string> values;
+        {
+            TVxFBTransaction tr(db);
+            TVxFBQuery q(db, tr);
+            for (const std::string& sql : statements) {
+                q.SetSQL(sql);
+                for (q.ExecQuery(); q.FieldCount() > 0 && !q.Eof(); q.Next())
+                    values.push_back(q.Fields(0).IsNull() ? "<null>" : q.Fields(0).AsString());
+                q.Close();
+            }
+            tr.Commit();
+        }
+        db.Disconnect();
+        return values;
+    }
+
+    void Work(const std::string& file, int afterClose, bool onBefore)
+    {
+        for (const TWorkOnTheClose& w : kWorkOnTheClose)
+            if (w.afterClose == afterClose)
+                OnFile(file, {"update TBL_ADDRESS set " + (onBefore ? w.onBefore : w.onClosed) +
+                              " where ADDRESS_ID = " + std::to_string(w.id)});
+    }
+
+    // A payment of six months of Autopay's rate the day after the close,
+    // as the headless posting posts it; the days it bought.
+    int Pay(const std::string& file)
+    {
+        const std::string posted = RunProgram("subscriber-money", {QString::fromStdString(file), "post", "1", "2", "28.50",
+                                                                   "AB", "07/09/2026"}, false);
+        EXPECT_EQ(posted.rfind("posted=1", 0), 0u) << posted;
+        const std::size_t days = posted.find(" days=");
+        return days == std::string::npos ? 0 : std::atoi(posted.c_str() + days + 6);
+    }
+
+    // Each subscriber of the table, subscriber 1 and the payments of them all.
+    static closeissuetest::TListRows WorkedRows(const std::string& file)
+    {
+        const std::set<std::string> leftOut = {"*.MTIME", "*.CTIME", "TBL_ADDRESS.REPORT_SORT", "TBL_ADDRESS.INCOUNTY_FLAG",
+                                               "TBL_PAYMENT.PAYMENT_ID", "TBL_PAYMENT.DATE_FILED"};
+        std::set<std::string> ids = {"1"};
+        for (const TWorkOnTheClose& w : kWorkOnTheClose) ids.insert(std::to_string(w.id));
+        closeissuetest::TListRows rows;
+        for (const auto& [table, all] : closeissuetest::ListRows(file, leftOut)) {
+            if (table != "TBL_ADDRESS" && table != "TBL_PAYMENT") continue;
+            for (const std::string& row : all)
+                for (const std::string& id : ids)
+                    if (row.find("ADDRESS_ID=" + id + " ") != std::string::npos) rows[table].push_back(row);
+        }
+        return rows;
+    }
+};
+
+}  // namespace
+
+// The office corrects a moved subscriber's address and pays after an
+// Autopay posting; then the closes are undone. The subscribers are as
+// before the close with the same work done on that list: the former
+// address is the primary again, each later edit stays with the address it
+// was made on, and the Autopay payment went with its 31 days while the
+// later payment keeps its own. The log names each kept edit.
+TEST_P(UndoGivesBackWhatTheCloseDidAsOneAct, TheFormerAddressAndTheTermsComeBackWithTheLaterWork)
+{
+    const bool two = GetParam() != TCloses::One;
+    ASSERT_NO_FATAL_FAILURE(MakeAndClose());
+    Work(fixture, 1, false);
+    const int days = Pay(fixture);
+    ASSERT_GT(days, 0);
+    if (two) {
+        ASSERT_EQ(Close(), "");
+        Work(fixture, 2, false);
+    }
+    // The same work on the list as it was: the payment adds its days to the expiration the close found.
+    const std::string expected = home / "Close500-expected.zcl";
+    std::filesystem::copy_file(before, expected);
+    for (int close = 1; close <= (two ? 2 : 1); ++close) Work(expected, close, true);
+    const std::string found = OnFile(expected, {"select RENEWAL_DATE from TBL_ADDRESS where ADDRESS_ID = 1"}).at(0);
+    Pay(expected);
+    OnFile(expected, {"update TBL_ADDRESS set RENEWAL_DATE = cast('" + found + "' as date) + " + std::to_string(days) +
+                      " where ADDRESS_ID = 1"});
+
+    list.OpenList(fixture);
+    if (GetParam() == TCloses::TwoInTurn) Undo("07/08/2026");
+    Undo("07/01/2026");
+    list.CloseList();
+
+    EXPECT_EQ(closeissuetest::RowDifferences(WorkedRows(fixture), WorkedRows(expected)), "");
+    std::vector<std::string> kept, said;
+    for (const TWorkOnTheClose& w : kWorkOnTheClose)
+        if (two || w.afterClose == 1) kept.push_back(w.logged);
+    kept.push_back("Close of 07/08/2026: subscriber #1 RENEWAL_DATE changed after the close: kept, less the 31 days of "
+                   "the close's Autopay payment");
+    for (const std::string& line : log)
+        if (line.find("changed after the close") != std::string::npos) said.push_back(line.substr(line.find("Close of ")));
+    std::sort(kept.begin(), kept.end());
+    std::sort(said.begin(), said.end());
+    EXPECT_EQ(said, kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, UndoGivesBackWhatTheCloseDidAsOneAct,
+                         ::testing::Values(TCloses::One, TCloses::TwoInTurn, TCloses::TwoAtOnce),
+                         [](const ::testing::TestParamInfo<TCloses>& info) {
+                             return info.param == TCloses::One ? "OneClose"
+                                    : info.param == TCloses::TwoInTurn ? "TwoClosesInTurn" : "TwoClosesAtOnce";
+                         });
 
 TEST_F(CloseIssueDemo, ServiceListBeforeClosingServicesTheBackupThenCloses)
 {

@@ -4,7 +4,9 @@
 #include "closeissue/tests/CloseIssueFixture.h"
 
 #include "closeissue/run/CloseUndoRules.h"
+#include "closeissue/run/CloseWriteGroups.h"
 #include "foundation/text/VxDateTime.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QLineEdit>
 
@@ -453,3 +455,159 @@ TEST_P(UndoOfTwoCloses, GivesBackEachClosesOwnChangesAndKeepsTheWorkBetween)
 
 INSTANTIATE_TEST_SUITE_P(InTurnOrAtOnce, UndoOfTwoCloses, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "InTurn" : "AtOnce"; });
+
+namespace {
+
+// What a close writes on Able as one act, later work on it, and what the
+// undo leaves: Able's columns, Able's payments and the log's lines of it.
+struct TGroupCase {
+    const char* name;
+    std::vector<std::string> before, close, later;
+    std::vector<std::pair<std::string, std::string>> columns;  // column -> value after the undo
+    std::vector<std::string> payments;                         // "initials term deleted", by term
+    std::vector<std::string> logged;                           // after "subscriber #<Able> "
+};
+
+const std::string kAble = " where NAME_LAST = 'Able'";
+const std::string kMoveDue = "update TBL_ADDRESS set ALT_ADDR1 = '2 Oak', ALT_CITY = 'ELMTON', ALT_PHONE = null, "
+                             "PA_FLAG_ID = 1, PA_ADDR_CHANGE_DATE = '2026-07-08'" + kAble;
+// The close's Autopay posting: a month of 31 days, the Autopay date a month on.
+const std::vector<std::string> kAutopay = {
+    "update TBL_ADDRESS set AUTOPAY = 'T', AUTOPAY_PAYMENT_DATE = '2026-08-05', RENEWAL_DATE = RENEWAL_DATE + 31" + kAble,
+    "insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INITIALS, PAYMENT_TERM) "
+    "select ADDRESS_ID, 2, '2026-07-05', 4.75, '@@', 31 from TBL_ADDRESS" + kAble};
+const std::string kDueAutopay = "update TBL_ADDRESS set AUTOPAY = 'T', AUTOPAY_PAYMENT_DATE = '2026-07-05'" + kAble;
+
+const TGroupCase kGroupCases[] = {
+    {"MoveSwappedBackByHand", {kMoveDue}, {"update TBL_ADDRESS set " + closeissue::MoveAssignments() + kAble},
+     {"update TBL_ADDRESS set " + closeissue::MoveAssignments() + kAble},
+     {{"ADDR1", "1 Elm"}, {"ALT_ADDR1", "2 Oak"}, {"PHONE", "5551111"}, {"PA_FLAG_ID", "1"}, {"PA_ADDR_CHANGE_DATE", "<null>"}},
+     {},
+     {"cannot be given back the planned move whole (PA_FLAG_ID changed after the close): both addresses stay as they "
+      "stand"}},
+    {"ANewMovePlannedAfterTheClose", {kMoveDue}, {"update TBL_ADDRESS set " + closeissue::MoveAssignments() + kAble},
+     {"update TBL_ADDRESS set ALT_ADDR1 = '3 Ash', PA_ADDR_CHANGE_DATE = '2026-08-01'" + kAble},
+     {{"ADDR1", "2 Oak"}, {"ALT_ADDR1", "3 Ash"}, {"PHONE", "<null>"}, {"ALT_PHONE", "5551111"}, {"PA_FLAG_ID", "2"},
+      {"PA_ADDR_CHANGE_DATE", "2026-08-01"}},
+     {},
+     {"cannot be given back the planned move whole (PA_ADDR_CHANGE_DATE changed after the close): both addresses stay "
+      "as they stand"}},
+    {"MoveWithEditsOnBothAddresses", {kMoveDue}, {"update TBL_ADDRESS set " + closeissue::MoveAssignments() + kAble},
+     {"update TBL_ADDRESS set ADDR1 = '2 Oak Apt 4', ALT_PHONE = '5559999'" + kAble},
+     {{"ADDR1", "1 Elm"}, {"PHONE", "5559999"}, {"CITY", "<null>"}, {"ALT_ADDR1", "2 Oak Apt 4"}, {"ALT_PHONE", "<null>"},
+      {"ALT_CITY", "ELMTON"}, {"PA_FLAG_ID", "1"}, {"PA_ADDR_CHANGE_DATE", "2026-07-08"}},
+     {},
+     {"ADDR1 changed after the close: kept on the address moved to, now ALT_ADDR1",
+      "ALT_PHONE changed after the close: kept on the former address, now PHONE"}},
+    {"AutopayThenALaterPayment", {kDueAutopay}, kAutopay,
+     {"update TBL_ADDRESS set RENEWAL_DATE = RENEWAL_DATE + 190" + kAble,
+      "insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INITIALS, PAYMENT_TERM) "
+      "select ADDRESS_ID, 2, '2026-07-09', 28.50, 'AB', 190 from TBL_ADDRESS" + kAble},
+     {{"RENEWAL_DATE", "2027-01-29"}, {"AUTOPAY_PAYMENT_DATE", "2026-07-05"}},
+     {"AB 190 <null>"},
+     {"RENEWAL_DATE changed after the close: kept, less the 31 days of the close's Autopay payment"}},
+    {"AutopayPaymentDeletedInPaymentHistory", {kDueAutopay}, kAutopay,
+     {"update TBL_PAYMENT set DELETED = 'T' where INITIALS = '@@'",
+      "update TBL_ADDRESS set RENEWAL_DATE = RENEWAL_DATE - 31" + kAble},
+     {{"RENEWAL_DATE", "2026-07-23"}, {"AUTOPAY_PAYMENT_DATE", "2026-07-05"}},
+     {},
+     {}},
+    {"AutopayDateChangedAfterTheClose", {kDueAutopay}, kAutopay,
+     {"update TBL_ADDRESS set AUTOPAY_PAYMENT_DATE = '2026-09-01'" + kAble},
+     {{"RENEWAL_DATE", "2026-08-23"}, {"AUTOPAY_PAYMENT_DATE", "2026-09-01"}},
+     {"@@ 31 <null>"},
+     {"cannot be given back the Autopay payment whole (AUTOPAY_PAYMENT_DATE changed after the close): the payment, its "
+      "term and the Autopay date stay as they stand"}},
+    // The close ended the stop; a new stop entered after it keeps the stop as it stands, whole.
+    {"AStopOfWhichOnlyTheStopDateChanged",
+     {"update TBL_ADDRESS set STOP_DATE = '2026-07-01', START_DATE = '2026-07-06', EXTEND = 'T'" + kAble},
+     {"update TBL_ADDRESS set STOP_DATE = null, START_DATE = null, EXTEND = 'F'" + kAble},
+     {"update TBL_ADDRESS set STOP_DATE = '2026-07-20'" + kAble},
+     {{"STOP_DATE", "2026-07-20"}, {"START_DATE", "<null>"}, {"EXTEND", "F"}},
+     {},
+     {"STOP_DATE changed after the close: kept"}},
+};
+
+void PrintTo(const TGroupCase& c, std::ostream* out) { *out << c.name; }
+
+class UndoOfAGroup : public UndoOfClosesKeepsLaterWork, public ::testing::WithParamInterface<TGroupCase> {};
+
+}  // namespace
+
+// What the close wrote as one act comes back whole, each later edit on the
+// address it was made on and a term with its payment, or, where a later
+// change keeps it from coming back whole, stays as it stands, named in the
+// log. The other subscribers are not touched.
+TEST_P(UndoOfAGroup, ComesBackWholeOrStaysAsItStands)
+{
+    const TGroupCase& c = GetParam();
+    Sql(c.before);
+    Close(c.close);
+    Sql(c.later);
+    Undo("07/01/2026");
+    const std::string able = Id("Able");
+    for (const auto& [column, value] : c.columns)
+        EXPECT_EQ(Rows("select coalesce(cast(" + column + " as varchar(40)), '<null>') from TBL_ADDRESS" + kAble).at(0), value)
+            << column;
+    EXPECT_EQ(Rows("select INITIALS || ' ' || PAYMENT_TERM || ' ' || coalesce(DELETED, '<null>') from TBL_PAYMENT "
+                   "where ADDRESS_ID = " + able + " order by PAYMENT_TERM"),
+              c.payments);
+    std::vector<std::string> logged;
+    for (const std::string& line : c.logged) logged.push_back("dgCloseIssue: Close of 07/08/2026: subscriber #" + able + " " + line);
+    std::vector<std::string> said;
+    for (const std::string& line : log)
+        if (line.find("changed after the close") != std::string::npos) said.push_back(line);
+    EXPECT_EQ(said, logged);
+    EXPECT_EQ(Rows("select ADDR1 || ' ' || RENEWAL_DATE || ' ' || coalesce(AUTOPAY_PAYMENT_DATE, '-') from TBL_ADDRESS "
+                   "where NAME_LAST <> 'Able' order by NAME_LAST"),
+              (std::vector<std::string> {"1 Elm 2026-07-23 -", "1 Elm 2026-07-23 -"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, UndoOfAGroup, ::testing::ValuesIn(kGroupCases),
+                         [](const ::testing::TestParamInfo<TGroupCase>& info) { return std::string(info.param.name); });
+
+// Closes made before the list kept what a close wrote: the undo says that
+// their later work cannot be told apart and goes on only when the user, or
+// the verb's go-on, says so; refused, it changes nothing. The log says the
+// same either way.
+struct TOlderCloseCase {
+    const char* name;
+    bool told;   // the verb's go-on
+    int answer;  // the box's
+    bool asked, undone;
+};
+
+void PrintTo(const TOlderCloseCase& c, std::ostream* out) { *out << c.name; }
+
+class UndoOverOlderCloses : public CloseUndoTest, public ::testing::WithParamInterface<TOlderCloseCase> {};
+
+TEST_P(UndoOverOlderCloses, TellsThatTheirLaterWorkIsLostAndGoesOnOnlyWhenTold)
+{
+    const TOlderCloseCase& c = GetParam();
+    Sql({"insert into TBL_LCI_ADDRESS (ADDRESS_ID, CLOSE_ISSUE_DATE, LCI_NP_ADDR1) select ADDRESS_ID, '2024-01-19', "
+         "'2 Oak' from TBL_ADDRESS"});
+    const std::string text = "The close of 01/19/2024 was made before this list kept what each close wrote, so Undo "
+                             "Close Issue cannot tell the work done on its subscribers after it (payments, address and "
+                             "phone edits, stops) from what that close changed: it gives those subscribers back what "
+                             "that close found, and that later work is lost.";
+    dialog->Driver().UndoOlderCloses = c.told;
+    boxes.answer = [&c](const vxui::MessageBoxRequest&) { return c.answer; };
+    Undo("01/12/2024");
+    const std::vector<vxui::MessageBoxRequest> shown = boxes.Shown();
+    ASSERT_EQ(shown.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+        EXPECT_EQ(shown[0].text, text + "\r\n\nDo you want to undo it all the same?");
+        EXPECT_EQ(shown[0].defaultResult, vxui::mrNo);
+    }
+    EXPECT_TRUE(Logged(text));
+    EXPECT_EQ(dialog->RunState(), c.undone ? 1 : 0);
+    EXPECT_EQ(Rows("select count(*) from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {c.undone ? "2" : "3"});
+    EXPECT_EQ(Rows("select count(*) from TBL_LCI_ADDRESS"), std::vector<std::string> {c.undone ? "0" : "3"});
+    EXPECT_EQ(Logged("Undo Close Issue did not run: nothing was changed."), !c.undone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UndoOverOlderCloses,
+                         ::testing::Values(TOlderCloseCase {"TheUserSaysNo", false, vxui::mrNo, true, false},
+                                           TOlderCloseCase {"TheUserGoesOn", false, vxui::mrYes, true, true},
+                                           TOlderCloseCase {"ToldToGoOn", true, vxui::mrNo, false, true}),
+                         [](const ::testing::TestParamInfo<TOlderCloseCase>& info) { return std::string(info.param.name); });

@@ -28,6 +28,10 @@ public:
     // The close's servicing failed: the log files are to be sent after it.
     virtual bool ServiceFailed() const = 0;
     virtual void LoadIssueDates() = 0;
+    // Undo Close Issue with no one in front of it, back to the close of
+    // `resetDate` ("mm/dd/yyyy"); over closes made before the list kept
+    // what a close wrote only when told to go on. True when it committed.
+    virtual bool UndoCloseIssue(const std::string& resetDate, bool goOnOverOlderCloses) = 0;
 };
 
 // List configuration: the carrier and insert frames of the tabs, the

@@ -34,7 +34,7 @@ struct ListModules {
 
 // The refusal another opening of the list `name` in this program meets (a
 // held list's message); empty when it opened (it is closed again). `own`
-// stays the program's list.
+// stays the program's list, its List keys bound to it.
 inline std::string AnotherOpeningsRefusal(const std::string& name, TPdmList& own)
 {
     std::string refusal;
@@ -48,6 +48,8 @@ inline std::string AnotherOpeningsRefusal(const std::string& name, TPdmList& own
         }
     }
     dmList = &own;
+    // The other opening's end unbound the List keys from the open list.
+    if (refusal.empty() && own.IsListOpen()) own.ReregisterList();
     return refusal;
 }
 

@@ -301,6 +301,7 @@ public:
     bool IssueClosed() const override { return closes_ && ran; }
     bool ServiceFailed() const override { return false; }
     void LoadIssueDates() override {}
+    bool UndoCloseIssue(const std::string&, bool) override { return false; }
     bool skipPrompts = false, forceService = true, specialFix = true, ran = false;
 
 private:

@@ -81,6 +81,7 @@ std::optional<TOutcome> WhenItRuns(const std::string& verb)
         {"restore-to", {0, "", "listmeta.zcl"}},
         {"close-issue", {0, "", "News.ci-ok"}},
         {"special-fix", {0, "", "News.ci-ok"}},
+        {"undo-close-issue", {0, "", ""}},
         {"service-list", {1, kNoService, ""}},
         {"get-backup-list", {1, kNoService, ""}},
         {"restore-auto-backup-as", {1, kNoService, ""}},
@@ -205,6 +206,8 @@ protected:
                 value = "Weekly";
             else if (name == "backup name")
                 value = "Weekly.zcb";
+            else if (name == "reset date")
+                value = "07/01/2026";
             if (value.empty()) {
                 // An argument this table does not know: a new verb's.
                 EXPECT_GE(i, static_cast<std::size_t>(cell.verb.required))

@@ -54,6 +54,10 @@ TEST(CommandLine, TheReportSwitchesAreTheFirstTwoArgumentsOnly)
 
 TEST(CommandLine, AVerbWithWrongArgumentsGetsItsUsageLine)
 {
+    const std::string kUndoUsage =
+        "usage: Roriravidev undo-close-issue <list file> <reset date> [go-on]\n  <reset date>: mm/dd/yyyy, the close "
+        "the list goes back to; go-on: undo all the same the closes made before the list kept what a close wrote, "
+        "whose later work is lost";
     struct Case {
         std::vector<std::string> args;
         bool support;
@@ -76,6 +80,9 @@ TEST(CommandLine, AVerbWithWrongArgumentsGetsItsUsageLine)
          "\"A<ID>\" or \"<ID>A\" another ID's newest archived report; \"*\" every archived report of the last "
          "close; \"PS\" its postage statements"},
         {{"do-not-restore"}, true, "usage: Roriravidev do-not-restore <backup file>"},
+        {{"undo-close-issue", "/l/a.zcl", "07/01/2026", "yes"}, true, kUndoUsage},
+        {{"undo-close-issue", "/l/a.zcl"}, true, kUndoUsage},
+        {{"undo-close-issue", "/l/a.zcl", "07/01/2026", "go-on"}, true, ""},
         // Outside the support run modes these words are list files.
         {{"close-issue"}, false, ""},
         {{"do-not-restore"}, false, ""},
@@ -93,7 +100,7 @@ TEST(CommandLine, AVerbWithWrongArgumentsGetsItsUsageLine)
 TEST(CommandLine, TheVerbsTableNamesEveryArgumentOfItsVerbs)
 {
     const std::vector<TAutomationVerb> verbs = AutomationVerbs();
-    ASSERT_EQ(verbs.size(), 13u);
+    ASSERT_EQ(verbs.size(), 14u);
     for (const TAutomationVerb& verb : verbs) {
         SCOPED_TRACE(verb.word);
         ASSERT_LE(verb.required, static_cast<int>(verb.arguments.size()));
@@ -168,6 +175,31 @@ TEST(AutomationPlan, VerbsInTheSupportRunModes)
         EXPECT_EQ(plan.restoreRequested, c.restore);
         EXPECT_EQ(plan.listFile, c.listFile);
         EXPECT_EQ(plan.logFile, c.logFile);
+    }
+}
+
+// The undo goes on over closes made before the list kept what a close
+// wrote only when its last argument says so.
+TEST(AutomationPlan, UndoCloseIssueGoesOnOverOlderClosesOnlyWhenTold)
+{
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        bool goOn;
+    } cases[] = {
+        {{"undo-close-issue", "/l/News.zcl", "07/01/2026"}, acUndoCloseIssue, false},
+        {{"undo-close-issue", "/l/News.zcl", "07/01/2026", "go-on"}, acUndoCloseIssue, true},
+        {{"undo-close-issue", "/l/News.zcl"}, acNone, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        const TAutomationPlan plan = PlanAutomationRun(c.args, Support());
+        EXPECT_EQ(plan.code, c.code);
+        EXPECT_EQ(plan.undoOlderCloses, c.goOn);
+        if (c.code == acNone) continue;
+        EXPECT_EQ(plan.listFile, "/l/News.zcl");
+        EXPECT_EQ(plan.resetDate, "07/01/2026");
+        EXPECT_EQ(plan.logFile, "/l/News.log");
     }
 }
 

@@ -315,6 +315,16 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
         }
         break;
     }
+    case acUndoCloseIssue:
+        AppendToAutomationLog({Stamp() + " Running undo-close-issue on " + list + " to " + plan.resetDate +
+                               (plan.undoOlderCloses ? " (go-on)" : "")});
+        if (auto* closeIssue = services.closeIssue) {
+            if (!closeIssue->UndoCloseIssue(plan.resetDate, plan.undoOlderCloses))
+                AutomationFailed(Stamp() + " Failure for undo-close-issue on " + list);
+        } else {
+            AutomationFailed(NotAvailableLine("undo-close-issue", "The close of issue"));
+        }
+        break;
     case acBackupTo:
         if (dmList->BackupListTo(plan.backupFile) != bsBackupOK)
             AutomationFailed(Stamp() + " Failed to back up " + list + " to " + plan.backupFile);

@@ -28,7 +28,7 @@ struct VerbEntry {
 };
 
 // In the order the verbs are tested.
-constexpr std::array<VerbEntry, 11> kVerbs{{
+constexpr std::array<VerbEntry, 12> kVerbs{{
     {"restore-to", acRestoreTo, 2, 2, vfSupportOnly, "<backup file> <target folder>"},
     {"print-report", acPrintReport, 2, 5, vfSupportOnly | vfOpenFile | vfSilentReports,
      "<list file> <report name> [<printer name> [<advanced driver> [<output file>]]]\n"
@@ -38,6 +38,10 @@ constexpr std::array<VerbEntry, 11> kVerbs{{
     {"close-issue", acCloseIssue, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},
     {"service-list", acServiceList, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},
     {"special-fix", acSpecialFix, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},
+    {"undo-close-issue", acUndoCloseIssue, 2, 3, vfSupportOnly | vfOpenFile | vfWordAsListFile,
+     "<list file> <reset date> [go-on]\n"
+     "  <reset date>: mm/dd/yyyy, the close the list goes back to; go-on: undo all the same the closes made "
+     "before the list kept what a close wrote, whose later work is lost"},
     {"backup-to", acBackupTo, 2, 2, vfSupportOnly | vfOpenFile, "<list file> <backup file>"},
     {"get-backup-list", acGetBackupList, 1, 1, vfSupportOnly, "<list name>"},
     {"restore-auto-backup-as", acRestoreAutoBackupAs, 2, 2, vfSupportOnly, "<backup name> <list file>"},
@@ -53,6 +57,9 @@ constexpr std::array<VerbEntry, 11> kVerbs{{
 // file alone).
 constexpr VerbEntry kRestore {"restore", acNone, 1, 1, 0, "<backup file>"};
 constexpr VerbEntry kDoNotRestore {"do-not-restore", acNone, 1, 1, vfSupportOnly, "<backup file>"};
+
+// The one word undo-close-issue takes after its date.
+constexpr const char* kGoOn = "go-on";
 
 std::string Arg(const std::vector<std::string>& args, size_t index)
 {
@@ -104,6 +111,11 @@ void ApplyVerb(const VerbEntry& verb, const std::vector<std::string>& args, cons
     case acSpecialFix:
         plan.listFile = args[1];
         plan.markerFile = AutomationFileOf(args[1], ".ci-ok", context);
+        break;
+    case acUndoCloseIssue:
+        plan.listFile = args[1];
+        plan.resetDate = args[2];
+        plan.undoOlderCloses = Arg(args, 3) == kGoOn;
         break;
     default:
         plan.listFile = args[1];
@@ -224,6 +236,7 @@ std::string VerbUsageError(const std::vector<std::string>& args, bool supportMod
     const int extra = static_cast<int>(args.size()) - 1;
     bool wrong = extra < verb->minArgs || extra > verb->maxArgs;
     for (size_t i = 1; i < args.size(); ++i) wrong = wrong || args[i].empty();
+    wrong = wrong || (verb->code == acUndoCloseIssue && args.size() > 3 && args[3] != kGoOn);
     if (!wrong) return {};
     return std::string("usage: Roriravidev ") + verb->word + " " + verb->arguments;
 }

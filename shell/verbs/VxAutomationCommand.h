@@ -24,6 +24,7 @@ enum TAutomationCode {
     acEDocCancel = 9,
     acEDocSubmit = 10,
     acEDocTest = 11,
+    acUndoCloseIssue = 12,
 };
 
 // The verb word of a code ("" for acNone).
@@ -57,6 +58,8 @@ struct TAutomationPlan {
     std::string targetDir;
     std::string logFile;
     std::string markerFile;         // the close's mark of success (".ci-ok")
+    std::string resetDate;          // undo-close-issue: the close the list goes back to
+    bool undoOlderCloses = false;   // undo-close-issue: told to go on over closes made before schema 4
     std::string reportName;
     std::string printerName;
     std::string advancedDriver;

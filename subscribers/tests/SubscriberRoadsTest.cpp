@@ -71,8 +71,9 @@ constexpr const char* kCloseHoldsTheList =
     "the close of issue holds the list to itself (TListHold, with no other program connected) from its start to its "
     "commit: no other user writes a subscriber meanwhile";
 constexpr const char* kUndoGivesBack =
-    "Undo Close Issue, a support action, gives a subscriber's column back only where the row still holds what the "
-    "close wrote; a subscriber another user holds fails the undo whole";
+    "Undo Close Issue, a support action, gives a subscriber's column, or a group of columns the close wrote as one "
+    "act, back only where the row still holds what the close wrote; a subscriber another user holds fails the undo "
+    "whole";
 constexpr const char* kUndoTakesBack =
     "Undo Close Issue, a support action, takes back the undone closes' own payment records";
 constexpr const char* kReportSort =
@@ -106,7 +107,7 @@ const TPlace kAllowed[] = {
     // Undo Close Issue.
     {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_ADDRESS a using \" + LevelSource()", kUndoGivesBack},
     {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_ADDRESS a using (select p.ADDRESS_ID", kUndoGivesBack},
-    {"closeissue/run/CloseUndoRules.cpp", "where p.INITIALS = '@@'", kUndoTakesBack},
+    {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_PAYMENT p using", kUndoTakesBack},
     {"closeissue/run/CloseUndoRules.cpp", "PAYMENT_CODE_ID in (37, 39, 46, 50)", kUndoTakesBack},
     {"closeissue/run/TCloseIssueDriverUndo.cpp", "RESTART_DATE > :reset and PAYMENT_CODE_ID = 31", kUndoTakesBack},
     {"closeissue/run/TCloseIssueDriverUndo.cpp", "set INCOME_DATE = :month1",

@@ -1,0 +1,48 @@
+// The groups the close writes as one act (see CloseWriteGroups.h).
+#include "closeissue/run/CloseWriteGroups.h"
+
+#include "subscribers/record/VxAddressSwap.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace closeissue {
+
+namespace {
+
+std::string Upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+TCloseWriteGroups MakeGroups()
+{
+    TCloseWriteGroups groups;
+    // The fields the subscriber screen swaps too, in its order.
+    for (const std::string& name : SwappedAddressFields()) groups.move.fields.push_back(Upper(name));
+    groups.move.flag = "PA_FLAG_ID";
+    groups.move.date = "PA_ADDR_CHANGE_DATE";
+    groups.autopay = {"@@", "AUTOPAY_PAYMENT_DATE", "RENEWAL_DATE"};
+    // A stop: its dates and whether it is extended; the close ends it whole.
+    groups.together = {{"START_DATE", "STOP_DATE", "EXTEND"}};
+    return groups;
+}
+
+}  // namespace
+
+const TCloseWriteGroups& CloseWriteGroups()
+{
+    static const TCloseWriteGroups groups = MakeGroups();
+    return groups;
+}
+
+std::string MoveAssignments()
+{
+    const TMoveGroup& move = CloseWriteGroups().move;
+    std::string set;
+    for (const std::string& name : move.fields) set += name + " = ALT_" + name + ", ALT_" + name + " = " + name + ", ";
+    return set + move.flag + " = case when " + move.flag + " = 1 then 2 else 1 end, " + move.date + " = null";
+}
+
+}  // namespace closeissue

@@ -3,12 +3,15 @@
 
 #include "base/VxException.h"
 #include "foundation/text/VxDateTime.h"
+#include "platform/crypto/Aes256Block.h"
 
 #include <cstdio>
 
 namespace {
 
 constexpr std::uint64_t kBase36Limit = 2821109907456ULL;  // 36^8
+const char* const kBase36Digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::size_t kJobIDPart = 16;
 
 bool AllDigits(const std::string& text)
 {
@@ -22,7 +25,7 @@ bool AllDigits(const std::string& text)
 
 std::string Int64ToBase36(const std::string& text)
 {
-    static const char* const kDigits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static const char* const kDigits = kBase36Digits;
     if (!AllDigits(text) || text.size() > 13) throw EConvertError("'" + text + "' is not a valid integer value");
     std::uint64_t value = std::stoull(text);
     if (value >= kBase36Limit) throw EConvertError("'" + text + "' is out of range for an 8-digit base-36 id");
@@ -43,6 +46,28 @@ std::string TimestampDigits()
 std::string NewBase36TimestampID()
 {
     return Int64ToBase36(TimestampDigits());
+}
+
+std::string NewCustomerGroupID(const std::string& jobID, const std::set<std::string>& taken,
+                               const std::function<bool(std::uint8_t*, std::size_t)>& random)
+{
+    std::string prefix;
+    for (char c : jobID.substr(0, kJobIDPart))
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) prefix += c;
+    if (prefix.empty()) prefix = NewBase36TimestampID();
+    for (;;) {
+        // 252 is the largest multiple of 36 a byte holds: bytes above it are
+        // drawn again, so every digit is as likely as any other.
+        std::string id = prefix;
+        while (id.size() < kCustomerGroupIDWidth) {
+            std::uint8_t bytes[16];
+            const bool drawn = random ? random(bytes, sizeof bytes) : vxcrypto::RandomBytes(bytes, sizeof bytes);
+            if (!drawn) throw EVxException("No random digits could be drawn for a customer group id.");
+            for (std::uint8_t b : bytes)
+                if (b < 252 && id.size() < kCustomerGroupIDWidth) id += kBase36Digits[b % 36];
+        }
+        if (!taken.count(id)) return id;
+    }
 }
 
 char Mod10CheckDigit(const std::string& text)

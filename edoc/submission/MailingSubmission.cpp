@@ -3,6 +3,7 @@
 #include "edoc/submission/TPrintReportsPostalOne.h"
 
 #include "edoc/session/EDocText.h"
+#include "edoc/session/MXEPIdentifiers.h"
 #include "edoc/setup/MXEPSetupRts.h"
 #include "edoc/submission/EDocReports.h"
 #include "edoc/submission/MailingRecords.h"
@@ -26,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <set>
 
 using namespace edoc;
 
@@ -72,6 +74,25 @@ TEDocLines ReadLabelLines(TPdmList& list, TDateTime closeDate, const std::string
     if (!q.Eof() && !q.FieldByName("REPORT_DATA").IsNull()) labels = LinesOfText(q.FieldByName("REPORT_DATA").AsString());
     q.Close();
     return labels;
+}
+
+// The customer group ids the mailings of a close recorded: a new id is none
+// of these. Another mailing of the close begins its ids with the same Job
+// ID when both were sorted within one second.
+std::set<std::string> CustomerGroupsOfClose(TPdmList& list, TDateTime closeDate)
+{
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where CLOSE_DATE = :CLOSE_DATE and "
+             "ALPHA_REPORT_ID in ('ZX', 'ZY')");
+    q.ParamByName("CLOSE_DATE").SetAsDateTime(closeDate);
+    std::set<std::string> ids;
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        if (q.FieldByName("REPORT_DATA").IsNull()) continue;
+        for (const std::string& line : LinesOfText(q.FieldByName("REPORT_DATA").AsString()))
+            if (NamesMailingGroup(line)) ids.insert(ReadMailXMLLine(line).CustomerGroupID);
+    }
+    q.Close();
+    return ids;
 }
 
 // The statistics again through the presort engine: restored line by line,
@@ -447,7 +468,7 @@ bool TPrintReportsPostalOne::SubmitMailing(std::int32_t archiveID)
     // 14. The session ends however the send ends.
     bool sent = false;
     try {
-        sent = SendPreparedMailing(archiveID, lines, labels, secondList);
+        sent = SendPreparedMailing(archiveID, lines, labels, secondList, CustomerGroupsOfClose(list_, closeDate));
     } catch (...) {
         try {
             EndSubmissionSession();
@@ -464,7 +485,7 @@ bool TPrintReportsPostalOne::SubmitMailing(std::int32_t archiveID)
 // Steps 10 to 13 with the eDoc dialog shown: true when every group was
 // accepted and the outcome stored.
 bool TPrintReportsPostalOne::SendPreparedMailing(std::int32_t archiveID, TEDocLines& lines, TEDocLines& labels,
-                                                 bool secondList)
+                                                 bool secondList, std::set<std::string> taken)
 {
     TVxFBTransaction& tr = list_.ibtList;
     d_.LogFolder = LogFolder;
@@ -518,7 +539,7 @@ bool TPrintReportsPostalOne::SendPreparedMailing(std::int32_t archiveID, TEDocLi
         record();
     };
     TEDocLines results;
-    const bool failed = !SendGroups(lines, labels, secondList, results);
+    const bool failed = !SendGroups(lines, labels, secondList, taken, results);
     d_.OnMailingGroupOpening = nullptr;
     d_.OnMailingGroupOpened = nullptr;
     // 13.
@@ -557,10 +578,11 @@ void TPrintReportsPostalOne::EndSubmissionSession()
     d_.hide();
 }
 
-// Step 12: one mailing group per entry point, in summary order. False when
+// Step 12: one mailing group per entry point, in summary order, each under a
+// customer group id of its own (none of `taken`, which gains it). False when
 // the eDoc dialog reports a failure; `results` holds the groups' lines.
 bool TPrintReportsPostalOne::SendGroups(TEDocLines& lines, const TEDocLines& labels, bool secondList,
-                                        TEDocLines& results)
+                                        std::set<std::string>& taken, TEDocLines& results)
 {
     std::array<bool, kListFlags> inGroup {}, selected {};
     std::size_t first = 0;
@@ -607,11 +629,14 @@ bool TPrintReportsPostalOne::SendGroups(TEDocLines& lines, const TEDocLines& lab
         for (const std::string& label : labels)
             if (const int list = ColInt(label, 69, 3); list >= 0 && list < kListFlags && selected[static_cast<std::size_t>(list)])
                 d_.LabelLines.push_back(label);
-        // 12.5
+        // 12.5 A cancel "by customer group" closes every group PostalOne!
+        // opened under the id: the group's id is its own, made from the Job
+        // ID of its first list.
         int smallest = 0;
         while (smallest < kListFlags && !inGroup[static_cast<std::size_t>(smallest)]) ++smallest;
-        const std::string jobID = FindJobID(lines, smallest);
-        LoadPostalOneSettings(jobID);
+        const std::string customerGroupID = NewCustomerGroupID(FindJobID(lines, smallest), taken);
+        taken.insert(customerGroupID);
+        LoadPostalOneSettings(customerGroupID);
         d_.ResetState();
         // 12.6
         d_.MailPieceSplit = GetConfigInt(d_.MailClass == 'S' ? "List.MailXML.Standard.MailPieceSplit"
@@ -624,7 +649,7 @@ bool TPrintReportsPostalOne::SendGroups(TEDocLines& lines, const TEDocLines& lab
         // mailing may count as sent.
         if (!d_.NotConnected && Trim(d_.MailingGroupID).empty()) d_.OpenFailed = true;
         // 12.7
-        results.push_back(MailXMLLine(jobID, d_.MailingGroupID, d_));
+        results.push_back(MailXMLLine(customerGroupID, d_.MailingGroupID, d_));
         // 12.8
         for (std::string& summary : ListSummaries) {
             if (ColChar(summary, 5) != '*' || SummaryEntryKey(summary) != key) continue;

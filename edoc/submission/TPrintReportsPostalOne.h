@@ -9,10 +9,13 @@
 // TPrintReportsEDoc; the edoc-submit and edoc-cancel verbs reach it the same
 // way, on the newest mailing.
 //
-// A submission sends one PostalOne! mailing group per entry point. Only a
-// submission whose every group was accepted is stored: its "MAILXML" result
-// lines (one per group) are appended to the mailing's statistics and its
-// PRINTED_DATE is set. When a group fails, the groups already sent are
+// A submission sends one PostalOne! mailing group per entry point, each
+// under a customer group id of its own (NewCustomerGroupID: its first list's
+// Job ID and random digits), so a cancel "by customer group" closes that
+// send's group and nothing of another mailing or send. Only a submission
+// whose every group was accepted is stored: its "MAILXML" result lines (one
+// per group) are appended to the mailing's statistics and its PRINTED_DATE
+// is set. When a group fails, the groups already sent are
 // cancelled and the contingency report is archived instead.
 #pragma once
 
@@ -20,6 +23,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 
 class TPdgPrintReports;
@@ -148,8 +152,11 @@ private:
     // The mailing row's lines as stored, and storing them (committed).
     TEDocLines StoredReportData(std::int32_t archiveID);
     void StoreReportData(std::int32_t archiveID, const TEDocLines& lines);
-    bool SendGroups(TEDocLines& lines, const TEDocLines& labels, bool secondList, TEDocLines& results);
-    bool SendPreparedMailing(std::int32_t archiveID, TEDocLines& lines, TEDocLines& labels, bool secondList);
+    bool SendGroups(TEDocLines& lines, const TEDocLines& labels, bool secondList, std::set<std::string>& taken,
+                    TEDocLines& results);
+    // `taken`: the customer group ids the close's mailings recorded.
+    bool SendPreparedMailing(std::int32_t archiveID, TEDocLines& lines, TEDocLines& labels, bool secondList,
+                             std::set<std::string> taken);
     // Step 14: the eDoc dialog's session saved, shut down and hidden.
     void EndSubmissionSession();
     bool ManualCancel();

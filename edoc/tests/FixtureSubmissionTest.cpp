@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -110,8 +111,9 @@ TEST_F(FixtureSubmission, TheMailingIsSentAndItsJobIDReportArchived)
     EXPECT_TRUE(sent.printed);
     ASSERT_EQ(Starting(sent.lines, "MAILXML"), 1);
     const std::string result = sent.lines.back();
-    EXPECT_EQ(edoc::ColsTrim(result, 9, 20), TPrintReportsPostalOne::FindJobID(sent.lines, 1));
-    EXPECT_FALSE(edoc::ColsTrim(result, 9, 20).empty()) << result;
+    const std::string jobID = TPrintReportsPostalOne::FindJobID(sent.lines, 1);
+    ASSERT_FALSE(jobID.empty());
+    EXPECT_EQ(edoc::ColsTrim(result, 9, 20).rfind(jobID, 0), 0u) << result;
     EXPECT_EQ(edoc::ColsTrim(result, 30, 20), "MG0001");
     EXPECT_NE(result.find("12345"), std::string::npos) << result;
     EXPECT_EQ(Received("start OpenMailingGroupRequest"), 1);
@@ -184,6 +186,64 @@ TEST_F(FixtureSubmission, ARefusedSecondEntryPointWithdrawsTheFirstGroup)
     EXPECT_EQ(Received("start CloseMailingGroupRequest"), 1);
     EXPECT_TRUE(Report("1D").found);
     EXPECT_FALSE(Report("35").found);
+}
+
+// A close of newspapers and shoppers that sorted both mailings within one
+// second gives their first lists one Job ID. The Periodicals mailing is sent
+// (two groups, one per entry point); the Marketing Mail mailing's open is
+// answered too late, so its send closes what it may have opened "by customer
+// group": that closes its own group at PostalOne! and nothing of the
+// Periodicals mailing, which stays sent.
+TEST_F(FixtureSubmission, AFailedSendOfOneMailingLeavesTheOtherMailingsGroupsOpen)
+{
+    Start(2, "get Mailinggroupid#1 MGA\nget Mailinggroupid#2 MGB\nget Mailinggroupid#3 MGC\n"
+             "get statementID 12345\nget totalPostageDue 12.5\n"
+             "late OpenMailingGroupRequest#3 1000000\n");
+    SetKey("User.RetryLimitForMailXML", 3);
+    const int shoppers = RowID("ZY");
+    ASSERT_GT(shoppers, 0) << "the close made no Marketing Mail mailing";
+    // Both mailings as a close within one second leaves them.
+    const std::string jobID = TPrintReportsPostalOne::FindJobID(Mailing().lines, 1);
+    ASSERT_FALSE(jobID.empty());
+    TEDocLines marketing = SubmissionFixture::Mailing(shoppers).lines;
+    for (std::string& line : marketing)
+        if (line.rfind("?", 0) == 0 && line.size() >= 1026) line.replace(1001, 25, edoc::PadTo(jobID, 25));
+    ASSERT_EQ(TPrintReportsPostalOne::FindJobID(marketing, 1), jobID);
+    {
+        TVxFBTransaction tr(list.dbcList);
+        TVxFBQuery q(list.dbcList, tr);
+        q.SetSQL("update TBL_POSTAL_REP_ARCHIVE set REPORT_DATA = :DATA where POSTAL_REP_ARCHIVE_ID = :ID");
+        q.ParamByName("DATA").SetAsBlob(TextOfLines(marketing));
+        q.ParamByName("ID").SetAsInteger(shoppers);
+        q.ExecQuery();
+        tr.Commit();
+    }
+
+    ASSERT_TRUE(side->SubmitMailing(mailing));
+    const auto openGroups = [this] {
+        std::vector<std::string> groups;
+        for (const std::string& open : standIn->OpenGroups()) groups.push_back(open.substr(open.find(' ') + 1));
+        return groups;
+    };
+    ASSERT_EQ(openGroups(), (std::vector<std::string> {"MGA", "MGB"}));
+
+    EXPECT_FALSE(side->SubmitMailing(shoppers));
+    EXPECT_EQ(Received("start OpenMailingGroupRequest"), 3);
+    EXPECT_EQ(Received("set mailinggroupid="), 2);  // the Marketing Mail group's cancel and close, no id
+    EXPECT_EQ(openGroups(), (std::vector<std::string> {"MGA", "MGB"}));
+    // The Periodicals mailing still shows as sent, its groups recorded.
+    const TRow sent = Mailing();
+    EXPECT_TRUE(sent.printed);
+    EXPECT_EQ(Starting(sent.lines, "MAILXML"), 2);
+    EXPECT_FALSE(SubmissionFixture::Mailing(shoppers).printed);
+    // Each group went under an id of its own, every one beginning with its Job ID.
+    std::vector<std::string> ids;
+    for (const std::string& line : standIn->Received())
+        if (line.rfind("set customergroupid = ", 0) == 0) ids.push_back(line.substr(22));
+    ASSERT_EQ(ids.size(), 3u);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 3u);
+    EXPECT_EQ(ids[0].rfind(jobID, 0), 0u) << ids[0];
+    EXPECT_EQ(ids[2].rfind(jobID, 0), 0u) << ids[2];
 }
 
 // The main office's lists make one group; with the annex, the "City

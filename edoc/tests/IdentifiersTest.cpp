@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+#include <vector>
+
 
 
 TEST(EDocIdentifiers, TrackingIdsWriteTheDayInBase20AndTheTimeToTheMillisecond)
@@ -58,6 +63,54 @@ TEST(EDocIdentifiers, Base36AndCheckDigits)
     EXPECT_EQ(TimestampDigits().substr(0, 6), "123199");
     EXPECT_EQ(NewBase36TimestampID().size(), 8u);
     SetWorkingDate(false, 0);
+}
+
+// Every send of a mailing group gets an id of its own that PostalOne! takes
+// (digits and capitals, at most the twenty places the result line keeps),
+// beginning with the Job ID it stands for.
+TEST(EDocIdentifiers, CustomerGroupIdsBeginWithTheJobIDAndDifferForEverySend)
+{
+    const auto isBase36 = [](const std::string& id) {
+        return id.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ") == std::string::npos;
+    };
+    struct Case {
+        std::string jobID, prefix;
+    };
+    SetWorkingDate(true, EncodeDate(1999, 12, 31));
+    const Case cases[] = {
+        {"1KLHN6UV0000A1B2", "1KLHN6UV0000A1B2"},
+        {"JOB0000001", "JOB0000001"},
+        {"1KLHN6UV0000A1B2C3D4E5F6G", "1KLHN6UV0000A1B2"},  // a longer one gives its first sixteen
+        {"job 7-b", "7"},                                      // only what PostalOne! takes
+        {"", NewBase36TimestampID()},                          // no Job ID: the time stamp
+    };
+    for (const Case& c : cases) {
+        std::set<std::string> ids;
+        for (int send = 0; send < 50; ++send) {
+            const std::string id = NewCustomerGroupID(c.jobID, {});
+            EXPECT_EQ(id.size(), kCustomerGroupIDWidth) << id;
+            EXPECT_EQ(id.rfind(c.prefix, 0), 0u) << c.jobID << ": " << id;
+            EXPECT_TRUE(isBase36(id)) << id;
+            ids.insert(id);
+        }
+        EXPECT_EQ(ids.size(), 50u) << c.jobID;
+    }
+    SetWorkingDate(false, 0);
+
+    // An id the close already recorded is drawn again; bytes 252 to 255,
+    // which would favour some digits, are passed over. A draw takes sixteen
+    // bytes.
+    std::vector<std::uint8_t> drawn(32, 253);
+    const std::uint8_t first[] = {0, 255, 252, 1, 2, 3}, second[] = {4, 5, 6, 36 + 7};
+    std::copy(std::begin(first), std::end(first), drawn.begin());
+    std::copy(std::begin(second), std::end(second), drawn.begin() + 16);
+    std::size_t next = 0;
+    const auto random = [&](std::uint8_t* out, std::size_t size) {
+        for (std::size_t i = 0; i < size; ++i) out[i] = drawn.at(next++);
+        return true;
+    };
+    EXPECT_EQ(NewCustomerGroupID("1KLHN6UV0000A1B2", {"1KLHN6UV0000A1B20123"}, random), "1KLHN6UV0000A1B24567");
+    EXPECT_THROW(NewCustomerGroupID("JOB1", {}, [](std::uint8_t*, std::size_t) { return false; }), EVxException);
 }
 
 TEST(EDocReportData, ComparatorsReadTheirColumnsRawAndFindReportLineMatchesWithBlanks)

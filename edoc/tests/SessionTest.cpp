@@ -134,6 +134,7 @@ TEST(EDocSession, ALateAnswerIsPolledUntilTheRetryLimitAndThenTimesOut)
     d->RetryLimit = 10;
     d->SetupGlobals();
     d->Send("start OpenMailingGroupRequest");
+    d->Send("set customergroupid = " + d->CustomerGroupID);  // an open PostalOne! takes
     EXPECT_TRUE(d->Send("send "));
     EXPECT_TRUE(d->TimedOut);
     EXPECT_TRUE(d->TimeoutSeen);
@@ -159,6 +160,7 @@ TEST(EDocSession, CancelIsOfferedFromTheFifthPollExceptForCancelAndCloseRequests
         });
         watch.start(0);
         d->Send("start " + request);
+        d->Send("set customergroupid = " + d->CustomerGroupID);  // an open PostalOne! takes
         EXPECT_TRUE(d->Send("send "));
         const int polls = CountLogLines(standIn.Received(), "start MessageResponseRetrievalRequest");
         if (request == "OpenMailingGroupRequest") {

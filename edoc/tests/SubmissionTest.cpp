@@ -115,13 +115,16 @@ TEST_F(EDocSubmission, AnAcceptedMailingIsStoredWithItsJobIDReport)
     EXPECT_TRUE(mailing.printed);
     ASSERT_EQ(Starting(mailing.lines, "MAILXML"), 1);
     const std::string result = mailing.lines.back();
-    EXPECT_EQ(edoc::ColsTrim(result, 9, 20), "JOB0000001");
+    // The group's customer group id: its first list's Job ID and digits of this send's own.
+    const std::string customerGroup = edoc::ColsTrim(result, 9, 20);
+    EXPECT_EQ(customerGroup.size(), 20u) << result;
+    EXPECT_EQ(customerGroup.rfind("JOB0000001", 0), 0u) << result;
     EXPECT_EQ(edoc::ColsTrim(result, 30, 20), "MG0001");
     EXPECT_NE(result.find("  L 1           12345           12.50"), std::string::npos) << result;
     EXPECT_NE(result.find("  L 2           12345           12.50"), std::string::npos) << result;
     EXPECT_EQ(Starting(mailing.lines, "XMLMAIL"), 0);
     EXPECT_EQ(Received("start OpenMailingGroupRequest"), 1);
-    EXPECT_EQ(Received("set customergroupid = JOB0000001"), 1);
+    EXPECT_EQ(Received("set customergroupid = " + customerGroup), 1);
 
     // The Job ID report, valid against its schema.
     const TRow report = Row("ALPHA_REPORT_ID = '35' and CLOSE_DATE = '2026-07-15'");
@@ -237,7 +240,7 @@ TEST_F(EDocSubmission, ARejectedCloseKeepsTheSubmission)
     EXPECT_TRUE(mailing.printed);
     EXPECT_EQ(Starting(mailing.lines, "MAILXML"), 1);
     EXPECT_EQ(edoc::ColsTrim(mailing.lines.back(), 30, 20), "MG0001");
-    EXPECT_TRUE(Logged("Close Mailing Group Message rejected [JOB0000001]"));
+    EXPECT_TRUE(Logged("Close Mailing Group Message rejected [" + edoc::ColsTrim(mailing.lines.back(), 9, 20) + "]"));
     EXPECT_TRUE(Row("ALPHA_REPORT_ID = '35'").found);
 }
 

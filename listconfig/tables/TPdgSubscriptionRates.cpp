@@ -6,6 +6,7 @@
 #include "listconfig/tables/TPdgConfigureRate.h"
 #include "listconfig/tables/TPdgRemoveRate.h"
 #include "listconfig/tables/TPdmRates.h"
+#include "platform/fb/EVxFBError.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QPushButton>
@@ -186,8 +187,16 @@ void TPdgSubscriptionRates::actRemoveExecute()
             ShowRemoveRate(dialog);
             others.Close();
             if (dialog.Choice == TRemoveRateChoice::rrcReplace) {
-                // The holders move in the rates transaction: Cancel leaves them on their rate.
-                data_.ReassignHolders(key, dialog.ReplacementRateId);
+                // The holders move at once (the dialog said so); the rate's
+                // removal waits for Apply like every other change here.
+                try {
+                    data_.ReassignHolders(key, dialog.ReplacementRateId);
+                } catch (const EVxFBRowBusy& busy) {
+                    vxui::MessageDlg(busy.what(), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+                    Locate(key);
+                    EnableDisableControls();
+                    return;
+                }
                 Locate(key);
                 Rows->Delete();
             } else if (dialog.Choice == TRemoveRateChoice::rrcEdit) {

@@ -1,6 +1,10 @@
 #include "listconfig/tables/TPdmRates.h"
 
 #include "platform/fb/TVxFBQuery.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
+
+#include <set>
+#include <vector>
 
 namespace {
 
@@ -106,12 +110,51 @@ int TPdmRates::CountHolders(int rate, bool activeOnly)
 
 void TPdmRates::ReassignHolders(int from, int to)
 {
-    TVxFBQuery query(db_, ibtRates);
-    query.SetSQL("update tbl_address set rate_id = :new_rate_id where rate_id = :old_rate_id");
-    query.ParamByName("new_rate_id").SetAsInteger(to);
-    query.ParamByName("old_rate_id").SetAsInteger(from);
-    query.ExecQuery();
-    query.Close();
+    // A transaction of its own, committed here: the moved subscribers are
+    // held no longer than the move, whatever the rates dialog does next.
+    TVxFBTransaction tr(db_, TVxFBTransaction::Mode::ReadWrite);
+    tr.StartTransaction();
+    try {
+        TVxFBQuery holders(db_, tr);
+        holders.SetSQL("select address_id from tbl_address where rate_id = :rate_id order by address_id");
+        TVxFBQuery lock(db_, tr);
+        lock.SetSQL(TVxSubscriberRowWrite::kLockSql);
+        // Each holder is locked through the guarded write's lock wait; a
+        // subscriber given the rate meanwhile is found by the next pass.
+        std::set<int> locked;
+        for (bool found = true; found;) {
+            found = false;
+            holders.ParamByName("rate_id").SetAsInteger(from);
+            std::vector<int> ids;
+            for (holders.ExecQuery(); !holders.Eof(); holders.Next()) ids.push_back(holders.Fields(0).AsInteger());
+            holders.Close();
+            for (int id : ids) {
+                if (!locked.insert(id).second) continue;
+                found = true;
+                try {
+                    TVxSubscriberRowWrite::Lock(lock, id);
+                } catch (const EVxFBRowBusy&) {
+                    throw;
+                } catch (const EVxFBRowChanged&) {
+                    // Deleted meanwhile: nobody is left to move.
+                }
+            }
+        }
+        // Every holder is locked in this transaction: the move meets no other user.
+        TVxFBQuery move(db_, tr);
+        move.SetSQL("update tbl_address set rate_id = :new_rate_id where rate_id = :old_rate_id");
+        move.ParamByName("new_rate_id").SetAsInteger(to);
+        move.ParamByName("old_rate_id").SetAsInteger(from);
+        move.ExecQuery();
+        move.Close();
+        tr.Commit();
+    } catch (const EVxSubscriberBusy& busy) {
+        tr.Rollback();
+        throw busy.Telling("the rate was not removed. Try again.");
+    } catch (...) {
+        if (tr.InTransaction()) tr.Rollback();
+        throw;
+    }
 }
 
 std::string TPdmRates::TermComposite(TVxFBDataSet& rates, int term)

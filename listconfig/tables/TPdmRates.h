@@ -38,7 +38,12 @@ public:
     std::vector<TDeliveryTypeChoice> DeliveryTypes(bool electronic);
     // Subscribers holding a rate, and the active ones, in the rates transaction.
     int CountHolders(int rate, bool activeOnly);
-    // Moves the holders of a rate to another, pending in the rates transaction.
+    // Moves the holders of a rate to another at once, in a transaction of its
+    // own that commits here (the rates transaction keeps no subscriber).
+    // Each holder is locked through the guarded write's lock wait first; a
+    // holder another user's transaction keeps past that wait raises
+    // EVxSubscriberBusy ("Subscriber 5 is being changed by another user; the
+    // rate was not removed. Try again.") and nobody is moved.
     void ReassignHolders(int from, int to);
     // The composite text of term n (1..4) of the current row of `rates`.
     std::string TermComposite(TVxFBDataSet& rates, int term);

@@ -1,6 +1,8 @@
 // Rates: the keys of the three blocks, the promotional "NONE" row, the term
 // rules and texts, OK only for a valid rate, and the subscribers of a
-// removed rate moved in the rates transaction, so Cancel keeps them.
+// removed rate: moved at once and committed (the rate's own removal waits
+// for Apply), or, while another user holds one of them, nobody moved and
+// the user told why.
 #include "ListSetupFixture.h"
 
 #include "listconfig/tables/RateRules.h"
@@ -8,11 +10,15 @@
 #include "listconfig/tables/TPdgRemoveRate.h"
 #include "listconfig/tables/TPdgSubscriptionRates.h"
 #include "listconfig/tables/TPdmRates.h"
+#include "platform/fb/TVxFBDatabase.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <cstdlib>
+#include <memory>
 
 using namespace listconfigtest;
 
@@ -145,20 +151,26 @@ TEST_F(RatesTest, OnlyAValidRateCanBeConfirmedAndAutopayLengthsWarn)
     EXPECT_EQ(Rows("select RATE_ID, TERM_LENGTH_1, DELIVERY_TYPE_ID from TBL_RATE"), "101|12|77\n");
 }
 
-TEST_F(RatesTest, RemovedRateMovesItsSubscribersOnlyWhenApplied)
-{
-    Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (1, 'Senior', 1)");
-    Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (2, 'Adult', 1)");
-    for (int id = 1; id <= 3; ++id)
-        Exec("insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, RATE_ID, NP_STATUS_ID) values (" + std::to_string(id) +
-             ", 'S" + std::to_string(id) + "', 1, " + (id == 1 ? "1" : "2") + ")");
-    for (bool apply : {false, true}) {
-        TPdgSubscriptionRates rates(*data);
+// Subscribers 1 to 3 hold rate 1 "Senior" (1 active); rate 2 "Adult" takes them.
+class RateRemovalTest : public RatesTest {
+protected:
+    void SetUp() override
+    {
+        RatesTest::SetUp();
+        Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (1, 'Senior', 1)");
+        Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (2, 'Adult', 1)");
+        for (int id = 1; id <= 3; ++id)
+            Exec("insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, RATE_ID, NP_STATUS_ID) values (" +
+                 std::to_string(id) + ", 'S" + std::to_string(id) + "', 1, " + (id == 1 ? "1" : "2") + ")");
+    }
+
+    // Rate 1 removed in the rates dialog with rate 2 as the replacement.
+    void RemoveSenior(TPdgSubscriptionRates& rates, std::string* assigned = nullptr)
+    {
         rates.ConfigValue = AllRights();
-        std::string assigned;
-        rates.ShowRemoveRate = [&assigned](TPdgRemoveRate& d) {
+        rates.ShowRemoveRate = [assigned](TPdgRemoveRate& d) {
             d.FormShow();
-            assigned = d.AssignedLabel()->text().toStdString();
+            if (assigned) *assigned = d.AssignedLabel()->text().toStdString();
             EXPECT_FALSE(d.YesButton()->isEnabled());
             d.Replacements()->setCurrentIndex(d.Replacements()->findData(2));
             d.UpdateYesAction();
@@ -166,8 +178,55 @@ TEST_F(RatesTest, RemovedRateMovesItsSubscribersOnlyWhenApplied)
         };
         rates.FormActivate();
         rates.Locate(1);
-        rates.actRemoveExecute();
+        EXPECT_NO_THROW(rates.actRemoveExecute());
+    }
+
+    // Another program's connection to the list, its transaction open.
+    struct TOtherUser {
+        TVxFBDatabase db;
+        std::unique_ptr<TVxFBTransaction> tr;
+        explicit TOtherUser(const std::string& path)
+        {
+            db.DatabaseName = path;
+            db.Connect();
+            tr = std::make_unique<TVxFBTransaction>(db);
+            tr->StartTransaction();
+        }
+        // Changes a subscriber in its transaction (and holds it until it ends).
+        void Change(int addressId)
+        {
+            TVxFBQuery q(db, *tr);
+            q.SetSQL("update TBL_ADDRESS set NAME_FIRST = 'Other' where ADDRESS_ID = " + std::to_string(addressId));
+            q.ExecQuery();
+            q.Close();
+        }
+        ~TOtherUser()
+        {
+            if (tr->InTransaction()) tr->Rollback();
+            tr.reset();
+            db.Disconnect();
+        }
+    };
+};
+
+// The subscribers move when Yes is pressed and are committed at once: no
+// one of them is held while the rates dialog stays open, and Cancel keeps
+// the rate (with nobody on it); Apply removes it.
+TEST_F(RateRemovalTest, TheSubscribersMoveAtOnceAndTheRateGoesOnApply)
+{
+    for (bool apply : {false, true}) {
+        SCOPED_TRACE(apply ? "Apply" : "Cancel");
+        TPdgSubscriptionRates rates(*data);
+        std::string assigned;
+        RemoveSenior(rates, &assigned);
         EXPECT_EQ(assigned, "Senior rate is assigned to 3 subscribers, 1 of whom are active.");
+        EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "2|3\n");
+        {
+            // Another user changes a moved subscriber while the dialog is open.
+            TOtherUser other(list.dbcList.DatabaseName);
+            EXPECT_NO_THROW(other.Change(1));
+            other.tr->Commit();
+        }
         if (apply) {
             rates.actOKExecute();
         } else {
@@ -175,11 +234,45 @@ TEST_F(RatesTest, RemovedRateMovesItsSubscribersOnlyWhenApplied)
             rates.actCancelExecute();
         }
         rates.FormCloseQuery();
-        if (!apply) {
-            EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "1|3\n");
-            EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "1\n2\n");
-        }
+        EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), apply ? "2\n" : "1\n2\n");
+        if (!apply) Exec("update TBL_ADDRESS set RATE_ID = 1");  // for the second round
     }
+    EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "2|3\n");
+}
+
+// Another user's transaction holds subscriber 2 past the row lock wait:
+// the removal is refused in the user's words, nobody is moved and the rate
+// stays; once the other user is done, the removal goes through.
+TEST_F(RateRemovalTest, ASubscriberHeldByAnotherUserStopsTheRemovalInWords)
+{
+    struct TShortWait {
+        TShortWait() { ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1); }
+        ~TShortWait() { ::unsetenv("VX_ROW_LOCK_WAIT_MS"); }
+    };
+    {
+        TPdgSubscriptionRates rates(*data);
+        {
+            const TShortWait wait;
+            TOtherUser other(list.dbcList.DatabaseName);
+            other.Change(2);
+            RemoveSenior(rates);
+            ASSERT_FALSE(boxes.Shown().empty());
+            EXPECT_EQ(boxes.Shown().back().text,
+                      "Subscriber 2 is being changed by another user; the rate was not removed. Try again.");
+            EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "1|3\n");
+            // Nothing of the removal holds subscriber 1 or 3.
+            TOtherUser third(list.dbcList.DatabaseName);
+            EXPECT_NO_THROW(third.Change(1));
+            EXPECT_NO_THROW(third.Change(3));
+        }
+        rates.actOKExecute();
+        rates.FormCloseQuery();
+        EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "1\n2\n");
+    }
+    TPdgSubscriptionRates again(*data);
+    RemoveSenior(again);
+    again.actOKExecute();
+    again.FormCloseQuery();
     EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "2|3\n");
     EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "2\n");
 }

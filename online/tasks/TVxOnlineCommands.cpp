@@ -27,6 +27,10 @@ bool SendListToVextorial(TVxOnlineService& service)
     THeartbeatHold pause(service.Heartbeat());
     LogCommand("User " + CommandUserName() + " chose Tools > Send List to Vextorial");
     if (!dmList || !dmList->IsListOpen()) return false;
+    // Checked before the backup is made for it.
+    if (!NamesSendable({TutSecureComm::SentListName(dmList->GetListFileName())},
+                       "The list was not sent to Vextorial: "))
+        return false;
     if (dmList->GetConnectedUserCount() >= 2) {
         vxui::MessageDlg("Other users are connected to the list. Send List to Vextorial requires no other connections.",
                          vxui::MsgDlgType::mtWarning, vxui::mbOK);

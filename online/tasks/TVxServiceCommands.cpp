@@ -474,7 +474,11 @@ bool ServiceListCommand(TVxOnlineService& service)
     THeartbeatHold pause(service.Heartbeat());
     // From the count of the other users to the update's commit.
     std::optional<TListHold> hold;
-    if (!ListOpen() || !HoldForServicing(hold) || !dmList->WarnOtherUsersConnected("service list")) {
+    // Its information messages connect before the servicing task would
+    // refuse a name: the names are checked first.
+    if (!ListOpen() ||
+        !NamesSendable(TutSecureComm::ListServiceNames(dmList->GetListFileName()), "List servicing was not started: ") ||
+        !HoldForServicing(hold) || !dmList->WarnOtherUsersConnected("service list")) {
         hold.reset();
         // A verb's run ends here too: nobody is there to end it.
         if (service.Window.ServiceListVerbRunning && service.Window.ServiceListVerbRunning())

@@ -55,6 +55,19 @@ bool ReportTaskError(TutSecureComm& runner, const std::string& prefix, TErrorMod
     return true;
 }
 
+bool NamesSendable(const std::vector<std::string>& names, const std::string& refused)
+{
+    try {
+        TutSecureComm::CheckRemoteNames(names);
+        return true;
+    } catch (const EVxSSCControlCharacterException& e) {
+        const std::string text = refused + e.what();
+        LogCommand(text, TLogLevel::Error);
+        vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK);
+        return false;
+    }
+}
+
 TDateTime FileTime(const std::string& file)
 {
     std::error_code ec;

@@ -6,6 +6,7 @@
 #include "base/VxCalendar.h"
 
 #include <string>
+#include <vector>
 
 class TPVxStatusDialog;
 class TutSecureComm;
@@ -40,6 +41,12 @@ enum class TErrorModes { Test, DebugOrTest };
 // it itself. `silentUnattended`: never in the Unattended and Burn Test modes.
 // True when the box was shown.
 bool ReportTaskError(TutSecureComm& runner, const std::string& prefix, TErrorModes modes, bool silentUnattended);
+
+// A command that connects more than once (or makes its files first) checks
+// the names its task will send before anything (TutSecureComm::
+// CheckRemoteNames): a name that cannot be sent stops it there, logged and
+// told in an error box as `refused` + the reason. True when all can be sent.
+bool NamesSendable(const std::vector<std::string>& names, const std::string& refused);
 
 // The file's modification time (0 when it cannot be read).
 TDateTime FileTime(const std::string& file);

@@ -614,7 +614,7 @@ bool TutSecureComm::FileStep(bool fetch, const std::string& remoteFile, const st
     return transferred;
 }
 
-void TutSecureComm::CheckRemoteNames(std::initializer_list<std::string> names)
+void TutSecureComm::CheckRemoteNames(const std::vector<std::string>& names)
 {
     for (const std::string& name : names)
         ShellQuoted(name);

@@ -88,6 +88,18 @@ public:
     // The keep-alive, the shell's idle handler (main thread).
     void KeepAlive();
 
+    // The one check of what goes to the service: every name and value a task
+    // will send, refused (EVxSSCControlCharacterException, naming the name
+    // and its control character) when one cannot be typed into the
+    // service's shell. Every task calls it before it connects; a command
+    // that connects before its task (Service List's information messages)
+    // calls it with that task's names first.
+    static void CheckRemoteNames(const std::vector<std::string>& names);
+    // The names the list-servicing task sends for the open list `listFile`.
+    static std::vector<std::string> ListServiceNames(const std::string& listFile);
+    // The name a list sent for support (Send List) has at the service.
+    static std::string SentListName(const std::string& listFile);
+
     // ---- the tasks (worker thread; see utSecureCommTasks.cpp) ----
     void ListCancel();
     void ListFetch();
@@ -130,9 +142,6 @@ private:
     bool Active() const;
     std::string RunCommand(const std::string& command, const std::string& remoteFile,
                            const std::vector<std::string>& values = {});
-    // The remote names a task will send, refused before it connects when
-    // one cannot be typed into the service's shell.
-    static void CheckRemoteNames(std::initializer_list<std::string> names);
     bool FileStep(bool fetch, const std::string& remoteFile, const std::string& localFile);
     // Acting for another site (site > 0), and back to the shell's own site.
     void ActForSite(int site);

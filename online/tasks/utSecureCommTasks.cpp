@@ -75,6 +75,18 @@ bool RemoteError(const std::string& answer, std::initializer_list<const char*> w
 
 }  // namespace
 
+std::vector<std::string> TutSecureComm::ListServiceNames(const std::string& listFile)
+{
+    const std::string serviceFile = WithExtension(listFile, ".txt");
+    return {serviceFile, serviceFile.substr(0, serviceFile.size() - 4) + "-results.txt", listFile,
+            WithExtension(listFile, ".zcb")};
+}
+
+std::string TutSecureComm::SentListName(const std::string& listFile)
+{
+    return WithExtension(listFile, ".zcb");
+}
+
 // 1. Withdraw a list sent for support.
 void TutSecureComm::ListCancel()
 {
@@ -248,7 +260,7 @@ void TutSecureComm::PrintToMail()
     const std::string file = FileNameOf(argument);
     const bool showDialog = !DialogVisible();
     auto body = [&] {
-        CheckRemoteNames({file});
+        CheckRemoteNames({file, std::to_string(ArchiveReportID.GetValue())});
         CommonStart("PrintToMail", "Connecting...", showDialog);
         const std::string remotePath = Shell ? Shell->GetRemoteDir() + "/" + file : file;
         if (Active()) {
@@ -523,7 +535,7 @@ void TutSecureComm::SendList()
     });
     RunTask(
         [&] {
-            CheckRemoteNames({WithExtension(database, ".zcb")});
+            CheckRemoteNames({SentListName(database)});
             CommonStart("FileSend", "Connecting...", true);
             if (!Active())
                 return;
@@ -531,7 +543,7 @@ void TutSecureComm::SendList()
             {
                 std::lock_guard<std::mutex> guard(StateLock);
                 SendLocalFile = Argument;
-                Argument = WithExtension(database, ".zcb");
+                Argument = SentListName(database);
             }
             RunFileSend(false);
             SetSendLocalFile("");
@@ -556,7 +568,7 @@ void TutSecureComm::SendAutoBackup()
     RunTask(
         [&] {
             const TVerifiedSend send = AutoBackupSend();
-            CheckRemoteNames({send.remoteName});
+            CheckRemoteNames({send.remoteName, std::to_string(site)});
             if (!Shell || !Shell->IsConnected())
                 CommonStart("SendAutoBackup", "Connecting...", showDialog);
             else
@@ -672,9 +684,11 @@ void TutSecureComm::InfoLog()
             ShowStatusDialogStep();
             SetTask("Sending Information Log Message");
             SetMax(4);
+            const std::vector<std::string> words = InfoLogWords(InfoLogText.GetValue());
+            CheckRemoteNames(words);
             AddProgress("Connecting...");
             if (Connect())
-                RunCommand("info_log", "", InfoLogWords(InfoLogText.GetValue()));
+                RunCommand("info_log", "", words);
             else
                 AddProgress("Cancelled.");
         },
@@ -705,9 +719,11 @@ void TutSecureComm::FastListService()
     const std::string serviceFile = WithExtension(argument, ".txt");
     const std::string remoteName = WithExtension(listFile, ".txt");
     const std::string resultsFile = serviceFile.substr(0, serviceFile.size() - 4) + "-results.txt";
+    std::vector<std::string> sent = ListServiceNames(listFile);
+    sent.push_back(std::to_string(site));
     RunTask(
         [&] {
-            CheckRemoteNames({remoteName, listFile, WithExtension(listFile, ".zcb")});
+            CheckRemoteNames(sent);
             StartStatusLog("FastListService");
             ShowStatusDialogStep();
             SetTask("Preparing to service...");
@@ -818,14 +834,15 @@ void TutSecureComm::CheckWebUpdate()
     Failed.SetValue(false);
     RunTask(
         [this] {
+            const std::vector<std::string> values = {std::to_string(WebListID.GetValue()),
+                                                     std::to_string(LastNewSubID.GetValue()),
+                                                     std::to_string(LastNewPayID.GetValue())};
+            CheckRemoteNames(values);
             ShowStatusDialogStep();
             if (!Connect() || IsCancelled())
                 return;
             AddProgress("Checking for web updates.");
-            const std::string answer =
-                RunCommand("check_web_updates", "",
-                           {std::to_string(WebListID.GetValue()), std::to_string(LastNewSubID.GetValue()),
-                            std::to_string(LastNewPayID.GetValue())});
+            const std::string answer = RunCommand("check_web_updates", "", values);
             if (!Contains(answer, "NO LIST ID PROVIDED")) {
                 std::lock_guard<std::mutex> guard(StateLock);
                 if (Messages)
@@ -843,12 +860,14 @@ void TutSecureComm::ClaimWebUpdate()
     Failed.SetValue(false);
     RunTask(
         [this] {
+            const std::vector<std::string> values = {std::to_string(WebListID.GetValue())};
+            CheckRemoteNames(values);
             ShowStatusDialogStep();
             Connect();
             if (!Active())
                 return;
             AddProgress("Claiming web updates.");
-            const std::string answer = RunCommand("claim_web_updates", "", {std::to_string(WebListID.GetValue())});
+            const std::string answer = RunCommand("claim_web_updates", "", values);
             if (Contains(answer, "NO LIST ID PROVIDED")) {
                 AddProgress("The List ID was missing from the claim request.");
                 LogDebug("The List ID was missing from the claim request.");
@@ -885,18 +904,20 @@ void TutSecureComm::FetchWebUpdate()
     const std::string id = std::to_string(WebListID.GetValue());
     const std::string remoteName = "Web" + id + ".txt";
     const std::string localFile = GetProgramTempDir() + "/" + fs::path(listFile).stem().string() + "-web.txt";
+    const std::vector<std::string> values = {id, std::to_string(LastNewSubID.GetValue()),
+                                             std::to_string(LastNewPayID.GetValue()), "0.2.0"};
     bool reopened = false;
     RunTask(
         [&] {
+            std::vector<std::string> sent = values;
+            sent.push_back(remoteName);
+            CheckRemoteNames(sent);
             ShowStatusDialogStep();
             CloseListStep();
             if (!Connect() || IsCancelled())
                 return;
             AddProgress("Checking for web updates.");
-            const std::string answer =
-                RunCommand("fetch_web_updates", "",
-                           {id, std::to_string(LastNewSubID.GetValue()), std::to_string(LastNewPayID.GetValue()),
-                            "0.2.0"});
+            const std::string answer = RunCommand("fetch_web_updates", "", values);
             if (Contains(answer, "NO LIST ID PROVIDED")) {
                 AddProgress("The List ID was missing from the request.");
                 return;

@@ -2,6 +2,7 @@
 // update check only for authorised lists, the offer's Stop Asking, the claim,
 // Send Log Files with its archive, and Service List from its information
 // messages through the audit to the end the verb's run takes.
+#include "online/tasks/TVxOnlineCommands.h"
 #include "online/tasks/TVxOnlineService.h"
 #include "online/tasks/TVxServiceCommands.h"
 
@@ -314,6 +315,59 @@ TEST_F(ServiceCommandsTest, TheServicingsFilesGoWhateverItsOutcome)
         EXPECT_EQ(servicingFiles(), "");
         fs::remove(service.dir + "/answers/" + failure.command);
     }
+}
+
+// A list whose file name holds ESC: no name of it can be typed into the
+// service's shell. Service List (which sends information messages before
+// its task) and Send List (which makes a backup before its task) refuse it
+// with the reason before anything connects, sends or is made.
+TEST_F(ServiceCommandsTest, AListNameThatCannotBeSentIsRefusedBeforeAnyConnection)
+{
+    const std::string escaped = modules.home / "lists/Week\x1bly.zcl";
+    modules.list.CloseList();
+    ASSERT_EQ(sessiontest::NewTestList(modules.list, escaped), escaped);
+    modules.list.OpenList(escaped);
+    ASSERT_TRUE(modules.list.IsListOpen());
+    const auto connections = [this] {
+        const std::string log = service.File("sshd.log");
+        int count = 0;
+        for (std::size_t at = log.find("Connection from"); at != std::string::npos; at = log.find("Connection from", at + 1))
+            ++count;
+        return count;
+    };
+    // Backups anywhere in the user's home (the data folder, the temporary folder).
+    const auto backups = [this] {
+        std::string found;
+        for (const auto& entry : fs::recursive_directory_iterator(modules.home.path()))
+            if (entry.path().extension() == ".zcb") found += entry.path().string() + "\n";
+        return found;
+    };
+    const std::string backupsBefore = backups();
+    const struct {
+        const char* command;
+        std::function<bool()> run;
+        std::string told;
+    } commands[] = {
+        {"Service List", [this] { return ServiceListCommand(*online); },
+         "List servicing was not started: The name \"Week^[ly.txt\" holds a control character (Ctrl-[) and cannot "
+         "be sent to Vextorial."},
+        {"Send List", [this] { return SendListToVextorial(*online); },
+         "The list was not sent to Vextorial: The name \"Week^[ly.zcb\" holds a control character (Ctrl-[) and "
+         "cannot be sent to Vextorial."},
+    };
+    online->Window.ServiceListVerbRunning = [] { return true; };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.command);
+        EXPECT_FALSE(c.run());
+        EXPECT_TRUE(BoxSaid(c.told)) << (boxes.Shown().empty() ? "" : boxes.Shown().back().text);
+        EXPECT_EQ(connections(), 0);
+        EXPECT_EQ(InfoLog(), "");
+        EXPECT_EQ(Commands(), "");
+        EXPECT_EQ(backups(), backupsBefore);
+        EXPECT_TRUE(modules.list.IsListOpen());
+    }
+    EXPECT_EQ(exits, 1);  // the verb's run ends
+    EXPECT_EQ(online->Heartbeat().Tag(), 0);
 }
 
 TEST_F(ServiceCommandsTest, AFailedAuditCancelsTheServicingAndSendsTheLogFilesUnlessSupportSaysGoOn)

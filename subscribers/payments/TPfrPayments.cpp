@@ -15,6 +15,7 @@
 #include "subscribers/income/VxServiceBalance.h"
 #include "subscribers/payments/TPdgPaymentHistory.h"
 #include "subscribers/record/TPdmEditAddress.h"
+#include "subscribers/record/VxSubscriberFieldLabels.h"
 #include "subscribers/subscription/VxRecordControls.h"
 
 #include <QAction>
@@ -82,17 +83,18 @@ TPfrPayments::TPfrPayments(QWidget* parent) : QWidget(parent)
     actAdjustment_ = makeAction("actAdjustment", "Post &Adjustment...", &TPfrPayments::actAdjustmentExecute);
     actHistory_ = makeAction("actHistory", "&History...", &TPfrPayments::actHistoryExecute);
     layout->addLayout(buttons);
-    gbAutopay_ = new QGroupBox("Autopay Payment", this);
+    gbAutopay_ = new QGroupBox(kAutopayPaymentGroup, this);
     gbAutopay_->setObjectName("gbAutopay");
     auto* autopay = new QFormLayout(gbAutopay_);
     dbeAutopayNext_ = new QLineEdit(gbAutopay_);
     dbeAutopayNext_->setObjectName("dbeAutopayNext");
-    autopay->addRow("Next:", dbeAutopayNext_);
+    autopay->addRow(vxui::ToQt(SubscriberFieldCaption("AUTOPAY_PAYMENT_DATE")), dbeAutopayNext_);
     lcbAutopayCode_ = new QComboBox(gbAutopay_);
     lcbAutopayCode_->setObjectName("lcbAutopayCode");
-    autopay->addRow("Code:", lcbAutopayCode_);
+    autopay->addRow(vxui::ToQt(SubscriberFieldCaption("AUTOPAY_PAYMENT_CODE_ID")), lcbAutopayCode_);
     lcbAutopayFrequency_ = new QComboBox(gbAutopay_);
     lcbAutopayFrequency_->setObjectName("lcbAutopayFrequency");
+    lcbAutopayFrequency_->setAccessibleName(vxui::ToQt(SubscriberFieldLabel("AUTOPAY_FREQUENCY_ID")));
     autopay->addRow(lcbAutopayFrequency_);
     btnMethod_ = new QPushButton("Payment &Method...", gbAutopay_);
     autopay->addRow(btnMethod_);

@@ -7,6 +7,7 @@
 #include "session/list/TPdmList.h"
 #include "subscribers/record/VxSubscriberRowPost.h"
 #include "subscribers/record/VxDialogSize.h"
+#include "subscribers/record/VxSubscriberFieldLabels.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -35,12 +36,12 @@ TPfrSalesTax::TPfrSalesTax(QWidget* parent) : QWidget(parent)
     edDistrict_ = new QLineEdit(options);
     edDistrict_->setObjectName("edDistrict");
     edDistrict_->setMaxLength(5);
-    form->addRow("Tax District:", edDistrict_);
+    form->addRow(vxui::ToQt(SubscriberFieldCaption("TAX_DISTRICT")), edDistrict_);
     edRate_ = new QLineEdit(options);
     edRate_->setObjectName("edRate");
     edRate_->setMaxLength(10);
     edRate_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*([.][0-9]{0,5})?"), edRate_));
-    form->addRow("Tax Rate:", edRate_);
+    form->addRow(vxui::ToQt(SubscriberFieldCaption("TAX_AMOUNT")), edRate_);
     cbExempt_ = new QCheckBox("Tax Exempt", options);
     cbExempt_->setObjectName("cbExempt");
     form->addRow(cbExempt_);

@@ -1,5 +1,6 @@
 // The guarded write of a subscriber row (see TVxSubscriberRowWrite.h).
 #include "subscribers/record/TVxSubscriberRowWrite.h"
+#include "subscribers/record/VxSubscriberFieldLabels.h"
 
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/VxFBLockWait.h"
@@ -150,7 +151,8 @@ std::string SubscriberWriteRefusedText(const std::vector<std::string>& changed)
                "not saved.";
     std::string text = "This subscriber was changed by another user while you had it open, so this change was not "
                        "saved.\r\n\nThe other user changed:";
-    for (std::size_t i = 0; i < changed.size(); ++i) text += (i ? ", " : " ") + changed[i];
+    // Each field named as the screen labels it.
+    for (std::size_t i = 0; i < changed.size(); ++i) text += (i ? ", " : " ") + SubscriberFieldName(changed[i]);
     return text + ".\r\n\nThe subscriber is shown as it now stands; check it and enter the change again.";
 }
 

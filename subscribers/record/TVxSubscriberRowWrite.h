@@ -103,8 +103,9 @@ private:
     std::vector<TVxFBValue> read_;
 };
 
-// The text of a refused write: `changed` names the columns the other user
-// changed (empty when the subscriber was deleted).
+// The text of a refused write: `changed` holds the columns the other user
+// changed (empty when the subscriber was deleted), named in the text by the
+// subscriber screen's labels ("The other user changed: Expires.").
 std::string SubscriberWriteRefusedText(const std::vector<std::string>& changed);
 // "Subscriber 3 is being changed by another user; " + `outcome`.
 std::string SubscriberBusyText(int addressId, const std::string& outcome);

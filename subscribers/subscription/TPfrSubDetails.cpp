@@ -12,6 +12,7 @@
 #include "subscribers/income/TPdmUEIncm.h"
 #include "subscribers/income/VxServiceBalance.h"
 #include "subscribers/record/TPdmEditAddress.h"
+#include "subscribers/record/VxSubscriberFieldLabels.h"
 #include "subscribers/subscription/VxRecordControls.h"
 
 #include <QAction>
@@ -31,6 +32,9 @@ namespace {
 TVxFBDataSet& Record() { return SubscriberRow(); }
 TVxFBField Field(const char* name) { return SubscriberField(name); }
 void PostField(const char* name, const TVxFBValue& value) { PostSubscriberField(name, value); }
+
+// The screen's label of a column, from the one table of them.
+QString Caption(const char* column) { return vxui::ToQt(SubscriberFieldCaption(column)); }
 
 QComboBox* Combo(QWidget* parent, const char* name)
 {
@@ -60,33 +64,33 @@ void TPfrSubDetails::BuildControls()
     };
     QFormLayout* delivery = group("Newspaper Delivery");
     lcbDeliveredBy_ = Combo(this, "lcbDeliveredBy");
-    delivery->addRow("Print Delivery:", lcbDeliveredBy_);
+    delivery->addRow(Caption("NP_DELIVERED_BY_ID"), lcbDeliveredBy_);
     lcbRoute_ = Combo(this, "lcbRoute");
-    lblRoute_ = new QLabel("Home Delivery Rt:", this);
+    lblRoute_ = new QLabel(Caption("NP_CARRIER_ID"), this);
     delivery->addRow(lblRoute_, lcbRoute_);
     teSequence_ = new QLineEdit(this);
     teSequence_->setObjectName("teSequence");
     teSequence_->setMaxLength(5);
-    lblSequence_ = new QLabel("Sequence:", this);
+    lblSequence_ = new QLabel(Caption("NP_CARRIER_SEQ"), this);
     delivery->addRow(lblSequence_, teSequence_);
     lcbEDelivery_ = Combo(this, "lcbEDelivery");
-    delivery->addRow("Digital Delivery:", lcbEDelivery_);
+    delivery->addRow(Caption("E_DELIVERY_TYPE_ID"), lcbEDelivery_);
 
     QFormLayout* subscription = group("Newspaper Subscription");
     teBeginDate_ = new QLineEdit(this);
     teBeginDate_->setObjectName("teBeginDate");
-    lblBegin_ = new QLabel("Started:", this);
+    lblBegin_ = new QLabel(Caption("INITIAL_START_DATE"), this);
     subscription->addRow(lblBegin_, teBeginDate_);
     lcbNPStatus_ = Combo(this, "lcbNPStatus");
-    subscription->addRow("Status:", lcbNPStatus_);
+    subscription->addRow(Caption("NP_STATUS_ID"), lcbNPStatus_);
     teExpireDate_ = new QLineEdit(this);
     teExpireDate_->setObjectName("teExpireDate");
-    lblExpire_ = new QLabel("Expires:", this);
+    lblExpire_ = new QLabel(Caption("RENEWAL_DATE"), this);
     subscription->addRow(lblExpire_, teExpireDate_);
     teCopies_ = new QLineEdit(this);
     teCopies_->setObjectName("teCopies");
     teCopies_->setMaxLength(4);
-    subscription->addRow("Copies:", teCopies_);
+    subscription->addRow(Caption("FIRM_COUNT"), teCopies_);
     auto* gift = new QHBoxLayout;
     lblGiftGiver_ = new QLabel(this);
     lblGiftGiver_->setObjectName("teGiftGiver");
@@ -101,16 +105,16 @@ void TPfrSubDetails::BuildControls()
 
     QFormLayout* renewal = group("Renewal");
     lcbRate_ = Combo(this, "lcbRate");
-    renewal->addRow("Renewal Rate:", lcbRate_);
+    renewal->addRow(Caption("RATE_ID"), lcbRate_);
     cbAutopay_ = new QCheckBox(this);
     cbAutopay_->setObjectName("cbAutopay");
-    renewal->addRow("Use Autopay:", cbAutopay_);
+    renewal->addRow(Caption("AUTOPAY"), cbAutopay_);
     lcbNotice_ = Combo(this, "lcbNotice");
-    renewal->addRow("Renewal Notice:", lcbNotice_);
+    renewal->addRow(Caption("NOTICE_TYPE_ID"), lcbNotice_);
     lcbPayType_ = Combo(this, "lcbPayType");
-    renewal->addRow("Pay Type:", lcbPayType_);
+    renewal->addRow(Caption("NP_PAY_TYPE_ID"), lcbPayType_);
     lcbNoticeDelivery_ = Combo(this, "lcbNoticeDelivery");
-    renewal->addRow("Notice Delivery:", lcbNoticeDelivery_);
+    renewal->addRow(Caption("NOTICE_DELIVERY_TYPE_ID"), lcbNoticeDelivery_);
     // The screen's two actions; the button carries the one the pay type
     // calls for (a requester's subscription is extended, not paid).
     actAddPayment_ = new QAction("Accept &Payment...", this);
@@ -415,8 +419,8 @@ void TPfrSubDetails::SetExpireDateValidation()
     const bool expireValid = expireText.empty() || (expire > 0 && (begin == 0 || expire >= begin));
     teExpireDate_->setStyleSheet(expireValid ? QString() : QString("background-color: rgb(239, 223, 223);"));
     const TDateTime now = WorkingNow();
-    lblBegin_->setText(begin > 0 && begin >= now ? "Starts:" : "Started:");
-    lblExpire_->setText(expire > 0 && expire < now ? "Expired:" : "Expires:");
+    lblBegin_->setText(begin > 0 && begin >= now ? QString("Starts:") : Caption("INITIAL_START_DATE"));
+    lblExpire_->setText(expire > 0 && expire < now ? QString("Expired:") : Caption("RENEWAL_DATE"));
 }
 
 void TPfrSubDetails::teBeginDateChange()

@@ -63,6 +63,8 @@ TEST_F(SimultaneousWritesTest, ASecondRefundOverAnotherUsersRefundIsRefused)
     EXPECT_EQ(b.Apply(), "");
     const std::string told = a.Apply();
     EXPECT_EQ(told.rfind("This subscriber was changed by another user while you had it open", 0), 0u) << told;
+    // What changed, in the subscriber screen's words.
+    EXPECT_NE(told.find("\r\n\nThe other user changed: Expires.\r\n\n"), std::string::npos) << told;
     // One refund, its 68 days back once.
     EXPECT_EQ(Value("select count(*) from TBL_PAYMENT where PAYMENT_CODE_ID = 35"), "1");
     EXPECT_EQ(Stored("RENEWAL_DATE"), "07/28/2025");

@@ -124,7 +124,9 @@ const TPlace kAllowed[] = {
      "list servicing writes the service's address corrections while it holds the list to itself (TListHold), from "
      "its count of the other users to the update's commit"},
     {"listconfig/tables/TPdmRates.cpp", "set rate_id = :new_rate_id where rate_id = :old_rate_id",
-     "a rate's removal moves its subscribers in one set-based update whose condition, the old rate, is its guard"},
+     "a rate's removal locks each of its subscribers through the guarded write's lock wait "
+     "(TVxSubscriberRowWrite::Lock) in a transaction of its own, then moves them in one set-based update whose "
+     "condition, the old rate, is its guard, and commits at once"},
     // Reports.
     {"reports/gather/homedelivery/HomeDeliveryKeys.cpp", "set REPORT_SORT = :REPORT_SORT", kReportSort},
     {"reports/gather/keys/SortKeys.cpp", "set REPORT_SORT = :REPORT_SORT", kReportSort},

@@ -26,7 +26,9 @@ gets one reply line: "OK" unless the scenario says otherwise. Scenario lines
                            connections) does what it does but gets no reply:
                            the stand-in waits until its sender goes away
 
-It plays PostalOne!'s mailing groups too: an OpenMailingGroupRequest sent and
+It plays PostalOne!'s mailing groups too: an OpenMailingGroupRequest whose
+customergroupid is not 1 to 25 letters and digits (Mail.XML's customer group
+id) is refused ("REJECT 4001 ..."), whatever the scenario says; one sent and
 not refused (no REJECT or ERROR in its reply) opens a group under the
 request's customergroupid, with the id the next "get Mailinggroupid" gives
 (none when the scenario gives none); a CloseMailingGroupRequest accepted
@@ -42,12 +44,15 @@ without serving.
 """
 import argparse
 import os
+import re
 import shlex
 import socket
 import stat
 import sys
 
 RETRIEVAL = "MESSAGERESPONSERETRIEVALREQUEST"
+OPEN = "OPENMAILINGGROUPREQUEST"
+CUSTOMER_GROUP_ID = re.compile(r"[A-Za-z0-9]{1,25}")
 
 
 def read_scenario(path):
@@ -166,7 +171,7 @@ class Session:
         if refused:
             return
         customer = self.fields.get("CUSTOMERGROUPID", "")
-        if request == "OPENMAILINGGROUPREQUEST":
+        if request == OPEN:
             self.groups.append([customer, self.next_group_id()])
         elif request == "CLOSEMAILINGGROUPREQUEST":
             mailing = self.fields.get("MAILINGGROUPID", "")
@@ -190,6 +195,8 @@ class Session:
                 return "REJECT 1502 USPS has not answered yet"
             self.late_left = None
             return "ACCEPT"
+        if request == OPEN and not CUSTOMER_GROUP_ID.fullmatch(self.fields.get("CUSTOMERGROUPID", "")):
+            return "REJECT 4001 customergroupid must be 1 to 25 letters and digits"
         if self.rule("drop", request, number) is not None:
             return None
         late = self.rule("late", request, number)

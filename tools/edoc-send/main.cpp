@@ -2,8 +2,9 @@
 //   edoc-send --class P|S --stats FILE --labels FILE --log-folder DIR
 //             [--set FIELD=VALUE ...]
 // Sends Periodicals (P) or Marketing Mail (S). Fills the eDoc dialog by
-// field name (the TEM environment unless UseTEM=0), appends the end line
-// "XMLMAIL" to the statistics lines and runs the session as the
+// field name (the TEM environment unless UseTEM=0; without CustomerGroupID
+// the group gets a new id of its own, as a Send to USPS gives it), appends
+// the end line "XMLMAIL" to the statistics lines and runs the session as the
 // report-printing dialog does: the communicator's log (zPerJavaCommand.log,
 // zStdJavaCommand.log) and the command log (zPerPasCommands.log,
 // zStdPasCommands.log) go to DIR.
@@ -12,6 +13,7 @@
 // statement was sent). Exit status 0 when nothing failed, 1 on a failure, 2
 // on bad arguments.
 #include "edoc/session/MXEPFields.h"
+#include "edoc/session/MXEPIdentifiers.h"
 #include "edoc/session/TpdgMXEP.h"
 #include "edoc/setup/MXEPSetupRts.h"
 
@@ -108,6 +110,7 @@ int main(int argc, char** argv)
     d.JavawPath = FindJavaLauncher();
     for (const auto& [name, value] : fields)
         if (!SetMXEPField(d, name, value)) return Usage("unknown field or bad value: " + name + "=" + value);
+    if (d.CustomerGroupID.empty()) d.CustomerGroupID = NewCustomerGroupID("", {});
     if (!ReadLines(stats, d.PostageLines)) return Usage("cannot read " + stats);
     if (!ReadLines(labels, d.LabelLines)) return Usage("cannot read " + labels);
     d.PostageLines.push_back("XMLMAIL");

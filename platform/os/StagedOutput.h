@@ -77,10 +77,12 @@ public:
     void Commit();
     // The outputs of one run put in place together: each flushed, synced
     // and closed first, then all renamed, and the `stale` files of an
-    // earlier run removed, at one time for the end signals. When any step
-    // fails (or an end signal came first) every output is dropped, the
-    // targets left as they were. Only a kill or a failing rename while
-    // they are renamed (a few system calls) leaves some in place.
+    // earlier run removed, at one time for the end signals. Each folder
+    // is locked once, however its files are named (relative, absolute,
+    // through a link). When any step fails (or an end signal came first)
+    // every output is dropped, the targets left as they were. Only a kill
+    // or a failing rename while they are renamed (a few system calls)
+    // leaves some in place.
     static void PutTogether(const std::vector<StagedOutput*>& outputs, const std::vector<std::string>& stale = {});
     // The bytes of the output so far, every write flushed and checked.
     std::uint64_t Size();

@@ -24,7 +24,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -63,6 +67,42 @@ int InChild(const std::function<int()>& work)
 }
 
 int ExitOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// Whether process `pid` waits for a file lock it holds itself (/proc/locks
+// lists the holder and, after "->", each waiter, by process and inode): a
+// wait that can never end, told at once instead of by a time limit.
+bool WaitsForItsOwnLock(pid_t pid)
+{
+    std::ifstream locks("/proc/locks");
+    std::set<std::string> held, awaited;
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> word {std::istream_iterator<std::string>(fields), {}};
+        const bool waiting = word.size() > 1 && word[1] == "->";
+        const std::size_t at = waiting ? 5 : 4;  // the process, then device:inode
+        if (word.size() > at + 1 && word[at] == std::to_string(pid))
+            (waiting ? awaited : held).insert(word[at + 1]);
+    }
+    return std::any_of(awaited.begin(), awaited.end(), [&](const std::string& inode) { return held.count(inode) > 0; });
+}
+
+// InChild for work that might wait on itself: its wait status, or -1 when
+// it waited for its own lock (it is then killed).
+int InChildThatMustEnd(const std::function<int()>& work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(work());
+    for (int status = 0;; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        if (WaitsForItsOwnLock(pid)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+    }
+}
 
 }  // namespace
 
@@ -214,6 +254,38 @@ TEST(StagedOutput, OutputsPutTogetherTakeTheirPlacesAllOrNone)
     EXPECT_EQ(VxReadText(a), "new a");
     EXPECT_EQ(VxReadText(b), "new b");
     EXPECT_EQ(Names(folder.File("run")), (std::vector<std::string> {"a.txt", "b.txt"}));
+}
+
+// A run's new files are named by their absolute names, its stale ones as
+// the caller gave them: however a folder is named, it is locked once, and
+// the run never waits for itself.
+TEST(StagedOutput, AFolderNamedTwiceIsLockedOnceAndTheRunEnds)
+{
+    struct Case {
+        const char* name;
+        const char* stale;  // the stale file's name, from the run's working folder
+    };
+    for (const Case& c : {Case {"relative", "run/stale.txt"}, Case {"bare name", "stale.txt"},
+                          Case {"through a link", "link/stale.txt"}, Case {"with dots", "run/../run/./stale.txt"}}) {
+        SCOPED_TRACE(c.name);
+        VxTempFolder folder;
+        const std::string a = folder.Write("run/a.txt", "old a");
+        folder.Write("run/stale.txt", "old stale");
+        fs::create_symlink(folder.File("run"), folder.File("link"));
+        const std::string working = std::string(c.stale) == "stale.txt" ? folder.File("run") : folder.Path();
+        const int status = InChildThatMustEnd([&] {
+            if (::chdir(working.c_str()) != 0)
+                return 3;
+            vxos::StagedOutput first(a);
+            first.Write(std::string("new a"));
+            vxos::StagedOutput::PutTogether({&first}, {c.stale});
+            return 0;
+        });
+        ASSERT_NE(status, -1) << "the run waits for its own lock of the folder";
+        EXPECT_EQ(ExitOf(status), 0);
+        EXPECT_EQ(VxReadText(a), "new a");
+        EXPECT_EQ(Names(folder.File("run")), std::vector<std::string>{"a.txt"});
+    }
 }
 
 // A device or a pipe is no file to replace: written in place, its node

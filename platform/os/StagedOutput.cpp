@@ -160,6 +160,20 @@ void ClearLeftoversOf(const std::string& folder, const std::string& name)
         RemoveWhenUnheld(file);
 }
 
+// Follows `path` through its links to the file they name, which need not
+// exist yet (a link left dangling names the file to make); false on a loop.
+bool FollowLinks(std::string& path)
+{
+    std::error_code ec;
+    for (int hops = 0; fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec || hops == 40)
+            return false;
+        path = (next.is_absolute() ? next : fs::path(path).parent_path() / next).string();
+    }
+    return true;
+}
+
 // The folder a file is in: "." for a bare name.
 std::string FolderOf(const std::string& file)
 {
@@ -249,7 +263,9 @@ private:
 StagedOutput::StagedOutput(const std::string& target, Access access) : target_(target), path_(target)
 {
     std::error_code ec;
-    const fs::file_status status = fs::status(target, ec);
+    if (!FollowLinks(target_))
+        throw EVxException("Unable to write " + target + ": " + std::strerror(ELOOP));
+    const fs::file_status status = fs::status(target_, ec);
     if (fs::is_directory(status))
         throw EVxException("Unable to write " + target + ": it is a folder.");
     if (fs::exists(status) && !fs::is_regular_file(status)) {
@@ -259,11 +275,6 @@ StagedOutput::StagedOutput(const std::string& target, Access access) : target_(t
             throw EVxException("Unable to write " + target + ": " + std::strerror(errno));
         open_ = true;
         return;
-    }
-    if (fs::exists(status) && fs::is_symlink(fs::symlink_status(target, ec))) {
-        const fs::path resolved = fs::canonical(target, ec);
-        if (!ec)
-            target_ = resolved.string();
     }
     const fs::path where = fs::absolute(target_, ec);
     const std::string name = where.filename().string();

@@ -6,8 +6,9 @@
 // (OutputGate.h): a run that fails, is killed or ended by a signal leaves
 // the previous file byte for byte. A target that is no regular file (a
 // device, a pipe, a socket) is written in place, its node kept, and a write
-// error fails the output. A link is followed: the file it names is
-// replaced and the link stays. A staged file left by a run killed
+// error fails the output. A link
+// is followed: the file it names is replaced (made, when the link is left
+// dangling) and the link stays. A staged file left by a run killed
 // outright is removed by the next output to the same target; one a running
 // process holds (its lock) is left alone.
 #pragma once

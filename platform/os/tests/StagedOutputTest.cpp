@@ -150,19 +150,33 @@ TEST(StagedOutput, ATargetWithTheLongestNameIsStagedBesideIt)
     EXPECT_EQ(Names(folder.Path()).size(), 1u);
 }
 
-// A link stays a link: the file it names is replaced.
-TEST(StagedOutput, ALinkKeepsItselfAndTheFileItNamesIsReplaced)
+// A link stays a link: the file it names is replaced, or made when the
+// link is left dangling.
+TEST(StagedOutput, ALinkKeepsItselfAndTheFileItNamesIsWritten)
 {
-    VxTempFolder folder;
-    const std::string real = folder.Write("real/report.pdf", "old");
-    const std::string link = folder.File("report.pdf");
-    fs::create_symlink(real, link);
-    vxos::StagedOutput out(link);
-    out.Write(std::string("new"));
-    out.Commit();
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(VxReadText(real), "new");
-    EXPECT_EQ(Names(folder.File("real")), std::vector<std::string>{"report.pdf"});
+    struct Case {
+        const char* name;
+        const char* names;  // what the link holds; relative to the link's folder unless absolute
+        bool exists;
+    };
+    for (const Case& c : {Case {"to a file", "", true}, Case {"left dangling", "", false},
+                          Case {"left dangling, relative", "real/report.pdf", false}}) {
+        SCOPED_TRACE(c.name);
+        VxTempFolder folder;
+        const std::string real = folder.File("real/report.pdf");
+        fs::create_directories(folder.File("real"));
+        if (c.exists)
+            folder.Write("real/report.pdf", "old");
+        const std::string link = folder.File("report.pdf");
+        fs::create_symlink(*c.names ? std::string(c.names) : real, link);
+        vxos::StagedOutput out(link);
+        out.Write(std::string("new"));
+        out.Commit();
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(VxReadText(real), "new");
+        EXPECT_EQ(Names(folder.File("real")), std::vector<std::string>{"report.pdf"});
+        EXPECT_EQ(Names(folder.Path()), (std::vector<std::string> {"real", "report.pdf"}));
+    }
 }
 
 // Whatever ends an output before it is whole, the target keeps its bytes

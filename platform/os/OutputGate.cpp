@@ -110,7 +110,7 @@ void ForgetStaged(const std::string& path)
 
 void EndRunOnEndSignals()
 {
-    std::signal(SIGXFSZ, SIG_IGN);
+    FailWritesWithoutSignals();
     RouteEndSignals([](int signal) {
         GateState& gate = Gate();
         std::lock_guard<std::mutex> held(gate.lock);

@@ -45,9 +45,9 @@ void SetStagedFolderObserver(std::function<void(const std::string& folder)> obse
 // database engine drops its connections on them) ever sees one. While none
 // of the run's outputs is in place, an end signal removes the staged files
 // and ends the run at once with 128 + n; once one is, the run goes on to
-// its end and the signal refuses its later outputs (ExitStatusOfRun).
-// SIGXFSZ is ignored, so a write past the file size limit fails with
-// "File too large" instead of ending the run without a word.
+// its end and the signal refuses its later outputs (ExitStatusOfRun). A
+// failed write fails with its reason instead of a signal
+// (FailWritesWithoutSignals).
 void EndRunOnEndSignals();
 
 // `status`, or 128 + n when an end signal n was noted and the run did not

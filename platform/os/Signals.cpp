@@ -48,6 +48,12 @@ void RouteEndSignals(std::function<void(int signal)> onFirst)
     }).detach();
 }
 
+void FailWritesWithoutSignals()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 THeldEndSignals::THeldEndSignals()
 {
     const sigset_t set = EndSignals();

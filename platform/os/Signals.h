@@ -16,6 +16,12 @@ namespace vxos {
 // empty signal mask (posix_spawnattr_setsigmask), as StartProgram does.
 void RouteEndSignals(std::function<void(int signal)> onFirst);
 
+// A write that fails says why, as every other failed write does, instead
+// of ending the process without a word: SIGPIPE (a pipe or socket whose
+// reader left: "Broken pipe") and SIGXFSZ (past the file size limit: "File
+// too large") are ignored. First thing in main(), with RouteEndSignals.
+void FailWritesWithoutSignals();
+
 // Holds the end signals of this thread while it lives: one that comes
 // meanwhile is delivered when it ends. A tool that makes a file and then
 // arms its handler to remove it holds them over both, so no signal falls

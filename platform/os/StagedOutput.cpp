@@ -354,6 +354,13 @@ StagedOutput::~StagedOutput() { Abandon(); }
 
 bool StagedOutput::CanWrite(const std::string& target)
 {
+    // A pipe or a device is opened only for the real write: an open and a
+    // close here would end a pipe's reader with nothing, and an open may
+    // wait for one.
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+        return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
     try {
         StagedOutput probe(target);
         return true;

@@ -6,7 +6,7 @@
 // (OutputGate.h): a run that fails, is killed or ended by a signal leaves
 // the previous file byte for byte. A target that is no regular file (a
 // device, a pipe, a socket) is written in place, its node kept, and a write
-// error fails the output. A link
+// error fails the output; it is opened once, for the write itself. A link
 // is followed: the file it names is replaced (made, when the link is left
 // dangling) and the link stays. A staged file left by a run killed
 // outright is removed by the next output to the same target; one a running
@@ -44,7 +44,8 @@ public:
     StagedOutput& operator=(const StagedOutput&) = delete;
 
     // Whether an output for `target` can be made now (a file beside it, or
-    // the target itself opened in place); nothing is left behind.
+    // a pipe or device this user may write, which is not opened); nothing
+    // is left behind.
     static bool CanWrite(const std::string& target);
 
     // The file the output goes to in the end.

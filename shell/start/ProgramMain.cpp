@@ -288,9 +288,10 @@ std::string CloseArchiveName(const std::string& reportID)
 
 int StartAndRun(int argc, char** argv, const std::function<void()>& beforeEntry)
 {
-    // A write past the file size limit fails with "File too large" and is
-    // reported as every failed write is, instead of ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // A write past the file size limit or into a pipe no one reads fails
+    // with its reason and is reported as every failed write is, instead of
+    // ending the program.
+    vxos::FailWritesWithoutSignals();
     // Before any thread starts: the end signals reach the program's own
     // end of session, not the database engine.
     vxos::RouteEndSignals([](int signal) {

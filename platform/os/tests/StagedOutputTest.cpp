@@ -5,6 +5,7 @@
 // yet and ends a tool's run with 128 + n. Runs that change the process
 // (its signals, its file size limit, its gate) run in a child.
 #include "platform/os/OutputGate.h"
+#include "platform/os/Signals.h"
 #include "platform/os/StagedOutput.h"
 #include "base/VxException.h"
 #include "testsupport/VxTempFolder.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -330,6 +332,42 @@ TEST(StagedOutput, ADeviceOrAPipeIsWrittenInPlaceAndItsWriteErrorFails)
     reader.join();
     EXPECT_EQ(read, "through the pipe");
     EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"pipe"});
+}
+
+// A pipe is opened once, for the real write: asking whether it can be
+// written opens nothing (an open and a close would end its reader with
+// nothing, and an open waits for a reader), and a reader that leaves
+// early fails the write with its reason instead of ending the process.
+TEST(StagedOutput, APipeIsOpenedOnceAndAReaderThatLeftFailsTheWrite)
+{
+    VxTempFolder folder;
+    const std::string fifo = folder.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(vxos::StagedOutput::CanWrite(fifo));
+    pollfd seen {reader, POLLIN, 0};
+    EXPECT_EQ(::poll(&seen, 1, 0), 0) << "a writer came and went: the reader would end with nothing";
+    // The child opens the pipe while its copy of the reader holds it open,
+    // then both readers leave.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        vxos::FailWritesWithoutSignals();
+        vxos::StagedOutput out(fifo);
+        ::close(reader);
+        try {
+            out.Write(std::string(1 << 20, 'x'));
+            out.Commit();
+        } catch (const EVxException& e) {
+            const std::string why = e.what();
+            ::_exit(why.find(fifo) != std::string::npos && why.find("Broken pipe") != std::string::npos ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    ::close(reader);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(ExitOf(status), 0) << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "");
 }
 
 // A run killed outright leaves its staged file; the next output to the

@@ -108,6 +108,15 @@ void ForgetStaged(const std::string& path)
     std::erase(gate.staged, path);
 }
 
+void RemoveStagedFiles()
+{
+    GateState& gate = Gate();
+    std::lock_guard<std::mutex> held(gate.lock);
+    for (const std::string& path : gate.staged)
+        ::unlink(path.c_str());
+    gate.staged.clear();
+}
+
 void EndRunOnEndSignals()
 {
     FailWritesWithoutSignals();

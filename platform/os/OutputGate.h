@@ -35,6 +35,9 @@ int NotedEndSignal();
 // made still leaves its folder noted.
 void MakeStaged(const std::string& folder, const std::function<std::string()>& make);
 void ForgetStaged(const std::string& path);
+// Removes this process's staged files, for a run that ends at once (a
+// second end signal).
+void RemoveStagedFiles();
 // Told the folder of every staged file made, in this process and its print
 // library: the program notes them, so its next start clears what a run
 // killed outright left there.
@@ -46,8 +49,8 @@ void SetStagedFolderObserver(std::function<void(const std::string& folder)> obse
 // of the run's outputs is in place, an end signal removes the staged files
 // and ends the run at once with 128 + n; once one is, the run goes on to
 // its end and the signal refuses its later outputs (ExitStatusOfRun). A
-// failed write fails with its reason instead of a signal
-// (FailWritesWithoutSignals).
+// second signal ends the run at once, its staged files removed. A failed
+// write fails with its reason instead of a signal (FailWritesWithoutSignals).
 void EndRunOnEndSignals();
 
 // `status`, or 128 + n when an end signal n was noted and the run did not

@@ -476,3 +476,36 @@ TEST(OutputGate, AToolsEndSignalEndsTheRunUnlessItsOutputIsInPlace)
               })),
               128 + SIGHUP);
 }
+
+// Run only as a child of the test below: a run that, like the program,
+// only notes its first end signal; it writes VX_GATE_TARGET and is sent
+// two signals.
+TEST(OutputGateChild, DISABLED_WritesAndIsEndedTwice)
+{
+    vxos::RouteEndSignals([](int signal) { vxos::NoteEndSignal(signal); });
+    vxos::StagedOutput out(std::getenv("VX_GATE_TARGET"));
+    out.Write(std::string("new"));
+    ::kill(::getpid(), SIGTERM);
+    while (vxos::NotedEndSignal() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(::getpid(), SIGINT);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A second end signal ends the run at once, and takes its staged files
+// with it: nothing is left beside the target.
+TEST(OutputGate, ASecondSignalEndsTheRunAndLeavesNothingBeside)
+{
+    VxTempFolder folder;
+    const std::string target = folder.Write("out.txt", "old");
+    const int status = InChild([&] {
+        ::setenv("VX_GATE_TARGET", target.c_str(), 1);
+        ::execl("/proc/self/exe", "vx_platform_os_tests", "--gtest_filter=OutputGateChild.DISABLED_WritesAndIsEndedTwice",
+                "--gtest_also_run_disabled_tests", nullptr);
+        return 127;
+    });
+    EXPECT_EQ(ExitOf(status), 128 + SIGINT);
+    EXPECT_EQ(VxReadText(target), "old");
+    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"out.txt"});
+}

@@ -295,7 +295,8 @@ int StartAndRun(int argc, char** argv, const std::function<void()>& beforeEntry)
     // Before any thread starts: the end signals reach the program's own
     // end of session, not the database engine.
     vxos::RouteEndSignals([](int signal) {
-        // No output is put in place after it (a backup, a printed report).
+        // No output is put in place after it (a backup, a printed report),
+        // and a job being sent to a queue is stopped.
         vxos::NoteEndSignal(signal);
         if (!QCoreApplication::instance()) ::_exit(128 + signal);  // nothing opened yet
         vxui::RunOnMainThread([signal] { EndSessionOnSignal(signal); });

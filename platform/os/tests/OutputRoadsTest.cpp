@@ -49,7 +49,7 @@ const std::vector<Exception> kExceptions = {
     {"platform/os/Files.cpp", "a held note (who holds a list): made under its lock, removed when released",
      {"open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)", "unlink(path.c_str())"}},
     {"platform/spool/QueueJob.cpp", "the queue side of the writer: one Print-Job request with the whole document",
-     {"cupsDoIORequest(CUPS_HTTP_DEFAULT, request, resource.c_str(), fd, -1)"}},
+     {"cupsSendRequest(http_, request, resource.c_str(), length)"}},
     // Logs and traces, appended or written for support.
     {"platform/crash/CrashReport.cpp", "the crash log",
      {"std::ofstream out(file, std::ios::app)", "::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644)"}},

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -508,4 +509,48 @@ TEST(OutputGate, ASecondSignalEndsTheRunAndLeavesNothingBeside)
     EXPECT_EQ(ExitOf(status), 128 + SIGINT);
     EXPECT_EQ(VxReadText(target), "old");
     EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"out.txt"});
+}
+
+// Run only as a child of the test below: a tool's run whose hand-over (a
+// job sent to a queue) is under way when an end signal comes. Exits 0 when
+// the signal stopped the hand-over instead of ending the run, and a later
+// hand-over is refused.
+TEST(OutputGateChild, DISABLED_HandsOverAndIsEnded)
+{
+    vxos::EndRunOnEndSignals();
+    std::atomic<bool> stopped {false};
+    try {
+        vxos::HandOver(
+            "The job",
+            [&] {
+                ::kill(::getpid(), SIGTERM);
+                while (!stopped)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                throw EVxException("the send was cut short");
+            },
+            [&] { stopped = true; });
+    } catch (const EVxException&) {
+    }
+    std::string refusal;
+    try {
+        vxos::HandOver("The next job", [] {}, [] {});
+    } catch (const EVxException& e) {
+        refusal = e.what();
+    }
+    ::_exit(vxos::NotedEndSignal() == SIGTERM &&
+                    refusal == "The next job was not sent: the run was ended by signal 15."
+                ? 0
+                : 1);
+}
+
+// An end signal during a hand-over is answered at once: the send is
+// stopped and the run goes on to say how it ended; nothing is sent after.
+TEST(OutputGate, AnEndSignalStopsAHandOverUnderWay)
+{
+    const int status = InChild([] {
+        ::execl("/proc/self/exe", "vx_platform_os_tests", "--gtest_filter=OutputGateChild.DISABLED_HandsOverAndIsEnded",
+                "--gtest_also_run_disabled_tests", nullptr);
+        return 127;
+    });
+    EXPECT_EQ(ExitOf(status), 0) << "128 + 15: the signal ended the run before the send could say how it went";
 }

@@ -23,14 +23,16 @@
 // An end signal ends the run with 128 + n and the previous outputs, unless
 // they are in place already. Exit status 0 when every job says "SUCCESS.",
 // 1 when one does not or the output cannot be written whole, 2 on bad
-// arguments or when the library or the output cannot be used. The driver
-// and font folders default to the program folder's drivers/ and fonts/.
+// arguments, when the library or the output cannot be used, or when
+// standard output cannot be written. The driver and font folders default
+// to the program folder's drivers/ and fonts/.
 // --stamp prints one form job shaped like the program's: a letter page
 // without margins, the value font, the package and its data file.
 #include "platform/os/Files.h"
 #include "platform/os/OutputGate.h"
 #include "platform/os/Paths.h"
 #include "platform/os/StagedOutput.h"
+#include "platform/os/StandardOutput.h"
 #include "platform/spool/QueueJob.h"
 #include "platform/spool/RawPrinter.h"
 #include "tools/print-job/PrintLibrary.h"
@@ -466,11 +468,9 @@ int run(const PrintLibrary& lib, void* engine, const Options& options)
     }
     return 0;
 }
-}  // namespace
 
-int main(int argc, char** argv)
+int printJobs(int argc, char** argv)
 {
-    vxos::EndRunOnEndSignals();
     Options options;
     if (!readOptions(argc, argv, options))
         return usage();
@@ -481,9 +481,8 @@ int main(int argc, char** argv)
         return 2;
     }
     library = &lib;
-    std::fflush(stdout);
-    results = fdopen(dup(STDOUT_FILENO), "w");
-    dup2(STDERR_FILENO, STDOUT_FILENO);
+    // The library's own notes on standard output go to standard error.
+    results = vxos::StandardOutputAside();
     void* engine = nullptr;
     lib.newPrintEngine(&engine);
     if (!engine)
@@ -495,6 +494,13 @@ int main(int argc, char** argv)
         std::cerr << "print-job: " << e.what() << std::endl;
     }
     lib.delPrintEngine(&engine);
-    std::fclose(results);
-    return vxos::ExitStatusOfRun(status);
+    return status;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    vxos::EndRunOnEndSignals();
+    vxos::CheckStandardOutput();
+    return vxos::ExitStatusOfRun(vxos::FinishStandardOutput(printJobs(argc, argv)));
 }

@@ -3,13 +3,14 @@
 // missing: the list template with a dozen made-up subscribers.
 #include "foundation/system/VxProgramData.h"
 #include "platform/fb/VxFBEngine.h"
+#include "platform/os/StandardOutput.h"
 #include "session/list/TPdmUser.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <filesystem>
 #include <iostream>
 
-int main()
+static int PrintSampleList()
 {
     // The same per-user lock folder as the program's engine.
     PrepareEmbeddedEngine();
@@ -31,4 +32,11 @@ int main()
         std::cerr << "vxSampleList: " << e.what() << "\n";
         return 1;
     }
+}
+
+int main()
+{
+    // `make run` opens the list this prints: a path cut short is a failure.
+    vxos::CheckStandardOutput();
+    return vxos::FinishStandardOutput(PrintSampleList());
 }

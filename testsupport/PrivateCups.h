@@ -118,6 +118,7 @@ public:
     ~PrivateCups()
     {
         if (pid_ > 0) {
+            kill(pid_, SIGCONT);  // a paused scheduler ends too
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
@@ -132,6 +133,12 @@ public:
     {
         return run({lpadmin, "-h", server_, "-p", name, "-E", "-v", deviceUri, "-m", "raw"}) == 0;
     }
+
+    // A stalled spooler: the scheduler stopped where it is (SIGSTOP) takes no
+    // more bytes and answers nothing, while its socket still takes a
+    // connection; resume() lets it go on.
+    void pause() const { kill(pid_, SIGSTOP); }
+    void resume() const { kill(pid_, SIGCONT); }
 
     // Removes a queue; true when lpadmin removed it.
     bool removeQueue(const std::string& name) const { return run({lpadmin, "-h", server_, "-x", name}) == 0; }

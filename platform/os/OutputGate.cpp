@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <map>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct GateState {
     int placed = 0;                   // outputs put in place
     std::vector<std::string> staged;  // staged files not yet in place
     std::function<void(const std::string&)> stagedFolderObserver;
+    std::map<int, std::function<void()>> handOvers;  // under way: how each is stopped
+    int nextHandOver = 0;
 };
 
 }  // namespace
@@ -51,6 +54,15 @@ std::string EndedText(int signal)
     return "the run was ended by signal " + std::to_string(signal) + ".";
 }
 
+// Notes the signal and stops every hand-over under way; the gate is held.
+void NoteAndStop(GateState& gate, int signal)
+{
+    if (gate.signal == 0)
+        gate.signal = signal;
+    for (const auto& [id, stop] : gate.handOvers)
+        stop();
+}
+
 }  // namespace
 
 void PutInPlace(const std::string& what, const std::function<void()>& putInPlace)
@@ -63,12 +75,36 @@ void PutInPlace(const std::string& what, const std::function<void()>& putInPlace
     ++gate.placed;
 }
 
+void HandOver(const std::string& what, const std::function<void()>& send, const std::function<void()>& stop)
+{
+    GateState& gate = Gate();
+    int id = 0;
+    {
+        std::lock_guard<std::mutex> held(gate.lock);
+        if (gate.signal != 0)
+            throw EVxException(what + " was not sent: " + EndedText(gate.signal));
+        id = ++gate.nextHandOver;
+        gate.handOvers[id] = stop;
+    }
+    struct Ended {
+        GateState& gate;
+        int id;
+        ~Ended()
+        {
+            std::lock_guard<std::mutex> held(gate.lock);
+            gate.handOvers.erase(id);
+        }
+    } ended {gate, id};
+    send();
+    std::lock_guard<std::mutex> held(gate.lock);
+    ++gate.placed;
+}
+
 void NoteEndSignal(int signal)
 {
     GateState& gate = Gate();
     std::lock_guard<std::mutex> held(gate.lock);
-    if (gate.signal == 0)
-        gate.signal = signal;
+    NoteAndStop(gate, signal);
 }
 
 int NotedEndSignal()
@@ -108,16 +144,26 @@ void ForgetStaged(const std::string& path)
     std::erase(gate.staged, path);
 }
 
+void RemoveStagedFiles()
+{
+    GateState& gate = Gate();
+    std::lock_guard<std::mutex> held(gate.lock);
+    for (const std::string& path : gate.staged)
+        ::unlink(path.c_str());
+    gate.staged.clear();
+}
+
 void EndRunOnEndSignals()
 {
-    std::signal(SIGXFSZ, SIG_IGN);
+    FailWritesWithoutSignals();
     RouteEndSignals([](int signal) {
         GateState& gate = Gate();
         std::lock_guard<std::mutex> held(gate.lock);
-        if (gate.signal == 0)
-            gate.signal = signal;
-        if (gate.placed > 0)
-            return;  // the run goes on; its later outputs are refused
+        NoteAndStop(gate, signal);
+        // The run goes on, its later outputs refused: past an output in
+        // place, or to the end of a send just stopped, which says how it went.
+        if (gate.placed > 0 || !gate.handOvers.empty())
+            return;
         for (const std::string& path : gate.staged)
             ::unlink(path.c_str());
         ::_exit(128 + signal);

@@ -2,6 +2,8 @@
 // Signals.h).
 #include "platform/os/Signals.h"
 
+#include "platform/os/OutputGate.h"
+
 #include <csignal>
 #include <thread>
 
@@ -39,13 +41,21 @@ void RouteEndSignals(std::function<void(int signal)> onFirst)
             if (got != static_cast<ssize_t>(sizeof info))
                 continue;
             const int signal = static_cast<int>(info.ssi_signo);
-            if (!first)
+            if (!first) {
+                RemoveStagedFiles();
                 _exit(128 + signal);
+            }
             first = false;
             if (onFirst)
                 onFirst(signal);
         }
     }).detach();
+}
+
+void FailWritesWithoutSignals()
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 THeldEndSignals::THeldEndSignals()

@@ -12,9 +12,17 @@ namespace vxos {
 
 // Call first thing in main(), before any other thread exists. `onFirst`
 // runs on the watcher thread with the signal's number; it should hand the
-// work to the main thread. A program this process starts must be given an
-// empty signal mask (posix_spawnattr_setsigmask), as StartProgram does.
+// work to the main thread. A second signal removes the process's staged
+// outputs (OutputGate.h) and ends it at once with 128 + n. A program this
+// process starts must be given an empty signal mask
+// (posix_spawnattr_setsigmask), as StartProgram does.
 void RouteEndSignals(std::function<void(int signal)> onFirst);
+
+// A write that fails says why, as every other failed write does, instead
+// of ending the process without a word: SIGPIPE (a pipe or socket whose
+// reader left: "Broken pipe") and SIGXFSZ (past the file size limit: "File
+// too large") are ignored. First thing in main(), with RouteEndSignals.
+void FailWritesWithoutSignals();
 
 // Holds the end signals of this thread while it lives: one that comes
 // meanwhile is delivered when it ends. A tool that makes a file and then

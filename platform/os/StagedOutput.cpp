@@ -17,7 +17,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -157,23 +160,102 @@ void ClearLeftoversOf(const std::string& folder, const std::string& name)
         RemoveWhenUnheld(file);
 }
 
+// Follows `path` through its links to the file they name, which need not
+// exist yet (a link left dangling names the file to make); false on a loop.
+bool FollowLinks(std::string& path)
+{
+    std::error_code ec;
+    for (int hops = 0; fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec || hops == 40)
+            return false;
+        path = (next.is_absolute() ? next : fs::path(path).parent_path() / next).string();
+    }
+    return true;
+}
+
+// The folder a file is in: "." for a bare name.
+std::string FolderOf(const std::string& file)
+{
+    const std::string folder = fs::path(file).parent_path().string();
+    return folder.empty() ? "." : folder;
+}
+
 // Whether a failed sync means no more than that the node has nothing to
 // sync (a pipe, a terminal, a device without a cache).
 bool NothingToSync(int error) { return error == EINVAL || error == EROFS || error == ENOTSUP || error == ENOTTY; }
 
+// A folder is known by its device and inode, whatever name it is given
+// ("out", "/home/ann/out", a link to it).
+using FolderId = std::pair<dev_t, ino_t>;
+
+// The lock of the folders held by this thread: a folder named twice (a run's
+// new files by their absolute names, its stale ones as the caller gave them)
+// is locked once, and a thread never waits for a lock it holds itself.
+thread_local std::set<FolderId> foldersHeld;
+
+// The exclusive lock of a folder, waited for, held while it lives (see
+// LockPath); nothing when this thread holds it already or the folder is gone.
 class FolderLock {
 public:
-    explicit FolderLock(const std::string& folder) : fd_(LockPath(folder, true)) {}
-    ~FolderLock()
+    explicit FolderLock(const std::string& folder)
     {
-        if (fd_ >= 0)
-            ::close(fd_);
+        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat status {};
+        if (fd_ < 0 || ::fstat(fd_, &status) != 0 || foldersHeld.count({status.st_dev, status.st_ino})) {
+            Release();
+            return;
+        }
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        id_ = FolderId {status.st_dev, status.st_ino};
+        foldersHeld.insert(*id_);
     }
+    ~FolderLock() { Release(); }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
 
+    // The folder's identity; none when it cannot be read.
+    static std::optional<FolderId> IdOf(const std::string& folder)
+    {
+        struct stat status {};
+        if (::stat(folder.empty() ? "." : folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+            return std::nullopt;
+        return FolderId {status.st_dev, status.st_ino};
+    }
+
 private:
-    int fd_;
+    void Release()
+    {
+        if (fd_ < 0)
+            return;
+        if (id_)
+            foldersHeld.erase(*id_);
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+    int fd_ = -1;
+    std::optional<FolderId> id_;
+};
+
+// The locks of several folders, each folder once, taken in the order of
+// their identities: two runs that lock the same folders never wait for each
+// other crosswise.
+class FolderLocks {
+public:
+    explicit FolderLocks(const std::vector<std::string>& folders)
+    {
+        std::map<FolderId, std::string> byId;
+        for (const std::string& folder : folders)
+            if (const std::optional<FolderId> id = FolderLock::IdOf(folder))
+                byId.emplace(*id, folder);
+        for (const auto& [id, folder] : byId)
+            held_.push_back(std::make_unique<FolderLock>(folder));
+    }
+
+private:
+    std::vector<std::unique_ptr<FolderLock>> held_;
 };
 
 }  // namespace
@@ -181,7 +263,9 @@ private:
 StagedOutput::StagedOutput(const std::string& target, Access access) : target_(target), path_(target)
 {
     std::error_code ec;
-    const fs::file_status status = fs::status(target, ec);
+    if (!FollowLinks(target_))
+        throw EVxException("Unable to write " + target + ": " + std::strerror(ELOOP));
+    const fs::file_status status = fs::status(target_, ec);
     if (fs::is_directory(status))
         throw EVxException("Unable to write " + target + ": it is a folder.");
     if (fs::exists(status) && !fs::is_regular_file(status)) {
@@ -191,11 +275,6 @@ StagedOutput::StagedOutput(const std::string& target, Access access) : target_(t
             throw EVxException("Unable to write " + target + ": " + std::strerror(errno));
         open_ = true;
         return;
-    }
-    if (fs::exists(status) && fs::is_symlink(fs::symlink_status(target, ec))) {
-        const fs::path resolved = fs::canonical(target, ec);
-        if (!ec)
-            target_ = resolved.string();
     }
     const fs::path where = fs::absolute(target_, ec);
     const std::string name = where.filename().string();
@@ -275,6 +354,13 @@ StagedOutput::~StagedOutput() { Abandon(); }
 
 bool StagedOutput::CanWrite(const std::string& target)
 {
+    // A pipe or a device is opened only for the real write: an open and a
+    // close here would end a pipe's reader with nothing, and an open may
+    // wait for one.
+    std::error_code ec;
+    const fs::file_status status = fs::status(target, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+        return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
     try {
         StagedOutput probe(target);
         return true;
@@ -398,17 +484,15 @@ void StagedOutput::PutTogether(const std::vector<StagedOutput*>& outputs, const 
             output->Abandon();
         throw;
     }
-    std::set<std::string> folders;
+    std::vector<std::string> folders;
     for (StagedOutput* output : staged)
-        folders.insert(output->folder_);
+        folders.push_back(output->folder_);
     for (const std::string& file : stale)
-        folders.insert(fs::path(file).parent_path().string());
+        folders.push_back(FolderOf(file));
     try {
         // Other runs clear leftovers under the folder's lock: a staged file,
         // no longer locked once closed, is safe from them till it is in place.
-        std::vector<std::unique_ptr<FolderLock>> held;
-        for (const std::string& folder : folders)
-            held.push_back(std::make_unique<FolderLock>(folder));
+        const FolderLocks held(folders);
         for (StagedOutput* output : staged)
             output->CloseChecked();
         PutInPlace("The output " + (staged.empty() ? std::string("files") : staged.front()->target_), [&] {
@@ -430,7 +514,11 @@ void StagedOutput::PutTogether(const std::vector<StagedOutput*>& outputs, const 
         output->open_ = false;
     }
     // The renames themselves reach the disk with their folders.
+    std::set<FolderId> synced;
     for (const std::string& folder : folders) {
+        const std::optional<FolderId> id = FolderLock::IdOf(folder);
+        if (!id || !synced.insert(*id).second)
+            continue;
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd >= 0) {
             ::fsync(fd);

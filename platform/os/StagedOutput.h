@@ -6,8 +6,9 @@
 // (OutputGate.h): a run that fails, is killed or ended by a signal leaves
 // the previous file byte for byte. A target that is no regular file (a
 // device, a pipe, a socket) is written in place, its node kept, and a write
-// error fails the output. A link is followed: the file it names is
-// replaced and the link stays. A staged file left by a run killed
+// error fails the output; it is opened once, for the write itself. A link
+// is followed: the file it names is replaced (made, when the link is left
+// dangling) and the link stays. A staged file left by a run killed
 // outright is removed by the next output to the same target; one a running
 // process holds (its lock) is left alone.
 #pragma once
@@ -43,7 +44,8 @@ public:
     StagedOutput& operator=(const StagedOutput&) = delete;
 
     // Whether an output for `target` can be made now (a file beside it, or
-    // the target itself opened in place); nothing is left behind.
+    // a pipe or device this user may write, which is not opened); nothing
+    // is left behind.
     static bool CanWrite(const std::string& target);
 
     // The file the output goes to in the end.
@@ -77,10 +79,12 @@ public:
     void Commit();
     // The outputs of one run put in place together: each flushed, synced
     // and closed first, then all renamed, and the `stale` files of an
-    // earlier run removed, at one time for the end signals. When any step
-    // fails (or an end signal came first) every output is dropped, the
-    // targets left as they were. Only a kill or a failing rename while
-    // they are renamed (a few system calls) leaves some in place.
+    // earlier run removed, at one time for the end signals. Each folder
+    // is locked once, however its files are named (relative, absolute,
+    // through a link). When any step fails (or an end signal came first)
+    // every output is dropped, the targets left as they were. Only a kill
+    // or a failing rename while they are renamed (a few system calls)
+    // leaves some in place.
     static void PutTogether(const std::vector<StagedOutput*>& outputs, const std::vector<std::string>& stale = {});
     // The bytes of the output so far, every write flushed and checked.
     std::uint64_t Size();

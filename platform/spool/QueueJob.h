@@ -6,7 +6,9 @@
 // no job on the queue, not even an empty one. For a "file:<path>" printer
 // the document is written beside the file and Send puts it in the file's
 // place (StagedOutput). Send goes through the output gate (OutputGate.h):
-// after an end signal no job is sent and no file replaced.
+// after an end signal no job is sent and no file replaced, and one that
+// comes while a job is being sent stops the send at once, a stalled
+// spooler or not.
 #pragma once
 
 #include "platform/os/StagedOutput.h"
@@ -46,9 +48,13 @@ private:
     std::unique_ptr<vxos::StagedOutput> document_;
 };
 
-// Sends the whole file open at `fd` (from its position) to `queue` in one request, through the
-// output gate; the job number. Raises SpoolError naming the queue and the
-// reason when it cannot.
+// Sends the whole file open at `fd` (from its position) to `queue` in one
+// request, handed over through the output gate; the job number. Raises
+// SpoolError naming the queue and the reason when the queue refused the
+// job or did not get all of it (then it has no job), or, when the spooler
+// got it all but did not answer (stopped by an end signal, or silent for a
+// minute), "The queue "<queue>": the spooler did not answer: the job may
+// print; check the queue before sending it again."
 int SendFileWhole(const std::string& queue, const std::string& title, const std::string& format, int fd,
                   const std::vector<std::pair<std::string, std::string>>& options = {});
 

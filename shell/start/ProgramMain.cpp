@@ -288,13 +288,15 @@ std::string CloseArchiveName(const std::string& reportID)
 
 int StartAndRun(int argc, char** argv, const std::function<void()>& beforeEntry)
 {
-    // A write past the file size limit fails with "File too large" and is
-    // reported as every failed write is, instead of ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // A write past the file size limit or into a pipe no one reads fails
+    // with its reason and is reported as every failed write is, instead of
+    // ending the program.
+    vxos::FailWritesWithoutSignals();
     // Before any thread starts: the end signals reach the program's own
     // end of session, not the database engine.
     vxos::RouteEndSignals([](int signal) {
-        // No output is put in place after it (a backup, a printed report).
+        // No output is put in place after it (a backup, a printed report),
+        // and a job being sent to a queue is stopped.
         vxos::NoteEndSignal(signal);
         if (!QCoreApplication::instance()) ::_exit(128 + signal);  // nothing opened yet
         vxui::RunOnMainThread([signal] { EndSessionOnSignal(signal); });

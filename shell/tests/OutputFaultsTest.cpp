@@ -1,15 +1,20 @@
 // Every output road of the system against every fault that can stop it:
 // print-job to a PDF, a raw file and a queue, report-tool print and run,
-// print-report, label files, a postage statement form, run-all,
-// presort-run and presort-replay, backup-to, and the list export to CSV and
-// to a workbook; each cut or fed bad input, held to a file size limit
-// (RLIMIT_FSIZE), given a full file system (a small tmpfs), killed
-// (SIGKILL) and ended (SIGTERM) at several points, and, where it sends to a
-// print queue, refused by the queue. Whatever happens: the previous output
-// stays byte for byte, or the new one is whole; a failure exits nonzero
-// with a message; an end signal gives 128 + 15 with the previous output or
-// 0 with the new one; nothing is left beside the output after the next run.
-// The roads run as parallel tests; each runs its faults in turn.
+// print-report, label files (one and one a list section), a postage
+// statement form, run-all, presort-run and presort-replay, backup-to, and
+// the list export to CSV and to a workbook; each cut or fed bad input, run
+// with its output named relative to its working folder, held to a file
+// size limit (RLIMIT_FSIZE), given a full file system (a small tmpfs), a
+// pipe in its output's place whose reader leaves early, killed (SIGKILL)
+// and ended (SIGTERM) at several points, and, where it sends to a print
+// queue, refused by the queue, sent to a stopped spooler and to one that
+// never answers. Whatever happens: the previous output stays byte for
+// byte, or the new one is whole; a failure exits nonzero with a message;
+// an end signal gives 128 + 15 with the previous output or 0 with the new
+// one; nothing is left beside the output after the next run. The roads
+// run as parallel tests; each runs its faults in turn. Standard output is
+// an output too: the tools that write to it fail with the reason when it
+// cannot take their bytes.
 #include "platform/os/OutputGate.h"
 #include "platform/os/Signals.h"
 #include "session/tests/SessionListSupport.h"
@@ -20,9 +25,15 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -95,6 +106,7 @@ const TRoad kRoads[] = {
     {"ReportToolRun", false, false, false, ".pdf"},
     {"PrintReport", false, true, false, ".pdf"},
     {"Labels", false, false, false, ".csv"},
+    {"LabelsBySection", true},
     {"PostageStatementForm", false, false, false, ".pdf"},
     {"RunAll", true},
     {"PresortRun", true},
@@ -113,6 +125,78 @@ std::string LongReportJob(int lines)
         job += "<line>Line " + std::to_string(i) + " of the report, with words to fill it</line>\n";
     return job + "</report></printjob>\n";
 }
+
+// Postal labels of two list sections, each printed into a file of its own.
+std::string SectionLabelJob(int labels)
+{
+    std::string job = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<printjob><labels>";
+    for (int i = 1; i <= labels; ++i)
+        job += "<postallabel automation=\"yes\"><subscriber>" + std::to_string(i) + "</subscriber><name>SUBSCRIBER " +
+               std::to_string(i) + "</name><address>" + std::to_string(i) +
+               " MAIN ST</address><city>SPRINGFIELD</city><state>IL</state><zip5>62701</zip5><section>" +
+               (i <= labels / 2 ? "1" : "2") + "</section></postallabel>\n";
+    return job + "</labels></printjob>\n";
+}
+
+// The files presort-run and presort-replay write into their folder.
+const char* const kRunOutputs[] = {"sorttable.txt", "bundles.txt",  "containers.txt", "labels.txt",
+                                   "address-labels.txt", "stats.txt", "qualification.txt", "mailroom.txt",
+                                   "traytags.xml", "placards.xml", "statement.txt"};
+
+// A print spooler on 127.0.0.1 that takes every byte sent to it and never
+// answers.
+class SilentSpooler {
+public:
+    SilentSpooler()
+    {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(listener_, 8) == 0 &&
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port_ = ntohs(address.sin_port);
+        taker_ = std::thread([this] {
+            for (int connection; (connection = ::accept(listener_, nullptr, nullptr)) >= 0;) {
+                char buffer[65536];
+                for (ssize_t got; (got = ::read(connection, buffer, sizeof buffer)) > 0;)
+                    taken_ += static_cast<std::size_t>(got);
+                ::close(connection);
+            }
+        });
+    }
+    ~SilentSpooler()
+    {
+        ::shutdown(listener_, SHUT_RDWR);
+        taker_.join();
+        ::close(listener_);
+    }
+    std::string server() const { return "127.0.0.1:" + std::to_string(port_); }
+    // Waits until `bytes` have come while `pid` runs; false when it ended
+    // first, or nothing more came for a minute.
+    bool WaitForBytes(std::size_t bytes, pid_t pid) const
+    {
+        std::size_t seen = 0;
+        auto moved = std::chrono::steady_clock::now();
+        TEnded ended;
+        while (taken_ < bytes) {
+            if (TProgramRuns::Ended(pid, ended) || std::chrono::steady_clock::now() - moved > std::chrono::seconds(60))
+                return false;
+            if (taken_ != seen) {
+                seen = taken_;
+                moved = std::chrono::steady_clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+private:
+    int listener_ = -1, port_ = 0;
+    std::atomic<std::size_t> taken_ {0};
+    std::thread taker_;
+};
 
 std::string LabelJob(int labels)
 {
@@ -146,6 +230,8 @@ protected:
         // The new output, as a whole run writes it.
         reference = home / "reference";
         const std::string refTarget = road.folder ? reference : reference + road.extension;
+        if (road.folder)
+            fs::create_directories(refTarget);
         const TEnded made = Run(Arguments(refTarget));
         ASSERT_TRUE(made.ended && made.status == 0) << road.name << ": " << made.status << "\n" << Messages();
         for (const auto& [name, bytes] : OutputOf(refTarget)) {
@@ -174,6 +260,9 @@ protected:
         } else if (name == "Labels") {
             inputs["job"] = home.Write("jobs/labels.xml", LabelJob(20000));
             inputs["cut"] = home.Write("jobs/cut.xml", LabelJob(200).substr(0, 5000));
+        } else if (name == "LabelsBySection") {
+            inputs["job"] = home.Write("jobs/sections.xml", SectionLabelJob(6000));
+            inputs["cut"] = home.Write("jobs/cut.xml", SectionLabelJob(200).substr(0, 5000));
         } else if (name == "PostageStatementForm") {
             std::string data = "<data><datum name=\"P1listnum\">\"12345\"</datum>"
                                "<datum name=\"p1pubtitlownrl1\">\"Weekly News\"</datum></data>";
@@ -236,6 +325,8 @@ protected:
             return {ProgramFile("Roriravidev"), "print-report", listFile, "02", "file:" + output};
         if (name == "Labels")
             return {kBin + "/print-job", "--driver", "CSV", "--output", output, input("job")};
+        if (name == "LabelsBySection")
+            return {kBin + "/print-job", "--driver", "CSVHN", "--output", output + "/labels.csv", input("job")};
         if (name == "PostageStatementForm")
             return {kBin + "/print-job", "--output", "file:" + output, "--stamp", kBin + "/forms/USPS_3541_202301.zcf",
                     "--data", input("data")};
@@ -336,6 +427,50 @@ protected:
 
     bool NothingBeside() const { return StagedIn(outFolder).empty(); }
 
+    // A file an earlier run of the road wrote that this one does not: the
+    // run removes it as it puts its own files in place.
+    std::string StaleRunFile() const
+    {
+        const std::string name = road.name;
+        if (name == "LabelsBySection")
+            return "labels-7.csv";
+        if (name == "PresortRun" || name == "PresortReplay")
+            for (const char* file : kRunOutputs)
+                if (!old.count(file))
+                    return file;
+        return "";
+    }
+
+    // Runs the road into a pipe in its output's place whose reader takes
+    // `take` bytes and leaves; the run's end.
+    TEnded RunIntoAPipe(std::size_t take, std::size_t& taken)
+    {
+        fs::remove(target);
+        if (::mkfifo(target.c_str(), 0600) != 0)
+            return {};
+        std::atomic<bool> left {false};
+        std::thread reader([&] {
+            const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+            char buffer[4096];
+            for (ssize_t got; fd >= 0 && taken < take && (got = ::read(fd, buffer, sizeof buffer)) > 0;)
+                taken += static_cast<std::size_t>(got);
+            if (fd >= 0)
+                ::close(fd);
+            left = true;
+        });
+        const TEnded run = Run(Arguments(target));
+        // A reader still waiting for a writer that never came is let go.
+        while (!left) {
+            const int release = ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (release >= 0)
+                ::close(release);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        reader.join();
+        fs::remove(target);
+        return run;
+    }
+
     // run-all puts each report in place as it is printed: a run stopped half
     // way leaves the reports before new, the others as they were.
     bool SeveralOutputs() const { return std::string(road.name) == "RunAll"; }
@@ -418,6 +553,22 @@ TEST_P(OutputFaults, ThePreviousOutputStaysOrTheNewOneIsWhole)
         EXPECT_EQ(OutputOf(target), old);
         EXPECT_TRUE(NothingBeside());
     }
+    // Named relative to the working folder, over a file of an earlier run
+    // that this one does not write: the run ends, its outputs whole and new,
+    // the earlier file gone.
+    {
+        SCOPED_TRACE("relative names");
+        const std::string stale = StaleRunFile();
+        if (!stale.empty())
+            home.Write("out/" + stale, "an earlier run's " + stale + "\n");
+        runs.workingFolder = home.path();
+        const TEnded run = Run(Arguments(target.substr(home.path().size() + 1)));
+        runs.workingFolder.clear();
+        EXPECT_TRUE(run.ended && run.status == 0) << run.status << "\n" << Messages();
+        EXPECT_TRUE(OldOrNew(true));
+        EXPECT_TRUE(NothingBeside());
+        PlaceOld();
+    }
     // A write past the file size limit: the output fails with the reason.
     {
         SCOPED_TRACE("file size limit");
@@ -452,6 +603,24 @@ TEST_P(OutputFaults, ThePreviousOutputStaysOrTheNewOneIsWhole)
         PlaceOld();
     } else {
         std::cout << road.name << ": the full file system was left out (a tmpfs cannot be mounted here)" << std::endl;
+    }
+    // A pipe in the output's place, whose reader leaves early: the output is
+    // written into it and its write fails with the reason, never a signal,
+    // never "SUCCESS.". (A workbook is a zip file written with seeks, which
+    // no pipe takes; a queue's job is read back from its output.)
+    if (!road.folder && !road.queue && std::string(road.name) != "ExportWorkbook" && newSize < 256 * 1024) {
+        std::cout << road.name << ": the pipe was left out (an output of " << newSize
+                  << " bytes, too few to outrun a pipe's buffer once its reader leaves)" << std::endl;
+    } else if (!road.folder && !road.queue && std::string(road.name) != "ExportWorkbook") {
+        SCOPED_TRACE("pipe whose reader leaves");
+        std::size_t taken = 0;
+        const TEnded run = RunIntoAPipe(newSize / 4, taken);
+        EXPECT_TRUE(run.ended && run.status != 0 && run.status < 128) << run.status << "\n" << Messages();
+        EXPECT_NE(Messages().find("Broken pipe"), std::string::npos) << Messages();
+        EXPECT_EQ(ReadFile(home / "stdout.txt").find("SUCCESS."), std::string::npos) << ReadFile(home / "stdout.txt");
+        EXPECT_GE(taken, newSize / 4) << "the pipe's reader was cut short before the run wrote its output";
+        EXPECT_TRUE(NothingBeside());
+        PlaceOld();
     }
     // Killed outright: the previous output or the new one, and the next run
     // clears what the killed one left.
@@ -492,6 +661,55 @@ TEST_P(OutputFaults, ThePreviousOutputStaysOrTheNewOneIsWhole)
         EXPECT_EQ(OutputOf(target), old);
         EXPECT_EQ(sessiontest::Capture("lpstat -h '" + cups->server() + "' -o " + kRefusingQueue), "");
     }
+    // A stopped spooler takes the connection and then no more bytes: an end
+    // signal still ends the run at once, the file as it was; the job, never
+    // whole, does not print once the spooler goes on, and a retry prints once.
+    if (road.queue) {
+        SCOPED_TRACE("stopped spooler");
+        const std::size_t before = cups->arrived(0).size();
+        cups->pause();
+        const pid_t pid = Start(Arguments(target));
+        // Every job printed into the output: the run sends it next.
+        EXPECT_TRUE(TProgramRuns::WaitForText(home / "stdout.txt", "return:", std::chrono::seconds(120)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(pid, SIGTERM);
+        const TEnded run = TProgramRuns::Wait(pid, std::chrono::seconds(60));
+        cups->resume();
+        EXPECT_TRUE(run.ended) << "still sending after SIGTERM";
+        EXPECT_EQ(run.status, 128 + SIGTERM) << Messages();
+        EXPECT_EQ(Messages().find("Success."), std::string::npos) << Messages();
+        EXPECT_EQ(OutputOf(target), old);
+        EXPECT_TRUE(NothingBeside());
+        const bool mayPrint = Messages().find("the job may print") != std::string::npos;
+        const TEnded retry = Run(Arguments(target));
+        EXPECT_TRUE(retry.ended && retry.status == 0) << retry.status << "\n" << Messages();
+        const std::size_t expected = before + 1 + (mayPrint ? 1 : 0);
+        EXPECT_EQ(cups->arrived(expected).size(), expected);
+        EXPECT_EQ(sessiontest::Capture("lpstat -h '" + cups->server() + "' -W not-completed -o"), "");
+        EXPECT_EQ(cups->arrived(0).size(), expected) << "a job cut short printed";
+        PlaceOld();
+    }
+    // A spooler that takes the whole job and never answers: an end signal
+    // ends the run at once, which says that the job may print.
+    if (road.queue) {
+        SCOPED_TRACE("silent spooler");
+        SilentSpooler silent;
+        runs.environment["CUPS_SERVER"] = silent.server();
+        const pid_t pid = Start(Arguments(target));
+        const bool whole = silent.WaitForBytes(largest, pid);
+        ::kill(pid, SIGTERM);
+        const TEnded run = TProgramRuns::Wait(pid, std::chrono::seconds(60));
+        runs.environment["CUPS_SERVER"] = cups->server();
+        ASSERT_TRUE(whole) << Messages();
+        EXPECT_TRUE(run.ended) << "still waiting for the spooler after SIGTERM";
+        EXPECT_EQ(run.status, 128 + SIGTERM) << Messages();
+        EXPECT_NE(Messages().find("the spooler did not answer: the job may print; check the queue before sending it again"),
+                  std::string::npos)
+            << Messages();
+        EXPECT_EQ(Messages().find("Success."), std::string::npos) << Messages();
+        EXPECT_EQ(OutputOf(target), old);
+        EXPECT_TRUE(NothingBeside());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EachRoad, OutputFaults, ::testing::ValuesIn(kRoads),
@@ -529,6 +747,85 @@ TEST(OutputQueueFaults, AKilledOrRefusedPdfJobLeavesNoJobQueued)
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(sessiontest::Capture(notCompleted), "");
     EXPECT_FALSE(fs::exists(home / "refused.1"));
+}
+
+// Standard output against the faults that stop a write: a tool whose
+// output is standard output (presort-run's dump, print-job's driver list,
+// report-tool's symbols) into /dev/full, a file past the file size limit,
+// a full file system, and a pipe whose reader left. Each fails with status
+// 2 and the reason, never 0 with its output cut short.
+TEST(StandardOutputFaults, AToolWhoseStandardOutputFailsSaysWhyAndFails)
+{
+    TempHome home;
+    TProgramRuns runs {home};
+    const std::string tables = home / "tables";
+    ASSERT_EQ(TProgramRuns::Wait(runs.Start({tables, "300", "2000"}, {}, kBin + "/make-postal-tables")).status, 0);
+    struct Road {
+        const char* name;
+        std::vector<std::string> arguments;
+    };
+    const Road roads[] = {
+        {"presort-run", {kBin + "/presort-run", "--tables", tables, "--options", tables + "/mailing.options",
+                         "--addresses", tables + "/mailing.addresses", "--now", "07/15/2026 09:30:00"}},
+        {"print-job", {kBin + "/print-job", "--list"}},
+        {"report-tool", {kBin + "/report-tool", "symbols"}},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        const std::vector<std::string> rest(road.arguments.begin() + 1, road.arguments.end());
+        const auto run = [&](const std::string& out, const std::vector<std::string>& prefix = {}) {
+            ::truncate((home / "stderr.txt").c_str(), 0);
+            return TProgramRuns::Wait(runs.Start(rest, prefix, road.arguments.front(), out), std::chrono::seconds(120));
+        };
+        const std::string whole = home / "whole.txt";
+        fs::remove(whole);
+        ASSERT_EQ(run(whole).status, 0) << runs.Stderr();
+        const std::size_t size = fs::file_size(whole);
+        ASSERT_GT(size, 100u);
+        const auto failsWith = [&](const TEnded& ended, const std::string& reason) {
+            EXPECT_TRUE(ended.ended && ended.status == 2) << ended.status << "\n" << runs.Stderr();
+            EXPECT_NE(runs.Stderr().find("Unable to write the standard output: " + reason), std::string::npos)
+                << runs.Stderr();
+        };
+        {
+            SCOPED_TRACE("/dev/full");
+            failsWith(run("/dev/full"), "No space left on device");
+        }
+        {
+            SCOPED_TRACE("file size limit");
+            const std::string cut = home / "cut.txt";
+            fs::remove(cut);
+            failsWith(run(cut, {"prlimit", "--fsize=" + std::to_string(size / 2)}), "File too large");
+            EXPECT_LE(fs::file_size(cut), size / 2);
+        }
+        {
+            SCOPED_TRACE("pipe whose reader left");
+            const std::string fifo = home / "pipe";
+            fs::remove(fifo);
+            ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+            // The reader meets the tool's end of the pipe and leaves at once.
+            std::thread reader([&] { ::close(::open(fifo.c_str(), O_RDONLY | O_CLOEXEC)); });
+            const TEnded ended = run(fifo);
+            reader.join();
+            failsWith(ended, "Broken pipe");
+        }
+        const std::string full = home / "full";
+        fs::create_directories(full);
+        if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=65536") == 0) {
+            SCOPED_TRACE("full file system");
+            struct statvfs space {};
+            ::statvfs(full.c_str(), &space);
+            const std::size_t available = static_cast<std::size_t>(space.f_bavail) * space.f_frsize;
+            const std::size_t room = size / 2 / 4096 * 4096;
+            if (available > room)
+                home.Write("full/filler", std::string(available - room, '\0'));
+            const TEnded ended = run(full + "/out.txt");
+            ::umount2(full.c_str(), MNT_DETACH);
+            failsWith(ended, "No space left on device");
+        } else {
+            std::cout << road.name << ": the full file system was left out (a tmpfs cannot be mounted here)" << std::endl;
+        }
+    }
 }
 
 // Run only as a child of the export road above: the list export of the

@@ -27,6 +27,7 @@
 #include "closeissue/sortinput/TPostalSortThread.h"
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/os/StandardOutput.h"
 #include "session/list/TPdmList.h"
 #include "tools/tool-config/VxToolConfig.h"
 
@@ -82,7 +83,7 @@ void RunAddressClose(TCloseRun& run, const std::string& outFile)
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int WriteSortInput(int argc, char** argv)
 {
     const bool archive = argc == 5 && std::string(argv[4]) == "--archive";
     const std::string kind = argc == 4 || archive ? argv[2] : "";
@@ -147,4 +148,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "close-sort-input: %s\n", e.what());
         return 2;
     }
+}
+
+int main(int argc, char** argv)
+{
+    vxos::CheckStandardOutput();
+    return vxos::FinishStandardOutput(WriteSortInput(argc, argv));
 }

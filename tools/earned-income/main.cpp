@@ -10,13 +10,14 @@
 //       (exit 1), nothing written
 //   earned-income LIST setup MM/DD/YYYY
 //       sets up the income book for that month, committed, and prints "rows=N"
+#include "platform/os/StandardOutput.h"
 #include "tools/subscriber-money/MoneyVerbs.h"
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv)
+static int RunIncomeVerb(int argc, char** argv)
 {
     const std::vector<std::string> a(argv + 1, argv + argc);
     std::function<int(TPdmList&)> verb;
@@ -31,4 +32,10 @@ int main(int argc, char** argv)
         return 2;
     }
     return RunOnList("earned-income", a[0], verb);
+}
+
+int main(int argc, char** argv)
+{
+    vxos::CheckStandardOutput();
+    return vxos::FinishStandardOutput(RunIncomeVerb(argc, argv));
 }

@@ -19,6 +19,7 @@
 
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/text/VxStrUtil.h"
+#include "platform/os/StandardOutput.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -72,7 +73,7 @@ std::string FailedFlags(const TpdgMXEP& d)
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int SendEdoc(int argc, char** argv)
 {
     std::string mailClass, stats, labels, logFolder;
     std::vector<std::pair<std::string, std::string>> fields;
@@ -137,4 +138,10 @@ int main(int argc, char** argv)
     d.SaveLogAndShutdown();
     d.CanClose = true;
     return failed.empty() ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    vxos::CheckStandardOutput();
+    return vxos::FinishStandardOutput(SendEdoc(argc, argv));
 }

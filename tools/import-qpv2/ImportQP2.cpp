@@ -9,6 +9,7 @@
 #include "import/driver/TQP2Import.h"
 #include "import/files/QP2ListIndex.h"
 #include "platform/os/Signals.h"
+#include "platform/os/StandardOutput.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"
@@ -45,7 +46,7 @@ std::set<std::string> SplitCodes(const std::string& text)
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int ImportLists(int argc, char** argv)
 {
     // Before any thread: the engine must never see the signals that end us.
     std::atomic<TQP2Import*> running {nullptr};
@@ -127,4 +128,10 @@ int main(int argc, char** argv)
         return 1;
     }
     return completed ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    vxos::CheckStandardOutput();
+    return vxos::FinishStandardOutput(ImportLists(argc, argv));
 }

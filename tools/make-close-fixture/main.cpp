@@ -13,6 +13,7 @@
 // The template is the program folder's listmeta.zcb, the ZIPs and routes
 // those of the program folder's postal tables (see CloseFixture.h).
 #include "foundation/system/VxProgramData.h"
+#include "platform/os/StandardOutput.h"
 #include "tools/make-close-fixture/CloseFixture.h"
 
 #include <cstdio>
@@ -34,7 +35,7 @@ int Usage(const char* program)
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int MakeFixture(int argc, char** argv)
 {
     const bool variety = argc > 3 && std::string(argv[argc - 1]) == "--variety";
     const bool daily = argc > 3 && std::string(argv[argc - 1]) == "--daily";
@@ -72,4 +73,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make-close-fixture: %s\n", e.what());
         return 1;
     }
+}
+
+int main(int argc, char** argv)
+{
+    vxos::CheckStandardOutput();
+    return vxos::FinishStandardOutput(MakeFixture(argc, argv));
 }

@@ -20,6 +20,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "platform/os/StandardOutput.h"
 #include "tools/make-close-fixture/CloseFixture.h"
 #include "tools/make-close-fixture/FixtureWriter.h"
 
@@ -165,7 +166,7 @@ bool MailingReady(const TOptions& options)
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int MakeEdocFixture(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     TOptions options;
@@ -204,4 +205,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make-edoc-fixture: %s\n", e.what());
         return 1;
     }
+}
+
+int main(int argc, char** argv)
+{
+    vxos::CheckStandardOutput();
+    return vxos::FinishStandardOutput(MakeEdocFixture(argc, argv));
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <fstream>
 
+#include "platform/os/StandardOutput.h"
 #include "tools/make-postal-tables/SyntheticMailing.h"
 #include "tools/make-postal-tables/SyntheticPostalTables.h"
 
@@ -24,7 +25,7 @@ void PrintUsage(std::FILE* to, const char* program) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int MakeTables(int argc, char** argv) {
     // An option is no folder name: --help answers, anything else is refused.
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -72,4 +73,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     return 0;
+}
+
+int main(int argc, char** argv) {
+    vxos::CheckStandardOutput();
+    return vxos::FinishStandardOutput(MakeTables(argc, argv));
 }

@@ -1,6 +1,7 @@
 // make-qpv2-folder DIR [--addresses N] [--seed S] [--income N] [--statistics N]: writes DIR/QPDATA, a QPv2
 // folder of two lists to import (see QP2Folder.h). Exit 0 when written,
 // 1 when a file cannot be written, 2 on bad arguments.
+#include "platform/os/StandardOutput.h"
 #include "tools/make-qpv2-folder/QP2Folder.h"
 
 #include <cstdio>
@@ -25,7 +26,7 @@ bool ParseNumber(const char* text, long& value)
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int MakeFolder(int argc, char** argv)
 {
     TQP2FolderOptions options;
     for (int i = 1; i < argc; ++i) {
@@ -52,4 +53,10 @@ int main(int argc, char** argv)
     }
     std::printf("%s: 2 lists, %d addresses each\n", options.Folder.c_str(), options.Addresses);
     return 0;
+}
+
+int main(int argc, char** argv)
+{
+    vxos::CheckStandardOutput();
+    return vxos::FinishStandardOutput(MakeFolder(argc, argv));
 }

@@ -10,6 +10,7 @@
 //
 // The template is the program folder's listmeta.zcb (this tool's folder).
 #include "foundation/system/VxProgramData.h"
+#include "platform/os/StandardOutput.h"
 #include "tools/make-close-fixture/CloseFixture.h"
 #include "tools/make-sample-list/SampleReportRows.h"
 
@@ -19,7 +20,7 @@
 #include <filesystem>
 #include <string>
 
-int main(int argc, char** argv)
+static int MakeList(int argc, char** argv)
 {
     if (argc < 2 || argc > 4) {
         std::fprintf(stderr, "usage: %s <list.zcl> [count] [seed]\n", argv[0]);
@@ -50,4 +51,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make-sample-list: %s\n", e.what());
         return 1;
     }
+}
+
+int main(int argc, char** argv)
+{
+    vxos::CheckStandardOutput();
+    return vxos::FinishStandardOutput(MakeList(argc, argv));
 }

@@ -35,6 +35,7 @@
 #include "tools/presort-run/PresortRunArguments.h"
 #include "tools/presort-run/PresortRunOutput.h"
 #include "platform/os/OutputGate.h"
+#include "platform/os/StandardOutput.h"
 #include "tools/presort-run/RunOutputFiles.h"
 
 namespace {
@@ -177,5 +178,6 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     vxos::EndRunOnEndSignals();
-    return vxos::ExitStatusOfRun(Run(argc, argv));
+    vxos::CheckStandardOutput();
+    return vxos::ExitStatusOfRun(vxos::FinishStandardOutput(Run(argc, argv)));
 }

@@ -5,7 +5,8 @@
 // Loads the postal reference files of <folder>, feeds the option file and
 // the address file to an engine, sorts, and writes the result line and the
 // sort-table dump (one record line with its sort key per record, then the
-// piece total) to <file> or standard output. With --out it writes the files
+// piece total) to <file> or standard output (a write to either that fails
+// ends the run with status 2 and the reason). With --out it writes the files
 // of PresortRunOutput.h into the folder instead, all of them or (stopped, or
 // unable to write) none: the folder keeps what it held until the run puts
 // its own files in place together; other files of the folder are never
@@ -40,6 +41,7 @@
 #include "tools/presort-run/PresortRunOutput.h"
 #include "platform/os/OutputGate.h"
 #include "platform/os/StagedOutput.h"
+#include "platform/os/StandardOutput.h"
 #include "tools/presort-run/RunOutputFiles.h"
 
 namespace {
@@ -171,8 +173,8 @@ int Run(int argc, char** argv) {
         return result > 0 ? 0 : 1;
     }
     if (dump.empty()) {
+        // Standard output is checked to its end by main().
         WriteSortTableFile(engine, result, std::cout);
-        std::cout.flush();
     } else if (!WriteOutputFile(dump, [&](std::ostream& out) { WriteSortTableFile(engine, result, out); }, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
@@ -185,5 +187,6 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     vxos::EndRunOnEndSignals();
-    return vxos::ExitStatusOfRun(Run(argc, argv));
+    vxos::CheckStandardOutput();
+    return vxos::ExitStatusOfRun(vxos::FinishStandardOutput(Run(argc, argv)));
 }

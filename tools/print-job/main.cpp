@@ -12,8 +12,8 @@
 // queue or "file:<path>.pdf", a raw driver or label file kind with an output
 // file), then for each job parses it, prints its pages (all, or RANGES),
 // closes the printer and writes three lines: the job's outcome ("SUCCESS.",
-// the parser's error text, or the text of the exception that stopped the job
-// or its printing), "pages: N" (the job's pages; 0 for a job that failed,
+// the parser's error text, or the text of the exception that stopped the job,
+// its printing or the write of its bytes into the output), "pages: N" (the job's pages; 0 for a job that failed,
 // which prints nothing anywhere) and "return: TEXT". A raw driver's
 // output file holds the bytes of every job, one after the other; it is
 // written beside its name and takes its place only when every job has
@@ -22,15 +22,18 @@
 // that refuses it fails the run, and the file keeps its previous bytes.
 // An end signal ends the run with 128 + n and the previous outputs, unless
 // they are in place already. Exit status 0 when every job says "SUCCESS.",
-// 1 when one does not or the output cannot be written whole, 2 on bad
-// arguments or when the library or the output cannot be used. The driver
-// and font folders default to the program folder's drivers/ and fonts/.
+// 1 when one does not or the output cannot be written whole (a pipe whose
+// reader left: "Broken pipe"), 2 on bad arguments, when the library or the
+// output cannot be used, or when standard output cannot be written. The
+// driver and font folders default to the program folder's drivers/ and
+// fonts/.
 // --stamp prints one form job shaped like the program's: a letter page
 // without margins, the value font, the package and its data file.
 #include "platform/os/Files.h"
 #include "platform/os/OutputGate.h"
 #include "platform/os/Paths.h"
 #include "platform/os/StagedOutput.h"
+#include "platform/os/StandardOutput.h"
 #include "platform/spool/QueueJob.h"
 #include "platform/spool/RawPrinter.h"
 #include "tools/print-job/PrintLibrary.h"
@@ -45,6 +48,7 @@
 #include <cstring>
 #include <fstream>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -243,18 +247,23 @@ std::string jobMessage(const JobParser& parser, const std::string& raised)
     return raised;
 }
 
-// The file a raw job prints into, named in messages as the run's output.
+// The file a raw job prints into, named in messages by the temporary
+// folder it is in: a full temporary folder is no fault of the output's.
 std::string jobFilePath;
 
-std::string naming(std::string message, const Options& options)
+std::string naming(std::string message)
 {
+    const std::string where = "the job's temporary file in " + vxos::TempDir();
     for (std::size_t at; !jobFilePath.empty() && (at = message.find(jobFilePath)) != std::string::npos;)
-        message.replace(at, jobFilePath.size(), options.output);
+        message.replace(at, jobFilePath.size(), where);
     return message;
 }
 
+// Runs one job and writes its three result lines. A job that succeeded
+// has its bytes put into the run's output (`keep`) before its outcome is
+// written: a write there that fails is the job's outcome.
 bool runJob(const PrintLibrary& lib, void* engine, const JobParser& parser, const Options& options,
-            const std::string& job)
+            const std::string& job, const std::function<void()>& keep)
 {
     parser.setProgress(parser.handle, showProgress);
     if (options.layoutKind != 0 && !options.fo)
@@ -278,11 +287,13 @@ bool runJob(const PrintLibrary& lib, void* engine, const JobParser& parser, cons
     // Closing puts a raw driver's output in place: a failure there is the job's.
     try {
         lib.closePrinter(engine);
+        if (message == "SUCCESS." && keep)
+            keep();
     } catch (const std::exception& e) {
         if (message == "SUCCESS.")
             message = e.what();
     }
-    std::fprintf(results, "%s\npages: %d\nreturn: %s\n", naming(message, options).c_str(), pages, returned);
+    std::fprintf(results, "%s\npages: %d\nreturn: %s\n", naming(message).c_str(), pages, returned);
     std::fflush(results);
     return message == "SUCCESS.";
 }
@@ -437,10 +448,8 @@ int run(const PrintLibrary& lib, void* engine, const Options& options)
     auto printOne = [&](const std::string& job) {
         if (jobFile && !select(jobFile->path()))
             return false;
-        const bool succeeded = runJob(lib, engine, parser, options, job);
-        if (succeeded && jobFile)
-            jobFile->appendTo(*staged);
-        return succeeded;
+        return runJob(lib, engine, parser, options, job,
+                      jobFile ? std::function<void()>([&] { jobFile->appendTo(*staged); }) : nullptr);
     };
     bool allSucceeded = true;
     if (!options.stampPackage.empty()) {
@@ -466,11 +475,9 @@ int run(const PrintLibrary& lib, void* engine, const Options& options)
     }
     return 0;
 }
-}  // namespace
 
-int main(int argc, char** argv)
+int printJobs(int argc, char** argv)
 {
-    vxos::EndRunOnEndSignals();
     Options options;
     if (!readOptions(argc, argv, options))
         return usage();
@@ -481,9 +488,8 @@ int main(int argc, char** argv)
         return 2;
     }
     library = &lib;
-    std::fflush(stdout);
-    results = fdopen(dup(STDOUT_FILENO), "w");
-    dup2(STDERR_FILENO, STDOUT_FILENO);
+    // The library's own notes on standard output go to standard error.
+    results = vxos::StandardOutputAside();
     void* engine = nullptr;
     lib.newPrintEngine(&engine);
     if (!engine)
@@ -495,6 +501,13 @@ int main(int argc, char** argv)
         std::cerr << "print-job: " << e.what() << std::endl;
     }
     lib.delPrintEngine(&engine);
-    std::fclose(results);
-    return vxos::ExitStatusOfRun(status);
+    return status;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    vxos::EndRunOnEndSignals();
+    vxos::CheckStandardOutput();
+    return vxos::ExitStatusOfRun(vxos::FinishStandardOutput(printJobs(argc, argv)));
 }

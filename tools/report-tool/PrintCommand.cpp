@@ -2,6 +2,7 @@
 #include "tools/report-tool/PrintCommand.h"
 
 #include "platform/os/Paths.h"
+#include "platform/os/StandardOutput.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/module/TPdmPrinting.h"
 
@@ -102,9 +103,7 @@ int RunPrintCommand(const std::vector<std::string>& args)
     });
     // The library writes its own notes to standard output: they go to
     // standard error, the result line alone to standard output.
-    std::fflush(stdout);
-    std::FILE* results = fdopen(dup(STDOUT_FILENO), "w");
-    dup2(STDERR_FILENO, STDOUT_FILENO);
+    std::FILE* results = vxos::StandardOutputAside();
     TPdmPrinting printing;
     printing.DataModuleCreate(vxos::ProgramDir());
     printing.SetPopUpErrors(false);
@@ -112,6 +111,5 @@ int RunPrintCommand(const std::vector<std::string>& args)
     ConfigurePrintEngine(engine, print.Engine == "report", print.Printer, print.Driver, print.Output);
     const std::string failure = RunJob(printing, engine, print);
     std::fprintf(results, "%s\n", failure.empty() ? "SUCCESS." : failure.c_str());
-    std::fclose(results);
     return failure.empty() ? 0 : 1;
 }

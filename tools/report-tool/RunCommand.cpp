@@ -7,6 +7,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/os/OutputGate.h"
 #include "platform/os/Paths.h"
+#include "platform/os/StandardOutput.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/module/TReportPrintingBridge.h"
 #include "printing/reports/PostalReportChoice.h"
@@ -102,9 +103,7 @@ public:
               return (box.buttons & vxui::mbNo) ? int(vxui::mrNo) : vxui::DefaultResultOf(box.buttons);
           })
     {
-        std::fflush(stdout);
-        Out = fdopen(dup(STDOUT_FILENO), "w");
-        dup2(STDERR_FILENO, STDOUT_FILENO);
+        Out = vxos::StandardOutputAside();
         program_.DataModuleCreate();
         ReportExecute = TReportExecute();
         ReportExecute.Quiet = true;
@@ -123,7 +122,7 @@ public:
             List.ibtList.Commit();
         config_.reset();
         List.CloseList();
-        std::fclose(Out);
+        std::fflush(Out);
     }
 
     ReportCtrlFlds& Report(const std::string& id)

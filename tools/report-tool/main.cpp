@@ -34,7 +34,8 @@
 //                                                "SUCCESS." or the error text (exit 0 only on success)
 //
 // --reports replaces the program folder's reports/. A failure prints its
-// text and exits 1; wrong arguments exit 2. Every file is written beside
+// text and exits 1; wrong arguments, or standard output that cannot be
+// written (the reason on standard error), exit 2. Every file is written beside
 // its name and put in place whole (vxos::StagedOutput); an end signal
 // (SIGTERM, SIGINT, SIGHUP) ends the run with 128 + n and the previous
 // outputs, or, once an output is in place, refuses the later ones.
@@ -46,6 +47,7 @@
 #include "session/list/TPdmProgram.h"
 #include "platform/os/OutputGate.h"
 #include "platform/os/StagedOutput.h"
+#include "platform/os/StandardOutput.h"
 #include "tools/report-tool/FieldsCommand.h"
 #include "tools/report-tool/GatherCommand.h"
 #include "tools/report-tool/PrintCommand.h"
@@ -200,5 +202,6 @@ int main(int argc, char** argv)
 {
     // Before any thread: no end signal reaches the database engine.
     vxos::EndRunOnEndSignals();
-    return vxos::ExitStatusOfRun(RunCommand(std::vector<std::string>(argv + 1, argv + argc)));
+    vxos::CheckStandardOutput();
+    return vxos::ExitStatusOfRun(vxos::FinishStandardOutput(RunCommand(std::vector<std::string>(argv + 1, argv + argc))));
 }

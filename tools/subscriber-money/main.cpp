@@ -19,6 +19,7 @@
 //   subscriber-money LIST setup MM/DD/YYYY
 //       the income book's verbs, as earned-income runs them
 // AMOUNT is a plain decimal number such as 54 or 30.00 (no commas).
+#include "platform/os/StandardOutput.h"
 #include "tools/subscriber-money/MoneyVerbs.h"
 
 #include <cstdio>
@@ -40,7 +41,7 @@ int Usage()
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int RunMoneyVerb(int argc, char** argv)
 {
     const std::vector<std::string> a(argv + 1, argv + argc);
     const auto is = [&a](const char* verb, std::size_t least, std::size_t most) {
@@ -63,4 +64,10 @@ int main(int argc, char** argv)
         return Usage();
     }
     return RunOnList("subscriber-money", a[0], verb);
+}
+
+int main(int argc, char** argv)
+{
+    vxos::CheckStandardOutput();
+    return vxos::FinishStandardOutput(RunMoneyVerb(argc, argv));
 }

@@ -10,6 +10,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "platform/os/StandardOutput.h"
 #include "session/backup/TPdmBackup.h"
 #include "tools/make-sample-list/SampleList.h"
 
@@ -66,7 +67,7 @@ double MiB(const std::string& file) { return static_cast<double>(fs::file_size(f
 
 }  // namespace
 
-int main(int argc, char** argv)
+static int TimeBackup(int argc, char** argv)
 {
     const int count = argc > 1 ? std::stoi(argv[1]) : 100000;
     std::string folder;
@@ -126,4 +127,10 @@ int main(int argc, char** argv)
     if (ownFolder)
         fs::remove_all(folder);
     return rc;
+}
+
+int main(int argc, char** argv)
+{
+    vxos::CheckStandardOutput();
+    return vxos::FinishStandardOutput(TimeBackup(argc, argv));
 }

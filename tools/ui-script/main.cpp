@@ -1,4 +1,5 @@
 // ui-script LIST SCRIPT: see TUiScript.h.
+#include "platform/os/StandardOutput.h"
 #include "shell/start/ProgramMain.h"
 #include "tools/ui-script/TUiScript.h"
 
@@ -11,7 +12,7 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char** argv)
+static int RunScript(int argc, char** argv)
 {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s LIST SCRIPT\n", argv[0]);
@@ -65,4 +66,10 @@ int main(int argc, char** argv)
     // A session ended by signal n keeps its 128 + n.
     if (status > 128) return status;
     return status == 0 ? 0 : 1;
+}
+
+int main(int argc, char** argv)
+{
+    vxos::CheckStandardOutput();
+    return vxos::FinishStandardOutput(RunScript(argc, argv));
 }

@@ -2,7 +2,8 @@
 // sources that creates, replaces or removes a file, or hands a job to a
 // print queue, goes through the staged writer (vxos::StagedOutput,
 // vxspool::QueueJob) or is named, file and call, among the exceptions
-// below with its reason. A road added past the writer fails here with its
+// below with its reason; every program that writes to standard output
+// checks it to its end. A road added past the writer fails here with its
 // file, line and call.
 #include <gtest/gtest.h>
 
@@ -49,7 +50,7 @@ const std::vector<Exception> kExceptions = {
     {"platform/os/Files.cpp", "a held note (who holds a list): made under its lock, removed when released",
      {"open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644)", "unlink(path.c_str())"}},
     {"platform/spool/QueueJob.cpp", "the queue side of the writer: one Print-Job request with the whole document",
-     {"cupsDoIORequest(CUPS_HTTP_DEFAULT, request, resource.c_str(), fd, -1)"}},
+     {"cupsSendRequest(http_, request, resource.c_str(), length)"}},
     // Logs and traces, appended or written for support.
     {"platform/crash/CrashReport.cpp", "the crash log",
      {"std::ofstream out(file, std::ios::app)", "::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644)"}},
@@ -503,4 +504,109 @@ TEST(OutputRoads, EveryFileAndQueueWriteGoesThroughTheStagedWriter)
     EXPECT_EQ(bypasses, "") << "Write outputs through vxos::StagedOutput (a queue's job through vxspool::QueueJob), "
                                "or name the call among the exceptions with its reason.";
     EXPECT_EQ(stale, "") << "Exceptions that no longer match anything: take them off the list.";
+}
+
+namespace {
+
+// ---- standard output ----
+//
+// Standard output is an output too: a program that writes to it checks it
+// to its end (vxos::CheckStandardOutput or StandardOutputAside first in
+// main(), FinishStandardOutput last), so a full disk, the file size limit
+// or a reader that left fail the run with the reason. A product file that
+// writes to it (std::cout, printf, puts, or a call naming stdout or its
+// descriptor) belongs to the program whose main() is in its folder or the
+// nearest one above; that main() must check it. Library code with no
+// program above it is named below with its reason.
+
+const std::regex kStandardOutputWrite(
+    R"(\bstd::cout\b|(?:^|[^\w.>:])(?:std::)?(?:printf|puts|putchar|vprintf)\s*\(|\b(?:stdout|STDOUT_FILENO)\b)");
+const std::regex kMain(R"((?:^|\n)\s*int\s+main\s*\()");
+
+const std::map<std::string, std::string> kStandardOutputExceptions = {
+    {"platform/os/StandardOutput.cpp", "the check itself"},
+    {"platform/fb/TVxGbakRunner.cpp", "gbak's standard output, a pipe the program reads"},
+    {"printengine/jobs/XMLParser.cpp",
+     "the print library's trace of its test mode; a tool that prints sets standard output aside for it"},
+    {"printengine/jobs/foParser.cpp", "the print library's trace of its test mode and its parse notes"},
+    {"printengine/core/ReportEngine.cpp", "the print library's trace of its test mode"},
+};
+
+std::string CodeOf(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return WithoutComments(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), false);
+}
+
+// The product files that define main() in `folder` (no deeper).
+std::vector<fs::path> MainsIn(const fs::path& folder)
+{
+    std::vector<fs::path> mains;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
+        if (entry.is_regular_file() && entry.path().extension() == ".cpp" &&
+            std::regex_search(CodeOf(entry.path()), kMain))
+            mains.push_back(entry.path());
+    return mains;
+}
+
+}  // namespace
+
+TEST(OutputRoads, EveryWriteToStandardOutputIsCheckedToItsEnd)
+{
+    const fs::path root = VX_SOURCE_DIR;
+    std::string unchecked;
+    std::set<std::string> used, checkedMains;
+    int writers = 0;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const fs::path relative = fs::relative(it->path(), root);
+        if (NotTheProduct(relative)) {
+            if (it->is_directory())
+                it.disable_recursion_pending();
+            continue;
+        }
+        if (!it->is_regular_file() || (relative.extension() != ".cpp" && relative.extension() != ".h"))
+            continue;
+        const std::string code = CodeOf(it->path());
+        std::smatch write;
+        if (!std::regex_search(code, write, kStandardOutputWrite))
+            continue;
+        ++writers;
+        const std::string name = relative.generic_string();
+        const std::string where =
+            name + ":" + std::to_string(1 + std::count(code.begin(), code.begin() + write.position(), '\n'));
+        if (kStandardOutputExceptions.count(name)) {
+            used.insert(name);
+            continue;
+        }
+        std::vector<fs::path> mains;
+        if (std::regex_search(code, kMain))
+            mains = {it->path()};
+        for (fs::path folder = it->path().parent_path(); mains.empty() && folder.string().size() > root.string().size();
+             folder = folder.parent_path())
+            mains = MainsIn(folder);
+        if (mains.empty())
+            unchecked += where + ": writes to standard output in no program that checks it\n";
+        for (const fs::path& main : mains) {
+            const std::string mainCode = CodeOf(main);
+            const bool checked = mainCode.find("FinishStandardOutput(") != std::string::npos &&
+                                 (mainCode.find("CheckStandardOutput(") != std::string::npos ||
+                                  mainCode.find("StandardOutputAside(") != std::string::npos);
+            if (checked)
+                checkedMains.insert(fs::relative(main, root).generic_string());
+            else
+                unchecked += where + ": writes to standard output, which " + fs::relative(main, root).generic_string() +
+                             " does not check to its end\n";
+        }
+    }
+    std::string stale;
+    for (const auto& [file, reason] : kStandardOutputExceptions)
+        if (!used.count(file))
+            stale += file + " (" + reason + ")\n";
+    std::cout << "Standard output: " << writers << " product files write to it; " << checkedMains.size()
+              << " programs check it to its end; " << used.size() << " named exceptions" << std::endl;
+    EXPECT_GT(checkedMains.size(), 5u) << "the tools' main() were not found";
+    EXPECT_EQ(unchecked, "") << "Check standard output in main(): vxos::CheckStandardOutput() (or "
+                                "StandardOutputAside()) first, vxos::FinishStandardOutput(status) last.";
+    EXPECT_EQ(stale, "") << "Exceptions that no longer write to standard output: take them off the list.";
 }

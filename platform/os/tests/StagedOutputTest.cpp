@@ -5,6 +5,7 @@
 // yet and ends a tool's run with 128 + n. Runs that change the process
 // (its signals, its file size limit, its gate) run in a child.
 #include "platform/os/OutputGate.h"
+#include "platform/os/Signals.h"
 #include "platform/os/StagedOutput.h"
 #include "base/VxException.h"
 #include "testsupport/VxTempFolder.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,11 +22,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -63,6 +70,42 @@ int InChild(const std::function<int()>& work)
 }
 
 int ExitOf(int status) { return WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
+
+// Whether process `pid` waits for a file lock it holds itself (/proc/locks
+// lists the holder and, after "->", each waiter, by process and inode): a
+// wait that can never end, told at once instead of by a time limit.
+bool WaitsForItsOwnLock(pid_t pid)
+{
+    std::ifstream locks("/proc/locks");
+    std::set<std::string> held, awaited;
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        std::vector<std::string> word {std::istream_iterator<std::string>(fields), {}};
+        const bool waiting = word.size() > 1 && word[1] == "->";
+        const std::size_t at = waiting ? 5 : 4;  // the process, then device:inode
+        if (word.size() > at + 1 && word[at] == std::to_string(pid))
+            (waiting ? awaited : held).insert(word[at + 1]);
+    }
+    return std::any_of(awaited.begin(), awaited.end(), [&](const std::string& inode) { return held.count(inode) > 0; });
+}
+
+// InChild for work that might wait on itself: its wait status, or -1 when
+// it waited for its own lock (it is then killed).
+int InChildThatMustEnd(const std::function<int()>& work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(work());
+    for (int status = 0;; std::this_thread::sleep_for(std::chrono::milliseconds(5))) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return status;
+        if (WaitsForItsOwnLock(pid)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+    }
+}
 
 }  // namespace
 
@@ -110,19 +153,33 @@ TEST(StagedOutput, ATargetWithTheLongestNameIsStagedBesideIt)
     EXPECT_EQ(Names(folder.Path()).size(), 1u);
 }
 
-// A link stays a link: the file it names is replaced.
-TEST(StagedOutput, ALinkKeepsItselfAndTheFileItNamesIsReplaced)
+// A link stays a link: the file it names is replaced, or made when the
+// link is left dangling.
+TEST(StagedOutput, ALinkKeepsItselfAndTheFileItNamesIsWritten)
 {
-    VxTempFolder folder;
-    const std::string real = folder.Write("real/report.pdf", "old");
-    const std::string link = folder.File("report.pdf");
-    fs::create_symlink(real, link);
-    vxos::StagedOutput out(link);
-    out.Write(std::string("new"));
-    out.Commit();
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(VxReadText(real), "new");
-    EXPECT_EQ(Names(folder.File("real")), std::vector<std::string>{"report.pdf"});
+    struct Case {
+        const char* name;
+        const char* names;  // what the link holds; relative to the link's folder unless absolute
+        bool exists;
+    };
+    for (const Case& c : {Case {"to a file", "", true}, Case {"left dangling", "", false},
+                          Case {"left dangling, relative", "real/report.pdf", false}}) {
+        SCOPED_TRACE(c.name);
+        VxTempFolder folder;
+        const std::string real = folder.File("real/report.pdf");
+        fs::create_directories(folder.File("real"));
+        if (c.exists)
+            folder.Write("real/report.pdf", "old");
+        const std::string link = folder.File("report.pdf");
+        fs::create_symlink(*c.names ? std::string(c.names) : real, link);
+        vxos::StagedOutput out(link);
+        out.Write(std::string("new"));
+        out.Commit();
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(VxReadText(real), "new");
+        EXPECT_EQ(Names(folder.File("real")), std::vector<std::string>{"report.pdf"});
+        EXPECT_EQ(Names(folder.Path()), (std::vector<std::string> {"real", "report.pdf"}));
+    }
 }
 
 // Whatever ends an output before it is whole, the target keeps its bytes
@@ -216,6 +273,38 @@ TEST(StagedOutput, OutputsPutTogetherTakeTheirPlacesAllOrNone)
     EXPECT_EQ(Names(folder.File("run")), (std::vector<std::string> {"a.txt", "b.txt"}));
 }
 
+// A run's new files are named by their absolute names, its stale ones as
+// the caller gave them: however a folder is named, it is locked once, and
+// the run never waits for itself.
+TEST(StagedOutput, AFolderNamedTwiceIsLockedOnceAndTheRunEnds)
+{
+    struct Case {
+        const char* name;
+        const char* stale;  // the stale file's name, from the run's working folder
+    };
+    for (const Case& c : {Case {"relative", "run/stale.txt"}, Case {"bare name", "stale.txt"},
+                          Case {"through a link", "link/stale.txt"}, Case {"with dots", "run/../run/./stale.txt"}}) {
+        SCOPED_TRACE(c.name);
+        VxTempFolder folder;
+        const std::string a = folder.Write("run/a.txt", "old a");
+        folder.Write("run/stale.txt", "old stale");
+        fs::create_symlink(folder.File("run"), folder.File("link"));
+        const std::string working = std::string(c.stale) == "stale.txt" ? folder.File("run") : folder.Path();
+        const int status = InChildThatMustEnd([&] {
+            if (::chdir(working.c_str()) != 0)
+                return 3;
+            vxos::StagedOutput first(a);
+            first.Write(std::string("new a"));
+            vxos::StagedOutput::PutTogether({&first}, {c.stale});
+            return 0;
+        });
+        ASSERT_NE(status, -1) << "the run waits for its own lock of the folder";
+        EXPECT_EQ(ExitOf(status), 0);
+        EXPECT_EQ(VxReadText(a), "new a");
+        EXPECT_EQ(Names(folder.File("run")), std::vector<std::string>{"a.txt"});
+    }
+}
+
 // A device or a pipe is no file to replace: written in place, its node
 // kept, and a write that fails fails the output.
 TEST(StagedOutput, ADeviceOrAPipeIsWrittenInPlaceAndItsWriteErrorFails)
@@ -244,6 +333,42 @@ TEST(StagedOutput, ADeviceOrAPipeIsWrittenInPlaceAndItsWriteErrorFails)
     reader.join();
     EXPECT_EQ(read, "through the pipe");
     EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"pipe"});
+}
+
+// A pipe is opened once, for the real write: asking whether it can be
+// written opens nothing (an open and a close would end its reader with
+// nothing, and an open waits for a reader), and a reader that leaves
+// early fails the write with its reason instead of ending the process.
+TEST(StagedOutput, APipeIsOpenedOnceAndAReaderThatLeftFailsTheWrite)
+{
+    VxTempFolder folder;
+    const std::string fifo = folder.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(vxos::StagedOutput::CanWrite(fifo));
+    pollfd seen {reader, POLLIN, 0};
+    EXPECT_EQ(::poll(&seen, 1, 0), 0) << "a writer came and went: the reader would end with nothing";
+    // The child opens the pipe while its copy of the reader holds it open,
+    // then both readers leave.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        vxos::FailWritesWithoutSignals();
+        vxos::StagedOutput out(fifo);
+        ::close(reader);
+        try {
+            out.Write(std::string(1 << 20, 'x'));
+            out.Commit();
+        } catch (const EVxException& e) {
+            const std::string why = e.what();
+            ::_exit(why.find(fifo) != std::string::npos && why.find("Broken pipe") != std::string::npos ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    ::close(reader);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_EQ(ExitOf(status), 0) << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "");
 }
 
 // A run killed outright leaves its staged file; the next output to the
@@ -351,4 +476,81 @@ TEST(OutputGate, AToolsEndSignalEndsTheRunUnlessItsOutputIsInPlace)
                   return vxos::ExitStatusOfRun(1);
               })),
               128 + SIGHUP);
+}
+
+// Run only as a child of the test below: a run that, like the program,
+// only notes its first end signal; it writes VX_GATE_TARGET and is sent
+// two signals.
+TEST(OutputGateChild, DISABLED_WritesAndIsEndedTwice)
+{
+    vxos::RouteEndSignals([](int signal) { vxos::NoteEndSignal(signal); });
+    vxos::StagedOutput out(std::getenv("VX_GATE_TARGET"));
+    out.Write(std::string("new"));
+    ::kill(::getpid(), SIGTERM);
+    while (vxos::NotedEndSignal() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(::getpid(), SIGINT);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+// A second end signal ends the run at once, and takes its staged files
+// with it: nothing is left beside the target.
+TEST(OutputGate, ASecondSignalEndsTheRunAndLeavesNothingBeside)
+{
+    VxTempFolder folder;
+    const std::string target = folder.Write("out.txt", "old");
+    const int status = InChild([&] {
+        ::setenv("VX_GATE_TARGET", target.c_str(), 1);
+        ::execl("/proc/self/exe", "vx_platform_os_tests", "--gtest_filter=OutputGateChild.DISABLED_WritesAndIsEndedTwice",
+                "--gtest_also_run_disabled_tests", nullptr);
+        return 127;
+    });
+    EXPECT_EQ(ExitOf(status), 128 + SIGINT);
+    EXPECT_EQ(VxReadText(target), "old");
+    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"out.txt"});
+}
+
+// Run only as a child of the test below: a tool's run whose hand-over (a
+// job sent to a queue) is under way when an end signal comes. Exits 0 when
+// the signal stopped the hand-over instead of ending the run, and a later
+// hand-over is refused.
+TEST(OutputGateChild, DISABLED_HandsOverAndIsEnded)
+{
+    vxos::EndRunOnEndSignals();
+    std::atomic<bool> stopped {false};
+    try {
+        vxos::HandOver(
+            "The job",
+            [&] {
+                ::kill(::getpid(), SIGTERM);
+                while (!stopped)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                throw EVxException("the send was cut short");
+            },
+            [&] { stopped = true; });
+    } catch (const EVxException&) {
+    }
+    std::string refusal;
+    try {
+        vxos::HandOver("The next job", [] {}, [] {});
+    } catch (const EVxException& e) {
+        refusal = e.what();
+    }
+    ::_exit(vxos::NotedEndSignal() == SIGTERM &&
+                    refusal == "The next job was not sent: the run was ended by signal 15."
+                ? 0
+                : 1);
+}
+
+// An end signal during a hand-over is answered at once: the send is
+// stopped and the run goes on to say how it ended; nothing is sent after.
+TEST(OutputGate, AnEndSignalStopsAHandOverUnderWay)
+{
+    const int status = InChild([] {
+        ::execl("/proc/self/exe", "vx_platform_os_tests", "--gtest_filter=OutputGateChild.DISABLED_HandsOverAndIsEnded",
+                "--gtest_also_run_disabled_tests", nullptr);
+        return 127;
+    });
+    EXPECT_EQ(ExitOf(status), 0) << "128 + 15: the signal ended the run before the send could say how it went";
 }

@@ -5,7 +5,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "base/VxWindows1252.h"
 
 namespace {
 
@@ -31,19 +36,51 @@ std::string Placed(const std::string& fileName, EVxDamagedFile::Place place, std
     throw EVxDamagedFile(path, EVxDamagedFile::Place::File, 0, reason);
 }
 
-std::ifstream Open(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw EVxException("cannot read " + path + ": " + std::strerror(errno));
-    return in;
-}
+// An input opened for reading front to back; a folder is refused by name.
+class InputFile {
+public:
+    explicit InputFile(const std::string& path) : path_(path) {
+        do fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        while (fd_ < 0 && errno == EINTR);
+        if (fd_ < 0) throw EVxInputNotOpened(path, errno);
+        struct stat info {};
+        if (::fstat(fd_, &info) == 0 && S_ISDIR(info.st_mode)) {
+            ::close(fd_);
+            Refuse(path, "it is a folder, not a file");
+        }
+    }
+    ~InputFile() { ::close(fd_); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
 
-// The first bytes of the file, the stream put back at its start.
-std::string Probe(std::ifstream& in) {
-    std::string start(kProbeSize, '\0');
-    in.read(start.data(), static_cast<std::streamsize>(start.size()));
-    start.resize(static_cast<std::size_t>(in.gcount()));
-    in.clear();
-    in.seekg(0);
+    // Up to `size` bytes into `buffer`: 0 at the input's end, never for a
+    // failed read, which raises.
+    std::size_t Read(char* buffer, std::size_t size) {
+        for (;;) {
+            const ssize_t got = ::read(fd_, buffer, size);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) throw EVxException("cannot read " + path_ + ": " + std::strerror(errno));
+        }
+    }
+    // Appends up to `size` bytes to `bytes`; false at the input's end.
+    bool Append(std::string& bytes, std::size_t size) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + size);
+        const std::size_t got = Read(bytes.data() + had, size);
+        bytes.resize(had + got);
+        return got > 0;
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+};
+
+// The first bytes of the input (up to kProbeSize, fewer only at its end):
+// read, not peeked, so that a pipe loses none; the reader goes on after them.
+std::string Probe(InputFile& in) {
+    std::string start;
+    while (start.size() < kProbeSize && in.Append(start, kProbeSize - start.size())) {}
     return start;
 }
 
@@ -120,34 +157,80 @@ std::string ByteDamage(std::string_view line, bool formFeeds) {
     return {};
 }
 
-// The lines of a stream, without their ends (CR LF, LF or a lone CR).
-// Reads by LF, the common end, and splits at the rare CR.
+// The lines of an input, without their ends (CR LF, LF or a lone CR), read
+// block by block after the bytes already read.
 class LineReader {
 public:
-    explicit LineReader(std::istream& in) : in_(in) {}
+    LineReader(InputFile& in, std::string start) : in_(in), buffer_(std::move(start)) {}
     // The next line, and whether a line end closed it; false at the end.
     bool Next(std::string& line, bool& ended) {
-        if (at_ > chunk_.size()) {
-            if (!std::getline(in_, chunk_)) return false;
+        for (;;) {
+            const std::size_t end = buffer_.find_first_of("\r\n", at_);
+            // A CR as the last byte read may be the first of CR LF: read on.
+            if (end != std::string::npos && !(buffer_[end] == '\r' && end + 1 == buffer_.size() && !atEnd_)) {
+                line.assign(buffer_, at_, end - at_);
+                ended = true;
+                at_ = end + (buffer_[end] == '\r' && end + 1 < buffer_.size() && buffer_[end + 1] == '\n' ? 2 : 1);
+                return true;
+            }
+            if (atEnd_) {
+                if (at_ >= buffer_.size()) return false;
+                line.assign(buffer_, at_);
+                ended = false;
+                at_ = buffer_.size();
+                return true;
+            }
+            buffer_.erase(0, at_);
             at_ = 0;
-            // A CR that ends the text read is the CR of CR LF, or a lone CR
-            // at the file's end: either way the line's end.
-            chunkEnded_ = !in_.eof() || (!chunk_.empty() && chunk_.back() == '\r');
-            if (!chunk_.empty() && chunk_.back() == '\r') chunk_.pop_back();
+            atEnd_ = !in_.Append(buffer_, kBlockSize);
         }
-        const std::size_t cr = chunk_.find('\r', at_);
-        const std::size_t end = cr == std::string::npos ? chunk_.size() : cr;
-        line.assign(chunk_, at_, end - at_);
-        ended = cr != std::string::npos || chunkEnded_;
-        at_ = end + 1;
-        return true;
     }
 
 private:
-    std::istream& in_;
-    std::string chunk_;
-    std::size_t at_ = 1;  // past the (empty) chunk: read the next
-    bool chunkEnded_ = false;
+    static constexpr std::size_t kBlockSize = 1 << 16;
+    InputFile& in_;
+    std::string buffer_;
+    std::size_t at_ = 0;
+    bool atEnd_ = false;
+};
+
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
+bool BeyondAscii(std::string_view line) {
+    for (char c : line)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
+// The encoding of a text: UTF-8 when it starts with UTF-8's mark, else the
+// one its first line beyond ASCII is written in; every line of UTF-8 is
+// converted to the program's Windows-1252.
+class TextEncoding {
+public:
+    explicit TextEncoding(bool utf8Mark) : kind_(utf8Mark ? Kind::Utf8 : Kind::Undecided), marked_(utf8Mark) {}
+
+    // `line` as Windows-1252 text: "", or why it cannot be.
+    std::string Convert(std::string& line, std::int64_t number) {
+        if (kind_ == Kind::Windows1252 || !BeyondAscii(line)) return {};
+        if (kind_ == Kind::Undecided) {
+            kind_ = IsUtf8Text(line) ? Kind::Utf8 : Kind::Windows1252;
+            if (kind_ == Kind::Windows1252) return {};
+            decidedBy_ = number;
+        }
+        if (std::string why = Utf8ToWindows1252(line, converted_); !why.empty()) {
+            if (marked_) return why + " (the file is UTF-8 text: it starts with the byte-order mark of UTF-8 text)";
+            if (decidedBy_ != number) return why + " (the file is UTF-8 text, as line " + std::to_string(decidedBy_) + " is)";
+            return why;
+        }
+        line.swap(converted_);
+        return {};
+    }
+
+private:
+    enum class Kind { Undecided, Utf8, Windows1252 } kind_;
+    bool marked_;
+    std::int64_t decidedBy_ = 0;
+    std::string converted_;
 };
 
 }  // namespace
@@ -155,6 +238,16 @@ private:
 EVxDamagedFile::EVxDamagedFile(const std::string& fileName, Place place, std::int64_t number, const std::string& reason)
     : EVxException(Placed(fileName, place, number, reason)), FileName(fileName), Where(place), Number(number),
       Reason(reason) {}
+
+EVxInputNotOpened::EVxInputNotOpened(const std::string& fileName, int error)
+    : EVxException("cannot read " + fileName + ": " + std::strerror(error)), FileName(fileName), Error(error) {}
+
+std::string ReadInputBytes(const std::string& path) {
+    InputFile in(path);
+    std::string bytes;
+    while (in.Append(bytes, 1 << 16)) {}
+    return bytes;
+}
 
 std::string ByteOrderMarkDamage(std::string_view start) {
     static const struct {
@@ -170,11 +263,20 @@ std::string ByteOrderMarkDamage(std::string_view start) {
     return {};
 }
 
+std::string NotAFileDamage(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) return {};
+    if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) return "it is a pipe, not a file";
+    return "it is a device, not a file";
+}
+
 void ReadTextRecords(const std::string& path, const TVxTextRecordRule& rule,
                      const std::function<void(std::string_view line, std::int64_t number)>& take) {
-    std::ifstream in = Open(path);
-    const std::string start = Probe(in);
-    if (const std::string damage = TextEncodingDamage(start); !damage.empty()) Refuse(path, damage);
+    InputFile in(path);
+    std::string start = Probe(in);
+    const bool utf8Mark = start.starts_with(Utf8Mark);
+    if (utf8Mark) start.erase(0, Utf8Mark.size());
+    else if (const std::string damage = TextEncodingDamage(start); !damage.empty()) Refuse(path, damage);
     if (start.empty()) {
         if (!rule.MayBeEmpty) Refuse(path, "it is empty");
         return;
@@ -182,12 +284,14 @@ void ReadTextRecords(const std::string& path, const TVxTextRecordRule& rule,
     std::string line;
     std::int64_t number = 0;
     bool ended = false;
-    LineReader reader(in);
+    TextEncoding encoding(utf8Mark);
+    LineReader reader(in, std::move(start));
     while (reader.Next(line, ended)) {
         ++number;
         auto refuse = [&](const std::string& reason) {
             throw EVxDamagedFile(path, EVxDamagedFile::Place::Line, number, reason);
         };
+        if (std::string damage = encoding.Convert(line, number); !damage.empty()) refuse(damage);
         if (std::string damage = ByteDamage(line, rule.FormFeeds); !damage.empty()) {
             if (number == 1 && ForeignByte(static_cast<unsigned char>(line[0]), rule.FormFeeds) &&
                 ByteDamage(std::string_view(line).substr(1), rule.FormFeeds).empty())
@@ -219,16 +323,35 @@ std::vector<std::string> ReadTextRecordFile(const std::string& path, const TVxTe
 }
 
 void CheckBinaryRecordFile(const std::string& path, const TVxBinaryRecordRule& rule) {
-    std::ifstream in = Open(path);
-    in.seekg(0, std::ios::end);
-    const auto size = static_cast<std::uint64_t>(in.tellg());
-    in.seekg(0);
+    InputFile in(path);
     const std::size_t recordSize = rule.RecordSize ? rule.RecordSize : 1;
+    // One pass: the file's own damages (its mark, its size, UTF-16) are
+    // known at its end and come before the first damaged record.
+    std::string start, block(1 << 16, '\0'), record;
+    std::uint64_t size = 0;
+    Utf16Pattern pattern;
+    std::int64_t number = 0, damagedRecord = 0;
+    std::string recordDamage;
+    for (std::size_t got; (got = in.Read(block.data(), block.size())) > 0;) {
+        const std::string_view bytes(block.data(), got);
+        if (start.size() < kProbeSize) start.append(bytes.substr(0, kProbeSize - start.size()));
+        pattern.Add(bytes, size);
+        size += got;
+        if (!rule.Record || !recordDamage.empty()) continue;
+        for (std::size_t at = 0; at < bytes.size() && recordDamage.empty();) {
+            const std::size_t take = std::min(recordSize - record.size(), bytes.size() - at);
+            record.append(bytes.substr(at, take));
+            at += take;
+            if (record.size() < recordSize) break;
+            recordDamage = rule.Record(record, ++number);
+            if (!recordDamage.empty()) damagedRecord = number;
+            record.clear();
+        }
+    }
     if (size == 0) {
         if (!rule.MayBeEmpty) Refuse(path, "it is empty");
         return;
     }
-    const std::string start = Probe(in);
     if (const std::string mark = ByteOrderMarkDamage(start); !mark.empty()) Refuse(path, mark);
     if (size % recordSize != 0) {
         const std::uint64_t over = size % recordSize;
@@ -239,23 +362,9 @@ void CheckBinaryRecordFile(const std::string& path, const TVxBinaryRecordRule& r
     // A file saved as UTF-16 text doubles every byte's room, the added
     // bytes (almost) all NUL; a record file holds texts whose letters stand
     // side by side, so a whole file of that pattern is a rendering, not records.
-    Utf16Pattern pattern;
-    std::string block(1 << 16, '\0');
-    for (std::uint64_t offset = 0; in; offset += static_cast<std::uint64_t>(in.gcount())) {
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        pattern.Add(std::string_view(block.data(), static_cast<std::size_t>(in.gcount())), offset);
-    }
-    if (in.bad()) throw EVxException("cannot read " + path + ": " + std::strerror(errno));
     if (const char* order = pattern.Order(); *order && (size / 2) % recordSize == 0)
         Refuse(path, std::string("it is saved as UTF-16 text (") + order + "), not as records");
-    if (!rule.Record) return;
-    in.clear();
-    in.seekg(0);
-    std::string record(recordSize, '\0');
-    for (std::int64_t number = 1; in.read(record.data(), static_cast<std::streamsize>(recordSize)); ++number)
-        if (std::string damage = rule.Record(record, number); !damage.empty())
-            throw EVxDamagedFile(path, EVxDamagedFile::Place::Record, number, damage);
-    if (in.bad()) throw EVxException("cannot read " + path + ": " + std::strerror(errno));
+    if (!recordDamage.empty()) throw EVxDamagedFile(path, EVxDamagedFile::Place::Record, damagedRecord, recordDamage);
 }
 
 namespace vxrecord {
@@ -274,6 +383,11 @@ bool AllDigits(std::string_view text) {
 }
 
 bool Digits(std::string_view text, std::size_t count) { return text.size() == count && AllDigits(text); }
+
+std::string Quoted(std::string_view text, std::size_t width) {
+    if (text.size() <= width) return "\"" + std::string(text) + "\"";
+    return "\"" + std::string(text.substr(0, width)) + "...\" (" + std::to_string(text.size()) + " characters)";
+}
 
 std::string_view Columns(std::string_view line, std::size_t first, std::size_t last) {
     if (first < 1 || line.size() < first) return {};

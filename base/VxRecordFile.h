@@ -2,14 +2,23 @@
 // outside (presort inputs and statistics, postal tables, QPv2 folders,
 // statement rate files, web data): a file is read whole or refused.
 //
+// Read means read from whatever the name gives, front to back and never
+// seeking back: a file, a pipe (`/dev/stdin`, `<(...)`, a FIFO), a device.
+// A folder is refused by name; a read that fails midway refuses the input
+// (it is never taken for its end).
+//
 // Whole means: every record complete (a text file's last line ends with its
 // line end; a binary file holds a whole number of records); the encoding
-// known (8-bit Windows-1252 text without a byte-order mark, without UTF-16,
-// NUL or other control bytes; a binary file that is no UTF-16 rendering of
-// itself); and every record passing the check of its kind, which also finds
-// a stray byte before the first record. A refusal (EVxDamagedFile) names the
-// file, the line or record and what is wrong; a reader that checks a file
-// before it uses any record writes nothing from a damaged one.
+// known; and every record passing the check of its kind, which also finds
+// a stray byte before the first record. A text is the program's 8-bit
+// Windows-1252, or UTF-8 converted to it (VxWindows1252.h): UTF-8 when it
+// starts with UTF-8's byte-order mark, or when its first line beyond ASCII
+// is UTF-8; a letter Windows-1252 lacks, or a later line that is no UTF-8,
+// refuses the file naming the line. UTF-16, NUL and the other control bytes
+// are no text. A binary file holds no byte-order mark and is no UTF-16
+// rendering of itself. A refusal (EVxDamagedFile) names the file, the line
+// or record and what is wrong; a reader that checks a file before it uses
+// any record writes nothing from a damaged one.
 //
 //   TVxTextRecordRule rule;
 //   rule.Line = [](std::string_view line, std::int64_t) { return line.size() < 22 ? "cut short" : ""; };
@@ -37,6 +46,27 @@ public:
     const std::string Reason;
 };
 
+// An input that cannot be opened (missing, not to be read by this user):
+// what() "cannot read <file>: <the system's reason>".
+class EVxInputNotOpened : public EVxException {
+public:
+    EVxInputNotOpened(const std::string& fileName, int error);
+    const std::string FileName;
+    const int Error;  // errno of the open
+};
+
+// The bytes of an input, read whole from whatever it is, front to back.
+// Raises EVxInputNotOpened when it cannot be opened, EVxDamagedFile for a
+// folder ("it is a folder, not a file"), EVxException when a read fails.
+std::string ReadInputBytes(const std::string& path);
+
+// For a reader that must read its input more than once (a QPv2 folder's
+// files, a statement rate file read for every list, web data checked before
+// its job reads it): "it is a pipe, not a file" or "it is a device, not a
+// file"; "" for a file, and for a folder or a name that cannot be looked at
+// (the reading refuses those by name).
+std::string NotAFileDamage(const std::string& path);
+
 // The check of one record: "" when it is whole, else what is wrong.
 using TVxRecordCheck = std::function<std::string(std::string_view record, std::int64_t number)>;
 
@@ -50,9 +80,10 @@ struct TVxTextRecordRule {
     std::size_t UnendedLastLineWidth = 0;
 };
 
-// Hands every line of the file (ended by CR LF, LF or CR; without its end) to
-// `take` in file order, each after it was found whole; raises EVxDamagedFile
-// at the first damage, EVxException when the file cannot be read. Lines
+// Hands every line of the file (ended by CR LF, LF or CR; without its end;
+// as Windows-1252 text) to `take` in file order, each after it was found
+// whole; raises EVxDamagedFile at the first damage, EVxException when the
+// file cannot be read (EVxInputNotOpened when it cannot be opened). Lines
 // before a damaged one have been handed over then: a caller that must write
 // nothing of a damaged file checks it first (CheckTextRecordFile).
 void ReadTextRecords(const std::string& path, const TVxTextRecordRule& rule,
@@ -69,14 +100,16 @@ struct TVxBinaryRecordRule {
 
 // Raises EVxDamagedFile unless the file holds whole records of the rule's
 // size, is no text rendering (a byte-order mark, UTF-16), and every record
-// passes the rule's check; EVxException when the file cannot be read.
+// passes the rule's check; EVxException when the file cannot be read
+// (EVxInputNotOpened when it cannot be opened). Read once, front to back.
 void CheckBinaryRecordFile(const std::string& path, const TVxBinaryRecordRule& rule);
 
 // The encoding damage of the start of a binary file: "" or the byte-order
 // mark it starts with ("it starts with the byte-order mark of UTF-8 text").
 std::string ByteOrderMarkDamage(std::string_view start);
-// The same, and UTF-16 without its mark, of the start of a text (or of a
-// binary file's text header): "" when it is 8-bit text.
+// The same, and UTF-16 without its mark, of the start of a binary file's
+// text header: "" when it is 8-bit text. (A text file may start with the
+// mark of UTF-8: ReadTextRecords reads it as UTF-8.)
 std::string TextEncodingDamage(std::string_view start);
 
 // The reasons the rules give, for the record checks of the kinds.
@@ -88,6 +121,9 @@ std::string ShortLine(const std::string& what, std::size_t length, std::size_t w
 bool Digits(std::string_view text, std::size_t count);
 // True when every character of `text` is a digit (and there is one).
 bool AllDigits(std::string_view text);
+// `text` in double quotes for a reason, cut to `width` characters ("..."
+// and its length after them): a refusal stays readable whatever a line holds.
+std::string Quoted(std::string_view text, std::size_t width = 40);
 // Columns first..last (from 1) of a line, as far as the line reaches.
 std::string_view Columns(std::string_view line, std::size_t first, std::size_t last);
 

@@ -52,8 +52,10 @@ void TVxPostageStatements::Write3541StatementJul2026(std::int32_t listKey, std::
     const TVxUSPS3541Data& r = Statement3541;
     const TVxSortFlags& flags = Flags();
     const TVxStatementLineTable& lines = StatementLines;
+    // Quantities of the totals, Values[2] to [9]; prices only through Rate.
     auto value = [&](char part, int line, int k) { return lines.At(part, line).Values[static_cast<std::size_t>(k)]; };
-    auto price = [&](char part, int line, int k = 0) { return FixedText(value(part, line, k), 6, 4); };
+    auto rate = [&](char part, int line, int k = 0) { return lines.Rate(part, line, k); };
+    auto price = [&](char part, int line, int k = 0) { return FixedText(rate(part, line, k), 6, 4); };
     // Quantities: right-aligned in six characters in parts A and C, trimmed in part B.
     auto quantity = [&](char part, int line, int k) { return FixedText(value(part, line, k), 6, 0); };
     TVxStatementDocument d;
@@ -70,7 +72,7 @@ void TVxPostageStatements::Write3541StatementJul2026(std::int32_t listKey, std::
     for (int n = 4; n <= 15; ++n) {
         d.Bare(N("p2copiesa", n), quantity('A', n, 2));
         d.Bare(N("p2apsa", n), quantity('A', n, 9));
-        discount(N("padt", n), ExactSum({{value('A', n, 7), value('A', 21, 0)}}));
+        discount(N("padt", n), ExactSum({{value('A', n, 7), rate('A', 21)}}));
     }
     d.Bare("p2dduaddressed", quantity('A', 17, 2));
     d.Bare("p2a21rapcnt", quantity('A', 21, 2));
@@ -93,7 +95,7 @@ void TVxPostageStatements::Write3541StatementJul2026(std::int32_t listKey, std::
     d.Bare("pc24", "0.00112");
     auto partCDiscount = [&](int n) {
         std::vector<std::pair<Currency, Currency>> terms;
-        for (const DiscountTerm& t : PartCDiscounts(n)) terms.emplace_back(value('C', n, t.Value), value('C', t.RateLine, 0));
+        for (const DiscountTerm& t : PartCDiscounts(n)) terms.emplace_back(value('C', n, t.Value), rate('C', t.RateLine));
         discount(N("pcdt", n), ExactSum(terms));
     };
     for (int n = 1; n <= 21; ++n) {
@@ -110,10 +112,10 @@ void TVxPostageStatements::Write3541StatementJul2026(std::int32_t listKey, std::
 
     if (StatementPartG(flags) && r.RateCategory == "N") {
         d.Quoted("pg6npmmf", "X");
-        d.Bare("pg6p1f2", Trimmed(quantity('P', 1, 0)));
+        d.Bare("pg6p1f2", Trimmed(FixedText(rate('P', 1, 0), 6, 0)));
     } else if (StatementPartG(flags)) {
         d.Quoted("pg6mmf", "X");
-        d.Bare("pg6p1f2", Trimmed(quantity('P', 1, 1)));
+        d.Bare("pg6p1f2", Trimmed(FixedText(rate('P', 1, 1), 6, 0)));
     } else {
         d.Bare("pg6p2f3", "0");
     }

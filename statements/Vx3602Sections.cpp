@@ -170,12 +170,12 @@ DiscountSection CarrierRouteSection(char kind, bool jul2026) {
 }  // namespace
 
 Currency LineValues::Price(char letter, int line) const {
-    if (Jul2026) return Totals.StatementLines.At(letter, line).Values[0];
+    if (Jul2026) return Totals.StatementLines.Rate(letter, line, 0);
     return Builtin3602Price(Kind, letter, line).value_or(Currency());
 }
 
 Currency LineValues::PoundPrice(char letter, int line) const {
-    if (Jul2026) return Totals.StatementLines.At(letter, line).Values[1];
+    if (Jul2026) return Totals.StatementLines.Rate(letter, line, 1);
     return Builtin3602PoundPrice(Kind, letter, line).value_or(Currency());
 }
 

@@ -1,8 +1,6 @@
 #include "statements/VxStatementRateFile.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "base/VxException.h"
 #include "base/VxRecordFile.h"
@@ -79,6 +77,14 @@ void TVxStatementLineTable::Clear() {
         for (auto& line : part) line = TVxStatementLine{};
 }
 
+Currency TVxStatementLineTable::Rate(char letter, int line, int amount) const {
+    const TVxStatementLine& rated = At(letter, line);
+    if (!rated.Rated)
+        throw EVxException("The rate file gives no line " + std::string(1, letter) + " " + std::to_string(line) +
+                           ", which the statement prices: the file may have been cut short (file \"" + RateFile + "\")");
+    return rated.Values[amount == 0 ? 0 : 1];
+}
+
 Currency ReadRateAmount(std::string_view text) {
     const auto invalid = [&] { return EConvertError("'" + std::string(text) + "' is not a valid floating point value"); };
     std::string_view rest = text;
@@ -109,7 +115,9 @@ Currency ReadRateAmount(std::string_view text) {
 
 void LoadRateFile(const std::string& path, std::string_view partLetters, bool lenientNumbers,
                   TVxStatementLineTable& lines) {
-    if (!std::ifstream(path, std::ios::binary)) throw EVxException("Cannot open file \"" + path + "\". " + std::strerror(errno));
+    // Read afresh for every list's statement: a pipe would give nothing the second time.
+    if (const std::string other = NotAFileDamage(path); !other.empty())
+        throw EVxException(other + "; the statements read it for every list (file \"" + path + "\")");
     // Read whole or refused: a rate file of another encoding, with a stray
     // byte or cut short gives no prices. Its last line may lack its end, but
     // then reaches column 25: an amount cut short would lose its digits.
@@ -119,10 +127,17 @@ void LoadRateFile(const std::string& path, std::string_view partLetters, bool le
     std::vector<std::string> text;
     try {
         text = ReadTextRecordFile(path, rule);
+    } catch (const EVxInputNotOpened& e) {
+        throw EVxException("Cannot open file \"" + path + "\". " + std::strerror(e.Error));
     } catch (const EVxDamagedFile& e) {
         throw EVxException(e.Reason + (e.Number > 0 ? Where(path, static_cast<std::size_t>(e.Number))
                                                     : " (file \"" + path + "\")"));
     }
+    // The lines this file does not give stay unrated, whatever an earlier
+    // file gave them.
+    lines.RateFile = path;
+    for (char letter : partLetters)
+        for (int n = 1; n <= TVxStatementLineTable::PartSize(letter); ++n) lines.At(letter, n).Rated = false;
     // The first line is the heading and is never read.
     for (std::size_t i = 1; i < text.size(); ++i) {
         const std::string& line = text[i];
@@ -143,6 +158,7 @@ void LoadRateFile(const std::string& path, std::string_view partLetters, bool le
             TVxStatementLine& target = lines.At(letter, number);
             target.Values[0] = first;
             target.Values[1] = second;
+            target.Rated = true;
         } catch (const EConvertError& e) {
             throw EConvertError(e.what() + Where(path, lineNumber));
         } catch (const EVxException& e) {

@@ -14,9 +14,12 @@
 #include "base/VxException.h"
 
 // One form line: Values[0] and Values[1] the two amounts of its rate-file
-// line, Values[2] to Values[9] the quantities of the totals.
+// line, Values[2] to Values[9] the quantities of the totals. Rated: the rate
+// file last loaded gave the line (its amounts are read through
+// TVxStatementLineTable::Rate, which refuses a line the file lacks).
 struct TVxStatementLine {
     std::array<Currency, 10> Values{};
+    bool Rated = false;
 };
 
 // The form lines of parts A to G and P, each numbered from 1.
@@ -30,6 +33,12 @@ public:
     const TVxStatementLine& At(char letter, int line) const;
     // Every value of every line to zero.
     void Clear();
+    // A price: amount 0 or 1 of the line's rate-file line. Raises
+    // EVxException naming the line and RateFile when the file did not give
+    // the line: a statement is never priced at zero for a line it lacks.
+    Currency Rate(char letter, int line, int amount) const;
+    // The rate file last loaded into the table.
+    std::string RateFile;
 
 private:
     std::array<std::vector<TVxStatementLine>, 8> parts_;
@@ -60,7 +69,8 @@ inline constexpr const char* Rate3602NFile = "ps-3602N-0712026-B.txt";
 // leading digits count). Amounts are read with "." as the decimal point and
 // rounded to four decimals. Raises EVxException naming the file (and the
 // line) when the file cannot be read or a line is malformed; the table is
-// then left as the lines before the fault made it.
+// then left as the lines before the fault made it. The lines of the parts
+// taken are Rated only when this file gives them.
 void LoadRateFile(const std::string& path, std::string_view partLetters, bool lenientNumbers,
                   TVxStatementLineTable& lines);
 

@@ -1,9 +1,18 @@
 // Damaged copies of record files (see VxFileDamages.h).
 #include "testsupport/VxFileDamages.h"
 
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vxtest {
 
@@ -38,15 +47,21 @@ TLine Pick(const std::vector<TLine>& lines, std::size_t line) {
 
 const std::vector<TDamageCase>& FileDamages() {
     static const std::vector<TDamageCase> damages = {
-        {TFileDamage::CutLastLine, "cut last line", {}},
-        {TFileDamage::CutMiddleLine, "cut middle line", {}},
-        {TFileDamage::ByteOrderMark, "byte-order mark", {"byte-order mark"}},
-        {TFileDamage::Utf16LE, "UTF-16LE", {"UTF-16"}},
-        {TFileDamage::Utf16BE, "UTF-16BE", {"UTF-16"}},
-        {TFileDamage::StrayByte, "stray byte", {"stray byte"}},
-        {TFileDamage::Empty, "empty", {"empty"}},
-        {TFileDamage::WrongLength, "record of the wrong length", {}},
-        {TFileDamage::NotANumber, "field not a number", {}},
+        {TFileDamage::CutLastLine, "cut last line", false, {}},
+        {TFileDamage::CutMiddleLine, "cut middle line", false, {}},
+        {TFileDamage::ByteOrderMark, "byte-order mark", false, {"byte-order mark"}},
+        {TFileDamage::Utf16LE, "UTF-16LE", false, {"UTF-16"}},
+        {TFileDamage::Utf16BE, "UTF-16BE", false, {"UTF-16"}},
+        {TFileDamage::StrayByte, "stray byte", false, {"stray byte"}},
+        {TFileDamage::Empty, "empty", false, {"empty"}},
+        {TFileDamage::WrongLength, "record of the wrong length", false, {}},
+        {TFileDamage::NotANumber, "field not a number", false, {}},
+        {TFileDamage::Pipe, "through a pipe", true, {}},
+        {TFileDamage::Folder, "a folder in its place", false, {"folder"}},
+        {TFileDamage::Unreadable, "unreadable", false, {"Input/output error"}},
+        {TFileDamage::Windows1252Letter, "Windows-1252 letter", true, {}},
+        {TFileDamage::Utf8Letter, "UTF-8 letter", true, {}},
+        {TFileDamage::NoWindows1252Letter, "UTF-8 letter without Windows-1252", false, {"Windows-1252"}},
     };
     return damages;
 }
@@ -123,7 +138,25 @@ std::string Utf16(const std::string& bytes, bool bigEndian) {
 
 std::string StrayByte(const std::string& bytes) { return "x" + bytes; }
 
-std::string DamagedText(const std::string& text, TFileDamage damage, std::size_t numberLine, std::size_t numberColumn) {
+bool IsLetterDamage(TFileDamage damage) {
+    return damage == TFileDamage::Windows1252Letter || damage == TFileDamage::Utf8Letter ||
+           damage == TFileDamage::NoWindows1252Letter;
+}
+
+namespace {
+
+// The character at (line, column) replaced by `letter` (any number of bytes).
+std::string PutText(const std::string& text, std::size_t line, std::size_t column, const std::string& letter) {
+    const TLine l = Pick(Lines(text), line);
+    if (column < 1 || column > l.Length) throw std::invalid_argument("no column " + std::to_string(column));
+    return text.substr(0, l.Start + column - 1) + letter + text.substr(l.Start + column);
+}
+
+}  // namespace
+
+std::string DamagedText(const std::string& text, TFileDamage damage, std::size_t numberLine, std::size_t numberColumn,
+                        std::size_t letterLine, std::size_t letterColumn) {
+    if (IsLetterDamage(damage) && letterLine == 0) throw std::invalid_argument("the kind has no text field for a letter");
     switch (damage) {
         case TFileDamage::CutLastLine: return CutLastLine(text);
         case TFileDamage::CutMiddleLine: return CutLine(text);
@@ -134,6 +167,10 @@ std::string DamagedText(const std::string& text, TFileDamage damage, std::size_t
         case TFileDamage::Empty: return {};
         case TFileDamage::WrongLength: return WidenLine(text);
         case TFileDamage::NotANumber: return PutLetter(text, numberLine, numberColumn);
+        case TFileDamage::Pipe: case TFileDamage::Folder: case TFileDamage::Unreadable: return text;
+        case TFileDamage::Windows1252Letter: return PutText(text, letterLine, letterColumn, "\xE9");
+        case TFileDamage::Utf8Letter: return PutText(text, letterLine, letterColumn, "\xC3\xA9");
+        case TFileDamage::NoWindows1252Letter: return PutText(text, letterLine, letterColumn, "\xC5\x82");
     }
     return text;
 }
@@ -148,9 +185,55 @@ std::string DamagedRecords(const std::string& bytes, TFileDamage damage, std::si
         case TFileDamage::StrayByte: return StrayByte(bytes);
         case TFileDamage::Empty: return {};
         case TFileDamage::WrongLength: return WidenRecords(bytes, recordSize);
-        case TFileDamage::NotANumber: break;
+        case TFileDamage::Pipe: case TFileDamage::Folder: case TFileDamage::Unreadable: return bytes;
+        case TFileDamage::NotANumber: case TFileDamage::Windows1252Letter: case TFileDamage::Utf8Letter:
+        case TFileDamage::NoWindows1252Letter: break;
     }
-    throw std::invalid_argument("a binary file has no generic number damage");
+    throw std::invalid_argument("a binary file has no generic number or letter damage");
+}
+
+TPlacedFile::TPlacedFile(const std::string& path, TFileDamage damage, const std::string& bytes) {
+    namespace fs = std::filesystem;
+    fs::remove_all(path);
+    fs::create_directories(fs::path(path).parent_path());
+    if (damage == TFileDamage::Folder) {
+        fs::create_directories(path);
+        return;
+    }
+    if (damage == TFileDamage::Unreadable) {
+        fs::create_symlink("/proc/self/mem", path);
+        return;
+    }
+    if (damage != TFileDamage::Pipe) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        return;
+    }
+    if (::mkfifo(path.c_str(), 0644) != 0) throw std::runtime_error("cannot make the FIFO " + path);
+    writer_ = std::thread([this, path, bytes] {
+        // A reader that leaves early ends the writing with EPIPE, not the test with SIGPIPE.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        int fd = -1;
+        // Opened without blocking, so the writer can give up when no reader comes.
+        while (!stop_ && (fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0 && errno == ENXIO)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (fd < 0) return;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        for (std::size_t at = 0; at < bytes.size();) {
+            const ssize_t put = ::write(fd, bytes.data() + at, bytes.size() - at);
+            if (put < 0 && errno == EINTR) continue;
+            if (put <= 0) break;
+            at += static_cast<std::size_t>(put);
+        }
+        ::close(fd);
+    });
+}
+
+TPlacedFile::~TPlacedFile() {
+    stop_ = true;
+    if (writer_.joinable()) writer_.join();
 }
 
 }  // namespace vxtest

@@ -2,11 +2,15 @@
 // file's bytes: the columns of the table tests that show every reader of
 // such files refuses them with their reason (or reads them whole). Each
 // reader's test names its file kinds; a damage a kind has no shape for
-// (a record of the wrong length in XML) is made by the kind itself.
+// (a record of the wrong length in XML) is made by the kind itself. Some
+// columns are the ways a whole file arrives (through a pipe; a folder or an
+// unreadable input in its place) and the letters its text may be written in.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace vxtest {
@@ -21,11 +25,22 @@ enum class TFileDamage {
     Empty,            // no byte at all
     WrongLength,      // a middle record one column (byte) longer: an "x" after it
     NotANumber,       // a number field of a middle record with a letter in it
+    // The whole file, arriving in other ways (TPlacedFile puts it in place):
+    Pipe,             // through a pipe (a FIFO in its place): read whole
+    Folder,           // a folder in its place
+    Unreadable,       // in its place an input that opens but cannot be read (an I/O error)
+    // A letter beyond ASCII in a text field of the kind (its letter place):
+    Windows1252Letter,  // "\xE9" (e acute) in Windows-1252: read whole
+    Utf8Letter,         // the same letter in UTF-8: read whole, as the Windows-1252 file
+    NoWindows1252Letter,  // "\xC5\x82" (l with stroke, UTF-8), which Windows-1252 lacks
 };
 
 struct TDamageCase {
     TFileDamage Damage;
     const char* Name;
+    // No damage at all: every reader reads the file whole (a pipe, a letter
+    // in either encoding), unless its kind says why it cannot.
+    bool Whole;
     // One of these is in the reason a reader gives for the damage (none:
     // the reason is the kind's own, a column count or a value).
     std::vector<std::string> Reasons;
@@ -57,10 +72,32 @@ std::string Utf16(const std::string& bytes, bool bigEndian);
 std::string StrayByte(const std::string& bytes);
 
 // A text file's damage by the generic rules above (`numberLine`,
-// `numberColumn`: where NotANumber puts its letter).
-std::string DamagedText(const std::string& text, TFileDamage damage, std::size_t numberLine, std::size_t numberColumn);
+// `numberColumn`: where NotANumber puts its letter; `letterLine`,
+// `letterColumn`: the first character of a text field, where the letter
+// damages put theirs). The damages of how a file arrives give its bytes.
+std::string DamagedText(const std::string& text, TFileDamage damage, std::size_t numberLine, std::size_t numberColumn,
+                        std::size_t letterLine = 0, std::size_t letterColumn = 0);
+// True for the damages that need a letter place (a kind without a text field has none).
+bool IsLetterDamage(TFileDamage damage);
 // A binary file's damage; NotANumber has no generic shape there (the kind's
 // test makes it).
 std::string DamagedRecords(const std::string& bytes, TFileDamage damage, std::size_t recordSize);
+
+// A damaged file put at `path`: its bytes written; for Pipe a FIFO whose
+// writer (a thread of the test) gives them to the first reader that opens
+// it, for Folder a folder, for Unreadable a link to an input that opens and
+// fails to read (the reading process's own memory at offset 0). Kept until
+// destroyed; the FIFO's writer gives up then, whether or not a reader came.
+class TPlacedFile {
+public:
+    TPlacedFile(const std::string& path, TFileDamage damage, const std::string& bytes);
+    ~TPlacedFile();
+    TPlacedFile(const TPlacedFile&) = delete;
+    TPlacedFile& operator=(const TPlacedFile&) = delete;
+
+private:
+    std::atomic<bool> stop_ {false};
+    std::thread writer_;
+};
 
 }  // namespace vxtest

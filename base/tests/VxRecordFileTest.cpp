@@ -1,13 +1,18 @@
 // The record-file rule on its own: line ends, the bytes of Windows-1252
-// text, a stray byte before the first record, a last line without its end,
-// whole binary records and UTF-16 renderings of them. The readers' tables
-// of every file kind and damage are in their own folders' tests.
+// text, UTF-8 text converted to it, a stray byte before the first record, a
+// last line without its end, whole binary records and UTF-16 renderings of
+// them, and inputs that are pipes, folders or fail to read. The readers'
+// tables of every file kind and damage are in their own folders' tests.
 #include "base/VxRecordFile.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +47,40 @@ std::string Binary(const std::string& bytes, TVxBinaryRecordRule rule) {
 
 using Lines = std::vector<std::string>;
 
+// A FIFO whose writer (a thread) writes `bytes` once a reader opens it.
+struct Fifo {
+    std::string Path = (fs::temp_directory_path() / ("vx-record-fifo-" + std::to_string(::getpid()))).string();
+    std::thread Writer;
+    explicit Fifo(const std::string& bytes) {
+        ::mkfifo(Path.c_str(), 0600);
+        Writer = std::thread([this, bytes] {
+            const int fd = ::open(Path.c_str(), O_WRONLY);
+            for (std::size_t at = 0; fd >= 0 && at < bytes.size();) {
+                const ssize_t put = ::write(fd, bytes.data() + at, bytes.size() - at);
+                if (put <= 0) break;
+                at += static_cast<std::size_t>(put);
+            }
+            ::close(fd);
+        });
+    }
+    ~Fifo() {
+        Writer.join();
+        fs::remove(Path);
+    }
+};
+
+// What reading `path` gives: the lines, or "refused: <what()>" with the
+// path itself shown as "<path>".
+std::vector<std::string> ReadPath(const std::string& path, const TVxTextRecordRule& rule = {}) {
+    try {
+        return ReadTextRecordFile(path, rule);
+    } catch (const EVxException& e) {
+        std::string text = e.what();
+        if (const std::size_t at = text.find(path); at != std::string::npos) text.replace(at, path.size(), "<path>");
+        return {"refused: " + text};
+    }
+}
+
 TEST(RecordFile, LinesEndAtCrLfLfOrCr) {
     EXPECT_EQ(Read("a\r\nb\nc\rd\n"), (Lines{"a", "b", "c", "d"}));
     EXPECT_EQ(Read("a\r\r\nb\n"), (Lines{"a", "", "b"}));
@@ -61,7 +100,8 @@ TEST(RecordFile, TextIsPlainWindows1252) {
         std::string bytes;
         std::string refusal;
     } cases[] = {
-        {"\xEF\xBB\xBF" "a\n", ": it starts with the byte-order mark of UTF-8 text: it was saved in another encoding"},
+        {"\xEF\xBB\xBF" "a\x80\n", ":1: the bytes in column 2 are no UTF-8 text (the file is UTF-8 text: it starts with the "
+                               "byte-order mark of UTF-8 text)"},
         {"\xFE\xFF\0a\0\n", ": it starts with the byte-order mark of UTF-16 text (big-endian): it was saved in another encoding"},
         {std::string("a\0\x20\x20\n\0", 6), ": it is UTF-16 text (little-endian) without a byte-order mark, not Windows-1252 text"},
         {"ab\ncd\x07" "e\n", ":2: the control byte 0x07 in column 3"},
@@ -71,9 +111,101 @@ TEST(RecordFile, TextIsPlainWindows1252) {
         {"", ": it is empty"},
     };
     for (const auto& c : cases) EXPECT_EQ(Read(c.bytes), Lines{"refused: " + c.refusal}) << c.bytes;
+    // The mark of UTF-8 is no damage: the text after it is UTF-8 (above: but for its line 1).
+    EXPECT_EQ(Read("\xEF\xBB\xBF" "a\nb\n"), (Lines{"a", "b"}));
     TVxTextRecordRule report;
     report.FormFeeds = true;
     EXPECT_EQ(Read("page 1\n\x0Cpage 2 \x80 \xE9\n", report), (Lines{"page 1", "\x0Cpage 2 \x80 \xE9"}));
+}
+
+// UTF-8 text becomes the program's Windows-1252: decided by the mark, or by
+// the first line beyond ASCII; a letter Windows-1252 lacks, or a line of
+// another encoding after UTF-8 ones, refuses the file naming the line. The
+// line checks see the converted text (a fixed column stays in its place).
+TEST(RecordFile, Utf8TextIsConvertedToWindows1252OrRefusedNamingTheLine) {
+    const struct {
+        std::string bytes;
+        Lines read;
+    } cases[] = {
+        {"P\xC3\xA9riodique\nH\xC3\xA9rald \xE2\x82\xAC 5 \xE2\x80\x9Cquoted\xE2\x80\x9D\n",
+         {"P\xE9riodique", "H\xE9rald \x80 5 \x93quoted\x94"}},
+        {"\xEF\xBB\xBF" "ab\nAbonn\xC3\xA9s\n", {"ab", "Abonn\xE9s"}},
+        // Windows-1252 text stays as it is, a later line that happens to be
+        // well-formed UTF-8 with it ("\xC9\x94": a capital E acute and a quote).
+        {"P\xE9riodique\nCAF\xC9\x94\n", {"P\xE9riodique", "CAF\xC9\x94"}},
+        {"ab\nW\xC5\x82" "adys\xC5\x82" "aw\n",
+         {"refused: :2: the letter U+0142 in column 2 has no Windows-1252 character"}},
+        {"H\xC3\xA9rald\nP\xE9riodique\n",
+         {"refused: :2: the bytes in column 2 are no UTF-8 text (the file is UTF-8 text, as line 1 is)"}},
+        {"\xEF\xBB\xBF" "ab\nP\xE9riodique\n",
+         {"refused: :2: the bytes in column 2 are no UTF-8 text (the file is UTF-8 text: it starts with the byte-order "
+          "mark of UTF-8 text)"}},
+        // A C1 control written as UTF-8 is no Windows-1252 character either.
+        {"a\xC2\x85" "b\n", {"refused: :1: the letter U+0085 in column 2 has no Windows-1252 character"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Read(c.bytes), c.read) << c.bytes;
+    TVxTextRecordRule width;
+    width.Line = [](std::string_view line, std::int64_t) { return line.size() == 6 ? "" : "not 6 columns"; };
+    EXPECT_EQ(Read("H\xC3\xA9rald\nAbonn\xC3\xA9\n", width), (Lines{"H\xE9rald", "Abonn\xE9"}));
+}
+
+// Inputs are read from whatever they are, front to back: a pipe gives all
+// its writer wrote (past the first block and the probe), a folder and an
+// input whose read fails are refused by name, never read as empty.
+TEST(RecordFile, InputsAreReadWholeFromPipesAndRefusedWhenNoFile) {
+    std::string many;
+    for (int n = 0; n < 20000; ++n) many += "line " + std::to_string(n) + "\r\n";
+    {
+        Fifo pipe(many);
+        const Lines lines = ReadPath(pipe.Path);
+        ASSERT_EQ(lines.size(), 20000u);
+        EXPECT_EQ(lines.back(), "line 19999");
+    }
+    {
+        Fifo pipe("\xEF\xBB\xBF" "Abonn\xC3\xA9s\n");
+        EXPECT_EQ(ReadPath(pipe.Path), Lines{"Abonn\xE9s"});
+    }
+    const std::string folder = fs::temp_directory_path() / ("vx-record-folder-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    EXPECT_EQ(ReadPath(folder), Lines{"refused: <path>: it is a folder, not a file"});
+    TVxBinaryRecordRule records;
+    records.RecordSize = 4;
+    try {
+        CheckBinaryRecordFile(folder, records);
+        ADD_FAILURE() << "a folder read as records";
+    } catch (const EVxDamagedFile& e) {
+        EXPECT_EQ(e.Reason, "it is a folder, not a file");
+    }
+    fs::remove(folder);
+    // The process's own memory at offset 0 opens and cannot be read.
+    EXPECT_EQ(ReadPath("/proc/self/mem"), Lines{"refused: cannot read <path>: Input/output error"});
+    EXPECT_THROW(ReadInputBytes("/proc/self/mem"), EVxException);
+    EXPECT_THROW(ReadTextRecordFile("/no/such/file", {}), EVxInputNotOpened);
+    // Binary records from a pipe, checked in their one pass.
+    const std::string bytes = std::string("AB\x01\x00" "CD\x02\x00", 8);
+    {
+        Fifo pipe(bytes);
+        EXPECT_NO_THROW(CheckBinaryRecordFile(pipe.Path, records));
+    }
+    {
+        Fifo pipe(bytes + "E");
+        EXPECT_THROW(CheckBinaryRecordFile(pipe.Path, records), EVxDamagedFile);
+    }
+    {
+        Fifo pipe(bytes);
+        EXPECT_EQ(ReadInputBytes(pipe.Path), bytes);
+        // A reader that must read its input twice is told what it is (the
+        // FIFO's writer is given its reader above).
+        EXPECT_EQ(NotAFileDamage(pipe.Path), "it is a pipe, not a file");
+    }
+    EXPECT_EQ(NotAFileDamage("/dev/null"), "it is a device, not a file");
+    TempFile file("a\n");
+    EXPECT_EQ(NotAFileDamage(file.Path), "");
+}
+
+TEST(RecordFile, QuotedTextIsCutToAReadableLength) {
+    EXPECT_EQ(vxrecord::Quoted("[Sorting Flags"), "\"[Sorting Flags\"");
+    EXPECT_EQ(vxrecord::Quoted("[" + std::string(1 << 20, 'x'), 8), "\"[xxxxxxx...\" (1048577 characters)");
 }
 
 TEST(RecordFile, ALineCheckNamesItsLineAndAStrayByteBeforeTheFirst) {

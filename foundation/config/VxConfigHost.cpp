@@ -4,6 +4,7 @@
 
 #include <pybind11/embed.h>
 
+#include "base/VxRecordFile.h"
 #include "foundation/system/utCrypto.h"
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/VxFBEngine.h"
@@ -78,6 +79,33 @@ void DefineCipher(py::module_& module)
 {
     module.def("encrypt", &Encrypt, "The program's cipher text of a text.");
     module.def("decrypt", &Decrypt, "The plain text of the program's cipher text.");
+}
+
+// ---- text files from outside -------------------------------------------------
+
+// Every line of a text file from outside, read as the program reads its
+// record files (base/VxRecordFile.h): Windows-1252, or UTF-8 converted to
+// it, or refused naming the line.
+py::list ReadTextRecords(py::handle path)
+{
+    const std::string name = vxpy::FromPyText(path);
+    TVxTextRecordRule rule;
+    rule.MayBeEmpty = true;
+    rule.LastLineEndOptional = true;
+    std::vector<std::string> lines;
+    {
+        py::gil_scoped_release unlocked;
+        lines = ReadTextRecordFile(name, rule);
+    }
+    py::list result;
+    for (const std::string& line : lines) result.append(vxpy::ToPyText(line));
+    return result;
+}
+
+void DefineTextFiles(py::module_& module)
+{
+    module.def("read_text_records", &ReadTextRecords, py::arg("path"),
+               "The lines of a text file from outside as the program reads them (Windows-1252 or UTF-8).");
 }
 
 // ---- the list database --------------------------------------------------------
@@ -255,6 +283,7 @@ void InstallConfigHost(TVxPythonEngine&)
         module.doc() = "The program's registry hives, list database and cipher for the configuration store.";
         DefineRegistry(module);
         DefineCipher(module);
+        DefineTextFiles(module);
         DefineListDatabase(module);
         modules["vx_config_host"] = module;
     } catch (py::error_already_set& e) {

@@ -6,6 +6,7 @@
 #include "platform/os/StagedOutput.h"
 
 #include "base/VxException.h"
+#include "base/VxWindows1252.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -596,6 +597,19 @@ std::string EscapeXmlText(const std::string& text)
         if (ch == '&') out += "&amp;";
         else if (ch == '<') out += "&lt;";
         else if (IsPrintableChar(ch) || ch == '\t' || ch == '\n' || ch == '\r') out += ch;
+    }
+    return out;
+}
+
+std::string EscapeXmlTextWithLetters(const std::string& text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const char32_t codePoint = Windows1252CodePoint(static_cast<unsigned char>(ch));
+        if (ch == '&') out += "&amp;";
+        else if (ch == '<') out += "&lt;";
+        else if (IsPrintableChar(ch) || ch == '\t' || ch == '\n' || ch == '\r' || codePoint >= 0xA0) out += ch;
     }
     return out;
 }

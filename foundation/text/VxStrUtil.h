@@ -130,6 +130,9 @@ bool SameVersion(const std::string& a, const std::string& b);
 // Escaping -------------------------------------------------------------------
 
 std::string EscapeXmlText(const std::string& text);
+// EscapeXmlText keeping the letters and signs of Windows-1252 beyond ASCII:
+// for a document the print library reads as the program's Windows-1252.
+std::string EscapeXmlTextWithLetters(const std::string& text);
 std::string EscapeXmlAttribute(const std::string& text);
 std::string UrlEncode(const std::string& text);
 

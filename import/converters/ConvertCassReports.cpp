@@ -9,7 +9,6 @@
 #include "import/files/QP2RecordFile.h"
 
 #include <ctime>
-#include <fstream>
 
 #include <sys/stat.h>
 
@@ -37,14 +36,19 @@ void ConvertCassReport(TQP2Import& import, const TCassReport& report)
     const TDateTime date = StrToDateLenient(
         DateToStrUS(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)));
 
-    std::ifstream in(fileName, std::ios::binary);
-    if (!in) throw EInOutError("Unable to open file " + fileName);
-    std::string data, line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        data += line + "\r\n";
+    // Read as the list's checks read it: a text of UTF-8 comes in as the
+    // program's Windows-1252.
+    std::string data;
+    try {
+        ReadTextRecords(fileName, ReportTextRule(), [&](std::string_view line, std::int64_t) {
+            data.append(line);
+            data += "\r\n";
+        });
+    } catch (const EVxInputNotOpened&) {
+        throw EInOutError("Unable to open file " + fileName);
+    } catch (const EVxException& e) {
+        throw EInOutError("Unable to read file " + fileName + ": " + e.what());
     }
-    if (in.bad()) throw EInOutError("Unable to read file " + fileName);
 
     TImportDataSet& archive = import.dmImport().DataSet("idsPostalSortFiles");
     archive.Append();

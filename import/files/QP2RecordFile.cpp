@@ -45,8 +45,6 @@ std::vector<TQP2ListFile> QP2ListFiles(const std::string& folder, const std::str
     };
 }
 
-namespace {
-
 // The printed CASS reports are kept as they are: text with page breaks,
 // whose last line may lack its end; only their encoding is checked.
 TVxTextRecordRule ReportTextRule()
@@ -57,8 +55,6 @@ TVxTextRecordRule ReportTextRule()
     rule.LastLineEndOptional = true;
     return rule;
 }
-
-}  // namespace
 
 std::string DamageText(const EVxDamagedFile& damage)
 {
@@ -95,6 +91,13 @@ std::vector<std::string> ListFileDamages(const std::string& dataFolder, const st
     for (const TQP2ListFile& file : QP2ListFiles(dataFolder, code)) {
         if (::access(file.Name.c_str(), F_OK) != 0) {
             if (file.Needed) lines.push_back("Unable to access file " + file.Name);
+            continue;
+        }
+        // Checked here, read again by the conversion: a pipe would give
+        // nothing the second time.
+        if (const std::string other = NotAFileDamage(file.Name); !other.empty()) {
+            lines.push_back(DamageText(EVxDamagedFile(file.Name, EVxDamagedFile::Place::File, 0,
+                                                      other + "; the import reads each file of the list more than once")));
             continue;
         }
         if (file.RecordSize > 0) {

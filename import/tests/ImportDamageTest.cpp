@@ -27,10 +27,20 @@ using vxtest::TFileDamage;
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 // The damages a printed CASS report is read whole with: it is free text of
-// lines, whose last line may lack its end; only its encoding is checked.
+// lines, whose last line may lack its end; only its encoding is checked
+// (its text is ASCII: with the mark of UTF-8 it is UTF-8 text).
 bool ReportTextReadWhole(TFileDamage damage)
 {
-    return damage != TFileDamage::ByteOrderMark && damage != TFileDamage::Utf16LE && damage != TFileDamage::Utf16BE;
+    return damage != TFileDamage::Utf16LE && damage != TFileDamage::Utf16BE && damage != TFileDamage::Folder &&
+           damage != TFileDamage::Unreadable && damage != TFileDamage::NoWindows1252Letter;
+}
+
+// Damages that are no damage of the bytes: how the file arrives. The import
+// checks every file before it converts it: a pipe in a file's place is
+// refused, for it could not be read twice.
+bool ArrivalDamage(TFileDamage damage)
+{
+    return damage == TFileDamage::Pipe || damage == TFileDamage::Folder || damage == TFileDamage::Unreadable;
 }
 
 TEST(ImportDamage, EveryListFileIsRefusedWithItsReasonOrReadWhole)
@@ -57,22 +67,26 @@ TEST(ImportDamage, EveryListFileIsRefusedWithItsReasonOrReadWhole)
             std::string damaged;
             if (file.RecordSize == 0) {
                 // An empty report (the generated CASS error report) has no line to damage.
-                if (clean.empty() && d.Damage != TFileDamage::Empty && d.Damage != TFileDamage::ByteOrderMark) continue;
+                if (clean.empty() && d.Damage != TFileDamage::Empty && d.Damage != TFileDamage::ByteOrderMark &&
+                    !ArrivalDamage(d.Damage))
+                    continue;
+                // Letters: the list processor's name on line 2 ("Herald", its "e" in column 18).
                 damaged = clean.empty() && d.Damage == TFileDamage::ByteOrderMark
                               ? vxtest::ByteOrderMarked(clean)
-                              : vxtest::DamagedText(clean, d.Damage, 1, 1);
-                readWhole = ReportTextReadWhole(d.Damage);
-            } else if (d.Damage == TFileDamage::NotANumber) {
+                              : vxtest::DamagedText(clean, d.Damage, 1, 1, 2, 18);
+                readWhole = ReportTextReadWhole(d.Damage) && d.Damage != TFileDamage::Pipe;
+            } else if (d.Damage == TFileDamage::NotANumber || vxtest::IsLetterDamage(d.Damage)) {
                 // Binary records hold their numbers as numbers; the tax digits
                 // of the address records are text (the conversion log names
-                // digits that are no number: ImportRunTest).
+                // digits that are no number: ImportRunTest). Their texts are
+                // the older product's bytes, taken as they are.
                 continue;
             } else {
                 damaged = vxtest::DamagedRecords(clean, d.Damage, file.RecordSize);
                 readWhole = d.Damage == TFileDamage::Empty && file.MayBeEmpty;
             }
             ++cells;
-            Write(file.Name, damaged);
+            auto placed = std::make_unique<vxtest::TPlacedFile>(file.Name, d.Damage, damaged);
             TQP2Import import;
             import.BeginRun(folder.Path());
             import.State.ImportListCode = "AA";
@@ -80,6 +94,8 @@ TEST(ImportDamage, EveryListFileIsRefusedWithItsReasonOrReadWhole)
             const bool passed = import.CheckListFiles();
             import.ConversionLog.Close();
             const std::vector<std::string> log = import.ConversionLog.ReadLines();
+            placed.reset();
+            fs::remove_all(file.Name);
             Write(file.Name, clean);
             if (readWhole) {
                 ++whole;
@@ -89,8 +105,14 @@ TEST(ImportDamage, EveryListFileIsRefusedWithItsReasonOrReadWhole)
             ++refused;
             EXPECT_FALSE(passed);
             ASSERT_EQ(log.size(), 1u);
-            EXPECT_EQ(log[0].rfind("The file " + file.Name + " is damaged: ", 0), 0u) << log[0];
+            // A file that cannot be read is named as such; any other as damaged.
+            const std::string named = d.Damage == TFileDamage::Unreadable ? "cannot read " + file.Name + ": "
+                                                                          : "The file " + file.Name + " is damaged: ";
+            EXPECT_EQ(log[0].rfind(named, 0), 0u) << log[0];
             EXPECT_TRUE(vxtest::NamesTheDamage(d, log[0])) << log[0];
+            if (d.Damage == TFileDamage::Pipe) {
+                EXPECT_NE(log[0].find("it is a pipe, not a file"), std::string::npos) << log[0];
+            }
         }
     }
     std::printf("%zu QPv2 files, %d cells: %d refused, %d read whole\n", listed.size(), cells, refused, whole);

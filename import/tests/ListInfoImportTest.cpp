@@ -214,5 +214,35 @@ TEST_F(ImportFixture, WithoutASaturationFileTheCarrierRouteTableIsRead)
     EXPECT_EQ(Rows(file, "select count(*) from TBL_POSTAL_REP_ARCHIVE"), std::vector<std::string> {"0"});
 }
 
+// A CASS text saved as UTF-8 is archived as the program's Windows-1252 text
+// ("Hérald" stays "Hérald"); one with a letter Windows-1252
+// lacks fails the list, naming the file and its line, before a list is made.
+TEST_F(ImportFixture, ACassTextInUtf8IsArchivedAsWindows1252)
+{
+    const std::string text = qpFolder + "/QPDATA/qp3553AA.txt";
+    {
+        std::ofstream(text, std::ios::binary | std::ios::trunc)
+            << "PS FORM 3553 CASS SUMMARY REPORT\r\nList processor: H\xC3\xA9rald Publishing Co\r\n";
+    }
+    Run({"AA"});
+    const std::string file = dataDir + "/Daily Herald.zcl";
+    ASSERT_TRUE(fs::exists(file)) << testing::PrintToString(import.ImportResults);
+    EXPECT_EQ(Rows(file, "select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = '1V'"),
+              std::vector<std::string> {"PS FORM 3553 CASS SUMMARY REPORT\r\nList processor: H\xE9rald Publishing Co\r\n"});
+    list.CloseList();
+    fs::remove(file);
+
+    {
+        std::ofstream(text, std::ios::binary | std::ios::trunc) << "List processor: W\xC5\x82" "adys\xC5\x82" "aw\r\n";
+    }
+    Run({"AA"});
+    EXPECT_FALSE(fs::exists(file));
+    const std::string log = Log(dataDir, "Daily Herald");
+    EXPECT_NE(log.find("The file " + text + " is damaged: line 1: the letter U+0142 in column 18 has no Windows-1252 "
+                       "character."),
+              std::string::npos)
+        << log;
+}
+
 }  // namespace
 }  // namespace importtest

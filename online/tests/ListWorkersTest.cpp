@@ -434,7 +434,10 @@ TEST_F(ListWorkersTest, WebDataAddsEachNewSubscriberAndPaymentOnce)
 
 // The web data file with every damage a file may come with: refused with
 // the servicing error naming the file and what is wrong, and nothing of it
-// added; or read whole, adding what the whole file holds.
+// added; or read whole, adding what the whole file holds: a name in UTF-8
+// as the same name in Windows-1252 (an ASCII file with the mark of UTF-8 is
+// UTF-8 text). The job reads the file after its check:
+// a pipe in its place is refused.
 TEST_F(ListWorkersTest, ADamagedWebDataFileIsRefusedAndAddsNothing)
 {
     const std::string clean =
@@ -454,11 +457,13 @@ TEST_F(ListWorkersTest, ADamagedWebDataFileIsRefusedAndAddsNothing)
     for (const vxtest::TDamageCase& d : vxtest::FileDamages()) {
         SCOPED_TRACE(d.Name);
         // The number: the subscriber id of the third line; a row of the wrong
-        // length: the third line with a field more than its header names.
+        // length: the third line with a field more than its header names; the
+        // letter: the first of the name "Cole".
         const std::string damaged = d.Damage == vxtest::TFileDamage::WrongLength
                                         ? vxtest::PutLetter(clean, 3, 14, '\t')
-                                        : vxtest::DamagedText(clean, d.Damage, 3, 2);
-        const std::string file = modules.home.Write("Web9.txt", damaged);
+                                        : vxtest::DamagedText(clean, d.Damage, 3, 2, 2, 6);
+        const std::string file = modules.home / "Web9.txt";
+        const vxtest::TPlacedFile placed(file, d.Damage, damaged);
         if (!modules.list.IsListOpen()) modules.list.OpenList(listPath);
         std::string error;
         try {
@@ -472,10 +477,25 @@ TEST_F(ListWorkersTest, ADamagedWebDataFileIsRefusedAndAddsNothing)
             EXPECT_EQ(rows(), none);
             continue;
         }
+        // Whole (the text is ASCII: after the mark of UTF-8 it is UTF-8 text):
+        // its rows are added, and taken out again for the next damage.
+        const bool letter = d.Damage == vxtest::TFileDamage::Windows1252Letter || d.Damage == vxtest::TFileDamage::Utf8Letter;
+        if (letter || d.Damage == vxtest::TFileDamage::ByteOrderMark) {
+            ++whole;
+            EXPECT_EQ(error, "");
+            EXPECT_EQ(rows(), std::vector<std::string>{"3/1"});
+            EXPECT_EQ(Column(listPath, "select name_last from new_subscribers where new_subscriber_id = 61"),
+                      std::vector<std::string>{letter ? "\xE9ole" : "Cole"});
+            ExecSql(listPath, {"delete from new_payments", "delete from new_subscribers"});
+            continue;
+        }
         ++refused;
         EXPECT_EQ(error.rfind("Processing address data for list servicing failed.\n\n", 0), 0u) << error;
         EXPECT_NE(error.find(file), std::string::npos) << error;
         EXPECT_TRUE(vxtest::NamesTheDamage(d, error)) << error;
+        if (d.Damage == vxtest::TFileDamage::Pipe) {
+            EXPECT_NE(error.find("it is a pipe, not a file"), std::string::npos);
+        }
         if (std::getenv("VX_SHOW_REFUSALS")) std::printf("%s: %s\n", d.Name, error.c_str());
         EXPECT_EQ(rows(), none);
     }

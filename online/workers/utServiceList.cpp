@@ -165,8 +165,11 @@ bool ProcessWebData(const std::string& file)
 {
     if (!ListConnected())
         return false;
-    // Read whole or refused before the job adds anything.
+    // Read whole or refused before the job adds anything; the job reads it
+    // again, so it must be a file, not a pipe.
     try {
+        if (const std::string other = NotAFileDamage(file); !other.empty())
+            throw EVxDamagedFile(file, EVxDamagedFile::Place::File, 0, other + "; the web data is read twice");
         CheckTextRecordFile(file, WebDataRule());
     } catch (const EVxException& e) {
         throw EVxException(ServicingErrorText(e.what(), TVxFBDatabase::IsRemoteName(dmList->GetListPath())));

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <mutex>
 #include <unistd.h>
@@ -96,13 +95,16 @@ std::string ZoneExceptionLineDamage(std::string_view line, std::int64_t) {
     return {};
 }
 
+std::string CannotOpen(const EVxInputNotOpened& e) {
+    return "Cannot open file \"" + e.FileName + "\". " + std::strerror(e.Error);
+}
+
 bool ReadLines(const fs::path& path, const TVxTextRecordRule& rule, std::vector<std::string>& lines, std::string& error) {
-    if (!std::ifstream(path, std::ios::binary)) {
-        error = "Cannot open file \"" + path.string() + "\". " + std::strerror(errno);
-        return false;
-    }
     try {
         lines = ReadTextRecordFile(path.string(), rule);
+    } catch (const EVxInputNotOpened& e) {
+        error = CannotOpen(e);
+        return false;
     } catch (const EVxException& e) {
         error = e.what();
         return false;
@@ -137,21 +139,25 @@ void Fail(TVxTablesLoadStatus& status, TVxTablesLoadResult result, const std::st
 }
 
 bool LoadModelTables(const fs::path& path, TVxPostalTableData& data, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "Cannot open file \"" + path.string() + "\". " + std::strerror(errno);
+    // Read whole, from whatever the name gives, then taken apart: the
+    // tables are kept in memory anyway.
+    std::string bytes;
+    try {
+        bytes = ReadInputBytes(path.string());
+    } catch (const EVxInputNotOpened& e) {
+        error = CannotOpen(e);
+        return false;
+    } catch (const EVxException& e) {
+        error = e.what();
         return false;
     }
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
+    const std::size_t size = bytes.size();
     const std::string name = "File \"" + path.string() + "\"";
     // The header first: its three dates show a file of another encoding, or
     // one with a stray byte before it, whatever its size.
     char header[vxpt::HeaderSize + 1] = {};
-    std::uint8_t second[vxpt::SecondHeaderSize];
-    in.read(header, sizeof header);
-    const std::string_view start(header, static_cast<std::size_t>(in.gcount()));
+    const std::string_view start(bytes.data(), std::min(size, sizeof header));
+    std::memcpy(header, start.data(), start.size());
     if (size == 0) {
         error = name + ": it is empty.";
         return false;
@@ -167,31 +173,25 @@ bool LoadModelTables(const fs::path& path, TVxPostalTableData& data, std::string
         return false;
     }
     // Headers and all 41 blocks, then whole 48-byte destination records only.
-    if (size < static_cast<std::streamoff>(vxpt::DestinationsOffset) ||
-        (size - static_cast<std::streamoff>(vxpt::DestinationsOffset)) % vxpt::DestinationRecordSize != 0) {
+    if (size < vxpt::DestinationsOffset || (size - vxpt::DestinationsOffset) % vxpt::DestinationRecordSize != 0) {
         error = name + " holds " + std::to_string(size) + " bytes, not its headers, its blocks and whole " +
                 std::to_string(vxpt::DestinationRecordSize) + "-byte destination records.";
         return false;
     }
-    in.seekg(static_cast<std::streamoff>(vxpt::HeaderSize));
-    in.read(reinterpret_cast<char*>(second), sizeof second);
+    const auto* second = reinterpret_cast<const std::uint8_t*>(bytes.data() + vxpt::HeaderSize);
     data.LabelingListDate.assign(header, 10);
     data.CityStateDate.assign(header + 11, 10);
     data.ZoneTableDate.assign(header + 22, 10);
     data.HeaderNumber = 0;
     if (second[0] == 'V' && second[1] == 'I') std::memcpy(&data.HeaderNumber, second + 2, 4);
-    data.Blocks.resize(vxpt::BlocksSize);
-    in.read(reinterpret_cast<char*>(data.Blocks.data()), static_cast<std::streamsize>(vxpt::BlocksSize));
-    const std::size_t records = static_cast<std::size_t>(size - vxpt::DestinationsOffset) / vxpt::DestinationRecordSize;
+    const auto blocks = bytes.begin() + static_cast<std::ptrdiff_t>(vxpt::BlocksOffset);
+    data.Blocks.assign(blocks, blocks + static_cast<std::ptrdiff_t>(vxpt::BlocksSize));
+    const std::size_t records = (size - vxpt::DestinationsOffset) / vxpt::DestinationRecordSize;
     data.Destinations.reserve(records);
-    std::uint8_t rec[vxpt::DestinationRecordSize];
-    for (std::size_t i = 0; i < records && in; ++i) {
-        in.read(reinterpret_cast<char*>(rec), sizeof rec);
+    for (std::size_t i = 0; i < records; ++i) {
+        const auto* rec =
+            reinterpret_cast<const std::uint8_t*>(bytes.data() + vxpt::DestinationsOffset + i * vxpt::DestinationRecordSize);
         data.Destinations.push_back({ShortText(rec, 25), ShortText(rec + 26, 5), ShortText(rec + 32, 15)});
-    }
-    if (!in) {
-        error = "Read error in \"" + path.string() + "\".";
-        return false;
     }
     return true;
 }

@@ -63,7 +63,7 @@ std::string OptionLineDamage(std::uint8_t type, std::string_view line, bool uses
     if (ZipSection(type)) {
         const std::string_view zip = vxrt::TrimView(Columns(line, 1, 5));
         if (!vxrecord::Digits(zip, 5) && !vxrecord::Digits(zip, 3))
-            return "\"" + std::string(line) + "\" is no ZIP code or 3-digit prefix";
+            return vxrecord::Quoted(line) + " is no ZIP code or 3-digit prefix";
     }
     if ((type == otPalletException || type == otStPalletException) && vxrt::TrimView(line).empty())
         return "the pallet exception line is blank";
@@ -110,7 +110,7 @@ TVxTextRecordRule OptionFileRule(TVxPostalSort& engine) {
             // "[ADDRESS RECORDS]", before the address records, ends no
             // section; any other header is a section's (a cut one is none).
             if (const std::uint8_t type = SectionOfHeader(line); type != OptionsHeaderNone) *section = type;
-            else if (line != "[ADDRESS RECORDS]") return "\"" + std::string(line) + "\" is no section header";
+            else if (line != "[ADDRESS RECORDS]") return vxrecord::Quoted(line) + " is no section header";
             return {};
         }
         if (*section == OptionsHeaderNone) return "a record line stands before any section header";

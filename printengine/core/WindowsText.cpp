@@ -1,39 +1,15 @@
-// Windows-1252 to UTF-8. Bytes 0x80-0x9F map to the code points Windows gives
-// them; the five unassigned bytes pass as the C1 controls of the same value.
+// Windows-1252 and UTF-8 at the library's Pango boundary, over the
+// program's one table of Windows-1252 characters (base/VxWindows1252.h).
 #include "printengine/core/WindowsText.h"
 
-namespace {
-const unsigned short highRow[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
+#include "base/VxWindows1252.h"
 
-void appendUtf8(std::string& out, unsigned cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-}  // namespace
+#include <string_view>
 
 std::string windows1252ToUtf8(const std::string& text)
 {
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
-    for (unsigned char c : text) {
-        if (c == 0)
-            break;  // texts end at their first zero byte, as in the C interface
-        appendUtf8(out, c >= 0x80 && c < 0xA0 ? highRow[c - 0x80] : c);
-    }
-    return out;
+    // Texts end at their first zero byte, as in the C interface.
+    return Windows1252ToUtf8(std::string_view(text.c_str()));
 }
 
 namespace {
@@ -49,14 +25,15 @@ size_t sequenceLength(unsigned char lead)
     return 0;
 }
 
+// Code points up to 0xFF keep their byte (C1 controls included, so that
+// ISO-8859-1 read bytes come back unchanged); others their Windows-1252
+// byte, or "?".
 char windowsByte(unsigned cp)
 {
     if (cp <= 0xFF)
         return static_cast<char>(cp);
-    for (unsigned i = 0; i < 32; ++i)
-        if (highRow[i] == cp)
-            return static_cast<char>(0x80 + i);
-    return '?';
+    char byte = '?';
+    return Windows1252Byte(cp, byte) ? byte : '?';
 }
 }  // namespace
 

@@ -1,6 +1,9 @@
 // Reading, transforming and laying out one XSL-FO or XML document.
 #include "printengine/jobs/foParser.h"
 
+#include "base/VxRecordFile.h"
+#include "base/VxWindows1252.h"
+
 #include "printengine/core/PrintEngine.h"
 #include "printengine/core/WindowsText.h"
 #include "printengine/jobs/FoPageLayout.h"
@@ -104,7 +107,18 @@ Document readDocument(const std::string& fileName, bool traced)
     std::unique_ptr<xmlParserCtxt, ParserContextFree> context(xmlNewParserCtxt());
     if (!context)
         return nullptr;
-    Document document(xmlCtxtReadFile(context.get(), fileName.c_str(), nullptr, documentOptions));
+    // Read whole, then parsed: a document without a declaration whose
+    // letters are no UTF-8 is the program's Windows-1252 (its tag documents).
+    std::string bytes;
+    try {
+        bytes = ReadInputBytes(fileName);
+    } catch (const std::exception& e) {
+        if (traced)
+            std::cout << "libxml parser error: " << e.what() << std::endl;
+        return nullptr;
+    }
+    Document document(xmlCtxtReadMemory(context.get(), bytes.data(), static_cast<int>(bytes.size()), fileName.c_str(),
+                                        UndeclaredXmlEncoding(bytes), documentOptions));
     if (!document && traced) {
         if (const xmlError* error = xmlCtxtGetLastError(context.get())) {
             std::cout << "libxml parser error " << error->code << ": " << textOf(reinterpret_cast<const xmlChar*>(error->message)) << std::endl;

@@ -20,7 +20,9 @@ NEW_SUBSCRIBERS or NEW_PAYMENTS, the fields must be columns of it. Each
 following line is one row of that table (an empty field is no value, dates
 as yyyy-mm-dd, time stamps as yyyy-mm-dd hh:mm:ss). A row whose
 NEW_SUBSCRIBER_ID or NEW_PAYMENT_ID the list already holds is skipped, so
-fetching the same data twice adds nothing.
+fetching the same data twice adds nothing. It is read as the program reads
+every text file from outside (vx_config_host.read_text_records): Windows-1252,
+or UTF-8 converted to it.
 """
 
 import datetime
@@ -140,10 +142,11 @@ class ListService(object):
 
     @staticmethod
     def webFrom(database, filePath):
+        import vx_config_host
         added = dict((table, 0) for table in WEB_TABLES)
         table = None
         fields = []
-        for number, line in enumerate(read_lines(filePath), 1):
+        for number, line in enumerate(vx_config_host.read_text_records(filePath), 1):
             if not line.strip():
                 continue
             if line.startswith('#'):

@@ -201,26 +201,34 @@ TEST(Marketing3602Sections, SectionsFollowInOrderAndCloseTheDocument) {
     }
 }
 
-TEST(Marketing3602Sections, AMissingRateLineReadsZeroAndPricesNoDiscount) {
-    VxTempFolder folder;
-    {
-        std::ifstream in(StatementFixturePath("forms/ps-3602R-0712026-B.txt"));
-        std::ofstream out(folder.Path() + "/ps-3602R-0712026-B.txt", std::ios::binary);
-        for (std::string line; std::getline(in, line);)
-            if (line.rfind("D  15", 0) != 0 && line.rfind("F  38", 0) != 0 && line.rfind("G  14", 0) != 0)
-                out << line << "\n";
+// A rate file without a line a section prices (its price, or the rate of a
+// discount) refuses the statement naming the line: no price or discount is
+// made from a zero for a line the file does not give.
+TEST(Marketing3602Sections, AMissingRateLineRefusesTheStatementNamingIt) {
+    for (const char* missing : {"D  15", "F  38", "G  14"}) {
+        SCOPED_TRACE(missing);
+        VxTempFolder folder;
+        {
+            std::ifstream in(StatementFixturePath("forms/ps-3602R-0712026-B.txt"));
+            std::ofstream out(folder.Path() + "/ps-3602R-0712026-B.txt", std::ios::binary);
+            for (std::string line; std::getline(in, line);)
+                if (line.rfind(missing, 0) != 0) out << line << "\n";
+        }
+        SectionRun run(true);
+        run.S.RateFileFolder = folder.Path();
+        run.Put('D', 3, 2, 10);
+        run.Put('D', 3, 7, 10);
+        run.Put('F', 2, 2, 10);
+        run.Put('F', 2, 3, 10);
+        run.Text.clear();
+        try {
+            run.Write('R');
+            ADD_FAILURE() << "priced";
+        } catch (const EVxException& e) {
+            const std::string line = std::string(1, missing[0]) + " " + std::string(missing + 3);
+            EXPECT_NE(std::string(e.what()).find("The rate file gives no line " + line + ", which the statement prices"),
+                      std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(run.Text.empty());
     }
-    SectionRun run(true);
-    run.S.RateFileFolder = folder.Path();
-    run.Put('D', 3, 2, 10);
-    run.Put('D', 3, 7, 10);
-    run.Put('F', 2, 2, 10);
-    run.Put('F', 2, 3, 10);
-    run.Write('R');
-    EXPECT_EQ(Datum(run.Text, "pd15"), "0.0000");
-    EXPECT_EQ(Datum(run.Text, "pf38"), "0.0000");
-    EXPECT_EQ(Datum(run.Text, "pg14"), "0.0000");
-    EXPECT_EQ(Datum(run.Text, "cntd3"), "10");
-    EXPECT_FALSE(Datum(run.Text, "dtd3"));
-    EXPECT_FALSE(Datum(run.Text, "dtf2"));
 }

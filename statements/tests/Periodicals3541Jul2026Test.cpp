@@ -157,14 +157,14 @@ TEST(PeriodicalTotalsJul2026, SampleFiguresAndPartG) {
 }
 
 TEST(Periodicals3541Jul2026, PricesQuantitiesAndDiscounts) {
-    // A rate file with A1 at 12.5, no A2 line and Part G amounts 40 and 63.
+    // A rate file with A1 at 12.5, A2 at 0 and Part G amounts 40 and 63.
     VxTempFolder forms;
     {
         std::ifstream in(StatementFixturePath("forms/ps-3541-0712026-B.txt"));
         std::ofstream out(forms.Path() + "/ps-3541-0712026-B.txt", std::ios::binary);
         for (std::string line; std::getline(in, line);) {
             if (line.rfind("A   1", 0) == 0) line = "A   1    12.5      1.0\r";
-            if (line.rfind("A   2", 0) == 0) continue;
+            if (line.rfind("A   2", 0) == 0) line = "A   2    0         0\r";
             if (line.rfind("P   1", 0) == 0) line = "P   1    40        63\r";
             out << line << "\n";
         }
@@ -211,6 +211,55 @@ TEST(Periodicals3541Jul2026, PricesQuantitiesAndDiscounts) {
     p.S.RateFileFolder = empty.Path();
     EXPECT_THROW(p.Document(), EVxException);
     EXPECT_TRUE(p.Text.empty());
+}
+
+// A rate file that lost whole lines (cut to its heading, cut after a line,
+// one line taken out) prices nothing at zero: the writer refuses, naming
+// the first line it prices that the file lacks, and appends nothing. A line
+// an earlier file of the same list gave does not count for a later one.
+TEST(Periodicals3541Jul2026, ARateFileWithoutALineThePartsPriceIsRefused) {
+    std::vector<std::string> whole;
+    {
+        std::ifstream in(StatementFixturePath("forms/ps-3541-0712026-B.txt"), std::ios::binary);
+        for (std::string line; std::getline(in, line);) whole.push_back(line + "\n");
+    }
+    ASSERT_EQ(whole.size(), 188u);
+    auto join = [&](std::size_t from, std::size_t to, std::size_t without = 0) {
+        std::string text;
+        for (std::size_t n = from; n <= to; ++n)
+            if (n != without) text += whole[n - 1];
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        const char* missing;
+    } cases[] = {
+        {"cut to its heading", join(1, 1), "line A 1,"},
+        {"cut after line 100 of 188", join(1, 100), "line F 1,"},
+        {"without line A 21", join(1, 188, 22), "line A 21,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        VxTempFolder forms;
+        const std::string file = forms.Write("ps-3541-0712026-B.txt", join(1, 188));
+        Periodicals p;
+        p.S.RateFileFolder = forms.Path();
+        p.Sum({Record([](Rec& r) { r.RateCode = "MD"; r.Pieces = 120; r.BarcodedFlag = true; })});
+        ASSERT_FALSE(p.Document().empty());
+        forms.Write("ps-3541-0712026-B.txt", c.text);
+        p.Text.clear();
+        try {
+            p.Document();
+            ADD_FAILURE() << "priced";
+        } catch (const EVxException& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find(std::string("The rate file gives no ") + c.missing + " which the statement prices"),
+                      std::string::npos) << message;
+            EXPECT_NE(message.find(file), std::string::npos) << message;
+        }
+        EXPECT_TRUE(p.Text.empty());
+    }
 }
 
 TEST(Periodicals3541Jul2026, TheEntryOfficeOfFormTwoRecords) {

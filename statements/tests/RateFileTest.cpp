@@ -57,6 +57,8 @@ TEST(StatementRateFile, ColumnsKeysAndAmounts) {
         {"text beyond column 25 is ignored", Heading + "\nG  20    1.0000    2.0000xyz 3.0", 'G', 20, "1.0000 2.0000"},
         {"a letter not taken is passed over", Heading + "\nP   1   40.0000   63.0000\na   1    1.0000    1.0000\n", 'A', 1,
          "0.0000 0.0000"},
+        {"an all-ASCII file saved with the mark of UTF-8", "\xEF\xBB\xBF" + Heading + "\r\nA   1    0.2010    0.1500\r\n", 'A',
+         1, "0.2010 0.1500"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,6 +110,21 @@ TEST(StatementRateFile, ErrorsNameTheFileAndTheLine) {
         const std::string error = file.Error(c.text, "ABCDEFG", c.lenient);
         EXPECT_EQ(error.find(c.message), 0u) << error;
         EXPECT_NE(error.find("(file \"" + file.Path + "\", line "), std::string::npos) << error;
+    }
+}
+
+// A price is read through Rate: a line the file gives, or a refusal that
+// names the line and the file (never a zero price).
+TEST(StatementRateFile, APriceOfALineTheFileLacksIsRefused) {
+    RateFile file;
+    file.Load(Heading + "\nC  12    0.0312    1.0312\n");
+    EXPECT_EQ(file.Lines.Rate('C', 12, 1), Currency::FromRaw(10312));
+    try {
+        file.Lines.Rate('C', 13, 0);
+        ADD_FAILURE() << "priced";
+    } catch (const EVxException& e) {
+        EXPECT_EQ(std::string(e.what()), "The rate file gives no line C 13, which the statement prices: the file may have "
+                                         "been cut short (file \"" + file.Path + "\")");
     }
 }
 

@@ -17,7 +17,8 @@
 // value that is no number), naming the file and line, or outputs that
 // cannot be written (nothing is written); 3 when the statement cannot be
 // priced (a statement rate file of --forms, else of the program folder's
-// forms/, is missing or malformed): the statement's error, with where the
+// forms/, is missing or malformed, or lacks a line the statement prices:
+// none is priced at zero): the statement's error, with where the
 // rate file goes, goes to standard error, and nothing is written: the
 // folder keeps the previous run's files, its statement with them. Without
 // --price-version the mailing date of the statement information decides it.

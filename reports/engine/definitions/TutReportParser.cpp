@@ -1,10 +1,18 @@
 // The report definition file reader (see TutReportParser.h).
 #include "reports/engine/definitions/TutReportParser.h"
 
+#include "base/VxRecordFile.h"
+#include "base/VxWindows1252.h"
+
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
 namespace {
+
+std::string ErrorLines(const std::string& message, const std::string& file, long line)
+{
+    return message + "\r\n" + file + "\r\n" + "Line " + std::to_string(line) + "\r\n";
+}
 
 std::string TrimmedLine(const char* text)
 {
@@ -20,16 +28,25 @@ std::string LastErrorText(const std::string& fileName)
     const xmlError* error = xmlGetLastError();
     const std::string message = error ? TrimmedLine(error->message) : "No Report element";
     const std::string file = error && error->file ? error->file : fileName;
-    const int line = error ? error->line : 0;
-    return message + "\r\n" + file + "\r\n" + "Line " + std::to_string(line) + "\r\n";
+    return ErrorLines(message, file, error ? error->line : 0);
 }
 
 }  // namespace
 
 TutReportParser::TutReportParser(const std::string& fileName) : fileName_(fileName)
 {
+    // Read whole from whatever the name gives (a folder is refused by name).
+    std::string bytes;
+    try {
+        bytes = ReadInputBytes(fileName);
+    } catch (const EVxException& e) {
+        throw EReportParserError(ErrorLines(e.what(), fileName, 0));
+    }
     xmlResetLastError();
-    document_ = xmlReadFile(fileName.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // Without a declaration, a definition whose letters are no UTF-8 is the
+    // program's Windows-1252, as the program and its converter write them.
+    document_ = xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), fileName.c_str(), UndeclaredXmlEncoding(bytes),
+                              XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (document_)
         context_ = xmlXPathNewContext(document_);
     if (context_) {
@@ -64,8 +81,14 @@ std::string TutReportParser::GetNodeAttribute(const xmlNode* element, const std:
     if (!element || !xmlHasProp(element, attribute))
         return "";
     xmlChar* value = xmlGetProp(element, attribute);
-    std::string text = value ? reinterpret_cast<const char*>(value) : "";
+    const std::string utf8 = value ? reinterpret_cast<const char*>(value) : "";
     xmlFree(value);
+    // libxml2 gives UTF-8; the program's text is Windows-1252.
+    std::string text;
+    if (const std::string why = Utf8ToWindows1252(utf8, text); !why.empty()) {
+        const char* file = element->doc && element->doc->URL ? reinterpret_cast<const char*>(element->doc->URL) : "";
+        throw EReportParserError(ErrorLines("The attribute " + name + ": " + why, file, xmlGetLineNo(element)));
+    }
     return text;
 }
 

@@ -1,9 +1,13 @@
 // TutReportParser: a thin reader of one report definition file over
 // libxml2: the parsed document, the "/Report" root element and XPath
-// evaluation in the document's context. Files are read without network
-// access and without substituting entities. A file that cannot be read, is
-// not well-formed or has no "/Report" raises EReportParserError with three
-// lines (libxml2's message, the file name, "Line <n>"), each ended by CR LF.
+// evaluation in the document's context. Files are read whole (from a file
+// or a pipe; a folder is refused), without network access and without
+// substituting entities. A definition without an encoding declaration whose
+// letters are no UTF-8 is Windows-1252, as the program writes them.
+// Attribute values come back as the program's Windows-1252 text. A file that
+// cannot be read, is not well-formed or has no "/Report", and an attribute
+// holding a letter Windows-1252 lacks, raise EReportParserError with three
+// lines (the message, the file name, "Line <n>"), each ended by CR LF.
 #pragma once
 
 #include "base/VxException.h"
@@ -37,7 +41,7 @@ public:
 
     // The result of an XPath expression; null on failure.
     TXPathResult Evaluate(const std::string& xpath) const;
-    // The attribute's text; empty when the element has none.
+    // The attribute's text in Windows-1252; empty when the element has none.
     static std::string GetNodeAttribute(const xmlNode* element, const std::string& name);
     std::string GetRootAttribute(const std::string& name) const { return GetNodeAttribute(root_, name); }
     // The child elements named `element` of the first node of `xpath`, in

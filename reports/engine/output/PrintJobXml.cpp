@@ -1,6 +1,8 @@
 // The print-job XML writers (see PrintJobXml.h).
 #include "reports/engine/output/PrintJobXml.h"
 
+#include "base/VxWindows1252.h"
+
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReportImage.h"
 #include "reports/engine/program/ReportProgram.h"
@@ -457,10 +459,18 @@ bool WriteLabelXml()
         return true;
     std::string text;
     text.swap(x.PendingText);
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
-            c = ' ';
     const int kind = ReportOutputKind();
+    // Control characters become blanks. A page report keeps the letters of
+    // the program's Windows-1252 text (its definition's "Abonnés", a name's
+    // "Müller"): the print library reads the job as ISO-8859-1 and gives it
+    // back as that text. Labels keep to ASCII.
+    const bool letters = kind != ortTextLabel && kind != ortMailLabel && kind != ortSackLabel && kind != ortTrayLabel;
+    for (char& c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        const char32_t codePoint = Windows1252CodePoint(byte);
+        if (byte < 32 || byte == 127 || (byte > 126 && (!letters || (codePoint >= 0x80 && codePoint < 0xA0))))
+            c = ' ';
+    }
     switch (kind) {
     case ortTextLabel: TextLabelLine(text); break;
     case ortMailLabel: PostalLabelLine(text); break;

@@ -242,7 +242,9 @@ void EscapeMailerArea(TVxLines& lines)
         // Positions count from 1: the closing tag at 18 or later.
         if (close == std::string::npos || close + 1 < 18)
             continue;
-        line = line.substr(0, 16) + EscapeXmlText(line.substr(16, close - 16)) + line.substr(close, 25);
+        // The title keeps its letters: the print library reads the tag
+        // document as the program's Windows-1252.
+        line = line.substr(0, 16) + EscapeXmlTextWithLetters(line.substr(16, close - 16)) + line.substr(close, 25);
     }
 }
 

@@ -54,7 +54,8 @@ protected:
         std::string text;
         for (const std::string& line : lines)
             text += line + "\n";
-        xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "job.xml", nullptr,
+        // As the print library reads a job: ISO-8859-1.
+        xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), "job.xml", "ISO-8859-1",
                                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
         xmlFreeDoc(doc);
         return doc != nullptr;
@@ -126,6 +127,26 @@ TEST_F(PrintJobXmlTest, AttributesAndCDataStayWellFormed)
     x.PrintJobLines.push_back("</printjob>");
     EXPECT_TRUE(WellFormed(x.PrintJobLines));
     EXPECT_EQ(x.PrintJobLines[x.PrintJobLines.size() - 3], Line(x.ReportInfoElement));
+}
+
+// A page report's line keeps the letters of the program's Windows-1252
+// text; control characters and the bytes Windows-1252 leaves undefined
+// become blanks. A label's line keeps to ASCII.
+TEST_F(PrintJobXmlTest, PageLinesKeepTheirLettersLabelsBlankThem)
+{
+    TReportExecute& x = ReportExecute;
+    x.PrintJobLines = {PrintJobStartLine()};
+    WriteReportSettingsXml(x.PrintJobLines);
+    PrintLines({"Abonn\xE9s \x80 M\xFCller\x01|\x81|\x7F|"});
+    EXPECT_EQ(x.PrintJobLines.back(), Line("Abonn\xE9s \x80 M\xFCller | | |"));
+    x.PrintJobLines.push_back("</report>");
+    x.PrintJobLines.push_back("</printjob>");
+    EXPECT_TRUE(WellFormed(x.PrintJobLines));
+
+    entry_.OutputReportType = ortTextLabel;
+    x.PrintJobLines.clear();
+    PrintLines({"M\xFCller"});
+    EXPECT_EQ(x.PrintJobLines.back(), Line("M ller"));
 }
 
 TEST_F(PrintJobXmlTest, TextLabelsOfSevenAndEightLines)

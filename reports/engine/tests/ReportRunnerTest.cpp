@@ -302,9 +302,12 @@ TEST(ReportArchivedLabels, OneLabelOrARestartPoint)
     EXPECT_EQ(restart, (TVxLines {"<printjob>", "<labels>", "<addresslabel ID=\"50\">", "c", "</labels>",
                                   "</printjob>"}));
 
-    TVxLines tags = {"<mailer-area-4>A&B</mailer-area-4> tail that is long", "<a><mailer-area-4>x</mailer-area-4>"};
+    TVxLines tags = {"<mailer-area-4>A&B</mailer-area-4> tail that is long", "<a><mailer-area-4>x</mailer-area-4>",
+                     "<mailer-area-4>P\xE9riodique \x80\x01\x81</mailer-area-4>"};
     EscapeMailerArea(tags);
     EXPECT_EQ(tags[0], "<mailer-area-4>A&amp;B</mailer-area-4> tail tha");
+    // The title keeps its Windows-1252 letters; control and undefined bytes go.
+    EXPECT_EQ(tags[2], "<mailer-area-4>P\xE9riodique \x80</mailer-area-4>");
 }
 
 // What an archived row holds decides whether it has anything to print: a

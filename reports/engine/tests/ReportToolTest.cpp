@@ -22,6 +22,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <tuple>
 
 namespace {
 
@@ -534,6 +535,101 @@ TEST_F(ReportToolListTest, RepeatGetUntilTheEndUnderASortAndWithoutAQuery)
     // Plain report ids: some (3C among them) get a series' automatic answers.
     EXPECT_EQ(report("3E", "Af9"), byZip);
     EXPECT_EQ(report("3F", "Statistics_srt"), std::vector<std::string> {"0"});
+}
+
+// Letters beyond ASCII from the definition file to the page: the Subscriber
+// List renamed "Abonnés" in UTF-8 (libxml2's own encoding) and in
+// Windows-1252 without a declaration (as the program writes definitions)
+// prints "Abonnés" both ways; a letter Windows-1252 lacks refuses the
+// definition naming its file and line.
+TEST_F(ReportToolListTest, ADefinitionsLettersReachThePageInEitherEncoding)
+{
+    fs::create_directories(folder_.File("reports"));
+    const std::string shipped = Read(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt02.xml");
+    const auto renamed = [&](const std::string& name) {
+        std::string text = shipped;
+        for (std::size_t at; (at = text.find("Subscriber List")) != std::string::npos;)
+            text.replace(at, 15, name);
+        return text;
+    };
+    for (const std::string& name : {std::string("Abonn\xC3\xA9s"), std::string("Abonn\xE9s")}) {
+        SCOPED_TRACE(name);
+        folder_.Write("reports/qprprt02.xml", renamed(name));
+        const std::string pdf = folder_.File("02.pdf");
+        const ToolRun run = Run("run 02 --list '" + options_.ListFile + "' --printer 'file:" + pdf + "'");
+        ASSERT_EQ(run.Status, 0) << run.Err;
+        const std::string text = PdfText(pdf);
+        EXPECT_NE(text.find("Abonn\xC3\xA9s"), std::string::npos) << text;
+    }
+    folder_.Write("reports/qprprt02.xml", renamed("Abonn\xC5\x82s"));
+    const ToolRun refused = Run("run 02 --list '" + options_.ListFile + "' --printer 'file:" + folder_.File("no.pdf") + "'");
+    EXPECT_NE(refused.Status, 0);
+    EXPECT_NE((refused.Out + refused.Err).find("U+0142"), std::string::npos) << refused.Out << refused.Err;
+    EXPECT_NE((refused.Out + refused.Err).find("qprprt02.xml"), std::string::npos) << refused.Out << refused.Err;
+    EXPECT_FALSE(fs::exists(folder_.File("no.pdf")));
+}
+
+// Presort options in UTF-8 (the list name and the publication title
+// "Périodique") sort as the same options in Windows-1252: the tray tags and
+// the mailroom report a close archives print "Périodique" when printed again.
+TEST_F(ReportToolListTest, Utf8PresortOptionsPrintTheirLettersOnTagsAndTheMailroomReport)
+{
+    const std::string fixtures = std::string(VX_SOURCE_DIR) + "/testdata/presort/";
+    std::string options = Read(fixtures + "periodicals-flats.options");
+    options.replace(options.find("FIXTURE PF"), 10, "P\xC3\xA9riodique");
+    // The publication title: columns 126-160 of the statement line (line 4).
+    std::size_t line4 = 0;
+    for (int n = 1; n < 4; ++n)
+        line4 = options.find('\n', line4) + 1;
+    options.replace(line4 + 125, 10, "P\xC3\xA9riodique");
+    const std::string optionFile = folder_.Write("utf8.options", options);
+    const std::string tables = folder_.File("tables"), out = folder_.File("out");
+    ASSERT_EQ(std::system(("'" + std::string(VX_PROGRAM_DIR) + "/make-postal-tables' '" + tables + "' >/dev/null").c_str()), 0);
+    const std::string sort = "'" + std::string(VX_PROGRAM_DIR) + "/presort-run' --tables '" + tables + "' --options '" +
+                             optionFile + "' --addresses '" + fixtures + "periodicals-flats.addresses' --out '" + out +
+                             "' --now '07/15/2026 09:30:00' 2>'" + folder_.File("sort.log") + "'";
+    ASSERT_EQ(std::system(sort.c_str()), 0) << Read(folder_.File("sort.log"));
+    const std::string tags = Read(out + "/traytags.xml"), mailroom = Read(out + "/mailroom.txt");
+    EXPECT_NE(tags.find("P\xE9riodique"), std::string::npos);
+    EXPECT_NE(mailroom.find("Mailroom Report - P\xE9riodique"), std::string::npos);
+
+    fs::create_directories(folder_.File("reports"));
+    for (const char* id : {"37", "07"})
+        fs::copy_file(std::string(VX_SOURCE_DIR) + "/runtime/reports/qprprt" + id + ".xml",
+                      folder_.File(std::string("reports/qprprt") + id + ".xml"));
+    const auto archive = [&](const char* type, const char* id, const std::string& data) {
+        TVxFBDatabase db;
+        db.DatabaseName = options_.ListFile;
+        db.Connect();
+        TVxFBTransaction tr(db);
+        TVxFBQuery q(db, tr);
+        q.SetSQL("insert into TBL_POSTAL_REP_ARCHIVE (CLOSE_DATE, REPORT_TYPE, ALPHA_REPORT_ID, DISPLAY_ALPHA_REPORT_ID, "
+                 "REPORT_NAME, DISPLAY_REPORT_NAME, REPORT_DATA) values ('2026-07-15', :TYPE, :ID, :ID, :TYPE, :TYPE, :DATA)");
+        q.ParamByName("TYPE").SetAsString(type);
+        q.ParamByName("ID").SetAsString(id);
+        q.ParamByName("DATA").SetAsBlob(data);
+        q.ExecQuery();
+        q.Close();
+        tr.Commit();
+        db.Disconnect();
+        const std::string row = Query(std::string("select POSTAL_REP_ARCHIVE_ID from TBL_POSTAL_REP_ARCHIVE where "
+                                                  "REPORT_TYPE = '") + type + "'");
+        return row.substr(0, row.size() - 1);
+    };
+    std::string mailroomData;
+    for (char c : mailroom)
+        mailroomData += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const auto& [type, id, data] : {std::tuple<const char*, const char*, std::string> {"PERIMTRAYTAGS", "37", tags},
+                                         std::tuple<const char*, const char*, std::string> {"PERSTATS", "07", mailroomData}}) {
+        SCOPED_TRACE(type);
+        const std::string pdf = folder_.File(std::string(type) + ".pdf");
+        const ToolRun reprint =
+            Run("reprint '" + options_.ListFile + "' " + archive(type, id, data) + " --printer 'file:" + pdf + "'");
+        ASSERT_EQ(reprint.Status, 0) << reprint.Err;
+        const std::string text = PdfText(pdf);
+        EXPECT_NE(text.find("P\xC3\xA9riodique"), std::string::npos) << text.substr(0, 2000);
+        EXPECT_EQ(text.find("\xC3\x83"), std::string::npos) << text.substr(0, 2000);
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "foundation/system/TvxLogger.h"
 #include "foundation/text/VxDateTime.h"
+#include "platform/fb/TVxFBGuardedUpdate.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
 #include "session/list/TPdmList.h"
@@ -90,7 +91,12 @@ struct TConversionPayment {
     std::optional<int> Term;
     bool HasSetDate = false;
     Currency Income;
+    // The columns a correction changes or relies on, as read.
+    TVxFBValue Read[5];
 };
+
+// The columns of `TConversionPayment::Read`.
+const char* const kCorrected[5] = {"AMOUNT", "INCOME", "PAYMENT_TERM", "PAYMENT_CODE_ID", "DELETED"};
 
 // The payments of one subscriber after another, from a cursor ordered by
 // ADDRESS_ID (newest first within a subscriber).
@@ -98,7 +104,9 @@ class TPaymentGroups {
 public:
     TPaymentGroups(TPdmList& list, TDateTime incomeFrom) : q_(list.dbcList, list.ibtList)
     {
-        q_.SetSQL("Select PAYMENT_ID, ADDRESS_ID, PAYMENT_CODE_ID, PAYMENT_TERM, SET_DATE, INCOME From TBL_PAYMENT "
+        q_.SetSQL("Select PAYMENT_ID, ADDRESS_ID, PAYMENT_CODE_ID, PAYMENT_TERM, SET_DATE, INCOME, AMOUNT, "
+                  "DELETED From "
+                  "TBL_PAYMENT "
                   "Where (INCOME_DATE >= :DAY) and ((DELETED is null) or (DELETED <> 'T')) "
                   "Order by ADDRESS_ID, TRANSACTION_DATE DESC, PAYMENT_ID DESC");
         q_.ParamByName("DAY").SetAsDate(incomeFrom);
@@ -120,6 +128,7 @@ public:
             if (!q_.FieldByName("PAYMENT_TERM").IsNull()) p.Term = q_.FieldByName("PAYMENT_TERM").AsInteger();
             p.HasSetDate = !q_.FieldByName("SET_DATE").IsNull();
             p.Income = q_.FieldByName("INCOME").AsCurrency();
+            for (int k = 0; k < 5; ++k) p.Read[k] = q_.FieldByName(kCorrected[k]).Value();
             rows_.push_back(p);
         }
         return rows_;
@@ -345,6 +354,20 @@ void AddEarnedIncomePayments(IncomeContext& context)
     progress->Hide();
 }
 
+// Corrects a conversion record only while it still holds what was read:
+// Payment History may have changed or deleted it meanwhile, and that change
+// stands. `wanted` holds AMOUNT, INCOME and PAYMENT_TERM; a null one is left.
+void CorrectRecord(IncomeContext& context, TPdmList& list, const TConversionPayment& p, const TVxFBValue (&wanted)[3])
+{
+    TVxFBGuardedUpdate update("TBL_PAYMENT", "PAYMENT_ID", IntValue(p.Id));
+    for (int k = 0; k < 3; ++k)
+        if (!wanted[k].IsNull()) update.Change(kCorrected[k], p.Read[k], wanted[k]);
+    for (int k = 3; k < 5; ++k) update.Expect(kCorrected[k], p.Read[k]);
+    if (!update.Execute(list.dbcList, list.ibtList))
+        LogInfo(context, "The conversion record " + std::to_string(p.Id) + " of Address ID " +
+                             std::to_string(p.AddressId) + " was changed by another user: left as saved.");
+}
+
 void CorrectIncomeConversion(IncomeContext& context)
 {
     const bool fixed = GetConfigBool(kFlags + "EIConversionFix");
@@ -364,7 +387,6 @@ void CorrectIncomeConversion(IncomeContext& context)
     {
         TPaymentGroups payments(list, MonthStart(x));
         TSubscriberCursor subscribers(list);
-        TIncomeWriter writer(list.dbcList, list.ibtList);
         TVxFBQuery income(list.dbcList, list.ibtList);
         OpenIncomeRowsFrom(income, x);
         std::int64_t count = 0;
@@ -396,9 +418,7 @@ void CorrectIncomeConversion(IncomeContext& context)
                     LogInfo(context, "The old payment term was " + TermText(p->Term) + " and the new term is " +
                                          std::to_string(d) + ".");
                 }
-                writer.Update("TBL_PAYMENT", "PAYMENT_ID", p->Id,
-                              {{"AMOUNT", MoneyValue(unearned)}, {"INCOME", MoneyValue(unearned)},
-                               {"PAYMENT_TERM", IntValue(d)}});
+                CorrectRecord(context, list, *p, {MoneyValue(unearned), MoneyValue(unearned), IntValue(d)});
             }
             const int balanceDays = WholeDaysOf(balance);
             if (const TConversionPayment* p = oldest(98); p && p->Term != balanceDays) {
@@ -408,7 +428,7 @@ void CorrectIncomeConversion(IncomeContext& context)
                     LogInfo(context, "The old service credit term was " + TermText(p->Term) +
                                          " and the new term is " + balance.ToString() + ".");
                 }
-                writer.Update("TBL_PAYMENT", "PAYMENT_ID", p->Id, {{"PAYMENT_TERM", IntValue(balanceDays)}});
+                CorrectRecord(context, list, *p, {TVxFBValue::Null(), TVxFBValue::Null(), IntValue(balanceDays)});
             }
         }
         income.Close();

@@ -1,53 +1,46 @@
 // The roads check of the subscriber's read-modify-write: every place in the
 // product sources that writes TBL_ADDRESS or TBL_PAYMENT must be one of the
 // mechanism's own writes (where the subscriber is locked before it is read
-// again and the write is guarded, TVxSubscriberRowWrite), or one of the
-// short list of exceptions below, each with its reason. A list entry names
-// its road (its SQL or its call, as it stands on the road's line), not only
-// its file, so a new writer beside a listed one fails too; only the makers
-// of new lists are listed by folder. A new writer that bypasses the
-// mechanism fails here, named by file and line.
+// again and the write is guarded: TVxSubscriberRowWrite, TVxFBGuardedUpdate),
+// or one of the exceptions below, each naming the one call it allows and
+// its reason. A new writer that bypasses the mechanism fails here, named by
+// file and line.
 //
-// A road is found by its shape, in the product's text with its comments
-// dropped and its string continuations joined:
+// A road is found by what it does, whatever way the line spells it:
 //   - SQL that updates, inserts into, deletes from or merges into either
-//     table, in any case (C++ and Python string literals, SQL files);
-//   - either table named to code that builds the SQL from the name: the
-//     first argument of a call that inserts, updates, deletes or writes
-//     (an income writer, a guarded update, an optimistic dataset), or the
-//     write table of a named data set or import definition;
-//   - a writer of subscribers' columns that its caller names
-//     (TGroupedAddressUpdate), made anywhere but in its own files.
-#include "testsupport/folders/TestFolders.h"
+//     table, read after its pieces are joined (`+`, QString::arg, named
+//     constants, Python f-strings and `%`), and in SQL files;
+//   - either table handed to code that writes it: the first argument of a
+//     call that inserts, updates, deletes or writes, or the write table of
+//     a named data set or import definition;
+//   - every making of the guarded writers (TVxFBGuardedUpdate,
+//     TGroupedAddressUpdate), however made;
+//   - an edit through one of the list's named data sets of either table.
+#include "testsupport/VxSourceReader.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
 #include <regex>
-#include <span>
-#include <sstream>
+#include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
+using vxtest::TAllowed;
+using vxtest::TRoad;
 
 namespace {
 
-struct TPlace {
-    const char* Path;    // a file, or a folder ending in "/"
-    const char* Road;    // what names the road on its line (its SQL or its call); nullptr: every road of the place
-    const char* Reason;
-    int Count = 1;       // how many roads of the place `Road` names
-};
-
 // The mechanism's own writes.
-const TPlace kMechanism[] = {
+const TAllowed kMechanism[] = {
+    {"subscribers/record/TVxSubscriberRowWrite.h", "TVxFBGuardedUpdate update_",
+     "the subscriber's row, locked before it is read again, written over the values read"},
     {"subscribers/record/TVxSubscriberRowWrite.cpp", "update_(\"TBL_ADDRESS\"",
      "the subscriber's row, locked before it is read again, written over the values read"},
     {"subscribers/record/TVxSubscriberRowWrite.cpp", "insert into TBL_PAYMENT (",
@@ -64,6 +57,11 @@ const TPlace kMechanism[] = {
      "the subscriber screen's row"},
     {"subscribers/record/TPdmEditAddress.cpp", "SetOptimisticEdits(\"TBL_ADDRESS\", \"MTIME\")",
      "the subscriber screen's row, written only over the version it read (TVxFBGuardedUpdate)"},
+    {"platform/fb/TVxFBDataSet.cpp", "TVxFBGuardedUpdate update(optimisticTable_",
+     "an optimistic data set's write (SetOptimisticEdits), only over the row or version it read"},
+    {"subscribers/income/VxIncomeConversions.cpp", "TVxFBGuardedUpdate update(\"TBL_PAYMENT\"",
+     "the income correction's change of a conversion record, written only over the values it read: Payment History "
+     "may have changed the record meanwhile"},
 };
 
 // Why the close's writes stand outside the mechanism.
@@ -79,33 +77,38 @@ constexpr const char* kUndoTakesBack =
 constexpr const char* kReportSort =
     "a report writes its sort keys into the scratch column REPORT_SORT alone, from which no road computes a "
     "subscriber's terms or money";
-constexpr const char* kNewList = "fills a new list of its own before anyone opens it";
+constexpr const char* kNewList = "the import fills the new list it makes before any program opens it";
 
-// The exceptions, each with its reason.
-const TPlace kAllowed[] = {
+// The exceptions, each naming the one call it allows.
+const TAllowed kAllowed[] = {
     // The close's run, under its hold.
     {"closeissue/counts/IssueCounts.cpp", "set START_DATE = null where NP_STATUS_ID = 1", kCloseHoldsTheList},
     {"closeissue/counts/IssueCounts.cpp", "set START_DATE = null, STOP_DATE = null, EXTEND = 'F'", kCloseHoldsTheList},
-    {"closeissue/run/CloseAddresses.cpp", "+ swap +", kCloseHoldsTheList},
-    {"closeissue/run/CloseAddresses.cpp", "set STOP_FLAG = ", kCloseHoldsTheList},
-    {"closeissue/run/CloseAddresses.cpp", "+ restartCome +", kCloseHoldsTheList},
+    {"closeissue/run/CloseAddresses.cpp", "update TBL_ADDRESS set {?} where ADDRESS_ID = :id", kCloseHoldsTheList},
+    {"closeissue/run/CloseAddresses.cpp", "update TBL_ADDRESS set STOP_FLAG = ", kCloseHoldsTheList},
+    {"closeissue/run/CloseAddresses.cpp", "update TBL_ADDRESS set START_DATE = null, STOP_DATE = null, EXTEND = 'F'",
+     kCloseHoldsTheList},
     {"closeissue/run/CloseAddresses.cpp", "set RENEWAL_DATE = :renewal_date", kCloseHoldsTheList},
     {"closeissue/run/CloseAutopay.cpp", "set AUTOPAY_PAYMENT_DATE = :payment_date", kCloseHoldsTheList},
-    {"closeissue/run/CloseNoticeRows.cpp", "payment_.SetSQL(\"insert into TBL_PAYMENT", kCloseHoldsTheList},
+    {"closeissue/run/CloseNoticeRows.cpp", "insert into TBL_PAYMENT (ADDRESS_ID", kCloseHoldsTheList},
+    {"closeissue/run/TCloseIssueDriverSettings.cpp", "SetDataSetField(address, \"RENEWAL_DATE\"", kCloseHoldsTheList},
     // The renewal threshold records, and the expiration records of every expiring subscriber.
-    {"closeissue/run/CloseRenewals.cpp", "insert into TBL_PAYMENT (ADDRESS_ID, DATE_FILED", kCloseHoldsTheList, 2},
-    {"closeissue/run/CloseRenewals.cpp", "set NP_STATUS_ID = 2 where \" + condition", kCloseHoldsTheList},
+    {"closeissue/run/CloseRenewals.cpp", "insert into TBL_PAYMENT (ADDRESS_ID, DATE_FILED, TRANSACTION_DATE, "
+     "PAYMENT_CODE_ID, DESCRIPTION, SET_DATE) values", kCloseHoldsTheList},
+    {"closeissue/run/CloseRenewals.cpp", "insert into TBL_PAYMENT (ADDRESS_ID, DATE_FILED, TRANSACTION_DATE, "
+     "PAYMENT_CODE_ID, DESCRIPTION, SET_DATE) select", kCloseHoldsTheList},
+    {"closeissue/run/CloseRenewals.cpp", "update TBL_ADDRESS set NP_STATUS_ID = 2 where {?}", kCloseHoldsTheList},
     {"closeissue/run/CloseSamples.cpp", "set PREVIOUS_SMART_SAMPLE = 'F'", kCloseHoldsTheList},
     {"closeissue/run/CloseSamples.cpp", "set NP_STATUS_ID = 2, PREVIOUS_SMART_SAMPLE = 'T'", kCloseHoldsTheList},
     {"closeissue/run/CloseSamples.cpp", "set SMART_SAMPLE = 'F'", kCloseHoldsTheList},
     {"closeissue/run/CloseSamples.cpp", "TGroupedAddressUpdate sampled(", kCloseHoldsTheList},
     {"closeissue/run/CloseSamples.cpp", "TGroupedAddressUpdate statuses(", kCloseHoldsTheList},
     {"closeissue/sortinput/TPostalSortThreadAddresses.cpp", "TGroupedAddressUpdate samples(", kCloseHoldsTheList},
-    {"closeissue/sortinput/TGroupedAddressUpdate.cpp", "\"update TBL_ADDRESS set \" + assignment",
-     "writes the columns its caller names: each caller is a road of its own"},
-    {"closeissue/sortinput/THeldSubscriberValues.cpp", "merge into TBL_ADDRESS a using (", kCloseHoldsTheList},
+    {"closeissue/sortinput/TGroupedAddressUpdate.cpp", "update TBL_ADDRESS set {?} where ADDRESS_ID in ({?})",
+     "writes the columns its caller names: each making of it is a road of its own"},
+    {"closeissue/sortinput/THeldSubscriberValues.cpp", "merge into TBL_ADDRESS a using ({?}) v", kCloseHoldsTheList},
     // Undo Close Issue.
-    {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_ADDRESS a using \" + LevelSource()", kUndoGivesBack},
+    {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_ADDRESS a using {?} s", kUndoGivesBack},
     {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_ADDRESS a using (select p.ADDRESS_ID", kUndoGivesBack},
     {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_PAYMENT p using", kUndoTakesBack},
     {"closeissue/run/CloseUndoRules.cpp", "PAYMENT_CODE_ID in (37, 39, 46, 50)", kUndoTakesBack},
@@ -114,13 +117,12 @@ const TPlace kAllowed[] = {
      "Undo Close Issue, a support action, sets a payment's income month later than the month after the reset back "
      "to it"},
     // New lists.
-    {"import/", nullptr, kNewList},
-    {"tools/make-sample-list/", nullptr, kNewList},
-    {"tools/make-close-fixture/", nullptr, kNewList},
+    {"import/data/TPdmImport.cpp", "{\"idsAddress\", \"TBL_ADDRESS\"", kNewList},
+    {"import/data/TPdmImport.cpp", "{\"idsPayments\", \"TBL_PAYMENT\"", kNewList},
     // Writes that compute nothing from a subscriber or payment read before.
     {"db/program.sql", "DELETE FROM TBL_PAYMENT WHERE TRANSACTION_DATE < :Prune",
      "Prune Records deletes payments older than the kept span; no road computes from them"},
-    {"runtime/lib/listservice.py", "update tbl_address set %s where address_id",
+    {"runtime/lib/listservice.py", "update tbl_address set {?} where address_id",
      "list servicing writes the service's address corrections while it holds the list to itself (TListHold), from "
      "its count of the other users to the update's commit"},
     {"listconfig/tables/TPdmRates.cpp", "set rate_id = :new_rate_id where rate_id = :old_rate_id",
@@ -142,254 +144,220 @@ const TPlace kAllowed[] = {
      "the list's named data set of payments: reports read it, the earned-income run opens it; nothing edits "
      "through it"},
     // The earned-income conversion.
-    {"subscribers/income/VxIncomeConversions.cpp", "writer.Insert(\"TBL_PAYMENT\"",
-     "the earned-income conversion files its own conversion records (codes 97 and 98); it moves no expiration"},
-    {"subscribers/income/VxIncomeConversions.cpp", "writer.Update(\"TBL_PAYMENT\"",
-     "the earned-income conversion corrects its own conversion records (codes 97 and 98), which no payment road "
-     "changes; it moves no expiration",
-     2},
+    {"subscribers/income/VxIncomeConversions.cpp", "Insert(\"TBL_PAYMENT\"",
+     "the earned-income conversion files its own new conversion records (codes 97 and 98); it changes no row "
+     "another user may have open and moves no expiration"},
 };
 
-struct TRoad {
-    std::string File;  // relative to the source folder
-    int Line = 0;
-    std::string Text;  // the road's line
-};
-
-// Product folders only: no tests, test data or support, benchmarks, build trees.
-bool SkippedFolder(const fs::path& folder)
-{
-    const std::string name = folder.filename().string();
-    return name == "tests" || name == "testdata" || name == "testsupport" || name == "bench" || name.rfind("build", 0) == 0 ||
-           (!name.empty() && name[0] == '.');
-}
-
-std::string ReadFile(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The road at `at` of the file's text: its line, and the line as it stands.
-TRoad RoadAt(const std::string& file, const std::string& text, std::size_t at)
-{
-    const auto begin = text.begin() + static_cast<std::ptrdiff_t>(at);
-    const int line = 1 + static_cast<int>(std::count(text.begin(), begin, '\n'));
-    const std::size_t from = text.rfind('\n', at) + 1;  // npos + 1 is the start of the text
-    const std::size_t to = std::min(text.find('\n', at), text.size());
-    std::string lineText = text.substr(from, to - from);
-    lineText.erase(0, lineText.find_first_not_of(" \t"));
-    return {file, line, lineText};
-}
-
-// A string literal of the text, continuations joined.
-struct TLiteral {
-    std::size_t Begin = 0;  // where it starts in the text
-    std::string Value;
-    std::string CodeBefore;  // the code just before it, other literals as ""
-};
-
-// C++ or Python text read apart: its literals, and its code with comments
-// and literals blanked (so a position in it is the same in the text).
-struct TLexed {
-    std::vector<TLiteral> Literals;
-    std::string Code;
-};
-
-// How much of the code before a literal its shape is read from.
-constexpr std::size_t kCodeBefore = 120;
-
-TLexed Lex(const std::string& text, bool python)
-{
-    TLexed lexed{{}, text};
-    std::vector<TLiteral>& literals = lexed.Literals;
-    std::string code;   // code since the last literal
-    std::string shape;  // all code so far, literals as ""
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    auto blank = [&](std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k < std::min(to, n); ++k)
-            if (lexed.Code[k] != '\n') lexed.Code[k] = ' ';
-    };
-    auto add = [&](std::size_t begin, std::size_t end, std::string value) {
-        blank(begin, end);
-        const bool joined = !literals.empty() && std::all_of(code.begin(), code.end(), [](char c) {
-            return std::isspace(static_cast<unsigned char>(c));
-        });
-        if (joined) {
-            literals.back().Value += value;
-        } else {
-            shape += code;
-            const std::size_t from = shape.size() > kCodeBefore ? shape.size() - kCodeBefore : 0;
-            literals.push_back({begin, std::move(value), shape.substr(from)});
-            shape += "\"\"";
-        }
-        code.clear();
-    };
-    while (i < n) {
-        const char c = text[i];
-        if ((!python && c == '/' && i + 1 < n && text[i + 1] == '/') || (python && c == '#')) {
-            const std::size_t end = std::min(text.find('\n', i), n);
-            blank(i, end);
-            i = end;
-            continue;
-        }
-        if (!python && c == '/' && i + 1 < n && text[i + 1] == '*') {
-            const std::size_t end = text.find("*/", i + 2);
-            const std::size_t after = end == std::string::npos ? n : end + 2;
-            blank(i, after);
-            i = after;
-            continue;
-        }
-        if (!python && c == 'R' && i + 1 < n && text[i + 1] == '"' &&
-            (i == 0 || !(std::isalnum(static_cast<unsigned char>(text[i - 1])) || text[i - 1] == '_'))) {
-            const std::size_t open = text.find('(', i + 2);
-            const std::string close = ")" + text.substr(i + 2, open - i - 2) + "\"";
-            const std::size_t end = text.find(close, open);
-            add(i, end + close.size(), text.substr(open + 1, end - open - 1));
-            i = end + close.size();
-            continue;
-        }
-        if (c == '"' || (c == '\'' && python)) {
-            const bool triple = python && text.compare(i, 3, std::string(3, c)) == 0;
-            const std::string quote = triple ? std::string(3, c) : std::string(1, c);
-            std::string value;
-            std::size_t j = i + quote.size();
-            while (j < n && text.compare(j, quote.size(), quote) != 0) {
-                if (text[j] == '\\' && j + 1 < n) ++j;
-                value += text[j++];
-            }
-            add(i, j + quote.size(), std::move(value));
-            i = j + quote.size();
-            continue;
-        }
-        if (!python && c == '\'') {  // a character literal
-            const std::size_t after = text.find('\'', i + (i + 1 < n && text[i + 1] == '\\' ? 3 : 2)) + 1;
-            blank(i, after);
-            i = after;
-            code += "' '";
-            continue;
-        }
-        code += c;
-        ++i;
-    }
-    return lexed;
-}
+// Tools that are no part of the product: the fixture generators fill lists
+// of their own.
+const std::vector<std::string> kNotTheProduct = {"tools/make-sample-list", "tools/make-close-fixture"};
 
 const std::regex kWritingSql(
-    R"(\b(update\s+or\s+insert\s+into|update|insert\s+into|delete\s+from|merge\s+into)\s+(tbl_address|tbl_payment)\b)",
+    R"re(\b(update\s+or\s+insert\s+into|update|insert\s+into|delete\s+from|merge\s+into)\s+"?(tbl_address|tbl_payment)\b)re",
     std::regex::icase);
-const std::regex kTableName(R"(^\s*(tbl_address|tbl_payment)\s*$)", std::regex::icase);
-// The table as the first argument of a writer, or the write table of a definition.
-const std::regex kWriterCall(R"((\w*(insert|update|delete|write)\w*|SetOptimisticEdits)\s*\(\s*$)", std::regex::icase);
-const std::regex kDefinition(R"(\{\s*""\s*,\s*(""\s*,\s*|\w+\s*,\s*)?$)");
-// A writer of the subscribers' columns its caller names, made: each making is a road.
-const std::regex kGroupedUpdateMade(R"(\bTGroupedAddressUpdate(\s+\w+)?\s*[({]|<\s*TGroupedAddressUpdate\s*>)");
-constexpr const char* kGroupedUpdateFiles = "closeissue/sortinput/TGroupedAddressUpdate.";
+const std::regex kTableName(R"re(^\s*"?(tbl_address|tbl_payment)"?\s*$)re", std::regex::icase);
+const std::regex kWriter(R"((\w*(insert|update|delete|write)\w*|SetOptimisticEdits))", std::regex::icase);
+const std::regex kEdit(R"(Edit|Post|Insert|Append|Delete|(Set|Edit|Post|Write)\w*)");
+const char* const kGuardedWriters[] = {"TVxFBGuardedUpdate", "TGroupedAddressUpdate"};
 
-bool WritesATable(const TLiteral& literal)
+std::string Shown(std::string text)
 {
-    return std::regex_search(literal.Value, kWritingSql) ||
-           (std::regex_match(literal.Value, kTableName) &&
-            (std::regex_search(literal.CodeBefore, kWriterCall) || std::regex_search(literal.CodeBefore, kDefinition)));
+    for (std::size_t at = text.find(vxtest::kUnknownPiece); at != std::string::npos; at = text.find(vxtest::kUnknownPiece))
+        text.replace(at, 1, "{?}");
+    return vxtest::RunTogether(text);
 }
 
-// A road of the text at every match of the shape in `searched`: the text,
-// or a copy of it blanked in places, so a match's place is the text's too.
-void AddMatches(const std::string& file, const std::string& text, const std::string& searched, const std::regex& shape,
-                std::vector<TRoad>& roads)
+std::string LineText(const vxtest::TVxSource& source, int line)
 {
-    for (std::sregex_iterator it(searched.begin(), searched.end(), shape), end; it != end; ++it)
-        roads.push_back(RoadAt(file, text, static_cast<std::size_t>(it->position())));
+    std::istringstream lines(source.Code());
+    std::string text;
+    for (int n = 0; n < line && std::getline(lines, text);) ++n;
+    return vxtest::RunTogether(text);
 }
 
-void FindRoads(const std::string& file, const std::string& text, std::vector<TRoad>& roads)
+// The names of the list's data sets whose write table is either table, and
+// the roads that name them so.
+void FindDefinitions(const vxtest::TVxSource& source, std::vector<TRoad>& roads, std::set<std::string>& dataSets)
 {
-    const std::string extension = fs::path(file).extension().string();
-    if (extension == ".sql") {
-        // Comments go; their lines stay, so the line numbers do too.
-        const std::string stripped = std::regex_replace(text, std::regex(R"(--[^\n]*)"), "");
-        AddMatches(file, stripped, stripped, kWritingSql, roads);
-        return;
-    }
-    const TLexed lexed = Lex(text, extension == ".py");
-    for (const TLiteral& literal : lexed.Literals)
-        if (WritesATable(literal)) roads.push_back(RoadAt(file, text, literal.Begin));
-    if (file.rfind(kGroupedUpdateFiles, 0) != 0) AddMatches(file, text, lexed.Code, kGroupedUpdateMade, roads);
-}
-
-std::vector<TRoad> ProductRoads(const fs::path& source)
-{
-    std::vector<TRoad> roads;
-    for (auto it = fs::recursive_directory_iterator(source); it != fs::recursive_directory_iterator(); ++it) {
-        if (it->is_directory()) {
-            if (SkippedFolder(it->path())) it.disable_recursion_pending();
+    const std::vector<vxtest::TToken>& tokens = source.Tokens();
+    for (std::size_t i = 1; i < tokens.size(); ++i) {
+        if (tokens[i].Kind != vxtest::TToken::String || !std::regex_match(tokens[i].Text, kTableName) ||
+            tokens[i - 1].Text != ",")
             continue;
+        int depth = 0;
+        std::size_t open = i;
+        while (open > 0) {
+            const std::string& p = tokens[--open].Kind == vxtest::TToken::Punct ? tokens[open].Text : "";
+            if (p == ")" || p == "}" || p == "]") ++depth;
+            if ((p == "(" || p == "[") && depth-- == 0) break;
+            if (p == "{" && depth-- == 0) break;
         }
-        const std::string extension = it->path().extension().string();
-        if (extension != ".cpp" && extension != ".h" && extension != ".py" && extension != ".sql") continue;
-        FindRoads(fs::relative(it->path(), source).generic_string(), ReadFile(it->path()), roads);
+        if (tokens[open].Text != "{" || open + 1 >= i || tokens[open + 1].Kind != vxtest::TToken::String) continue;
+        dataSets.insert(tokens[open + 1].Text);
+        const int line = source.LineOf(tokens[i].At);
+        roads.push_back({source.File(), line, LineText(source, line), "names the table a data set writes"});
     }
-    std::sort(roads.begin(), roads.end(), [](const TRoad& a, const TRoad& b) {
-        return std::tie(a.File, a.Line) < std::tie(b.File, b.Line);
-    });
-    return roads;
 }
 
-// An entry names a road of a file its path covers, by the text on the road's line.
-bool Names(const TPlace& entry, const TRoad& road)
+void FindEdits(const vxtest::TVxSource& source, const std::set<std::string>& dataSets, std::vector<TRoad>& roads)
 {
-    const std::string path = entry.Path;
-    const bool covers = path.back() == '/' ? road.File.rfind(path, 0) == 0 : road.File == path;
-    return covers && (entry.Road == nullptr || road.Text.find(entry.Road) != std::string::npos);
+    const std::vector<vxtest::TCall> calls = source.Calls();
+    std::set<std::string> bound;  // variables that hold such a data set
+    const std::vector<vxtest::TToken>& tokens = source.Tokens();
+    for (const vxtest::TCall& call : calls) {
+        if (call.Name != "DataSet" || call.ArgumentValues.empty() || !dataSets.count(call.ArgumentValues[0])) continue;
+        const auto at = std::find_if(tokens.begin(), tokens.end(), [&](const vxtest::TToken& t) { return t.At == call.At; });
+        for (auto k = at; k != tokens.begin(); --k) {
+            const std::string& p = k->Kind == vxtest::TToken::Punct ? k->Text : "";
+            if (p == ";" || p == "{" || p == "}" || p == "(" || p == ",") break;
+            if (p == "=" && (k - 1)->Kind == vxtest::TToken::Word) {
+                bound.insert((k - 1)->Text);
+                break;
+            }
+        }
+    }
+    for (const vxtest::TCall& call : calls) {
+        if (!std::regex_match(call.Name, kEdit)) continue;
+        const bool throughReceiver =
+            (call.Receiver.find("DataSet(") != std::string::npos &&
+             std::any_of(dataSets.begin(), dataSets.end(),
+                         [&](const std::string& name) { return call.Receiver.find("\"" + name + "\"") != std::string::npos; })) ||
+            bound.count(call.Receiver);
+        const bool passed = call.Receiver.empty() && !call.Arguments.empty() && bound.count(call.Arguments[0]) &&
+                            std::regex_match(call.Name, std::regex(R"((Set|Edit|Post|Write)\w*)"));
+        if (throughReceiver || passed)
+            roads.push_back({source.File(), call.Line, (call.Receiver.empty() ? "" : call.Receiver + ".") + call.Text,
+                             "edits a subscriber or payment through a named data set"});
+    }
 }
 
-const TPlace* EntryNaming(std::span<const TPlace> entries, const TRoad& road)
+void FindRoads(const vxtest::TVxSource& source, std::vector<TRoad>& roads)
 {
-    const auto found = std::find_if(entries.begin(), entries.end(), [&](const TPlace& e) { return Names(e, road); });
-    return found == entries.end() ? nullptr : &*found;
-}
-
-// An entry that names no road is stale; one that names more roads than
-// listed lets a new road in beside the listed ones.
-void ExpectNamesItsRoads(const TPlace& entry, int named)
-{
-    if (entry.Road == nullptr) {
-        EXPECT_GT(named, 0) << entry.Path << " is listed (" << entry.Reason << ") but writes neither table any more: "
-                            << "take it off the list.";
+    if (source.Sql()) {
+        const std::string& code = source.Code();
+        for (std::sregex_iterator it(code.begin(), code.end(), kWritingSql), end; it != end; ++it) {
+            const std::size_t at = static_cast<std::size_t>(it->position());
+            roads.push_back({source.File(), source.LineOf(at), Shown(code.substr(at, code.find(';', at) - at)),
+                             "writes TBL_ADDRESS or TBL_PAYMENT"});
+        }
         return;
     }
-    EXPECT_EQ(named, entry.Count) << entry.Path << ": \"" << entry.Road << "\" is listed for " << entry.Count
-                                  << " road(s) (" << entry.Reason << "): take a stale entry off the list, and list a "
-                                  << "new road by what stands on its line.";
+    for (const vxtest::TJoinedString& text : source.Strings())
+        if (std::regex_search(text.Value, kWritingSql))
+            roads.push_back({source.File(), source.LineOf(text.At), Shown(text.Value), "writes TBL_ADDRESS or TBL_PAYMENT"});
+    std::set<std::size_t> made;
+    for (const char* type : kGuardedWriters)
+        for (const vxtest::TCall& call : source.Constructions(type)) {
+            made.insert(call.At);
+            roads.push_back({source.File(), call.Line, call.Text, "makes a guarded writer"});
+        }
+    for (const vxtest::TCall& call : source.Calls())
+        if (!made.count(call.At) && std::regex_match(call.Name.substr(call.Name.rfind(':') + 1), kWriter) &&
+            !call.ArgumentValues.empty() && std::regex_match(call.ArgumentValues[0], kTableName))
+            roads.push_back({source.File(), call.Line, call.Text, "hands TBL_ADDRESS or TBL_PAYMENT to a writer"});
+}
+
+struct TScan {
+    std::vector<TRoad> Roads;
+    vxtest::TRoadsVerdict Verdict;
+};
+
+TScan ScanSubscriberRoads(const fs::path& root)
+{
+    std::vector<vxtest::TVxSource> sources;
+    for (const std::string& file : vxtest::ProductSources(root, kNotTheProduct))
+        sources.push_back(vxtest::ReadSource(root, file));
+    TScan scan;
+    std::set<std::string> dataSets;
+    for (const vxtest::TVxSource& source : sources) {
+        FindRoads(source, scan.Roads);
+        if (!source.Sql()) FindDefinitions(source, scan.Roads, dataSets);
+    }
+    for (const vxtest::TVxSource& source : sources)
+        if (!source.Sql() && !source.Python()) FindEdits(source, dataSets, scan.Roads);
+    std::vector<TAllowed> allowed(std::begin(kMechanism), std::end(kMechanism));
+    allowed.insert(allowed.end(), std::begin(kAllowed), std::end(kAllowed));
+    scan.Verdict = vxtest::JudgeRoads(scan.Roads, allowed);
+    return scan;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+// "file:line" of each bypass named.
+std::set<std::string> Places(const std::vector<std::string>& bypasses)
+{
+    std::set<std::string> places;
+    for (const std::string& bypass : bypasses) places.insert(bypass.substr(0, bypass.find(": ")));
+    return places;
 }
 
 }  // namespace
 
 TEST(SubscriberRoads, EveryWriterOfASubscriberOrPaymentGoesThroughTheMechanism)
 {
-    const std::vector<TRoad> roads = ProductRoads(VX_SOURCE_DIR);
-    std::map<const TPlace*, int> named;
-    int mechanism = 0, allowed = 0;
-    for (const TRoad& r : roads) {
-        if (const TPlace* m = EntryNaming(kMechanism, r)) {
-            ++mechanism;
-            ++named[m];
-        } else if (const TPlace* a = EntryNaming(kAllowed, r)) {
-            ++allowed;
-            ++named[a];
-        } else {
-            ADD_FAILURE() << r.File << ":" << r.Line << " writes TBL_ADDRESS or TBL_PAYMENT outside the "
-                          << "subscriber's read-modify-write: " << r.Text << "\n  Write the subscriber through "
-                          << "TVxSubscriberRowWrite (Lock, Read, Change/Write, MoveExpiration, FileRecord, Delete), or "
-                          << "a payment through TPdmAddPayment, so the subscriber is locked before it is read again.";
+    const TScan scan = ScanSubscriberRoads(VX_SOURCE_DIR);
+    EXPECT_EQ(Joined(scan.Verdict.Bypasses), "")
+        << "Write the subscriber through TVxSubscriberRowWrite (Lock, Read, Change/Write, MoveExpiration, FileRecord, "
+           "Delete), a payment through TPdmAddPayment, or a read row through TVxFBGuardedUpdate, so nothing another "
+           "user saved meanwhile is lost; or name the one call among the exceptions with its reason.";
+    EXPECT_EQ(Joined(scan.Verdict.Stale), "") << "exceptions that allow nothing any more: take them off the list";
+    std::cout << "Roads writing TBL_ADDRESS or TBL_PAYMENT: " << scan.Roads.size() << " found, "
+              << std::size(kMechanism) << " the mechanism's own, " << scan.Verdict.Allowed - std::size(kMechanism)
+              << " listed exceptions.\n";
+    EXPECT_GT(scan.Roads.size(), 40u);
+}
+
+TEST(SubscriberRoads, EveryBypassADeveloperWouldWriteIsNamed)
+{
+    const VxTempFolder scratch;
+    vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
+    // Each bypass on a line of its own; the lines before it set it up.
+    struct TBypass {
+        const char* File;
+        std::vector<const char*> Lines;  // the last one is the road
+    };
+    const TBypass bypasses[] = {
+        {"subscribers/record/TBypass.cpp", {"TVxFBGuardedUpdate u(\"TBL_ADDRESS\", \"ADDRESS_ID\", key);"}},
+        {"subscribers/record/TBypass.cpp",
+         {"auto w = std::make_unique<TVxFBGuardedUpdate>(\"TBL_ADDRESS\", \"ADDRESS_ID\", key);"}},
+        {"subscribers/record/TBypass.cpp", {"w2 = new TVxFBGuardedUpdate{\"TBL_PAYMENT\", \"PAYMENT_ID\", key};"}},
+        {"subscribers/record/TBypass.cpp", {"q.SetSQL(std::string(\"update \") + \"TBL_ADDRESS set NAME_FIRST = :n\");"}},
+        {"subscribers/record/TBypass.cpp",
+         {"q.SetSQL(QString(\"update %1 set NAME_FIRST = :n\").arg(\"TBL_ADDRESS\").toStdString());"}},
+        {"subscribers/record/TBypass.cpp",
+         {"constexpr const char* kTable = \"TBL_PAYMENT\";",
+          "Exec(\"delete from \" + std::string(kTable) + \" where PAYMENT_ID = 1\");"}},
+        {"subscribers/record/TBypass.cpp", {"Exec(\"update \\\"TBL_ADDRESS\\\" set NAME_FIRST = 'x'\");"}},
+        {"subscribers/record/TBypass.cpp", {"writer.Update(\"TBL_PAYMENT\", \"PAYMENT_ID\", id, {});"}},
+        {"subscribers/record/TBypass.cpp",
+         {"TVxFBDataSet& a = dmList->DataSet(\"ridsAddress\");", "a.Edit();"}},
+        {"subscribers/record/TBypass.cpp", {"dmList->DataSet(\"ridsAddress\").Post();"}},
+        {"runtime/lib/bypass.py", {"TABLE = 'tbl_address'", "cur.execute(f\"update {TABLE} set name_first = ?\", (n,))"}},
+        {"runtime/lib/bypass.py", {"cur.execute(\"delete from %s where address_id = ?\" % 'TBL_PAYMENT', (i,))"}},
+        {"runtime/lib/bypass.py", {"cur.execute('insert into {} (address_id) values (?)'.format(TABLE), (i,))"}},
+        {"import/conversions/TListOpenConversions.cpp", {"Exec(\"update TBL_ADDRESS set NP_STATUS_ID = 2\");"}},
+    };
+    std::map<std::string, std::string> added;
+    std::set<std::string> expected;
+    for (const TBypass& b : bypasses) {
+        if (!added.count(b.File)) {
+            std::ifstream in(fs::path(scratch.Path()) / b.File, std::ios::binary);
+            added[b.File] = std::string(std::istreambuf_iterator<char>(in), {});
+            if (!added[b.File].empty() && added[b.File].back() != '\n') added[b.File] += '\n';
         }
+        std::string& text = added[b.File];
+        for (const char* line : b.Lines) text += std::string(line) + "\n";
+        expected.insert(std::string(b.File) + ":" + std::to_string(std::count(text.begin(), text.end(), '\n')));
     }
-    for (const TPlace& entry : kMechanism) ExpectNamesItsRoads(entry, named[&entry]);
-    for (const TPlace& entry : kAllowed) ExpectNamesItsRoads(entry, named[&entry]);
-    std::cout << "Roads writing TBL_ADDRESS or TBL_PAYMENT: " << roads.size() << " found, " << mechanism
-              << " the mechanism's own writes, " << allowed << " listed exceptions.\n";
-    EXPECT_GT(mechanism, 4);
+    for (const auto& [file, text] : added) std::ofstream(fs::path(scratch.Path()) / file, std::ios::binary) << text;
+
+    const TScan scan = ScanSubscriberRoads(scratch.Path());
+    EXPECT_EQ(Places(scan.Verdict.Bypasses), expected) << Joined(scan.Verdict.Bypasses);
+    EXPECT_EQ(Joined(scan.Verdict.Stale), "");
 }

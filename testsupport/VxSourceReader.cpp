@@ -617,10 +617,9 @@ std::vector<TCall> TVxSource::Calls() const
                 calls.push_back(made);
                 continue;
             }
+            // `new T(...)` makes a T; `T(...)` does too, which Constructions tells by the name.
             const bool newed = before && before->Text == "new";
-            call.Construction = newed || (!python_ && !member && before && before->Kind == TToken::Punct &&
-                                          before->Text != "~" && before->Text != "." && before->Text != "->" &&
-                                          std::isupper(static_cast<unsigned char>(t.Text[t.Text.rfind(':') == std::string::npos ? 0 : t.Text.rfind(':') + 1])));
+            call.Construction = newed;
             if (newed) call.At = before->At;
             calls.push_back(call);
             continue;
@@ -666,7 +665,7 @@ std::vector<TCall> TVxSource::Constructions(const std::string& type) const
     for (TCall& call : Calls()) {
         const std::size_t colon = call.Name.rfind(':');
         const std::string base = colon == std::string::npos ? call.Name : call.Name.substr(colon + 1);
-        if (call.Construction && base == type) made.push_back(std::move(call));
+        if (base == type && (call.Construction || call.Receiver.empty())) made.push_back(std::move(call));
     }
     return made;
 }

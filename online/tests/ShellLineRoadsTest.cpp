@@ -1,171 +1,171 @@
 // The roads of a line into the service's shell: every place in the product
 // that hands a command to the shell component, types a line of the set-up
-// or writes into the shell gives the program's own text (a literal, a
-// variable line made by ExportLine, or a line CommandLine made), its values
-// apart, for the one builder (TVxSimpleSSH::CommandLine) to quote. A name
-// pasted into the text would reach the shell unquoted, so this check fails
-// on any road whose text is anything else, unless the allow list below
-// names that call with its reason.
+// or writes into the shell gives the program's own text (literals and named
+// constants, a variable line made by ExportLine, or a whole line
+// CommandLine made), its values apart, for the one builder
+// (TVxSimpleSSH::CommandLine) to quote. A name pasted into the text would
+// reach the shell unquoted, so this check fails on any road whose text is
+// anything else, and on every raw write into a channel or command run on
+// the server, unless the allow list below names that call with its reason.
+#include "testsupport/VxSourceReader.h"
+#include "testsupport/VxTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
+using vxtest::TAllowed;
 
 namespace {
 
-// (file, call and its command argument) of a road that is the mechanism
-// itself or hands on a text that is the program's own.
-const std::map<std::pair<std::string, std::string>, std::string> kAllowed = {
-    {{"online/channel/VxSimpleSSH.cpp", "CommandLine(command"}, "the builder itself: the command handed to the shell"},
-    {{"online/channel/VxSimpleSSH.cpp", "CommandLine(line"}, "a set-up line, checked once more for control bytes"},
-    {{"online/channel/VxSimpleSSH.cpp", "SendLine(line"}, "the line CommandLine made before the attempts"},
-    {{"online/channel/VxSimpleSSH.cpp", "WriteShell(line + \"\\n\""},
+// Roads that are the mechanism itself or hand on a text that is the program's own.
+const TAllowed kAllowed[] = {
+    {"online/channel/VxSimpleSSH.cpp", "CommandLine(command, remote, arguments)",
+     "the builder itself: the command handed to the shell, its values quoted"},
+    {"online/channel/VxSimpleSSH.cpp", "CommandLine(command)",
+     "SendIdleCommand's command, checked for control bytes; each call of SendIdleCommand is a road read here"},
+    {"online/channel/VxSimpleSSH.cpp", "CommandLine(line)", "a set-up line, checked once more for control bytes"},
+    {"online/channel/VxSimpleSSH.cpp", "SendLine(CommandLine(line) + (logged ? kLogSuffix : \"\"))",
+     "a set-up line CommandLine checked, with the program's own log suffix"},
+    {"online/channel/VxSimpleSSH.cpp", "SendLine(line", "the line CommandLine made before the attempts"},
+    {"online/channel/VxSimpleSSH.cpp", "WriteShell(line + \"\\n\"",
      "the one write into the shell: SendLine's line, made by CommandLine"},
-    {{"online/channel/VxSimpleSSH.cpp", "SendSetUpLine(std::string(\"PS1=\\\"\") + kShellPrompt + \"\\\"\""},
+    {"online/channel/VxSimpleSSH.cpp", "SendSetUpLine(std::string(\"PS1=\\\"\") + kShellPrompt + \"\\\"\"",
      "the prompt the program sets, its own constant"},
-    {{"online/channel/VxSimpleSSH.cpp", "SendSetUpLine(\"mkdir --parents -- \" + folder"},
+    {"online/channel/VxSimpleSSH.cpp", "SendSetUpLine(\"mkdir --parents -- \" + folder",
      "the machine's folder, each id in it quoted by MachineFolderWords"},
-    {{"online/channel/VxSimpleSSH.cpp", "SendSetUpLine(\"cd -- \" + folder"},
+    {"online/channel/VxSimpleSSH.cpp", "SendSetUpLine(\"cd -- \" + folder",
      "the machine's folder, each id in it quoted by MachineFolderWords"},
-    {{"online/channel/VxSimpleSSH.cpp",
-      "SendSetUpLine(\"echo Connection established in \" + ShortSeconds(connectSeconds) + \" seconds\""},
+    {"online/channel/VxSimpleSSH.cpp",
+     "SendSetUpLine(\"echo Connection established in \" + ShortSeconds(connectSeconds) + \" seconds\"",
      "the set-up's own line with a number the program measured"},
-    {{"online/tasks/utSecureComm.cpp", "SetCommand(command"}, "RunCommand hands its own argument to the shell"},
-    {{"online/tasks/utSecureCommTasks.cpp", "RunCommand(send.notifyCommand"}, "a literal of TVerifiedSend"},
-    {{"online/tasks/utSecureCommTasks.cpp", "RunCommand(send.confirmCommand"}, "a literal of TVerifiedSend"},
-    {{"reports/engine/program/ReportCommands.cpp", "RunCommand(SymbolNumber(token)"},
+    {"online/tasks/utSecureComm.cpp", "SetCommand(command", "RunCommand hands its own argument to the shell"},
+    {"online/tasks/utSecureCommTasks.cpp", "RunCommand(send.notifyCommand", "a literal of TVerifiedSend"},
+    {"online/tasks/utSecureCommTasks.cpp", "RunCommand(send.confirmCommand", "a literal of TVerifiedSend"},
+    {"reports/engine/program/ReportCommands.cpp", "RunCommand(SymbolNumber(token)",
      "the report language's own RunCommand, which runs one of its commands by number"},
+    {"platform/ssh/SshSession.cpp", "ssh_channel_write(impl_->shell",
+     "WriteShell itself: the one write into the shell, whose callers this check reads"},
+    {"platform/ssh/SshSession.cpp", "ssh_channel_write(sftp_->channel",
+     "the SFTP channel's packets: file transfers, no shell reads them"},
 };
 
-// Folders that hold no product code: tests, test stand-ins and tools,
-// benchmarks, build trees.
-bool OutsideTheProduct(const fs::path& folder)
-{
-    const std::string name = folder.filename().string();
-    return name == "tests" || name == "tools" || name == "bench" || name == "testsupport" ||
-           name.rfind("build", 0) == 0 || name.rfind(".", 0) == 0;
-}
+// The calls that hand a command on, type a line or write into the shell;
+// and the raw calls that reach the server's shell or run a command there.
+const std::regex kRoad(R"(RunCommand|SetCommand|SendIdleCommand|SendSetUpLine|CommandLine|SendLine|WriteShell)");
+const std::regex kRaw(R"(ssh_channel_(write|write_stderr|request_exec|request_subsystem|request_shell_exec))");
 
-// The text without comments; string literals kept.
-std::string WithoutComments(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"' || text[i] == '\'') {
-            const char quote = text[i];
-            out += text[i];
-            for (++i; i < text.size() && text[i] != quote; ++i) {
-                out += text[i];
-                if (text[i] == '\\' && i + 1 < text.size()) out += text[++i];
-            }
-            if (i < text.size()) out += text[i];
-        } else if (text.compare(i, 2, "//") == 0) {
-            while (i < text.size() && text[i] != '\n') ++i;
-            out += '\n';
-        } else if (text.compare(i, 2, "/*") == 0) {
-            const std::size_t end = text.find("*/", i + 2);
-            for (std::size_t j = i; j < std::min(end, text.size()); ++j)
-                if (text[j] == '\n') out += '\n';
-            i = end == std::string::npos ? text.size() : end + 1;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
+std::string BaseName(const std::string& name) { return name.substr(name.rfind(':') + 1); }
 
-// The first argument of the call whose "(" is at `open`, trimmed; its
-// literals kept whole, nested calls skipped over.
-std::string FirstArgument(const std::string& text, std::size_t open)
+// A whole call of `maker` and nothing after it.
+bool OneCallOf(const std::string& argument, const char* maker)
 {
+    const std::string start = std::string(maker) + "(";
+    if (argument.rfind(start, 0) != 0 || argument.back() != ')') return false;
     int depth = 0;
-    std::size_t i = open + 1;
-    for (; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (ch == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i)
-                if (text[i] == '\\') ++i;
-        } else if (ch == '(' || ch == '{' || ch == '[') {
+    for (std::size_t i = start.size() - 1; i < argument.size(); ++i) {
+        if (argument[i] == '"') {
+            for (++i; i < argument.size() && argument[i] != '"'; ++i)
+                if (argument[i] == '\\') ++i;
+        } else if (argument[i] == '(') {
             ++depth;
-        } else if (ch == ')' || ch == '}' || ch == ']') {
-            if (depth-- == 0) break;
-        } else if (ch == ',' && depth == 0) {
-            break;
+        } else if (argument[i] == ')' && --depth == 0) {
+            return i + 1 == argument.size();
         }
     }
-    std::string argument = std::regex_replace(text.substr(open + 1, i - open - 1), std::regex(R"(\s+)"), " ");
-    const std::size_t first = argument.find_first_not_of(' '), last = argument.find_last_not_of(' ');
-    return first == std::string::npos ? std::string() : argument.substr(first, last - first + 1);
+    return false;
 }
 
-// A command text that is the program's own: one or more string literals,
+// The program's own text: its pieces all known (literals, named constants),
 // a line made by ExportLine, or a whole line made by CommandLine.
-bool ProgramsOwnText(const std::string& argument)
+bool ProgramsOwnText(const vxtest::TCall& call)
 {
-    static const std::regex literals(R"(^("([^"\\]|\\.)*"\s*)+$)");
-    return std::regex_match(argument, literals) || argument.rfind("ExportLine(", 0) == 0 ||
-           argument.rfind("CommandLine(", 0) == 0;
+    return call.ArgumentValues[0].find(vxtest::kUnknownPiece) == std::string::npos ||
+           OneCallOf(call.Arguments[0], "ExportLine") || OneCallOf(call.Arguments[0], "CommandLine");
+}
+
+struct TScan {
+    int Roads = 0, Own = 0;
+    vxtest::TRoadsVerdict Verdict;
+};
+
+TScan ScanShellRoads(const fs::path& root)
+{
+    TScan scan;
+    std::vector<vxtest::TRoad> roads;
+    for (const std::string& file : vxtest::ProductSources(root, {"tools"})) {
+        const vxtest::TVxSource source = vxtest::ReadSource(root, file);
+        if (source.Python() || source.Sql()) continue;
+        for (const vxtest::TCall& call : source.Calls()) {
+            const std::string name = BaseName(call.Name);
+            const bool raw = std::regex_match(name, kRaw);
+            if (call.Construction || call.Arguments.empty() || (!raw && !std::regex_match(name, kRoad))) continue;
+            ++scan.Roads;
+            if (!raw && ProgramsOwnText(call)) {
+                ++scan.Own;
+                continue;
+            }
+            roads.push_back({file, call.Line, call.Text,
+                             raw ? "reaches the server's shell past the builder"
+                                 : "the command is not the program's own text"});
+        }
+    }
+    scan.Verdict = vxtest::JudgeRoads(roads, kAllowed);
+    return scan;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
 }
 
 }  // namespace
 
 TEST(SecureChannelRoads, EveryCommandForTheServersShellIsTheProgramsOwnTextWithItsValuesApart)
 {
-    // The calls that hand a command on, and those that type a line or write
-    // bytes into the shell.
-    static const std::regex road(
-        R"(\b(RunCommand|SetCommand|SendIdleCommand|SendSetUpLine|CommandLine|SendLine|WriteShell)\s*\()");
-    const fs::path root = vxtest::SourceFolder();
-    int roads = 0, literal = 0, allowed = 0;
-    std::set<std::pair<std::string, std::string>> used;
-    for (auto entry = fs::recursive_directory_iterator(root); entry != fs::recursive_directory_iterator(); ++entry) {
-        if (entry->is_directory() && OutsideTheProduct(entry->path())) {
-            entry.disable_recursion_pending();
-            continue;
-        }
-        const std::string ext = entry->path().extension().string();
-        if (!entry->is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
-        std::ifstream in(entry->path(), std::ios::binary);
-        std::stringstream read;
-        read << in.rdbuf();
-        const std::string raw = read.str();
-        if (raw.find("Command") == std::string::npos && raw.find("SetUpLine") == std::string::npos) continue;
-        const std::string text = WithoutComments(raw);
-        const std::string file = fs::relative(entry->path(), root).generic_string();
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), road); it != std::sregex_iterator(); ++it) {
-            const std::size_t open = std::size_t(it->position(0) + it->length(0) - 1);
-            const std::string argument = FirstArgument(text, open);
-            // Declarations and definitions name a parameter's type.
-            static const std::regex parameter(R"(^(const\s+)?[\w:<>]+(\s*[&*]\s*|\s+)\w+$)");
-            if (argument.empty() || std::regex_match(argument, parameter)) continue;
-            ++roads;
-            if (ProgramsOwnText(argument)) {
-                ++literal;
-                continue;
-            }
-            const std::pair<std::string, std::string> call {file, it->str(1) + "(" + argument};
-            if (kAllowed.count(call)) {
-                ++allowed;
-                used.insert(call);
-                continue;
-            }
-            const int line = int(std::count(text.begin(), text.begin() + std::ptrdiff_t(open), '\n')) + 1;
-            ADD_FAILURE() << file << ":" << line << ": the command " << argument
-                          << " is not the program's own text; give its values apart (the values argument, quoted "
-                             "by TVxSimpleSSH::CommandLine) or make the line with ExportLine";
-        }
+    const TScan scan = ScanShellRoads(VX_SOURCE_DIR);
+    EXPECT_EQ(Joined(scan.Verdict.Bypasses), "")
+        << "give the command's values apart (the values argument, quoted by TVxSimpleSSH::CommandLine) or make the "
+           "line with ExportLine";
+    EXPECT_EQ(Joined(scan.Verdict.Stale), "") << "allow entries that name nothing any more";
+    std::cout << "Roads into the service's shell: " << scan.Roads << ", " << scan.Own
+              << " with the program's own text, " << scan.Verdict.Allowed << " allowed\n";
+    EXPECT_GT(scan.Roads, 20);
+}
+
+TEST(SecureChannelRoads, EveryBypassADeveloperWouldWriteIsNamed)
+{
+    const VxTempFolder scratch;
+    vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
+    // (file, line added at its end): each a road past the builder.
+    const std::pair<const char*, const char*> bypasses[] = {
+        {"online/tasks/utSecureCommTasks.cpp", "void Copy() { SendLine(CommandLine(\"cp\", name) + \" \" + target); }"},
+        {"online/tasks/utSecureCommTasks.cpp", "void Move() { RunCommand(\"mv \" + name + \" done/\"); }"},
+        {"platform/ssh/SshSession.cpp", "void Raw(TSshSession& s, const std::string& n) { s.WriteShell(\"rm \" + n + \"\\n\"); }"},
+        {"platform/ssh/SshSession.cpp", "int Exec(ssh_channel c, const char* line) { return ssh_channel_request_exec(c, line); }"},
+        {"platform/ssh/SshSession.cpp", "void Write(ssh_channel c, const std::string& l) { ssh_channel_write(c, l.data(), 1); }"},
+    };
+    std::set<std::string> expected;
+    for (const auto& [file, line] : bypasses) {
+        const fs::path path = fs::path(scratch.Path()) / file;
+        std::ifstream in(path, std::ios::binary);
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        in.close();
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text += std::string(line) + "\n";
+        std::ofstream(path, std::ios::binary) << text;
+        expected.insert(std::string(file) + ":" + std::to_string(std::count(text.begin(), text.end(), '\n')));
     }
-    for (const auto& [key, reason] : kAllowed)
-        EXPECT_TRUE(used.count(key)) << "stale allow entry " << key.first << ": " << key.second << " (" << reason << ")";
-    std::cout << "Roads into the service's shell: " << roads << ", " << literal << " with the program's own text, "
-              << allowed << " allowed\n";
-    EXPECT_GT(roads, 20);
+    const TScan scan = ScanShellRoads(scratch.Path());
+    std::set<std::string> named;
+    for (const std::string& bypass : scan.Verdict.Bypasses) named.insert(bypass.substr(0, bypass.find(": ")));
+    EXPECT_EQ(named, expected) << Joined(scan.Verdict.Bypasses);
 }

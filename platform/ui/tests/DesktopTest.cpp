@@ -4,6 +4,8 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MessageBox.h"
 #include "testsupport/StandInOpener.h"
+#include "testsupport/VxSourceReader.h"
+#include "testsupport/VxTempFolder.h"
 
 #include "QtTestApp.h"
 
@@ -16,6 +18,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 
 using namespace vxui;
@@ -75,90 +79,115 @@ TEST_F(DesktopOpener, NoOpenerIsToldAtOnce)
                         "Unable to open https://gateway.usps.com/: no desktop program to open it with was found."});
 }
 
-// The text of a C++ or Python source without its comments (string
-// literals kept), line breaks kept so that lines still count.
-std::string WithoutComments(const std::string& text, bool python)
+// The roads check of the desktop's opener: every place in the product that
+// starts a program (the desktop's opener among them: xdg-open, gio, a
+// browser) is read here. An address or a file is opened only through
+// vxui::OpenOnDesktop, which tells the user when the opener could not open
+// it; each other program started is named below with the reason it is no
+// opening on the desktop.
+const vxtest::TAllowed kProgramsStarted[] = {
+    {"platform/os/Processes.cpp", "posix_spawnp(&pid, argv[0]", "the program starter itself (vxos::StartProgram)"},
+    {"platform/os/Processes.cpp", "StartProgram(args, {})", "the program starter's overload without an exit call"},
+    {"platform/os/Desktop.cpp", "StartProgram({\"xdg-open\", target}", "the opener itself"},
+    {"platform/fb/TVxGbakRunner.cpp", "::posix_spawn(&pid, job.Tool.c_str()",
+     "the database engine's backup tool, its output read through a pipe"},
+    {"platform/ui/Beep.cpp", "QProcess::startDetached(player", "the sound theme's player, for a system sound"},
+    {"edoc/session/TpdgMXEP.cpp", "QProcess::startDetached(vxui::ToQt(JavawPath)", "the eDoc client, a Java program"},
+    {"shell/window/TPfmMain.cpp", "QProcess::startDetached(QString::fromStdString(program)",
+     "the program itself started again with delaystart"},
+    {"shell/start/VxProgramEntry.cpp", "start(\"xwininfo\"", "xwininfo, read for the windows on the display"},
+    {"online/http/TPdgDownload.cpp", "vxos::StartProgram(args)", "the downloaded program update's installer"},
+    {"foundation/forms/VxDialog.cpp", "vxos::StartProgram({found, HelpFilePath()", "the help viewer on the help file"},
+};
+
+const std::regex kStarter(
+    R"((::)?(posix_spawnp?|execv|execvp|execve|execvpe|execl|execlp|execle|system|popen|g_spawn\w*|)"
+    R"((vxos::)?StartProgram|(vxos::)?RunProgramAndWait|QProcess::startDetached|QProcess::execute|)"
+    R"(QDesktopServices::openUrl))");
+const std::regex kPythonStarter(R"(os\.(system|popen|exec\w*|spawn\w*|startfile|posix_spawnp?))");
+const std::regex kStartingModule(R"((webbrowser|subprocess|pty)(\..*)?)");
+
+std::vector<vxtest::TRoad> ProgramStarts(const vxtest::TVxSource& source)
 {
-    std::string out;
-    char quote = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char ch = text[i];
-        if (quote) {
-            out += ch;
-            if (ch == '\\' && i + 1 < text.size()) out += text[++i];
-            else if (ch == quote) quote = 0;
-        } else if (ch == '"' || ch == '\'') {
-            quote = ch;
-            out += ch;
-        } else if (python ? ch == '#' : text.compare(i, 2, "//") == 0) {
-            while (i < text.size() && text[i] != '\n') ++i;
-            out += '\n';
-        } else if (!python && text.compare(i, 2, "/*") == 0) {
-            const std::size_t end = text.find("*/", i + 2);
-            const std::size_t stop = end == std::string::npos ? text.size() : end + 2;
-            for (; i < stop; ++i)
-                if (text[i] == '\n') out += '\n';
-            --i;
-        } else {
-            out += ch;
-        }
+    std::vector<vxtest::TRoad> roads;
+    const auto add = [&](int line, const std::string& text) {
+        roads.push_back({source.File(), line, text, "starts a program"});
+    };
+    if (source.Python()) {
+        for (const auto& [module, at] : source.Imports())
+            if (std::regex_match(module, kStartingModule)) add(source.LineOf(at), "import " + module);
+        for (const vxtest::TCall& call : source.Calls())
+            if (std::regex_match(call.Receiver + "." + call.Name, kPythonStarter)) add(call.Line, call.Text);
+        return roads;
     }
-    return out;
+    std::set<std::string> processes;
+    for (const vxtest::TCall& made : source.Constructions("QProcess"))
+        if (!made.Variable.empty()) processes.insert(made.Variable);
+    for (const vxtest::TCall& call : source.Calls()) {
+        const bool member = !call.Receiver.empty();
+        if ((!member && std::regex_match(call.Name, kStarter)) || (member && call.Name == "startDetached") ||
+            (member && processes.count(call.Receiver) && (call.Name == "start" || call.Name == "open")))
+            add(call.Line, call.Text);
+    }
+    return roads;
 }
 
-// The roads check of the desktop's opener: every place in the product that
-// opens an address or a file with the desktop's programs goes through
-// vxui::OpenOnDesktop, which tells the user when the opener could not open
-// it. A road past it names the opener another way.
+vxtest::TRoadsVerdict ScanProgramStarts(const std::filesystem::path& root)
+{
+    std::vector<vxtest::TRoad> roads;
+    for (const std::string& file : vxtest::ProductSources(root, {"tools"})) {
+        const vxtest::TVxSource source = vxtest::ReadSource(root, file);
+        if (source.Sql()) continue;
+        for (vxtest::TRoad& road : ProgramStarts(source)) roads.push_back(std::move(road));
+    }
+    return vxtest::JudgeRoads(roads, kProgramsStarted);
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
 TEST(DesktopOpenerRoads, EveryAddressAndFileIsOpenedThroughTheRoadThatTellsItsFailure)
 {
-    const char* const shapes[] = {"vxos::OpenOnDesktop", "xdg-open", "QDesktopServices", "webbrowser."};
-    // path: reason
-    std::map<std::string, std::string> allowed = {
-        {"platform/os/Desktop.cpp", "the opener itself"},
-        {"platform/ui/Desktop.cpp", "the road: it tells the opener's failure"},
+    const vxtest::TRoadsVerdict verdict = ScanProgramStarts(VX_SOURCE_DIR);
+    EXPECT_EQ(Joined(verdict.Bypasses), "")
+        << "open an address or a file through vxui::OpenOnDesktop (platform/ui/Desktop.h), which tells the user when "
+           "the opener could not open it; name any other program started among the allowed with its reason";
+    EXPECT_EQ(Joined(verdict.Stale), "") << "allowed starts that start nothing any more";
+    std::printf("programs started: %d, each named with its reason\n", verdict.Allowed);
+}
+
+TEST(DesktopOpenerRoads, EveryBypassADeveloperWouldWriteIsNamed)
+{
+    const VxTempFolder scratch;
+    vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
+    const std::pair<const char*, const char*> bypasses[] = {
+        {"platform/ui/Desktop.cpp", "void Open(const QString& a) { QProcess::startDetached(\"gio\", {\"open\", a}); }"},
+        {"platform/ui/Desktop.cpp", "void Open2(const QString& a) { QProcess p; p.start(\"xdg-open\", {a}); }"},
+        {"platform/ui/Desktop.cpp", "void Open3(const std::string& a) { vxos::StartProgram({\"xdg-open\", a}); }"},
+        {"shell/window/TPfmMain.cpp", "void Web(const QUrl& u) { QDesktopServices::openUrl(u); }"},
+        {"runtime/lib/listservice.py", "import webbrowser as wb"},
+        {"runtime/lib/listservice.py", "from subprocess import run"},
+        {"runtime/lib/listservice.py", "os.system('xdg-open ' + path)"},
     };
-    const std::filesystem::path root = VX_SOURCE_DIR;
-    int roads = 0, throughTheRoad = 0;
-    std::vector<std::string> bypasses;
-    for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::recursive_directory_iterator();
-         ++it) {
-        const std::string name = it->path().filename().string();
-        const std::string relative = std::filesystem::relative(it->path(), root).string();
-        if (it->is_directory()) {
-            // Tests, their stand-ins, benchmarks and build trees are no product.
-            if (name == "tests" || name.rfind("build", 0) == 0 || name.front() == '.' || relative == "tools" ||
-                relative == "bench" || relative == "testsupport")
-                it.disable_recursion_pending();
-            continue;
-        }
-        const std::string ext = it->path().extension().string();
-        if (ext != ".cpp" && ext != ".h" && ext != ".py") continue;
-        std::ifstream in(it->path(), std::ios::binary);
-        std::stringstream raw;
-        raw << in.rdbuf();
-        const std::string text = WithoutComments(raw.str(), ext == ".py");
-        std::istringstream lines(text);
-        int number = 0;
-        for (std::string line; std::getline(lines, line);) {
-            ++number;
-            if (line.find("vxui::OpenOnDesktop(") != std::string::npos) ++throughTheRoad;
-            for (const char* shape : shapes) {
-                if (line.find(shape) == std::string::npos) continue;
-                ++roads;
-                if (!allowed.count(relative)) bypasses.push_back(relative + ":" + std::to_string(number) + ": " + line);
-                allowed[relative] = "";  // seen: not stale
-            }
-        }
+    std::set<std::string> expected;
+    for (const auto& [file, line] : bypasses) {
+        const std::filesystem::path path = std::filesystem::path(scratch.Path()) / file;
+        std::ifstream in(path, std::ios::binary);
+        std::string text(std::istreambuf_iterator<char>(in), {});
+        in.close();
+        if (!text.empty() && text.back() != '\n') text += '\n';
+        text += std::string(line) + "\n";
+        std::ofstream(path, std::ios::binary) << text;
+        expected.insert(std::string(file) + ":" + std::to_string(std::count(text.begin(), text.end(), '\n')));
     }
-    for (const std::string& bypass : bypasses)
-        ADD_FAILURE() << bypass << "\n  opens on the desktop past vxui::OpenOnDesktop (platform/ui/Desktop.h), "
-                                   "which tells the user when the opener could not open it";
-    for (const auto& [path, reason] : allowed)
-        EXPECT_TRUE(reason.empty()) << path << ": allowed (" << reason << ") but no longer opens anything: a stale entry";
-    std::printf("desktop opener: %d calls through vxui::OpenOnDesktop; %d uses of the opener itself, %zu past it\n",
-                throughTheRoad, roads, bypasses.size());
-    EXPECT_GT(throughTheRoad, 5);
+    const vxtest::TRoadsVerdict verdict = ScanProgramStarts(scratch.Path());
+    std::set<std::string> named;
+    for (const std::string& bypass : verdict.Bypasses) named.insert(bypass.substr(0, bypass.find(": ")));
+    EXPECT_EQ(named, expected) << Joined(verdict.Bypasses);
 }
 
 }  // namespace

@@ -3,8 +3,12 @@
 // print queue, goes through the staged writer (vxos::StagedOutput,
 // vxspool::QueueJob) or is named, file and call, among the exceptions
 // below with its reason; every program that writes to standard output
-// checks it to its end. A road added past the writer fails here with its
-// file, line and call.
+// checks it to its end. A road is found by what the call does, on any
+// object and with its mode in a variable too; a road added past the writer
+// fails here with its file, line and call.
+#include "testsupport/VxSourceReader.h"
+#include "testsupport/VxTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +20,6 @@
 #include <regex>
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -37,12 +40,14 @@ struct Exception {
 const std::vector<Exception> kExceptions = {
     // The mechanism.
     {"platform/os/StagedOutput.cpp", "the staged writer itself",
-     {"::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)", "::mkostemp(pattern.data(), O_CLOEXEC)",
+     {"::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)", "::mkostemp(pattern.data(), O_CLOEXEC)", "::mkostemp(pattern.data(), O_CLOEXEC)",
       "::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)", "::unlink(pattern.c_str())",
       "::rename(output->path_.c_str(), output->target_.c_str())", "::unlink(file.c_str())",
       "::unlink(path_.c_str())", "::unlink(path.c_str())"}},
-    {"platform/os/OutputGate.cpp", "the output gate: removes the staged files of a run an end signal ends",
-     {"::unlink(path.c_str())"}},
+    {"platform/os/OutputGate.cpp",
+     "the output gate: removes the staged files of a run an end signal ends (RemoveStagedFiles, and the signal's own "
+     "handler)",
+     {"::unlink(path.c_str())", "::unlink(path.c_str())"}},
     {"platform/os/Files.cpp", "the writer's primitives: unique names, a rename that never replaces",
      {"mkstemps(buffer.data(), static_cast<int>(suffix.size()))",
       "renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)", "link(from.c_str(), to.c_str())",
@@ -94,7 +99,7 @@ const std::vector<Exception> kExceptions = {
     {"printing/engine/TPrintEngine.cpp", "the private file a raw job prints into before it goes to its printer",
      {"::unlink(printFile_.c_str())"}},
     {"platform/fb/TVxFBServiceRunner.cpp", "the private pipe between gbak and the program",
-     {"::mkdtemp(pattern.data())", "::rmdir(folder_.c_str())", "::unlink(path_.c_str())",
+     {"::mkdtemp(pattern.data())", "::rmdir(folder_.c_str())", "::rmdir(folder_.c_str())", "::unlink(path_.c_str())",
       "::open(path_.c_str(), O_WRONLY | O_NONBLOCK)"}},
     {"session/backup/VxSafeFiles.cpp", "the program's temporary files: made, held, and cleared after killed runs",
      {"::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600)", "::unlink(path_.c_str())",
@@ -114,15 +119,17 @@ const std::vector<Exception> kExceptions = {
       "unlink(job.c_str())"}},
     {"online/tasks/utMessages.cpp", "a private message file, removed once read", {"fs::remove(file, ignored)"}},
     {"online/tasks/utSecureCommTasks.cpp", "private transfer files of the service, removed when done or before a new one",
-     {"fs::remove(tempFile, ignored)", "fs::remove(file, ignored)", "fs::remove(resultsFile, error)",
+     {"fs::remove(tempFile, ignored)", "fs::remove(tempFile, ignored)", "fs::remove(file, ignored)", "fs::remove(resultsFile, error)",
       "fs::remove(localFile, error)"}},
     {"online/tasks/utSecureCommTasks.cpp",
      "a list restored from the service's copy (the database's file) taking its place while no program has it open (TVxFBFileLock)",
      {"fs::rename(restorePath, listPath)", "fs::remove(restorePath, ignored)"}},
     {"online/tasks/TVxOnlineCommands.cpp", "a private upload file, removed when it was not sent", {"fs::remove(file, ignored)"}},
-    {"online/tasks/TVxServiceCommands.cpp", "private upload files (log archives, list files), removed when done",
-     {"fs::remove(file, ignored)", "fs::remove(runner.GetArgument(), ignored)"}},
-    {"online/ptm/TPdgProcessPTM.cpp", "the private Print to Mail file, removed once sent", {"std::remove(file.c_str())"}},
+    {"online/tasks/TVxServiceCommands.cpp",
+     "private upload files (a log archive when its send failed, a list file the service did not take), removed",
+     {"fs::remove(file, ignored)", "fs::remove(file, ignored)", "fs::remove(runner.GetArgument(), ignored)"}},
+    {"online/ptm/TPdgProcessPTM.cpp", "the private Print to Mail file, removed once sent, or when the send failed",
+     {"std::remove(file.c_str())", "std::remove(file.c_str())"}},
     {"online/http/TPdgDownload.cpp", "downloads that failed their check or were read, removed",
      {"fs::remove(file, ignored)", "fs::remove(file + \".sig\", ignored)",
       "fs::remove(GetProgramTempDir() + \"/DownloadUpdate.zsl\", ignored)", "fs::remove(thread.OutputFile, ignored)",
@@ -144,7 +151,7 @@ const std::vector<Exception> kExceptions = {
      {"::link(path.c_str(), link.c_str())", "::unlink(link_.c_str())"}},
     {"online/workers/utUpdateList.cpp",
      "a list replaced by its backup: the database file swapped whole, moved aside only while no program has it open",
-     {"fs::remove(oldCopy, ignored)", "fs::rename(listPath, oldCopy)", "fs::remove(listPath, ignored)",
+     {"fs::remove(oldCopy, ignored)", "fs::remove(oldCopy, ignored)", "fs::rename(listPath, oldCopy)", "fs::remove(listPath, ignored)",
       "fs::rename(oldCopy, listPath)"}},
     {"import/driver/TQP2Import.cpp",
      "the imported list, a database the engine makes, renamed into place while no program has that list open",
@@ -187,228 +194,135 @@ const std::map<std::string, std::string> kNotTheProduct = {
     {"statements/forms/draw-forms.py", "a build step: draws the statement forms' pages"},
 };
 
-// What the source says once its comments are blanked (newlines kept, so
-// offsets keep their lines); string and character literals stay, as a file
-// mode is one.
-std::string WithoutComments(const std::string& text, bool python)
+// The exceptions, one entry a call: two alike calls need two.
+std::vector<vxtest::TAllowed> AllowedCalls()
 {
-    std::string out = text;
-    enum { Code, Line, Block, String, Char, Raw } state = Code;
-    std::string rawEnd;
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        const char c = out[i];
-        const char next = i + 1 < out.size() ? out[i + 1] : '\0';
-        switch (state) {
-        case Code:
-            if (python && c == '#') {
-                state = Line;
-                out[i] = ' ';
-            } else if (!python && c == '/' && next == '/') {
-                state = Line;
-                out[i] = ' ';
-            } else if (!python && c == '/' && next == '*') {
-                state = Block;
-                out[i] = out[i + 1] = ' ';
-                ++i;
-            } else if (!python && c == 'R' && next == '"' && (i == 0 || !std::isalnum(static_cast<unsigned char>(out[i - 1])))) {
-                const std::size_t open = out.find('(', i + 2);
-                rawEnd = ")" + out.substr(i + 2, open - i - 2) + "\"";
-                state = Raw;
-                i = open;
-            } else if (c == '"') {
-                state = String;
-            } else if (c == '\'') {
-                state = Char;
-            }
-            break;
-        case Line:
-            if (c == '\n')
-                state = Code;
-            else
-                out[i] = ' ';
-            break;
-        case Block:
-            if (c == '*' && next == '/') {
-                out[i] = out[i + 1] = ' ';
-                ++i;
-                state = Code;
-            } else if (c != '\n') {
-                out[i] = ' ';
-            }
-            break;
-        case String:
-        case Char:
-            if (c == '\\')
-                ++i;
-            else if ((state == String && c == '"') || (state == Char && c == '\'') || c == '\n')
-                state = Code;
-            break;
-        case Raw:
-            if (out.compare(i, rawEnd.size(), rawEnd) == 0) {
-                i += rawEnd.size() - 1;
-                state = Code;
-            }
-            break;
-        }
+    std::vector<vxtest::TAllowed> allowed;
+    for (const Exception& e : kExceptions)
+        for (const char* call : e.calls) allowed.push_back({e.file, call, e.reason});
+    return allowed;
+}
+
+std::vector<std::string> PassedBy()
+{
+    std::vector<std::string> paths;
+    for (const auto& [path, reason] : kNotTheProduct) paths.push_back(path);
+    return paths;
+}
+
+std::string BaseName(const std::string& name) { return name.substr(name.rfind(':') + 1); }
+bool Unknown(const std::string& value) { return value.find(vxtest::kUnknownPiece) != std::string::npos; }
+
+// The flags of open(): a file written unless they are all known and none writes.
+bool OpensForWriting(const std::string& flags)
+{
+    static const std::regex known(R"(^[A-Z0-9_|\s]+$)");
+    static const std::regex writing(R"(\bO_(CREAT|WRONLY|RDWR|TRUNC|TMPFILE|APPEND)\b)");
+    return !std::regex_match(flags, known) || std::regex_search(flags, writing);
+}
+
+// A C mode ("wb", "a+") that writes, or one the code does not spell out.
+bool WritingMode(const std::string& value)
+{
+    return Unknown(value) || value.find_first_of("wax+") != std::string::npos;
+}
+
+const std::regex kQtWriting(R"(\b(QIODevice|QIODeviceBase|QFile)::(WriteOnly|ReadWrite|Append|Truncate|NewOnly)\b)");
+const std::regex kTemporary(R"(mkstemps?|mkostemps?|mkdtemp|tmpfile)");
+const std::regex kLibraryWriter(
+    R"(cairo_(pdf|ps|svg)_surface_create|cairo_surface_write_to_png|workbook_new\w*|zipOpen\w*|gzopen|xmlSaveFile\w*|)"
+    R"(xsltSaveResultToFilename)");
+const std::regex kQueue(R"(cups(CreateJob|StartDocument|PrintFiles?2?|DoFileRequest|DoIORequest|SendRequest))");
+
+// What a C++ call does to files, or "" when it writes none.
+std::string CppShape(const vxtest::TCall& call, const std::set<std::string>& qtFiles)
+{
+    const std::string base = BaseName(call.Name);
+    const bool member = !call.Receiver.empty();
+    const std::size_t args = call.Arguments.size();
+    if ((call.Construction || !member) && (base == "ofstream" || base == "fstream")) return "ofstream";
+    if (call.Construction && base == "QSaveFile") return "QFile for writing";
+    if (std::any_of(call.Arguments.begin(), call.Arguments.end(),
+                    [](const std::string& a) { return std::regex_search(a, kQtWriting); }))
+        return "QFile for writing";
+    if (member && qtFiles.count(call.Receiver)) {
+        if (base == "open" && (args == 0 || Unknown(call.ArgumentValues[0]) && !std::regex_search(call.Arguments[0], std::regex("ReadOnly"))))
+            return "QFile for writing";
+        if (base == "remove" || base == "rmdir" || base == "rmpath" || base == "removeRecursively" || base == "copy")
+            return base == "copy" ? "copy" : "remove";
     }
-    return out;
+    if (member && base == "removeRecursively") return "remove";
+    if (member && base == "save" && args > 0) return "image saved";
+    if (base == "rename" || base == "renameat" || base == "renameat2") return "rename";  // on any object
+    if (member || call.Construction) return "";
+    if (base == "fopen" || base == "freopen") return args > 1 && WritingMode(call.ArgumentValues[1]) ? "fopen for writing" : "";
+    if (base == "creat") return "open for writing";
+    // open(2) takes flags, never a string.
+    if (base == "open" && args > 1 && Unknown(call.ArgumentValues[1]))
+        return OpensForWriting(call.Arguments[1]) ? "open for writing" : "";
+    if (base == "openat" && args > 2) return OpensForWriting(call.Arguments[2]) ? "open for writing" : "";
+    if (std::regex_match(base, kTemporary)) return "temporary file";
+    if (std::regex_match(base, kLibraryWriter)) return "library file writer";
+    if (base == "link" || base == "linkat") return "link";
+    if (base == "copy_file" || call.Name == "fs::copy" || call.Name == "std::filesystem::copy" ||
+        call.Name == "filesystem::copy" || call.Name == "QFile::copy")
+        return "copy";
+    if (base == "remove" || base == "remove_all" || base == "unlink" || base == "unlinkat" || base == "rmdir") {
+        // std::remove over a range moves elements; it removes no file.
+        const bool algorithm = args > 1 && call.Arguments[0].find("begin(") != std::string::npos;
+        return algorithm ? "" : "remove";
+    }
+    if (base == "AppendStringsToFile") return "log appended";
+    if (std::regex_match(base, kQueue)) return "queue job";
+    return "";
 }
 
-// One shape of creating, replacing or removing a file, or of sending a job:
-// a line holding one of its words is matched against its pattern, from that
-// line on (a call's arguments may run over a few lines).
-struct Shape {
-    const char* name;
-    std::vector<const char*> words;
-    std::regex pattern;
-};
-
-const std::vector<Shape>& CppShapes()
+// The mode of a Python open(): its second argument or its mode= keyword.
+std::string PythonMode(const vxtest::TCall& call, std::size_t position)
 {
-    static const std::vector<Shape> shapes = {
-        {"ofstream", {"fstream"}, std::regex(R"((?:^|[^<\w])(?:std::)?o?fstream\b)")},
-        {"fopen for writing", {"open"}, std::regex(R"(\bf(?:re)?open\s*\([^;]*?"[rbxe]*[wa+][rwabxe+]*")")},
-        {"open for writing", {"open", "creat"}, std::regex(R"((?:^|[^\w.>])(?:::)?(?:open|openat|creat)\s*\([^;]*?\bO_(?:CREAT|WRONLY|RDWR|TRUNC|TMPFILE|APPEND)\b)")},
-        {"temporary file", {"mkstemp", "mkostemp", "mkdtemp", "tmpfile"}, std::regex(R"(\b(?:mkstemps?|mkostemps?|mkdtemp|tmpfile)\s*\()")},
-        {"QFile for writing", {"QSaveFile", "QIODevice", "QFile::"}, std::regex(R"(\bQSaveFile\b|\b(?:QIODevice|QIODeviceBase|QFile)::(?:WriteOnly|ReadWrite|Append|Truncate|NewOnly)\b)")},
-        {"cairo file surface", {"cairo_"}, std::regex(R"(\bcairo_(?:pdf|ps|svg)_surface_create\s*\(|\bcairo_surface_write_to_png\s*\()")},
-        {"library file writer", {"workbook_new", "zipOpen", "gzopen", "xmlSaveFile", "xsltSaveResult"}, std::regex(R"(\b(?:workbook_new\w*|zipOpen\w*|gzopen|xmlSaveFile\w*|xsltSaveResultToFilename)\s*\()")},
-        {"rename", {"rename"}, std::regex(R"((?:^|[^\w.>])(?:std::|::)?(?:filesystem::|fs::)?(?:rename|renameat2?)\s*\()")},
-        {"link", {"link"}, std::regex(R"((?:^|[^\w.>])(?:::)?(?:link|linkat)\s*\()")},
-        {"copy", {"copy"}, std::regex(R"(\bcopy_file\s*\(|\b(?:fs|filesystem|QFile)::copy\s*\()")},
-        {"remove", {"remove", "unlink", "rmdir"}, std::regex(R"((?:^|[^\w.>])(?:std::|::)?(?:filesystem::|fs::)?(?:remove|remove_all|unlink|unlinkat|rmdir)\s*\((?![^;]*\bbegin\s*\()|\.removeRecursively\s*\()")},
-        {"log appended", {"AppendStringsToFile"}, std::regex(R"(\bAppendStringsToFile\s*\()")},
-        {"image saved", {"save"}, std::regex(R"(\.save\s*\(\s*[^)\s])")},
-        {"queue job", {"cups"}, std::regex(R"(\bcups(?:CreateJob|StartDocument|PrintFiles?2?|DoFileRequest|DoIORequest|SendRequest)\s*\()")},
-    };
-    return shapes;
+    for (std::size_t i = 0; i < call.Arguments.size(); ++i)
+        if (call.Arguments[i].rfind("mode=", 0) == 0 || call.Arguments[i].rfind("mode =", 0) == 0) {
+            const std::string value = call.Arguments[i].substr(call.Arguments[i].find('=') + 1);
+            const std::size_t quote = value.find_first_of("'\"");
+            return quote == std::string::npos ? vxtest::kUnknownPiece : value.substr(quote + 1, value.size() - quote - 2);
+        }
+    if (call.Arguments.size() > position && call.Arguments[position].find('=') == std::string::npos)
+        return call.ArgumentValues[position];
+    return "r";
 }
 
-const std::vector<Shape>& PythonShapes()
+std::string PythonShape(const vxtest::TCall& call)
 {
-    static const std::vector<Shape> shapes = {
-        {"open for writing", {"open"}, std::regex(R"(\bopen\s*\([^)]*?['"][rbt]*[wax+][rwabtx+]*['"])")},
-        {"rename or remove", {"os."}, std::regex(R"(\bos\.(?:rename|replace|remove|unlink|rmdir|removedirs)\s*\()")},
-        {"shutil", {"shutil."}, std::regex(R"(\bshutil\.(?:move|copy\w*|rmtree)\s*\()")},
-        {"os.open or a temporary file", {"os.open", "tempfile."}, std::regex(R"(\bos\.open\s*\(|\btempfile\.\w+\s*\()")},
-        {"path written or removed", {"write_", "unlink", "rmdir"}, std::regex(R"(\.(?:write_text|write_bytes|unlink|rmdir)\s*\()")},
-    };
-    return shapes;
+    const std::string& name = call.Name;
+    const std::string& receiver = call.Receiver;
+    if (receiver.empty() && name == "open") return WritingMode(PythonMode(call, 1)) ? "open for writing" : "";
+    if ((receiver == "io" || receiver == "codecs") && name == "open")
+        return WritingMode(PythonMode(call, 1)) ? "open for writing" : "";
+    if (receiver == "os" && std::regex_match(name, std::regex(R"(rename|renames|replace|remove|unlink|rmdir|removedirs|open|mkfifo)")))
+        return "rename or remove";
+    if (receiver == "shutil" && std::regex_match(name, std::regex(R"(move|copy\w*|rmtree)"))) return "shutil";
+    if (receiver == "tempfile") return "temporary file";
+    if (receiver.empty()) return "";
+    if (std::regex_match(name, std::regex(R"(write_text|write_bytes|unlink|rmdir|touch|symlink_to|hardlink_to)")))
+        return "path written or removed";
+    // A path moved over another: Path.replace(target), Path.rename(target).
+    if ((name == "replace" || name == "rename") && call.Arguments.size() == 1) return "path replaced";
+    if (name == "open" && WritingMode(PythonMode(call, 0))) return "open for writing";
+    return "";
+}
+
+// A library that writes a file by its name, given the staged file's name.
+bool WritesIntoAStagedFile(const vxtest::TVxSource& source, const vxtest::TCall& call)
+{
+    return call.Text.find(".Path()") != std::string::npos && source.Code().find("StagedOutput") != std::string::npos;
 }
 
 // The mechanism's own names: a road through it.
 const char* const kThroughTheWriter[] = {"StagedOutput", "QueueJob", "SendFileWhole", "SaveStringsToFile"};
 
-int Occurrences(const std::string& code, const std::string& word)
-{
-    int count = 0;
-    for (std::size_t at = code.find(word); at != std::string::npos; at = code.find(word, at + word.size()))
-        ++count;
-    return count;
-}
-
-struct Road {
-    std::string file;
-    int line;
-    std::string shape;
-    std::string call;
-};
-
-// Whether the scan passes `relative` by: a hidden file or folder, a test
-// folder, a build tree, or one of kNotTheProduct.
-bool NotTheProduct(const fs::path& relative)
-{
-    fs::path prefix;
-    for (const fs::path& part : relative) {
-        prefix /= part;
-        const std::string name = part.string();
-        if (name.empty() || name[0] == '.' || name == "tests" || name.rfind("build", 0) == 0 ||
-            kNotTheProduct.count(prefix.generic_string()))
-            return true;
-    }
-    return false;
-}
-
-bool IsSourceFile(const fs::path& relative)
-{
-    const std::string extension = relative.extension().string();
-    return extension == ".cpp" || extension == ".h" || extension == ".py";
-}
-
-// The call a road makes, as the exceptions name it: from the called name
-// to its closing parenthesis (or the end of a declaration), its white
-// space run together: "fs::remove(tempFile, ignored)".
-std::string CallText(const std::string& code, std::size_t position)
-{
-    while (position < code.size() && !(std::isalnum(static_cast<unsigned char>(code[position])) || code[position] == '_' ||
-                                        code[position] == ':'))
-        ++position;
-    // "std::", "fs::" or "::" before the name belong to the call.
-    while (position > 0 && (std::isalnum(static_cast<unsigned char>(code[position - 1])) || code[position - 1] == '_' ||
-                            code[position - 1] == ':'))
-        --position;
-    std::size_t end = position;
-    int depth = 0;
-    for (; end < code.size(); ++end) {
-        const char c = code[end];
-        if (c == '"' || c == '\'') {
-            for (++end; end < code.size() && code[end] != c; ++end)
-                if (code[end] == '\\')
-                    ++end;
-        } else if (c == '(') {
-            ++depth;
-        } else if (c == ')') {
-            // A flag ("QIODevice::WriteOnly") ends where its argument does.
-            if (depth == 0)
-                break;
-            if (--depth == 0) {
-                ++end;
-                break;
-            }
-        } else if (depth == 0 && (c == ';' || c == '{' || c == ',')) {
-            break;
-        }
-    }
-    std::string text;
-    for (std::size_t i = position; i < end && i < code.size(); ++i) {
-        const bool space = std::isspace(static_cast<unsigned char>(code[i]));
-        if (!space && code[i] == ')' && !text.empty() && text.back() == ' ')
-            text.back() = ')';
-        else if (!space)
-            text += code[i];
-        else if (!text.empty() && text.back() != ' ' && text.back() != '(')
-            text += ' ';
-    }
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
-}
-
-// A name declared, not called: "TVxFBQuery remove(list.dbcList, tr)".
-bool IsDeclaration(const std::string& code, std::size_t position)
-{
-    while (position < code.size() && !(std::isalnum(static_cast<unsigned char>(code[position])) || code[position] == '_' ||
-                                        code[position] == ':'))
-        ++position;
-    const std::size_t lineStart = code.rfind('\n', position) + 1;
-    // A type's name ends in a letter, digit or ">"; "case 2:" and "default:" are labels.
-    static const std::regex typeBefore(R"(([A-Za-z_][\w:<>]*[\w>]|[A-Za-z_])\s+$)");
-    static const std::set<std::string> keywords = {"return", "else", "do", "case", "throw", "not", "and", "or"};
-    std::smatch before;
-    const std::string head = code.substr(lineStart, position - lineStart);
-    return std::regex_search(head, before, typeBefore) && !keywords.count(before[1].str());
-}
-
-// A library that writes a file by its name, given the staged file's name.
-bool WritesIntoAStagedFile(const std::string& code, std::size_t position)
-{
-    const std::size_t end = code.find(';', position);
-    const std::string call = code.substr(position, end == std::string::npos ? std::string::npos : end - position);
-    return call.find(".Path()") != std::string::npos && code.find("StagedOutput") != std::string::npos;
-}
-
 struct Scan {
-    std::vector<Road> roads;
+    std::vector<vxtest::TRoad> roads;
+    vxtest::TRoadsVerdict verdict;
     int throughTheWriter = 0;  // uses of the writer's names in product files
     int files = 0;
 };
@@ -416,47 +330,32 @@ struct Scan {
 Scan ScanProduct(const fs::path& root)
 {
     Scan scan;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::path relative = fs::relative(it->path(), root);
-        if (NotTheProduct(relative)) {
-            if (it->is_directory())
-                it.disable_recursion_pending();
-            continue;
-        }
-        if (it->is_directory() || !it->is_regular_file() || !IsSourceFile(relative))
-            continue;
+    for (const std::string& file : vxtest::ProductSources(root, PassedBy())) {
+        const vxtest::TVxSource source = vxtest::ReadSource(root, file);
+        if (source.Sql()) continue;
         ++scan.files;
-        std::ifstream in(it->path(), std::ios::binary);
-        const std::string original((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const bool python = relative.extension() == ".py";
-        const std::string code = WithoutComments(original, python);
         for (const char* word : kThroughTheWriter)
-            scan.throughTheWriter += Occurrences(code, word);
-        std::vector<std::size_t> starts = {0};
-        for (std::size_t at = code.find('\n'); at != std::string::npos; at = code.find('\n', at + 1))
-            starts.push_back(at + 1);
-        for (std::size_t line = 0; line < starts.size(); ++line) {
-            const std::size_t begin = starts[line];
-            const std::size_t end = line + 1 < starts.size() ? starts[line + 1] : code.size();
-            const std::string_view text(code.data() + begin, end - begin);
-            // The line and the few after it, for arguments that run on.
-            const std::size_t windowEnd = line + 4 < starts.size() ? starts[line + 4] : code.size();
-            for (const Shape& shape : python ? PythonShapes() : CppShapes()) {
-                if (std::none_of(shape.words.begin(), shape.words.end(),
-                                 [&](const char* word) { return text.find(word) != std::string_view::npos; }))
-                    continue;
-                const std::string window = code.substr(begin, windowEnd - begin);
-                for (auto m = std::sregex_iterator(window.begin(), window.end(), shape.pattern);
-                     m != std::sregex_iterator() && static_cast<std::size_t>(m->position()) < text.size(); ++m) {
-                    const std::size_t at = begin + static_cast<std::size_t>(m->position());
-                    if (!python && (IsDeclaration(code, at) || WritesIntoAStagedFile(code, at)))
-                        continue;
-                    scan.roads.push_back({relative.string(), static_cast<int>(line + 1), shape.name, CallText(code, at)});
-                }
-            }
+            for (std::size_t at = source.Code().find(word); at != std::string::npos; at = source.Code().find(word, at + 1))
+                ++scan.throughTheWriter;
+        std::set<std::string> qtFiles;
+        for (const char* type : {"QFile", "QSaveFile", "QDir"})
+            for (const vxtest::TCall& made : source.Constructions(type))
+                if (!made.Variable.empty()) qtFiles.insert(made.Variable);
+        for (const vxtest::TCall& call : source.Calls()) {
+            const std::string shape = source.Python() ? PythonShape(call) : CppShape(call, qtFiles);
+            if (shape.empty() || (!source.Python() && WritesIntoAStagedFile(source, call))) continue;
+            scan.roads.push_back({file, call.Line, call.Text, shape + " outside the staged writer"});
         }
     }
+    scan.verdict = vxtest::JudgeRoads(scan.roads, AllowedCalls());
     return scan;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
 }
 
 }  // namespace
@@ -465,45 +364,60 @@ TEST(OutputRoads, EveryFileAndQueueWriteGoesThroughTheStagedWriter)
 {
     const Scan scan = ScanProduct(VX_SOURCE_DIR);
     ASSERT_GT(scan.files, 500) << "the product sources were not found under " << VX_SOURCE_DIR;
-    std::set<std::pair<std::size_t, std::size_t>> used;  // (exception, call)
-    std::string bypasses;
-    int allowed = 0;
-    for (const Road& road : scan.roads) {
-        bool named = false;
-        for (std::size_t e = 0; e < kExceptions.size(); ++e) {
-            if (road.file != kExceptions[e].file)
-                continue;
-            const std::vector<const char*>& calls = kExceptions[e].calls;
-            for (std::size_t c = 0; c < calls.size(); ++c)
-                if (road.call == calls[c]) {
-                    used.insert({e, c});
-                    named = true;
-                }
-        }
-        if (named) {
-            ++allowed;
-            continue;
-        }
-        bypasses += road.file + ":" + std::to_string(road.line) + ": " + road.shape + " outside the staged writer: " +
-                    road.call + "\n";
-    }
-    std::string stale;
-    for (std::size_t e = 0; e < kExceptions.size(); ++e)
-        for (std::size_t c = 0; c < kExceptions[e].calls.size(); ++c)
-            if (!used.count({e, c}))
-                stale += std::string(kExceptions[e].file) + ": " + kExceptions[e].calls[c] + " (" +
-                         kExceptions[e].reason + ")\n";
+    std::string stale = Joined(scan.verdict.Stale);
     for (const auto& [path, reason] : kNotTheProduct)
         if (!fs::exists(fs::path(VX_SOURCE_DIR) / path) && path != "build")
             stale += path + " (not the product: " + reason + ")\n";
     std::cout << "Output roads: " << scan.files << " product files; " << scan.throughTheWriter
-              << " uses of the staged writer; " << scan.roads.size() << " raw file or queue calls: " << allowed
-              << " named by the " << kExceptions.size() << " exceptions (" << used.size() << " calls), "
-              << scan.roads.size() - static_cast<std::size_t>(allowed) << " outside; " << kNotTheProduct.size()
+              << " uses of the staged writer; " << scan.roads.size() << " raw file or queue calls: "
+              << scan.verdict.Allowed << " named by the " << kExceptions.size() << " exceptions, "
+              << scan.verdict.Bypasses.size() << " outside; " << kNotTheProduct.size()
               << " files and folders passed by as no part of the product" << std::endl;
-    EXPECT_EQ(bypasses, "") << "Write outputs through vxos::StagedOutput (a queue's job through vxspool::QueueJob), "
-                               "or name the call among the exceptions with its reason.";
+    EXPECT_EQ(Joined(scan.verdict.Bypasses), "")
+        << "Write outputs through vxos::StagedOutput (a queue's job through vxspool::QueueJob), or name the call "
+           "among the exceptions with its reason.";
     EXPECT_EQ(stale, "") << "Exceptions that no longer match anything: take them off the list.";
+}
+
+TEST(OutputRoads, EveryBypassADeveloperWouldWriteIsNamed)
+{
+    const VxTempFolder scratch;
+    vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
+    // (file, line added at its end): each writes a file past the staged writer.
+    const std::pair<const char*, const char*> bypasses[] = {
+        {"reports/output/Bypass.cpp", "void A(QFile& file, const QString& to) { file.rename(to); }"},
+        {"reports/output/Bypass.cpp", "void B(const QString& from, const QString& to) { QDir().rename(from, to); }"},
+        {"reports/output/Bypass.cpp", "void C(const QString& from, const QString& to) { QFile::rename(from, to); }"},
+        {"reports/output/Bypass.cpp", "FILE* D(const char* path, const char* mode) { return fopen(path, mode); }"},
+        {"reports/output/Bypass.cpp", "int E(const char* path, int flags) { return ::open(path, flags, 0644); }"},
+        {"reports/output/Bypass.cpp", "int F(const char* path) { return creat(path, 0644); }"},
+        {"reports/output/Bypass.cpp", "void G(const std::string& p) { QFile f(QString::fromStdString(p)); f.open(mode); }"},
+        {"online/tasks/utMessages.cpp", "void Again(const fs::path& file) { std::error_code ignored; fs::remove(file, ignored); }"},
+        {"runtime/lib/bypass.py", "Path(work).replace(target)"},
+        {"runtime/lib/bypass.py", "out = open(path, mode)"},
+        {"runtime/lib/bypass.py", "os.replace(work, target)"},
+    };
+    std::map<std::string, std::string> texts;
+    std::set<std::string> expected;
+    for (const auto& [file, line] : bypasses) {
+        if (!texts.count(file)) {
+            std::ifstream in(fs::path(scratch.Path()) / file, std::ios::binary);
+            texts[file] = std::string(std::istreambuf_iterator<char>(in), {});
+            if (!texts[file].empty() && texts[file].back() != '\n') texts[file] += '\n';
+        }
+        std::string& text = texts[file];
+        text += std::string(line) + "\n";
+        expected.insert(std::string(file) + ":" + std::to_string(std::count(text.begin(), text.end(), '\n')));
+    }
+    for (const auto& [file, text] : texts) {
+        fs::create_directories((fs::path(scratch.Path()) / file).parent_path());
+        std::ofstream(fs::path(scratch.Path()) / file, std::ios::binary) << text;
+    }
+    const Scan scan = ScanProduct(scratch.Path());
+    std::set<std::string> named;
+    for (const std::string& bypass : scan.verdict.Bypasses) named.insert(bypass.substr(0, bypass.find(": ")));
+    EXPECT_EQ(named, expected) << Joined(scan.verdict.Bypasses);
+    EXPECT_EQ(Joined(scan.verdict.Stale), "");
 }
 
 namespace {
@@ -534,8 +448,7 @@ const std::map<std::string, std::string> kStandardOutputExceptions = {
 
 std::string CodeOf(const fs::path& file)
 {
-    std::ifstream in(file, std::ios::binary);
-    return WithoutComments(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), false);
+    return vxtest::ReadSource(file.parent_path(), file.filename().string()).Code();
 }
 
 // The product files that define main() in `folder` (no deeper).
@@ -558,16 +471,12 @@ TEST(OutputRoads, EveryWriteToStandardOutputIsCheckedToItsEnd)
     std::string unchecked;
     std::set<std::string> used, checkedMains;
     int writers = 0;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::path relative = fs::relative(it->path(), root);
-        if (NotTheProduct(relative)) {
-            if (it->is_directory())
-                it.disable_recursion_pending();
+    for (const std::string& file : vxtest::ProductSources(root, PassedBy())) {
+        const fs::path relative = file;
+        if (relative.extension() != ".cpp" && relative.extension() != ".h")
             continue;
-        }
-        if (!it->is_regular_file() || (relative.extension() != ".cpp" && relative.extension() != ".h"))
-            continue;
-        const std::string code = CodeOf(it->path());
+        const fs::path path = root / relative;
+        const std::string code = vxtest::ReadSource(root, file).Code();
         std::smatch write;
         if (!std::regex_search(code, write, kStandardOutputWrite))
             continue;
@@ -581,8 +490,8 @@ TEST(OutputRoads, EveryWriteToStandardOutputIsCheckedToItsEnd)
         }
         std::vector<fs::path> mains;
         if (std::regex_search(code, kMain))
-            mains = {it->path()};
-        for (fs::path folder = it->path().parent_path(); mains.empty() && folder.string().size() > root.string().size();
+            mains = {path};
+        for (fs::path folder = path.parent_path(); mains.empty() && folder.string().size() > root.string().size();
              folder = folder.parent_path())
             mains = MainsIn(folder);
         if (mains.empty())

@@ -1,118 +1,142 @@
 // The roads to a statement line's prices: a writer reads a price of the
 // rate file only through TVxStatementLineTable::Rate, which refuses a line
 // the loaded rate file does not give, so no statement is priced at zero
-// from a file that lost lines. This check finds every index into a
-// statement line's values (`Values[...]`) in the product: an index of 0 or
-// 1 (an amount of the rate file) only in the rate file's own reader, any
-// other only where the allow list below names it as a quantity, with its
-// reason; every `.Rate(` call is a road through the mechanism.
+// from a file that lost lines. This check finds every use of a statement
+// line's values (`Values[...]`, `Values.at(...)`, the array whole) in the
+// product: an index of 0 or 1 (an amount of the rate file) only in the rate
+// file's own reader, any other only where the allow list below names it as
+// a quantity, with its reason, one entry a use; every `.Rate(` call is a
+// road through the mechanism.
+#include "testsupport/VxSourceReader.h"
+#include "testsupport/VxTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 namespace fs = std::filesystem;
+using vxtest::TAllowed;
 
 namespace {
 
-// (file, index) of a read or write of a statement line's values that is the
-// mechanism itself or a quantity of the totals.
-const std::map<std::pair<std::string, std::string>, std::string> kAllowed = {
-    {{"statements/VxStatementRateFile.cpp", "0"}, "the reader stores the line's first amount"},
-    {{"statements/VxStatementRateFile.cpp", "1"}, "the reader stores the line's second amount"},
-    {{"statements/VxStatementRateFile.cpp", "amount == 0 ? 0 : 1"}, "Rate itself, after the line was found rated"},
-    {{"statements/Vx3541StatementJul2026.cpp", "static_cast<std::size_t>(k)"},
+// Uses of a statement line's values that are the mechanism itself or a quantity of the totals.
+const TAllowed kAllowed[] = {
+    {"statements/VxStatementRateFile.cpp", "Values[0]", "the reader stores the line's first amount"},
+    {"statements/VxStatementRateFile.cpp", "Values[1]", "the reader stores the line's second amount"},
+    {"statements/VxStatementRateFile.cpp", "Values[amount == 0 ? 0 : 1]", "Rate itself, after the line was found rated"},
+    {"statements/Vx3541StatementJul2026.cpp", "Values[static_cast<std::size_t>(k)]",
      "the writer's quantities, Values[2] to [9]; its prices go through Rate"},
-    {{"statements/Vx3602Sections.cpp", "quantity"}, "a LineQuantity, Values[2] to [7]"},
-    {{"statements/Vx3602Sections.cpp", "QuantityPieces"}, "the pieces of a line, Values[2]"},
-    {{"statements/VxMarketingTotalsJul2026.cpp", "quantity"}, "the totals store a Quantity, Values[2] to [7]"},
-    {{"statements/VxMarketingTotalsJul2026.cpp", "Pieces"}, "the sample figures' pieces, Values[2]"},
-    {{"statements/VxPeriodicalTotalsJul2026.cpp", "static_cast<std::size_t>(value)"},
+    {"statements/Vx3602Sections.cpp", "Values[quantity]", "a LineQuantity, Values[2] to [7]"},
+    {"statements/Vx3602Sections.cpp", "Values[QuantityPieces]", "the pieces of a line, Values[2]"},
+    {"statements/VxMarketingTotalsJul2026.cpp", "Values[quantity]", "the totals store a Quantity, Values[2] to [7]"},
+    {"statements/VxMarketingTotalsJul2026.cpp", "Values[Pieces]", "the sample figures' pieces, Values[2]"},
+    {"statements/VxPeriodicalTotalsJul2026.cpp", "Values.fill(",
+     "the totals clear the lines before they sum; the writer loads the rate file's amounts after them "
+     "(LoadRateFile), and Rate refuses a line the file does not give"},
+    {"statements/VxPeriodicalTotalsJul2026.cpp", "Values[static_cast<std::size_t>(value)]",
      "the totals store a copy count, Values[2] to [9]"},
-    {{"statements/VxPeriodicalTotalsJul2026.cpp", "2"}, "the sample figures' copies"},
-    {{"statements/VxPeriodicalTotalsJul2026.cpp", "9"}, "the sample figures' addressed pieces"},
+    {"statements/VxPeriodicalTotalsJul2026.cpp", "Values[2]", "the sample figures' copies"},
+    {"statements/VxPeriodicalTotalsJul2026.cpp", "Values[9]", "the sample figures' addressed pieces"},
+    {"statements/VxPeriodicalTotalsJul2026.cpp", "Values[2]", "the sample figures' copies of line F1"},
 };
 
-bool OutsideTheProduct(const fs::path& folder)
-{
-    const std::string name = folder.filename().string();
-    return name == "tests" || name == "tools" || name == "bench" || name == "testsupport" ||
-           name.rfind("build", 0) == 0 || name.rfind(".", 0) == 0;
-}
+struct TScan {
+    int Roads = 0, ThroughRate = 0;
+    vxtest::TRoadsVerdict Verdict;
+};
 
-// The text without comments (string literals kept), lines kept in place.
-std::string WithoutComments(const std::string& text)
+// The use of `Values` at token `i`: the index, the member called, or the array alone.
+std::string UseAt(const vxtest::TVxSource& source, std::size_t i)
 {
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"') {
-            out += text[i];
-            for (++i; i < text.size() && text[i] != '"'; ++i) {
-                out += text[i];
-                if (text[i] == '\\' && i + 1 < text.size()) out += text[++i];
-            }
-            if (i < text.size()) out += text[i];
-        } else if (text.compare(i, 2, "//") == 0) {
-            while (i < text.size() && text[i] != '\n') ++i;
-            out += '\n';
-        } else if (text.compare(i, 2, "/*") == 0) {
-            const std::size_t end = text.find("*/", i + 2);
-            for (std::size_t j = i; j < std::min(end, text.size()); ++j)
-                if (text[j] == '\n') out += '\n';
-            i = end == std::string::npos ? text.size() : end + 1;
-        } else {
-            out += text[i];
+    const std::vector<vxtest::TToken>& t = source.Tokens();
+    auto is = [&](std::size_t k, const char* text) { return k < t.size() && t[k].Kind == vxtest::TToken::Punct && t[k].Text == text; };
+    std::size_t end = i + 1;
+    if (is(end, "[") || (is(end, ".") && end + 2 < t.size() && is(end + 2, "("))) {
+        const std::size_t open = is(end, "[") ? end : end + 2;
+        int depth = 0;
+        for (end = open; end < t.size(); ++end) {
+            if (is(end, "[") || is(end, "(")) ++depth;
+            if ((is(end, "]") || is(end, ")")) && --depth == 0) break;
         }
+        const std::size_t from = t[i].At, to = t[std::min(end, t.size() - 1)].At + 1;
+        return vxtest::RunTogether(source.Code().substr(from, to - from));
     }
-    return out;
+    return "Values";
 }
 
-TEST(RateRoads, EveryPriceOfAStatementLineIsReadThroughRate)
+TScan ScanRateRoads(const fs::path& root)
 {
-    const fs::path source = vxtest::SourceFolder();
-    const std::regex values(R"(\bValues\s*\[\s*([^\]]+?)\s*\])"), rate(R"(\.\s*Rate\s*\()");
-    std::set<std::pair<std::string, std::string>> used;
-    int roads = 0, throughRate = 0;
-    for (auto it = fs::recursive_directory_iterator(source); it != fs::recursive_directory_iterator(); ++it) {
-        if (it->is_directory() && OutsideTheProduct(it->path())) {
-            it.disable_recursion_pending();
-            continue;
-        }
-        const std::string extension = it->path().extension().string();
-        if (!it->is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
-        const std::string file = fs::relative(it->path(), source).generic_string();
-        std::ifstream in(it->path(), std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        const std::string text = WithoutComments(bytes.str());
-        for (auto m = std::sregex_iterator(text.begin(), text.end(), rate); m != std::sregex_iterator(); ++m)
-            ++roads, ++throughRate;
-        // Only the statement line table's values: the one other `Values[`
-        // of the product is a report attribute table's.
+    TScan scan;
+    std::vector<vxtest::TRoad> roads;
+    for (const std::string& file : vxtest::ProductSources(root, {"tools"})) {
+        const vxtest::TVxSource source = vxtest::ReadSource(root, file);
+        if (source.Python() || source.Sql()) continue;
+        for (const vxtest::TCall& call : source.Calls())
+            if (call.Name == "Rate" && !call.Receiver.empty()) ++scan.Roads, ++scan.ThroughRate;
+        // Only the statement line table's values: the one other `Values` of
+        // the product is a report attribute table's.
         if (file.rfind("statements/", 0) != 0) continue;
-        for (auto m = std::sregex_iterator(text.begin(), text.end(), values); m != std::sregex_iterator(); ++m) {
-            ++roads;
-            const std::string index = (*m)[1];
-            const auto key = std::make_pair(file, index);
-            const std::size_t line = static_cast<std::size_t>(std::count(text.begin(), text.begin() + m->position(), '\n')) + 1;
-            if (kAllowed.count(key) == 0)
-                ADD_FAILURE() << file << ":" << line << ": Values[" << index
-                              << "] reads a statement line past TVxStatementLineTable::Rate: read a price through "
-                                 "Rate, or name the quantity in the allow list with its reason";
-            used.insert(key);
+        const std::vector<vxtest::TToken>& t = source.Tokens();
+        for (std::size_t i = 1; i < t.size(); ++i) {
+            if (t[i].Kind != vxtest::TToken::Word || t[i].Text != "Values" || (t[i - 1].Text != "." && t[i - 1].Text != "->"))
+                continue;
+            ++scan.Roads;
+            roads.push_back({file, source.LineOf(t[i].At), UseAt(source, i), "reads a statement line past TVxStatementLineTable::Rate"});
         }
     }
-    for (const auto& [key, reason] : kAllowed)
-        EXPECT_EQ(used.count(key), 1u) << "stale allow entry " << key.first << " Values[" << key.second << "]: " << reason;
-    std::printf("statement line roads: %d found, %d through Rate\n", roads, throughRate);
-    EXPECT_GT(throughRate, 0);
+    scan.Verdict = vxtest::JudgeRoads(roads, kAllowed);
+    return scan;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
 }
 
 }  // namespace
+
+TEST(RateRoads, EveryPriceOfAStatementLineIsReadThroughRate)
+{
+    const TScan scan = ScanRateRoads(VX_SOURCE_DIR);
+    EXPECT_EQ(Joined(scan.Verdict.Bypasses), "")
+        << "read a price through Rate, or name the quantity in the allow list with its reason";
+    EXPECT_EQ(Joined(scan.Verdict.Stale), "") << "allow entries that name nothing any more";
+    std::printf("statement line roads: %d found, %d through Rate\n", scan.Roads, scan.ThroughRate);
+    EXPECT_GT(scan.ThroughRate, 0);
+}
+
+TEST(RateRoads, EveryBypassADeveloperWouldWriteIsNamed)
+{
+    const VxTempFolder scratch;
+    vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
+    // Each a price read past Rate, added at the end of a writer.
+    const char* const file = "statements/Vx3602Sections.cpp";
+    const char* const bypasses[] = {
+        "Currency P1(const TVxStatementLineTable& t) { return t.At('A', 1).Values[0]; }",
+        "Currency P2(const TVxStatementLineTable& t) { return t.At('A', 1).Values.at(1); }",
+        "Currency P3(const TVxStatementLineTable& t) { const auto& v = t.At('A', 1).Values; return v[0]; }",
+        "Currency P4(const TVxStatementLineTable& t) { return t.At('A', 1).Values [ 0 ]; }",
+        "Currency P5(const TVxStatementLineTable* t) { return t->At('A', 1).Values[QuantityPieces]; }",
+    };
+    const fs::path path = fs::path(scratch.Path()) / file;
+    std::ifstream in(path, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    in.close();
+    std::set<std::string> expected;
+    for (const char* line : bypasses) {
+        text += std::string(line) + "\n";
+        expected.insert(std::string(file) + ":" + std::to_string(std::count(text.begin(), text.end(), '\n')));
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    const TScan scan = ScanRateRoads(scratch.Path());
+    std::set<std::string> named;
+    for (const std::string& bypass : scan.Verdict.Bypasses) named.insert(bypass.substr(0, bypass.find(": ")));
+    EXPECT_EQ(named, expected) << Joined(scan.Verdict.Bypasses);
+}

@@ -7,59 +7,25 @@
 // connects or sends (Connect, CommonStart, RunCommand, FileStep,
 // SendVerifiedFile, ActForSite). A task added without the check fails here,
 // named by file and line.
-#include "testsupport/folders/TestFolders.h"
+#include "testsupport/VxSourceReader.h"
+#include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const fs::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The text without comments, each comment's line breaks kept; literals whole.
-std::string WithoutComments(const std::string& text)
-{
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '"' || text[i] == '\'') {
-            const char quote = text[i];
-            out += text[i];
-            for (++i; i < text.size() && text[i] != quote; ++i) {
-                out += text[i];
-                if (text[i] == '\\' && i + 1 < text.size()) out += text[++i];
-            }
-            if (i < text.size()) out += text[i];
-        } else if (text.compare(i, 2, "//") == 0) {
-            while (i < text.size() && text[i] != '\n') ++i;
-            out += '\n';
-        } else if (text.compare(i, 2, "/*") == 0) {
-            const std::size_t end = text.find("*/", i + 2);
-            for (std::size_t j = i; j < std::min(end, text.size()); ++j)
-                if (text[j] == '\n') out += '\n';
-            i = end == std::string::npos ? text.size() : end + 1;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 // A member function of the runner: its file, and where its body lies.
 struct TBody {
@@ -117,52 +83,99 @@ public:
     }
 };
 
-}  // namespace
+struct TTaskScan {
+    std::size_t Tasks = 0;
+    int Checked = 0;
+    std::vector<std::string> Failures;
+};
 
-TEST(OnlineTaskRoads, EveryTaskChecksWhatItSendsBeforeItTalksToTheService)
+TTaskScan ScanTasks(const fs::path& root)
 {
-    const fs::path root = vxtest::SourceFolder();
-    const std::string header = WithoutComments(ReadText(root / "online/tasks/utSecureComm.h"));
+    TTaskScan scan;
+    const std::string header = vxtest::ReadSource(root, "online/tasks/utSecureComm.h").Code();
     const std::size_t first = header.find("void ListCancel();"), last = header.find("private:", first);
-    ASSERT_NE(first, std::string::npos) << "the tasks of utSecureComm.h were not found";
+    if (first == std::string::npos) {
+        scan.Failures.push_back("the tasks of utSecureComm.h were not found");
+        return scan;
+    }
     std::vector<std::string> tasks;
     static const std::regex task(R"(void\s+(\w+)\s*\(\s*\)\s*;)");
     for (auto it = std::sregex_iterator(header.begin() + std::ptrdiff_t(first), header.begin() + std::ptrdiff_t(last),
                                         task);
          it != std::sregex_iterator(); ++it)
         tasks.push_back(it->str(1));
+    scan.Tasks = tasks.size();
 
     // Every member function of the runner defined in the product's sources.
     std::vector<std::unique_ptr<std::string>> texts;
     TSendPaths paths;
     static const std::regex definition(R"(\bTutSecureComm::(\w+)\s*\([^;{]*\)\s*(const\s*)?\{)");
-    for (const auto& entry : fs::recursive_directory_iterator(root / "online")) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".cpp" ||
-            entry.path().parent_path().filename() == "tests")
-            continue;
-        texts.push_back(std::make_unique<std::string>(WithoutComments(ReadText(entry.path()))));
+    for (const std::string& file : vxtest::ProductSources(root)) {
+        if (file.rfind("online/", 0) != 0 || fs::path(file).extension() != ".cpp") continue;
+        texts.push_back(std::make_unique<std::string>(vxtest::ReadSource(root, file).Code()));
         const std::string& text = *texts.back();
         for (auto it = std::sregex_iterator(text.begin(), text.end(), definition); it != std::sregex_iterator(); ++it) {
             const std::size_t open = std::size_t(it->position(0) + it->length(0) - 1);
-            paths.bodies[it->str(1)] = {fs::relative(entry.path(), root).generic_string(), &text, open,
-                                        BlockEnd(text, open)};
+            paths.bodies[it->str(1)] = {file, &text, open, BlockEnd(text, open)};
         }
     }
 
-    int checked = 0;
     for (const std::string& name : tasks) {
-        ASSERT_TRUE(paths.bodies.count(name)) << "the task " << name << " has no definition";
+        if (!paths.bodies.count(name)) {
+            scan.Failures.push_back("the task " + name + " has no definition");
+            continue;
+        }
         std::string where;
         std::set<std::string> walked;
         const int step = paths.FirstStep(name, where, walked);
-        if (step > 0) ++checked;
+        if (step > 0) ++scan.Checked;
         if (step < 0)
-            ADD_FAILURE() << where << ": the task " << name
-                          << " talks to the service before it checks what it sends; call "
-                             "TutSecureComm::CheckRemoteNames with every name and value first";
-        if (step == 0) ADD_FAILURE() << "the task " << name << " was not seen to talk to the service";
+            scan.Failures.push_back(where + ": the task " + name +
+                                    " talks to the service before it checks what it sends; call "
+                                    "TutSecureComm::CheckRemoteNames with every name and value first");
+        if (step == 0) scan.Failures.push_back("the task " + name + " was not seen to talk to the service");
     }
-    std::cout << "Online tasks: " << tasks.size() << ", " << checked
+    return scan;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+}  // namespace
+
+TEST(OnlineTaskRoads, EveryTaskChecksWhatItSendsBeforeItTalksToTheService)
+{
+    const TTaskScan scan = ScanTasks(VX_SOURCE_DIR);
+    EXPECT_EQ(Joined(scan.Failures), "");
+    std::cout << "Online tasks: " << scan.Tasks << ", " << scan.Checked
               << " check what they send before they talk to the service\n";
-    EXPECT_GE(tasks.size(), 12u);
+    EXPECT_GE(scan.Tasks, 12u);
+}
+
+TEST(OnlineTaskRoads, ATaskThatTalksBeforeItChecksIsNamed)
+{
+    const VxTempFolder scratch;
+    vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
+    // ListCancel connects first and checks after; a comment naming the check does not count.
+    const fs::path path = fs::path(scratch.Path()) / "online/tasks/utSecureCommTasks.cpp";
+    std::ifstream in(path, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    in.close();
+    const std::string check = "            CheckRemoteNames({WithExtension(fileName, \".zcb\")});\n";
+    const std::string start = "            CommonStart(\"ListCancel\", \"Connecting...\", true);\n";
+    const std::size_t at = text.find(check + start);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, check.size() + start.size(), "            // CheckRemoteNames(\n" + start + check);
+    std::ofstream(path, std::ios::binary) << text;
+    const int line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n')) + 1;
+
+    const TTaskScan scan = ScanTasks(scratch.Path());
+    EXPECT_EQ(Joined(scan.Failures), "online/tasks/utSecureCommTasks.cpp:" + std::to_string(line) +
+                                         ": CommonStart: the task ListCancel talks to the service before it checks "
+                                         "what it sends; call TutSecureComm::CheckRemoteNames with every name and "
+                                         "value first\n");
 }

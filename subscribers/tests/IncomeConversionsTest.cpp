@@ -5,6 +5,9 @@
 
 #include "subscribers/income/VxIncomeConversions.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using incometest::IncomeListFixture;
@@ -126,6 +129,65 @@ TEST_F(IncomeConversionsTest, CorrectionWarnsOnlyForAnOlderConversionMonth)
     EXPECT_NE(boxes.Shown()[0].text.find("Reference [6962]."), std::string::npos);
     CorrectIncomeConversion(context);
     EXPECT_EQ(boxes.Shown().size(), 1u);
+}
+
+// The correction changes a conversion record only over what it read: a term
+// another user saved meanwhile in Payment History stands.
+TEST_F(IncomeConversionsTest, CorrectionKeepsAChangeSavedWhileItRan)
+{
+    Subscriber(1, "2024-12-30");
+    IncomeRow(1, "2024-10-01", "40.50", "10");
+    Exec({"INSERT INTO TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, PAYMENT_TERM, "
+          "INCOME_DATE, DESCRIPTION, INITIALS) VALUES (1, 97, '2024-09-30', 30.00, 30.00, 50, '2024-10-01', "
+          "'Amount Conversion', '@C')",
+          "INSERT INTO TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, PAYMENT_TERM, "
+          "INCOME_DATE, DESCRIPTION, INITIALS) VALUES (1, 98, '2024-09-30', 0, 0, 4, '2024-10-01', "
+          "'SC Conversion', '@C')"});
+    // The other user has changed the 97 record's term, holds it, and saves
+    // once the correction, having read the records, is about to write one.
+    TVxFBDatabase other;
+    other.DatabaseName = listFile;
+    other.Connect();
+    TVxFBTransaction change(other);
+    TVxFBQuery edit(other, change);
+    edit.SetSQL("update TBL_PAYMENT set PAYMENT_TERM = 200 where PAYMENT_CODE_ID = 97");
+    edit.ExecQuery();
+    std::exception_ptr failed;
+    std::atomic<bool> done = false;
+    std::thread saver([&] {
+        try {
+            TVxFBDatabase watcher;
+            watcher.DatabaseName = listFile;
+            watcher.Connect();
+            for (bool writing = false; !writing && !done;) {
+                TVxFBTransaction tr(watcher, TVxFBTransaction::Mode::ReadOnly);
+                TVxFBQuery q(watcher, tr);
+                q.SetSQL("select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID <> current_connection and "
+                         "MON$SQL_TEXT containing 'update TBL_PAYMENT set' and MON$SQL_TEXT containing 'PAYMENT_ID'");
+                q.ExecQuery();
+                writing = q.Fields(0).AsInteger() > 0;
+                q.Close();
+                tr.Commit();
+                if (!writing) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            change.Commit();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    std::exception_ptr corrected;
+    try {
+        CorrectIncomeConversion(context);
+    } catch (...) {
+        corrected = std::current_exception();
+    }
+    done = true;
+    saver.join();
+    if (failed) std::rethrow_exception(failed);
+    if (corrected) std::rethrow_exception(corrected);
+    EXPECT_EQ(ConversionRecords(), (std::vector<std::string> {
+                                       "1 97 2024-09-30 30.0000 2024-10-01 200 [Amount Conversion] @C",
+                                       "1 98 2024-09-30 0.0000 2024-10-01 10 [SC Conversion] @C"}));
 }
 
 }  // namespace

@@ -547,6 +547,22 @@ TCall TVxSource::CallAt(std::size_t nameToken, std::size_t open, std::size_t nam
     return call;
 }
 
+std::size_t TVxSource::DeclaredType(std::size_t name) const
+{
+    if (name == 0) return name;
+    const TToken& before = tokens_[name - 1];
+    if (before.Kind == TToken::Word) return kNotATypeBefore.count(before.Text) ? name : name - 1;
+    if (!Is(name - 1, ">")) return name;
+    // A template's type: the word before its "<".
+    int depth = 0;
+    for (std::size_t j = name - 1; j > 0; --j) {
+        if (Is(j, ">")) ++depth;
+        if (Is(j, "<") && --depth == 0) return tokens_[j - 1].Kind == TToken::Word ? j - 1 : name;
+        if (Is(j, ";") || Is(j, "{") || Is(j, "}") || Is(j, "(")) break;
+    }
+    return name;
+}
+
 std::vector<TCall> TVxSource::Calls() const
 {
     std::vector<TCall> calls;
@@ -596,20 +612,8 @@ std::vector<TCall> TVxSource::Calls() const
                     break;
                 }
                 call.Receiver = Span(from, i - 1);
-            } else if (!python_ && before && (before->Kind == TToken::Word || Is(i - 1, ">")) &&
-                       !(before->Kind == TToken::Word && kNotATypeBefore.count(before->Text))) {
+            } else if (std::size_t typeStart = DeclaredType(i); !python_ && typeStart < i) {
                 // A declaration: `T x(...)` makes a T.
-                std::size_t typeStart = i - 1;
-                if (Is(i - 1, ">")) {
-                    int depth = 0;
-                    for (std::size_t j = i - 1; j > 0; --j) {
-                        if (Is(j, ">")) ++depth;
-                        if (Is(j, "<") && --depth == 0) {
-                            typeStart = j - 1;
-                            break;
-                        }
-                    }
-                }
                 TCall made = CallAt(typeStart, i + 1, typeStart);
                 made.Name = tokens_[typeStart].Text;
                 made.Construction = true;
@@ -625,34 +629,23 @@ std::vector<TCall> TVxSource::Calls() const
             continue;
         }
         if (python_ || member) continue;
-        // `T x{...}`, `T x;`, `T{...}` and `new T`.
+        // `T x{...}`, `T x;`, `new T`, `new T{...}` and `T{...}`.
         const bool typeBefore = before && before->Kind == TToken::Word && !kNotATypeBefore.count(before->Text);
-        if (typeBefore && Is(i + 1, "{")) {
-            TCall made = CallAt(i - 1, i + 1, i - 1);
-            made.Construction = true;
+        const bool braced = Is(i + 1, "{");
+        TCall made;
+        if (typeBefore && (braced || (Is(i + 1, ";") && !Is(i - 2, "::")))) {
+            made = CallAt(i - 1, i + 1, i - 1);
             made.Variable = t.Text;
-            calls.push_back(made);
-        } else if (typeBefore && (Is(i + 1, ";")) && !Is(i - 2, "::")) {
-            TCall made = CallAt(i - 1, i + 1, i - 1);
-            made.Text = Span(i - 1, i + 1);
-            made.Construction = true;
-            made.Variable = t.Text;
-            calls.push_back(made);
         } else if (before && before->Text == "new") {
-            TCall made = CallAt(i, i + 1, i - 1);
-            made.Text = Span(i - 1, i + 1);
-            made.Construction = true;
-            calls.push_back(made);
-        } else if (Is(i + 1, "{") && before && before->Kind == TToken::Punct &&
-                   (before->Text == "=" || before->Text == "(" || before->Text == "," || before->Text == "return")) {
-            TCall made = CallAt(i, i + 1, i);
-            made.Construction = true;
-            calls.push_back(made);
-        } else if (Is(i + 1, "{") && before && before->Text == "return") {
-            TCall made = CallAt(i, i + 1, i);
-            made.Construction = true;
-            calls.push_back(made);
+            made = CallAt(i, i + 1, i - 1);
+            if (!braced) made.Text = Span(i - 1, i + 1);
+        } else if (braced && before && (Is(i - 1, "=") || Is(i - 1, "(") || Is(i - 1, ",") || Is(i - 1, "return"))) {
+            made = CallAt(i, i + 1, i);
+        } else {
+            continue;
         }
+        made.Construction = true;
+        calls.push_back(made);
     }
     return calls;
 }

@@ -89,6 +89,8 @@ private:
     bool ParsePiece(std::size_t at, TChain& chain) const;
     std::string FormatPython(const TToken& token) const;
     std::size_t Closing(std::size_t open) const;
+    // The token where the type of a declared `name` begins; `name` itself when none.
+    std::size_t DeclaredType(std::size_t name) const;
     TCall CallAt(std::size_t nameToken, std::size_t open, std::size_t nameStart) const;
     std::string Span(std::size_t fromToken, std::size_t toToken) const;
     bool Is(std::size_t at, const char* text) const;

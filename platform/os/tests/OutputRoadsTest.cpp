@@ -246,7 +246,8 @@ std::string CppShape(const vxtest::TCall& call, const std::set<std::string>& qtF
                     [](const std::string& a) { return std::regex_search(a, kQtWriting); }))
         return "QFile for writing";
     if (member && qtFiles.count(call.Receiver)) {
-        if (base == "open" && (args == 0 || Unknown(call.ArgumentValues[0]) && !std::regex_search(call.Arguments[0], std::regex("ReadOnly"))))
+        const bool readOnly = args > 0 && call.Arguments[0].find("ReadOnly") != std::string::npos;
+        if (base == "open" && !readOnly)
             return "QFile for writing";
         if (base == "remove" || base == "rmdir" || base == "rmpath" || base == "removeRecursively" || base == "copy")
             return base == "copy" ? "copy" : "remove";

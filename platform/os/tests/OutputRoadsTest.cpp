@@ -126,7 +126,8 @@ const std::vector<Exception> kExceptions = {
      {"fs::rename(restorePath, listPath)", "fs::remove(restorePath, ignored)"}},
     {"online/tasks/TVxOnlineCommands.cpp", "a private upload file, removed when it was not sent", {"fs::remove(file, ignored)"}},
     {"online/tasks/TVxServiceCommands.cpp",
-     "private upload files (a log archive when its send failed, a list file the service did not take), removed",
+     "private upload files, removed: a log-files archive once sent or when its send failed, a list's backup the "
+     "servicing did not take",
      {"fs::remove(file, ignored)", "fs::remove(file, ignored)", "fs::remove(runner.GetArgument(), ignored)"}},
     {"online/ptm/TPdgProcessPTM.cpp", "the private Print to Mail file, removed once sent, or when the send failed",
      {"std::remove(file.c_str())", "std::remove(file.c_str())"}},

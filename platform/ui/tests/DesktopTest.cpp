@@ -132,15 +132,25 @@ std::vector<vxtest::TRoad> ProgramStarts(const vxtest::TVxSource& source)
     return roads;
 }
 
-vxtest::TRoadsVerdict ScanProgramStarts(const std::filesystem::path& root)
+struct TScan {
+    int ThroughTheRoad = 0;  // calls of vxui::OpenOnDesktop
+    vxtest::TRoadsVerdict Verdict;
+};
+
+TScan ScanProgramStarts(const std::filesystem::path& root)
 {
+    TScan scan;
     std::vector<vxtest::TRoad> roads;
     for (const std::string& file : vxtest::ProductSources(root, {"tools"})) {
         const vxtest::TVxSource source = vxtest::ReadSource(root, file);
         if (source.Sql()) continue;
         for (vxtest::TRoad& road : ProgramStarts(source)) roads.push_back(std::move(road));
+        if (file.rfind("platform/", 0) != 0)
+            for (const vxtest::TCall& call : source.Calls())
+                if (call.Name == "vxui::OpenOnDesktop" || call.Name == "OpenOnDesktop") ++scan.ThroughTheRoad;
     }
-    return vxtest::JudgeRoads(roads, kProgramsStarted);
+    scan.Verdict = vxtest::JudgeRoads(roads, kProgramsStarted);
+    return scan;
 }
 
 std::string Joined(const std::vector<std::string>& lines)
@@ -152,12 +162,16 @@ std::string Joined(const std::vector<std::string>& lines)
 
 TEST(DesktopOpenerRoads, EveryAddressAndFileIsOpenedThroughTheRoadThatTellsItsFailure)
 {
-    const vxtest::TRoadsVerdict verdict = ScanProgramStarts(VX_SOURCE_DIR);
+    const TScan scan = ScanProgramStarts(VX_SOURCE_DIR);
+    const vxtest::TRoadsVerdict& verdict = scan.Verdict;
     EXPECT_EQ(Joined(verdict.Bypasses), "")
         << "open an address or a file through vxui::OpenOnDesktop (platform/ui/Desktop.h), which tells the user when "
            "the opener could not open it; name any other program started among the allowed with its reason";
     EXPECT_EQ(Joined(verdict.Stale), "") << "allowed starts that start nothing any more";
-    std::printf("programs started: %d, each named with its reason\n", verdict.Allowed);
+    std::printf("desktop opener: %d calls through vxui::OpenOnDesktop; %d programs started, each named with its "
+                "reason\n",
+                scan.ThroughTheRoad, verdict.Allowed);
+    EXPECT_GT(scan.ThroughTheRoad, 5);
 }
 
 TEST(DesktopOpenerRoads, EveryBypassADeveloperWouldWriteIsNamed)
@@ -184,7 +198,7 @@ TEST(DesktopOpenerRoads, EveryBypassADeveloperWouldWriteIsNamed)
         std::ofstream(path, std::ios::binary) << text;
         expected.insert(std::string(file) + ":" + std::to_string(std::count(text.begin(), text.end(), '\n')));
     }
-    const vxtest::TRoadsVerdict verdict = ScanProgramStarts(scratch.Path());
+    const vxtest::TRoadsVerdict verdict = ScanProgramStarts(scratch.Path()).Verdict;
     std::set<std::string> named;
     for (const std::string& bypass : verdict.Bypasses) named.insert(bypass.substr(0, bypass.find(": ")));
     EXPECT_EQ(named, expected) << Joined(verdict.Bypasses);

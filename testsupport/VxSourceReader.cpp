@@ -711,8 +711,31 @@ std::vector<std::pair<std::string, std::size_t>> TVxSource::Imports() const
     return imports;
 }
 
-std::vector<std::string> ProductSources(const fs::path& root, const std::vector<std::string>& passedBy)
+std::span<const TNotTheProduct> ToolsNotTheProduct()
 {
+    static const TNotTheProduct tools[] = {
+        {"tools/communicator-stand-in", "a test stand-in"},
+        {"tools/https-stand-in", "a test stand-in"},
+        {"tools/service-stand-in", "a test stand-in"},
+        {"tools/ui-script", "drives the program in tests and demos"},
+        {"tools/form-demo", "a demo of the dialog base, for screenshots"},
+        {"tools/make-close-fixture", "a fixture generator"},
+        {"tools/make-edoc-fixture", "a fixture generator"},
+        {"tools/make-postal-tables", "a fixture generator"},
+        {"tools/make-qpv2-folder", "a fixture generator"},
+        {"tools/close-sort-input", "writes the close's sort input as a fixture"},
+        {"tools/make-sample-list", "makes the sample list of `make run`: a database the engine makes"},
+        {"tools/time-list-backup", "a benchmark"},
+        {"tools/config-keys", "a build step: generates the configuration key sources"},
+        {"tools/make-form-package", "a build step: packs the form packages the program folder holds"},
+    };
+    return tools;
+}
+
+std::vector<std::string> ProductSources(const fs::path& root, const std::vector<std::string>& extraPassedBy)
+{
+    std::vector<std::string> passedBy = extraPassedBy;
+    for (const TNotTheProduct& tool : ToolsNotTheProduct()) passedBy.push_back(tool.Path);
     std::vector<std::string> files;
     for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
         const std::string relative = fs::relative(it->path(), root).generic_string();

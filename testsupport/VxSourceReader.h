@@ -102,13 +102,23 @@ private:
     std::vector<std::pair<std::string, std::string>> constants_;
 };
 
+// A folder or file of the tree that is no part of the product, and why.
+struct TNotTheProduct {
+    const char* Path;
+    const char* Reason;
+};
+// The tools that are test stand-ins, fixture generators, demos, benchmarks
+// or build steps: every roads check passes them by.
+std::span<const TNotTheProduct> ToolsNotTheProduct();
+
 // The product's sources below `root` (.cpp, .h, .py, .sql), relative, in a
 // fixed order: no tests, test data or support, benchmarks, build trees,
-// hidden folders, nor the relative paths in `passedBy` (files or folders).
+// hidden folders, ToolsNotTheProduct, nor the relative paths in `passedBy`
+// (files or folders).
 std::vector<std::string> ProductSources(const std::filesystem::path& root, const std::vector<std::string>& passedBy = {});
 TVxSource ReadSource(const std::filesystem::path& root, const std::string& file);
-// Copies the files ProductSources lists (with no paths passed by) below
-// `to`, for a check run over a scratch copy.
+// Copies the files ProductSources lists below `to`, for a check run over a
+// scratch copy.
 void CopyProductSources(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // A road a check found: its place and what stands there.

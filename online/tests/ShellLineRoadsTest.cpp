@@ -50,6 +50,8 @@ const TAllowed kAllowed[] = {
     {"online/tasks/utSecureCommTasks.cpp", "RunCommand(send.confirmCommand", "a literal of TVerifiedSend"},
     {"reports/engine/program/ReportCommands.cpp", "RunCommand(SymbolNumber(token)",
      "the report language's own RunCommand, which runs one of its commands by number"},
+    {"tools/report-tool/main.cpp", "RunCommand(std::vector<std::string>(argv + 1, argv + argc))",
+     "the report tool's own RunCommand, which runs the verb its command line names in the tool itself"},
     {"platform/ssh/SshSession.cpp", "ssh_channel_write(impl_->shell",
      "WriteShell itself: the one write into the shell, whose callers this check reads"},
     {"platform/ssh/SshSession.cpp", "ssh_channel_write(sftp_->channel",
@@ -99,7 +101,7 @@ TScan ScanShellRoads(const fs::path& root)
 {
     TScan scan;
     std::vector<vxtest::TRoad> roads;
-    for (const std::string& file : vxtest::ProductSources(root, {"tools"})) {
+    for (const std::string& file : vxtest::ProductSources(root)) {
         const vxtest::TVxSource source = vxtest::ReadSource(root, file);
         if (source.Python() || source.Sql()) continue;
         for (const vxtest::TCall& call : source.Calls()) {

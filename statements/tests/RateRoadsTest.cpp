@@ -73,7 +73,7 @@ TScan ScanRateRoads(const fs::path& root)
 {
     TScan scan;
     std::vector<vxtest::TRoad> roads;
-    for (const std::string& file : vxtest::ProductSources(root, {"tools"})) {
+    for (const std::string& file : vxtest::ProductSources(root)) {
         const vxtest::TVxSource source = vxtest::ReadSource(root, file);
         if (source.Python() || source.Sql()) continue;
         for (const vxtest::TCall& call : source.Calls())

@@ -150,10 +150,6 @@ const TAllowed kAllowed[] = {
      "another user may have open and moves no expiration"},
 };
 
-// Tools that are no part of the product: the fixture generators fill lists
-// of their own.
-const std::vector<std::string> kNotTheProduct = {"tools/make-sample-list", "tools/make-close-fixture"};
-
 const std::regex kWritingSql(
     R"re(\b(update\s+or\s+insert\s+into|update|insert\s+into|delete\s+from|merge\s+into)\s+"?(tbl_address|tbl_payment)\b)re",
     std::regex::icase);
@@ -267,7 +263,7 @@ struct TScan {
 TScan ScanSubscriberRoads(const fs::path& root)
 {
     std::vector<vxtest::TVxSource> sources;
-    for (const std::string& file : vxtest::ProductSources(root, kNotTheProduct))
+    for (const std::string& file : vxtest::ProductSources(root))
         sources.push_back(vxtest::ReadSource(root, file));
     TScan scan;
     std::set<std::string> dataSets;

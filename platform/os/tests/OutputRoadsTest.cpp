@@ -170,7 +170,7 @@ const std::vector<Exception> kExceptions = {
 };
 
 // Files and folders of the tree that are no part of the product, and why:
-// the scan passes them by.
+// the scan passes them by, with the tools the reader passes by.
 const std::map<std::string, std::string> kNotTheProduct = {
     {"bench", "benchmarks"},
     {"build", "the build tree"},
@@ -180,18 +180,6 @@ const std::map<std::string, std::string> kNotTheProduct = {
     {"scripts", "install and test scripts"},
     {"testdata", "test data"},
     {"testsupport", "the tests' own helpers"},
-    {"tools/communicator-stand-in", "a test stand-in"},
-    {"tools/https-stand-in", "a test stand-in"},
-    {"tools/ui-script", "drives the program in tests and demos"},
-    {"tools/form-demo", "a demo of the dialog base, for screenshots"},
-    {"tools/make-close-fixture", "a fixture generator"},
-    {"tools/make-postal-tables", "a fixture generator"},
-    {"tools/make-qpv2-folder", "a fixture generator"},
-    {"tools/close-sort-input", "writes the close's sort input as a fixture"},
-    {"tools/make-sample-list", "makes the sample list of `make run`: a database the engine makes"},
-    {"tools/time-list-backup", "a benchmark"},
-    {"tools/config-keys", "a build step: generates the configuration key sources"},
-    {"tools/make-form-package", "a build step: packs the form packages the program folder holds"},
     {"statements/forms/draw-forms.py", "a build step: draws the statement forms' pages"},
 };
 
@@ -370,10 +358,13 @@ TEST(OutputRoads, EveryFileAndQueueWriteGoesThroughTheStagedWriter)
     for (const auto& [path, reason] : kNotTheProduct)
         if (!fs::exists(fs::path(VX_SOURCE_DIR) / path) && path != "build")
             stale += path + " (not the product: " + reason + ")\n";
+    for (const vxtest::TNotTheProduct& tool : vxtest::ToolsNotTheProduct())
+        if (!fs::exists(fs::path(VX_SOURCE_DIR) / tool.Path))
+            stale += std::string(tool.Path) + " (not the product: " + tool.Reason + ")\n";
     std::cout << "Output roads: " << scan.files << " product files; " << scan.throughTheWriter
               << " uses of the staged writer; " << scan.roads.size() << " raw file or queue calls: "
               << scan.verdict.Allowed << " named by the " << kExceptions.size() << " exceptions, "
-              << scan.verdict.Bypasses.size() << " outside; " << kNotTheProduct.size()
+              << scan.verdict.Bypasses.size() << " outside; " << kNotTheProduct.size() + vxtest::ToolsNotTheProduct().size()
               << " files and folders passed by as no part of the product" << std::endl;
     EXPECT_EQ(Joined(scan.verdict.Bypasses), "")
         << "Write outputs through vxos::StagedOutput (a queue's job through vxspool::QueueJob), or name the call "

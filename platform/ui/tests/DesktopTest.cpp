@@ -141,7 +141,7 @@ TScan ScanProgramStarts(const std::filesystem::path& root)
 {
     TScan scan;
     std::vector<vxtest::TRoad> roads;
-    for (const std::string& file : vxtest::ProductSources(root, {"tools"})) {
+    for (const std::string& file : vxtest::ProductSources(root)) {
         const vxtest::TVxSource source = vxtest::ReadSource(root, file);
         if (source.Sql()) continue;
         for (vxtest::TRoad& road : ProgramStarts(source)) roads.push_back(std::move(road));

@@ -413,6 +413,26 @@ TEST(OutputRoads, EveryBypassADeveloperWouldWriteIsNamed)
     EXPECT_EQ(Joined(scan.verdict.Stale), "");
 }
 
+TEST(OutputRoads, AnExceptionThatAllowsNothingIsNamedStale)
+{
+    const VxTempFolder scratch;
+    vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
+    // The secure channel's status log no longer started afresh: its exception allows nothing.
+    const fs::path path = fs::path(scratch.Path()) / "online/tasks/utSecureComm.cpp";
+    std::ifstream in(path, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    in.close();
+    const std::string call = "std::remove(StatusLogFile.c_str())";
+    ASSERT_NE(text.find(call), std::string::npos);
+    text.replace(text.find(call), call.size(), "(void)StatusLogFile");
+    std::ofstream(path, std::ios::binary) << text;
+    const Scan scan = ScanProduct(scratch.Path());
+    EXPECT_EQ(Joined(scan.verdict.Bypasses), "");
+    EXPECT_EQ(Joined(scan.verdict.Stale),
+              "online/tasks/utSecureComm.cpp: std::remove(StatusLogFile.c_str()) (the secure channel's status log, "
+              "started afresh)\n");
+}
+
 namespace {
 
 // ---- standard output ----

@@ -22,7 +22,7 @@ const std::set<std::string> kWrappers = {
     "std::string",       "string",           "std::string_view", "string_view",           "QString",
     "QStringLiteral",    "QLatin1String",    "QStringView",      "QByteArray",            "QLatin1StringView",
     "QString::fromStdString", "QString::fromUtf8", "QString::fromLatin1", "QString::fromLocal8Bit", "str",
-    "std::filesystem::path", "fs::path",     "path",             "Path",                  "pathlib.Path"};
+    "std::filesystem::path", "fs::path",     "path",             "Path"};
 // Members that give a string's own text.
 const std::set<std::string> kSameText = {"c_str", "data", "toStdString", "toUtf8", "toLatin1", "constData",
                                          "lower", "upper", "strip", "string", "generic_string", "toLocal8Bit"};

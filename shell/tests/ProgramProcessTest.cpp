@@ -413,6 +413,12 @@ TEST_F(ProgramProcess, ServiceVerbsOnANewMachineFailInTheirTimeWithoutACrash)
         EXPECT_EQ(run.status, 1) << runs.Stderr();
         EXPECT_NE(runs.Stderr().find(" Failure for " + c.args[0] + " on " + c.args[1]), std::string::npos)
             << runs.Stderr();
+        // Its reason is told once.
+        const std::string err = runs.Stderr();
+        const std::string reason = "Secret is not set up.";
+        const auto first = err.find(reason);
+        EXPECT_NE(first, std::string::npos) << err;
+        EXPECT_EQ(err.find(reason, first + 1), std::string::npos) << err;
         // The automation log tells the failed connection.
         const std::string told = ReadFile(c.log);
         EXPECT_NE(told.find("Unable to connect to Vextorial"), std::string::npos) << Tail(told);

@@ -557,6 +557,13 @@ void TutSecureComm::FreeChannels()
 
 void TutSecureComm::ReportError(const std::exception& e, const std::string& prefix)
 {
+    {
+        std::lock_guard<std::mutex> guard(StateLock);
+        const std::exception_ptr current = std::current_exception();
+        if (current && current == ReportedError)
+            return;
+        ReportedError = current;
+    }
     std::string message = e.what();
     // A missing argument's message is its bare name ("Secret"): say what it means.
     if (dynamic_cast<const EVxSSCMissingArgumentException*>(&e))

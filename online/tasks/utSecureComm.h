@@ -16,6 +16,7 @@
 #include "online/channel/VxSimpleSFTP.h"
 #include "online/channel/VxSimpleSSH.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -120,6 +121,8 @@ private:
     void ForwardProgress(bool& cancel, const std::string& line, int64_t position, int64_t maximum);
     void CompleteTask();
     void FreeChannels();
+    // Called in the handler of `e`; an error passed on to an outer handler
+    // that reports it too is told once, by the first.
     void ReportError(const std::exception& e, const std::string& prefix);
     void ShowStatusDialogStep();
     void CloseListStep();
@@ -191,6 +194,7 @@ private:
     void RunTask(const std::function<void()>& body, const std::function<void()>& atEnd, const std::string& prefix);
 
     mutable std::mutex StateLock;
+    std::exception_ptr ReportedError;  // under StateLock
     bool HideStatusWhenDone = false;
     TCloseListHandler CloseListHandler;
     bool RestoreChoice = false;

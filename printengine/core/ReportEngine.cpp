@@ -2,7 +2,6 @@
 #include "printengine/core/ReportEngine.h"
 
 #include <cmath>
-#include <iostream>
 
 ReportEngine::ReportEngine(PageEngine& pageEngine, unsigned rows, unsigned charsPerLine, const HeaderFooter& header,
                            const HeaderFooter& footer, unsigned columns, const LinearScaleableDouble& gutter)
@@ -110,11 +109,8 @@ void ReportEngine::addLine(const std::string& text)
             limit += lineHeight_;
             usableRows -= 2;
         }
-        if (pen().y <= limit || (rows_ != 0 && static_cast<long>(lineNumber_) > usableRows)) {
-            std::cout << "Reached bottom of column or page (" << pen().y << " <= " << limit.magnitude() << ")."
-                      << std::endl;
+        if (pen().y <= limit || (rows_ != 0 && static_cast<long>(lineNumber_) > usableRows))
             endColumn();
-        }
     }
     if (atPageStart_) {
         lineNumber_ = 1;
@@ -147,7 +143,6 @@ void ReportEngine::endColumn()
 {
     ++columnIndex_;
     if (columnIndex_ >= (columns_ ? columns_ : 1)) {
-        std::cout << "End of page." << std::endl;
         endPage();
         return;
     }
@@ -162,7 +157,6 @@ void ReportEngine::endColumn()
     columnLeft_.assign(corner(0).x + inches(columnIndex_ * (columnWidth_.in(UNIT_IN) + gutter_.in(UNIT_IN))));
     p.x.assign(columnLeft_);
     atColumnStart_ = true;
-    std::cout << "End of column." << std::endl;
 }
 
 void ReportEngine::endPage()

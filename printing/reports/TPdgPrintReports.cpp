@@ -229,7 +229,8 @@ void TPdgPrintReports::BuildForm()
     connect(lb_categories, &QListWidget::itemClicked, this, [this] { lb_categoriesClick(); });
     connect(lb_reportnames, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { lb_reportnamesClick(lb_reportnames->row(item)); });
-    connect(cxTreeList1, &QTreeWidget::itemClicked, this, [this] { EnableDisableControls(); });
+    // The buttons follow the chosen mailing however it was chosen: a click or the keys.
+    connect(cxTreeList1, &QTreeWidget::currentItemChanged, this, [this] { EnableDisableControls(); });
     connect(cxTreeList1, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem*, int column) {
         if (column == mcName)
             cxTreeList1NodeCheckChanged();

@@ -130,17 +130,30 @@ std::unique_ptr<TvxPrintChoices> TutAutoPrint::Request(std::int32_t archiveID, c
     return request;
 }
 
+void TutAutoPrint::Tell(const std::string& line)
+{
+    Log(line);
+    std::cerr << line << std::endl;
+}
+
 bool TutAutoPrint::LastCloseDate()
 {
-    CloseIssueDate = StrToDateLenient(ReadListText([] { return ConfigTree->List.LastCloseIssueDate.GetAsString(); }));
-    return CloseIssueDate > 0;
+    const std::string text = ReadListText([] { return ConfigTree->List.LastCloseIssueDate.GetAsString(); });
+    CloseIssueDate = StrToDateLenient(text);
+    if (CloseIssueDate > 0)
+        return true;
+    Log("The last close issue date is not valid.");
+    Tell("Report " + ReportName + " was not printed: " +
+         (text.empty() ? std::string("no issue of this list has been closed, so no reports are archived.")
+                       : "the last close issue date \"" + text + "\" is not valid."));
+    return false;
 }
 
 bool TutAutoPrint::PrintNewestArchived(const std::string& reportID, const std::string& missingLine)
 {
     const auto rows = ArchiveRows("where ALPHA_REPORT_ID = :REPORT_ID order by CLOSE_DATE descending", reportID, 0);
     if (rows.empty()) {
-        Log(missingLine);
+        Tell(missingLine);
         return false;
     }
     requests_.push_back(Request(rows.front().ID, rows.front().ReportID));
@@ -150,7 +163,7 @@ bool TutAutoPrint::PrintNewestArchived(const std::string& reportID, const std::s
 bool TutAutoPrint::PrintArchivedReports()
 {
     if (!dmList || !dmList->IsListOpen()) {
-        Log("Report " + ReportName + " was not printed: no list is open.");
+        Tell("Report " + ReportName + " was not printed: no list is open.");
         return false;
     }
     // 1.
@@ -162,16 +175,14 @@ bool TutAutoPrint::PrintArchivedReports()
     const std::string& name = ReportName;
     bool all = true;
     if (name == "*") {  // 3.
-        if (!LastCloseDate()) {
-            Log("The last close issue date is not valid.");
+        if (!LastCloseDate())
             return false;
-        }
         const std::string date = DateToStrUS(CloseIssueDate);
         const auto rows = ArchiveRows("where CLOSE_DATE = :CLOSE_DATE and DISPLAY_REPORT_NAME is not NULL "
                                       "order by POSTAL_REP_ARCHIVE_ID",
                                       "", CloseIssueDate);
         if (rows.empty()) {
-            Log("Unable to locate any archived reports for close issue date " + date + ".");
+            Tell("Unable to locate any archived reports for close issue date " + date + ".");
             all = false;
         }
         std::vector<TvxPrintChoices*> close;
@@ -188,10 +199,8 @@ bool TutAutoPrint::PrintArchivedReports()
         const std::string id = name.front() == 'A' ? name.substr(1) : name.substr(0, name.size() - 1);
         all = PrintNewestArchived(id, "Unable to locate any archived " + id + " reports.");
     } else if (name == "PS") {  // 5.1
-        if (!LastCloseDate()) {
-            Log("The last close issue date is not valid.");
+        if (!LastCloseDate())
             return false;
-        }
         bool periodical = false, standard = false;
         for (const TArchiveRow& row : ArchiveRows("where CLOSE_DATE = :CLOSE_DATE and ALPHA_REPORT_ID IN ('ZX', 'ZY') "
                                                   "order by CLOSE_DATE descending",
@@ -200,8 +209,8 @@ bool TutAutoPrint::PrintArchivedReports()
             standard = standard || row.ReportID == "ZY";
         }
         if (!periodical && !standard) {
-            Log("Report PS was not printed: the close of " + DateToStrUS(CloseIssueDate) +
-                " archived no postage information.");
+            Tell("Report PS was not printed: the close of " + DateToStrUS(CloseIssueDate) +
+                 " archived no postage information.");
             all = false;
         }
         for (const auto& [wanted, id] : {std::pair{periodical, "0K"}, std::pair{standard, "0U"}})
@@ -244,11 +253,8 @@ bool TutAutoPrint::PrintOne(TvxPrintChoices& request)
     dialog_.Log = saved;
     if (!printed) {
         // The verb's caller reads why on its error output too.
-        const std::string line = "Report " + id + " was not printed: " +
-                                 (dialog_.NotPrintedReason.empty() ? std::string("nothing was printed.")
-                                                                   : dialog_.NotPrintedReason);
-        Log(line);
-        std::cerr << line << std::endl;
+        Tell("Report " + id + " was not printed: " +
+             (dialog_.NotPrintedReason.empty() ? std::string("nothing was printed.") : dialog_.NotPrintedReason));
     }
     return printed;
 }

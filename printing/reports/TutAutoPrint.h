@@ -6,7 +6,8 @@
 // settings it is given are stored as the user's and applied to the engines
 // first; every print goes through the Reports dialog's unattended path. Its
 // lines are added to the log file; a report that could not be printed is
-// named there and makes PrintArchivedReports answer false.
+// named there and on the error output, and makes PrintArchivedReports
+// answer false.
 //
 //   TutAutoPrint print(*PdgPrintReports);
 //   print.ReportName = "02"; print.PrinterName = "file:/tmp/02.pdf";
@@ -45,6 +46,8 @@ public:
 
 private:
     void Log(const std::string& line);
+    // A line the verb's caller reads on its error output too.
+    void Tell(const std::string& line);
     // POSTAL_REP_ARCHIVE_ID, ALPHA_REPORT_ID of the archive rows a select
     // gives, with its parameters bound.
     struct TArchiveRow {

@@ -192,6 +192,37 @@ TEST_F(PrintReportVerb, AnUnknownReportPrintsNothingAndSaysSo)
     EXPECT_NE(log.find("Report 9Z was not printed"), std::string::npos) << output << log;
 }
 
+// Archive requests on a list with nothing archived print nothing and give
+// their reason on the error output, where a calling tool reads it, and in
+// the list's log: the sample list's close archived nothing; a list never
+// closed has no close to look in.
+TEST_F(PrintReportVerb, ArchiveRequestsWithNothingArchivedSayWhy)
+{
+    const std::string neverClosed =
+        "Report * was not printed: no issue of this list has been closed, so no reports are archived.";
+    const struct {
+        bool closed;
+        const char* id;
+        std::string reason;
+    } cases[] = {
+        {true, "*", "Unable to locate any archived reports for close issue date 07/01/2026."},
+        {true, "*", "Unable to locate an archived 1V report."},
+        {true, "1VA", "Unable to locate any archived 1V reports."},
+        {true, "PS", "Report PS was not printed: the close of 07/01/2026 archived no postage information."},
+        {false, "*", neverClosed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.id) + " " + c.reason);
+        if (!c.closed)
+            SetListConfig("List.LastCloseIssueDate", "");
+        std::filesystem::remove(home / "lists/Demo.log");
+        const std::string output = PrintReport(c.id, home / "out/archived.pdf");
+        EXPECT_NE(output.find(c.reason + "\n"), std::string::npos) << output;
+        EXPECT_NE(sessiontest::ReadFile(home / "lists/Demo.log").find(c.reason), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(home / "out/archived.pdf"));
+    }
+}
+
 // The Renewal Notice Schedule (2L) from the verb: the list's answers set
 // the window (March 2030, message 1, renewals); the subscribers who renew in
 // it, and only they, get an invoice and a notice row (payment code 36).

@@ -8,12 +8,14 @@
 #include "printing/reports/ReportListRules.h"
 #include "printing/reports/TutAutoPrint.h"
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTimer>
+#include <QKeyEvent>
 
 #include <fstream>
 
@@ -135,6 +137,40 @@ TEST_F(PrintReportsFixture, CtrlPageKeysWrapAroundThePages)
     dialog->FormKeyDown(key, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(pages->currentIndex(), TPdgPrintReports::pgArchived);
     EXPECT_EQ(key, Qt::Key_PageDown);
+}
+
+// The eDoc buttons follow the chosen mailing when the keys choose it, as
+// when a click does: Send for a mailing not yet sent, Cancel for a sent one.
+TEST_F(PrintReportsFixture, TheMailingButtonsFollowTheKeys)
+{
+    dialog->PeriodicalAuthorized = true;
+    dialog->EDoc.SendPostalOne = [](TPdgPrintReports&) { return true; };
+    dialog->EDoc.CancelPostalOne = [](TPdgPrintReports&) { return true; };
+    dialog->show();
+    QApplication::processEvents();
+    QTreeWidget* tree = dialog->cxTreeList1;
+    for (const char* submitted : {"", "07/01/2026", ""}) {
+        auto* mailing = new QTreeWidgetItem(tree);
+        mailing->setText(TPdgPrintReports::mcName, "Periodical Mail Newspaper Mailing");
+        mailing->setText(TPdgPrintReports::mcSubmitted, submitted);
+    }
+    tree->setCurrentItem(tree->topLevelItem(0));
+    tree->setFocus();
+    struct Step {
+        int key;
+        bool send, cancel;
+    } steps[] = {
+        {Qt::Key_Down, false, true}, {Qt::Key_Down, true, false}, {Qt::Key_Up, false, true},
+        {Qt::Key_Home, true, false},
+    };
+    for (const Step& step : steps) {
+        QKeyEvent press(QEvent::KeyPress, step.key, Qt::NoModifier);
+        QApplication::sendEvent(tree, &press);
+        SCOPED_TRACE(tree->indexOfTopLevelItem(tree->currentItem()));
+        EXPECT_EQ(dialog->actSendPostalOne->isEnabled(), step.send);
+        EXPECT_EQ(dialog->actCancelPostalOne->isEnabled(), step.cancel);
+    }
+    dialog->hide();
 }
 
 TEST_F(PrintReportsFixture, AnUnattendedEDocCallWithoutAnActionFails)

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -144,6 +145,51 @@ TEST_F(ProgramProcess, UnattendedFailuresEndWithStatus1AndSayWhy)
         }
     }
     EXPECT_EQ(Listing(home / "tmp/VextorialRoriravidev"), "roriravidev.log\n");  // no temporary file stays
+}
+
+// restore-to restores into the folder it names in every run mode that has
+// the verb, never into the data folder, whose namesake lists stay as they
+// were; Unattended has no restore-to and restores nothing anywhere.
+TEST_F(ProgramProcess, RestoreToRestoresIntoTheFolderItNamesInEveryRunMode)
+{
+    // A screen large enough that the attended run modes start.
+    const std::string large = home.Write("screen.json",
+                                         R"({"screens":[{"name":"s","x":0,"y":0,"width":1280,"height":960,)"
+                                         R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+    runs.environment["QT_QPA_PLATFORM"] = "offscreen:configfile=" + large;
+    // In the data folders of the run modes (sorted).
+    const std::vector<std::string> namesakes = {home / "data/My Roriravidev (Developer)/listmeta.zcl",
+                                                home / "data/My Roriravidev/listmeta.zcl"};
+    for (const std::string& namesake : namesakes) {
+        fs::create_directories(fs::path(namesake).parent_path());
+        std::ofstream(namesake) << "namesake";
+    }
+    const std::pair<const char*, int> cases[] = {
+        {"On", 0}, {"Debug", 0}, {"Test", 0}, {"Burn Test", 0}, {"Unattended", 1},
+    };
+    for (const auto& [mode, status] : cases) {
+        SCOPED_TRACE(mode);
+        const std::string target = home / (std::string("restored in ") + mode);
+        fs::create_directories(target);
+        runs.SetRunMode(mode);
+        const TEnded run = Run({"restore-to", ProgramFile("listmeta.zcb"), target});
+        ASSERT_TRUE(run.ended) << "waited for an answer";
+        EXPECT_EQ(run.status, status) << runs.Stderr();
+        EXPECT_EQ(Exists(target + "/listmeta.zcl"), status == 0) << Listing(target);
+        if (status == 0) {
+            TVxFBDatabase restored;
+            restored.DatabaseName = target + "/listmeta.zcl";
+            EXPECT_NO_THROW(restored.Connect());
+            restored.Disconnect();
+        }
+        for (const std::string& namesake : namesakes)
+            EXPECT_EQ(ReadFile(namesake), "namesake");
+        std::vector<std::string> dataLists;
+        for (const auto& entry : fs::recursive_directory_iterator(home / "data"))
+            if (entry.path().extension() == ".zcl") dataLists.push_back(entry.path().string());
+        std::sort(dataLists.begin(), dataLists.end());
+        EXPECT_EQ(dataLists, namesakes);
+    }
 }
 
 TEST_F(ProgramProcess, OddListPathsOpenTheRightFile)
@@ -367,6 +413,12 @@ TEST_F(ProgramProcess, ServiceVerbsOnANewMachineFailInTheirTimeWithoutACrash)
         EXPECT_EQ(run.status, 1) << runs.Stderr();
         EXPECT_NE(runs.Stderr().find(" Failure for " + c.args[0] + " on " + c.args[1]), std::string::npos)
             << runs.Stderr();
+        // Its reason is told once.
+        const std::string err = runs.Stderr();
+        const std::string reason = "Secret is not set up.";
+        const auto first = err.find(reason);
+        EXPECT_NE(first, std::string::npos) << err;
+        EXPECT_EQ(err.find(reason, first + 1), std::string::npos) << err;
         // The automation log tells the failed connection.
         const std::string told = ReadFile(c.log);
         EXPECT_NE(told.find("Unable to connect to Vextorial"), std::string::npos) << Tail(told);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -220,27 +221,39 @@ TEST(AutomationPlan, TheFilesOfAListElsewhereGoToTheUsersLocalFolder)
         std::string markerFile;
     } cases[] = {
         {{"close-issue", "/l/News.zcl"}, "/l/News.log", "/l/News.ci-ok"},
-        {{"close-issue", "127.0.0.1/3050:/srv/lists/News.zcl"}, "/data/Logs/127.0.0.1_3050_srv_lists_News.log",
-         "/data/Logs/127.0.0.1_3050_srv_lists_News.ci-ok"},
-        {{"special-fix", "/ro/News.zcl"}, "/data/Logs/ro_News.log", "/data/Logs/ro_News.ci-ok"},
-        {{"backup-to", "server:C:\\lists\\News.zcl", "/b/N.zcb"}, "/data/Logs/server_C_lists_News.log", ""},
-        {{"service-list", "/ro/Issue 3: March.zcl"}, "/data/Logs/ro_Issue 3_ March.log", ""},
+        {{"close-issue", "127.0.0.1/3050:/srv/lists/News.zcl"}, "/data/Logs/127.0.0.1_3050%3A_srv_lists_News.log",
+         "/data/Logs/127.0.0.1_3050%3A_srv_lists_News.ci-ok"},
+        {{"special-fix", "/ro/News.zcl"}, "/data/Logs/_ro_News.log", "/data/Logs/_ro_News.ci-ok"},
+        {{"backup-to", "server:C:\\lists\\News.zcl", "/b/N.zcb"}, "/data/Logs/server%3AC%3A%5Clists%5CNews.log", ""},
+        {{"service-list", "/ro/Issue 3: March.zcl"}, "/data/Logs/_ro_Issue 3%3A March.log", ""},
+        {{"service-list", "/ro//a/./News.zcl"}, "/data/Logs/_ro_a_News.log", ""},
         {{"restore-to", "/b/News.zcb", "/t"}, "/t/News.log", ""},
-        {{"restore-to", "/b/News.zcb", "/ro"}, "/data/Logs/ro_News.log", ""},
-        {{"restore-auto-backup-as", "auto", "/ro/N.zcl"}, "/data/Logs/ro_N.log", ""},
+        {{"restore-to", "/b/News.zcb", "/ro"}, "/data/Logs/_ro_News.log", ""},
+        {{"restore-auto-backup-as", "auto", "/ro/N.zcl"}, "/data/Logs/_ro_N.log", ""},
         {{"get-backup-list", "Weekly"}, "Weekly.log", ""},
+        // Names that differ only where a folder ends or a "_", ":" or "%" stands.
+        {{"close-issue", "/ro/a_b/L.zcl"}, "/data/Logs/_ro_a%5Fb_L.log", "/data/Logs/_ro_a%5Fb_L.ci-ok"},
+        {{"close-issue", "/ro/a/b_L.zcl"}, "/data/Logs/_ro_a_b%5FL.log", "/data/Logs/_ro_a_b%5FL.ci-ok"},
+        {{"close-issue", "/ro/a/_/L.zcl"}, "/data/Logs/_ro_a_%5F_L.log", "/data/Logs/_ro_a_%5F_L.ci-ok"},
+        {{"close-issue", "/ro/a_/_L.zcl"}, "/data/Logs/_ro_a%5F_%5FL.log", "/data/Logs/_ro_a%5F_%5FL.ci-ok"},
+        {{"close-issue", "/srv:/L.zcl"}, "/data/Logs/_srv%3A_L.log", "/data/Logs/_srv%3A_L.ci-ok"},
+        {{"close-issue", "srv:/L.zcl"}, "/data/Logs/srv%3A_L.log", "/data/Logs/srv%3A_L.ci-ok"},
+        {{"close-issue", "/ro/a%5FL.zcl"}, "/data/Logs/_ro_a%255FL.log", "/data/Logs/_ro_a%255FL.ci-ok"},
     };
+    // No two lists share a log in the local folder (restore-to into /ro
+    // makes the list of special-fix's row).
+    std::set<std::string> given;
     for (const auto& c2 : cases) {
         SCOPED_TRACE(c2.args[1]);
         const auto plan = PlanAutomationRun(c2.args, c);
         EXPECT_EQ(plan.logFile, c2.logFile);
         EXPECT_EQ(plan.markerFile, c2.markerFile);
+        if (plan.logFile.rfind("/data/Logs/", 0) == 0 && c2.args[0] != "restore-to")
+            EXPECT_TRUE(given.insert(plan.logFile).second) << plan.logFile;
     }
     // Run from a current folder this user cannot write.
     currentWritable = false;
-    std::string here = std::filesystem::current_path().string().substr(1);
-    for (char& ch : here)
-        if (ch == '/') ch = '_';
+    const std::string here = FlatFileName(std::filesystem::current_path().string());
     EXPECT_EQ(PlanAutomationRun({"get-backup-list", "Weekly"}, c).logFile, "/data/Logs/" + here + "_Weekly.log");
 }
 

@@ -258,7 +258,10 @@ void TPfmMain::RunRestore(TAutomationPlan& plan)
         return;
     }
     std::string restored;
-    if (!unattended) {
+    // restore and do-not-restore at the screen take the File menu's road
+    // into the data folder; restore-to goes to the folder it names in every
+    // run mode, and asks about a namesake there only when someone can answer.
+    if (!unattended && plan.code != acRestoreTo) {
         restored = dmList->RestoreListFile(plan.backupFile, false);
         if (!restored.empty()) plan.listFile = restored;
         else automationFailed_ = true;
@@ -268,7 +271,7 @@ void TPfmMain::RunRestore(TAutomationPlan& plan)
         ReportAutomation("No such directory: " + plan.targetDir);
         return;
     }
-    restored = dmList->RestoreList(plan.backupFile, plan.targetDir, nullptr, plan.listFile, false, true);
+    restored = dmList->RestoreList(plan.backupFile, plan.targetDir, nullptr, plan.listFile, false, unattended);
     if (!restored.empty())
         plan.listFile = restored;
     else

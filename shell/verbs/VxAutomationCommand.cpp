@@ -212,16 +212,27 @@ std::string AutomationFileOf(const std::string& name, const std::string& ext, co
     const std::string local = context.localFilesDir ? context.localFilesDir() : std::string();
     if (local.empty()) return beside;
     std::error_code ignored;
-    const std::string whole = served ? beside : fs::absolute(beside, ignored).string();
+    const std::string whole = served ? beside : fs::absolute(beside, ignored).lexically_normal().string();
+    return (fs::path(local) / FlatFileName(whole)).string();
+}
+
+std::string FlatFileName(const std::string& name)
+{
+    static const char* const kHex = "0123456789ABCDEF";
     std::string flat;
-    for (char ch : whole) {
-        const bool separator = ch == '/' || ch == '\\' || ch == ':';
-        if (!separator)
-            flat += ch;
-        else if (!flat.empty() && flat.back() != '_')
+    for (char ch : name) {
+        const auto byte = static_cast<unsigned char>(ch);
+        if (ch == '/') {
             flat += '_';
+        } else if (ch == '_' || ch == '%' || ch == ':' || ch == '\\' || byte < 0x20) {
+            flat += '%';
+            flat += kHex[byte >> 4];
+            flat += kHex[byte & 0xF];
+        } else {
+            flat += ch;
+        }
     }
-    return (fs::path(local) / flat).string();
+    return flat;
 }
 
 std::string VerbUsageError(const std::vector<std::string>& args, bool supportMode)

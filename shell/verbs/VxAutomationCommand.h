@@ -82,8 +82,12 @@ struct TAutomationContext {
 // automation log, the close's mark): beside it, `name` with `ext`, when it
 // is a local file whose folder this user can write; else in the context's
 // local folder, named after the whole name with its host, port and folders
-// ("127.0.0.1_3050_srv_lists_News.log"), so that no two lists share one.
+// ("127.0.0.1_3050%3A_srv_lists_News.log"), so that no two lists share one.
 std::string AutomationFileOf(const std::string& name, const std::string& ext, const TAutomationContext& context);
+
+// One file name for a whole name: "/" becomes "_"; "_", "%", ":", "\" and
+// control letters become "%" and their hex code, so no two names give one.
+std::string FlatFileName(const std::string& name);
 
 // Reads the queued arguments (steps up to the choice of the log file).
 TAutomationPlan PlanAutomationRun(const std::vector<std::string>& args, const TAutomationContext& context);

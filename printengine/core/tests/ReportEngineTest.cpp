@@ -67,9 +67,12 @@ TEST(ReportEngine, FixedLayoutWithFooterKeeps58BodyLinesOfSixty)
     // Recording font: 80 "M" are 48 x size pt wide; 540 pt take 11 pt.
     EXPECT_EQ(job.pe.reportEngine()->fontSize(), points(11));
     EXPECT_NEAR(job.pe.reportEngine()->lineHeight().in(UNIT_IN), (10 - 0.001) / 60, eps);
+    // The breaks write nothing to the program's standard output.
+    testing::internal::CaptureStdout();
     for (int i = 1; i <= 120; ++i)
         job.pe.addReportLine("line " + std::to_string(i));
     job.pe.endDoc();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     const auto pages = job.page().pageTexts();
     ASSERT_EQ(pages.size(), 3u);
     EXPECT_EQ(pages[0].size(), 59u);  // 58 body lines and the footer
@@ -158,12 +161,14 @@ TEST(ReportEngine, ThreeSnakingColumnsWithAQuarterInchGutter)
     job.pe.createReportEngine();
     const double width = (7.5 - 0.5) / 3;
     EXPECT_NEAR(job.pe.reportEngine()->columnWidth().in(UNIT_IN), width, eps);
+    testing::internal::CaptureStdout();
     job.pe.addReportLine("c1");
     job.pe.endSnakingColumnOrPage();
     job.pe.addReportLine("c2");
     job.pe.endSnakingColumnOrPage();
     job.pe.addReportLine("c3");
     job.pe.endSnakingColumnOrPage();  // last column: the page ends
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // nor do the column breaks
     const auto texts = job.page().callsStartingWith("text ");
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_NEAR(RecordingPageEngine::where(texts[1]).first, 0.5 + (width + 0.25), eps);

@@ -456,7 +456,6 @@ const std::map<std::string, std::string> kStandardOutputExceptions = {
     {"printengine/jobs/XMLParser.cpp",
      "the print library's trace of its test mode; a tool that prints sets standard output aside for it"},
     {"printengine/jobs/foParser.cpp", "the print library's trace of its test mode and its parse notes"},
-    {"printengine/core/ReportEngine.cpp", "the print library's trace of its test mode"},
 };
 
 std::string CodeOf(const fs::path& file)

@@ -5,9 +5,9 @@
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxProgramData.h"
 #include "platform/fb/TVxFBDatabase.h"
-#include "platform/fb/TVxFBFileLock.h"
 #include "platform/fb/TVxFBServiceRunner.h"
 #include "platform/fb/TVxGbakRunner.h"
+#include "platform/fb/VxListFileReplace.h"
 #include "session/backup/Bzip2File.h"
 #include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmProgram.h"
@@ -439,8 +439,7 @@ bool TPdmBackup::RestoreDatabase(const std::string& backupFile, const std::strin
             // Only while no program has the list open: one that had would
             // go on writing into the file taken away.
             try {
-                const TVxFBFileLock held(database);
-                fs::rename(restored, database);
+                ReplaceListFile(restored, database);
             } catch (const EVxException& e) {
                 dialog->AddProgress(e.what());
                 LogError(e.what());

@@ -1,0 +1,125 @@
+// Every road that replaces a list's file (a restore to an exact place, a
+// restore into the data folder over a list of the same name, a roll-back
+// or the schema update's way back, compaction), over a list another
+// program has open: refused with the reason, the list's file and rows as
+// they were; once that program has left, the road replaces the list.
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+
+#include "session/tests/IsqlSession.h"
+#include "session/tests/NewTestList.h"
+#include "session/tests/SessionListSupport.h"
+#include "session/tests/SessionTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace sessiontest;
+
+namespace {
+
+// Waits until an engine of another program holds `file` (its lock on the file).
+bool OpenInAnotherProgramSoon(const std::string& file)
+{
+    for (int tries = 0; tries < 600; ++tries) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (held)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+ino_t FileId(const std::string& file)
+{
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+class ListReplacementTest : public ::testing::Test {
+protected:
+    ListModules modules;
+    AnsweredBoxes boxes;  // unset: the default button, Yes to replacing a list
+    std::string logged;
+
+    void SetUp() override
+    {
+        modules.list.Logger = [this](TVxLogLevel, const std::string& text) { logged += text + "\n"; };
+        modules.backup.Logger = modules.list.Logger;
+    }
+};
+
+}  // namespace
+
+TEST_F(ListReplacementTest, EveryRoadRefusesAListAnotherProgramHasOpenAndReplacesItOnceFree)
+{
+    struct Road {
+        const char* name;
+        bool restores;  // the list becomes the backup's rows; else keeps its own
+        const char* refusal;  // the reason logged; "" for the replacement's own
+        std::function<bool(ListModules&, const std::string& backup, const std::string& list)> run;
+    };
+    const std::vector<Road> roads = {
+        {"restore to an exact place (restore-to, restore-auto-backup-as)", true, "",
+         [](ListModules& m, const std::string& backup, const std::string& list) {
+             return m.list.RestoreList(backup, list, nullptr, "", true, true) == list;
+         }},
+        {"restore into the data folder over its namesake (File > Restore List, restore)", true, "",
+         [](ListModules& m, const std::string& backup, const std::string& list) {
+             return m.list.RestoreList(backup, m.home / "lists", nullptr, "Weekly", false, true) ==
+                    list;
+         }},
+        {"roll-back and the schema update's way back", true, "",
+         [](ListModules& m, const std::string& backup, const std::string& list) {
+             std::string intermediate;
+             return m.backup.RestoreListFrom(backup, list, intermediate, nullptr);
+         }},
+        // The backup before the rebuild cannot read a list another engine holds.
+        {"compaction", false, "Database already opened with engine instance",
+         [](ListModules& m, const std::string&, const std::string& list) {
+             return m.backup.CompactDatabase(list, nullptr);
+         }},
+    };
+    const std::string list = modules.home / "lists/Weekly.zcl";
+    const std::string backup = modules.home / "Weekly.zcb";
+    const std::string held = "The list " + list +
+                             " is open in a program (this one or another), so it was not replaced. "
+                             "Close it there and try again.";
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        std::filesystem::remove(list);
+        ASSERT_EQ(NewTestList(modules.list, list), list);
+        AddSubscribers(list, {"Adams"});
+        ASSERT_EQ(modules.backup.BackupList(backup, list), bsBackupOK);
+        AddSubscribers(list, {"Baker"});
+        const std::vector<std::string> now = {"Adams", "Baker"};
+        const ino_t before = FileId(list);
+        logged.clear();
+        {
+            IsqlSession other(list, "embedded");
+            other.Send("select count(*) from RDB$DATABASE;");
+            ASSERT_TRUE(OpenInAnotherProgramSoon(list));
+            EXPECT_FALSE(road.run(modules, backup, list));
+            EXPECT_NE(logged.find(*road.refusal ? road.refusal : held.c_str()), std::string::npos) << logged;
+        }
+        EXPECT_EQ(FileId(list), before);
+        EXPECT_EQ(SubscriberNames(list), now);
+        EXPECT_EQ(Listing(modules.home / "lists"), "Weekly.zcl\n");
+
+        ASSERT_TRUE(road.run(modules, backup, list)) << logged;
+        EXPECT_NE(FileId(list), before);
+        EXPECT_EQ(SubscriberNames(list), road.restores ? std::vector<std::string> {"Adams"} : now);
+        EXPECT_EQ(Listing(modules.home / "lists"), "Weekly.zcl\n");
+    }
+}

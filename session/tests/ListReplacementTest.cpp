@@ -13,33 +13,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace sessiontest;
 
 namespace {
-
-// Waits until an engine of another program holds `file` (its lock on the file).
-bool OpenInAnotherProgramSoon(const std::string& file)
-{
-    for (int tries = 0; tries < 600; ++tries) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (held)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
 
 ino_t FileId(const std::string& file)
 {

@@ -12,15 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -57,21 +51,6 @@ int Rows(const std::string& file)
     return n;
 }
 
-// Waits until an engine of another program holds `file` (its lock on the file).
-bool OpenInAnotherProgramSoon(const std::string& file)
-{
-    for (int tries = 0; tries < 600; ++tries) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-        if (fd >= 0)
-            ::close(fd);
-        if (held)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
-
 std::string HeldMessage(const std::string& list)
 {
     return "The list " + list + " is open in a program (this one or another), so it was not replaced. "
@@ -99,7 +78,7 @@ TEST(ListFileReplace, AListOpenInAProgramIsRefusedAndBothFilesStay)
                 fs::create_hard_link(list, link);
                 other = std::make_unique<sessiontest::IsqlSession>(link, "embedded");
                 other->Send("select count(*) from T;");
-                ASSERT_TRUE(OpenInAnotherProgramSoon(list));
+                ASSERT_TRUE(sessiontest::OpenInAnotherProgramSoon(list));
             } else {
                 mine.DatabaseName = list;
                 mine.Connect();

@@ -511,8 +511,14 @@ void TQP2Import::InstallList(const std::string& workFile, const std::string& lis
 {
     dmList->CloseList();
     SettleWorkList(workFile);
-    // A list of that name another program has open is not replaced under it.
-    ReplaceListFile(workFile, listFile);
+    // A list of that name another program has open is not replaced under
+    // it; the imported list is then dropped, as a failed one is.
+    try {
+        ReplaceListFile(workFile, listFile);
+    } catch (const EVxException&) {
+        RemoveWorkList(workFile);
+        throw;
+    }
     SyncImportedFile(listFile);
     dmList->OpenList(listFile);
 }

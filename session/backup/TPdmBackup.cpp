@@ -5,6 +5,7 @@
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxProgramData.h"
 #include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBFileLock.h"
 #include "platform/fb/TVxFBServiceRunner.h"
 #include "platform/fb/TVxGbakRunner.h"
 #include "platform/fb/VxListFileReplace.h"
@@ -523,6 +524,15 @@ bool TPdmBackup::CompactDatabase(const std::string& database, IVxStatusProgress*
     if (IsServerName(database)) {
         // Only a file this program can replace whole may be compacted.
         LogError("Unable to compact " + database + ": a list on a server is compacted on that server.");
+        return false;
+    }
+    // A list another program has open is refused at once with the reason,
+    // before the long rebuild; its replacement holds the list in any case.
+    try {
+        const TVxFBFileLock unused(database);
+    } catch (const EVxException& e) {
+        dialog->AddProgress(e.what());
+        LogError(e.what());
         return false;
     }
     dialog->SetMax(7500);

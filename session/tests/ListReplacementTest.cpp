@@ -48,26 +48,24 @@ TEST_F(ListReplacementTest, EveryRoadRefusesAListAnotherProgramHasOpenAndReplace
     struct Road {
         const char* name;
         bool restores;  // the list becomes the backup's rows; else keeps its own
-        const char* refusal;  // the reason logged; "" for the replacement's own
         std::function<bool(ListModules&, const std::string& backup, const std::string& list)> run;
     };
     const std::vector<Road> roads = {
-        {"restore to an exact place (restore-to, restore-auto-backup-as)", true, "",
+        {"restore to an exact place (restore-to, restore-auto-backup-as)", true,
          [](ListModules& m, const std::string& backup, const std::string& list) {
              return m.list.RestoreList(backup, list, nullptr, "", true, true) == list;
          }},
-        {"restore into the data folder over its namesake (File > Restore List, restore)", true, "",
+        {"restore into the data folder over its namesake (File > Restore List, restore)", true,
          [](ListModules& m, const std::string& backup, const std::string& list) {
              return m.list.RestoreList(backup, m.home / "lists", nullptr, "Weekly", false, true) ==
                     list;
          }},
-        {"roll-back and the schema update's way back", true, "",
+        {"roll-back and the schema update's way back", true,
          [](ListModules& m, const std::string& backup, const std::string& list) {
              std::string intermediate;
              return m.backup.RestoreListFrom(backup, list, intermediate, nullptr);
          }},
-        // The backup before the rebuild cannot read a list another engine holds.
-        {"compaction", false, "Database already opened with engine instance",
+        {"compaction", false,
          [](ListModules& m, const std::string&, const std::string& list) {
              return m.backup.CompactDatabase(list, nullptr);
          }},
@@ -92,7 +90,7 @@ TEST_F(ListReplacementTest, EveryRoadRefusesAListAnotherProgramHasOpenAndReplace
             other.Send("select count(*) from RDB$DATABASE;");
             ASSERT_TRUE(OpenInAnotherProgramSoon(list));
             EXPECT_FALSE(road.run(modules, backup, list));
-            EXPECT_NE(logged.find(*road.refusal ? road.refusal : held.c_str()), std::string::npos) << logged;
+            EXPECT_NE(logged.find(held), std::string::npos) << logged;
         }
         EXPECT_EQ(FileId(list), before);
         EXPECT_EQ(SubscriberNames(list), now);

@@ -10,10 +10,15 @@
 #include "session/tests/NewTestList.h"
 #include "session/tests/SessionListSupport.h"
 #include "session/tests/SessionTestSupport.h"
+#include "session/list/VxMainConfig.h"
+#include "testsupport/FirebirdServer.h"
+#include "testsupport/VxTestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,4 +106,54 @@ TEST_F(ListReplacementTest, EveryRoadRefusesAListAnotherProgramHasOpenAndReplace
         EXPECT_EQ(SubscriberNames(list), road.restores ? std::vector<std::string> {"Adams"} : now);
         EXPECT_EQ(Listing(modules.home / "lists"), "Weekly.zcl\n");
     }
+}
+
+// A served list another program is connected to: the server's restore
+// refuses to replace it, and the list keeps its rows; once that program has
+// gone, the restore replaces it in place.
+TEST(ServedListReplacement, ARestoreOverAServedListInUseChangesNothing)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    ListModules modules;
+    TFirebirdServer server;
+    SetConfigString("User.Multiuser.User", "SYSDBA");
+    SetConfigString("User.Multiuser.Password", server.Password());
+    const std::string file = RestoreTestList(server.File("Shared.zcl"));
+    const std::string name = server.Name(file);
+    const std::string backup = modules.home / "Shared.zcb";
+    ASSERT_EQ(modules.backup.BackupList(backup, name), bsBackupOK);
+    modules.list.OpenList(name);
+    {
+        TVxFBTransaction tr(modules.list.dbcList);
+        TVxFBQuery q(modules.list.dbcList, tr);
+        q.SetSQL("insert into TBL_ADDRESS (NAME_LAST) values ('Baker')");
+        q.ExecQuery();
+        tr.Commit();
+    }
+    modules.list.CloseList();
+    const auto names = [&] {
+        modules.list.OpenList(name);
+        std::vector<std::string> rows;
+        TVxFBTransaction tr(modules.list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(modules.list.dbcList, tr);
+        q.SetSQL("select NAME_LAST from TBL_ADDRESS");
+        for (q.ExecQuery(); !q.Eof(); q.Next())
+            rows.push_back(q.Fields(0).AsString());
+        q.Close();
+        tr.Commit();
+        modules.list.CloseList();
+        return rows;
+    };
+    {
+        IsqlSession other(name, server.Password());
+        modules.list.OpenList(name);
+        for (int tries = 0; tries < 600 && modules.list.GetConnectedUserCount() < 2; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(modules.list.GetConnectedUserCount(), 2);
+        modules.list.CloseList();
+        EXPECT_EQ(modules.list.RestoreList(backup, name, nullptr, "", true, true), "");
+    }
+    EXPECT_EQ(names(), std::vector<std::string> {"Baker"});
+    EXPECT_EQ(modules.list.RestoreList(backup, name, nullptr, "", true, true), name);
+    EXPECT_TRUE(names().empty());
 }

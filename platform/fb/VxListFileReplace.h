@@ -7,7 +7,7 @@
 
 #include <string>
 
-// Renames `replacement` (a whole list beside `listFile`, on the same file
+// Renames `replacement` (a whole list made beside `listFile`, on its file
 // system) over the local list `listFile`, or into its place when there is no
 // list there yet. Raises EVxException, leaving both files as they were,
 // while a program (this one or another) has the list open, when `listFile`

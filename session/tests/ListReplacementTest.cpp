@@ -2,7 +2,8 @@
 // restore into the data folder over a list of the same name, a roll-back
 // or the schema update's way back, compaction), over a list another
 // program has open: refused with the reason, the list's file and rows as
-// they were; once that program has left, the road replaces the list.
+// they were; once that program has left, the road replaces the list, in a
+// plain folder and in one whose name holds a colon alike.
 #include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"
 
@@ -62,8 +63,9 @@ TEST_F(ListReplacementTest, EveryRoadRefusesAListAnotherProgramHasOpenAndReplace
          }},
         {"restore into the data folder over its namesake (File > Restore List, restore)", true,
          [](ListModules& m, const std::string& backup, const std::string& list) {
-             return m.list.RestoreList(backup, m.home / "lists", nullptr, "Weekly", false, true) ==
-                    list;
+             const std::string folder = std::filesystem::path(list).parent_path().string();
+             m.user.SetDataDir(folder);
+             return m.list.RestoreList(backup, folder, nullptr, "Weekly", false, true) == list;
          }},
         {"roll-back and the schema update's way back", true,
          [](ListModules& m, const std::string& backup, const std::string& list) {
@@ -75,36 +77,47 @@ TEST_F(ListReplacementTest, EveryRoadRefusesAListAnotherProgramHasOpenAndReplace
              return m.backup.CompactDatabase(list, nullptr);
          }},
     };
-    const std::string list = modules.home / "lists/Weekly.zcl";
     const std::string backup = modules.home / "Weekly.zcb";
-    const std::string held = "The list " + list +
-                             " is open in a program (this one or another), so it was not replaced. "
-                             "Close it there and try again.";
-    for (const Road& road : roads) {
-        SCOPED_TRACE(road.name);
-        std::filesystem::remove(list);
-        ASSERT_EQ(NewTestList(modules.list, list), list);
-        AddSubscribers(list, {"Adams"});
-        ASSERT_EQ(modules.backup.BackupList(backup, list), bsBackupOK);
-        AddSubscribers(list, {"Baker"});
-        const std::vector<std::string> now = {"Adams", "Baker"};
-        const ino_t before = FileId(list);
-        logged.clear();
-        {
-            IsqlSession other(list, "embedded");
-            other.Send("select count(*) from RDB$DATABASE;");
-            ASSERT_TRUE(OpenInAnotherProgramSoon(list));
-            EXPECT_FALSE(road.run(modules, backup, list));
-            EXPECT_NE(logged.find(held), std::string::npos) << logged;
-        }
-        EXPECT_EQ(FileId(list), before);
-        EXPECT_EQ(SubscriberNames(list), now);
-        EXPECT_EQ(Listing(modules.home / "lists"), "Weekly.zcl\n");
+    // The same list, as isql-fb opens it: it would take a colon for "host:path".
+    const std::string link = modules.home / "held.zcl";
+    // A folder whose name holds a colon, where the engine makes no file.
+    for (const std::string place : {"lists", "lists/Issue 3: March"}) {
+        const std::string folder = modules.home / place;
+        const std::string list = folder + "/Weekly.zcl";
+        std::filesystem::create_directories(folder);
+        const std::string held = "The list " + list +
+                                 " is open in a program (this one or another), so it was not replaced. "
+                                 "Close it there and try again.";
+        for (const Road& road : roads) {
+            SCOPED_TRACE(list + ": " + road.name);
+            std::filesystem::remove(list);
+            ASSERT_EQ(NewTestList(modules.list, list), list);
+            AddSubscribers(list, {"Adams"});
+            ASSERT_EQ(modules.backup.BackupList(backup, list), bsBackupOK);
+            AddSubscribers(list, {"Baker"});
+            const std::vector<std::string> now = {"Adams", "Baker"};
+            const ino_t before = FileId(list);
+            logged.clear();
+            std::filesystem::create_hard_link(list, link);
+            {
+                IsqlSession other(link, "embedded");
+                other.Send("select count(*) from RDB$DATABASE;");
+                ASSERT_TRUE(OpenInAnotherProgramSoon(list));
+                EXPECT_FALSE(road.run(modules, backup, list));
+                EXPECT_NE(logged.find(held), std::string::npos) << logged;
+            }
+            std::filesystem::remove(link);
+            EXPECT_EQ(FileId(list), before);
+            EXPECT_EQ(SubscriberNames(list), now);
+            EXPECT_EQ(Listing(folder), "Weekly.zcl\n");
+            EXPECT_EQ(("\n" + Listing(modules.home / "lists")).find("\n."), std::string::npos);
 
-        ASSERT_TRUE(road.run(modules, backup, list)) << logged;
-        EXPECT_NE(FileId(list), before);
-        EXPECT_EQ(SubscriberNames(list), road.restores ? std::vector<std::string> {"Adams"} : now);
-        EXPECT_EQ(Listing(modules.home / "lists"), "Weekly.zcl\n");
+            ASSERT_TRUE(road.run(modules, backup, list)) << logged;
+            EXPECT_NE(FileId(list), before);
+            EXPECT_EQ(SubscriberNames(list), road.restores ? std::vector<std::string> {"Adams"} : now);
+            EXPECT_EQ(Listing(folder), "Weekly.zcl\n");
+            EXPECT_EQ(("\n" + Listing(modules.home / "lists")).find("\n."), std::string::npos);
+        }
     }
 }
 

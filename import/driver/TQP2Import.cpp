@@ -11,7 +11,7 @@
 #include "import/files/QP2Layouts.h"
 #include "import/files/QP2ListIndex.h"
 #include "import/files/QP2RecordFile.h"
-#include "platform/fb/TVxFBFileLock.h"
+#include "platform/fb/VxListFileReplace.h"
 #include "platform/python/VxPython.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/VxSafeFiles.h"
@@ -511,13 +511,14 @@ void TQP2Import::InstallList(const std::string& workFile, const std::string& lis
 {
     dmList->CloseList();
     SettleWorkList(workFile);
-    std::error_code ec;
-    {
-        // A list of that name another program has open is not replaced under it.
-        const TVxFBFileLock held(listFile);
-        fs::rename(workFile, listFile, ec);
+    // A list of that name another program has open is not replaced under
+    // it; the imported list is then dropped, as a failed one is.
+    try {
+        ReplaceListFile(workFile, listFile);
+    } catch (const EVxException&) {
+        RemoveWorkList(workFile);
+        throw;
     }
-    if (ec) throw EVxException("The imported list could not be named " + listFile + ": " + ec.message());
     SyncImportedFile(listFile);
     dmList->OpenList(listFile);
 }

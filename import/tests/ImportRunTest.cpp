@@ -4,9 +4,12 @@
 #include "import/tests/ImportFixture.h"
 
 #include "import/files/QP2Layouts.h"
+#include "session/tests/IsqlSession.h"
 #include "session/tests/NewTestList.h"
 
 #include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace importtest {
 namespace {
@@ -198,6 +201,42 @@ TEST_F(ImportFixture, ACancelDuringTheAddressesLeavesNothing)
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "You chose to cancel importing Daily Herald from QPv2.\r\n\nAll files that were created "
                            "for Vextorial Roriravidev\r\nhave been removed.");
+}
+
+// An import under the name of a list another program has open: that list
+// stays, file and rows, and no work file is left beside it; once the other
+// program has left, the import replaces it.
+TEST_F(ImportFixture, AnImportOverAListAnotherProgramHasOpenLeavesThatList)
+{
+    const std::string file = dataDir + "/Daily Herald.zcl";
+    ASSERT_EQ(sessiontest::NewTestList(list, file), file);
+    const auto fileId = [&] {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    const ino_t before = fileId();
+    {
+        sessiontest::IsqlSession other(file, "embedded");
+        other.Send("select count(*) from RDB$DATABASE;");
+        ASSERT_TRUE(sessiontest::OpenInAnotherProgramSoon(file));
+        std::string refusal;
+        try {
+            Run({"AA"});
+        } catch (const std::exception& e) {
+            refusal = e.what();
+        }
+        EXPECT_EQ(refusal, "The list " + file + " is open in a program (this one or another), so it was not replaced. "
+                           "Close it there and try again.");
+        if (list.IsListOpen()) list.CloseList();
+    }
+    EXPECT_EQ(fileId(), before);
+    EXPECT_TRUE(Rows(file, "select NAME_LAST from TBL_ADDRESS").empty());
+    list.CloseList();
+    EXPECT_EQ(sessiontest::Listing(dataDir), "Daily Herald.zcl\nDaily Herald_cnv.log\n");
+
+    Run({"AA"});
+    EXPECT_NE(fileId(), before);
+    EXPECT_FALSE(Rows(file, "select NAME_LAST from TBL_ADDRESS").empty());
 }
 
 TEST_F(ImportFixture, AListThatFailsItsChecksShowsItsLogAndTheNextListImports)

@@ -12,7 +12,8 @@
 #include "foundation/text/VxStrUtil.h"
 #include "foundation/text/VxDateTime.h"
 #include "online/dialogs/TPdgChooseBackup.h"
-#include "platform/fb/TVxFBFileLock.h"
+#include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/VxListFileReplace.h"
 #include "platform/ui/MainThread.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/backup/VxSafeFiles.h"
@@ -129,8 +130,9 @@ void TutSecureComm::ListCancel()
 void TutSecureComm::ListFetch()
 {
     const std::string argument = GetArgument();
-    const std::size_t colon = argument.find(':');
-    const bool serverPath = colon != std::string::npos && colon != 1 && GetConfigBool("User.Multiuser.Active");
+    // A list opened multi-user is named "host:path"; a local path keeps any
+    // colons it holds.
+    const bool serverPath = TVxFBDatabase::IsRemoteName(argument);
     std::string dataDir;
     OnMain([&] { dataDir = dmUser ? dmUser->GetDataDir() : GetProgramTempDir(); });
     const std::string listPath = serverPath ? argument : FetchedListPath(argument, dataDir);
@@ -205,10 +207,8 @@ void TutSecureComm::RestoreFetchedList(const std::string& name, const std::strin
             restored = dmBackup && dmBackup->RestoreListFrom(tempFile, restorePath, intermediate, progress.get());
             if (restored)
                 UnlockFetchedList(restorePath);
-            if (restored && localList) {
-                const TVxFBFileLock held(listPath);
-                fs::rename(restorePath, listPath);
-            }
+            if (restored && localList)
+                ReplaceListFile(restorePath, listPath);
         } catch (const std::exception& e) {
             restored = false;
             failure = e.what();

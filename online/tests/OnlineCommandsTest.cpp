@@ -4,8 +4,10 @@
 #include "online/tasks/TVxOnlineCommands.h"
 #include "online/tasks/TVxOnlineService.h"
 
+#include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
 
+#include "session/python/TPfmPythonReport.h"
 #include "session/tests/IsqlSession.h"
 #include "ServiceStandIn.h"
 #include "session/tests/SessionListSupport.h"
@@ -24,6 +26,23 @@ using namespace sessiontest;
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string Lines(const TPVxStatusDialog& dialog)
+{
+    std::string text;
+    for (const std::string& line : dialog.GetLines())
+        text += line + "\n";
+    return text;
+}
+
+// The task window's engine, which checks the schema of a fetched list.
+void StartPythonWindow()
+{
+    if (PfmPythonReport)
+        return;
+    PythonEngine();
+    PfmPythonReport = new TPfmPythonReport(VX_PROGRAM_DIR);
+}
 
 class OnlineCommandsTest : public ::testing::Test {
 protected:
@@ -147,6 +166,98 @@ TEST_F(OnlineCommandsTest, TheRestoreVerbRestoresTheAutomaticBackupTheMakerKeeps
     EXPECT_NE(service.File("commands.log").find("pre_restore_backup ./Weekly.zcb"), std::string::npos);
     EXPECT_NE(ReadFile(log).find("Task: Requesting auto-restore..."), std::string::npos) << ReadFile(log);
     EXPECT_EQ(ReadFile(log).find("There was an auto-restore problem."), std::string::npos) << ReadFile(log);
+}
+
+// Fetch and restore-auto-backup-as on a list on a server and on a local list
+// whose path holds a colon: each brings the service's copy back whole, in
+// the list's own place, and opens it there.
+TEST_F(OnlineCommandsTest, FetchAndTheAutoBackupRestoreReachAServedListAndAColonPath)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    StartPythonWindow();
+    TFirebirdServer server;
+    SetConfigString("User.Multiuser.User", "SYSDBA");
+    SetConfigString("User.Multiuser.Password", server.Password());
+    modules.list.CloseList();
+    const std::string colonPath = modules.home / "Issue 3: March/Weekly.zcl";
+    fs::create_directories(fs::path(colonPath).parent_path());
+    const struct {
+        const char* kind;
+        std::string name;
+    } lists[] = {
+        {"served", server.Name(RestoreTestList(server.File("Weekly.zcl")))},
+        {"colon path", CopyTestFile(listPath, colonPath)},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.kind);
+        // The service's copy, locked; the list went on after it was made.
+        modules.list.OpenList(list.name);
+        ASSERT_TRUE(modules.list.IsListOpen());
+        SetConfigBool("List.Support.Locked", true);
+        SetConfigString("List.Support.WhenSent", "");
+        fs::create_directories(service.dir + "/spool/5/support");
+        ASSERT_EQ(modules.list.BackupListTo(service.dir + "/spool/5/support/Weekly.zcb"), bsBackupOK);
+        fs::create_directories(service.dir + "/spool/1/backups");
+        fs::copy_file(service.dir + "/spool/5/support/Weekly.zcb", service.dir + "/spool/1/backups/Weekly.zcb",
+                      fs::copy_options::overwrite_existing);
+        SetConfigString("List.Support.WhenSent", "only the local list");
+        modules.list.CloseList();
+
+        EXPECT_TRUE(FetchListFromVextorial(*online, list.name))
+            << online->Runner().ExceptionMessage() << Lines(online->StatusDialog());
+        ASSERT_TRUE(modules.list.IsListOpen());
+        EXPECT_EQ(modules.list.GetListPath(), list.name);
+        EXPECT_FALSE(GetConfigBool("List.Support.Locked"));
+        EXPECT_EQ(GetConfigString("List.Support.WhenSent"), "");
+        SetConfigString("List.Support.WhenSent", "only the local list");
+        modules.list.CloseList();
+
+        const std::string log = modules.home / "restore.log";
+        EXPECT_TRUE(online->ListRestoreTask("Weekly.zcb", list.name, "Restoring AutoBackup...", log, false))
+            << online->Runner().ExceptionMessage() << ReadFile(log);
+        ASSERT_TRUE(modules.list.IsListOpen()) << ReadFile(log);
+        EXPECT_EQ(modules.list.GetListPath(), list.name);
+        EXPECT_TRUE(GetConfigBool("List.Support.Locked"));  // as the copy was made
+        EXPECT_EQ(GetConfigString("List.Support.WhenSent"), "");
+        modules.list.CloseList();
+    }
+    EXPECT_EQ(Listing(fs::path(colonPath).parent_path().string()), "Weekly.zcl\n");
+}
+
+// A fetch over a list another program has open: refused with the reason,
+// the list as it was, locked, and the service's copy kept for another try.
+TEST_F(OnlineCommandsTest, AFetchOverAListAnotherProgramHasOpenChangesNothing)
+{
+    SetConfigBool("List.Support.Locked", true);
+    fs::create_directories(service.dir + "/spool/5/support");
+    ASSERT_EQ(modules.list.BackupListTo(service.dir + "/spool/5/support/Weekly.zcb"), bsBackupOK);
+    SetConfigString("List.Support.WhenSent", "only the local list");
+    modules.list.CloseList();
+    // The list does not open again while the other program has it, as the main window reports.
+    online->Runner().SetOpenListHandler([this](const std::string& path, bool, QWidget*, bool, bool, bool) {
+        try {
+            modules.list.OpenList(path);
+        } catch (const std::exception&) {
+            return false;
+        }
+        return true;
+    });
+    {
+        IsqlSession other(listPath, "embedded");
+        other.Send("select count(*) from RDB$DATABASE;");
+        ASSERT_TRUE(OpenInAnotherProgramSoon(listPath));
+        EXPECT_FALSE(FetchListFromVextorial(*online, listPath));
+        EXPECT_NE(online->Runner().ExceptionMessage().find(
+                      "The list " + listPath + " is open in a program (this one or another), so it was not replaced."),
+                  std::string::npos)
+            << online->Runner().ExceptionMessage();
+    }
+    EXPECT_EQ(Listing(modules.home / "lists"), "Weekly.zcl\n");
+    EXPECT_EQ(Spool("support"), "Weekly.zcb\n");
+    if (!modules.list.IsListOpen())
+        modules.list.OpenList(listPath);
+    EXPECT_TRUE(GetConfigBool("List.Support.Locked"));
+    EXPECT_EQ(GetConfigString("List.Support.WhenSent"), "only the local list");
 }
 
 // get-backup-list: the listing of site 1's automatic backups is saved and

@@ -3,7 +3,6 @@
 #include "base/VxException.h"
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
-#include "platform/fb/TVxFBFileLock.h"
 #include "platform/python/VxPython.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/TPdmBackup.h"
@@ -13,9 +12,7 @@
 #include <QApplication>
 
 #include <chrono>
-#include <filesystem>
 
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -89,20 +86,13 @@ void ReopenList(TPVxStatusDialog& dialog, const std::string& listPath)
     dialog.AddProgress("The list has been re-opened.");
 }
 
-// The list file goes aside as ".old" while the backup is restored in its
-// place; the old copy is deleted only once the restored list opened, and
-// put back when the restore failed.
+// The backup is restored beside a local list and takes its place whole,
+// under the engine's lock on the list (a server's list is restored in
+// place): a restore that fails, or that another program holding the list
+// refuses, leaves the list as the update left it.
 void RestoreFromBackup(TPVxStatusDialog& dialog, const std::string& backupFile, const std::string& listPath)
 {
     dialog.AddInformation("Restoring list from backup...");
-    const bool localFile = fs::exists(listPath);
-    const std::string oldCopy = fs::path(listPath).replace_extension(".old").string();
-    std::error_code ignored;
-    if (localFile) {
-        fs::remove(oldCopy, ignored);
-        const TVxFBFileLock held(listPath);
-        fs::rename(listPath, oldCopy);
-    }
     bool restored = false;
     try {
         restored = dmBackup && dmBackup->RestoreList(backupFile, listPath);
@@ -111,15 +101,8 @@ void RestoreFromBackup(TPVxStatusDialog& dialog, const std::string& backupFile, 
     } catch (const std::exception&) {
         restored = false;
     }
-    if (!restored) {
-        if (localFile) {
-            fs::remove(listPath, ignored);
-            fs::rename(oldCopy, listPath);
-        }
+    if (!restored)
         throw EVxException("Unable to restore " + listPath + " from the backup " + backupFile + ".");
-    }
-    if (localFile)
-        fs::remove(oldCopy, ignored);
 }
 
 void RunUpdate(TSchemaCheckRecord& record, TPVxStatusDialog& dialog)

@@ -6,10 +6,8 @@
 // until the new file stands in its place. A program that opened the list
 // meanwhile would go on writing into the file taken away, and lose it all.
 //
-//   {
-//       const TVxFBFileLock held(listPath);   // raises while the list is open
-//       fs::rename(restored, listPath);
-//   }
+// A list's file is replaced only through ReplaceListFile
+// (VxListFileReplace.h), which holds this lock across the rename.
 #pragma once
 
 #include <string>

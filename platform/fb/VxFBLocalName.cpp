@@ -22,8 +22,8 @@ std::function<void(const std::string&)>& LinkFolderObserver()
     return observer;
 }
 
-// The folder above the first colon of a path: "/a/Issue 3: March/b" gives
-// "/a"; a relative path with a colon in its first folder gives ".".
+}  // namespace
+
 std::string FolderAboveColon(const std::string& folder)
 {
     const std::size_t colon = folder.find(':');
@@ -32,8 +32,6 @@ std::string FolderAboveColon(const std::string& folder)
     if (slash == std::string::npos) return ".";
     return slash == 0 ? std::string("/") : folder.substr(0, slash);
 }
-
-}  // namespace
 
 TVxFBLocalName::TVxFBLocalName(const std::string& path) : name_(path)
 {

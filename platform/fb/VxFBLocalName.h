@@ -26,3 +26,8 @@ private:
     std::string name_;
     std::string link_;
 };
+
+// The folder above the first colon of a path, where the engine can make a
+// file: "/a/Issue 3: March/b" gives "/a"; a relative path with a colon in its
+// first folder gives "."; a folder without a colon is itself.
+std::string FolderAboveColon(const std::string& folder);

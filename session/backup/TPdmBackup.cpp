@@ -8,6 +8,7 @@
 #include "platform/fb/TVxFBFileLock.h"
 #include "platform/fb/TVxFBServiceRunner.h"
 #include "platform/fb/TVxGbakRunner.h"
+#include "platform/fb/VxListFileReplace.h"
 #include "session/backup/Bzip2File.h"
 #include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmProgram.h"
@@ -439,8 +440,7 @@ bool TPdmBackup::RestoreDatabase(const std::string& backupFile, const std::strin
             // Only while no program has the list open: one that had would
             // go on writing into the file taken away.
             try {
-                const TVxFBFileLock held(database);
-                fs::rename(restored, database);
+                ReplaceListFile(restored, database);
             } catch (const EVxException& e) {
                 dialog->AddProgress(e.what());
                 LogError(e.what());
@@ -524,6 +524,15 @@ bool TPdmBackup::CompactDatabase(const std::string& database, IVxStatusProgress*
     if (IsServerName(database)) {
         // Only a file this program can replace whole may be compacted.
         LogError("Unable to compact " + database + ": a list on a server is compacted on that server.");
+        return false;
+    }
+    // A list another program has open is refused at once with the reason,
+    // before the long rebuild; its replacement holds the list in any case.
+    try {
+        const TVxFBFileLock unused(database);
+    } catch (const EVxException& e) {
+        dialog->AddProgress(e.what());
+        LogError(e.what());
         return false;
     }
     dialog->SetMax(7500);

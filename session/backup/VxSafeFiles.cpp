@@ -4,6 +4,7 @@
 
 #include "base/VxException.h"
 #include "foundation/system/VxFileUtil.h"
+#include "platform/fb/VxFBLocalName.h"
 #include "platform/os/StagedOutput.h"
 
 #include <algorithm>
@@ -159,8 +160,9 @@ void NoteTemporaryFolder(const std::string& folder)
 
 std::string TemporaryBeside(const std::string& path, const std::string& extension)
 {
-    const fs::path target(path);
-    // No colon: the database engine would take the name for "host:path".
+    // No colon, in the folder's name nor in the file's: the database engine
+    // would take the name for "host:path".
+    const fs::path target = fs::path(FolderAboveColon(fs::path(path).parent_path().string())) / fs::path(path).filename();
     std::string name = target.filename().string();
     std::replace(name.begin(), name.end(), ':', '_');
     // Nor a leading "..": the engine would take it for the parent folder.

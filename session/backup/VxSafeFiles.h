@@ -12,7 +12,9 @@
 
 // A name beside `path` (same folder, hidden, with `extension`) that does not
 // exist yet: ".<file name>.~<pid>-<tag><extension>" (a file name that begins
-// with a dot gets no second one). A folder other than the program's
+// with a dot gets no second one), colons in it made "_". When the folder's
+// name holds a colon, the name is in the folder above that one (the same
+// file system, as a rename into `path` needs). A folder other than the program's
 // temporary folder is noted (see RemoveLeftoversOfEndedRuns).
 std::string TemporaryBeside(const std::string& path, const std::string& extension);
 

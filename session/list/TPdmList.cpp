@@ -8,6 +8,7 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
+#include "platform/fb/VxListFileReplace.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmProgram.h"
@@ -593,6 +594,25 @@ std::string TPdmList::RestoredListName(const std::string& given, const std::stri
     return WithListExtension(name);
 }
 
+namespace {
+
+// The restored list is copied beside the list first, so that it takes the
+// list's place by one rename under the engine's lock on the list.
+void PutRestoredListInPlace(const std::string& restored, const std::string& target)
+{
+    const std::string beside = TemporaryBeside(target, ".zcl");
+    try {
+        CopyFileOver(restored, beside);
+        ReplaceListFile(beside, target);
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove(beside, ignored);
+        throw;
+    }
+}
+
+}  // namespace
+
 std::string TPdmList::RestoreList(const std::string& backupFile, const std::string& destination,
                                   IVxStatusProgress* dialog, const std::string& listName, bool exactDestination,
                                   bool noMessage)
@@ -608,12 +628,16 @@ std::string TPdmList::RestoreList(const std::string& backupFile, const std::stri
     if (IsListOpen())
         throw EVxException("Cannot restore while a list is open");
 
-    const std::string temporary = UniqueWorkFile(".zcl");
+    // A list on a server is restored there, in place, by the server's tool;
+    // any other into a temporary list first.
+    const bool served = exactDestination_ && TVxFBDatabase::IsRemoteName(destination);
+    const std::string temporary = served ? std::string() : UniqueWorkFile(".zcl");
+    const std::string restoreInto = served ? destination : temporary;
     std::string via = "N/A";
     std::string target;
     bool restoredWhole = false;
     try {
-        if (temporary.empty())
+        if (restoreInto.empty())
             throw EVxException("Unable to make a temporary file for the restore.");
         phase = "configure progress";
         bool restored = false;
@@ -623,13 +647,16 @@ std::string TPdmList::RestoreList(const std::string& backupFile, const std::stri
             dialog->SetThreadedCall(false);
             dialog->Show();
             phase = "restore w. existing progress";
-            restored = BackupModule().RestoreListFrom(backupFile, temporary, via, dialog);
+            restored = BackupModule().RestoreListFrom(backupFile, restoreInto, via, dialog);
             dialog->AddProgress("*");
         } else {
             phase = "restore w. new progress";
-            restored = BackupModule().RestoreList(backupFile, temporary);
+            restored = BackupModule().RestoreList(backupFile, restoreInto);
         }
-        if (restored) {
+        if (restored && served) {
+            target = destination;
+            restoredWhole = true;
+        } else if (restored) {
             phase = "open temporary list";
             ConnectList(temporary);
             std::string name;
@@ -666,7 +693,7 @@ std::string TPdmList::RestoreList(const std::string& backupFile, const std::stri
             }
             if (!target.empty()) {
                 phase = "copy temporary to list";
-                CopyFileOver(temporary, target);
+                PutRestoredListInPlace(temporary, target);
                 restoredWhole = true;
             }
         }
@@ -675,7 +702,7 @@ std::string TPdmList::RestoreList(const std::string& backupFile, const std::stri
             DisconnectList();
         const std::string message = "An error occurred while trying to restore your list during the " + phase +
                                     " phase.\r\n\nFrom: " + backupFile + "\r\n\nVia: " + via +
-                                    "\r\n\nInto: " + temporary + "\r\n\nTo: " + target + "\r\n\n" + e.what();
+                                    "\r\n\nInto: " + restoreInto + "\r\n\nTo: " + target + "\r\n\n" + e.what();
         Log(message);
         if (!noMessage)
             vxui::MessageDlg(message, vxui::MsgDlgType::mtError, vxui::mbCancel);

@@ -2,12 +2,15 @@
 // attached until the object goes (its input closed) or is killed.
 #pragma once
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <csignal>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,5 +61,19 @@ private:
     pid_t pid_ = -1;
     int input_ = -1;
 };
+
+// Whether an engine of another program has the local `file` open within a
+// minute (the engine holds its lock on the file while it has it open).
+inline bool OpenInAnotherProgramSoon(const std::string& file)
+{
+    for (int tries = 0; tries < 600; ++tries) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (fd >= 0) ::close(fd);
+        if (held) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
 
 }  // namespace sessiontest

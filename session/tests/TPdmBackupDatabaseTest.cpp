@@ -45,19 +45,6 @@ protected:
         return text;
     }
     std::string TempFolder() const { return home / "tmp/VextorialRoriravidev"; }
-    // Whether an engine of another program has `file` open within a minute
-    // (the engine holds its lock on the file while it has it open).
-    static bool OpenInAnotherProgramSoon(const std::string& file)
-    {
-        for (int tries = 0; tries < 600; ++tries) {
-            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-            const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-            if (fd >= 0) ::close(fd);
-            if (held) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return false;
-    }
     // The temporary folder holds nothing once an operation has ended.
     bool TempFolderClean() const { return !Exists(TempFolder()) || Listing(TempFolder()).empty(); }
 };

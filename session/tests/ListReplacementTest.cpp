@@ -1,0 +1,172 @@
+// Every road that replaces a list's file (a restore to an exact place, a
+// restore into the data folder over a list of the same name, a roll-back
+// or the schema update's way back, compaction), over a list another
+// program has open: refused with the reason, the list's file and rows as
+// they were; once that program has left, the road replaces the list, in a
+// plain folder and in one whose name holds a colon alike.
+#include "session/backup/TPdmBackup.h"
+#include "session/list/TPdmList.h"
+
+#include "session/tests/IsqlSession.h"
+#include "session/tests/NewTestList.h"
+#include "session/tests/SessionListSupport.h"
+#include "session/tests/SessionTestSupport.h"
+#include "session/list/VxMainConfig.h"
+#include "testsupport/FirebirdServer.h"
+#include "testsupport/VxTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace sessiontest;
+
+namespace {
+
+ino_t FileId(const std::string& file)
+{
+    struct stat st {};
+    return ::stat(file.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+class ListReplacementTest : public ::testing::Test {
+protected:
+    ListModules modules;
+    AnsweredBoxes boxes;  // unset: the default button, Yes to replacing a list
+    std::string logged;
+
+    void SetUp() override
+    {
+        modules.list.Logger = [this](TVxLogLevel, const std::string& text) { logged += text + "\n"; };
+        modules.backup.Logger = modules.list.Logger;
+    }
+};
+
+}  // namespace
+
+TEST_F(ListReplacementTest, EveryRoadRefusesAListAnotherProgramHasOpenAndReplacesItOnceFree)
+{
+    struct Road {
+        const char* name;
+        bool restores;  // the list becomes the backup's rows; else keeps its own
+        std::function<bool(ListModules&, const std::string& backup, const std::string& list)> run;
+    };
+    const std::vector<Road> roads = {
+        {"restore to an exact place (restore-to, restore-auto-backup-as)", true,
+         [](ListModules& m, const std::string& backup, const std::string& list) {
+             return m.list.RestoreList(backup, list, nullptr, "", true, true) == list;
+         }},
+        {"restore into the data folder over its namesake (File > Restore List, restore)", true,
+         [](ListModules& m, const std::string& backup, const std::string& list) {
+             const std::string folder = std::filesystem::path(list).parent_path().string();
+             m.user.SetDataDir(folder);
+             return m.list.RestoreList(backup, folder, nullptr, "Weekly", false, true) == list;
+         }},
+        {"roll-back and the schema update's way back", true,
+         [](ListModules& m, const std::string& backup, const std::string& list) {
+             std::string intermediate;
+             return m.backup.RestoreListFrom(backup, list, intermediate, nullptr);
+         }},
+        {"compaction", false,
+         [](ListModules& m, const std::string&, const std::string& list) {
+             return m.backup.CompactDatabase(list, nullptr);
+         }},
+    };
+    const std::string backup = modules.home / "Weekly.zcb";
+    // The same list, as isql-fb opens it: it would take a colon for "host:path".
+    const std::string link = modules.home / "held.zcl";
+    // A folder whose name holds a colon, where the engine makes no file.
+    for (const std::string place : {"lists", "lists/Issue 3: March"}) {
+        const std::string folder = modules.home / place;
+        const std::string list = folder + "/Weekly.zcl";
+        std::filesystem::create_directories(folder);
+        const std::string held = "The list " + list +
+                                 " is open in a program (this one or another), so it was not replaced. "
+                                 "Close it there and try again.";
+        for (const Road& road : roads) {
+            SCOPED_TRACE(list + ": " + road.name);
+            std::filesystem::remove(list);
+            ASSERT_EQ(NewTestList(modules.list, list), list);
+            AddSubscribers(list, {"Adams"});
+            ASSERT_EQ(modules.backup.BackupList(backup, list), bsBackupOK);
+            AddSubscribers(list, {"Baker"});
+            const std::vector<std::string> now = {"Adams", "Baker"};
+            const ino_t before = FileId(list);
+            logged.clear();
+            std::filesystem::create_hard_link(list, link);
+            {
+                IsqlSession other(link, "embedded");
+                other.Send("select count(*) from RDB$DATABASE;");
+                ASSERT_TRUE(OpenInAnotherProgramSoon(list));
+                EXPECT_FALSE(road.run(modules, backup, list));
+                EXPECT_NE(logged.find(held), std::string::npos) << logged;
+            }
+            std::filesystem::remove(link);
+            EXPECT_EQ(FileId(list), before);
+            EXPECT_EQ(SubscriberNames(list), now);
+            EXPECT_EQ(Listing(folder), "Weekly.zcl\n");
+            EXPECT_EQ(("\n" + Listing(modules.home / "lists")).find("\n."), std::string::npos);
+
+            ASSERT_TRUE(road.run(modules, backup, list)) << logged;
+            EXPECT_NE(FileId(list), before);
+            EXPECT_EQ(SubscriberNames(list), road.restores ? std::vector<std::string> {"Adams"} : now);
+            EXPECT_EQ(Listing(folder), "Weekly.zcl\n");
+            EXPECT_EQ(("\n" + Listing(modules.home / "lists")).find("\n."), std::string::npos);
+        }
+    }
+}
+
+// A served list another program is connected to: the server's restore
+// refuses to replace it, and the list keeps its rows; once that program has
+// gone, the restore replaces it in place.
+TEST(ServedListReplacement, ARestoreOverAServedListInUseChangesNothing)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    ListModules modules;
+    TFirebirdServer server;
+    SetConfigString("User.Multiuser.User", "SYSDBA");
+    SetConfigString("User.Multiuser.Password", server.Password());
+    const std::string file = RestoreTestList(server.File("Shared.zcl"));
+    const std::string name = server.Name(file);
+    const std::string backup = modules.home / "Shared.zcb";
+    ASSERT_EQ(modules.backup.BackupList(backup, name), bsBackupOK);
+    modules.list.OpenList(name);
+    {
+        TVxFBTransaction tr(modules.list.dbcList);
+        TVxFBQuery q(modules.list.dbcList, tr);
+        q.SetSQL("insert into TBL_ADDRESS (NAME_LAST) values ('Baker')");
+        q.ExecQuery();
+        tr.Commit();
+    }
+    modules.list.CloseList();
+    const auto names = [&] {
+        modules.list.OpenList(name);
+        std::vector<std::string> rows;
+        TVxFBTransaction tr(modules.list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(modules.list.dbcList, tr);
+        q.SetSQL("select NAME_LAST from TBL_ADDRESS");
+        for (q.ExecQuery(); !q.Eof(); q.Next())
+            rows.push_back(q.Fields(0).AsString());
+        q.Close();
+        tr.Commit();
+        modules.list.CloseList();
+        return rows;
+    };
+    {
+        IsqlSession other(name, server.Password());
+        modules.list.OpenList(name);
+        for (int tries = 0; tries < 600 && modules.list.GetConnectedUserCount() < 2; ++tries)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_EQ(modules.list.GetConnectedUserCount(), 2);
+        modules.list.CloseList();
+        EXPECT_EQ(modules.list.RestoreList(backup, name, nullptr, "", true, true), "");
+    }
+    EXPECT_EQ(names(), std::vector<std::string> {"Baker"});
+    EXPECT_EQ(modules.list.RestoreList(backup, name, nullptr, "", true, true), name);
+    EXPECT_TRUE(names().empty());
+}

@@ -14,6 +14,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "testsupport/VxProgressWatch.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -168,8 +169,10 @@ protected:
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/Roriravidev"),
                   {verb, QString::fromStdString(fixture)});
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        bool killed = false;
+        // A run whose home (the list, its logs, the backups) stands still hangs.
+        vxtest::VxProgressWatch watch(std::chrono::seconds(60));
+        watch.Watch(home.path()).Log(home / "lists/Close500.log").Log(home / "tmp");
+        bool killed = false, hung = false;
         while (!run.waitForFinished(2)) {
             if (meanwhile) meanwhile();
             added += AutomationLogFrom(from + added.size());
@@ -177,9 +180,10 @@ protected:
             if (killAt && closing != std::string::npos && added.find(killAt, closing) != std::string::npos) {
                 run.kill();
                 killed = true;
-            } else if (std::chrono::steady_clock::now() > limit) {
+            } else if (!hung && watch.Hung()) {
+                hung = true;
                 run.kill();
-                ADD_FAILURE() << "The close did not end: " << run.readAll().toStdString();
+                ADD_FAILURE() << "The close hung: " << watch.Report() << "\n" << run.readAll().toStdString();
             }
         }
         return killed && run.exitStatus() == QProcess::CrashExit;

@@ -47,11 +47,11 @@ protected:
     {
         return runs.Start(args, prefix, program);
     }
-    static TEnded Wait(pid_t pid) { return TProgramRuns::Wait(pid); }
+    TEnded Wait(pid_t pid) const { return runs.Wait(pid); }
     TEnded Run(const std::vector<std::string>& args) { return runs.Run(args); }
-    static bool WaitForText(const std::string& file, const std::string& text)
+    bool WaitForText(const std::string& file, const std::string& text) const
     {
-        return TProgramRuns::WaitForText(file, text);
+        return runs.WaitForText(file, text);
     }
 
     // A list restored from the template by the program itself.
@@ -385,7 +385,7 @@ TEST_F(ProgramProcess, SignalWithAModalWindowUpEndsTheSession)
     ASSERT_TRUE(WaitForText(home / "tmp/VextorialRoriravidev/roriravidev.log", "Startup parameters:\n-VXRT"));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ::kill(bed, SIGTERM);
-    const TEnded ended = TProgramRuns::Wait(bed, std::chrono::seconds(10));
+    const TEnded ended = runs.Wait(bed, std::chrono::seconds(10));
     ASSERT_TRUE(ended.ended) << "still running 10 s after SIGTERM";
     EXPECT_EQ(ended.status, 128 + SIGTERM);
     EXPECT_NE(ProgramLog().find("Roriravidev is done shutting down."), std::string::npos) << Tail(ProgramLog());

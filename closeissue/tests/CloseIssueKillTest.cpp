@@ -15,6 +15,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "testsupport/VxProgressWatch.h"
+#include "testsupport/QProcessWatch.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -131,7 +132,9 @@ protected:
         QProcess make;
         make.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/make-close-fixture"),
                    {QString::fromStdString(fixture)});
-        make.waitForFinished(300000);
+        vxtest::VxProgressWatch making(std::chrono::seconds(300));
+        making.Watch(home / "lists");
+        EXPECT_EQ(vxtest::WaitForProcess(make, making), "");
         ASSERT_TRUE(sessiontest::Exists(fixture)) << make.readAll().toStdString();
         std::filesystem::copy_file(fixture, before);
         // What the program writes when it first opens a list (its main
@@ -229,7 +232,7 @@ protected:
         QProcess gfix;
         gfix.setProcessChannelMode(QProcess::MergedChannels);
         gfix.start("gfix", {"-v", "-full", "-user", "SYSDBA", QString::fromStdString(file)});
-        gfix.waitForFinished(300000);
+        EXPECT_EQ(vxtest::WaitForProcess(gfix, vxtest::VxProgressWatch(std::chrono::seconds(300))), "");
         EXPECT_TRUE(gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0)
             << "gfix did not validate " << file << ": " << gfix.errorString().toStdString();
         return gfix.readAll().toStdString();

@@ -583,22 +583,23 @@ TEST_F(EDocSubmission, ASendKilledAtAnyLineLeavesNothingOpenOnceCancelled)
     ASSERT_GT(lines, 50);
     std::cout << "Killing the send at each of its " << lines << " lines\n";
 
-    // Eight sends at a time, each killed at its line and then cancelled
-    // here through the edoc-cancel verb's road, while the next eight run.
-    constexpr int kAtOnce = 8;
+    // As many sends at a time as the test has cores, each killed at its line
+    // and then cancelled here through the edoc-cancel verb's road, while the
+    // next ones run.
+    const int atOnce = static_cast<int>(vxtest::TestCores());
     const auto startBatch = [&](int first) {
         std::vector<std::unique_ptr<TKilledSend>> kills;
-        for (int line = first; line < first + kAtOnce && line <= lines; ++line) {
+        for (int line = first; line < first + atOnce && line <= lines; ++line) {
             kills.push_back(std::make_unique<TKilledSend>(line, path));
             kills.back()->StartSend();
         }
         return kills;
     };
     std::vector<std::unique_ptr<TKilledSend>> running = startBatch(1);
-    for (int first = 1; first <= lines; first += kAtOnce) {
+    for (int first = 1; first <= lines; first += atOnce) {
         for (auto& kill : running) kill->KillAtTheHeldLine();
         std::vector<std::unique_ptr<TKilledSend>> killed = std::move(running);
-        running = startBatch(first + kAtOnce);
+        running = startBatch(first + atOnce);
         for (auto& kill : killed) {
             const std::string held = kill->standIn->Received()[std::size_t(kill->line - 1)];
             SCOPED_TRACE("killed at line " + std::to_string(kill->line) + ": " + held);

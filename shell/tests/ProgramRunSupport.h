@@ -3,9 +3,8 @@
 // drives its windows from a script) as a process in a home of its own, with
 // waits for its end and for text in its files that give up once the home's
 // files stand still (a hung run), however long a busy machine makes a run
-// that still moves. No box is answered
-// and no screen check faked: what the process does on its own is what the
-// tests see.
+// that still moves. No box is answered and no screen check faked: what the
+// process does on its own is what the tests see.
 #pragma once
 
 #include "session/tests/SessionTestSupport.h"

@@ -79,18 +79,22 @@ endfunction()
 #   program that works on several cores. CTest is told (PROCESSORS), so
 #   `ctest -j N` never puts more work than N cores on the machine, and so is
 #   the test (VX_TEST_PROCESSORS, read by vxtest::TestCores()), which then
-#   runs no more than that at once. The tests are listed when the target is
-#   built, so the properties are set by a script CTest reads after the list
-#   (there, an environment modification adds to the test's own).
+#   runs no more than that at once. A SHARED_SETUP suite's test is known
+#   now; the others are listed when the target is built, so their properties
+#   are set by a script CTest reads after the list (there, an environment
+#   modification adds to the test's own).
 function(vx_test_processors target regex cores)
   get_target_property(suites ${target} VX_SHARED_SETUP)
-  if(NOT suites)
-    set(suites "")
-  endif()
+  foreach(suite IN LISTS suites)
+    if(suite MATCHES "${regex}")
+      set_property(TEST ${suite} PROPERTY PROCESSORS ${cores})
+      set_property(TEST ${suite} APPEND PROPERTY ENVIRONMENT_MODIFICATION "VX_TEST_PROCESSORS=set:${cores}")
+    endif()
+  endforeach()
   string(MD5 key "${regex}")
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}-processors-${key}.cmake)
   file(WRITE ${script}
-    "foreach(test IN LISTS ${target}_TESTS ITEMS ${suites})\n"
+    "foreach(test IN LISTS ${target}_TESTS)\n"
     "  if(test MATCHES [==[${regex}]==])\n"
     "    set_tests_properties(\"\${test}\" PROPERTIES PROCESSORS ${cores}\n"
     "      ENVIRONMENT_MODIFICATION \"VX_TEST_PROCESSORS=set:${cores}\")\n"

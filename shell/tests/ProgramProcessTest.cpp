@@ -425,10 +425,10 @@ TEST_F(ProgramProcess, TheTemporaryFileOfAKilledBackupGoesAtTheNextStart)
                 if (entry.path().filename().string().find(".zcb.part-") != std::string::npos) return true;
             return false;
         };
-        const auto until = std::chrono::steady_clock::now() + kHangLimit;
-        while (!leftover() && std::chrono::steady_clock::now() < until)
+        vxtest::VxProgressWatch watch = runs.Watch();
+        while (!leftover() && !watch.Hung())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_TRUE(leftover()) << "the backup was not caught half-way";
+        ASSERT_TRUE(leftover()) << "the backup was not caught half-way: " << watch.Report();
         ::kill(killed, SIGKILL);
         Wait(killed);
         ASSERT_TRUE(leftover());

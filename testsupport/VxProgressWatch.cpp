@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -63,13 +62,6 @@ std::string LastLine(const std::string& file)
             last = line;
     }
     return last;
-}
-
-std::size_t Number(const char* variable)
-{
-    const char* value = std::getenv(variable);
-    const long number = value ? std::atol(value) : 0;
-    return number > 0 ? static_cast<std::size_t>(number) : 0;
 }
 
 }  // namespace
@@ -162,15 +154,6 @@ std::string VxProgressWatch::Step() const
 std::string VxProgressWatch::Report() const
 {
     return "nothing moved for " + std::to_string(limit_.count()) + " s; " + Step();
-}
-
-std::size_t TestCores()
-{
-    std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    for (const char* variable : {"VX_TEST_PROCESSORS", "VX_TEST_JOBS"})
-        if (const std::size_t told = Number(variable))
-            cores = std::min(cores, told);
-    return cores;
 }
 
 }  // namespace vxtest

@@ -52,10 +52,4 @@ private:
     std::chrono::steady_clock::time_point moved_, looked_;
 };
 
-// How many programs a test may run side by side: the cores it declared to
-// CTest (VX_TEST_PROCESSORS, see vx_test_processors), no more than the tests
-// `make test` runs at once (VX_TEST_JOBS) or the machine's cores; outside
-// CTest, the machine's cores within VX_TEST_JOBS.
-std::size_t TestCores();
-
 }  // namespace vxtest

@@ -8,6 +8,7 @@
 #include "reports/engine/run/TextReportRun.h"
 #include "session/tests/NewTestList.h"
 #include "testsupport/VxProgressWatch.h"
+#include "testsupport/VxTestCores.h"
 
 #include <QTabWidget>
 #include <QTreeWidget>

@@ -498,7 +498,7 @@ protected:
         while (!reached() && !watch.Hung() && (ended = ::waitpid(pid, &status, WNOHANG)) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (ended == pid)  // done before the point was reached
-            return {true, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+            return {true, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ""};
         ::kill(pid, signal);
         return runs.Wait(pid, std::chrono::seconds(120));
     }

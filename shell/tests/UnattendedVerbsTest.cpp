@@ -21,6 +21,7 @@
 #include "shell/verbs/VxAutomationCommand.h"
 #include "testsupport/FirebirdServer.h"
 #include "testsupport/VxProgressWatch.h"
+#include "testsupport/VxTestCores.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <gtest/gtest.h>

@@ -18,8 +18,8 @@
 
 #include "presort/outputs/tests/FixtureSort.h"
 #include "presort/outputs/tests/ToolRun.h"
-#include "testsupport/VxProgressWatch.h"
 #include "testsupport/VxRunSlots.h"
+#include "testsupport/VxTestCores.h"
 #include "testsupport/VxTempFolder.h"
 
 namespace {

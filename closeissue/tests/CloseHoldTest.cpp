@@ -157,8 +157,7 @@ public:
     ~AnotherProgram()
     {
         process_.closeWriteChannel();
-        if (!process_.waitForFinished(60000)) process_.kill();
-        process_.waitForFinished();
+        EXPECT_EQ(vxtest::WaitForProcess(process_, vxtest::VxProgressWatch(std::chrono::seconds(60))), "");
     }
 
 private:

@@ -18,8 +18,10 @@ build: configure
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 
+# A test that runs several programs side by side runs no more at once than
+# the tests ctest runs at once (VX_TEST_JOBS).
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && VX_TEST_JOBS=$(JOBS) ctest --output-on-failure -j $(JOBS)
 
 # Starts the program on the sample list, which the first run creates in the
 # user's data folder from the list template with a few generated subscribers.

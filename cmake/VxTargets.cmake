@@ -69,6 +69,38 @@ function(vx_tests target)
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${ARG_ENV}"
     ENVIRONMENT_MODIFICATION "VX_POSTAL_DATA_DIR=set:${VX_PROGRAM_DIR}" ${lock})
   vx_discover_tests(${target} SHARED_SETUP ${ARG_SHARED_SETUP} PROPERTIES ${properties})
+  # The suites' own tests, for vx_test_processors.
+  set_target_properties(${target} PROPERTIES VX_SHARED_SETUP "${ARG_SHARED_SETUP}")
+endfunction()
+
+# vx_test_processors(<target> <name-regex> <cores>)
+#   The tests of <target> (made by vx_tests) whose names match <name-regex>
+#   keep <cores> cores busy: they run several programs side by side, or a
+#   program that works on several cores. CTest is told (PROCESSORS), so
+#   `ctest -j N` never puts more work than N cores on the machine, and so is
+#   the test (VX_TEST_PROCESSORS, read by vxtest::TestCores()), which then
+#   runs no more than that at once. A SHARED_SETUP suite's test is known
+#   now; the others are listed when the target is built, so their properties
+#   are set by a script CTest reads after the list (there, an environment
+#   modification adds to the test's own).
+function(vx_test_processors target regex cores)
+  get_target_property(suites ${target} VX_SHARED_SETUP)
+  foreach(suite IN LISTS suites)
+    if(suite MATCHES "${regex}")
+      set_property(TEST ${suite} PROPERTY PROCESSORS ${cores})
+      set_property(TEST ${suite} APPEND PROPERTY ENVIRONMENT_MODIFICATION "VX_TEST_PROCESSORS=set:${cores}")
+    endif()
+  endforeach()
+  string(MD5 key "${regex}")
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${target}-processors-${key}.cmake)
+  file(WRITE ${script}
+    "foreach(test IN LISTS ${target}_TESTS)\n"
+    "  if(test MATCHES [==[${regex}]==])\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES PROCESSORS ${cores}\n"
+    "      ENVIRONMENT_MODIFICATION \"VX_TEST_PROCESSORS=set:${cores}\")\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # vx_discover_tests(<target> [SHARED_SETUP <suite>...] [PROPERTIES <name> <value>...])

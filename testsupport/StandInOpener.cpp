@@ -1,11 +1,12 @@
 // The desktop's opener of a test (see StandInOpener.h).
 #include "testsupport/StandInOpener.h"
 
+#include "testsupport/VxProgressWatch.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 TStandInOpener::TStandInOpener(int exitStatus, bool present)
 {
@@ -37,10 +38,7 @@ std::vector<std::string> TStandInOpener::Opened() const
 
 bool TStandInOpener::WaitForOpened(std::size_t count, std::chrono::seconds limit) const
 {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (Opened().size() < count) {
-        if (std::chrono::steady_clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    vxtest::VxProgressWatch watch(limit);
+    watch.Watch(folder_.Path());
+    return watch.WaitUntil([&] { return Opened().size() >= count; });
 }

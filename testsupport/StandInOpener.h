@@ -20,7 +20,8 @@ public:
 
     // The targets given so far, in the order the openers wrote them.
     std::vector<std::string> Opened() const;
-    // Waits until `count` targets were given; false at the limit.
+    // Waits until `count` targets were given; false once no opener has
+    // written for the limit.
     bool WaitForOpened(std::size_t count, std::chrono::seconds limit = std::chrono::seconds(20)) const;
 
 private:

@@ -12,6 +12,7 @@
 #include "session/list/TListHold.h"
 #include "session/tests/SessionListSupport.h"
 #include "testsupport/FirebirdServer.h"
+#include "testsupport/QProcessWatch.h"
 
 #include <QProcess>
 
@@ -48,7 +49,9 @@ protected:
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/subscriber-money"),
                   {QString::fromStdString(name), "balance", "1"});
-        if (!run.waitForFinished(120000)) run.kill();
+        vxtest::VxProgressWatch watch(std::chrono::seconds(120));
+        watch.Watch(home.path());
+        EXPECT_EQ(vxtest::WaitForProcess(run, watch), "");
         return {run.readAll().toStdString(), run.exitCode()};
     }
 
@@ -154,8 +157,7 @@ public:
     ~AnotherProgram()
     {
         process_.closeWriteChannel();
-        if (!process_.waitForFinished(60000)) process_.kill();
-        process_.waitForFinished();
+        EXPECT_EQ(vxtest::WaitForProcess(process_, vxtest::VxProgressWatch(std::chrono::seconds(60))), "");
     }
 
 private:

@@ -14,6 +14,7 @@
 #include "subscribers/payments/TPdmAddPayment.h"
 #include "subscribers/payments/VxPaymentEntry.h"
 #include "testsupport/FirebirdServer.h"
+#include "testsupport/QProcessWatch.h"
 #include "tools/make-close-fixture/ListSql.h"
 
 #include <QLineEdit>
@@ -33,6 +34,15 @@ class CloseIssueDemo : public CloseIssueFixture {
 protected:
     bool UsesProgramDatabase() const override { return false; }
 
+    // What shows that a program run on the list moves: the home's files (the
+    // list, its logs, the backups).
+    vxtest::VxProgressWatch Watch() const
+    {
+        vxtest::VxProgressWatch watch(std::chrono::seconds(120));
+        watch.Watch(home.path()).Log(home.path());
+        return watch;
+    }
+
     std::string RunProgram(const std::string& program, const QStringList& arguments, bool ownScreen)
     {
         QProcess run;
@@ -41,11 +51,9 @@ protected:
         if (ownScreen) environment.remove("QT_QPA_PLATFORM");  // ui-script sets up its own screen
         run.setProcessEnvironment(environment);
         run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/" + program), arguments);
-        if (!run.waitForFinished(120000)) {
-            run.kill();
-            run.waitForFinished();
-            ADD_FAILURE() << program << " did not end: " << run.readAll().toStdString();
-        }
+        const std::string hang = vxtest::WaitForProcess(run, Watch());
+        if (!hang.empty())
+            ADD_FAILURE() << program << " hung: " << hang << "\n" << run.readAll().toStdString();
         return run.readAll().toStdString();
     }
 
@@ -207,7 +215,8 @@ TEST_F(CloseIssueDemo, UndoVerbGoesOverAnOlderCloseOnlyWhenToldToGoOn)
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/Roriravidev"),
                   QStringList {"undo-close-issue", QString::fromStdString(path), "07/01/2026"} + more);
-        if (!run.waitForFinished(120000)) run.kill();
+        const std::string hang = vxtest::WaitForProcess(run, Watch());
+        EXPECT_EQ(hang, "");
         return std::make_pair(run.readAll().toStdString(), run.exitCode());
     };
     const std::string said = "The close of 07/08/2026 was made before this list kept what each close wrote";

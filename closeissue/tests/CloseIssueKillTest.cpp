@@ -14,6 +14,8 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "testsupport/VxProgressWatch.h"
+#include "testsupport/QProcessWatch.h"
 
 #include <QCryptographicHash>
 #include <QProcess>
@@ -130,7 +132,9 @@ protected:
         QProcess make;
         make.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/make-close-fixture"),
                    {QString::fromStdString(fixture)});
-        make.waitForFinished(300000);
+        vxtest::VxProgressWatch making(std::chrono::seconds(300));
+        making.Watch(home / "lists");
+        EXPECT_EQ(vxtest::WaitForProcess(make, making), "");
         ASSERT_TRUE(sessiontest::Exists(fixture)) << make.readAll().toStdString();
         std::filesystem::copy_file(fixture, before);
         // What the program writes when it first opens a list (its main
@@ -168,8 +172,10 @@ protected:
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/Roriravidev"),
                   {verb, QString::fromStdString(fixture)});
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-        bool killed = false;
+        // A run whose home (the list, its logs, the backups) stands still hangs.
+        vxtest::VxProgressWatch watch(std::chrono::seconds(60));
+        watch.Watch(home.path()).Log(home / "lists/Close500.log").Log(home / "tmp");
+        bool killed = false, hung = false;
         while (!run.waitForFinished(2)) {
             if (meanwhile) meanwhile();
             added += AutomationLogFrom(from + added.size());
@@ -177,9 +183,10 @@ protected:
             if (killAt && closing != std::string::npos && added.find(killAt, closing) != std::string::npos) {
                 run.kill();
                 killed = true;
-            } else if (std::chrono::steady_clock::now() > limit) {
+            } else if (!hung && watch.Hung()) {
+                hung = true;
                 run.kill();
-                ADD_FAILURE() << "The close did not end: " << run.readAll().toStdString();
+                ADD_FAILURE() << "The close hung: " << watch.Report() << "\n" << run.readAll().toStdString();
             }
         }
         return killed && run.exitStatus() == QProcess::CrashExit;
@@ -225,7 +232,7 @@ protected:
         QProcess gfix;
         gfix.setProcessChannelMode(QProcess::MergedChannels);
         gfix.start("gfix", {"-v", "-full", "-user", "SYSDBA", QString::fromStdString(file)});
-        gfix.waitForFinished(300000);
+        EXPECT_EQ(vxtest::WaitForProcess(gfix, vxtest::VxProgressWatch(std::chrono::seconds(300))), "");
         EXPECT_TRUE(gfix.exitStatus() == QProcess::NormalExit && gfix.exitCode() == 0)
             << "gfix did not validate " << file << ": " << gfix.errorString().toStdString();
         return gfix.readAll().toStdString();

@@ -5,6 +5,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "session/tests/SessionTestSupport.h"
+#include "testsupport/QProcessWatch.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -27,7 +28,7 @@ TRun RunTool(const std::string& tool, const QStringList& args)
 {
     QProcess p;
     p.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/" + tool), args);
-    p.waitForFinished(600000);
+    EXPECT_EQ(vxtest::WaitForProcess(p, vxtest::VxProgressWatch(std::chrono::seconds(600))), "");
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString() +
                                                                            p.readAllStandardError().toStdString()};
 }

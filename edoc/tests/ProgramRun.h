@@ -3,6 +3,8 @@
 // where its postage statements read their rate files.
 #pragma once
 
+#include "testsupport/QProcessWatch.h"
+
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -27,10 +29,9 @@ inline TRun RunProgram(const std::string& program, const QStringList& arguments,
     run.setProcessEnvironment(environment);
     run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/" + program), arguments);
     TRun result;
-    if (!run.waitForFinished(600000)) {
-        run.kill();
-        run.waitForFinished();
-        ADD_FAILURE() << program << " did not end";
+    const std::string hang = vxtest::WaitForProcess(run, vxtest::VxProgressWatch(std::chrono::seconds(600)));
+    if (!hang.empty()) {
+        ADD_FAILURE() << program << " hung: " << hang;
         return result;
     }
     result.Exit = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;

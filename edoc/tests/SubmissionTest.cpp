@@ -7,6 +7,8 @@
 
 #include "reports/engine/run/TextReportRun.h"
 #include "session/tests/NewTestList.h"
+#include "testsupport/VxProgressWatch.h"
+#include "testsupport/VxTestCores.h"
 
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -371,6 +373,10 @@ protected:
     }
 };
 
+// Longer than any step of a send stands still, its list, logs and the
+// stand-in's record unmoved.
+constexpr auto kSendLimit = std::chrono::seconds(30);
+
 // Mailing group ids longer than the result line's twenty places.
 const std::string kFirstGroup = "PO1-MAILING-GROUP-0000042", kSecondGroup = "PO1-MAILING-GROUP-0000043";
 
@@ -410,11 +416,13 @@ TEST_F(EDocSubmission, AKilledSendLeavesItsOpenGroupsToCancel)
     }
     for (const auto& [name, value] : told) unsetenv(name);
     ASSERT_GT(child, 0);
-    for (int waited = 0; waited < 1200 && Received("start MessageResponseRetrievalRequest") == 0; ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    vxtest::VxProgressWatch watch(kSendLimit);
+    watch.Watch(killedList).Log(standIn->folder.Path());
+    watch.WaitUntil([&] { return Received("start MessageResponseRetrievalRequest") > 0; });
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    ASSERT_GT(Received("start MessageResponseRetrievalRequest"), 0) << "the send never waited on its second group";
+    ASSERT_GT(Received("start MessageResponseRetrievalRequest"), 0)
+        << "the send never waited on its second group: " << watch.Report();
 
     list.CloseList();
     list.OpenList(killedList);
@@ -499,10 +507,19 @@ pid_t StartChild(const std::string& test, const std::vector<std::pair<std::strin
     return child;
 }
 
-int WaitForChild(pid_t child)
+// The exit status of a send whose list, logs and stand-in are in `folder`;
+// -1 when a signal ended it or it hung (then it is killed).
+int WaitForChild(pid_t child, const std::string& folder)
 {
+    vxtest::VxProgressWatch watch(kSendLimit);
+    watch.Log(folder);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    if (!watch.WaitForExit(child, status)) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ADD_FAILURE() << "the send hung: " << watch.Report();
+        return -1;
+    }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -531,10 +548,12 @@ struct TKilledSend {
     // Kills the send once the stand-in holds its line.
     void KillAtTheHeldLine()
     {
-        for (int waited = 0; waited < 600 && standIn->Received().size() < std::size_t(line); ++waited)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        vxtest::VxProgressWatch watch(kSendLimit);
+        watch.Log(standIn->folder.Path());
+        EXPECT_TRUE(watch.WaitUntil([&] { return standIn->Received().size() >= std::size_t(line); }))
+            << "the send never reached line " << line << ": " << watch.Report();
         ::kill(child, SIGKILL);
-        WaitForChild(child);
+        WaitForChild(child, standIn->folder.Path());
     }
 };
 
@@ -559,28 +578,29 @@ TEST_F(EDocSubmission, ASendKilledAtAnyLineLeavesNothingOpenOnceCancelled)
     // The whole exchange, once, to count its lines.
     TKilledSend whole(0, path);
     whole.StartSend();
-    ASSERT_EQ(WaitForChild(whole.child), 0);
+    ASSERT_EQ(WaitForChild(whole.child, whole.standIn->folder.Path()), 0);
     const int lines = int(whole.standIn->Received().size());
     ASSERT_EQ(whole.standIn->OpenGroups().size(), 2u);
     ASSERT_GT(lines, 50);
     std::cout << "Killing the send at each of its " << lines << " lines\n";
 
-    // Eight sends at a time, each killed at its line and then cancelled
-    // here through the edoc-cancel verb's road, while the next eight run.
-    constexpr int kAtOnce = 8;
+    // As many sends at a time as the test has cores, each killed at its line
+    // and then cancelled here through the edoc-cancel verb's road, while the
+    // next ones run.
+    const int atOnce = static_cast<int>(vxtest::TestCores());
     const auto startBatch = [&](int first) {
         std::vector<std::unique_ptr<TKilledSend>> kills;
-        for (int line = first; line < first + kAtOnce && line <= lines; ++line) {
+        for (int line = first; line < first + atOnce && line <= lines; ++line) {
             kills.push_back(std::make_unique<TKilledSend>(line, path));
             kills.back()->StartSend();
         }
         return kills;
     };
     std::vector<std::unique_ptr<TKilledSend>> running = startBatch(1);
-    for (int first = 1; first <= lines; first += kAtOnce) {
+    for (int first = 1; first <= lines; first += atOnce) {
         for (auto& kill : running) kill->KillAtTheHeldLine();
         std::vector<std::unique_ptr<TKilledSend>> killed = std::move(running);
-        running = startBatch(first + kAtOnce);
+        running = startBatch(first + atOnce);
         for (auto& kill : killed) {
             const std::string held = kill->standIn->Received()[std::size_t(kill->line - 1)];
             SCOPED_TRACE("killed at line " + std::to_string(kill->line) + ": " + held);

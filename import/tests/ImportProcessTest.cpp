@@ -7,6 +7,7 @@
 #include "session/list/TPdmUser.h"
 #include "session/tests/SessionConfigSupport.h"
 #include "session/tests/SessionTestSupport.h"
+#include "testsupport/VxProgressWatch.h"
 #include "tools/make-qpv2-folder/QP2Folder.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +30,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace sessiontest;
 
-constexpr auto kHangLimit = std::chrono::seconds(300);
+// Longer than any step of an import stands still: an import whose files
+// have not moved for it hangs.
+constexpr auto kHangLimit = std::chrono::seconds(60);
 
 struct TEnded {
     bool exited = false;  // ended by itself (not by a signal)
-    int status = -1;
+    int status = -1;      // exit status, or 128 + the signal that ended it
 };
 
 class ImportProcess : public ::testing::Test {
@@ -70,22 +73,37 @@ protected:
         return pid;
     }
 
-    static TEnded Wait(pid_t pid)
+    // What shows that an import moves: the lists it makes, its log and stderr.
+    vxtest::VxProgressWatch Watch() const
     {
+        vxtest::VxProgressWatch watch(kHangLimit);
+        watch.Watch(dataDir).Log(logFile).Log(home / "stderr.txt");
+        return watch;
+    }
+
+    // The end of the import; a hung one is killed and fails the test.
+    TEnded Wait(pid_t pid) const
+    {
+        vxtest::VxProgressWatch watch = Watch();
         int status = 0;
-        ::waitpid(pid, &status, 0);
+        if (!watch.WaitForExit(pid, status)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            ADD_FAILURE() << "the import hung: " << watch.Report();
+            return {};
+        }
         return {WIFEXITED(status), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
     }
 
     // Waits until the conversion log says the addresses are under way.
     bool WaitForTheAddresses() const
     {
-        const auto limit = std::chrono::steady_clock::now() + kHangLimit;
-        while (ReadFile(logFile).find("Now setting up the address file") == std::string::npos) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        vxtest::VxProgressWatch watch = Watch();
+        const bool under = watch.WaitUntil([&] {
+            return ReadFile(logFile).find("Now setting up the address file") != std::string::npos;
+        });
+        EXPECT_TRUE(under) << watch.Report();
+        return under;
     }
 
     // Every list table with its row count, as isql-fb counts them (this

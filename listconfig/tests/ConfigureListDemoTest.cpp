@@ -3,6 +3,7 @@
 // post office ZIP, looks its Non-DDU key up and presses OK; the list then
 // holds the keys. Runs the committed script data/configure-list.uiscript.
 #include "ListSetupFixture.h"
+#include "testsupport/QProcessWatch.h"
 
 #include "tools/make-postal-tables/SyntheticPostalTables.h"
 
@@ -52,7 +53,9 @@ TEST_F(ConfigureListDemo, NewspaperShopperAndLookedUpKeyReachTheList)
     run.setProcessEnvironment(environment);
     run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/ui-script"),
               {QString::fromStdString(path), QString::fromStdString(script)});
-    ASSERT_TRUE(run.waitForFinished(120000));
+    vxtest::VxProgressWatch watch(std::chrono::seconds(120));
+    watch.Watch(home.path()).Log(home.path());
+    ASSERT_EQ(vxtest::WaitForProcess(run, watch), "");
     const std::string output = run.readAll().toStdString();
     ASSERT_EQ(run.exitCode(), 0) << output;
     EXPECT_TRUE(sessiontest::Exists(shots + "/districts.png")) << output;

@@ -16,6 +16,7 @@
 #include "session/tests/SessionConfigSupport.h"
 #include "session/tests/SessionTestSupport.h"
 #include "session/tests/NewTestList.h"
+#include "testsupport/QProcessWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,9 @@ protected:
         run.setProcessEnvironment(environment);
         run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/ui-script"),
                   {QString::fromStdString(path), QString::fromStdString(home.Write("demo.uiscript", script))});
-        EXPECT_TRUE(run.waitForFinished(120000));
+        vxtest::VxProgressWatch watch(std::chrono::seconds(120));
+        watch.Watch(home.path()).Log(home.path());
+        EXPECT_EQ(vxtest::WaitForProcess(run, watch), "");
         const std::string output = run.readAll().toStdString();
         EXPECT_EQ(run.exitCode(), 0) << output;
         list.OpenList(path);
@@ -164,24 +167,26 @@ protected:
         run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/ui-script"),
                   {QString::fromStdString(path), QString::fromStdString(home.Write("signal.uiscript", script))});
         TSignalledRun result;
-        for (int waited = 0; result.output.find(marker) == std::string::npos && waited < 120; ++waited) {
-            run.waitForReadyRead(1000);
+        // The script's steps, printed as it reaches them, are its progress.
+        vxtest::VxProgressWatch watch(std::chrono::seconds(120));
+        watch.Watch(home.path()).Count([&] { return result.output.size(); });
+        const bool reached = watch.WaitUntil([&] {
+            run.waitForReadyRead(20);
             result.output += run.readAll().toStdString();
-            if (run.state() == QProcess::NotRunning) return result;
-        }
-        if (result.output.find(marker) == std::string::npos) {
+            return result.output.find(marker) != std::string::npos || run.state() == QProcess::NotRunning;
+        });
+        if (run.state() == QProcess::NotRunning) return result;
+        if (!reached) {
             run.kill();
             run.waitForFinished();
             return result;
         }
         ::kill(static_cast<pid_t>(run.processId()), signal);
-        result.ended = run.waitForFinished(60000);
+        vxtest::VxProgressWatch ending(std::chrono::seconds(60));
+        ending.Watch(home.path());
+        result.ended = vxtest::WaitForProcess(run, ending).empty();
         result.output += run.readAll().toStdString();
-        if (!result.ended) {
-            run.kill();
-            run.waitForFinished();
-            return result;
-        }
+        if (!result.ended) return result;
         result.status = run.exitStatus() == QProcess::NormalExit ? run.exitCode() : -1;
         return result;
     }

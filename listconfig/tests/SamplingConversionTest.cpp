@@ -6,6 +6,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "session/tests/SessionTestSupport.h"
+#include "testsupport/QProcessWatch.h"
 #include "tools/make-sample-list/ListGenerators.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TRun RunProgram(const std::string& program, const QStringList& args)
     environment.remove("QT_QPA_PLATFORM");  // ui-script sets up its own offscreen screen
     p.setProcessEnvironment(environment);
     p.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/" + program), args);
-    p.waitForFinished(600000);
+    EXPECT_EQ(vxtest::WaitForProcess(p, vxtest::VxProgressWatch(std::chrono::seconds(600))), "");
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAll().toStdString()};
 }
 

@@ -10,6 +10,7 @@
 #include "ServiceStandIn.h"
 #include "session/tests/SessionConfigSupport.h"
 #include "session/tests/SessionTestSupport.h"
+#include "testsupport/VxProgressWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -649,11 +650,13 @@ TEST_F(SecureChannelTest, AnUploadReplacesTheEarlierCopyInOneStepOrNotAtAll)
         unsetenv(name);
     ASSERT_GT(child, 0);
     const std::string part = target + ".part";
-    for (int waited = 0; waited < 600 && (!Exists(part) || fs::file_size(part) < 64 * 1024); ++waited)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The upload moves while its file beside the target grows.
+    vxtest::VxProgressWatch watch(std::chrono::seconds(30));
+    watch.Watch(fs::path(target).parent_path().string());
+    watch.WaitUntil([&] { return Exists(part) && fs::file_size(part) >= 64 * 1024; });
     ::kill(child, SIGKILL);
     ::waitpid(child, nullptr, 0);
-    ASSERT_TRUE(Exists(part)) << "the upload never started";
+    ASSERT_TRUE(Exists(part)) << "the upload never started: " << watch.Report();
     EXPECT_EQ(ReadFile(target), earlier);
     EXPECT_TRUE(send(newFile, "killed.bin"));
     EXPECT_EQ(ReadFile(target), newer);

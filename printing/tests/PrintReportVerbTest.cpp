@@ -8,6 +8,7 @@
 #include "reports/engine/tests/ListQuery.h"
 #include "session/list/TPdmList.h"
 #include "session/tests/SessionTestSupport.h"
+#include "testsupport/QProcessWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,11 @@ protected:
         QProcess run;
         run.setProcessChannelMode(QProcess::MergedChannels);
         run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/" + program), arguments);
-        if (!run.waitForFinished(180000)) {
-            run.kill();
-            run.waitForFinished();
-            ADD_FAILURE() << program << " did not end";
-        }
+        vxtest::VxProgressWatch watch(std::chrono::seconds(180));
+        watch.Watch(home.path()).Log(home.path());
+        const std::string hang = vxtest::WaitForProcess(run, watch);
+        if (!hang.empty())
+            ADD_FAILURE() << program << " hung: " << hang;
         return run.readAll().toStdString();
     }
 

@@ -5,6 +5,7 @@
 #include "foundation/system/VxUserData.h"
 #include "session/tests/SessionTestSupport.h"
 #include "testsupport/PrivateCups.h"
+#include "testsupport/QProcessWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +30,11 @@ std::string RunProgram(const std::string& program, const QStringList& arguments,
     run.setProcessEnvironment(environment);
     run.setWorkingDirectory(QString::fromStdString(folder));
     run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/" + program), arguments);
-    if (!run.waitForFinished(120000)) {
-        run.kill();
-        run.waitForFinished();
-        ADD_FAILURE() << program << " did not end";
-    }
+    vxtest::VxProgressWatch watch(std::chrono::seconds(120));
+    watch.Watch(home).Log(home);
+    const std::string hang = vxtest::WaitForProcess(run, watch);
+    if (!hang.empty())
+        ADD_FAILURE() << program << " hung: " << hang;
     return run.readAll().toStdString() + "\nexit " + std::to_string(run.exitCode());
 }
 

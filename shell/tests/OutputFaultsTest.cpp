@@ -177,19 +177,10 @@ public:
     // first, or nothing more came for a minute.
     bool WaitForBytes(std::size_t bytes, pid_t pid) const
     {
-        std::size_t seen = 0;
-        auto moved = std::chrono::steady_clock::now();
+        vxtest::VxProgressWatch watch(std::chrono::seconds(60));
+        watch.Count([this] { return taken_.load(); });
         TEnded ended;
-        while (taken_ < bytes) {
-            if (TProgramRuns::Ended(pid, ended) || std::chrono::steady_clock::now() - moved > std::chrono::seconds(60))
-                return false;
-            if (taken_ != seen) {
-                seen = taken_;
-                moved = std::chrono::steady_clock::now();
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
+        return watch.WaitUntil([&] { return taken_ >= bytes || TProgramRuns::Ended(pid, ended); }) && taken_ >= bytes;
     }
 
 private:
@@ -358,7 +349,7 @@ protected:
     }
     TEnded Run(const std::vector<std::string>& arguments, const std::vector<std::string>& prefix = {})
     {
-        return TProgramRuns::Wait(Start(arguments, prefix), std::chrono::seconds(120));
+        return runs.Wait(Start(arguments, prefix), std::chrono::seconds(120));
     }
     // What the run said: its output and errors, and a verb's automation log.
     std::string Messages() const
@@ -492,7 +483,7 @@ protected:
     TEnded SignalAt(int signal, const std::string& point)
     {
         const pid_t pid = Start(Arguments(target));
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        vxtest::VxProgressWatch watch = runs.Watch(std::chrono::seconds(60));
         const auto reached = [&] {
             if (point == "start")
                 return true;
@@ -504,13 +495,12 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(40));
         int status = 0;
         pid_t ended = 0;
-        while (!reached() && std::chrono::steady_clock::now() < until &&
-               (ended = ::waitpid(pid, &status, WNOHANG)) == 0)
+        while (!reached() && !watch.Hung() && (ended = ::waitpid(pid, &status, WNOHANG)) == 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (ended == pid)  // done before the point was reached
-            return {true, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+            return {true, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), ""};
         ::kill(pid, signal);
-        return TProgramRuns::Wait(pid, std::chrono::seconds(120));
+        return runs.Wait(pid, std::chrono::seconds(120));
     }
 
     // A tmpfs over the output folder with the previous output and room for
@@ -670,10 +660,10 @@ TEST_P(OutputFaults, ThePreviousOutputStaysOrTheNewOneIsWhole)
         cups->pause();
         const pid_t pid = Start(Arguments(target));
         // Every job printed into the output: the run sends it next.
-        EXPECT_TRUE(TProgramRuns::WaitForText(home / "stdout.txt", "return:", std::chrono::seconds(120)));
+        EXPECT_TRUE(runs.WaitForText(home / "stdout.txt", "return:", std::chrono::seconds(120)));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ::kill(pid, SIGTERM);
-        const TEnded run = TProgramRuns::Wait(pid, std::chrono::seconds(60));
+        const TEnded run = runs.Wait(pid, std::chrono::seconds(60));
         cups->resume();
         EXPECT_TRUE(run.ended) << "still sending after SIGTERM";
         EXPECT_EQ(run.status, 128 + SIGTERM) << Messages();
@@ -698,7 +688,7 @@ TEST_P(OutputFaults, ThePreviousOutputStaysOrTheNewOneIsWhole)
         const pid_t pid = Start(Arguments(target));
         const bool whole = silent.WaitForBytes(largest, pid);
         ::kill(pid, SIGTERM);
-        const TEnded run = TProgramRuns::Wait(pid, std::chrono::seconds(60));
+        const TEnded run = runs.Wait(pid, std::chrono::seconds(60));
         runs.environment["CUPS_SERVER"] = cups->server();
         ASSERT_TRUE(whole) << Messages();
         EXPECT_TRUE(run.ended) << "still waiting for the spooler after SIGTERM";
@@ -734,7 +724,7 @@ TEST(OutputQueueFaults, AKilledOrRefusedPdfJobLeavesNoJobQueued)
         const pid_t pid = runs.Start({"--output", kQueue, job}, {}, kBin + "/print-job");
         std::this_thread::sleep_for(std::chrono::milliseconds(wait));
         ::kill(pid, SIGKILL);
-        TProgramRuns::Wait(pid);
+        runs.Wait(pid);
         // Nothing half sent waits on the queue; what arrived is whole.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(sessiontest::Capture(notCompleted), "");
@@ -743,7 +733,7 @@ TEST(OutputQueueFaults, AKilledOrRefusedPdfJobLeavesNoJobQueued)
             EXPECT_EQ(VxRunCommand("pdfinfo '" + jobs[i] + "' > /dev/null 2>&1"), 0) << jobs[i];
         arrived = jobs.size();
     }
-    const TEnded refused = TProgramRuns::Wait(runs.Start({"--output", kRefusingQueue, job}, {}, kBin + "/print-job"));
+    const TEnded refused = runs.Wait(runs.Start({"--output", kRefusingQueue, job}, {}, kBin + "/print-job"));
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(sessiontest::Capture(notCompleted), "");
     EXPECT_FALSE(fs::exists(home / "refused.1"));
@@ -759,7 +749,7 @@ TEST(StandardOutputFaults, AToolWhoseStandardOutputFailsSaysWhyAndFails)
     TempHome home;
     TProgramRuns runs {home};
     const std::string tables = home / "tables";
-    ASSERT_EQ(TProgramRuns::Wait(runs.Start({tables, "300", "2000"}, {}, kBin + "/make-postal-tables")).status, 0);
+    ASSERT_EQ(runs.Wait(runs.Start({tables, "300", "2000"}, {}, kBin + "/make-postal-tables")).status, 0);
     struct Road {
         const char* name;
         std::vector<std::string> arguments;
@@ -775,7 +765,7 @@ TEST(StandardOutputFaults, AToolWhoseStandardOutputFailsSaysWhyAndFails)
         const std::vector<std::string> rest(road.arguments.begin() + 1, road.arguments.end());
         const auto run = [&](const std::string& out, const std::vector<std::string>& prefix = {}) {
             ::truncate((home / "stderr.txt").c_str(), 0);
-            return TProgramRuns::Wait(runs.Start(rest, prefix, road.arguments.front(), out), std::chrono::seconds(120));
+            return runs.Wait(runs.Start(rest, prefix, road.arguments.front(), out), std::chrono::seconds(120));
         };
         const std::string whole = home / "whole.txt";
         fs::remove(whole);

@@ -48,11 +48,11 @@ protected:
     {
         return runs.Start(args, prefix, program);
     }
-    static TEnded Wait(pid_t pid) { return TProgramRuns::Wait(pid); }
+    TEnded Wait(pid_t pid) const { return runs.Wait(pid); }
     TEnded Run(const std::vector<std::string>& args) { return runs.Run(args); }
-    static bool WaitForText(const std::string& file, const std::string& text)
+    bool WaitForText(const std::string& file, const std::string& text) const
     {
-        return TProgramRuns::WaitForText(file, text);
+        return runs.WaitForText(file, text);
     }
 
     // A list restored from the template by the program itself.
@@ -437,7 +437,7 @@ TEST_F(ProgramProcess, SignalWithAModalWindowUpEndsTheSession)
     ASSERT_TRUE(WaitForText(home / "tmp/VextorialRoriravidev/roriravidev.log", "Startup parameters:\n-VXRT"));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ::kill(bed, SIGTERM);
-    const TEnded ended = TProgramRuns::Wait(bed, std::chrono::seconds(10));
+    const TEnded ended = runs.Wait(bed, std::chrono::seconds(10));
     ASSERT_TRUE(ended.ended) << "still running 10 s after SIGTERM";
     EXPECT_EQ(ended.status, 128 + SIGTERM);
     EXPECT_NE(ProgramLog().find("Roriravidev is done shutting down."), std::string::npos) << Tail(ProgramLog());
@@ -477,10 +477,10 @@ TEST_F(ProgramProcess, TheTemporaryFileOfAKilledBackupGoesAtTheNextStart)
                 if (entry.path().filename().string().find(".zcb.part-") != std::string::npos) return true;
             return false;
         };
-        const auto until = std::chrono::steady_clock::now() + kHangLimit;
-        while (!leftover() && std::chrono::steady_clock::now() < until)
+        vxtest::VxProgressWatch watch = runs.Watch();
+        while (!leftover() && !watch.Hung())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_TRUE(leftover()) << "the backup was not caught half-way";
+        ASSERT_TRUE(leftover()) << "the backup was not caught half-way: " << watch.Report();
         ::kill(killed, SIGKILL);
         Wait(killed);
         ASSERT_TRUE(leftover());

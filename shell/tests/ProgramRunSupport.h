@@ -1,12 +1,14 @@
 // Runs of the real program as a scheduler or a user starts it: the
 // executable (or ui-script, which starts the program the same way and
 // drives its windows from a script) as a process in a home of its own, with
-// bounded waits for its end and for text in its files. No box is answered
-// and no screen check faked: what the process does on its own is what the
-// tests see.
+// waits for its end and for text in its files that give up once the home's
+// files stand still (a hung run), however long a busy machine makes a run
+// that still moves. No box is answered and no screen check faked: what the
+// process does on its own is what the tests see.
 #pragma once
 
 #include "session/tests/SessionTestSupport.h"
+#include "testsupport/VxProgressWatch.h"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +34,14 @@ using sessiontest::ProgramFile;
 using sessiontest::ReadFile;
 using sessiontest::TempHome;
 
-// Longer than any of these runs may take: a run still going then hangs.
+// Longer than any step of these runs stands still: a run whose files have
+// not moved for it hangs.
 constexpr auto kHangLimit = std::chrono::seconds(30);
 
 struct TEnded {
-    bool ended = false;  // false: still running at the limit (then killed)
+    bool ended = false;  // false: hung (then killed)
     int status = -1;     // exit status, or 128 + the signal that ended it
+    std::string hang;    // where a hung run stood
 };
 
 class TProgramRuns {
@@ -117,18 +121,25 @@ public:
         return pid;
     }
 
-    static TEnded Wait(pid_t pid, std::chrono::seconds limit = kHangLimit)
+    // Waits for `pid` to end; killed once the home's files have not moved
+    // for `limit`.
+    TEnded Wait(pid_t pid, std::chrono::seconds limit = kHangLimit) const
     {
+        vxtest::VxProgressWatch watch = Watch(limit);
         TEnded ended;
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (!Ended(pid, ended)) {
-            if (std::chrono::steady_clock::now() > until) {
-                Stop(pid);
-                return ended;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        if (watch.WaitUntil([&] { return Ended(pid, ended); }))
+            return ended;
+        Stop(pid);
+        ended.hang = watch.Report();
+        ADD_FAILURE() << "the run hung: " << ended.hang;
         return ended;
+    }
+    // What shows that a run in this home moves: its files, its log and stderr.
+    vxtest::VxProgressWatch Watch(std::chrono::seconds limit = kHangLimit) const
+    {
+        vxtest::VxProgressWatch watch(limit);
+        watch.Watch(folder_).Log(folder_ + "/tmp/VextorialRoriravidev/roriravidev.log").Log(folder_ + "/stderr.txt");
+        return watch;
     }
     // Without waiting: whether the process ended, and then how.
     static bool Ended(pid_t pid, TEnded& ended)
@@ -149,16 +160,13 @@ public:
 
     TEnded Run(const std::vector<std::string>& args) const { return Wait(Start(args)); }
 
-    // Waits until `file` holds `text`; false at the limit.
-    static bool WaitForText(const std::string& file, const std::string& text,
-                            std::chrono::seconds limit = kHangLimit)
+    // Waits until `file` holds `text`; false once the home's files (and
+    // `file`) have not moved for `limit`.
+    bool WaitForText(const std::string& file, const std::string& text, std::chrono::seconds limit = kHangLimit) const
     {
-        const auto until = std::chrono::steady_clock::now() + limit;
-        while (ReadFile(file).find(text) == std::string::npos) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return true;
+        vxtest::VxProgressWatch watch = Watch(limit);
+        watch.Log(file);
+        return watch.WaitUntil([&] { return ReadFile(file).find(text) != std::string::npos; });
     }
 
     // ui-script on `list` with these steps, on its own desktop-sized

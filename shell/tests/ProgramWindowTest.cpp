@@ -103,9 +103,9 @@ TEST_F(ProgramWindow, SignalWithThePrintPreviewUpEndsTheSession)
     const pid_t program =
         runs.StartScript(list, {"answer Yes", "menu actPrintTestLabel", "wait PdgPreview", "ends"});
     // The preview is up, modal, and the script only waits for the end.
-    ASSERT_TRUE(TProgramRuns::WaitForText(home / "script.out", "> ends")) << Tail(runs.ScriptOutput());
+    ASSERT_TRUE(runs.WaitForText(home / "script.out", "> ends")) << Tail(runs.ScriptOutput());
     ::kill(program, SIGTERM);
-    const TEnded ended = TProgramRuns::Wait(program, std::chrono::seconds(10));
+    const TEnded ended = runs.Wait(program, std::chrono::seconds(10));
     ASSERT_TRUE(ended.ended) << "still running 10 s after SIGTERM";
     const std::string log = runs.ProgramLog();
     const auto received = log.rfind("Roriravidev received signal " + std::to_string(SIGTERM) + ".");
@@ -205,9 +205,9 @@ TEST_F(ProgramWindow, AnErrorThatEndsTheProgramEndsItWithANonzeroStatus)
     fs::remove(home / "lists/Sample.log");
     runs.SetRunMode("Burn Test");
     const pid_t program = runs.Start({list});
-    ASSERT_TRUE(TProgramRuns::WaitForText(home / "lists/Sample.log", " is open."));
+    ASSERT_TRUE(runs.WaitForText(home / "lists/Sample.log", " is open."));
     ::kill(program, SIGSEGV);
-    const TEnded killed = TProgramRuns::Wait(program);
+    const TEnded killed = runs.Wait(program);
     ASSERT_TRUE(killed.ended);
     EXPECT_EQ(killed.status, 128 + SIGSEGV);
     EXPECT_NE(runs.Stderr().find("Roriravidev ended on fatal signal 11; crash report "), std::string::npos)

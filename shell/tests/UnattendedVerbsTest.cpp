@@ -11,13 +11,17 @@
 // "Vextorial Mode Allowed", as a scheduler finds it after the program's
 // first run put it back to Off. Run as root, the test runs the program of
 // the two unwritable kinds as another user, in folders root owns. The runs
-// of a kind go side by side, each in a home of its own.
+// of a kind go side by side, as many as the cores the test may use, each in
+// a home of its own; a run hangs when its files have stood still for the
+// limit, however long a busy machine makes it.
 // A verb's automation log keeps its work and failures, not every line of
 // the engines: it stays small run after run.
 #include "session/tests/SessionTestSupport.h"
 #include "shell/tests/ProgramRunSupport.h"
 #include "shell/verbs/VxAutomationCommand.h"
 #include "testsupport/FirebirdServer.h"
+#include "testsupport/VxProgressWatch.h"
+#include "testsupport/VxTestCores.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +58,8 @@ const char* DisplayName(TDisplay display)
 
 const char* const kRunModes[] = {"Off", "Unattended", "On", "Burn Test", "Debug", "Test"};
 constexpr TDisplay kDisplays[] = {TDisplay::None, TDisplay::SmallOffscreen, TDisplay::LargeOffscreen};
-// Longer than any run may take with the others of its kind beside it.
+// Longer than any step of a run stands still, its files and logs unmoved.
 constexpr auto kCellLimit = std::chrono::seconds(90);
-constexpr std::size_t kSideBySide = 6;
 constexpr uid_t kAnotherUser = 65534;
 
 // What a run must end with: its status and, for a failure, what stderr
@@ -155,7 +158,7 @@ struct TCell {
     std::string listCopy;  // that list's file, removed after the run
     std::unique_ptr<TProgramRuns> runs;
     pid_t pid = -1;
-    std::chrono::steady_clock::time_point started;
+    std::optional<vxtest::VxProgressWatch> watch;  // its home, its list and its logs
     TEnded ended;
 
     std::string Trace() const { return verb.word + ", " + mode + ", " + DisplayName(display); }
@@ -271,7 +274,9 @@ protected:
             for (const char* locked : {"locked", "here"})
                 if (Exists(cell.folder + "/" + locked)) fs::permissions(cell.folder + "/" + locked, fs::perms(0555));
         }
-        cell.started = std::chrono::steady_clock::now();
+        cell.watch.emplace(runs.Watch(kCellLimit));
+        cell.watch->Watch(cell.listCopy).Log(fs::path(cell.listCopy).replace_extension(".log").string());
+        cell.watch->Log(cell.folder + "/data");
         cell.pid = runs.Start(Arguments(cell, backup), prefix);
         ASSERT_GT(cell.pid, 0) << cell.Trace();
     }
@@ -281,7 +286,7 @@ protected:
     {
         SCOPED_TRACE(cell.Trace());
         const TProgramRuns& runs = *cell.runs;
-        ASSERT_TRUE(cell.ended.ended) << "still running at the limit\n" << runs.Stderr() << Tail(runs.ProgramLog());
+        ASSERT_TRUE(cell.ended.ended) << "hung: " << cell.ended.hang << "\n" << runs.Stderr() << Tail(runs.ProgramLog());
         const std::optional<TOutcome> expected = Expected(cell.verb, cell.mode, cell.display);
         ASSERT_TRUE(expected) << "the table does not say what " << cell.verb.word << " does when it runs";
         const std::string said = runs.Stderr();
@@ -336,30 +341,33 @@ TEST_P(VerbTable, EveryVerbInEveryRunModeOnEveryDisplayEndsAndSaysWhy)
             }
 
     const auto began = std::chrono::steady_clock::now();
+    const std::size_t sideBySide = vxtest::TestCores();
     std::vector<TCell*> running;
     std::size_t next = 0;
     while (next < cells.size() || !running.empty()) {
-        while (next < cells.size() && running.size() < kSideBySide) {
+        while (next < cells.size() && running.size() < sideBySide) {
             TCell& cell = cells[next];
             Start(cell, static_cast<int>(next++));
             if (cell.pid > 0) running.push_back(&cell);
         }
         for (auto it = running.begin(); it != running.end();) {
             TCell& cell = **it;
-            const bool late = std::chrono::steady_clock::now() - cell.started > kCellLimit;
-            if (!TProgramRuns::Ended(cell.pid, cell.ended) && !late) {
+            if (!TProgramRuns::Ended(cell.pid, cell.ended) && !cell.watch->Hung()) {
                 ++it;
                 continue;
             }
-            if (!cell.ended.ended) TProgramRuns::Stop(cell.pid);
+            if (!cell.ended.ended) {
+                TProgramRuns::Stop(cell.pid);
+                cell.ended.hang = cell.watch->Report();
+            }
             Check(cell);
             it = running.erase(it);
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - began;
-    std::printf("%zu runs: %zu verbs x %zu run modes x %zu displays, in %.0f s\n", cells.size(), verbs.size(),
-                std::size(kRunModes), std::size(kDisplays), took.count());
+    std::printf("%zu runs: %zu verbs x %zu run modes x %zu displays, %zu side by side, in %.0f s\n", cells.size(),
+                verbs.size(), std::size(kRunModes), std::size(kDisplays), sideBySide, took.count());
 }
 
 INSTANTIATE_TEST_SUITE_P(ListKinds, VerbTable,

@@ -8,11 +8,10 @@
 // whole, and the run writes what the whole file gives: the same file
 // through a pipe writes what the file does, a text in UTF-8 what the same
 // text in Windows-1252 does. A folder or an unreadable input in the file's
-// place is refused by name. At most four runs go at once.
+// place is refused by name. As many runs go at once as the test has cores.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +19,6 @@
 #include <future>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -28,6 +26,8 @@
 #include "presort/outputs/tests/FixtureSort.h"
 #include "presort/outputs/tests/ToolRun.h"
 #include "testsupport/VxFileDamages.h"
+#include "testsupport/VxRunSlots.h"
+#include "testsupport/VxTestCores.h"
 #include "testsupport/VxTempFolder.h"
 
 namespace {
@@ -198,31 +198,6 @@ std::string Damaged(const TKind& kind, TFileDamage damage) {
     return bytes;
 }
 
-// Lets `count` runs go at once: every cell is a tool run or two.
-class TRunSlots {
-public:
-    explicit TRunSlots(int count) : free_(count) {}
-    TRun Run(const std::function<TRun()>& run) {
-        {
-            std::unique_lock lock(mutex_);
-            freed_.wait(lock, [&] { return free_ > 0; });
-            --free_;
-        }
-        TRun result = run();
-        {
-            std::lock_guard lock(mutex_);
-            ++free_;
-        }
-        freed_.notify_one();
-        return result;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable freed_;
-    int free_;
-};
-
 struct TCell {
     std::string Kind;
     vxtest::TDamageCase Damage;
@@ -237,7 +212,8 @@ TEST(RecordFileDamage, EveryPresortInputIsRefusedWithItsReasonOrReadWhole) {
     const std::vector<TKind> kinds = Kinds();
     std::map<std::string, TRun> clean;
     std::vector<TCell> cells;
-    TRunSlots slots(4);
+    // Every cell is a tool run or two.
+    vxtest::VxRunSlots slots(vxtest::TestCores());
     for (const TKind& kind : kinds) {
         const fs::path folder = fs::path(temp.Path()) / kind.Name;
         fs::create_directories((folder / kind.FileName).parent_path());

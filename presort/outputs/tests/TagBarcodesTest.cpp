@@ -18,6 +18,8 @@
 
 #include "presort/outputs/tests/FixtureSort.h"
 #include "presort/outputs/tests/ToolRun.h"
+#include "testsupport/VxRunSlots.h"
+#include "testsupport/VxTestCores.h"
 #include "testsupport/VxTempFolder.h"
 
 namespace {
@@ -74,8 +76,19 @@ struct PrintedDocument {
     std::future<std::vector<std::string>> Barcodes;
 };
 
+// The documents print side by side, each through its own programs, as many
+// at once as the test has cores.
+PrintedDocument PrintBesideTheOthers(vxtest::VxRunSlots& slots, const std::string& name, const std::string& document,
+                                     const std::string& folder)
+{
+    return {name, document, std::async(std::launch::async, [&slots, document, folder, name] {
+                return slots.Run([&] { return PrintedBarcodes(document, folder, name); });
+            })};
+}
+
 TEST(TagBarcodes, EveryPrintedBarcodeOfTheFixturesScansAsItsDigits) {
     VxTempFolder temp;
+    vxtest::VxRunSlots slots(vxtest::TestCores());
     std::vector<PrintedDocument> printed;
     int containerTags = 0, trayTags = 0;
     for (const char* fixture : {"firstclass-flats", "firstclass-letters", "marketing-flats", "marketing-letters",
@@ -98,9 +111,8 @@ TEST(TagBarcodes, EveryPrintedBarcodeOfTheFixturesScansAsItsDigits) {
             const bool sixDigits = std::string(mailerId).size() == 6;
             for (const auto& [kind, document] : {std::pair{std::string("traytags"), tags}, {"placards", placards}}) {
                 if (BarcodesOf(document).empty() || (kind == "traytags" && sixDigits)) continue;
-                // The documents print side by side, each its own processes.
                 const std::string name = std::string(fixture) + "-" + mailerId + "-" + kind;
-                printed.push_back({name, document, std::async(std::launch::async, PrintedBarcodes, document, temp.Path(), name)});
+                printed.push_back(PrintBesideTheOthers(slots, name, document, temp.Path()));
             }
         }
     }
@@ -117,6 +129,7 @@ TEST(TagBarcodes, EveryPrintedBarcodeOfTheFixturesScansAsItsDigits) {
 // starts again at 1.
 TEST(TagBarcodes, SerialsAtTheTopOfTheirRangesPrintWholeAndDistinct) {
     VxTempFolder temp;
+    vxtest::VxRunSlots slots(vxtest::TestCores());
     struct Start {
         const char* MailerId;
         std::int64_t Pallet;
@@ -154,7 +167,7 @@ TEST(TagBarcodes, SerialsAtTheTopOfTheirRangesPrintWholeAndDistinct) {
                     serials.push_back(pallet ? code.substr(3 + mid) : code.substr(9 + mid, 14 - mid));
                 }
                 const std::string name = std::string(start.MailerId) + "-" + std::to_string(start.Pallet) + "-" + fixture + "-" + kind;
-                printed.push_back({name, document, std::async(std::launch::async, PrintedBarcodes, document, temp.Path(), name)});
+                printed.push_back(PrintBesideTheOthers(slots, name, document, temp.Path()));
             }
         }
         for (const std::string& serial : start.Printed)

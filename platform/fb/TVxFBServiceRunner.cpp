@@ -20,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,7 +97,9 @@ QueryAnswer ParseAnswer(const char* buffer, std::size_t size)
             p += length;
             answer.HasLine = length > 0;
         } else if (item == isc_info_svc_to_eof) {
-            const auto length = static_cast<std::size_t>(isc_vax_integer(buffer + p, 2));
+            // Unsigned: a chunk may be longer than 32 KB.
+            const std::size_t length = static_cast<std::uint8_t>(buffer[p]) |
+                                       static_cast<std::size_t>(static_cast<std::uint8_t>(buffer[p + 1])) << 8;
             p += 2;
             answer.Data.assign(buffer + p, length);
             p += length;
@@ -347,8 +350,10 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
     }
 
     ParameterBuffer request;
-    const TVxFBLocalName database(served ? std::string() : job.Database);
-    const std::string databaseName = served ? address.Database : database.Name();
+    std::optional<TVxFBLocalName> local;
+    if (!served)
+        local.emplace(job.Database);
+    const std::string databaseName = served ? address.Database : local->Name();
     if (job.Operation == TVxBackupJob::Backup) {
         request.Byte(isc_action_svc_backup);
         request.Text(isc_spb_dbname, databaseName);

@@ -174,7 +174,8 @@ TEST_F(BackupDatabaseTest, MissingServerToolIsReported)
 // received over the connection, with no program started for it (gbak
 // could not be found here): packed, the backup restores to the list's
 // rows; unpacked, it is a plain gbak backup. A served list that is not
-// there, or a server that refuses the login, fails and leaves nothing.
+// there, or a server that refuses the login, fails and leaves nothing; a
+// cancelled backup leaves nothing either.
 TEST_F(BackupDatabaseTest, AServedListIsBackedUpByItsServer)
 {
     ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
@@ -194,6 +195,9 @@ TEST_F(BackupDatabaseTest, AServedListIsBackedUpByItsServer)
     const int packed = backup.BackupDatabase(home / "Weekly.zcb", server.Name(served), true, &dialog);
     const int plain = backup.BackupDatabase(home / "Weekly.fbk", server.Name(served), false, &dialog);
     const int missing = backup.BackupDatabase(home / "None.zcb", server.Name(server.File("None.zcl")), true, &dialog);
+    TVxPlainProgress cancelling;
+    cancelling.OnProcessMessages = [](TVxPlainProgress& d) { d.Cancel(); };
+    const int cancelled = backup.BackupDatabase(home / "Cancelled.zcb", server.Name(served), true, &cancelling);
     password.SetValue("wrong");
     const int refused = backup.BackupDatabase(home / "Refused.zcb", server.Name(served), true, &dialog);
     ::setenv("PATH", path.c_str(), 1);
@@ -208,6 +212,8 @@ TEST_F(BackupDatabaseTest, AServedListIsBackedUpByItsServer)
     EXPECT_EQ(SubscriberNames(home / "lists/FromPlain.zcl"), rows);
     EXPECT_EQ(missing, bsBackupFailed);
     EXPECT_EQ(refused, bsBackupFailed);
+    EXPECT_EQ(cancelled, bsBackupCancelled);
+    EXPECT_FALSE(Exists(home / "Cancelled.zcb"));
     EXPECT_FALSE(Exists(home / "None.zcb"));
     EXPECT_FALSE(Exists(home / "Refused.zcb"));
     EXPECT_FALSE(Logged("dmBackup: Unable to locate gbak to perform the list backup.")) << Log();

@@ -310,15 +310,15 @@ void IgnoreBrokenPipes()
 TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
 {
     TVxBackupRunResult result;
+    const bool served = TVxFBDatabase::IsRemoteName(job.Database);
     const ServiceAddress address = AddressOf(job.Database);
-    const bool served = address.Manager != "service_mgr";
     const bool streamOut = job.Operation == TVxBackupJob::Backup && job.WriteBackup;
     const bool streamIn = job.Operation == TVxBackupJob::Restore && job.ReadBackup;
     // A server's backup comes back over the service's connection: the file
     // would be on the server's side, where this program cannot read it.
     const bool received = served && streamOut;
     if (served && !received) {
-        result.Error = "A backup of a database on a server is received as a stream.";
+        result.Error = "A database on a server is only backed up here, its backup received as a stream.";
         return result;
     }
     std::unique_ptr<BackupPipe> pipe;

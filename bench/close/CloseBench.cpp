@@ -11,7 +11,7 @@
 //   presort-run --options --addresses       the sort alone, of the input the writer wrote
 //
 //   bench-close [subscribers=100000] [work folder=a new one under /tmp] [--daily] [--async-writes] [--rounds N]
-//               [--close-only]
+//               [--close-only] [--served]
 //
 // The list is make-close-fixture's, never closed before (every subscriber's
 // last-close copy differs from what the close finds); with --daily it is
@@ -59,20 +59,32 @@
 // highest of the rounds). The disk's time for a synchronous page write is
 // printed first: with forced writes every page the close changes waits
 // for it once.
+//
+// With --served a Firebird server is started on 127.0.0.1 for the bench and
+// the same list, served by it, is closed as well: the close's backup (the
+// program's packed backup of the list, in a process of its own: a local
+// list by the engine inside it, a served one by the server and received
+// over the connection) is timed beside the local one, and the served
+// close beside the local close, with their peaks and ratios.
 #include "bench/backup/BenchPipe.h"
 #include "bench/close/CloseCost.h"
 #include "bench/close/CloseStepReferences.h"
 #include "foundation/system/VxProgramData.h"
 #include "foundation/system/VxUserData.h"
+#include "foundation/system/VxRegistry.h"
 #include "platform/os/StagedOutput.h"
+#include "session/backup/TPdmBackup.h"
+#include "testsupport/FirebirdServer.h"
 #include "tools/make-close-fixture/CloseFixture.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unistd.h>
@@ -844,6 +856,127 @@ double BenchWriter(const std::string& program, const std::string& folder, const 
     return sortSeconds;
 }
 
+// ---- --served: the close's backup and the close of a served list ----
+
+// The index of a step of the table by its progress line; -1 when none.
+long StepIndex(const std::string& progress)
+{
+    const std::vector<TCloseStepReference>& steps = CloseStepReferences();
+    for (std::size_t s = 0; s < steps.size(); ++s)
+        if (steps[s].progress == progress) return static_cast<long>(s);
+    return -1;
+}
+
+// A close's or a backup's run: seconds and peak memory.
+struct TTimedRun {
+    double seconds = 0;
+    long kib = 0;
+    bool whole = false;
+    double backupWait = -1;  // the close's "Finishing the Backup" step
+};
+
+// The close's backup of `database` in a process of its own (this program
+// with "--backup"), as the close makes it.
+TTimedRun BackupOnce(const std::string& program, const std::string& folder, const std::string& database)
+{
+    const std::string file = folder + "/Backup.zcb";
+    fs::remove(file);
+    const TWatchedRun run = RunWatched({program + "/bench-close", "--backup", database, file}, folder + "/tmp");
+    TTimedRun timed {run.seconds, run.kib, run.exitedNormally && fs::exists(file)};
+    fs::remove(file);
+    return timed;
+}
+
+// One close of a fresh copy of the pristine list served by `server`.
+TTimedRun ServedCloseOnce(const std::string& program, const std::string& folder, const std::string& pristine,
+                          const TFirebirdServer& server)
+{
+    const std::string file = server.File("Close.zcl");
+    fs::copy_file(FreshCloseCopy(folder, pristine), file, fs::copy_options::overwrite_existing);
+    fs::remove(folder + "/Close.zcl");
+    TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+    const TWatchedRun run = RunWatched({program + "/Roriravidev", "close-issue", server.Name(file)}, folder + "/tmp");
+    const std::vector<std::string> lines = CloseLogLines(folder + "/tmp");
+    TTimedRun timed {run.seconds, run.kib, false};
+    for (const std::string& line : lines) timed.whole = timed.whole || IsStepLine(line, "Normal Exit from Close Issue");
+    timed.whole = timed.whole && run.exitedNormally;
+    if (const long wait = StepIndex("Finishing the Backup"); wait >= 0) timed.backupWait = StepSeconds(lines)[wait];
+    fs::remove(file);
+    return timed;
+}
+
+// The medians of a run made gRounds times, the highest peak, and whether
+// every round was whole.
+TTimedRun MedianRun(const std::function<TTimedRun()>& once)
+{
+    std::vector<double> seconds, waits;
+    TTimedRun result {0, 0, true};
+    for (int round = 0; round < gRounds; ++round) {
+        const TTimedRun run = once();
+        seconds.push_back(run.seconds);
+        if (run.backupWait >= 0) waits.push_back(run.backupWait);
+        result.kib = std::max(result.kib, run.kib);
+        result.whole = result.whole && run.whole;
+    }
+    result.seconds = Median(seconds);
+    if (!waits.empty()) result.backupWait = Median(waits);
+    return result;
+}
+
+// The close's backup and the close itself, local and served, side by side.
+void BenchServed(const std::string& program, const std::string& folder, const std::string& pristine,
+                 const std::vector<TCloseRound>& localRounds)
+{
+    // The server's folder beside the program's temporary folder, which every
+    // close round empties.
+    ::setenv("TMPDIR", folder.c_str(), 1);
+    TFirebirdServer server;
+    ::setenv("TMPDIR", (folder + "/tmp").c_str(), 1);
+    // The login of the program (User.Multiuser) and the one its tools fall back on.
+    const char* key = "SOFTWARE\\Vextorial\\Roriravidev";
+    TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackUser", key).SetValue("SYSDBA");
+    TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackPassword", key).SetValue(server.Password());
+    const char* multiuser = "SOFTWARE\\Vextorial\\Roriravidev\\Multiuser";
+    TVxRegString(vxreg::RootKey::CurrentUser, false, std::string(), "User", multiuser).SetValue("SYSDBA");
+    TVxRegString(vxreg::RootKey::CurrentUser, false, std::string(), "Password", multiuser).SetValue(server.Password());
+    const std::string served = server.File("Backup.zcl");
+    fs::copy_file(pristine, served, fs::copy_options::overwrite_existing);
+    const TTimedRun localBackup = MedianRun([&] { return BackupOnce(program, folder, pristine); });
+    const TTimedRun servedBackup = MedianRun([&] { return BackupOnce(program, folder, server.Name(served)); });
+    fs::remove(served);
+    const TTimedRun servedClose = MedianRun([&] { return ServedCloseOnce(program, folder, pristine, server); });
+
+    const double localClose = MedianOfRounds(localRounds, [](const TCloseRound& r) { return r.seconds; });
+    long localKiB = 0;
+    for (const TCloseRound& round : localRounds) localKiB = std::max(localKiB, round.kib);
+    const long wait = StepIndex("Finishing the Backup");
+    std::vector<double> localWaits;
+    for (const TCloseRound& round : localRounds)
+        if (wait >= 0 && round.steps[wait] >= 0) localWaits.push_back(round.steps[wait]);
+    const auto whole = [](const TTimedRun& run) { return run.whole ? "" : " (NOT whole in every round)"; };
+    std::printf("served       the same list on a Firebird server started on 127.0.0.1 (its own process and memory)\n");
+    std::printf("backup       local %.2f s peak %.1f MiB%s  served %.2f s peak %.1f MiB%s  ratio %.2f (served / local; "
+                "the close's packed backup in a process of its own)\n",
+                localBackup.seconds, localBackup.kib / 1024.0, whole(localBackup), servedBackup.seconds,
+                servedBackup.kib / 1024.0, whole(servedBackup), servedBackup.seconds / localBackup.seconds);
+    std::printf("close-issue  local %.2f s peak %.1f MiB  served %.2f s peak %.1f MiB%s  ratio %.2f (served / local)\n",
+                localClose, localKiB / 1024.0, servedClose.seconds, servedClose.kib / 1024.0, whole(servedClose),
+                servedClose.seconds / localClose);
+    std::printf("backup wait  local %s s  served %s s  (\"Finishing the Backup\": the close's wait for the backup made "
+                "beside its steps)\n",
+                Figure(localWaits.empty() ? -1 : Median(localWaits), "%.2f").c_str(),
+                Figure(servedClose.backupWait, "%.2f").c_str());
+}
+
+// The close's backup of a list as the close makes it ("--backup <database>
+// <file>"), for BackupOnce: exit status 0 when whole.
+int BackupOnly(const std::string& database, const std::string& file)
+{
+    TPdmBackup backup;
+    TVxPlainProgress progress;
+    return backup.BackupCompressed(file, database, &progress) == bsBackupOK ? 0 : 1;
+}
+
 // The machine's load (1, 5 and 15 minutes) and its line's end.
 std::string LoadAverage()
 {
@@ -866,7 +999,8 @@ int Finish(bool ownFolder, const std::string& folder, int rc)
 }
 
 const char* const kUsage =
-    "usage: bench-close [subscribers=100000] [work folder] [--daily] [--async-writes] [--rounds N] [--close-only]\n";
+    "usage: bench-close [subscribers=100000] [work folder] [--daily] [--async-writes] [--rounds N] [--close-only] "
+    "[--served]\n";
 
 // The subscriber count of the first argument; nullopt when it is not a whole number of 1 or more.
 std::optional<int> SubscriberCount(const std::string& text)
@@ -881,8 +1015,9 @@ std::optional<int> SubscriberCount(const std::string& text)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--backup") return BackupOnly(argv[2], argv[3]);
     std::vector<std::string> positional;
-    bool closeOnly = false, daily = false;
+    bool closeOnly = false, daily = false, served = false;
     for (int a = 1; a < argc; ++a) {
         const std::string arg = argv[a];
         if (arg == "--help" || arg == "-h") {
@@ -894,6 +1029,8 @@ int main(int argc, char** argv)
             closeOnly = true;
         } else if (arg == "--daily") {
             daily = true;
+        } else if (arg == "--served") {
+            served = true;
         } else if (arg == "--rounds" && a + 1 < argc) {
             gRounds = std::atoi(argv[++a]);
             if (gRounds < 1) {
@@ -952,6 +1089,7 @@ int main(int argc, char** argv)
         PrintWholeReference(folder, pristine, MedianOfRounds(rounds, [](const TCloseRound& r) { return r.seconds; }),
                             MedianOfRounds(rounds, [](const TCloseRound& r) { return r.asked; }));
         PrintAskedByKind(program, folder, pristine);
+        if (served) BenchServed(program, folder, pristine, rounds);
         std::printf("load        %s", LoadAverage().c_str());
         if (closeOnly) return Finish(ownFolder, folder, rc);
         std::vector<std::vector<double>> stepRounds;

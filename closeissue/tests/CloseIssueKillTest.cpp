@@ -14,6 +14,9 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "platform/os/StagedOutput.h"
+#include "session/tests/SessionListSupport.h"
+#include "testsupport/FirebirdServer.h"
 #include "testsupport/VxProgressWatch.h"
 #include "testsupport/QProcessWatch.h"
 
@@ -331,6 +334,72 @@ TEST_F(CloseIssueKill, ACloseWhoseBackupIsGoneBeforeItsCommitKeepsNothing)
         << logs;
     EXPECT_NE(logs.find("No data or reports generated from this run."), std::string::npos) << logs;
     EXPECT_EQ(Differences(TableDigests(fixture), asFound), "");
+}
+
+// A close of a served list killed while its backup streams: the program's
+// connections end with it, the close's hold with them, and no program of
+// its own lives on to keep them. The next opening is let in at once (the
+// server may take a moment to see the connection gone: two seconds at most).
+class ServedCloseKill : public CloseIssueFixture {
+protected:
+    bool UsesProgramDatabase() const override { return false; }
+    TFirebirdServer server;
+
+    // The close's backup being written (its staged file, not yet whole).
+    bool BackupUnderWay() const
+    {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "tmp", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (vxos::IsStagedFileName(name) && name.find("close-issue") != std::string::npos &&
+                entry.is_regular_file(ec) && entry.file_size(ec) > 0)
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(ServedCloseKill, AServedCloseKilledDuringItsBackupLetsTheNextOpeningIn)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    list.CloseList();
+    const std::string made = home / "lists/Close5000.zcl";
+    QProcess make;
+    make.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/make-close-fixture"),
+               {QString::fromStdString(made), "5000", "5"});
+    vxtest::VxProgressWatch making(std::chrono::seconds(300));
+    making.Watch(home / "lists");
+    EXPECT_EQ(vxtest::WaitForProcess(make, making), "");
+    const std::string served = server.File("Close5000.zcl");
+    ASSERT_TRUE(std::filesystem::copy_file(made, served)) << make.readAll().toStdString();
+    const std::string name = server.Name(served);
+    UseServerLogin(server.Password());
+    TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+
+    QProcess run;
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/Roriravidev"), {"close-issue", QString::fromStdString(name)});
+    // A run whose home (its logs, the staged backup) stands still hangs.
+    vxtest::VxProgressWatch watch(std::chrono::seconds(60));
+    watch.Watch(home.path()).Log(home / "tmp");
+    bool killed = false, hung = false;
+    while (!run.waitForFinished(2)) {
+        killed = killed || BackupUnderWay();
+        hung = hung || (!killed && watch.Hung());
+        if (killed || hung) run.kill();
+    }
+    ASSERT_FALSE(hung) << "The close hung: " << watch.Report() << "\n" << run.readAll().toStdString();
+    ASSERT_TRUE(killed) << "the close ended before its backup was seen: " << run.readAll().toStdString();
+
+    const auto ended = std::chrono::steady_clock::now();
+    std::string refusal = sessiontest::AnotherOpeningsRefusal(name, list);
+    while (!refusal.empty() && std::chrono::steady_clock::now() - ended < std::chrono::seconds(2)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        refusal = sessiontest::AnotherOpeningsRefusal(name, list);
+    }
+    EXPECT_EQ(refusal, "");
+    // Nothing of the killed close was kept.
+    EXPECT_TRUE(Backups().empty());
 }
 
 }  // namespace

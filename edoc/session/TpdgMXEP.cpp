@@ -6,6 +6,7 @@
 #include "foundation/system/VxOsUtil.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
+#include "platform/os/Processes.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
 
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBlock>
@@ -252,8 +252,7 @@ bool TpdgMXEP::StartCommunicator()
     Log(JavawPath);
     Log(JarParameters);
     // An argument vector, never a shell: the jar path goes as one argument.
-    const bool started = QProcess::startDetached(vxui::ToQt(JavawPath),
-                                                 {QStringLiteral("-jar"), vxui::ToQt(ProgramFolder + "/" + JarName)});
+    const bool started = vxos::StartProgram({JavawPath, "-jar", ProgramFolder + "/" + JarName}) > 0;
     // The shell's convention: above 32 is a start, 2 a missing file.
     const int result = started ? 33 : 2;
     if (Verbose) Memo("Return from shellexecute: " + std::to_string(result));

@@ -3,6 +3,7 @@
 #include "platform/fb/TVxFBServiceRunner.h"
 
 #include "platform/fb/EVxFBError.h"
+#include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/VxFBLocalName.h"
 
 #include <ibase.h>
@@ -19,6 +20,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,11 +72,13 @@ std::string StatusText(const ISC_STATUS* status)
     return text;
 }
 
-// One answer of isc_service_query: the line (if any), how many bytes of
-// the backup the restore asks for, and whether the output has ended.
+// One answer of isc_service_query: the line (if any), the backup's bytes
+// a server sent, how many bytes of the backup the restore asks for, and
+// whether the output has ended.
 struct QueryAnswer {
     std::string Line;
     bool HasLine = false;
+    std::string Data;
     std::size_t Wanted = 0;
     bool Ended = false;
 };
@@ -92,6 +96,15 @@ QueryAnswer ParseAnswer(const char* buffer, std::size_t size)
             answer.Line.assign(buffer + p, length);
             p += length;
             answer.HasLine = length > 0;
+        } else if (item == isc_info_svc_to_eof) {
+            // Unsigned: a chunk may be longer than 32 KB.
+            const std::size_t length = static_cast<std::uint8_t>(buffer[p]) |
+                                       static_cast<std::size_t>(static_cast<std::uint8_t>(buffer[p + 1])) << 8;
+            p += 2;
+            answer.Data.assign(buffer + p, length);
+            p += length;
+        } else if (item == isc_info_truncated) {
+            waited = true;  // more of the backup follows
         } else if (item == isc_info_svc_stdin) {
             answer.Wanted = static_cast<std::size_t>(isc_vax_integer(buffer + p, 4));
             p += 4;
@@ -101,7 +114,7 @@ QueryAnswer ParseAnswer(const char* buffer, std::size_t size)
             break;
         }
     }
-    answer.Ended = !answer.HasLine && !waited && answer.Wanted == 0;
+    answer.Ended = !answer.HasLine && answer.Data.empty() && !waited && answer.Wanted == 0;
     return answer;
 }
 
@@ -269,6 +282,22 @@ private:
     std::thread worker_;
 };
 
+// Where a database lives for the services manager: the manager to attach
+// ("service_mgr" in this program, "host/port:service_mgr" on a server) and
+// the database's name there.
+struct ServiceAddress {
+    std::string Manager;
+    std::string Database;
+};
+
+ServiceAddress AddressOf(const std::string& database)
+{
+    if (!TVxFBDatabase::IsRemoteName(database))
+        return {"service_mgr", database};
+    const std::size_t colon = database.find(':');
+    return {database.substr(0, colon) + ":service_mgr", database.substr(colon + 1)};
+}
+
 // A failing write into a pipe must end that write, not the program.
 void IgnoreBrokenPipes()
 {
@@ -281,14 +310,23 @@ void IgnoreBrokenPipes()
 TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
 {
     TVxBackupRunResult result;
+    const bool served = TVxFBDatabase::IsRemoteName(job.Database);
+    const ServiceAddress address = AddressOf(job.Database);
     const bool streamOut = job.Operation == TVxBackupJob::Backup && job.WriteBackup;
     const bool streamIn = job.Operation == TVxBackupJob::Restore && job.ReadBackup;
+    // A server's backup comes back over the service's connection: the file
+    // would be on the server's side, where this program cannot read it.
+    const bool received = served && streamOut;
+    if (served && !received) {
+        result.Error = "A database on a server is only backed up here, its backup received as a stream.";
+        return result;
+    }
     std::unique_ptr<BackupPipe> pipe;
     std::unique_ptr<RestoreFeed> feed;
     try {
         if (streamOut || streamIn)
             IgnoreBrokenPipes();
-        if (streamOut)
+        if (streamOut && !received)
             pipe = std::make_unique<BackupPipe>(job.PipeFolder, job.WriteBackup);
     } catch (const std::exception& e) {
         result.Error = e.what();
@@ -305,28 +343,34 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
         attach.ShortText(isc_spb_user_name, job.UserName);
     if (!job.Password.empty())
         attach.ShortText(isc_spb_password, job.Password);
-    char serviceName[] = "service_mgr";
-    if (isc_service_attach(status, 0, serviceName, &handle, attach.Size(), attach.Data())) {
+    std::string serviceName = address.Manager;
+    if (isc_service_attach(status, 0, serviceName.data(), &handle, attach.Size(), attach.Data())) {
         result.Error = StatusText(status);
         return result;
     }
 
     ParameterBuffer request;
-    const TVxFBLocalName database(job.Database);
+    std::optional<TVxFBLocalName> local;
+    if (!served)
+        local.emplace(job.Database);
+    const std::string databaseName = served ? address.Database : local->Name();
     if (job.Operation == TVxBackupJob::Backup) {
         request.Byte(isc_action_svc_backup);
-        request.Text(isc_spb_dbname, database.Name());
-        request.Text(isc_spb_bkp_file, pipe ? pipe->Path() : job.BackupFile);
+        request.Text(isc_spb_dbname, databaseName);
+        request.Text(isc_spb_bkp_file, received ? std::string("stdout") : pipe ? pipe->Path() : job.BackupFile);
     } else {
         request.Byte(isc_action_svc_restore);
         request.Text(isc_spb_bkp_file, streamIn ? std::string("stdin") : job.BackupFile);
-        request.Text(isc_spb_dbname, database.Name());
+        request.Text(isc_spb_dbname, databaseName);
         if (job.PageBuffers > 0)
             request.Number(isc_spb_res_buffers, static_cast<std::uint32_t>(job.PageBuffers));
         // Replace an existing database, create one when there is none.
         request.Number(isc_spb_options, isc_spb_res_replace);
     }
-    request.Byte(isc_spb_verbose);
+    // A received backup shares the service's output with the lines: it
+    // goes without them.
+    if (!received)
+        request.Byte(isc_spb_verbose);
     if (isc_service_start(status, &handle, nullptr, request.Size(), const_cast<char*>(request.Data()))) {
         result.Error = StatusText(status);
         isc_service_detach(status, &handle);
@@ -337,10 +381,11 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
         feed = std::make_unique<RestoreFeed>(job.ReadBackup);
 
     const std::string ask = streamIn ? std::string {char(isc_info_svc_stdin), char(isc_info_svc_line)}
-                                     : std::string {char(isc_info_svc_line)};
+                            : received ? std::string {char(isc_info_svc_to_eof)}
+                                       : std::string {char(isc_info_svc_line)};
     ParameterBuffer wait;
     wait.Number(isc_info_svc_timeout, 1);  // seconds; keeps the cancel check alive
-    std::vector<char> buffer(16384);
+    std::vector<char> buffer(received ? 65535 : 16384);
     std::size_t wanted = 0;
     const auto cancel = [&] {
         result.Cancelled = true;  // stop reporting; the service runs to its end
@@ -375,6 +420,18 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
             const QueryAnswer answer = ParseAnswer(buffer.data(), buffer.size());
             wanted = streamIn ? answer.Wanted : 0;
             if (answer.Ended)
+                return;
+            if (received && !answer.Data.empty()) {
+                try {
+                    job.WriteBackup(answer.Data.data(), answer.Data.size());
+                } catch (...) {
+                    result.StreamError = std::current_exception();
+                    cancel();
+                }
+            }
+            // A received backup nobody takes any more: leaving the service
+            // ends it.
+            if (received && result.Cancelled)
                 return;
             if (report && answer.HasLine && !result.Cancelled && OnLine)
                 OnLine(answer.Line);

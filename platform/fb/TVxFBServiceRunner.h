@@ -4,6 +4,12 @@
 // list makes the backup itself, so a list can be backed up while it is open
 // (a second program's engine could not open the file at the same time).
 //
+// The backup of a database on a server ("host/port:path") is made by that
+// server's services manager and received over the service's connection
+// into the writer (WriteBackup must be set): the server reads its own file
+// at its own speed, and no program of this one's runs beside it, so
+// nothing outlives this program's end. A received backup has no lines.
+//
 //   TVxFBServiceRunner service;
 //   service.OnLine = [&](const std::string& line) { dialog.AddProgress(line); };
 //   service.OnIdle = [&] { pump(); return dialog.IsCancelled(); };

@@ -1,7 +1,9 @@
-// TVxGbakRunner: gbak started with posix_spawn from an argument vector, its
-// login in the environment, its merged output read through a pipe (see
+// TVxGbakRunner: gbak started by the one spawner from an argument vector,
+// its login in the environment, its merged output read through a pipe (see
 // TVxGbakRunner.h).
 #include "platform/fb/TVxGbakRunner.h"
+
+#include "platform/os/Processes.h"
 
 #include <cerrno>
 #include <cstring>
@@ -10,7 +12,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,15 +51,6 @@ std::vector<std::string> ChildEnvironment(const TVxBackupJob& job)
     if (!job.Password.empty())
         env.push_back("ISC_PASSWORD=" + job.Password);
     return env;
-}
-
-std::vector<char*> CStrings(std::vector<std::string>& texts)
-{
-    std::vector<char*> result;
-    for (auto& t : texts)
-        result.push_back(t.data());
-    result.push_back(nullptr);
-    return result;
 }
 
 // Ends the tool's whole process group: politely first, then for good.
@@ -125,37 +117,27 @@ TVxBackupRunResult TVxGbakRunner::Run(const TVxBackupJob& job)
         return result;
     }
 
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attr;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attr);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (!job.WorkingDir.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, job.WorkingDir.c_str());
-    // Its own process group, so a cancel reaches every process it starts;
-    // none of the signals this program may have blocked stays blocked.
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
-    posix_spawnattr_setpgroup(&attr, 0);
-
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    vxos::SpawnOptions options;
+    options.input = nothing;
+    options.output = fds[1];
+    options.errors = fds[1];
+    options.workingFolder = job.WorkingDir;
+    // Its own process group, so a cancel reaches every process it starts.
+    options.ownProcessGroup = true;
+    const std::vector<std::string> env = ChildEnvironment(job);
+    options.environment = &env;
     std::vector<std::string> argv = Arguments(job);
     argv.insert(argv.begin(), job.Tool);
-    std::vector<std::string> env = ChildEnvironment(job);
-    auto cArgv = CStrings(argv);
-    auto cEnv = CStrings(env);
 
-    pid_t pid = 0;
-    const int rc = ::posix_spawn(&pid, job.Tool.c_str(), &actions, &attr, cArgv.data(), cEnv.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attr);
+    const pid_t pid = vxos::Spawn(argv, options);
+    const int spawnError = errno;
     ::close(fds[1]);
-    if (rc != 0) {
+    if (nothing >= 0)
+        ::close(nothing);
+    if (pid < 0) {
         ::close(fds[0]);
-        result.Error = std::strerror(rc);
+        result.Error = std::strerror(spawnError);
         return result;
     }
     result.Started = true;

@@ -4,8 +4,8 @@
 // The tool is started directly from an argument vector (no shell), so no
 // database or file name can change what runs. The login reaches gbak
 // through its environment (ISC_USER, ISC_PASSWORD), never on its command
-// line, where other users could read it. The backup road for a database on
-// a server ("host:path"); a local file goes through TVxFBServiceRunner.
+// line, where other users could read it. The restore road onto a server
+// ("host:path"); backups and local restores go through TVxFBServiceRunner.
 //
 // Typical use:
 //   TVxGbakRunner gbak;

@@ -1,7 +1,8 @@
 // One backup or restore of a Firebird database, as both backup roads take
-// it: gbak for a database on a server (TVxGbakRunner) and the services
-// manager of the engine inside this program for a local file
-// (TVxFBServiceRunner), which may back up a list this program has open.
+// it: a services manager (TVxFBServiceRunner: the engine inside this
+// program for a local file, which may back up a list this program has open;
+// a server's for its database's backup) and gbak for a restore onto a
+// server (TVxGbakRunner).
 //
 // A runner hands the verbose output line by line to OnLine and calls OnIdle
 // while it waits; OnIdle answering true cancels the run.
@@ -12,7 +13,7 @@
 #include <functional>
 #include <string>
 
-// The backup's bytes streamed instead of a file (the local road only):
+// The backup's bytes streamed instead of a file (the services road only):
 // a backup hands them to the writer as the engine makes them, a restore
 // takes them from the reader (0 at the end). Both run on a worker thread
 // of the runner, beside the engine, as the two ends of a pipe.

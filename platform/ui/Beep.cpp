@@ -1,7 +1,8 @@
 #include "platform/ui/Beep.h"
 
+#include "platform/os/Processes.h"
+
 #include <QApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -37,7 +38,7 @@ void PlaySystemSound(const std::string& alias)
     const QString player = QStandardPaths::findExecutable(QStringLiteral("canberra-gtk-play"));
     if (player.isEmpty())
         return;
-    QProcess::startDetached(player, {QStringLiteral("-i"), QString::fromStdString(alias)});
+    vxos::StartProgram({player.toStdString(), "-i", alias});
 }
 
 }  // namespace vxui

@@ -209,8 +209,8 @@ TPdmBackup::TGbakOutcome TPdmBackup::RunGbak(bool backup, const std::string& dat
     };
 
     TVxBackupRunResult result;
-    if (IsServerName(database)) {
-        // A list on a server: the server's own backup tool.
+    if (IsServerName(database) && !backup) {
+        // A restore onto a server: the server's own restore tool.
         const std::string programFolder =
             dmProgram ? dmProgram->ProgramFolder() : TPVxProgramData().GetProgramFolder();
         job.Tool = TVxGbakRunner::LocateTool(ToolFolder.empty() ? programFolder : ToolFolder);
@@ -224,7 +224,9 @@ TPdmBackup::TGbakOutcome TPdmBackup::RunGbak(bool backup, const std::string& dat
         gbak.OnIdle = onIdle;
         result = gbak.Run(job);
     } else {
-        // A local file: the engine in this program, which may hold the list open.
+        // A local file: the engine in this program, which may hold the list
+        // open; a list on a server: that server's engine, its backup
+        // received over the connection.
         TVxFBServiceRunner service;
         service.OnLine = onLine;
         service.OnIdle = onIdle;
@@ -291,31 +293,25 @@ int TPdmBackup::BackupDatabase(const std::string& backupFile, const std::string&
         dialog = &ownProgress;
     dialog->SetIsCancelled(false);
 
-    // A local list backup is packed as the engine makes it; otherwise gbak
-    // writes the uncompressed backup to an intermediate file first. The
-    // result is written beside the backup file and takes its place only
-    // when whole: a failed, cancelled or stopped backup leaves the old one.
-    const bool streamed = compress && !IsServerName(database);
-    const std::string uncompressed = compress && !streamed ? UniqueWorkFile(".zct") : std::string();
+    // A list backup is packed as the engine makes it; a server's backup
+    // comes back over its connection, packed or not; only a local backup
+    // left unpacked is written by the engine itself. The result is written
+    // beside the backup file and takes its place only when whole: a failed,
+    // cancelled or stopped backup leaves the old one.
+    const bool streamed = compress || IsServerName(database);
     int status = bsBackupFailed;
     std::string lastLine;
     try {
-        if (compress && !streamed && uncompressed.empty())
-            throw EVxException("Unable to make a temporary file for the backup.");
         vxos::StagedOutput result(backupFile, vxos::StagedOutput::Access::Private);
         if (streamed) {
-            LogInfo("Compressing the backup for " + database);
-            status = BackupStreamed(result, database, dialog, lastLine);
-        } else {
-            const TGbakOutcome outcome = RunGbak(true, database, compress ? uncompressed : result.Path(), dialog);
-            lastLine = outcome.LastLine;
-            if (outcome.Succeeded && !compress)
-                status = bsBackupOK;
-            if (outcome.Succeeded && compress) {
+            if (compress)
                 LogInfo("Compressing the backup for " + database);
-                if (CompressFilesInto({uncompressed}, result, dialog))
-                    status = bsBackupOK;
-            }
+            status = BackupStreamed(result, database, compress, dialog, lastLine);
+        } else {
+            const TGbakOutcome outcome = RunGbak(true, database, result.Path(), dialog);
+            lastLine = outcome.LastLine;
+            if (outcome.Succeeded)
+                status = bsBackupOK;
         }
         if (status == bsBackupOK && static_cast<std::int64_t>(result.Size()) < kMinBackupSize) {
             const std::string message = compress ? "The compressed backup file is under 1KB in size."
@@ -343,21 +339,25 @@ int TPdmBackup::BackupDatabase(const std::string& backupFile, const std::string&
             LogError("Backup failed.");
         }
     }
-    RemoveQuietly(uncompressed);
     return status;
 }
 
-// The engine's backup runs into the packing as through a pipe, so packing
-// takes no time of its own; the progress is the bytes packed so far.
-int TPdmBackup::BackupStreamed(vxos::StagedOutput& packed, const std::string& database,
+// The engine's backup runs into the packing (or straight into the file)
+// as through a pipe, so packing takes no time of its own; the progress is
+// the bytes passed so far.
+int TPdmBackup::BackupStreamed(vxos::StagedOutput& packed, const std::string& database, bool compress,
                                IVxStatusProgress* dialog, std::string& lastLine)
 {
     std::optional<Bzip2Writer> writer;
-    writer.emplace(packed);
+    if (compress)
+        writer.emplace(packed);
     std::atomic<std::int64_t> passed {0};
     TGbakStream stream;
     stream.write = [&](const char* data, std::size_t size) {
-        writer->Write(data, size);
+        if (writer)
+            writer->Write(data, size);
+        else
+            packed.Write(data, size);
         passed += static_cast<std::int64_t>(size);
     };
     stream.idle = [&] { dialog->AddInformation(std::to_string(passed.load()) + " bytes."); };
@@ -365,8 +365,10 @@ int TPdmBackup::BackupStreamed(vxos::StagedOutput& packed, const std::string& da
     lastLine = outcome.LastLine;
     if (!outcome.Succeeded)
         return bsBackupFailed;
-    writer->Close();
-    dialog->AddInformation("Finished compressing.");
+    if (writer) {
+        writer->Close();
+        dialog->AddInformation("Finished compressing.");
+    }
     return bsBackupOK;
 }
 

@@ -6,13 +6,15 @@
 //
 //   File: <name>\r\n >>>>>>>>\r\n <bytes> <<<<<<<<\r\n <<<<<<<<\r\n File: ...
 //
-// Two roads lead to the database: a local file is backed up and restored by
-// the services manager of the engine inside this program (so an open list
-// can be backed up), a list on a server ("host:path") by gbak against that
-// server, started from an argument vector with the login in its
-// environment. On the local road a list backup is packed while the engine
-// makes it and unpacked while the engine restores it, as the two ends of a
-// pipe; the server road goes through an intermediate ".zct" file. A run
+// A backup is made by a services manager: for a local file the one of the
+// engine inside this program (so an open list can be backed up), for a list
+// on a server ("host:path") that server's, which makes the backup at the
+// server's speed and sends it back over the service's connection. Either
+// way a list backup is packed while the engine makes it, as the two ends of
+// a pipe. A local restore is unpacked while the engine restores it; a
+// restore onto a server goes through an intermediate ".zct" file and gbak
+// against that server, started from an argument vector with the login in
+// its environment. A run
 // fails on gbak's exit status, the service's final status, or any output
 // line that reports an error. Every operation reports into a progress
 // dialog (IVxStatusProgress) and can be cancelled from it.
@@ -142,7 +144,7 @@ public:
     void LogInfo(const std::string& text);
     void LogDebug(const std::string& text);
 
-    // Where gbak is looked for, for lists on a server ("<folder>/devdll/gbak"
+    // Where gbak is looked for, for restores onto a server ("<folder>/devdll/gbak"
     // first, then PATH); the program folder unless set.
     std::string ToolFolder;
 
@@ -157,8 +159,8 @@ private:
     };
     TGbakOutcome RunGbak(bool backup, const std::string& database, const std::string& backupFile,
                          IVxStatusProgress* dialog, const TGbakStream& stream = {});
-    int BackupStreamed(vxos::StagedOutput& packed, const std::string& database, IVxStatusProgress* dialog,
-                       std::string& lastLine);
+    int BackupStreamed(vxos::StagedOutput& packed, const std::string& database, bool compress,
+                       IVxStatusProgress* dialog, std::string& lastLine);
     bool RestoreStreamed(const std::string& backupFile, const std::string& database, IVxStatusProgress* dialog,
                          std::string& lastLine);
     void StreamProgress(std::int64_t position);

@@ -5,6 +5,8 @@
 
 #include "session/tests/IsqlSession.h"
 #include "session/tests/SessionTestSupport.h"
+#include "foundation/system/VxRegistry.h"
+#include "testsupport/FirebirdServer.h"
 
 #include <gtest/gtest.h>
 
@@ -142,20 +144,67 @@ TEST_F(BackupDatabaseTest, BackupOfAMissingDatabaseFails)
 
 TEST_F(BackupDatabaseTest, MissingServerToolIsReported)
 {
-    // A list on a server goes through gbak, looked for beside the program and along PATH.
+    // A restore onto a server goes through gbak, looked for beside the program and along PATH.
     const std::string path = std::getenv("PATH");
     ::setenv("PATH", (home / "nothing").c_str(), 1);
     backup.ToolFolder = home / "nothing";
-    const int status = backup.BackupDatabase(home / "x.zcb", "localhost:" + list, true, nullptr);
     std::string via;
     const bool restored = backup.RestoreDatabase(home.Write("x.fbk", "x"), "localhost:" + (home / "y.zcl"), false,
                                                  via, nullptr);
     ::setenv("PATH", path.c_str(), 1);
 
-    EXPECT_EQ(status, bsBackupFailed);
     EXPECT_FALSE(restored);
-    EXPECT_TRUE(Logged("dmBackup: Unable to locate gbak to perform the list backup."));
     EXPECT_TRUE(Logged("dmBackup: Unable to locate gbak to perform the list restore."));
+}
+
+// A list on a server is backed up by that server's services manager and
+// received over the connection, with no program started for it (gbak
+// could not be found here): packed, the backup restores to the list's
+// rows; unpacked, it is a plain gbak backup. A served list that is not
+// there, or a server that refuses the login, fails and leaves nothing; a
+// cancelled backup leaves nothing either.
+TEST_F(BackupDatabaseTest, AServedListIsBackedUpByItsServer)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    TFirebirdServer server;
+    const std::string served = server.File("Weekly.zcl");
+    std::filesystem::copy_file(list, served);
+    const char* key = "SOFTWARE\\Vextorial\\Roriravidev";
+    TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackUser", key).SetValue("SYSDBA");
+    TVxRegString password(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackPassword", key);
+    password.SetValue(server.Password());
+    const std::string path = std::getenv("PATH");
+    ::setenv("PATH", (home / "nothing").c_str(), 1);
+    backup.ToolFolder = home / "nothing";
+
+    const std::vector<std::string> rows = {"Adams", "Baker", "Clark"};
+    TVxPlainProgress dialog;
+    const int packed = backup.BackupDatabase(home / "Weekly.zcb", server.Name(served), true, &dialog);
+    const int plain = backup.BackupDatabase(home / "Weekly.fbk", server.Name(served), false, &dialog);
+    const int missing = backup.BackupDatabase(home / "None.zcb", server.Name(server.File("None.zcl")), true, &dialog);
+    TVxPlainProgress cancelling;
+    cancelling.OnProcessMessages = [](TVxPlainProgress& d) { d.Cancel(); };
+    const int cancelled = backup.BackupDatabase(home / "Cancelled.zcb", server.Name(served), true, &cancelling);
+    password.SetValue("wrong");
+    const int refused = backup.BackupDatabase(home / "Refused.zcb", server.Name(served), true, &dialog);
+    ::setenv("PATH", path.c_str(), 1);
+
+    ASSERT_EQ(packed, bsBackupOK) << Log();
+    ASSERT_EQ(plain, bsBackupOK) << Log();
+    std::string via;
+    ASSERT_TRUE(backup.RestoreListFrom(home / "Weekly.zcb", home / "lists/FromPacked.zcl", via, nullptr)) << Log();
+    EXPECT_EQ(SubscriberNames(home / "lists/FromPacked.zcl"), rows);
+    ASSERT_EQ(std::system(("gbak -rep '" + (home / "Weekly.fbk") + "' '" + (home / "lists/FromPlain.zcl") +
+                           "' > /dev/null 2>&1").c_str()), 0);
+    EXPECT_EQ(SubscriberNames(home / "lists/FromPlain.zcl"), rows);
+    EXPECT_EQ(missing, bsBackupFailed);
+    EXPECT_EQ(refused, bsBackupFailed);
+    EXPECT_EQ(cancelled, bsBackupCancelled);
+    EXPECT_FALSE(Exists(home / "Cancelled.zcb"));
+    EXPECT_FALSE(Exists(home / "None.zcb"));
+    EXPECT_FALSE(Exists(home / "Refused.zcb"));
+    EXPECT_FALSE(Logged("dmBackup: Unable to locate gbak to perform the list backup.")) << Log();
+    EXPECT_TRUE(TempFolderClean());
 }
 
 // A restore over a list another program has open would leave that program

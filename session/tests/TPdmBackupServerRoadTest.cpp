@@ -1,4 +1,4 @@
-// The road to a list on a server: gbak started from an argument vector with
+// The restore road onto a server: gbak started from an argument vector with
 // the login in its environment, its output reported, a cancel that ends it.
 // A stand-in gbak in the program's devdll folder records what it was given.
 #include "session/backup/TPdmBackup.h"
@@ -49,21 +49,21 @@ protected:
 
 TEST_F(ServerRoadTest, PasswordTravelsInTheEnvironmentNeverOnTheCommandLine)
 {
-    // Writes 4000 random bytes to the backup file it was given (its last argument).
-    StandInGbak("for last; do :; done\nhead -c 4000 /dev/urandom > \"$last\"\nexit 0\n");
+    StandInGbak("exit 0\n");
     RecordingProgress dialog;
     const std::string database = "dbhost:/lists/Weekly News.zcl";
-    ASSERT_EQ(backup.BackupDatabase(home / "news.zcb", database, true, &dialog), bsBackupOK);
-    EXPECT_EQ(Capture("bzip2 -dc '" + (home / "news.zcb") + "'").size(), 4000u);
+    std::string via;
+    ASSERT_TRUE(backup.RestoreDatabase(home.Write("news.fbk", "a backup"), database, false, via, &dialog));
 
     std::vector<std::string> args;
     for (const auto& line : dialog.all)
         if (line.rfind("gbak:arg ", 0) == 0)
             args.push_back(line.substr(9));
-    ASSERT_EQ(args.size(), 4u);
-    EXPECT_EQ(args[0], "-b");
+    ASSERT_EQ(args.size(), 6u);
+    EXPECT_EQ(args[0], "-rep");
     EXPECT_EQ(args[1], "-v");
-    EXPECT_EQ(args[2], database);  // one argument, blanks and all
+    EXPECT_EQ(args[4], home / "news.fbk");
+    EXPECT_EQ(args[5], database);  // one argument, blanks and all
     for (const auto& a : args)
         EXPECT_EQ(a.find("Pa55"), std::string::npos) << a;
     EXPECT_TRUE(dialog.Saw("gbak:user CLERK"));
@@ -74,50 +74,40 @@ TEST_F(ServerRoadTest, ErrorLinesFailTheRunAndAreLogged)
 {
     StandInGbak("echo 'gbak:opened file'\necho 'gbak: ERROR:Your user name and password are not defined.'\nexit 1\n");
     TVxPlainProgress dialog;
-    EXPECT_EQ(backup.BackupDatabase(home / "x.zcb", "dbhost:/lists/x.zcl", true, &dialog), bsBackupFailed);
-    EXPECT_FALSE(Exists(home / "x.zcb"));
+    std::string via;
+    EXPECT_FALSE(backup.RestoreDatabase(home.Write("x.fbk", "a backup"), "dbhost:/lists/x.zcl", false, via, &dialog));
     EXPECT_NE(std::find(log.begin(), log.end(), "dmBackup: gbak: ERROR:Your user name and password are not defined."),
               log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "dmBackup: gbak:opened file"), log.end());
-    EXPECT_EQ(log.back(), "dmBackup: Backup failed.");
+    EXPECT_EQ(log.back(), "dmBackup: Restore failed.");
 }
 
-TEST_F(ServerRoadTest, CancelEndsTheToolAndLeavesNoBackup)
+TEST_F(ServerRoadTest, CancelEndsTheToolAndLeavesNoIntermediateFile)
 {
-    StandInGbak("echo 'gbak:readied database for backup'\nsleep 60\n");
-    TVxPlainProgress dialog;
-    dialog.OnProcessMessages = [](TVxPlainProgress& d) {
-        const auto lines = d.Lines();
-        if (std::find(lines.begin(), lines.end(), "gbak:readied database for backup") != lines.end())
-            d.Cancel();
-    };
-    EXPECT_EQ(backup.BackupDatabase(home / "x.zcb", "dbhost:/lists/x.zcl", true, &dialog), bsBackupCancelled);
-    EXPECT_FALSE(Exists(home / "x.zcb"));
-    const auto lines = dialog.Lines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Waiting for backup to be cancelled..."), lines.end());
-    EXPECT_EQ(lines.back(), "Backup cancelled.");
-}
-
-TEST_F(ServerRoadTest, BackupUnder1KBFailsAndReplacesNothing)
-{
-    StandInGbak("for last; do :; done\nhead -c 900 /dev/urandom > \"$last\"\nexit 0\n");
-    home.Write("older.fbk", "an older backup");
+    StandInGbak("echo 'gbak:readied backup for restore'\nsleep 60\n");
+    ASSERT_TRUE(backup.CompressFile(home.Write("x.fbk", std::string(5000, 'x')), home / "x.zcb", nullptr));
     RecordingProgress dialog;
-    EXPECT_EQ(backup.BackupDatabase(home / "older.fbk", "dbhost:/lists/x.zcl", false, &dialog), bsBackupFailed);
-    EXPECT_TRUE(dialog.Saw("The backup file is under 1KB in size."));
-    EXPECT_EQ(ReadFile(home / "older.fbk"), "an older backup");
-    EXPECT_EQ(log.back(), "dmBackup: Backup failed.");
+    dialog.OnProcessMessages = [&dialog](TVxPlainProgress& d) {
+        if (dialog.Saw("gbak:readied backup for restore")) d.Cancel();
+    };
+    std::string via;
+    EXPECT_FALSE(backup.RestoreDatabase(home / "x.zcb", "dbhost:/lists/x.zcl", true, via, &dialog));
+    EXPECT_FALSE(Exists(via));
+    EXPECT_TRUE(dialog.Saw("Waiting for restore to be cancelled...")) << ::testing::PrintToString(dialog.all);
+    EXPECT_EQ(dialog.all.back(), "Restore cancelled.");
 }
 
 TEST_F(ServerRoadTest, OnlyAHostNameBeforeTheColonMeansAServer)
 {
     StandInGbak("exit 1\n");
+    const std::string fbk = home.Write("x.fbk", "a backup");
+    std::string via;
     for (const char* database : {"C:/Data/x.zcl", "/data/x.zcl"}) {
         RecordingProgress dialog;
-        EXPECT_EQ(backup.BackupDatabase(home / "x.zcb", database, true, &dialog), bsBackupFailed);
+        EXPECT_FALSE(backup.RestoreDatabase(fbk, database, false, via, &dialog));
         EXPECT_FALSE(dialog.Saw("gbak:user CLERK")) << database;  // the engine here, not gbak
     }
     RecordingProgress dialog;
-    EXPECT_EQ(backup.BackupDatabase(home / "x.zcb", "srv:C:/Data/x.zcl", true, &dialog), bsBackupFailed);
+    EXPECT_FALSE(backup.RestoreDatabase(fbk, "srv:C:/Data/x.zcl", false, via, &dialog));
     EXPECT_TRUE(dialog.Saw("gbak:arg srv:C:/Data/x.zcl"));
 }

@@ -8,6 +8,7 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/VxFBEngine.h"
+#include "platform/os/Processes.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/VxSafeFiles.h"
 #include "shell/start/TPdgSplash.h"
@@ -17,7 +18,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QProcess>
 #include <QScreen>
 #include <QThread>
 
@@ -79,12 +79,11 @@ std::string ScreenWarning(int width, int height)
 bool X11WindowExists(const std::string& title)
 {
     if (qgetenv("DISPLAY").isEmpty()) return false;
-    QProcess xwininfo;
-    xwininfo.start("xwininfo", {"-root", "-tree"});
-    if (!xwininfo.waitForFinished(5000)) return false;
+    std::string tree;
+    if (!vxos::ReadProgramOutput({"xwininfo", "-root", "-tree"}, 5000, tree)) return false;
     // Lines read: 0x1200003 "Title": ("class" "Class")  800x600+0+0 ...
     const QString quoted = "\"" + QString::fromStdString(title) + "\":";
-    for (const QByteArray& line : xwininfo.readAllStandardOutput().split('\n'))
+    for (const QByteArray& line : QByteArray::fromStdString(tree).split('\n'))
         if (QString::fromUtf8(line).contains(quoted)) return true;
     return false;
 }

@@ -20,6 +20,7 @@
 #include "foundation/text/VxStrUtil.h"
 #include "platform/crash/CrashReport.h"
 #include "platform/os/OutputGate.h"
+#include "platform/os/Processes.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/TPdmBackup.h"
@@ -45,7 +46,6 @@
 #include <QPointer>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProcess>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -195,7 +195,7 @@ bool SupportMode(int mode)
 TPfmMain::TPfmMain(QWidget* parent) : QMainWindow(parent), heartbeat_(WorkingNow())
 {
     StartProcess = [](const std::string& program, const std::string& argument) {
-        QProcess::startDetached(QString::fromStdString(program), {QString::fromStdString(argument)});
+        vxos::StartProgram({program, argument});
     };
     setWindowTitle(kTitle);
     resize(1024, 720);

@@ -13,6 +13,10 @@
 #include <chrono>
 #include <fstream>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/socket.h>
+#include <algorithm>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -66,6 +70,93 @@ TEST(StartProgram, LeavesNoZombieBehind)
     while (fs::exists(entry) && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_FALSE(fs::exists(entry)) << "the ended program is still in the process table";
+}
+
+namespace {
+
+// The descriptors a process holds, each with what it names ("0 -> /dev/pts/1").
+std::vector<std::string> DescriptorsOf(pid_t pid)
+{
+    std::vector<std::string> held;
+    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+        std::error_code ec;
+        held.push_back(entry.path().filename().string() + " -> " + fs::read_symlink(entry.path(), ec).string());
+    }
+    std::sort(held.begin(), held.end());
+    return held;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+}  // namespace
+
+// Whatever this program holds open, marked close-on-exec or not (as the
+// database engine and other libraries open their files), stays here: a
+// started program holds its standard three and nothing else, and those
+// given to it are the ones it gets.
+TEST(Spawn, AStartedProgramHoldsOnlyItsStandardDescriptors)
+{
+    VxTempFolder tmp;
+    const std::string listFile = tmp.Path() + "/Weekly.zcl";
+    Touch(listFile);
+    const int file = ::open(listFile.c_str(), O_RDWR);  // no O_CLOEXEC
+    int sockets[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+    int output[2];
+    ASSERT_EQ(::pipe(output), 0);
+    ASSERT_GE(file, 0);
+
+    vxos::SpawnOptions redirected;
+    redirected.output = output[1];
+    const struct {
+        const char* how;
+        std::function<pid_t()> start;
+        bool outputToPipe;
+    } kStarts[] = {
+        {"StartProgram", [] { return vxos::StartProgram({"sleep", "30"}); }, false},
+        {"Spawn, output to a pipe", [&] { return vxos::Spawn({"sleep", "30"}, redirected); }, true},
+    };
+    for (const auto& start : kStarts) {
+        SCOPED_TRACE(start.how);
+        const pid_t pid = start.start();
+        ASSERT_GT(pid, 0);
+        const std::vector<std::string> held = DescriptorsOf(pid);
+        ::kill(pid, SIGKILL);
+        ASSERT_EQ(held.size(), 3u) << Joined(held);
+        EXPECT_EQ(held[0].rfind("0 -> ", 0), 0u);
+        EXPECT_EQ(held[1].rfind("1 -> ", 0), 0u);
+        EXPECT_EQ(held[2].rfind("2 -> ", 0), 0u);
+        const std::string ownOutput = fs::read_symlink("/proc/self/fd/" + std::to_string(output[1])).string();
+        EXPECT_EQ(held[1] == "1 -> " + ownOutput, start.outputToPipe) << Joined(held);
+        if (start.outputToPipe) ::waitpid(pid, nullptr, 0);
+    }
+    for (int fd : {file, sockets[0], sockets[1], output[0], output[1]}) ::close(fd);
+}
+
+TEST(ReadProgramOutput, GivesTheOutputOfAProgramThatEndsWell)
+{
+    const struct {
+        std::vector<std::string> args;
+        int timeoutMs;
+        bool read;
+        std::string output;
+    } kRuns[] = {
+        {{"echo", "a b; $(id)"}, 30000, true, "a b; $(id)\n"},
+        {{"sh", "-c", "echo partial; echo oops >&2; exit 3"}, 30000, false, "partial\n"},
+        {{"sleep", "30"}, 100, false, ""},  // killed once the time is up
+        {{"no-such-program-vx"}, 30000, false, ""},
+    };
+    for (const auto& run : kRuns) {
+        SCOPED_TRACE(run.args[0]);
+        std::string output = "left over";
+        EXPECT_EQ(vxos::ReadProgramOutput(run.args, run.timeoutMs, output), run.read);
+        EXPECT_EQ(output, run.output);
+    }
 }
 
 TEST(Links, TellSymlinksAndFolderLinksAndResolveRelativeTargets)

@@ -98,6 +98,7 @@ const std::vector<Exception> kExceptions = {
      {"std::filesystem::remove(name, ignored)", "std::ofstream out(name, std::ios::binary | std::ios::trunc)"}},
     {"printing/engine/TPrintEngine.cpp", "the private file a raw job prints into before it goes to its printer",
      {"::unlink(printFile_.c_str())"}},
+    {"platform/os/Processes.cpp", "a started program's errors sent nowhere", {"::open(\"/dev/null\", O_WRONLY | O_CLOEXEC)"}},
     {"platform/fb/TVxFBServiceRunner.cpp", "the private pipe between gbak and the program",
      {"::mkdtemp(pattern.data())", "::rmdir(folder_.c_str())", "::rmdir(folder_.c_str())", "::unlink(path_.c_str())",
       "::open(path_.c_str(), O_WRONLY | O_NONBLOCK)"}},
@@ -448,7 +449,8 @@ const std::regex kMain(R"((?:^|\n)\s*int\s+main\s*\()");
 
 const std::map<std::string, std::string> kStandardOutputExceptions = {
     {"platform/os/StandardOutput.cpp", "the check itself"},
-    {"platform/fb/TVxGbakRunner.cpp", "gbak's standard output, a pipe the program reads"},
+    {"platform/fb/TVxFBServiceRunner.cpp",
+     "a server's backup sent as its service's standard output over the connection, not this program's"},
     {"printengine/jobs/XMLParser.cpp",
      "the print library's trace of its test mode; a tool that prints sets standard output aside for it"},
     {"printengine/jobs/foParser.cpp", "the print library's trace of its test mode and its parse notes"},

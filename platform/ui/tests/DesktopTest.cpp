@@ -86,23 +86,25 @@ TEST_F(DesktopOpener, NoOpenerIsToldAtOnce)
 // it; each other program started is named below with the reason it is no
 // opening on the desktop.
 const vxtest::TAllowed kProgramsStarted[] = {
-    {"platform/os/Processes.cpp", "posix_spawnp(&pid, argv[0]", "the program starter itself (vxos::StartProgram)"},
-    {"platform/os/Processes.cpp", "StartProgram(args, {})", "the program starter's overload without an exit call"},
+    {"platform/os/Processes.cpp", "posix_spawnp(&pid, argv[0]", "the one spawner itself (vxos::Spawn)"},
+    {"platform/os/Processes.cpp", "StartProgram(args, {})", "the starter's overload without an exit call"},
+    {"platform/os/Processes.cpp", "Spawn(args)", "StartProgram, on the one spawner"},
+    {"platform/os/Processes.cpp", "Spawn(args)", "RunProgramAndWait, on the one spawner"},
+    {"platform/os/Processes.cpp", "Spawn(args, options)", "ReadProgramOutput, on the one spawner"},
     {"platform/os/Desktop.cpp", "StartProgram({\"xdg-open\", target}", "the opener itself"},
-    {"platform/fb/TVxGbakRunner.cpp", "::posix_spawn(&pid, job.Tool.c_str()",
-     "the database engine's backup tool, its output read through a pipe"},
-    {"platform/ui/Beep.cpp", "QProcess::startDetached(player", "the sound theme's player, for a system sound"},
-    {"edoc/session/TpdgMXEP.cpp", "QProcess::startDetached(vxui::ToQt(JavawPath)", "the eDoc client, a Java program"},
-    {"shell/window/TPfmMain.cpp", "QProcess::startDetached(QString::fromStdString(program)",
+    {"platform/fb/TVxGbakRunner.cpp", "vxos::Spawn(", "the database engine's restore tool, its output read through a pipe"},
+    {"platform/ui/Beep.cpp", "vxos::StartProgram({player.toStdString()", "the sound theme's player, for a system sound"},
+    {"edoc/session/TpdgMXEP.cpp", "vxos::StartProgram({JavawPath", "the eDoc client, a Java program"},
+    {"shell/window/TPfmMain.cpp", "vxos::StartProgram({program, argument}",
      "the program itself started again with delaystart"},
-    {"shell/start/VxProgramEntry.cpp", "start(\"xwininfo\"", "xwininfo, read for the windows on the display"},
+    {"shell/start/VxProgramEntry.cpp", "ReadProgramOutput(", "xwininfo, read for the windows on the display"},
     {"online/http/TPdgDownload.cpp", "vxos::StartProgram(args)", "the downloaded program update's installer"},
     {"foundation/forms/VxDialog.cpp", "vxos::StartProgram({found, HelpFilePath()", "the help viewer on the help file"},
 };
 
 const std::regex kStarter(
     R"((::)?(posix_spawnp?|execv|execvp|execve|execvpe|execl|execlp|execle|system|popen|g_spawn\w*|)"
-    R"((vxos::)?StartProgram|(vxos::)?RunProgramAndWait|QProcess::startDetached|QProcess::execute|)"
+    R"((vxos::)?StartProgram|(vxos::)?RunProgramAndWait|(vxos::)?Spawn|(vxos::)?ReadProgramOutput|QProcess::startDetached|QProcess::execute|)"
     R"(QDesktopServices::openUrl))");
 const std::regex kPythonStarter(R"(os\.(system|popen|exec\w*|spawn\w*|startfile|posix_spawnp?))");
 const std::regex kStartingModule(R"((webbrowser|subprocess|pty)(\..*)?)");

@@ -150,3 +150,50 @@ TEST(ListFileRoads, EveryFileReplacementThatCanHitAListGoesThroughReplaceListFil
            "among the exceptions with the reason its target is never a list.";
     EXPECT_EQ(Joined(scan.Verdict.Stale), "") << "Exceptions that no longer match anything: take them off the list.";
 }
+
+TEST(ListFileRoads, EveryBypassADeveloperWouldWriteIsNamed)
+{
+    const VxTempFolder scratch;
+    vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
+    // (file, line added at its end): each puts a file in a list's place past ReplaceListFile.
+    const std::pair<const char*, const char*> bypasses[] = {
+        {"session/list/ListSwap.cpp", "void A(const QString& work, const QString& listPath) { QFile::rename(work, listPath); }"},
+        {"session/list/ListSwap.cpp",
+         "void B(const fs::path& backup, const fs::path& list) { fs::copy_file(backup, list, fs::copy_options::overwrite_existing); }"},
+        {"session/list/ListSwap.cpp",
+         "void C(const std::string& work, const std::string& list) { const char* from = work.c_str(); const char* to = "
+         "list.c_str(); std::rename(from, to); }"},
+        {"session/list/ListSwap.cpp", "void D(const QString& backup, const QString& list) { QFile file(backup); file.copy(list); }"},
+        {"session/list/ListSwap.cpp", "void E(const QString& work, const QString& list) { QDir().rename(work, list); }"},
+        {"session/list/ListSwap.cpp", "int F(const char* work, const char* list) { return ::link(work, list); }"},
+        {"session/list/ListSwap.cpp", "int G(int folder, const char* work, const char* list) { return renameat(folder, work, folder, list); }"},
+        {"session/list/ListSwap.cpp",
+         "void H(const fs::path& backup, const fs::path& list) { fs::copy(backup, list, fs::copy_options::overwrite_existing); }"},
+        {"import/driver/ImportPlace.cpp", "void Put(const std::string& work, const std::string& list) { CopyFileOver(work, list); }"},
+        // The one CopyFileOver its entry allows, written once more in the same file.
+        {"session/list/TPdmList.cpp",
+         "void Again(const std::string& restored, const std::string& beside) { CopyFileOver(restored, beside); }"},
+        {"runtime/lib/listservice.py", "os.replace(work, listPath)"},
+        {"runtime/lib/listservice.py", "Path(work).replace(listPath)"},
+        {"runtime/lib/listservice.py", "shutil.copyfile(backup, listPath)"},
+        {"runtime/lib/listplace.py", "from shutil import move; move(work, listPath)"},
+    };
+    std::map<std::string, std::string> texts;
+    std::set<std::string> expected;
+    for (const auto& [file, line] : bypasses) {
+        if (!texts.count(file)) {
+            std::ifstream in(fs::path(scratch.Path()) / file, std::ios::binary);
+            texts[file] = std::string(std::istreambuf_iterator<char>(in), {});
+            if (!texts[file].empty() && texts[file].back() != '\n') texts[file] += '\n';
+        }
+        std::string& text = texts[file];
+        text += std::string(line) + "\n";
+        expected.insert(std::string(file) + ":" + std::to_string(std::count(text.begin(), text.end(), '\n')));
+    }
+    for (const auto& [file, text] : texts) std::ofstream(fs::path(scratch.Path()) / file, std::ios::binary) << text;
+    const TScan scan = ScanProduct(scratch.Path());
+    std::set<std::string> named;
+    for (const std::string& bypass : scan.Verdict.Bypasses) named.insert(bypass.substr(0, bypass.find(": ")));
+    EXPECT_EQ(named, expected) << Joined(scan.Verdict.Bypasses);
+    EXPECT_EQ(Joined(scan.Verdict.Stale), "");
+}

@@ -55,8 +55,8 @@ const TAllowed kAllowed[] = {
      "a roll-back's close-issue backup, marked as used (.zcr) once restored"},
 };
 
-const std::set<std::string> kCppByName = {"rename",    "renameat", "renameat2",    "link",
-                                          "linkat",    "copy_file", "CopyFileOver"};
+const std::set<std::string> kCppByName = {"rename", "renameat", "renameat2", "link", "linkat", "copy_file",
+                                          "CopyFileOver"};
 const std::set<std::string> kCppQualified = {"fs::copy", "filesystem::copy", "std::filesystem::copy", "QFile::copy"};
 const std::set<std::string> kPythonOs = {"rename", "renames", "replace"};
 
@@ -68,7 +68,7 @@ std::string CppShape(const vxtest::TCall& call, const std::set<std::string>& qtF
     if (call.Construction) return "";
     const std::string base = BaseName(call.Name);
     if (!call.Receiver.empty()) {
-        // QFile's and QDir's rename on any object; a QFile's copy.
+        // QFile's and QDir's rename, on any object; a QFile's copy.
         const bool qtFile = qtFiles.count(call.Receiver) || call.Receiver.rfind("QFile(", 0) == 0;
         if (base == "rename" || (base == "copy" && qtFile)) return "a file renamed or copied";
         return "";
@@ -109,9 +109,8 @@ TScan ScanProduct(const fs::path& root)
         ++scan.Files;
         std::set<std::string> qtFiles;
         std::map<std::string, std::string> fromModule;
-        for (const char* type : {"QFile", "QDir"})
-            for (const vxtest::TCall& made : source.Constructions(type))
-                if (!made.Variable.empty()) qtFiles.insert(made.Variable);
+        for (const vxtest::TCall& made : source.Constructions("QFile"))
+            if (!made.Variable.empty()) qtFiles.insert(made.Variable);
         for (const auto& [name, at] : source.Imports())
             if (const std::size_t dot = name.rfind('.'); dot != std::string::npos)
                 fromModule[name.substr(dot + 1)] = name.substr(0, dot);

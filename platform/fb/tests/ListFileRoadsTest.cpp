@@ -1,244 +1,198 @@
 // The roads check of list-file replacement: every place in the product
-// sources that renames or copies a file over another (rename, copy_file,
-// CopyFileOver, QFile::copy, os.replace, shutil.copy...) either is the one
-// road, ReplaceListFile, which holds the engine's lock on the list's file
-// across the replacement, or is named below, file and call, with the reason
-// its target is never a list. A replacement added past ReplaceListFile fails
-// here with its file, line and call.
+// sources that renames, copies or links a file over or into another name
+// (rename, renameat, link, copy_file, fs::copy, CopyFileOver, QFile::copy,
+// QFile and QDir rename, os.replace, shutil.copy, Path.replace...) either is
+// the one road, ReplaceListFile, which holds the engine's lock on the list's
+// file across the replacement, or is named below, one entry a call, with
+// the reason its target is never a list. A call is found by what it calls,
+// on any object; a replacement added past ReplaceListFile fails here with
+// its file, line and call.
+#include "testsupport/VxSourceReader.h"
+#include "testsupport/VxTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
+using vxtest::TAllowed;
 
 namespace {
 
-// The calls allowed outside ReplaceListFile, each by its text (white space
-// run together, as a failure prints it), with the reason its target is not
-// a list. A call named here that no longer stands in its file fails as stale.
-struct Exception {
-    const char* file;
-    const char* reason;
-    std::vector<const char*> calls;
+// The calls allowed outside ReplaceListFile, each with the reason its target is not a list.
+const TAllowed kAllowed[] = {
+    {"platform/fb/VxListFileReplace.cpp", "std::rename(replacement.c_str(), listFile.c_str())",
+     "the one road itself, under the engine's lock on the list"},
+    {"session/list/TPdmList.cpp", "CopyFileOver(restored, beside)",
+     "a restored list copied to a fresh temporary name beside its list (TemporaryBeside), which then takes the "
+     "list's place through ReplaceListFile"},
+    {"platform/os/StagedOutput.cpp", "::rename(output->path_.c_str(), output->target_.c_str())",
+     "the staged writer's commit: puts in its target's place only an output written through it; its copy of a "
+     "file over another, CopyFileOver, is a road read here"},
+    {"platform/os/Files.cpp", "renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)",
+     "RenameNoReplace: fails when its target exists, so it replaces no file"},
+    {"platform/os/Files.cpp", "link(from.c_str(), to.c_str())",
+     "RenameNoReplace where the file system lacks the no-replace flag: a hard link fails when its target exists"},
+    {"platform/fb/VxFBLocalName.cpp", "::link(path.c_str(), link.c_str())",
+     "the colon-free name the engine opens a list by: a new hard link to the list under a fresh hidden name; a "
+     "link never replaces a file"},
+    {"platform/fb/VxFBEngine.cpp", "fs::rename(part, copy, ec)",
+     "this process's private copy of the program database, put in place in the private temporary folder"},
+    {"platform/registry/HiveFile.cpp", "rename(temp.c_str(), path.c_str())",
+     "ReplaceFile: a registry hive rewritten whole beside itself"},
+    {"foundation/system/VxIniFile.cpp", "std::rename(temporary.c_str(), path_.c_str())",
+     "the recent files' settings file (.ini), rewritten whole beside itself"},
+    {"import/driver/TConversionLog.cpp", "std::filesystem::rename(fileName_, fileName, ec)",
+     "the import's conversion log, moved to the name of the list it logs (_cnv.log)"},
+    {"shell/window/TPfmMainLists.cpp", "fs::rename(backup, fs::path(backup).replace_extension(\".zcr\"), ignored)",
+     "a roll-back's close-issue backup, marked as used (.zcr) once restored"},
 };
 
-const std::vector<Exception> kExceptions = {
-    {"platform/fb/VxListFileReplace.cpp", "the one road itself, under the engine's lock on the list",
-     {"std::rename(replacement.c_str(), listFile.c_str())"}},
-    {"session/list/TPdmList.cpp",
-     "a restored list copied to a temporary name beside its list, which then takes the list's place by ReplaceListFile",
-     {"CopyFileOver(restored, beside)"}},
-    {"platform/os/StagedOutput.cpp", "the staged writer; a list reaches it only through CopyFileOver, checked here",
-     {"::rename(output->path_.c_str(), output->target_.c_str())"}},
-    {"platform/os/Files.cpp", "a rename that never replaces anything (RENAME_NOREPLACE)",
-     {"renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE)"}},
-    {"platform/fb/VxFBEngine.cpp", "each process's private copy of the program database", {"fs::rename(part, copy, ec)"}},
-    {"platform/registry/HiveFile.cpp", "the registry hives", {"rename(temp.c_str(), path.c_str())"}},
-    {"foundation/system/VxIniFile.cpp", "settings files", {"std::rename(temporary.c_str(), path_.c_str())"}},
-    {"import/driver/TConversionLog.cpp", "the import's conversion log", {"std::filesystem::rename(fileName_, fileName, ec)"}},
-    {"shell/window/TPfmMainLists.cpp", "a roll-back's own backup (.zcb) marked as used (.zcr)",
-     {"fs::rename(backup, fs::path(backup).replace_extension(\".zcr\"), ignored)"}},
-};
+const std::set<std::string> kCppByName = {"rename", "renameat", "renameat2", "link", "linkat", "copy_file",
+                                          "CopyFileOver"};
+const std::set<std::string> kCppQualified = {"fs::copy", "filesystem::copy", "std::filesystem::copy", "QFile::copy"};
+const std::set<std::string> kPythonOs = {"rename", "renames", "replace"};
 
-// Files and folders of the tree that are no part of the product.
-const std::set<std::string> kNotTheProduct = {
-    "bench", "build", "cmake", "db", "docs", "scripts", "testdata", "testsupport", "tools/communicator-stand-in",
-    "tools/https-stand-in", "tools/ui-script", "tools/form-demo", "tools/make-close-fixture",
-    "tools/make-postal-tables", "tools/make-qpv2-folder", "tools/close-sort-input", "tools/make-sample-list",
-    "tools/time-list-backup", "tools/config-keys", "tools/make-form-package", "statements/forms/draw-forms.py",
-};
+std::string BaseName(const std::string& name) { return name.substr(name.rfind(':') + 1); }
 
-const std::regex kCppReplace(
-    R"((?:^|[^\w.>])(?:std::|::)?(?:filesystem::|fs::)?(?:rename|renameat2?)\s*\()"
-    R"(|\bcopy_file\s*\(|\b(?:fs|filesystem|QFile)::(?:copy|rename)\s*\(|(?:\.|->)rename\s*\(|\bCopyFileOver\s*\()");
-const std::regex kPythonReplace(R"(\bos\.(?:rename|replace|renames)\s*\(|\bshutil\.(?:move|copy\w*)\s*\()");
-const std::regex kThroughTheRoad(R"(\bReplaceListFile\s*\()");
-
-// The source with its comments blanked (newlines kept, so offsets keep
-// their lines); string literals stay, as a call's arguments hold them.
-std::string WithoutComments(std::string text, bool python)
+// What a C++ call does to a file's name, or "" when nothing.
+std::string CppShape(const vxtest::TCall& call, const std::set<std::string>& qtFiles)
 {
-    enum { Code, Line, Block, String } state = Code;
-    char quote = '"';
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-        if (state == Code) {
-            if ((python && c == '#') || (!python && c == '/' && next == '/')) {
-                state = Line;
-                text[i] = ' ';
-            } else if (!python && c == '/' && next == '*') {
-                state = Block;
-                text[i] = text[i + 1] = ' ';
-                ++i;
-            } else if (c == '"' || c == '\'') {
-                state = String;
-                quote = c;
-            }
-        } else if (state == Line) {
-            if (c == '\n')
-                state = Code;
-            else
-                text[i] = ' ';
-        } else if (state == Block) {
-            if (c == '*' && next == '/') {
-                text[i] = text[i + 1] = ' ';
-                ++i;
-                state = Code;
-            } else if (c != '\n') {
-                text[i] = ' ';
-            }
-        } else if (c == '\\') {
-            ++i;
-        } else if (c == quote || c == '\n') {
-            state = Code;
-        }
+    if (call.Construction) return "";
+    const std::string base = BaseName(call.Name);
+    if (!call.Receiver.empty()) {
+        // QFile's and QDir's rename, on any object; a QFile's copy.
+        const bool qtFile = qtFiles.count(call.Receiver) || call.Receiver.rfind("QFile(", 0) == 0;
+        if (base == "rename" || (base == "copy" && qtFile)) return "a file renamed or copied";
+        return "";
     }
-    return text;
+    if (kCppByName.count(base) || kCppQualified.count(call.Name)) return "a file renamed, linked or copied";
+    return "";
 }
 
-// The call at `position` as the exceptions name it: from the called name to
-// its closing parenthesis, white space run together.
-std::string CallText(const std::string& code, std::size_t position)
+// What a Python call does to a file's name, or "" when nothing. `fromModule`
+// gives the module of a name the file imports on its own ("replace": "os").
+std::string PythonShape(const vxtest::TCall& call, const std::map<std::string, std::string>& fromModule)
 {
-    const auto isName = [&](std::size_t at) {
-        return std::isalnum(static_cast<unsigned char>(code[at])) || code[at] == '_' || code[at] == ':' ||
-               code[at] == '.' || code[at] == '>' || code[at] == '-';
-    };
-    while (position < code.size() && !isName(position))
-        ++position;
-    while (position > 0 && isName(position - 1) && code[position - 1] != '.' && code[position - 1] != '>')
-        --position;
-    std::size_t end = code.find('(', position);
-    for (int depth = 0; end < code.size(); ++end) {
-        if (code[end] == '"') {
-            for (++end; end < code.size() && code[end] != '"'; ++end)
-                if (code[end] == '\\')
-                    ++end;
-        } else if (code[end] == '(') {
-            ++depth;
-        } else if (code[end] == ')' && --depth == 0) {
-            ++end;
-            break;
-        }
-    }
-    std::string text;
-    for (std::size_t i = position; i < end && i < code.size(); ++i) {
-        if (!std::isspace(static_cast<unsigned char>(code[i])))
-            text += code[i];
-        else if (!text.empty() && text.back() != ' ' && text.back() != '(')
-            text += ' ';
-    }
-    return text;
+    const auto imported = fromModule.find(call.Name);
+    const std::string module =
+        call.Receiver.empty() && imported != fromModule.end() ? imported->second : call.Receiver;
+    if (module == "os" && kPythonOs.count(call.Name)) return "a file renamed";
+    if (module == "shutil" && (call.Name == "move" || call.Name.rfind("copy", 0) == 0)) return "a file moved or copied";
+    // A path moved over another: Path.replace(target), Path.rename(target);
+    // a string's replace takes two.
+    if (!call.Receiver.empty() && (call.Name == "replace" || call.Name == "rename") && call.Arguments.size() == 1)
+        return "a path replaced";
+    return "";
 }
 
-// A function declared or defined, not called: "void CopyFileOver(const ...".
-bool IsDeclaration(const std::string& code, std::size_t position)
-{
-    const std::size_t lineStart = code.rfind('\n', position) + 1;
-    static const std::regex typeBefore(R"(([A-Za-z_][\w:<>]*[\w>&*])\s+[\w:]*\s*$)");
-    static const std::set<std::string> keywords = {"return", "else", "do", "throw", "not", "and", "or"};
-    std::smatch before;
-    const std::string head = code.substr(lineStart, position - lineStart);
-    return std::regex_search(head, before, typeBefore) && !keywords.count(before[1].str());
-}
-
-bool NotTheProduct(const fs::path& relative)
-{
-    fs::path prefix;
-    for (const fs::path& part : relative) {
-        prefix /= part;
-        const std::string name = part.string();
-        if (name.empty() || name[0] == '.' || name == "tests" || name.rfind("build", 0) == 0 ||
-            kNotTheProduct.count(prefix.generic_string()))
-            return true;
-    }
-    return false;
-}
-
-struct Road {
-    std::string file;
-    int line;
-    std::string call;
+struct TScan {
+    std::vector<vxtest::TRoad> Roads;
+    vxtest::TRoadsVerdict Verdict;
+    int ThroughTheRoad = 0;  // calls of ReplaceListFile
+    int Files = 0;
 };
 
-struct Scan {
-    std::vector<Road> roads;
-    int throughTheRoad = 0;
-    int files = 0;
-};
-
-Scan ScanProduct(const fs::path& root)
+TScan ScanProduct(const fs::path& root)
 {
-    Scan scan;
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const fs::path relative = fs::relative(it->path(), root);
-        if (NotTheProduct(relative)) {
-            if (it->is_directory())
-                it.disable_recursion_pending();
-            continue;
-        }
-        const std::string extension = relative.extension().string();
-        if (!it->is_regular_file() || (extension != ".cpp" && extension != ".h" && extension != ".py"))
-            continue;
-        ++scan.files;
-        std::ifstream in(it->path(), std::ios::binary);
-        const bool python = extension == ".py";
-        const std::string code =
-            WithoutComments(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), python);
-        for (auto m = std::sregex_iterator(code.begin(), code.end(), kThroughTheRoad); m != std::sregex_iterator(); ++m)
-            if (!IsDeclaration(code, static_cast<std::size_t>(m->position())))
-                ++scan.throughTheRoad;
-        const std::regex& shape = python ? kPythonReplace : kCppReplace;
-        for (auto m = std::sregex_iterator(code.begin(), code.end(), shape); m != std::sregex_iterator(); ++m) {
-            const std::size_t at = static_cast<std::size_t>(m->position());
-            if (!python && IsDeclaration(code, at + m->length() - 1))
+    TScan scan;
+    for (const std::string& file : vxtest::ProductSources(root)) {
+        const vxtest::TVxSource source = vxtest::ReadSource(root, file);
+        if (source.Sql()) continue;
+        ++scan.Files;
+        std::set<std::string> qtFiles;
+        std::map<std::string, std::string> fromModule;
+        for (const vxtest::TCall& made : source.Constructions("QFile"))
+            if (!made.Variable.empty()) qtFiles.insert(made.Variable);
+        for (const auto& [name, at] : source.Imports())
+            if (const std::size_t dot = name.rfind('.'); dot != std::string::npos)
+                fromModule[name.substr(dot + 1)] = name.substr(0, dot);
+        for (const vxtest::TCall& call : source.Calls()) {
+            if (!call.Construction && call.Receiver.empty() && BaseName(call.Name) == "ReplaceListFile") {
+                ++scan.ThroughTheRoad;
                 continue;
-            const int line = 1 + static_cast<int>(std::count(code.begin(), code.begin() + static_cast<long>(at), '\n'));
-            scan.roads.push_back({relative.generic_string(), line, CallText(code, at)});
+            }
+            const std::string shape = source.Python() ? PythonShape(call, fromModule) : CppShape(call, qtFiles);
+            if (!shape.empty()) scan.Roads.push_back({file, call.Line, call.Text, shape + " past ReplaceListFile"});
         }
     }
+    scan.Verdict = vxtest::JudgeRoads(scan.Roads, kAllowed);
     return scan;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
 }
 
 }  // namespace
 
 TEST(ListFileRoads, EveryFileReplacementThatCanHitAListGoesThroughReplaceListFile)
 {
-    const Scan scan = ScanProduct(VX_SOURCE_DIR);
-    ASSERT_GT(scan.files, 500) << "the product sources were not found under " << VX_SOURCE_DIR;
-    std::set<std::pair<std::size_t, std::size_t>> used;  // (exception, call)
-    std::string bypasses;
-    for (const Road& road : scan.roads) {
-        bool named = false;
-        for (std::size_t e = 0; e < kExceptions.size(); ++e)
-            for (std::size_t c = 0; c < kExceptions[e].calls.size(); ++c)
-                if (road.file == kExceptions[e].file && road.call == kExceptions[e].calls[c]) {
-                    used.insert({e, c});
-                    named = true;
-                }
-        if (!named)
-            bypasses += road.file + ":" + std::to_string(road.line) + ": " + road.call + "\n";
+    const TScan scan = ScanProduct(VX_SOURCE_DIR);
+    ASSERT_GT(scan.Files, 500) << "the product sources were not found under " << VX_SOURCE_DIR;
+    std::cout << "List file roads: " << scan.Files << " product files; " << scan.ThroughTheRoad
+              << " calls of ReplaceListFile; " << scan.Roads.size() << " renames, links and copies of a file, "
+              << scan.Verdict.Allowed << " of them named with the reason their target is no list" << std::endl;
+    EXPECT_GE(scan.ThroughTheRoad, 4) << "the roads through ReplaceListFile were not found";
+    EXPECT_EQ(Joined(scan.Verdict.Bypasses), "")
+        << "Replace a list's file through ReplaceListFile (platform/fb/VxListFileReplace.h), or name the call "
+           "among the exceptions with the reason its target is never a list.";
+    EXPECT_EQ(Joined(scan.Verdict.Stale), "") << "Exceptions that no longer match anything: take them off the list.";
+}
+
+TEST(ListFileRoads, EveryBypassADeveloperWouldWriteIsNamed)
+{
+    const VxTempFolder scratch;
+    vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
+    // (file, line added at its end): each puts a file in a list's place past ReplaceListFile.
+    const std::pair<const char*, const char*> bypasses[] = {
+        {"session/list/ListSwap.cpp", "void A(const QString& work, const QString& listPath) { QFile::rename(work, listPath); }"},
+        {"session/list/ListSwap.cpp",
+         "void B(const fs::path& backup, const fs::path& list) { fs::copy_file(backup, list, fs::copy_options::overwrite_existing); }"},
+        {"session/list/ListSwap.cpp",
+         "void C(const std::string& work, const std::string& list) { const char* from = work.c_str(); const char* to = "
+         "list.c_str(); std::rename(from, to); }"},
+        {"session/list/ListSwap.cpp", "void D(const QString& backup, const QString& list) { QFile file(backup); file.copy(list); }"},
+        {"session/list/ListSwap.cpp", "void E(const QString& work, const QString& list) { QDir().rename(work, list); }"},
+        {"session/list/ListSwap.cpp", "int F(const char* work, const char* list) { return ::link(work, list); }"},
+        {"session/list/ListSwap.cpp", "int G(int folder, const char* work, const char* list) { return renameat(folder, work, folder, list); }"},
+        {"session/list/ListSwap.cpp",
+         "void H(const fs::path& backup, const fs::path& list) { fs::copy(backup, list, fs::copy_options::overwrite_existing); }"},
+        {"import/driver/ImportPlace.cpp", "void Put(const std::string& work, const std::string& list) { CopyFileOver(work, list); }"},
+        // The one CopyFileOver its entry allows, written once more in the same file.
+        {"session/list/TPdmList.cpp",
+         "void Again(const std::string& restored, const std::string& beside) { CopyFileOver(restored, beside); }"},
+        {"runtime/lib/listservice.py", "os.replace(work, listPath)"},
+        {"runtime/lib/listservice.py", "Path(work).replace(listPath)"},
+        {"runtime/lib/listservice.py", "shutil.copyfile(backup, listPath)"},
+        {"runtime/lib/listplace.py", "from shutil import move; move(work, listPath)"},
+    };
+    std::map<std::string, std::string> texts;
+    std::set<std::string> expected;
+    for (const auto& [file, line] : bypasses) {
+        if (!texts.count(file)) {
+            std::ifstream in(fs::path(scratch.Path()) / file, std::ios::binary);
+            texts[file] = std::string(std::istreambuf_iterator<char>(in), {});
+            if (!texts[file].empty() && texts[file].back() != '\n') texts[file] += '\n';
+        }
+        std::string& text = texts[file];
+        text += std::string(line) + "\n";
+        expected.insert(std::string(file) + ":" + std::to_string(std::count(text.begin(), text.end(), '\n')));
     }
-    std::string stale;
-    for (std::size_t e = 0; e < kExceptions.size(); ++e)
-        for (std::size_t c = 0; c < kExceptions[e].calls.size(); ++c)
-            if (!used.count({e, c}))
-                stale += std::string(kExceptions[e].file) + ": " + kExceptions[e].calls[c] + " (" +
-                         kExceptions[e].reason + ")\n";
-    std::cout << "List file roads: " << scan.files << " product files; " << scan.throughTheRoad
-              << " calls of ReplaceListFile; " << scan.roads.size() << " renames and copies over a file, "
-              << used.size() << " of them named with the reason their target is no list" << std::endl;
-    EXPECT_GE(scan.throughTheRoad, 4) << "the roads through ReplaceListFile were not found";
-    EXPECT_EQ(bypasses, "") << "Replace a list's file through ReplaceListFile (platform/fb/VxListFileReplace.h), "
-                               "or name the call among the exceptions with the reason its target is never a list.";
-    EXPECT_EQ(stale, "") << "Exceptions that no longer match anything: take them off the list.";
+    for (const auto& [file, text] : texts) std::ofstream(fs::path(scratch.Path()) / file, std::ios::binary) << text;
+    const TScan scan = ScanProduct(scratch.Path());
+    std::set<std::string> named;
+    for (const std::string& bypass : scan.Verdict.Bypasses) named.insert(bypass.substr(0, bypass.find(": ")));
+    EXPECT_EQ(named, expected) << Joined(scan.Verdict.Bypasses);
+    EXPECT_EQ(Joined(scan.Verdict.Stale), "");
 }

@@ -3,7 +3,8 @@
 // the last made first, and nothing that goes touches memory already freed
 // (a data module made early that works on the list's connection, made
 // later). Two roads to the end: a served list opened and searched, its
-// session ended by SIGTERM; a restore that ends by itself.
+// session ended by SIGTERM; a restore that ends by itself. A scheduler's run
+// that names no verb ends at its start.
 #include "session/tests/SessionTestSupport.h"
 #include "shell/tests/ProgramRunSupport.h"
 #include "testsupport/FirebirdServer.h"
@@ -66,6 +67,42 @@ TEST(ProgramStartAndEnd, EveryRunModeEndsWithoutTouchingFreedMemory)
             EXPECT_NE(runs.ProgramLog().find("Roriravidev is done shutting down."), std::string::npos)
                 << Tail(runs.ProgramLog());
         }
+    }
+}
+
+// A scheduler's run (no display) in the unattended run modes does one verb
+// and ends: a command line naming none ends at once, before any window,
+// with 1 and the reason, and leaves the list to the next run.
+TEST(ProgramStartAndEnd, WithNoDisplayACommandLineNamingNoVerbEndsAtOnce)
+{
+    TempHome home;
+    const std::string list = home / "News.zcl";
+    ASSERT_EQ(std::system(("'" + ProgramFile("make-sample-list") + "' '" + list + "' 12 > /dev/null").c_str()), 0);
+    const struct {
+        const char* mode;
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {"Burn Test", {}, "No verb was given; the verbs are restore-to, "},
+        {"Burn Test", {list}, list + " is not a verb; the verbs are restore-to, "},
+        {"Burn Test", {home / "Missing.zcl"}, home / "Missing.zcl is not a verb; the verbs are restore-to, "},
+        {"Unattended", {"-DEBUG", "-INFO", "donotprint", "print-report", list, "02"},
+         "donotprint is not a verb (the report switches debug and donotprint come first or second); the verbs are "
+         "restore, do-not-restore."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + (c.args.empty() ? "(nothing)" : c.args[0]));
+        const std::string folder = home / ("runs/" + std::to_string(&c - cases));
+        TProgramRuns runs(folder);
+        runs.SetRunMode(c.mode, false);
+        runs.environment["QT_QPA_PLATFORM"] = "";
+        const TEnded ended = runs.Run(c.args);
+        ASSERT_TRUE(ended.ended) << "waited with no one at the screen";
+        EXPECT_EQ(ended.status, 1);
+        EXPECT_NE(runs.Stderr().find(c.said), std::string::npos) << runs.Stderr();
+        const std::string log = runs.ProgramLog();
+        EXPECT_NE(log.find(c.said), std::string::npos) << Tail(log);
+        EXPECT_EQ(log.find("Startup parameters"), std::string::npos) << "a window was made\n" << Tail(log);
     }
 }
 

@@ -33,7 +33,8 @@ TEST(ProgramStartAndEnd, EveryRunModeEndsWithoutTouchingFreedMemory)
                               server.Password() + "\n";
     // A desktop-sized screen: no run mode stops at the screen's warning.
     const std::string screen = home.Write("screen.json", R"({"screens":[{"name":"s","x":0,"y":0,"width":1280,)"
-                                                         R"("height":1024,"logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+                                                         R"("height":1024,"logicalDpi":96,"logicalBaseDpi":96,)"
+                                                         R"("dpr":1}]})");
     const std::string program = ProgramFile("Roriravidev-asan");
 
     for (const char* mode : kRunModes) {

@@ -265,9 +265,8 @@ protected:
             fs::create_directories(runs.workingFolder);
         }
         runs.SetRunMode(cell.mode, false, login);
-        runs.environment["QT_QPA_PLATFORM"] = cell.display == TDisplay::SmallOffscreen   ? "offscreen"
-                                              : cell.display == TDisplay::LargeOffscreen ? "offscreen:configfile=" + large
-                                                                                         : "";
+        const bool small = cell.display == TDisplay::SmallOffscreen, desktop = cell.display == TDisplay::LargeOffscreen;
+        runs.environment["QT_QPA_PLATFORM"] = small ? "offscreen" : desktop ? "offscreen:configfile=" + large : "";
         if (cell.display == TDisplay::Unreachable) runs.environment["DISPLAY"] = kDeadDisplay;
         std::vector<std::string> prefix;
         if (asAnotherUser) {

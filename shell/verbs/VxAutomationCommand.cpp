@@ -269,7 +269,8 @@ std::string NoVerbRefusal(const std::vector<std::string>& args, bool supportMode
         verbs += (verbs.empty() ? "" : ", ") + verb.word;
     }
     std::string said = first.empty() ? "No verb was given" : first + " is not a verb";
-    if (first == "debug" || first == "donotprint") said += " (the report switches debug and donotprint come first or second)";
+    if (first == "debug" || first == "donotprint")
+        said += " (the report switches debug and donotprint come first or second)";
     return said + "; the verbs are " + verbs + ". With no display Roriravidev runs a verb and ends: nothing was done.";
 }
 

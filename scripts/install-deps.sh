@@ -17,6 +17,8 @@ packages=(
   zlib1g-dev libminizip-dev libbz2-dev bzip2
   # GUI
   qt6-base-dev x11-utils
+  # whether the X display answers, asked before Qt starts
+  libxcb1-dev
   # drawing and printing
   libcairo2-dev libpango1.0-dev librsvg2-dev libcups2-dev
   # form packages may hold their pages as enhanced metafiles

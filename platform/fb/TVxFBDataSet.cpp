@@ -17,7 +17,7 @@ const TVxFBValue kNullValue;
 
 }  // namespace
 
-TVxFBDataSet::TVxFBDataSet(TVxFBDatabase& db, TVxFBTransaction& tr) : db_(db), tr_(&tr), select_(db, tr)
+TVxFBDataSet::TVxFBDataSet(TVxFBDatabase& db, TVxFBTransaction& tr) : tr_(&tr), select_(db, tr)
 {
     select_.BeforeCursorClose = [this] { FetchAll(); };
     tr_->Register(this);
@@ -217,7 +217,7 @@ void TVxFBDataSet::BeginNew(int position)
         // The key is drawn as the row is begun, before the user fills it;
         // a row abandoned later leaves a gap in the sequence.
         if (!GeneratorName.empty() && !KeyField.empty()) {
-            buffer_[FieldByName(KeyField).Index()] = TVxFBValue::FromInt(db_.Gen_Id(GeneratorName, 1));
+            buffer_[FieldByName(KeyField).Index()] = TVxFBValue::FromInt(Database().Gen_Id(GeneratorName, 1));
         }
         if (OnNewRecord) OnNewRecord(*this);
     } catch (...) {
@@ -253,7 +253,7 @@ void TVxFBDataSet::Edit()
 TVxFBQuery& TVxFBDataSet::StatementFor(std::unique_ptr<TVxFBQuery>& slot, const std::string& sql, const char* what)
 {
     if (sql.empty()) throw EVxException(std::string(what) + " statement not set");
-    if (!slot || &slot->Transaction() != &WriteTransaction()) slot = std::make_unique<TVxFBQuery>(db_, WriteTransaction());
+    if (!slot || &slot->Transaction() != &WriteTransaction()) slot = std::make_unique<TVxFBQuery>(Database(), WriteTransaction());
     if (slot->SQL() != sql) slot->SetSQL(sql);
     return *slot;
 }
@@ -359,7 +359,7 @@ void TVxFBDataSet::PostChangedFields()
             if (columns_[i].RelationName == optimisticTable_ && !columns_[i].IsBlob() && buffer_[i] == old_[i])
                 update.Expect(columns_[i].Name, old_[i]);
     }
-    if (!update.Execute(db_, WriteTransaction()))
+    if (!update.Execute(Database(), WriteTransaction()))
         throw EVxFBRowChanged("The " + optimisticTable_ + " row was changed by another user since it was read.");
     if (!RefreshSQL.empty()) RefreshRow(buffer_);
 }

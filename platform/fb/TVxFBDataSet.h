@@ -92,7 +92,7 @@ public:
     // The name the data module gives it (in messages about the dataset).
     std::string Name;
 
-    TVxFBDatabase& Database() { return db_; }
+    TVxFBDatabase& Database() { return select_.Database(); }
     // Raises when the transaction was freed before the dataset.
     TVxFBTransaction& Transaction();
     void AddFollower(TVxFBDataSetFollower* follower);
@@ -162,7 +162,6 @@ private:
     std::vector<int> ChangedFields() const;
     std::vector<TVxFBValue>& CurrentValues();
 
-    TVxFBDatabase& db_;
     TVxFBTransaction* tr_;
     std::vector<TVxFBDataSetFollower*> followers_;
     TVxFBQuery select_;

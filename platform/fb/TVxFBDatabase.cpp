@@ -56,6 +56,8 @@ TVxFBDatabase::~TVxFBDatabase()
     } catch (...) {
         // A failing detach at destruction has nobody left to report to.
     }
+    for (TVxFBQuery* q : queries_) q->DatabaseGone();
+    for (TVxFBTransaction* tr : transactions_) tr->DatabaseGone();
 }
 
 bool TVxFBDatabase::IsRemoteName(const std::string& name)

@@ -10,8 +10,12 @@
 //   TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadWrite);
 //   TVxFBQuery q(db, tr);  ...           // see TVxFBQuery.h
 //
-// A database object must outlive the transactions, statements, datasets and
-// event alerters made on it. Not copyable.
+// What is made on a database is made after it, so it goes first. A database
+// destroyed while transactions, statements or datasets made on it live (one
+// data module's transaction on another's connection) rolls them back, drops
+// their statements and lets go of them: from then on they raise "Database
+// not connected", and their own end no longer touches it. Savepoints,
+// hand-offs and event alerters must not outlive it. Not copyable.
 #pragma once
 
 #include "platform/fb/TVxFBLogin.h"

@@ -47,9 +47,9 @@ void Put(std::vector<char>& buf, T value)
 
 bool TVxFBColumn::IsBlob() const { return SqlType == SQL_BLOB; }
 
-TVxFBQuery::TVxFBQuery(TVxFBDatabase& db, TVxFBTransaction& tr) : db_(db), tr_(&tr)
+TVxFBQuery::TVxFBQuery(TVxFBDatabase& db, TVxFBTransaction& tr) : db_(&db), tr_(&tr)
 {
-    db_.Register(this);
+    db_->Register(this);
     tr_->Register(this);
 }
 
@@ -60,7 +60,12 @@ TVxFBQuery::~TVxFBQuery()
     } catch (...) {
     }
     if (tr_) tr_->Unregister(this);
-    db_.Unregister(this);
+    if (db_) db_->Unregister(this);
+}
+
+TVxFBDatabase& TVxFBQuery::NoDatabase()
+{
+    throw EVxException("Database not connected");
 }
 
 void TVxFBQuery::SetTransaction(TVxFBTransaction& tr)
@@ -125,16 +130,16 @@ void TVxFBQuery::EnsureTransaction()
 
 void TVxFBQuery::Prepare()
 {
-    db_.CheckOwner();
+    Database().CheckOwner();
     if (stmt_) return;
     if (sql_.empty()) throw EVxException("Statement text is empty");
     EnsureTransaction();
     ISC_STATUS_ARRAY status;
-    isc_dsql_allocate_statement(status, db_.Handle(), &stmt_);
+    isc_dsql_allocate_statement(status, Database().Handle(), &stmt_);
     VxFBCheckStatus(status);
     outArea_ = NewSqlda(20);
     isc_dsql_prepare(status, tr_->Handle(), &stmt_, 0, parsedSql_.c_str(),
-                     static_cast<unsigned short>(db_.SQLDialect), Area(outArea_));
+                     static_cast<unsigned short>(Database().SQLDialect), Area(outArea_));
     if (status[0] == 1 && status[1]) {
         ISC_STATUS_ARRAY ignored;
         isc_dsql_free_statement(ignored, &stmt_, DSQL_drop);
@@ -155,11 +160,11 @@ void TVxFBQuery::Describe()
         const int n = Area(outArea_)->sqld;
         std::free(outArea_);
         outArea_ = NewSqlda(n);
-        isc_dsql_describe(status, &stmt_, static_cast<unsigned short>(db_.SQLDialect), Area(outArea_));
+        isc_dsql_describe(status, &stmt_, static_cast<unsigned short>(Database().SQLDialect), Area(outArea_));
         VxFBCheckStatus(status);
     }
     inArea_ = NewSqlda(static_cast<int>(markerParam_.size()));
-    isc_dsql_describe_bind(status, &stmt_, static_cast<unsigned short>(db_.SQLDialect), Area(inArea_));
+    isc_dsql_describe_bind(status, &stmt_, static_cast<unsigned short>(Database().SQLDialect), Area(inArea_));
     VxFBCheckStatus(status);
     if (Area(inArea_)->sqld != static_cast<int>(markerParam_.size())) {
         throw EVxException("The statement has " + std::to_string(Area(inArea_)->sqld) + " parameters where " +
@@ -224,7 +229,7 @@ std::uint64_t TVxFBQuery::WriteBlob(const std::string& bytes)
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
     ISC_QUAD id{};
-    isc_create_blob2(status, db_.Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
+    isc_create_blob2(status, Database().Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
     VxFBCheckStatus(status);
     for (std::size_t pos = 0; pos < bytes.size(); pos += kBlobSegment) {
         const std::size_t len = std::min<std::size_t>(kBlobSegment, bytes.size() - pos);
@@ -244,7 +249,7 @@ std::uint64_t TVxFBQuery::WriteBlob(const std::string& bytes)
 
 std::string TVxFBQuery::ReadBlob(const TVxFBValue& blobId)
 {
-    db_.CheckOwner();
+    Database().CheckOwner();
     if (blobId.GetKind() != TVxFBValue::Kind::BlobId) return blobId.AsString();
     std::string content;
     ReadBlobSegments(
@@ -262,7 +267,7 @@ void TVxFBQuery::ReadBlobPieces(int index, const std::function<void(std::string_
         piece(value.Bytes());
         return;
     }
-    db_.CheckOwner();
+    Database().CheckOwner();
     ReadBlobSegments(value, [](std::size_t) {}, piece);
 }
 
@@ -277,7 +282,7 @@ void TVxFBQuery::ReadBlobSegments(const TVxFBValue& blobId, const std::function<
     std::memcpy(&id, &quad, sizeof id);
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
-    isc_open_blob2(status, db_.Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
+    isc_open_blob2(status, Database().Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
     VxFBCheckStatus(status);
     const char items[] = {isc_info_blob_total_length};
     char info[32] = {};
@@ -307,12 +312,12 @@ void TVxFBQuery::ReadBlobSegments(const TVxFBValue& blobId, const std::function<
 std::uint64_t TVxFBQuery::WriteBlobPieces(
     const std::function<void(const std::function<void(std::string_view)>&)>& produce)
 {
-    db_.CheckOwner();
+    Database().CheckOwner();
     EnsureTransaction();
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
     ISC_QUAD id{};
-    isc_create_blob2(status, db_.Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
+    isc_create_blob2(status, Database().Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
     VxFBCheckStatus(status);
     std::string segment;
     segment.reserve(kBlobSegment);
@@ -403,7 +408,7 @@ void TVxFBQuery::BindInput(std::vector<std::vector<char>>& buffers, std::vector<
                 if (value.RawInt() >= INT32_MIN && value.RawInt() <= INT32_MAX) {
                     Put(buf, static_cast<ISC_LONG>(value.RawInt()));
                     type = SQL_LONG;
-                } else if (db_.SQLDialect >= 3) {
+                } else if (Database().SQLDialect >= 3) {
                     Put(buf, static_cast<ISC_INT64>(value.RawInt()));
                     type = SQL_INT64;
                 } else {
@@ -413,7 +418,7 @@ void TVxFBQuery::BindInput(std::vector<std::vector<char>>& buffers, std::vector<
                 v.sqlscale = 0;
                 break;
             case K::Decimal:
-                if (db_.SQLDialect >= 3) {
+                if (Database().SQLDialect >= 3) {
                     Put(buf, static_cast<ISC_INT64>(value.RawInt()));
                     type = SQL_INT64;
                     v.sqlscale = static_cast<ISC_SHORT>(-value.Decimals());
@@ -435,10 +440,10 @@ void TVxFBQuery::BindInput(std::vector<std::vector<char>>& buffers, std::vector<
                 std::uint32_t time = 0;
                 VxDateTimeToFB(value.RawDouble(), ts.timestamp_date, time);
                 ts.timestamp_time = time;
-                if (value.GetKind() == K::Date && db_.SQLDialect >= 3) {
+                if (value.GetKind() == K::Date && Database().SQLDialect >= 3) {
                     Put(buf, ts.timestamp_date);
                     type = SQL_TYPE_DATE;
-                } else if (value.GetKind() == K::Time && db_.SQLDialect >= 3) {
+                } else if (value.GetKind() == K::Time && Database().SQLDialect >= 3) {
                     Put(buf, ts.timestamp_time);
                     type = SQL_TYPE_TIME;
                 } else {
@@ -461,7 +466,7 @@ void TVxFBQuery::BindInput(std::vector<std::vector<char>>& buffers, std::vector<
 
 void TVxFBQuery::ExecQuery()
 {
-    db_.CheckOwner();
+    Database().CheckOwner();
     EnsureTransaction();
     Prepare();
     Close();
@@ -477,17 +482,17 @@ void TVxFBQuery::ExecQuery()
 
     const bool isSelect = stmtType_ == isc_info_sql_stmt_select || stmtType_ == isc_info_sql_stmt_select_for_upd;
     if (isSelect) {
-        isc_dsql_execute(status, tr_->Handle(), &stmt_, static_cast<unsigned short>(db_.SQLDialect), in);
+        isc_dsql_execute(status, tr_->Handle(), &stmt_, static_cast<unsigned short>(Database().SQLDialect), in);
         VxFBCheckStatus(status);
         cursorOpen_ = true;
         Fetch();
     } else if (Area(outArea_)->sqld > 0) {
-        isc_dsql_execute2(status, tr_->Handle(), &stmt_, static_cast<unsigned short>(db_.SQLDialect), in, Area(outArea_));
+        isc_dsql_execute2(status, tr_->Handle(), &stmt_, static_cast<unsigned short>(Database().SQLDialect), in, Area(outArea_));
         VxFBCheckStatus(status);
         ReadRow(row_);
         hasRow_ = true;
     } else {
-        isc_dsql_execute(status, tr_->Handle(), &stmt_, static_cast<unsigned short>(db_.SQLDialect), in);
+        isc_dsql_execute(status, tr_->Handle(), &stmt_, static_cast<unsigned short>(Database().SQLDialect), in);
         VxFBCheckStatus(status);
         rowsAffected_ = QueryRowsAffected();
     }
@@ -526,7 +531,7 @@ std::int64_t TVxFBQuery::QueryRowsAffected()
 bool TVxFBQuery::FetchRaw()
 {
     ISC_STATUS_ARRAY status;
-    const ISC_STATUS rc = isc_dsql_fetch(status, &stmt_, static_cast<unsigned short>(db_.SQLDialect), Area(outArea_));
+    const ISC_STATUS rc = isc_dsql_fetch(status, &stmt_, static_cast<unsigned short>(Database().SQLDialect), Area(outArea_));
     if (rc == 100) {
         CloseCursor();
         return false;
@@ -681,7 +686,7 @@ void TVxFBQuery::WalkKeptRow(const std::string& row, Visit visit) const
 
 void TVxFBQuery::Next()
 {
-    db_.CheckOwner();
+    Database().CheckOwner();
     if (keeping_ && position_ + 1 < kept_.size()) {
         MoveToKeptRow(static_cast<int>(position_ + 1));
         return;
@@ -712,7 +717,7 @@ void TVxFBQuery::CloseCursor()
 
 void TVxFBQuery::KeepRows()
 {
-    db_.CheckOwner();
+    Database().CheckOwner();
     if (keeping_) return;
     Prepare();
     if (!IsPlainSelect()) throw EVxException("Only the rows of a select can be kept");
@@ -737,7 +742,7 @@ void TVxFBQuery::KeepRows()
 
 bool TVxFBQuery::KeepNextRow()
 {
-    db_.CheckOwner();
+    Database().CheckOwner();
     if (!keeping_ || !cursorOpen_) return false;
     if (!FetchRaw()) return false;
     kept_.push_back(EncodeFetchedRow());

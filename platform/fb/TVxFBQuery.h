@@ -39,7 +39,8 @@ public:
     TVxFBQuery(const TVxFBQuery&) = delete;
     TVxFBQuery& operator=(const TVxFBQuery&) = delete;
 
-    TVxFBDatabase& Database() { return db_; }
+    // Raises when the database went first (see TVxFBDatabase.h).
+    TVxFBDatabase& Database() const { return db_ ? *db_ : NoDatabase(); }
     TVxFBTransaction& Transaction() { return *tr_; }
     void SetTransaction(TVxFBTransaction& tr);
 
@@ -113,6 +114,8 @@ public:
 private:
     friend class TVxFBTransaction;
     friend class TVxFBDatabase;
+    void DatabaseGone() { db_ = nullptr; }
+    [[noreturn]] static TVxFBDatabase& NoDatabase();
     void TransactionEnding();
     void TransactionGone();
     void EnsureTransaction();
@@ -132,7 +135,7 @@ private:
     void ForgetKeptRows();
     std::int64_t QueryRowsAffected();
 
-    TVxFBDatabase& db_;
+    TVxFBDatabase* db_;  // null once the database is gone
     TVxFBTransaction* tr_;
     std::string sql_;
     std::string parsedSql_;

@@ -25,9 +25,14 @@ void RefuseWhenHeld(const TVxFBTransaction& tr, const char* what)
 
 }  // namespace
 
-TVxFBTransaction::TVxFBTransaction(TVxFBDatabase& db, Mode mode) : db_(db), mode_(mode)
+TVxFBTransaction::TVxFBTransaction(TVxFBDatabase& db, Mode mode) : db_(&db), mode_(mode)
 {
-    db_.Register(this);
+    db_->Register(this);
+}
+
+TVxFBDatabase& TVxFBTransaction::NoDatabase()
+{
+    throw EVxException("Database not connected");
 }
 
 TVxFBTransaction::~TVxFBTransaction()
@@ -39,14 +44,14 @@ TVxFBTransaction::~TVxFBTransaction()
     }
     for (TVxFBDataSet* ds : std::vector<TVxFBDataSet*>(dataSets_)) ds->TransactionGone();
     for (TVxFBQuery* q : std::vector<TVxFBQuery*>(queries_)) q->TransactionGone();
-    db_.Unregister(this);
+    if (db_) db_->Unregister(this);
 }
 
 void TVxFBTransaction::StartTransaction()
 {
-    db_.CheckOwner();
+    Database().CheckOwner();
     if (InTransaction()) throw EVxException("Transaction is already active");
-    if (!db_.Connected()) throw EVxException("Database not connected");
+    if (!Database().Connected()) throw EVxException("Database not connected");
     const char tpb[] = {
         isc_tpb_version3,
         static_cast<char>(mode_ == Mode::ReadOnly ? isc_tpb_read : isc_tpb_write),
@@ -55,7 +60,7 @@ void TVxFBTransaction::StartTransaction()
         isc_tpb_nowait,
     };
     ISC_STATUS_ARRAY status;
-    isc_start_transaction(status, &handle_, 1, db_.Handle(), static_cast<unsigned short>(sizeof tpb), tpb);
+    isc_start_transaction(status, &handle_, 1, Database().Handle(), static_cast<unsigned short>(sizeof tpb), tpb);
     if (status[0] == 1 && status[1]) handle_ = 0;
     VxFBCheckStatus(status);
 }
@@ -67,7 +72,7 @@ void TVxFBTransaction::CloseCursors()
 
 void TVxFBTransaction::Commit()
 {
-    db_.CheckOwner();
+    Database().CheckOwner();
     RefuseWhenHeld(*this, "Commit");
     if (!InTransaction()) throw EVxException("Transaction is not active");
     CloseCursors();
@@ -79,7 +84,7 @@ void TVxFBTransaction::Commit()
 
 void TVxFBTransaction::CommitRetaining()
 {
-    db_.CheckOwner();
+    Database().CheckOwner();
     if (!InTransaction()) throw EVxException("Transaction is not active");
     if (IsHeld(*this)) return;  // the holder's one commit keeps this work with the rest
     ISC_STATUS_ARRAY status;
@@ -89,7 +94,7 @@ void TVxFBTransaction::CommitRetaining()
 
 void TVxFBTransaction::Rollback()
 {
-    db_.CheckOwner();
+    Database().CheckOwner();
     RefuseWhenHeld(*this, "Rollback");
     if (!InTransaction()) throw EVxException("Transaction is not active");
     CloseCursors();
@@ -102,7 +107,7 @@ void TVxFBTransaction::Rollback()
 
 void TVxFBTransaction::RollbackRetaining()
 {
-    db_.CheckOwner();
+    Database().CheckOwner();
     RefuseWhenHeld(*this, "RollbackRetaining");
     if (!InTransaction()) throw EVxException("Transaction is not active");
     ISC_STATUS_ARRAY status;
@@ -118,7 +123,8 @@ void TVxFBTransaction::Unregister(TVxFBDataSet* ds) { std::erase(dataSets_, ds);
 
 std::vector<TVxFBDatabase*> TVxFBTransaction::Databases() const
 {
-    std::vector<TVxFBDatabase*> result{&db_};
+    std::vector<TVxFBDatabase*> result;
+    if (db_) result.push_back(db_);
     for (TVxFBDataSet* ds : dataSets_) {
         if (std::find(result.begin(), result.end(), &ds->Database()) == result.end()) result.push_back(&ds->Database());
     }

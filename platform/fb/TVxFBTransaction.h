@@ -28,7 +28,8 @@ public:
     TVxFBTransaction(const TVxFBTransaction&) = delete;
     TVxFBTransaction& operator=(const TVxFBTransaction&) = delete;
 
-    TVxFBDatabase& Database() { return db_; }
+    // Raises when the database went first (see TVxFBDatabase.h).
+    TVxFBDatabase& Database() const { return db_ ? *db_ : NoDatabase(); }
     Mode GetMode() const { return mode_; }
     // Takes effect at the next start.
     void SetMode(Mode mode) { mode_ = mode; }
@@ -49,15 +50,18 @@ public:
     std::vector<TVxFBDatabase*> Databases() const;
 
 private:
+    friend class TVxFBDatabase;
     friend class TVxFBQuery;
     friend class TVxFBDataSet;
+    void DatabaseGone() { db_ = nullptr; }
+    [[noreturn]] static TVxFBDatabase& NoDatabase();
     void Register(TVxFBQuery* q);
     void Unregister(TVxFBQuery* q);
     void Register(TVxFBDataSet* ds);
     void Unregister(TVxFBDataSet* ds);
     void CloseCursors();
 
-    TVxFBDatabase& db_;
+    TVxFBDatabase* db_;  // null once the database is gone
     Mode mode_;
     unsigned int handle_ = 0;
     std::vector<TVxFBQuery*> queries_;

@@ -308,10 +308,10 @@ int StartAndRun(int argc, char** argv, const std::function<void()>& beforeEntry)
     vxos::SetStagedFolderObserver(NoteTemporaryFolder);
     const std::vector<std::string> arguments = ArgumentsOf(argc, argv);
     if (const int refused = CheckCommandLine(arguments)) return refused;
+    if (const int unreachable = ChooseScreen(arguments, ScreenOfRun())) return unreachable;
     // The report switches and the gatherers' debug folder, before any form.
     const TStartupSwitches switches = ParseStartupSwitches(arguments);
     InitReportGathering(switches.debugReports, switches.printingEnabled);
-    UseOffscreenWithoutDisplay();
 
     vxcrash::Install(GetProgramTempDir());
     TRoriravidevApplication application(argc, argv);

@@ -9,6 +9,7 @@
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/VxFBEngine.h"
 #include "platform/os/Processes.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/VxSafeFiles.h"
 #include "shell/start/TPdgSplash.h"
@@ -104,11 +105,35 @@ int CheckCommandLine(const std::vector<std::string>& arguments)
     return 1;
 }
 
-void UseOffscreenWithoutDisplay()
+std::string UnreachableDisplayText(const std::string& display)
 {
-    const auto unset = [](const char* name) { return !std::getenv(name) || !*std::getenv(name); };
-    if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    return "Unable to reach the display " + display + " named by DISPLAY: Roriravidev ended.";
+}
+
+TScreen ScreenOfRun()
+{
+    const auto value = [](const char* name) { return std::string(std::getenv(name) ? std::getenv(name) : ""); };
+    const std::string display = value("DISPLAY");
+    // The caller chose the platform, or a Wayland session is there: Qt is left to it.
+    if (!value("QT_QPA_PLATFORM").empty() || !value("WAYLAND_DISPLAY").empty()) return TScreen::Given;
+    if (display.empty()) return TScreen::None;
+    return vxui::XDisplayAnswers(display) ? TScreen::Given : TScreen::Unreachable;
+}
+
+int ChooseScreen(const std::vector<std::string>& arguments, TScreen screen)
+{
+    if (screen == TScreen::Given) return 0;
+    const TPVxUserData user;
+    if (screen == TScreen::Unreachable && !user.IsUnattendedOrBurnTest()) {
+        ReportEndBeforeStart(UnreachableDisplayText(std::getenv("DISPLAY")));
+        return 1;
+    }
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!user.IsUnattendedOrBurnTest()) return 0;
+    const std::string refusal = NoVerbRefusal(ParseStartupSwitches(arguments).queued, user.IsSupportMode());
+    if (refusal.empty()) return 0;
+    ReportEndBeforeStart(refusal);
+    return 1;
 }
 
 void EndSessionOnSignal(int signal)

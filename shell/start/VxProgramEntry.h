@@ -49,10 +49,23 @@ int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEnt
 // log: answers 1. Else 0.
 int CheckCommandLine(const std::vector<std::string>& arguments);
 
-// Whatever the run mode, a run without a display (a scheduler's) runs on
-// Qt's offscreen platform: chosen before Qt starts, which would otherwise
-// end the process for want of a display.
-void UseOffscreenWithoutDisplay();
+// The screen of a run, told before Qt starts (which would end the process
+// for want of a display): the one given (a platform the caller chose, a
+// Wayland session, an X display that answers); none (no DISPLAY, a
+// scheduler's run); or a DISPLAY where no X server answers.
+enum class TScreen { Given, None, Unreachable };
+TScreen ScreenOfRun();
+
+// What stderr and the program's log tell of a DISPLAY no X server answers at.
+std::string UnreachableDisplayText(const std::string& display);
+
+// Puts a run without a screen on Qt's offscreen platform: one with no
+// display in every run mode, one whose display does not answer in the
+// unattended run modes; elsewhere that display is told of and the run ends:
+// answers 1. With no screen in the unattended run modes no one can take
+// over a window, so a command line that names no verb is refused: answers 1
+// (NoVerbRefusal). Else 0.
+int ChooseScreen(const std::vector<std::string>& arguments, TScreen screen);
 
 // The end of the session that a first SIGTERM, SIGINT or SIGHUP asks for,
 // run on the main thread: lists closed as by File > Exit.

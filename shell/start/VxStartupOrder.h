@@ -2,7 +2,10 @@
 // modules, with the splash texts between them and the place where the
 // configuration service is set up (after the Python task window, before the
 // second half). TVxApplication owns every object it creates, as process-wide
-// singletons, and frees them in reverse order at the end of the run.
+// singletons, and frees them in reverse order at the end of the run. An
+// object made early that works on a later one's connection (the finder's
+// transaction on the list's) is let go of by that connection when it goes
+// (TVxFBDatabase.h).
 //
 // Each subsystem registers a factory for its own forms; a form whose
 // subsystem is not part of this build has no factory and is passed over.

@@ -1,7 +1,7 @@
 // Verbs as a scheduler runs them. Every verb of the program's table of
 // verbs (a verb added to it later is in this table too) runs in every run
-// mode, with no display, on Qt's small offscreen screen and on a
-// desktop-sized one, on each kind of list: a local one; one served by a
+// mode, with no display, on Qt's small offscreen screen, on a desktop-sized
+// one and with a DISPLAY where no X server answers, on each kind of list: a local one; one served by a
 // Firebird server the test starts ("host/port:path"); one in a folder this
 // user cannot write; a local one run from a current folder this user cannot
 // write. Whatever the user's hive holds, each run ends within its limit: it
@@ -13,7 +13,8 @@
 // the two unwritable kinds as another user, in folders root owns. The runs
 // of a kind go side by side, as many as the cores the test may use, each in
 // a home of its own; a run hangs when its files have stood still for the
-// limit, however long a busy machine makes it.
+// limit, however long a busy machine makes it. A mistyped verb runs beside
+// them where no one chose the screen (no display, a dead one).
 // A verb's automation log keeps its work and failures, not every line of
 // the engines: it stays small run after run.
 #include "session/tests/SessionTestSupport.h"
@@ -43,7 +44,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class TDisplay { None, SmallOffscreen, LargeOffscreen };
+enum class TDisplay { None, SmallOffscreen, LargeOffscreen, Unreachable };
 enum class TListKind { Local, Served, UnwritableFolder, UnwritableCurrentFolder };
 
 const char* DisplayName(TDisplay display)
@@ -52,12 +53,16 @@ const char* DisplayName(TDisplay display)
     case TDisplay::None: return "no display";
     case TDisplay::SmallOffscreen: return "offscreen 800 x 800";
     case TDisplay::LargeOffscreen: return "offscreen 1280 x 1024";
+    case TDisplay::Unreachable: return "a display no X server answers";
     }
     return "";
 }
 
 const char* const kRunModes[] = {"Off", "Unattended", "On", "Burn Test", "Debug", "Test"};
-constexpr TDisplay kDisplays[] = {TDisplay::None, TDisplay::SmallOffscreen, TDisplay::LargeOffscreen};
+constexpr TDisplay kDisplays[] = {TDisplay::None, TDisplay::SmallOffscreen, TDisplay::LargeOffscreen,
+                                  TDisplay::Unreachable};
+const char* const kDeadDisplay = ":87";
+const TAutomationVerb kMistypedVerb {"close-isue", {"list file"}, 1, false};
 // Longer than any step of a run stands still, its files and logs unmoved.
 constexpr auto kCellLimit = std::chrono::seconds(90);
 constexpr uid_t kAnotherUser = 65534;
@@ -108,10 +113,15 @@ std::optional<TOutcome> Expected(const TAutomationVerb& verb, const std::string&
         return TOutcome {1, verb.word + " runs in the run modes On, Burn Test, Debug and Test only; this user's run "
                                         "mode is " + mode + ": nothing was done.",
                          ""};
+    // Only the unattended run modes go offscreen when the display does not answer.
+    if (!unattended && display == TDisplay::Unreachable)
+        return TOutcome {1, "Unable to reach the display " + std::string(kDeadDisplay) + " named by DISPLAY", ""};
     // Outside the unattended run modes the warning about a screen below
     // 1024 x 720 cannot be answered.
     if (!unattended && display != TDisplay::LargeOffscreen)
         return TOutcome {1, "The screen of 800 x 800 is below 1024 x 720: Roriravidev ended.", ""};
+    // There, with no screen, a word that is no verb ends before any window.
+    if (verb.word == kMistypedVerb.word) return TOutcome {1, verb.word + " is not a verb; the verbs are ", ""};
     // Elsewhere do-not-restore refuses the backup with a box no one reads,
     // and restore opens the list it restored only once the user confirms it.
     if (verb.word == "do-not-restore" && !support)
@@ -258,9 +268,9 @@ protected:
             fs::create_directories(runs.workingFolder);
         }
         runs.SetRunMode(cell.mode, false, login);
-        runs.environment["QT_QPA_PLATFORM"] = cell.display == TDisplay::None             ? ""
-                                              : cell.display == TDisplay::SmallOffscreen ? "offscreen"
-                                                                                         : "offscreen:configfile=" + large;
+        const bool small = cell.display == TDisplay::SmallOffscreen, desktop = cell.display == TDisplay::LargeOffscreen;
+        runs.environment["QT_QPA_PLATFORM"] = small ? "offscreen" : desktop ? "offscreen:configfile=" + large : "";
+        if (cell.display == TDisplay::Unreachable) runs.environment["DISPLAY"] = kDeadDisplay;
         std::vector<std::string> prefix;
         if (asAnotherUser) {
             // The user owns its home and its list; root owns the folder of
@@ -328,11 +338,15 @@ protected:
 
 TEST_P(VerbTable, EveryVerbInEveryRunModeOnEveryDisplayEndsAndSaysWhy)
 {
-    const std::vector<TAutomationVerb> verbs = AutomationVerbs();
+    std::vector<TAutomationVerb> verbs = AutomationVerbs();
+    verbs.push_back(kMistypedVerb);
     std::vector<TCell> cells;
     for (const TAutomationVerb& verb : verbs)
         for (const char* mode : kRunModes)
             for (TDisplay display : kDisplays) {
+                // A screen someone chose keeps a mistyped verb's window for them.
+                const bool chosen = display == TDisplay::SmallOffscreen || display == TDisplay::LargeOffscreen;
+                if (verb.word == kMistypedVerb.word && chosen) continue;
                 TCell cell;
                 cell.verb = verb;
                 cell.mode = mode;

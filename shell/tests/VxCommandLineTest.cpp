@@ -96,6 +96,42 @@ TEST(CommandLine, AVerbWithWrongArgumentsGetsItsUsageLine)
     }
 }
 
+TEST(CommandLine, WithNoScreenAWordThatIsNoVerbIsRefusedWithTheVerbsOfTheRunMode)
+{
+    const std::string kSupportVerbs =
+        "the verbs are restore-to, print-report, close-issue, service-list, special-fix, undo-close-issue, "
+        "backup-to, get-backup-list, restore-auto-backup-as, edoc-cancel, edoc-submit, edoc-test, restore, "
+        "do-not-restore. With no display Roriravidev runs a verb and ends: nothing was done.";
+    const std::string kOtherVerbs =
+        "the verbs are restore, do-not-restore. With no display Roriravidev runs a verb and ends: nothing was done.";
+    struct Case {
+        std::vector<std::string> args;  // as queued: the switches taken out
+        bool support;
+        std::string refusal;  // "" when the first argument is a verb of the run mode
+    } cases[] = {
+        {{"close-isue", "/l/L.zcl"}, true, "close-isue is not a verb; " + kSupportVerbs},
+        {{"/l/L.zcl"}, true, "/l/L.zcl is not a verb; " + kSupportVerbs},
+        {{"L.zcl"}, false, "L.zcl is not a verb; " + kOtherVerbs},
+        {{}, true, "No verb was given; " + kSupportVerbs},
+        {{""}, false, "No verb was given; " + kOtherVerbs},
+        // -DEBUG -INFO donotprint print-report ...: the switch came third.
+        {{"donotprint", "print-report", "/l/L.zcl", "02"}, true,
+         "donotprint is not a verb (the report switches debug and donotprint come first or second); " +
+             kSupportVerbs},
+        {{"Close-Issue", "/l/L.zcl"}, true, "Close-Issue is not a verb; " + kSupportVerbs},
+        {{"close-issue", "/l/L.zcl"}, false, "close-issue is not a verb; " + kOtherVerbs},
+        {{"close-issue", "/l/L.zcl"}, true, ""},
+        {{"restore", "/b/L.zcb"}, false, ""},
+        {{"do-not-restore", "/b/L.zcb"}, false, ""},
+        {{"-VXRT"}, false, ""},
+        {{"-VXRT", "/l/L.zcl"}, true, "-VXRT is not a verb; " + kSupportVerbs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0]);
+        EXPECT_EQ(NoVerbRefusal(c.args, c.support), c.refusal);
+    }
+}
+
 // The table of verbs as the test table of every verb reads it: each verb
 // takes its named arguments and no more, the first `required` of them at least.
 TEST(CommandLine, TheVerbsTableNamesEveryArgumentOfItsVerbs)

@@ -58,6 +58,9 @@ constexpr std::array<VerbEntry, 12> kVerbs{{
 constexpr VerbEntry kRestore {"restore", acNone, 1, 1, 0, "<backup file>"};
 constexpr VerbEntry kDoNotRestore {"do-not-restore", acNone, 1, 1, vfSupportOnly, "<backup file>"};
 
+// The readiness test bed's switch, the only argument when given.
+constexpr const char* kReadinessSwitch = "-VXRT";
+
 // The one word undo-close-issue takes after its date.
 constexpr const char* kGoOn = "go-on";
 
@@ -263,6 +266,23 @@ std::string VerbRunModeRefusal(const std::vector<std::string>& args, const std::
                "run mode is " + runMode + ": nothing was done.";
     }
     return {};
+}
+
+std::string NoVerbRefusal(const std::vector<std::string>& args, bool supportMode)
+{
+    const std::string first = args.empty() ? std::string() : args[0];
+    if (args.size() == 1 && first == kReadinessSwitch) return {};
+    std::string verbs;
+    for (const TAutomationVerb& verb : AutomationVerbs()) {
+        // do-not-restore is read in every run mode, to refuse the backup elsewhere.
+        if (verb.supportOnly && !supportMode && verb.word != kDoNotRestore.word) continue;
+        if (first == verb.word) return {};
+        verbs += (verbs.empty() ? "" : ", ") + verb.word;
+    }
+    std::string said = first.empty() ? "No verb was given" : first + " is not a verb";
+    if (first == "debug" || first == "donotprint")
+        said += " (the report switches debug and donotprint come first or second)";
+    return said + "; the verbs are " + verbs + ". With no display Roriravidev runs a verb and ends: nothing was done.";
 }
 
 TAutomationPlan PlanAutomationRun(const std::vector<std::string>& args, const TAutomationContext& context)

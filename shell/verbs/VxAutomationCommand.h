@@ -104,6 +104,14 @@ std::string VerbUsageError(const std::vector<std::string>& args, bool supportMod
 // not there.
 std::string VerbRunModeRefusal(const std::vector<std::string>& args, const std::string& runMode, bool supportMode);
 
+// With no display in the unattended run modes a run does one verb and ends:
+// arguments that name none (nothing, a list alone, a mistyped verb, a
+// report switch past the second place) would open a window no one sees and
+// wait for ever. The refusal names the word and the verbs of this run mode;
+// "" when the first argument is one of them or the readiness switch. Such
+// a run ends with exit status 1 before any window opens.
+std::string NoVerbRefusal(const std::vector<std::string>& args, bool supportMode);
+
 // The message for a backup file given where a list was expected.
 extern const char* const kBackupFileRefusal;
 

@@ -5,6 +5,7 @@
 #include "testsupport/VxTestDatabase.h"
 
 #include "platform/fb/EVxFBError.h"
+#include "platform/fb/TVxFBDataSet.h"
 #include "platform/fb/TVxFBEventAlerter.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
@@ -402,6 +403,38 @@ TEST_F(QueryTest, DisconnectRollsBackWhatWasNotCommitted)
     TVxFBTransaction tr(*db);
     TVxFBQuery q(*db, tr);
     EXPECT_EQ(Count(q, "select count(*) from T"), 0);
+}
+
+// One data module's transaction on another's connection, the connection's
+// module freed first.
+TEST_F(QueryTest, ADatabaseThatGoesFirstLetsGoOfWhatWasMadeOnIt)
+{
+    const std::string file = db->DatabaseName;
+    TVxFBTransaction tr(*db);
+    TVxFBQuery q(*db, tr);
+    TVxFBDataSet ds(*db, tr);
+    ds.SelectSQL = "select ID from T";
+    q.SetSQL("insert into T (ID) values (1)");
+    q.ExecQuery();
+    ds.Open();
+    db.reset();
+
+    EXPECT_FALSE(tr.InTransaction());
+    for (const auto& use : std::vector<std::function<void()>> {[&] { tr.StartTransaction(); }, [&] { q.ExecQuery(); },
+                                                                [&] { ds.Database(); }}) {
+        try {
+            use();
+            ADD_FAILURE() << "used a database that is gone";
+        } catch (const EVxException& e) {
+            EXPECT_STREQ(e.what(), "Database not connected");
+        }
+    }
+    TVxFBDatabase again;
+    again.DatabaseName = file;
+    again.Connect();
+    TVxFBTransaction read(again);
+    TVxFBQuery count(again, read);
+    EXPECT_EQ(Count(count, "select count(*) from T"), 0);
 }
 
 TEST(QueryDialect1, MoneyAndDatesOnADialectOneDatabase)

@@ -1,0 +1,110 @@
+// The program's start and end under AddressSanitizer (Roriravidev-asan), in
+// every run mode: the forms and data modules made at the start go at the end,
+// the last made first, and nothing that goes touches memory already freed
+// (a data module made early that works on the list's connection, made
+// later). Two roads to the end: a served list opened and searched, its
+// session ended by SIGTERM; a restore that ends by itself. A scheduler's run
+// that names no verb ends at its start.
+#include "session/tests/SessionTestSupport.h"
+#include "shell/tests/ProgramRunSupport.h"
+#include "testsupport/FirebirdServer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+using namespace sessiontest;
+using namespace shelltest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kRunModes[] = {"Off", "Unattended", "On", "Burn Test", "Debug", "Test"};
+
+TEST(ProgramStartAndEnd, EveryRunModeEndsWithoutTouchingFreedMemory)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    TFirebirdServer server;
+    TempHome home;
+    const std::string list = server.File("News.zcl");
+    ASSERT_EQ(std::system(("'" + ProgramFile("make-sample-list") + "' '" + list + "' 12 > /dev/null").c_str()), 0);
+    const std::string login = "\n[SOFTWARE\\Vextorial\\Roriravidev\\Multiuser]\nUser=sz:SYSDBA\nPassword=sz:" +
+                              server.Password() + "\n";
+    // A desktop-sized screen: no run mode stops at the screen's warning.
+    const std::string screen = home.Write("screen.json", R"({"screens":[{"name":"s","x":0,"y":0,"width":1280,)"
+                                                         R"("height":1024,"logicalDpi":96,"logicalBaseDpi":96,)"
+                                                         R"("dpr":1}]})");
+    const std::string program = ProgramFile("Roriravidev-asan");
+
+    for (const char* mode : kRunModes) {
+        for (const bool restore : {false, true}) {
+            SCOPED_TRACE(std::string(mode) + (restore ? ", restore" : ", a served list ended by SIGTERM"));
+            const std::string folder = home / (std::string(mode) + (restore ? "-restore" : "-served"));
+            TProgramRuns runs(folder);
+            runs.SetRunMode(mode, false, login);
+            runs.environment["QT_QPA_PLATFORM"] = "offscreen:configfile=" + screen;
+            // Leaks are not the question: some services live to the process's end by design.
+            runs.environment["ASAN_OPTIONS"] = "detect_leaks=0";
+            TEnded ended;
+            int expected = 0;
+            if (restore) {
+                ended = runs.Wait(runs.Start({"restore", ProgramFile("listmeta.zcb")}, {}, program));
+                // Off asks before it opens the restored list; no one can answer.
+                expected = std::string(mode) == "Off" ? 1 : 0;
+            } else {
+                const pid_t pid = runs.Start({server.Name(list)}, {}, program);
+                ASSERT_TRUE(runs.WaitForText(folder + "/tmp/VextorialRoriravidev/roriravidev.log",
+                                                      " is open."))
+                    << runs.Stderr();
+                ::kill(pid, SIGTERM);
+                ended = runs.Wait(pid);
+                expected = 128 + SIGTERM;
+            }
+            const std::string said = runs.Stderr();
+            ASSERT_TRUE(ended.ended) << said;
+            EXPECT_EQ(said.find("AddressSanitizer"), std::string::npos) << "a memory fault:\n" << said;
+            EXPECT_EQ(ended.status, expected) << Tail(said);
+            EXPECT_NE(runs.ProgramLog().find("Roriravidev is done shutting down."), std::string::npos)
+                << Tail(runs.ProgramLog());
+        }
+    }
+}
+
+// A scheduler's run (no display) in the unattended run modes does one verb
+// and ends: a command line naming none ends at once, before any window,
+// with 1 and the reason, and leaves the list to the next run.
+TEST(ProgramStartAndEnd, WithNoDisplayACommandLineNamingNoVerbEndsAtOnce)
+{
+    TempHome home;
+    const std::string list = home / "News.zcl";
+    ASSERT_EQ(std::system(("'" + ProgramFile("make-sample-list") + "' '" + list + "' 12 > /dev/null").c_str()), 0);
+    const struct {
+        const char* mode;
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {"Burn Test", {}, "No verb was given; the verbs are restore-to, "},
+        {"Burn Test", {list}, list + " is not a verb; the verbs are restore-to, "},
+        {"Burn Test", {home / "Missing.zcl"}, home / "Missing.zcl is not a verb; the verbs are restore-to, "},
+        {"Unattended", {"-DEBUG", "-INFO", "donotprint", "print-report", list, "02"},
+         "donotprint is not a verb (the report switches debug and donotprint come first or second); the verbs are "
+         "restore, do-not-restore."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + (c.args.empty() ? "(nothing)" : c.args[0]));
+        const std::string folder = home / ("runs/" + std::to_string(&c - cases));
+        TProgramRuns runs(folder);
+        runs.SetRunMode(c.mode, false);
+        runs.environment["QT_QPA_PLATFORM"] = "";
+        const TEnded ended = runs.Run(c.args);
+        ASSERT_TRUE(ended.ended) << "waited with no one at the screen";
+        EXPECT_EQ(ended.status, 1);
+        EXPECT_NE(runs.Stderr().find(c.said), std::string::npos) << runs.Stderr();
+        const std::string log = runs.ProgramLog();
+        EXPECT_NE(log.find(c.said), std::string::npos) << Tail(log);
+        EXPECT_EQ(log.find("Startup parameters"), std::string::npos) << "a window was made\n" << Tail(log);
+    }
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -802,6 +803,42 @@ TRoadsVerdict JudgeRoads(const std::vector<TRoad>& roads, std::span<const TAllow
             verdict.Stale.push_back(std::string(allowed[e].File) + ": " + allowed[e].Call + " (" + allowed[e].Reason +
                                     ")");
     return verdict;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
+}
+
+std::set<std::string> AddBypassLines(const fs::path& scratch, std::span<const TBypassLine> bypasses)
+{
+    std::map<std::string, std::string> texts;
+    std::set<std::string> places;
+    for (const TBypassLine& bypass : bypasses) {
+        const auto [it, first] = texts.try_emplace(bypass.File);
+        std::string& text = it->second;
+        if (first) {
+            std::ifstream in(scratch / bypass.File, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), {});
+            if (!text.empty() && text.back() != '\n') text += '\n';
+        }
+        text += std::string(bypass.Line) + "\n";
+        places.insert(std::string(bypass.File) + ":" + std::to_string(std::count(text.begin(), text.end(), '\n')));
+    }
+    for (const auto& [file, text] : texts) {
+        fs::create_directories((scratch / file).parent_path());
+        std::ofstream(scratch / file, std::ios::binary) << text;
+    }
+    return places;
+}
+
+std::set<std::string> NamedPlaces(const TRoadsVerdict& verdict)
+{
+    std::set<std::string> places;
+    for (const std::string& bypass : verdict.Bypasses) places.insert(bypass.substr(0, bypass.find(": ")));
+    return places;
 }
 
 }  // namespace vxtest

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -144,6 +145,21 @@ struct TRoadsVerdict {
 };
 
 TRoadsVerdict JudgeRoads(const std::vector<TRoad>& roads, std::span<const TAllowed> allowed);
+// The lines, each ended, for a failure message.
+std::string Joined(const std::vector<std::string>& lines);
+
+// A bypass a check must name: a line added at the end of a file of a scratch
+// copy. Lines before the road that set it up are given with it, split by
+// newlines; the road is the last.
+struct TBypassLine {
+    const char* File;
+    const char* Line;
+};
+// Adds each line at the end of its file below `scratch` (made when missing),
+// in order; gives "file:line" of each road added.
+std::set<std::string> AddBypassLines(const std::filesystem::path& scratch, std::span<const TBypassLine> bypasses);
+// "file:line" of each bypass a verdict names.
+std::set<std::string> NamedPlaces(const TRoadsVerdict& verdict);
 // Runs white space together, as calls are compared.
 std::string RunTogether(const std::string& text);
 

@@ -138,19 +138,12 @@ TTaskScan ScanTasks(const fs::path& root)
     return scan;
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
 }  // namespace
 
 TEST(OnlineTaskRoads, EveryTaskChecksWhatItSendsBeforeItTalksToTheService)
 {
     const TTaskScan scan = ScanTasks(VX_SOURCE_DIR);
-    EXPECT_EQ(Joined(scan.Failures), "");
+    EXPECT_EQ(vxtest::Joined(scan.Failures), "");
     std::cout << "Online tasks: " << scan.Tasks << ", " << scan.Checked
               << " check what they send before they talk to the service\n";
     EXPECT_GE(scan.Tasks, 12u);
@@ -174,7 +167,7 @@ TEST(OnlineTaskRoads, ATaskThatTalksBeforeItChecksIsNamed)
     const int line = 1 + int(std::count(text.begin(), text.begin() + std::ptrdiff_t(at), '\n')) + 1;
 
     const TTaskScan scan = ScanTasks(scratch.Path());
-    EXPECT_EQ(Joined(scan.Failures), "online/tasks/utSecureCommTasks.cpp:" + std::to_string(line) +
+    EXPECT_EQ(vxtest::Joined(scan.Failures), "online/tasks/utSecureCommTasks.cpp:" + std::to_string(line) +
                                          ": CommonStart: the task ListCancel talks to the service before it checks "
                                          "what it sends; call TutSecureComm::CheckRemoteNames with every name and "
                                          "value first\n");

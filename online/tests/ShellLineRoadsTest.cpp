@@ -122,22 +122,15 @@ TScan ScanShellRoads(const fs::path& root)
     return scan;
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
 }  // namespace
 
 TEST(SecureChannelRoads, EveryCommandForTheServersShellIsTheProgramsOwnTextWithItsValuesApart)
 {
     const TScan scan = ScanShellRoads(VX_SOURCE_DIR);
-    EXPECT_EQ(Joined(scan.Verdict.Bypasses), "")
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Bypasses), "")
         << "give the command's values apart (the values argument, quoted by TVxSimpleSSH::CommandLine) or make the "
            "line with ExportLine";
-    EXPECT_EQ(Joined(scan.Verdict.Stale), "") << "allow entries that name nothing any more";
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "") << "allow entries that name nothing any more";
     std::cout << "Roads into the service's shell: " << scan.Roads << ", " << scan.Own
               << " with the program's own text, " << scan.Verdict.Allowed << " allowed\n";
     EXPECT_GT(scan.Roads, 20);
@@ -148,26 +141,14 @@ TEST(SecureChannelRoads, EveryBypassADeveloperWouldWriteIsNamed)
     const VxTempFolder scratch;
     vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
     // (file, line added at its end): each a road past the builder.
-    const std::pair<const char*, const char*> bypasses[] = {
+    const vxtest::TBypassLine bypasses[] = {
         {"online/tasks/utSecureCommTasks.cpp", "void Copy() { SendLine(CommandLine(\"cp\", name) + \" \" + target); }"},
         {"online/tasks/utSecureCommTasks.cpp", "void Move() { RunCommand(\"mv \" + name + \" done/\"); }"},
         {"platform/ssh/SshSession.cpp", "void Raw(TSshSession& s, const std::string& n) { s.WriteShell(\"rm \" + n + \"\\n\"); }"},
         {"platform/ssh/SshSession.cpp", "int Exec(ssh_channel c, const char* line) { return ssh_channel_request_exec(c, line); }"},
         {"platform/ssh/SshSession.cpp", "void Write(ssh_channel c, const std::string& l) { ssh_channel_write(c, l.data(), 1); }"},
     };
-    std::set<std::string> expected;
-    for (const auto& [file, line] : bypasses) {
-        const fs::path path = fs::path(scratch.Path()) / file;
-        std::ifstream in(path, std::ios::binary);
-        std::string text(std::istreambuf_iterator<char>(in), {});
-        in.close();
-        if (!text.empty() && text.back() != '\n') text += '\n';
-        text += std::string(line) + "\n";
-        std::ofstream(path, std::ios::binary) << text;
-        expected.insert(std::string(file) + ":" + std::to_string(std::count(text.begin(), text.end(), '\n')));
-    }
+    const std::set<std::string> expected = vxtest::AddBypassLines(scratch.Path(), bypasses);
     const TScan scan = ScanShellRoads(scratch.Path());
-    std::set<std::string> named;
-    for (const std::string& bypass : scan.Verdict.Bypasses) named.insert(bypass.substr(0, bypass.find(": ")));
-    EXPECT_EQ(named, expected) << Joined(scan.Verdict.Bypasses);
+    EXPECT_EQ(vxtest::NamedPlaces(scan.Verdict), expected) << vxtest::Joined(scan.Verdict.Bypasses);
 }

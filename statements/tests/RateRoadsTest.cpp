@@ -93,21 +93,14 @@ TScan ScanRateRoads(const fs::path& root)
     return scan;
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
 }  // namespace
 
 TEST(RateRoads, EveryPriceOfAStatementLineIsReadThroughRate)
 {
     const TScan scan = ScanRateRoads(VX_SOURCE_DIR);
-    EXPECT_EQ(Joined(scan.Verdict.Bypasses), "")
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Bypasses), "")
         << "read a price through Rate, or name the quantity in the allow list with its reason";
-    EXPECT_EQ(Joined(scan.Verdict.Stale), "") << "allow entries that name nothing any more";
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "") << "allow entries that name nothing any more";
     std::printf("statement line roads: %d found, %d through Rate\n", scan.Roads, scan.ThroughRate);
     EXPECT_GT(scan.ThroughRate, 0);
 }
@@ -118,25 +111,14 @@ TEST(RateRoads, EveryBypassADeveloperWouldWriteIsNamed)
     vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
     // Each a price read past Rate, added at the end of a writer.
     const char* const file = "statements/Vx3602Sections.cpp";
-    const char* const bypasses[] = {
-        "Currency P1(const TVxStatementLineTable& t) { return t.At('A', 1).Values[0]; }",
-        "Currency P2(const TVxStatementLineTable& t) { return t.At('A', 1).Values.at(1); }",
-        "Currency P3(const TVxStatementLineTable& t) { const auto& v = t.At('A', 1).Values; return v[0]; }",
-        "Currency P4(const TVxStatementLineTable& t) { return t.At('A', 1).Values [ 0 ]; }",
-        "Currency P5(const TVxStatementLineTable* t) { return t->At('A', 1).Values[QuantityPieces]; }",
+    const vxtest::TBypassLine bypasses[] = {
+        {file, "Currency P1(const TVxStatementLineTable& t) { return t.At('A', 1).Values[0]; }"},
+        {file, "Currency P2(const TVxStatementLineTable& t) { return t.At('A', 1).Values.at(1); }"},
+        {file, "Currency P3(const TVxStatementLineTable& t) { const auto& v = t.At('A', 1).Values; return v[0]; }"},
+        {file, "Currency P4(const TVxStatementLineTable& t) { return t.At('A', 1).Values [ 0 ]; }"},
+        {file, "Currency P5(const TVxStatementLineTable* t) { return t->At('A', 1).Values[QuantityPieces]; }"},
     };
-    const fs::path path = fs::path(scratch.Path()) / file;
-    std::ifstream in(path, std::ios::binary);
-    std::string text(std::istreambuf_iterator<char>(in), {});
-    in.close();
-    std::set<std::string> expected;
-    for (const char* line : bypasses) {
-        text += std::string(line) + "\n";
-        expected.insert(std::string(file) + ":" + std::to_string(std::count(text.begin(), text.end(), '\n')));
-    }
-    std::ofstream(path, std::ios::binary) << text;
+    const std::set<std::string> expected = vxtest::AddBypassLines(scratch.Path(), bypasses);
     const TScan scan = ScanRateRoads(scratch.Path());
-    std::set<std::string> named;
-    for (const std::string& bypass : scan.Verdict.Bypasses) named.insert(bypass.substr(0, bypass.find(": ")));
-    EXPECT_EQ(named, expected) << Joined(scan.Verdict.Bypasses);
+    EXPECT_EQ(vxtest::NamedPlaces(scan.Verdict), expected) << vxtest::Joined(scan.Verdict.Bypasses);
 }

@@ -279,31 +279,16 @@ TScan ScanSubscriberRoads(const fs::path& root)
     return scan;
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
-// "file:line" of each bypass named.
-std::set<std::string> Places(const std::vector<std::string>& bypasses)
-{
-    std::set<std::string> places;
-    for (const std::string& bypass : bypasses) places.insert(bypass.substr(0, bypass.find(": ")));
-    return places;
-}
-
 }  // namespace
 
 TEST(SubscriberRoads, EveryWriterOfASubscriberOrPaymentGoesThroughTheMechanism)
 {
     const TScan scan = ScanSubscriberRoads(VX_SOURCE_DIR);
-    EXPECT_EQ(Joined(scan.Verdict.Bypasses), "")
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Bypasses), "")
         << "Write the subscriber through TVxSubscriberRowWrite (Lock, Read, Change/Write, MoveExpiration, FileRecord, "
            "Delete), a payment through TPdmAddPayment, or a read row through TVxFBGuardedUpdate, so nothing another "
            "user saved meanwhile is lost; or name the one call among the exceptions with its reason.";
-    EXPECT_EQ(Joined(scan.Verdict.Stale), "") << "exceptions that allow nothing any more: take them off the list";
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "") << "exceptions that allow nothing any more: take them off the list";
     std::cout << "Roads writing TBL_ADDRESS or TBL_PAYMENT: " << scan.Roads.size() << " found, "
               << std::size(kMechanism) << " the mechanism's own, " << scan.Verdict.Allowed - std::size(kMechanism)
               << " listed exceptions.\n";
@@ -315,46 +300,29 @@ TEST(SubscriberRoads, EveryBypassADeveloperWouldWriteIsNamed)
     const VxTempFolder scratch;
     vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
     // Each bypass on a line of its own; the lines before it set it up.
-    struct TBypass {
-        const char* File;
-        std::vector<const char*> Lines;  // the last one is the road
+    const vxtest::TBypassLine bypasses[] = {
+        {"subscribers/record/TBypass.cpp", "TVxFBGuardedUpdate u(\"TBL_ADDRESS\", \"ADDRESS_ID\", key);"},
+        {"subscribers/record/TBypass.cpp",
+         "auto w = std::make_unique<TVxFBGuardedUpdate>(\"TBL_ADDRESS\", \"ADDRESS_ID\", key);"},
+        {"subscribers/record/TBypass.cpp", "w2 = new TVxFBGuardedUpdate{\"TBL_PAYMENT\", \"PAYMENT_ID\", key};"},
+        {"subscribers/record/TBypass.cpp", "q.SetSQL(std::string(\"update \") + \"TBL_ADDRESS set NAME_FIRST = :n\");"},
+        {"subscribers/record/TBypass.cpp",
+         "q.SetSQL(QString(\"update %1 set NAME_FIRST = :n\").arg(\"TBL_ADDRESS\").toStdString());"},
+        {"subscribers/record/TBypass.cpp",
+         "constexpr const char* kTable = \"TBL_PAYMENT\";\n"
+         "Exec(\"delete from \" + std::string(kTable) + \" where PAYMENT_ID = 1\");"},
+        {"subscribers/record/TBypass.cpp", "Exec(\"update \\\"TBL_ADDRESS\\\" set NAME_FIRST = 'x'\");"},
+        {"subscribers/record/TBypass.cpp", "writer.Update(\"TBL_PAYMENT\", \"PAYMENT_ID\", id, {});"},
+        {"subscribers/record/TBypass.cpp", "TVxFBDataSet& a = dmList->DataSet(\"ridsAddress\");\na.Edit();"},
+        {"subscribers/record/TBypass.cpp", "dmList->DataSet(\"ridsAddress\").Post();"},
+        {"runtime/lib/bypass.py", "TABLE = 'tbl_address'\ncur.execute(f\"update {TABLE} set name_first = ?\", (n,))"},
+        {"runtime/lib/bypass.py", "cur.execute(\"delete from %s where address_id = ?\" % 'TBL_PAYMENT', (i,))"},
+        {"runtime/lib/bypass.py", "cur.execute('insert into {} (address_id) values (?)'.format(TABLE), (i,))"},
+        {"import/conversions/TListOpenConversions.cpp", "Exec(\"update TBL_ADDRESS set NP_STATUS_ID = 2\");"},
     };
-    const TBypass bypasses[] = {
-        {"subscribers/record/TBypass.cpp", {"TVxFBGuardedUpdate u(\"TBL_ADDRESS\", \"ADDRESS_ID\", key);"}},
-        {"subscribers/record/TBypass.cpp",
-         {"auto w = std::make_unique<TVxFBGuardedUpdate>(\"TBL_ADDRESS\", \"ADDRESS_ID\", key);"}},
-        {"subscribers/record/TBypass.cpp", {"w2 = new TVxFBGuardedUpdate{\"TBL_PAYMENT\", \"PAYMENT_ID\", key};"}},
-        {"subscribers/record/TBypass.cpp", {"q.SetSQL(std::string(\"update \") + \"TBL_ADDRESS set NAME_FIRST = :n\");"}},
-        {"subscribers/record/TBypass.cpp",
-         {"q.SetSQL(QString(\"update %1 set NAME_FIRST = :n\").arg(\"TBL_ADDRESS\").toStdString());"}},
-        {"subscribers/record/TBypass.cpp",
-         {"constexpr const char* kTable = \"TBL_PAYMENT\";",
-          "Exec(\"delete from \" + std::string(kTable) + \" where PAYMENT_ID = 1\");"}},
-        {"subscribers/record/TBypass.cpp", {"Exec(\"update \\\"TBL_ADDRESS\\\" set NAME_FIRST = 'x'\");"}},
-        {"subscribers/record/TBypass.cpp", {"writer.Update(\"TBL_PAYMENT\", \"PAYMENT_ID\", id, {});"}},
-        {"subscribers/record/TBypass.cpp",
-         {"TVxFBDataSet& a = dmList->DataSet(\"ridsAddress\");", "a.Edit();"}},
-        {"subscribers/record/TBypass.cpp", {"dmList->DataSet(\"ridsAddress\").Post();"}},
-        {"runtime/lib/bypass.py", {"TABLE = 'tbl_address'", "cur.execute(f\"update {TABLE} set name_first = ?\", (n,))"}},
-        {"runtime/lib/bypass.py", {"cur.execute(\"delete from %s where address_id = ?\" % 'TBL_PAYMENT', (i,))"}},
-        {"runtime/lib/bypass.py", {"cur.execute('insert into {} (address_id) values (?)'.format(TABLE), (i,))"}},
-        {"import/conversions/TListOpenConversions.cpp", {"Exec(\"update TBL_ADDRESS set NP_STATUS_ID = 2\");"}},
-    };
-    std::map<std::string, std::string> added;
-    std::set<std::string> expected;
-    for (const TBypass& b : bypasses) {
-        if (!added.count(b.File)) {
-            std::ifstream in(fs::path(scratch.Path()) / b.File, std::ios::binary);
-            added[b.File] = std::string(std::istreambuf_iterator<char>(in), {});
-            if (!added[b.File].empty() && added[b.File].back() != '\n') added[b.File] += '\n';
-        }
-        std::string& text = added[b.File];
-        for (const char* line : b.Lines) text += std::string(line) + "\n";
-        expected.insert(std::string(b.File) + ":" + std::to_string(std::count(text.begin(), text.end(), '\n')));
-    }
-    for (const auto& [file, text] : added) std::ofstream(fs::path(scratch.Path()) / file, std::ios::binary) << text;
+    const std::set<std::string> expected = vxtest::AddBypassLines(scratch.Path(), bypasses);
 
     const TScan scan = ScanSubscriberRoads(scratch.Path());
-    EXPECT_EQ(Places(scan.Verdict.Bypasses), expected) << Joined(scan.Verdict.Bypasses);
-    EXPECT_EQ(Joined(scan.Verdict.Stale), "");
+    EXPECT_EQ(vxtest::NamedPlaces(scan.Verdict), expected) << vxtest::Joined(scan.Verdict.Bypasses);
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "");
 }

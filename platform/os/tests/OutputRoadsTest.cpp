@@ -338,20 +338,13 @@ Scan ScanProduct(const fs::path& root)
     return scan;
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
 }  // namespace
 
 TEST(OutputRoads, EveryFileAndQueueWriteGoesThroughTheStagedWriter)
 {
     const Scan scan = ScanProduct(VX_SOURCE_DIR);
     ASSERT_GT(scan.files, 500) << "the product sources were not found under " << VX_SOURCE_DIR;
-    std::string stale = Joined(scan.verdict.Stale);
+    std::string stale = vxtest::Joined(scan.verdict.Stale);
     for (const auto& [path, reason] : kNotTheProduct)
         if (!fs::exists(fs::path(VX_SOURCE_DIR) / path) && path != "build")
             stale += path + " (not the product: " + reason + ")\n";
@@ -363,7 +356,7 @@ TEST(OutputRoads, EveryFileAndQueueWriteGoesThroughTheStagedWriter)
               << scan.verdict.Allowed << " named by the " << kExceptions.size() << " exceptions, "
               << scan.verdict.Bypasses.size() << " outside; " << kNotTheProduct.size() + vxtest::ToolsNotTheProduct().size()
               << " files and folders passed by as no part of the product" << std::endl;
-    EXPECT_EQ(Joined(scan.verdict.Bypasses), "")
+    EXPECT_EQ(vxtest::Joined(scan.verdict.Bypasses), "")
         << "Write outputs through vxos::StagedOutput (a queue's job through vxspool::QueueJob), or name the call "
            "among the exceptions with its reason.";
     EXPECT_EQ(stale, "") << "Exceptions that no longer match anything: take them off the list.";
@@ -374,7 +367,7 @@ TEST(OutputRoads, EveryBypassADeveloperWouldWriteIsNamed)
     const VxTempFolder scratch;
     vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
     // (file, line added at its end): each writes a file past the staged writer.
-    const std::pair<const char*, const char*> bypasses[] = {
+    const vxtest::TBypassLine bypasses[] = {
         {"reports/output/Bypass.cpp", "void A(QFile& file, const QString& to) { file.rename(to); }"},
         {"reports/output/Bypass.cpp", "void B(const QString& from, const QString& to) { QDir().rename(from, to); }"},
         {"reports/output/Bypass.cpp", "void C(const QString& from, const QString& to) { QFile::rename(from, to); }"},
@@ -387,27 +380,10 @@ TEST(OutputRoads, EveryBypassADeveloperWouldWriteIsNamed)
         {"runtime/lib/bypass.py", "out = open(path, mode)"},
         {"runtime/lib/bypass.py", "os.replace(work, target)"},
     };
-    std::map<std::string, std::string> texts;
-    std::set<std::string> expected;
-    for (const auto& [file, line] : bypasses) {
-        if (!texts.count(file)) {
-            std::ifstream in(fs::path(scratch.Path()) / file, std::ios::binary);
-            texts[file] = std::string(std::istreambuf_iterator<char>(in), {});
-            if (!texts[file].empty() && texts[file].back() != '\n') texts[file] += '\n';
-        }
-        std::string& text = texts[file];
-        text += std::string(line) + "\n";
-        expected.insert(std::string(file) + ":" + std::to_string(std::count(text.begin(), text.end(), '\n')));
-    }
-    for (const auto& [file, text] : texts) {
-        fs::create_directories((fs::path(scratch.Path()) / file).parent_path());
-        std::ofstream(fs::path(scratch.Path()) / file, std::ios::binary) << text;
-    }
+    const std::set<std::string> expected = vxtest::AddBypassLines(scratch.Path(), bypasses);
     const Scan scan = ScanProduct(scratch.Path());
-    std::set<std::string> named;
-    for (const std::string& bypass : scan.verdict.Bypasses) named.insert(bypass.substr(0, bypass.find(": ")));
-    EXPECT_EQ(named, expected) << Joined(scan.verdict.Bypasses);
-    EXPECT_EQ(Joined(scan.verdict.Stale), "");
+    EXPECT_EQ(vxtest::NamedPlaces(scan.verdict), expected) << vxtest::Joined(scan.verdict.Bypasses);
+    EXPECT_EQ(vxtest::Joined(scan.verdict.Stale), "");
 }
 
 TEST(OutputRoads, AnExceptionThatAllowsNothingIsNamedStale)
@@ -424,8 +400,8 @@ TEST(OutputRoads, AnExceptionThatAllowsNothingIsNamedStale)
     text.replace(text.find(call), call.size(), "(void)StatusLogFile");
     std::ofstream(path, std::ios::binary) << text;
     const Scan scan = ScanProduct(scratch.Path());
-    EXPECT_EQ(Joined(scan.verdict.Bypasses), "");
-    EXPECT_EQ(Joined(scan.verdict.Stale),
+    EXPECT_EQ(vxtest::Joined(scan.verdict.Bypasses), "");
+    EXPECT_EQ(vxtest::Joined(scan.verdict.Stale),
               "online/tasks/utSecureComm.cpp: std::remove(StatusLogFile.c_str()) (the secure channel's status log, "
               "started afresh)\n");
 }

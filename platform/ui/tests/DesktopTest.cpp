@@ -155,21 +155,14 @@ TScan ScanProgramStarts(const std::filesystem::path& root)
     return scan;
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
 TEST(DesktopOpenerRoads, EveryAddressAndFileIsOpenedThroughTheRoadThatTellsItsFailure)
 {
     const TScan scan = ScanProgramStarts(VX_SOURCE_DIR);
     const vxtest::TRoadsVerdict& verdict = scan.Verdict;
-    EXPECT_EQ(Joined(verdict.Bypasses), "")
+    EXPECT_EQ(vxtest::Joined(verdict.Bypasses), "")
         << "open an address or a file through vxui::OpenOnDesktop (platform/ui/Desktop.h), which tells the user when "
            "the opener could not open it; name any other program started among the allowed with its reason";
-    EXPECT_EQ(Joined(verdict.Stale), "") << "allowed starts that start nothing any more";
+    EXPECT_EQ(vxtest::Joined(verdict.Stale), "") << "allowed starts that start nothing any more";
     std::printf("desktop opener: %d calls through vxui::OpenOnDesktop; %d programs started, each named with its "
                 "reason\n",
                 scan.ThroughTheRoad, verdict.Allowed);
@@ -180,7 +173,7 @@ TEST(DesktopOpenerRoads, EveryBypassADeveloperWouldWriteIsNamed)
 {
     const VxTempFolder scratch;
     vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
-    const std::pair<const char*, const char*> bypasses[] = {
+    const vxtest::TBypassLine bypasses[] = {
         {"platform/ui/Desktop.cpp", "void Open(const QString& a) { QProcess::startDetached(\"gio\", {\"open\", a}); }"},
         {"platform/ui/Desktop.cpp", "void Open2(const QString& a) { QProcess p; p.start(\"xdg-open\", {a}); }"},
         {"platform/ui/Desktop.cpp", "void Open3(const std::string& a) { vxos::StartProgram({\"xdg-open\", a}); }"},
@@ -189,21 +182,9 @@ TEST(DesktopOpenerRoads, EveryBypassADeveloperWouldWriteIsNamed)
         {"runtime/lib/listservice.py", "from subprocess import run"},
         {"runtime/lib/listservice.py", "os.system('xdg-open ' + path)"},
     };
-    std::set<std::string> expected;
-    for (const auto& [file, line] : bypasses) {
-        const std::filesystem::path path = std::filesystem::path(scratch.Path()) / file;
-        std::ifstream in(path, std::ios::binary);
-        std::string text(std::istreambuf_iterator<char>(in), {});
-        in.close();
-        if (!text.empty() && text.back() != '\n') text += '\n';
-        text += std::string(line) + "\n";
-        std::ofstream(path, std::ios::binary) << text;
-        expected.insert(std::string(file) + ":" + std::to_string(std::count(text.begin(), text.end(), '\n')));
-    }
+    const std::set<std::string> expected = vxtest::AddBypassLines(scratch.Path(), bypasses);
     const vxtest::TRoadsVerdict verdict = ScanProgramStarts(scratch.Path()).Verdict;
-    std::set<std::string> named;
-    for (const std::string& bypass : verdict.Bypasses) named.insert(bypass.substr(0, bypass.find(": ")));
-    EXPECT_EQ(named, expected) << Joined(verdict.Bypasses);
+    EXPECT_EQ(vxtest::NamedPlaces(verdict), expected) << vxtest::Joined(verdict.Bypasses);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/MessageBox.h"
 #include "testsupport/StandInOpener.h"
+#include "testsupport/VxProgramStarts.h"
 #include "testsupport/VxSourceReader.h"
 #include "testsupport/VxTempFolder.h"
 
@@ -16,11 +17,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <regex>
 #include <set>
-#include <sstream>
+#include <string>
 
 using namespace vxui;
 
@@ -102,38 +100,6 @@ const vxtest::TAllowed kProgramsStarted[] = {
     {"foundation/forms/VxDialog.cpp", "vxos::StartProgram({found, HelpFilePath()", "the help viewer on the help file"},
 };
 
-const std::regex kStarter(
-    R"((::)?(posix_spawnp?|execv|execvp|execve|execvpe|execl|execlp|execle|system|popen|g_spawn\w*|)"
-    R"((vxos::)?StartProgram|(vxos::)?RunProgramAndWait|(vxos::)?Spawn|(vxos::)?ReadProgramOutput|QProcess::startDetached|QProcess::execute|)"
-    R"(QDesktopServices::openUrl))");
-const std::regex kPythonStarter(R"(os\.(system|popen|exec\w*|spawn\w*|startfile|posix_spawnp?))");
-const std::regex kStartingModule(R"((webbrowser|subprocess|pty)(\..*)?)");
-
-std::vector<vxtest::TRoad> ProgramStarts(const vxtest::TVxSource& source)
-{
-    std::vector<vxtest::TRoad> roads;
-    const auto add = [&](int line, const std::string& text) {
-        roads.push_back({source.File(), line, text, "starts a program"});
-    };
-    if (source.Python()) {
-        for (const auto& [module, at] : source.Imports())
-            if (std::regex_match(module, kStartingModule)) add(source.LineOf(at), "import " + module);
-        for (const vxtest::TCall& call : source.Calls())
-            if (std::regex_match(call.Receiver + "." + call.Name, kPythonStarter)) add(call.Line, call.Text);
-        return roads;
-    }
-    std::set<std::string> processes;
-    for (const vxtest::TCall& made : source.Constructions("QProcess"))
-        if (!made.Variable.empty()) processes.insert(made.Variable);
-    for (const vxtest::TCall& call : source.Calls()) {
-        const bool member = !call.Receiver.empty();
-        if ((!member && std::regex_match(call.Name, kStarter)) || (member && call.Name == "startDetached") ||
-            (member && processes.count(call.Receiver) && (call.Name == "start" || call.Name == "open")))
-            add(call.Line, call.Text);
-    }
-    return roads;
-}
-
 struct TScan {
     int ThroughTheRoad = 0;  // calls of vxui::OpenOnDesktop
     vxtest::TRoadsVerdict Verdict;
@@ -145,8 +111,7 @@ TScan ScanProgramStarts(const std::filesystem::path& root)
     std::vector<vxtest::TRoad> roads;
     for (const std::string& file : vxtest::ProductSources(root)) {
         const vxtest::TVxSource source = vxtest::ReadSource(root, file);
-        if (source.Sql()) continue;
-        for (vxtest::TRoad& road : ProgramStarts(source)) roads.push_back(std::move(road));
+        for (vxtest::TProgramStart& start : vxtest::ProgramStarts(source)) roads.push_back(std::move(start.Road));
         if (file.rfind("platform/", 0) != 0)
             for (const vxtest::TCall& call : source.Calls())
                 if (call.Name == "vxui::OpenOnDesktop" || call.Name == "OpenOnDesktop") ++scan.ThroughTheRoad;

@@ -92,25 +92,24 @@ std::string TVxGbakRunner::LocateTool(const std::string& programFolder)
 
 std::vector<std::string> TVxGbakRunner::Arguments(const TVxBackupJob& job)
 {
-    std::vector<std::string> args;
-    if (job.Operation == TVxBackupJob::Backup) {
-        args = {"-b", "-v", job.Database, job.BackupFile};
-    } else {
-        // Replace an existing database, create one when there is none.
-        args = {"-rep", "-v"};
-        if (job.PageBuffers > 0) {
-            args.push_back("-bu");
-            args.push_back(std::to_string(job.PageBuffers));
-        }
-        args.push_back(job.BackupFile);
-        args.push_back(job.Database);
+    // Replace an existing database, create one when there is none.
+    std::vector<std::string> args = {"-rep", "-v"};
+    if (job.PageBuffers > 0) {
+        args.push_back("-bu");
+        args.push_back(std::to_string(job.PageBuffers));
     }
+    args.push_back(job.BackupFile);
+    args.push_back(job.Database);
     return args;
 }
 
 TVxBackupRunResult TVxGbakRunner::Run(const TVxBackupJob& job)
 {
     TVxBackupRunResult result;
+    if (job.Operation != TVxBackupJob::Restore) {
+        result.Error = "gbak runs restores only: a backup goes through the services manager";
+        return result;
+    }
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
         result.Error = std::strerror(errno);

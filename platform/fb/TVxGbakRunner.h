@@ -1,5 +1,5 @@
-// TVxGbakRunner: runs Firebird's backup tool gbak for one backup or restore
-// and hands its verbose output to the caller line by line.
+// TVxGbakRunner: runs Firebird's backup tool gbak for one restore onto a
+// server and hands its verbose output to the caller line by line.
 //
 // The tool is started directly from an argument vector (no shell), so no
 // database or file name can change what runs. The login reaches gbak
@@ -11,7 +11,7 @@
 //   TVxGbakRunner gbak;
 //   gbak.OnLine = [&](const std::string& line) { dialog.AddProgress(line); };
 //   gbak.OnIdle = [&] { pump(); return dialog.IsCancelled(); };
-//   auto r = gbak.Run({TVxBackupJob::Backup, tool, "srv:/data/x.zcl", "/tmp/x.fbk", user, pass});
+//   auto r = gbak.Run({TVxBackupJob::Restore, tool, "srv:/data/x.zcl", "/tmp/x.fbk", user, pass});
 #pragma once
 
 #include "platform/fb/VxBackupJob.h"
@@ -25,8 +25,8 @@ public:
     // "gbak" along PATH; empty when there is none.
     static std::string LocateTool(const std::string& programFolder);
 
-    // The argument vector of a job (without the program itself); shows what
-    // runs, and that no secret is in it.
+    // The argument vector of a restore (without the program itself); shows
+    // what runs, and that no secret is in it.
     static std::vector<std::string> Arguments(const TVxBackupJob& job);
 
     // Each output line, trimmed of blanks, in the order gbak wrote it.
@@ -35,7 +35,8 @@ public:
     // line); answering true ends the tool and the run counts as cancelled.
     TVxBackupIdleEvent OnIdle;
 
-    // Runs the job to its end (or cancel). Never raises for the tool's own
-    // failures: the result and the output lines tell them.
+    // Runs the restore to its end (or cancel). Never raises for the tool's
+    // own failures: the result and the output lines tell them. A backup job
+    // starts nothing: it fails (backups go through TVxFBServiceRunner).
     TVxBackupRunResult Run(const TVxBackupJob& job);
 };

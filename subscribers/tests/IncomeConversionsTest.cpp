@@ -38,6 +38,16 @@ protected:
         Exec({"INSERT INTO TBL_INCOME_TRANSACTION (ADDRESS_ID, TRANSACTION_DATE, UNEARNED, SERVICE_BALANCE, DAILY_RATE) "
               "VALUES (" + std::to_string(id) + ", '" + date + "', " + unearned + ", " + balance + ", " + rate + ")"});
     }
+    // Subscriber 1's 97 and 98 conversion records, their terms (50, 4) wrong.
+    void ConversionRecordsWithWrongTerms()
+    {
+        Exec({"INSERT INTO TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, PAYMENT_TERM, "
+              "INCOME_DATE, DESCRIPTION, INITIALS) VALUES (1, 97, '2024-09-30', 30.00, 30.00, 50, '2024-10-01', "
+              "'Amount Conversion', '@C')",
+              "INSERT INTO TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, PAYMENT_TERM, "
+              "INCOME_DATE, DESCRIPTION, INITIALS) VALUES (1, 98, '2024-09-30', 0, 0, 4, '2024-10-01', "
+              "'SC Conversion', '@C')"});
+    }
 };
 
 TEST_F(IncomeConversionsTest, ServiceBalanceBecomesDays)
@@ -105,12 +115,7 @@ TEST_F(IncomeConversionsTest, CorrectionWarnsOnlyForAnOlderConversionMonth)
     // The 97 record of the newest month with a wrong term is corrected, without a warning.
     Subscriber(1, "2024-12-30");
     IncomeRow(1, "2024-10-01", "40.50", "10");
-    Exec({"INSERT INTO TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, PAYMENT_TERM, "
-          "INCOME_DATE, DESCRIPTION, INITIALS) VALUES (1, 97, '2024-09-30', 30.00, 30.00, 50, '2024-10-01', "
-          "'Amount Conversion', '@C')",
-          "INSERT INTO TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, PAYMENT_TERM, "
-          "INCOME_DATE, DESCRIPTION, INITIALS) VALUES (1, 98, '2024-09-30', 0, 0, 4, '2024-10-01', "
-          "'SC Conversion', '@C')"});
+    ConversionRecordsWithWrongTerms();
     SetConfigBool("List.Accounting.EarnedIncome.EIConversionFix", false);
     CorrectIncomeConversion(context);
     EXPECT_TRUE(boxes.Shown().empty());
@@ -137,12 +142,7 @@ TEST_F(IncomeConversionsTest, CorrectionKeepsAChangeSavedWhileItRan)
 {
     Subscriber(1, "2024-12-30");
     IncomeRow(1, "2024-10-01", "40.50", "10");
-    Exec({"INSERT INTO TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, PAYMENT_TERM, "
-          "INCOME_DATE, DESCRIPTION, INITIALS) VALUES (1, 97, '2024-09-30', 30.00, 30.00, 50, '2024-10-01', "
-          "'Amount Conversion', '@C')",
-          "INSERT INTO TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, PAYMENT_TERM, "
-          "INCOME_DATE, DESCRIPTION, INITIALS) VALUES (1, 98, '2024-09-30', 0, 0, 4, '2024-10-01', "
-          "'SC Conversion', '@C')"});
+    ConversionRecordsWithWrongTerms();
     // The other user has changed the 97 record's term, holds it, and saves
     // once the correction, having read the records, is about to write one.
     TVxFBDatabase other;

@@ -251,8 +251,6 @@ void TPfmMain::RunRestore(TAutomationPlan& plan)
 {
     TPVxUserData user;
     const bool unattended = user.IsUnattendedOrBurnTest();
-    if (unattended && automationLogFile_.empty())
-        SetAutomationLog(plan.logFile.empty() ? ChangeFileExt(plan.listFile, ".log") : plan.logFile);
     if (!fs::exists(plan.backupFile)) {
         ReportAutomation("No such file: " + plan.backupFile);
         return;

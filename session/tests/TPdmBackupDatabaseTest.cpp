@@ -222,7 +222,7 @@ TEST_F(BackupDatabaseTest, ARestoreOverAListAnotherProgramHasOpenLeavesTheList)
     {
         IsqlSession other(list, "embedded");  // no password is asked of a local file
         other.Send("select count(*) from RDB$DATABASE;");
-        ASSERT_TRUE(OpenInAnotherProgramSoon(list));
+        ASSERT_TRUE(other.HoldsSoon(list));
         EXPECT_FALSE(backup.RestoreList(saved, list));
         EXPECT_TRUE(Logged("dmBackup: The list " + list + " is open in a program (this one or another), so it was not "
                            "replaced. Close it there and try again."))

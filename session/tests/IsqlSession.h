@@ -20,6 +20,22 @@
 
 namespace sessiontest {
 
+// The processor time the process `pid` has used so far, in clock ticks (0
+// once it is gone): the sign that a started program moves.
+inline std::size_t ProcessorTicks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    std::size_t user = 0, system = 0;
+    for (int i = 0; i < 11 && fields >> field; ++i) {}  // state .. cmajflt
+    fields >> user >> system;
+    return user + system;
+}
+
 class IsqlSession {
 public:
     IsqlSession(const std::string& database, const std::string& password)
@@ -68,21 +84,8 @@ public:
         });
     }
 
-    // The processor time isql-fb has used so far, in clock ticks: the sign
-    // that it moves.
-    std::size_t Ticks() const
-    {
-        std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
-        const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::size_t close = stat.rfind(')');
-        if (close == std::string::npos) return 0;
-        std::istringstream fields(stat.substr(close + 1));
-        std::string field;
-        std::size_t user = 0, system = 0;
-        for (int i = 0; i < 11 && fields >> field; ++i) {}  // state .. cmajflt
-        fields >> user >> system;
-        return user + system;
-    }
+    // The processor time isql-fb has used so far: the sign that it moves.
+    std::size_t Ticks() const { return ProcessorTicks(pid_); }
 
     // Ends the program as a crash would (SIGKILL), with nothing of it closed.
     void Kill()

@@ -218,7 +218,7 @@ TEST_F(ImportFixture, AnImportOverAListAnotherProgramHasOpenLeavesThatList)
     {
         sessiontest::IsqlSession other(file, "embedded");
         other.Send("select count(*) from RDB$DATABASE;");
-        ASSERT_TRUE(sessiontest::OpenInAnotherProgramSoon(file));
+        ASSERT_TRUE(other.HoldsSoon(file));
         std::string refusal;
         try {
             Run({"AA"});

@@ -80,7 +80,7 @@ std::vector<std::string> TutSecureComm::ListServiceNames(const std::string& list
 {
     const std::string serviceFile = WithExtension(listFile, ".txt");
     return {serviceFile, serviceFile.substr(0, serviceFile.size() - 4) + "-results.txt", listFile,
-            WithExtension(listFile, ".zcb")};
+            SentListName(listFile)};
 }
 
 std::string TutSecureComm::SentListName(const std::string& listFile)
@@ -781,7 +781,7 @@ void TutSecureComm::FastListService()
             if (Shell && Shell->IsConnected()) {
                 SetTask("Initiating a module summary...");
                 AddProgress("Initiating a module summary...");
-                RunCommand("start-module-summary", WithExtension(listFile, ".zcb"));
+                RunCommand("start-module-summary", SentListName(listFile));
                 RestoreOwnSite(site);
             }
         },

@@ -245,7 +245,7 @@ TEST_F(OnlineCommandsTest, AFetchOverAListAnotherProgramHasOpenChangesNothing)
     {
         IsqlSession other(listPath, "embedded");
         other.Send("select count(*) from RDB$DATABASE;");
-        ASSERT_TRUE(OpenInAnotherProgramSoon(listPath));
+        ASSERT_TRUE(other.HoldsSoon(listPath));
         EXPECT_FALSE(FetchListFromVextorial(*online, listPath));
         EXPECT_NE(online->Runner().ExceptionMessage().find(
                       "The list " + listPath + " is open in a program (this one or another), so it was not replaced."),

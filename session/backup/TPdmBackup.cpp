@@ -216,7 +216,7 @@ TPdmBackup::TGbakOutcome TPdmBackup::RunGbak(bool backup, const std::string& dat
         job.Tool = TVxGbakRunner::LocateTool(ToolFolder.empty() ? programFolder : ToolFolder);
         job.WorkingDir = programFolder;
         if (job.Tool.empty()) {
-            LogError(std::string("Unable to locate gbak to perform the list ") + (backup ? "backup." : "restore."));
+            LogError("Unable to locate gbak to perform the list restore.");
             return outcome;
         }
         TVxGbakRunner gbak;

@@ -2,10 +2,14 @@
 // attached until the object goes (its input closed) or is killed.
 #pragma once
 
+#include "testsupport/VxProgressWatch.h"
+
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include <csignal>
 
@@ -15,6 +19,22 @@
 #include <unistd.h>
 
 namespace sessiontest {
+
+// The processor time the process `pid` has used so far, in clock ticks (0
+// once it is gone): the sign that a started program moves.
+inline std::size_t ProcessorTicks(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t close = stat.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string field;
+    std::size_t user = 0, system = 0;
+    for (int i = 0; i < 11 && fields >> field; ++i) {}  // state .. cmajflt
+    fields >> user >> system;
+    return user + system;
+}
 
 class IsqlSession {
 public:
@@ -49,6 +69,24 @@ public:
             throw std::runtime_error("isql-fb took not all of its input");
     }
 
+    // Whether isql-fb's engine has the local `file` open (it holds its lock
+    // on the file while it has it open); false only once isql-fb has used
+    // no processor time for a minute, however busy the machine.
+    bool HoldsSoon(const std::string& file) const
+    {
+        vxtest::VxProgressWatch watch(std::chrono::seconds(60));
+        watch.Count([this] { return Ticks(); });
+        return watch.WaitUntil([&] {
+            const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+            const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+            if (fd >= 0) ::close(fd);
+            return held;
+        });
+    }
+
+    // The processor time isql-fb has used so far: the sign that it moves.
+    std::size_t Ticks() const { return ProcessorTicks(pid_); }
+
     // Ends the program as a crash would (SIGKILL), with nothing of it closed.
     void Kill()
     {
@@ -61,19 +99,5 @@ private:
     pid_t pid_ = -1;
     int input_ = -1;
 };
-
-// Whether an engine of another program has the local `file` open within a
-// minute (the engine holds its lock on the file while it has it open).
-inline bool OpenInAnotherProgramSoon(const std::string& file)
-{
-    for (int tries = 0; tries < 600; ++tries) {
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-        const bool held = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-        if (fd >= 0) ::close(fd);
-        if (held) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return false;
-}
 
 }  // namespace sessiontest

@@ -19,7 +19,6 @@
 
 #include <chrono>
 #include <functional>
-#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -102,7 +101,7 @@ TEST_F(ListReplacementTest, EveryRoadRefusesAListAnotherProgramHasOpenAndReplace
             {
                 IsqlSession other(link, "embedded");
                 other.Send("select count(*) from RDB$DATABASE;");
-                ASSERT_TRUE(OpenInAnotherProgramSoon(list));
+                ASSERT_TRUE(other.HoldsSoon(list));
                 EXPECT_FALSE(road.run(modules, backup, list));
                 EXPECT_NE(logged.find(held), std::string::npos) << logged;
             }
@@ -160,8 +159,9 @@ TEST(ServedListReplacement, ARestoreOverAServedListInUseChangesNothing)
     {
         IsqlSession other(name, server.Password());
         modules.list.OpenList(name);
-        for (int tries = 0; tries < 600 && modules.list.GetConnectedUserCount() < 2; ++tries)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        vxtest::VxProgressWatch watch(std::chrono::seconds(60));
+        watch.Count([&] { return other.Ticks(); });
+        watch.WaitUntil([&] { return modules.list.GetConnectedUserCount() >= 2; });
         ASSERT_EQ(modules.list.GetConnectedUserCount(), 2);
         modules.list.CloseList();
         EXPECT_EQ(modules.list.RestoreList(backup, name, nullptr, "", true, true), "");

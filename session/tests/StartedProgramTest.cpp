@@ -7,6 +7,7 @@
 
 #include "session/list/VxMainConfig.h"
 
+#include "session/tests/IsqlSession.h"
 #include "session/tests/SessionListSupport.h"
 
 #include "foundation/text/VxDateTime.h"
@@ -20,6 +21,10 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+
+#include <fcntl.h>
+#include <sys/wait.h>
 
 using namespace sessiontest;
 namespace fs = std::filesystem;
@@ -61,8 +66,25 @@ std::string CountedByAnotherProgram(const std::string& name, const std::string& 
     std::vector<std::string> args = {"isql-fb", "-q", "-user", "SYSDBA"};
     if (!password.empty()) args.insert(args.end(), {"-password", password});
     args.insert(args.end(), {"-i", script, name});
-    std::string output;
-    if (!vxos::ReadProgramOutput(args, 60000, output)) return {};
+    const std::string counted = folder + "/count.txt";
+    const int file = ::open(counted.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    vxos::SpawnOptions options;
+    options.output = file;
+    const pid_t pid = vxos::Spawn(args, options);
+    if (file >= 0) ::close(file);
+    if (file < 0 || pid < 0) return {};
+    // Waited for while it moves, however busy the machine.
+    vxtest::VxProgressWatch watch(std::chrono::seconds(60));
+    watch.Count([pid] { return ProcessorTicks(pid); });
+    int status = 0;
+    if (!watch.WaitForExit(pid, status)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return {};
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    std::ifstream in(counted);
+    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     output.erase(std::remove_if(output.begin(), output.end(), ::isspace), output.end());
     return output;
 }

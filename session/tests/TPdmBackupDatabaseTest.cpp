@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace sessiontest;
@@ -158,11 +159,11 @@ TEST_F(BackupDatabaseTest, MissingServerToolIsReported)
 }
 
 // A list on a server is backed up by that server's services manager and
-// received over the connection, with no program started for it (gbak
-// could not be found here): packed, the backup restores to the list's
-// rows; unpacked, it is a plain gbak backup. A served list that is not
-// there, or a server that refuses the login, fails and leaves nothing; a
-// cancelled backup leaves nothing either.
+// received over the connection, with no program started for it (a gbak
+// beside the program only marks that it ran): packed, the backup restores
+// to the list's rows; unpacked, it is a plain gbak backup. A served list
+// that is not there, or a server that refuses the login, fails and leaves
+// nothing; a cancelled backup leaves nothing either.
 TEST_F(BackupDatabaseTest, AServedListIsBackedUpByItsServer)
 {
     ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
@@ -175,7 +176,9 @@ TEST_F(BackupDatabaseTest, AServedListIsBackedUpByItsServer)
     password.SetValue(server.Password());
     const std::string path = std::getenv("PATH");
     ::setenv("PATH", (home / "nothing").c_str(), 1);
-    backup.ToolFolder = home / "nothing";
+    backup.ToolFolder = home / "program";
+    const std::string ran = home / "gbak-ran";
+    ::chmod(home.Write("program/devdll/gbak", "#!/bin/sh\n: > '" + ran + "'\nexit 1\n").c_str(), 0755);
 
     const std::vector<std::string> rows = {"Adams", "Baker", "Clark"};
     TVxPlainProgress dialog;
@@ -189,6 +192,7 @@ TEST_F(BackupDatabaseTest, AServedListIsBackedUpByItsServer)
     const int refused = backup.BackupDatabase(home / "Refused.zcb", server.Name(served), true, &dialog);
     ::setenv("PATH", path.c_str(), 1);
 
+    EXPECT_FALSE(Exists(ran));
     ASSERT_EQ(packed, bsBackupOK) << Log();
     ASSERT_EQ(plain, bsBackupOK) << Log();
     std::string via;
@@ -203,7 +207,6 @@ TEST_F(BackupDatabaseTest, AServedListIsBackedUpByItsServer)
     EXPECT_FALSE(Exists(home / "Cancelled.zcb"));
     EXPECT_FALSE(Exists(home / "None.zcb"));
     EXPECT_FALSE(Exists(home / "Refused.zcb"));
-    EXPECT_FALSE(Logged("dmBackup: Unable to locate gbak to perform the list backup.")) << Log();
     EXPECT_TRUE(TempFolderClean());
 }
 
@@ -219,7 +222,7 @@ TEST_F(BackupDatabaseTest, ARestoreOverAListAnotherProgramHasOpenLeavesTheList)
     {
         IsqlSession other(list, "embedded");  // no password is asked of a local file
         other.Send("select count(*) from RDB$DATABASE;");
-        ASSERT_TRUE(OpenInAnotherProgramSoon(list));
+        ASSERT_TRUE(other.HoldsSoon(list));
         EXPECT_FALSE(backup.RestoreList(saved, list));
         EXPECT_TRUE(Logged("dmBackup: The list " + list + " is open in a program (this one or another), so it was not "
                            "replaced. Close it there and try again."))

@@ -78,7 +78,7 @@ TEST(ListFileReplace, AListOpenInAProgramIsRefusedAndBothFilesStay)
                 fs::create_hard_link(list, link);
                 other = std::make_unique<sessiontest::IsqlSession>(link, "embedded");
                 other->Send("select count(*) from T;");
-                ASSERT_TRUE(sessiontest::OpenInAnotherProgramSoon(list));
+                ASSERT_TRUE(other->HoldsSoon(list));
             } else {
                 mine.DatabaseName = list;
                 mine.Connect();

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include <fcntl.h>
@@ -207,6 +208,33 @@ TEST_F(BackupDatabaseTest, AServedListIsBackedUpByItsServer)
     EXPECT_FALSE(Exists(home / "Cancelled.zcb"));
     EXPECT_FALSE(Exists(home / "None.zcb"));
     EXPECT_FALSE(Exists(home / "Refused.zcb"));
+    EXPECT_TRUE(TempFolderClean());
+}
+
+// A served list with a page the server cannot read: the server breaks its
+// backup off midway, and that is a failed backup with no file, never a good one.
+TEST_F(BackupDatabaseTest, AServedBackupTheServerBreaksOffFailsAndLeavesNothing)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    TFirebirdServer server;
+    const std::string served = server.File("Damaged.zcl");
+    std::filesystem::copy_file(std::string(VX_PROGRAM_DIR) + "/TestList.zcl", served);
+    {
+        // Page 50 overwritten: the server has sent part of the backup
+        // (about 256 KB of its 467 KB) when it reaches it.
+        std::fstream file(served, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(50 * 8192);
+        file << '\x05' << std::string(8191, '\xaa');
+    }
+    const char* key = "SOFTWARE\\Vextorial\\Roriravidev";
+    TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackUser", key).SetValue("SYSDBA");
+    TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackPassword", key)
+        .SetValue(server.Password());
+
+    TVxPlainProgress dialog;
+    EXPECT_EQ(backup.BackupDatabase(home / "Damaged.zcb", server.Name(served), true, &dialog), bsBackupFailed)
+        << Log();
+    EXPECT_FALSE(Exists(home / "Damaged.zcb"));
     EXPECT_TRUE(TempFolderClean());
 }
 

@@ -434,6 +434,17 @@ std::string CodeOf(const fs::path& file)
     return vxtest::ReadSource(file.parent_path(), file.filename().string()).Code();
 }
 
+// Whether the file at `main` calls the check of standard output to its end:
+// FinishStandardOutput, after CheckStandardOutput or StandardOutputAside.
+bool ChecksStandardOutput(const fs::path& main)
+{
+    std::set<std::string> called;
+    for (const vxtest::TCall& call : vxtest::ReadSource(main.parent_path(), main.filename().string()).Calls())
+        called.insert(call.Name.substr(call.Name.rfind(':') + 1));
+    return called.count("FinishStandardOutput") &&
+           (called.count("CheckStandardOutput") || called.count("StandardOutputAside"));
+}
+
 // The product files that define main() in `folder` (no deeper).
 std::vector<fs::path> MainsIn(const fs::path& folder)
 {
@@ -480,11 +491,7 @@ TEST(OutputRoads, EveryWriteToStandardOutputIsCheckedToItsEnd)
         if (mains.empty())
             unchecked += where + ": writes to standard output in no program that checks it\n";
         for (const fs::path& main : mains) {
-            const std::string mainCode = CodeOf(main);
-            const bool checked = mainCode.find("FinishStandardOutput(") != std::string::npos &&
-                                 (mainCode.find("CheckStandardOutput(") != std::string::npos ||
-                                  mainCode.find("StandardOutputAside(") != std::string::npos);
-            if (checked)
+            if (ChecksStandardOutput(main))
                 checkedMains.insert(fs::relative(main, root).generic_string());
             else
                 unchecked += where + ": writes to standard output, which " + fs::relative(main, root).generic_string() +

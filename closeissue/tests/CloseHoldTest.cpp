@@ -121,27 +121,6 @@ TEST_F(ServedCloseHold, AServedListIsRefusedToEveryOpeningWhileTheCloseRuns)
     EXPECT_EQ(output.rfind("balance=", 0), 0u) << output;
 }
 
-// A close that finds another program on the list does not begin, and
-// holds nothing after it.
-TEST_F(ServedCloseHold, ACloseBesideAnotherProgramDoesNotBeginAndHoldsNothing)
-{
-    FillSteps(0);
-    dialog->SkipPrompts = true;
-    // Another program on the list as the close is asked for.
-    QProcess other;
-    other.start("isql-fb", {"-q", "-user", "SYSDBA", "-password", QString::fromStdString(server.Password()),
-                            QString::fromStdString(name)});
-    ASSERT_TRUE(other.waitForStarted());
-    for (int tries = 0; tries < 100 && list.GetConnectedUserCount() < 2; ++tries) other.waitForFinished(100);
-    ASSERT_EQ(list.GetConnectedUserCount(), 2);
-    dialog->RunCloseIssue();
-    EXPECT_FALSE(dialog->IssueClosed());
-    EXPECT_TRUE(Logged("Other users are connected to the list. Close Issue requires no other connections."));
-    EXPECT_EQ(Opening(), "");
-    other.closeWriteChannel();
-    other.waitForFinished();
-}
-
 namespace {
 
 // Another program on the served list, as long as it lives.
@@ -173,6 +152,21 @@ struct TAsked {
 };
 
 }  // namespace
+
+// A close that finds another program on the list does not begin, and
+// holds nothing after it.
+TEST_F(ServedCloseHold, ACloseBesideAnotherProgramDoesNotBeginAndHoldsNothing)
+{
+    FillSteps(0);
+    dialog->SkipPrompts = true;
+    // Another program on the list as the close is asked for.
+    const AnotherProgram other(list, name, server.Password());
+    ASSERT_EQ(list.GetConnectedUserCount(), 2);
+    dialog->RunCloseIssue();
+    EXPECT_FALSE(dialog->IssueClosed());
+    EXPECT_TRUE(Logged("Other users are connected to the list. Close Issue requires no other connections."));
+    EXPECT_EQ(Opening(), "");
+}
 
 // While the close waits at each of its questions and checks, and once it has
 // decided not to run, no hold stands: another program (the subscriber-money

@@ -83,7 +83,7 @@ TEST(ReportToolPrint, EndedInTheMiddleOfARawJobItLeavesNoTemporaryFile)
     const std::string job = home.Write("job.xml", ReportJob(1500));
     const EndedJob ended = endWhileWriting({kBin + "/report-tool", "print", job, "--engine", "report", "--printer",
                                             "file:" + home.File("raw.out"), "--driver", "24-Pin Dot Matrix Printer"},
-                                           "/.TPE");
+                                           "/.TPE", home.Folder().Path());
     ASSERT_TRUE(ended.signalled) << "the job ended before its temporary file was seen";
     EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 128 + SIGTERM) << ended.status;
     EXPECT_TRUE(home.LeftPrintFiles().empty());

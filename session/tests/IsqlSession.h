@@ -2,6 +2,7 @@
 // attached until the object goes (its input closed) or is killed.
 #pragma once
 
+#include "platform/os/Processes.h"
 #include "testsupport/VxProgressWatch.h"
 
 #include <chrono>
@@ -40,20 +41,22 @@ class IsqlSession {
 public:
     IsqlSession(const std::string& database, const std::string& password)
     {
+        // Through the one spawner: the program holds none of this one's
+        // descriptors (the engine's list files, another session's input).
         int in[2];
-        if (::pipe(in) != 0) throw std::runtime_error("pipe");
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(in[0], 0);
-            ::close(in[1]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, 1);
-            ::execl("/usr/bin/isql-fb", "isql-fb", "-q", "-user", "SYSDBA", "-password", password.c_str(),
-                    database.c_str(), nullptr);
-            ::_exit(127);
-        }
+        if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        vxos::SpawnOptions options;
+        options.input = in[0];
+        options.output = null;
+        pid_ = vxos::Spawn({"/usr/bin/isql-fb", "-q", "-user", "SYSDBA", "-password", password, database}, options);
         ::close(in[0]);
+        if (null >= 0) ::close(null);
         input_ = in[1];
+        if (pid_ < 0) {
+            ::close(input_);
+            throw std::runtime_error("isql-fb could not be started");
+        }
     }
     ~IsqlSession()
     {

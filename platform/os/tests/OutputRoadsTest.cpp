@@ -139,6 +139,8 @@ const std::vector<Exception> kExceptions = {
       "fs::remove(thread.SavedFileName, ignored)"}},
     {"shell/window/TPfmMain.cpp", "the program update it downloaded, dropped once stale",
      {"std::filesystem::remove(file, ignored)"}},
+    {"shell/dialogs/VxListExport.cpp", "the workbook library writes the export into its staged file by that file's name",
+     {"workbook_new_opt(output_.Path().c_str(), &options)"}},
     {"shell/window/TPfmMainLists.cpp", "a roll-back's own backup marked as used (.zcr)",
      {"fs::rename(backup, fs::path(backup).replace_extension(\".zcr\"), ignored)"}},
     // The database engine's files and the settings stores.
@@ -298,12 +300,6 @@ std::string PythonShape(const vxtest::TCall& call)
     return "";
 }
 
-// A library that writes a file by its name, given the staged file's name.
-bool WritesIntoAStagedFile(const vxtest::TVxSource& source, const vxtest::TCall& call)
-{
-    return call.Text.find(".Path()") != std::string::npos && source.Code().find("StagedOutput") != std::string::npos;
-}
-
 // The mechanism's own names: a road through it.
 const char* const kThroughTheWriter[] = {"StagedOutput", "QueueJob", "SendFileWhole", "SaveStringsToFile"};
 
@@ -330,7 +326,7 @@ Scan ScanProduct(const fs::path& root)
                 if (!made.Variable.empty()) qtFiles.insert(made.Variable);
         for (const vxtest::TCall& call : source.Calls()) {
             const std::string shape = source.Python() ? PythonShape(call) : CppShape(call, qtFiles);
-            if (shape.empty() || (!source.Python() && WritesIntoAStagedFile(source, call))) continue;
+            if (shape.empty()) continue;
             scan.roads.push_back({file, call.Line, call.Text, shape + " outside the staged writer"});
         }
     }
@@ -375,6 +371,7 @@ TEST(OutputRoads, EveryBypassADeveloperWouldWriteIsNamed)
         {"reports/output/Bypass.cpp", "int E(const char* path, int flags) { return ::open(path, flags, 0644); }"},
         {"reports/output/Bypass.cpp", "int F(const char* path) { return creat(path, 0644); }"},
         {"reports/output/Bypass.cpp", "void G(const std::string& p) { QFile f(QString::fromStdString(p)); f.open(mode); }"},
+        {"online/http/TVxHttpThread.cpp", "void Aside(const Folder& scratch) { std::ofstream out(scratch.Path()); }"},
         {"online/tasks/utMessages.cpp", "void Again(const fs::path& file) { std::error_code ignored; fs::remove(file, ignored); }"},
         {"runtime/lib/bypass.py", "Path(work).replace(target)"},
         {"runtime/lib/bypass.py", "out = open(path, mode)"},
@@ -437,6 +434,17 @@ std::string CodeOf(const fs::path& file)
     return vxtest::ReadSource(file.parent_path(), file.filename().string()).Code();
 }
 
+// Whether the file at `main` calls the check of standard output to its end:
+// FinishStandardOutput, after CheckStandardOutput or StandardOutputAside.
+bool ChecksStandardOutput(const fs::path& main)
+{
+    std::set<std::string> called;
+    for (const vxtest::TCall& call : vxtest::ReadSource(main.parent_path(), main.filename().string()).Calls())
+        called.insert(call.Name.substr(call.Name.rfind(':') + 1));
+    return called.count("FinishStandardOutput") &&
+           (called.count("CheckStandardOutput") || called.count("StandardOutputAside"));
+}
+
 // The product files that define main() in `folder` (no deeper).
 std::vector<fs::path> MainsIn(const fs::path& folder)
 {
@@ -483,11 +491,7 @@ TEST(OutputRoads, EveryWriteToStandardOutputIsCheckedToItsEnd)
         if (mains.empty())
             unchecked += where + ": writes to standard output in no program that checks it\n";
         for (const fs::path& main : mains) {
-            const std::string mainCode = CodeOf(main);
-            const bool checked = mainCode.find("FinishStandardOutput(") != std::string::npos &&
-                                 (mainCode.find("CheckStandardOutput(") != std::string::npos ||
-                                  mainCode.find("StandardOutputAside(") != std::string::npos);
-            if (checked)
+            if (ChecksStandardOutput(main))
                 checkedMains.insert(fs::relative(main, root).generic_string());
             else
                 unchecked += where + ": writes to standard output, which " + fs::relative(main, root).generic_string() +

@@ -3,6 +3,8 @@
 // text (the output it is writing), then waited for.
 #pragma once
 
+#include "testsupport/VxProgressWatch.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -33,9 +35,10 @@ inline bool hasOpenFile(pid_t pid, const std::string& text)
     return false;
 }
 
-// Output and errors go to /dev/null.
+// Output and errors go to /dev/null. Given up on only when `writes` (the
+// folder the tool writes in) has stood still for a minute.
 inline EndedJob endWhileWriting(const std::vector<std::string>& args, const std::string& openFileText,
-                                int signal = SIGTERM)
+                                const std::string& writes, int signal = SIGTERM)
 {
     std::vector<char*> argv;
     for (const std::string& a : args)
@@ -51,7 +54,9 @@ inline EndedJob endWhileWriting(const std::vector<std::string>& args, const std:
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return ended;
-    for (int tries = 0; tries < 3000 && !ended.signalled; ++tries) {
+    vxtest::VxProgressWatch watch(std::chrono::seconds(60));
+    watch.Watch(writes);
+    while (!ended.signalled && !watch.Hung()) {
         if (waitpid(pid, &ended.status, WNOHANG) == pid)
             return ended;  // done before the file was seen
         if (hasOpenFile(pid, openFileText))

@@ -130,7 +130,8 @@ TEST(PrintJobTool, EndedWhileWritingItKeepsTheOldPdfAndLeavesNoPart)
         body += "<line>Line " + std::to_string(i) + "</line>\n";
     const std::string job = folder.Write("job/long.xml", reportJob(body));
     const std::string pdf = folder.Write("out/r.pdf", "an older PDF");
-    const EndedJob ended = endWhileWriting({printJobTool(), "--output", "file:" + pdf, job}, folder.File("out/"));
+    const EndedJob ended = endWhileWriting({printJobTool(), "--output", "file:" + pdf, job}, folder.File("out/"),
+                                           folder.File("out"));
     ASSERT_TRUE(ended.signalled) << "the job ended before its output was seen";
     EXPECT_TRUE(WIFEXITED(ended.status) && WEXITSTATUS(ended.status) == 128 + SIGTERM) << ended.status;
     EXPECT_EQ(readFileText(pdf), "an older PDF");
@@ -245,7 +246,7 @@ TEST(PrintJobTool, AKilledRunsStagedOutputGoesWithTheNextRun)
     const std::vector<std::string> run = {printJobTool(), "--driver", "Plain Text Report Output", "--output", text, job};
     for (int signal : {SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signal);
-        const EndedJob ended = endWhileWriting(run, folder.File("out/.r.txt.part-"), signal);
+        const EndedJob ended = endWhileWriting(run, folder.File("out/.r.txt.part-"), folder.File("out"), signal);
         ASSERT_TRUE(ended.signalled) << "the job ended before its output was seen";
         if (signal == SIGKILL)
             EXPECT_TRUE(WIFSIGNALED(ended.status) && WTERMSIG(ended.status) == SIGKILL) << ended.status;

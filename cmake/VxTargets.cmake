@@ -35,6 +35,13 @@ endfunction()
 # them side by side; no test needs a lock for its own files.
 set(VX_TEST_WORLD ${VX_PROGRAM_DIR}/vx-test-world)
 
+# Every test's time limit, the one for all: many times the longest test on a
+# busy two-core machine, so only a hang reaches it. A run that keeps moving
+# (a log that grows for ever) never looks hung to a test's own progress
+# watch; this limit ends it. EveryTestHasATimeLimit checks that none is
+# registered without it.
+set(VX_TEST_TIME_LIMIT 900)
+
 # vx_tests(<target> LINK <libs>... [ENV <VAR=value>...] [LOCK <resource>]
 #          [SHARED_SETUP <suite>...])
 #   One GoogleTest executable from every .cpp in the calling tests/ folder,
@@ -111,6 +118,7 @@ endfunction()
 #   where the world goes.
 function(vx_discover_tests target)
   cmake_parse_arguments(ARG "" "" "SHARED_SETUP;PROPERTIES" ${ARGN})
+  set(ARG_PROPERTIES TIMEOUT ${VX_TEST_TIME_LIMIT} ${ARG_PROPERTIES})
   set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR ${VX_TEST_WORLD})
   # The tests are listed through the world when the target is built.
   add_dependencies(${target} vx-test-world)
@@ -146,9 +154,7 @@ function(vx_test name)
     set(command $<TARGET_FILE:${command}>)
   endif()
   add_test(NAME ${name} COMMAND ${VX_TEST_WORLD} ${command} ${ARG_COMMAND})
-  if(ARG_PROPERTIES)
-    set_tests_properties(${name} PROPERTIES ${ARG_PROPERTIES})
-  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${VX_TEST_TIME_LIMIT} ${ARG_PROPERTIES})
 endfunction()
 
 # vx_link_existing(<target> <libs>...)

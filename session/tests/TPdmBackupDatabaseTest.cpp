@@ -7,6 +7,7 @@
 #include "session/tests/SessionTestSupport.h"
 #include "foundation/system/VxRegistry.h"
 #include "testsupport/FirebirdServer.h"
+#include "testsupport/VxTestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,30 @@ TEST_F(BackupDatabaseTest, BackupOfAMissingDatabaseFails)
     EXPECT_TRUE(Logged("dmBackup: Backup failed."));
     EXPECT_FALSE(Exists(home / "x.zcb"));
     EXPECT_TRUE(TempFolderClean());
+}
+
+// A database with nothing in it backs up to a few hundred bytes: too small
+// to be a list's backup, so the backup fails, packed or not, and the backup
+// already there stays as it was.
+TEST_F(BackupDatabaseTest, ABackupUnder1KBFailsAndKeepsThePreviousBackup)
+{
+    const std::string empty = home / "lists/Empty.fdb";
+    CreateTestDatabase(empty).reset();
+    const std::string previous = home.Write("Empty.zcb", std::string(4096, 'p'));
+    for (const bool compress : {true, false}) {
+        SCOPED_TRACE(compress);
+        log.clear();
+        TVxPlainProgress dialog;
+        EXPECT_EQ(backup.BackupDatabase(previous, empty, compress, &dialog), bsBackupFailed);
+        const std::string message =
+            compress ? "The compressed backup file is under 1KB in size." : "The backup file is under 1KB in size.";
+        const std::vector<std::string> lines = dialog.Lines();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), message), lines.end());
+        EXPECT_EQ(lines.back(), "Backup failed.");
+        EXPECT_TRUE(Logged("dmBackup: " + message)) << Log();
+        EXPECT_EQ(ReadFile(previous), std::string(4096, 'p'));
+        EXPECT_TRUE(TempFolderClean());
+    }
 }
 
 TEST_F(BackupDatabaseTest, MissingServerToolIsReported)

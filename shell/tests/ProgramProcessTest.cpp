@@ -437,7 +437,7 @@ TEST_F(ProgramProcess, SignalWithAModalWindowUpEndsTheSession)
     ASSERT_TRUE(WaitForText(home / "tmp/VextorialRoriravidev/roriravidev.log", "Startup parameters:\n-VXRT"));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     ::kill(bed, SIGTERM);
-    const TEnded ended = runs.Wait(bed, std::chrono::seconds(10));
+    const TEnded ended = runs.WaitAtMost(bed, std::chrono::seconds(10));
     ASSERT_TRUE(ended.ended) << "still running 10 s after SIGTERM";
     EXPECT_EQ(ended.status, 128 + SIGTERM);
     EXPECT_NE(ProgramLog().find("Roriravidev is done shutting down."), std::string::npos) << Tail(ProgramLog());

@@ -134,6 +134,23 @@ public:
         ADD_FAILURE() << "the run hung: " << ended.hang;
         return ended;
     }
+    // Waits for `pid` to end within `limit` of now, whether or not it moves:
+    // for an end that must come in a bounded time (after an end signal).
+    // A run still going at the limit is killed.
+    TEnded WaitAtMost(pid_t pid, std::chrono::seconds limit) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        TEnded ended;
+        while (!Ended(pid, ended)) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                Stop(pid);
+                ended.hang = "still running " + std::to_string(limit.count()) + " s later";
+                return ended;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return ended;
+    }
     // What shows that a run in this home moves: its files, its log and stderr.
     vxtest::VxProgressWatch Watch(std::chrono::seconds limit = kHangLimit) const
     {

@@ -105,7 +105,7 @@ TEST_F(ProgramWindow, SignalWithThePrintPreviewUpEndsTheSession)
     // The preview is up, modal, and the script only waits for the end.
     ASSERT_TRUE(runs.WaitForText(home / "script.out", "> ends")) << Tail(runs.ScriptOutput());
     ::kill(program, SIGTERM);
-    const TEnded ended = runs.Wait(program, std::chrono::seconds(10));
+    const TEnded ended = runs.WaitAtMost(program, std::chrono::seconds(10));
     ASSERT_TRUE(ended.ended) << "still running 10 s after SIGTERM";
     const std::string log = runs.ProgramLog();
     const auto received = log.rfind("Roriravidev received signal " + std::to_string(SIGTERM) + ".");

@@ -265,6 +265,14 @@ TEST(RecordFileDamage, EveryPresortInputIsRefusedWithItsReasonOrReadWhole) {
         // The reason names the damaged file and the damage, and nothing of the run was written.
         EXPECT_NE(run.Log.find(c.File), std::string::npos) << run.Log;
         EXPECT_TRUE(vxtest::NamesTheDamage(c.Damage, run.Log)) << run.Log;
+        // A letter Windows-1252 lacks is refused with its line and column:
+        // these inputs must be exact, nothing stands in for it.
+        if (c.Damage.Damage == TFileDamage::NoWindows1252Letter) {
+            EXPECT_NE(run.Log.find(c.File + ":" + std::to_string(kind.LetterLine) + ": the letter U+0142 in column " +
+                                   std::to_string(kind.LetterColumn) + " has no Windows-1252 character"),
+                      std::string::npos)
+                << run.Log;
+        }
         if (c.Damage.Damage == TFileDamage::Pipe) {
             EXPECT_NE(run.Log.find("it is a pipe, not a file"), std::string::npos);
         }

@@ -776,6 +776,31 @@ void CopyProductSources(const fs::path& from, const fs::path& to)
     }
 }
 
+std::vector<TAllowed> AllowedCalls(std::span<const TAllowedGroup> groups)
+{
+    std::vector<TAllowed> allowed;
+    for (const TAllowedGroup& group : groups)
+        for (const char* call : group.Calls) allowed.push_back({group.File, call, group.Reason});
+    return allowed;
+}
+
+std::string BaseName(const std::string& name) { return name.substr(name.rfind(':') + 1); }
+
+bool HasUnknownPiece(const std::string& value) { return value.find(kUnknownPiece) != std::string::npos; }
+
+std::string PythonOpenMode(const TCall& call, std::size_t position)
+{
+    for (const std::string& argument : call.Arguments)
+        if (argument.rfind("mode=", 0) == 0 || argument.rfind("mode =", 0) == 0) {
+            const std::string value = argument.substr(argument.find('=') + 1);
+            const std::size_t quote = value.find_first_of("'\"");
+            return quote == std::string::npos ? kUnknownPiece : value.substr(quote + 1, value.size() - quote - 2);
+        }
+    if (call.Arguments.size() > position && call.Arguments[position].find('=') == std::string::npos)
+        return call.ArgumentValues[position];
+    return "r";
+}
+
 TRoadsVerdict JudgeRoads(const std::vector<TRoad>& roads, std::span<const TAllowed> allowed)
 {
     TRoadsVerdict verdict;

@@ -28,13 +28,7 @@ namespace {
 // calls it allows by their text (white space run together). A new read in
 // one of these files fails like any other; an entry that allows nothing
 // fails as stale.
-struct TExempt {
-    const char* File;
-    const char* Reason;
-    std::vector<const char*> Calls;
-};
-
-const std::vector<TExempt> kExempt = {
+const std::vector<vxtest::TAllowedGroup> kExempt = {
     // The mechanism.
     {"base/VxRecordFile.cpp", "the record-file reader itself: every byte goes through the decision",
      {"::open(path.c_str(), O_RDONLY | O_CLOEXEC)"}},
@@ -125,19 +119,11 @@ const std::vector<TExempt> kExempt = {
 // Files and folders the product does not run, as the other roads checks pass them by.
 const std::vector<std::string> kNotTheProduct = {"scripts", "statements/forms/draw-forms.py"};
 
-std::vector<vxtest::TAllowed> AllowedCalls()
-{
-    std::vector<vxtest::TAllowed> allowed;
-    for (const TExempt& e : kExempt)
-        for (const char* call : e.Calls) allowed.push_back({e.File, call, e.Reason});
-    return allowed;
-}
-
-std::string BaseName(const std::string& name) { return name.substr(name.rfind(':') + 1); }
-bool Unknown(const std::string& value) { return value.find(vxtest::kUnknownPiece) != std::string::npos; }
+using vxtest::BaseName;
+using vxtest::HasUnknownPiece;
 
 // A C or Python mode that reads ("r", "rb", "r+", "a+"), or one the code does not spell out.
-bool ReadingMode(const std::string& mode) { return Unknown(mode) || mode.find_first_of("r+") != std::string::npos; }
+bool ReadingMode(const std::string& mode) { return HasUnknownPiece(mode) || mode.find_first_of("r+") != std::string::npos; }
 
 // The flags of open(2): a file read unless they are all known and open it
 // for writing only, or a folder or a path only.
@@ -177,25 +163,11 @@ TRead CppRead(const vxtest::TCall& call)
     if (base == "ReadInputBytes") return Raw("an input's bytes read undecided");
     if ((base == "fopen" || base == "freopen") && call.Arguments.size() > 1 && ReadingMode(call.ArgumentValues[1]))
         return Raw("a file read with fopen");
-    if (base == "open" && call.Arguments.size() > 1 && Unknown(call.ArgumentValues[1]) && OpensForReading(call.Arguments[1]))
+    if (base == "open" && call.Arguments.size() > 1 && HasUnknownPiece(call.ArgumentValues[1]) && OpensForReading(call.Arguments[1]))
         return Raw("a file read with open");
     if (base == "openat" && call.Arguments.size() > 2 && OpensForReading(call.Arguments[2]))
         return Raw("a file read with openat");
     return {};
-}
-
-// The mode of a Python open(): its argument at `position` or its mode= keyword.
-std::string PythonMode(const vxtest::TCall& call, std::size_t position)
-{
-    for (std::size_t i = 0; i < call.Arguments.size(); ++i)
-        if (call.Arguments[i].rfind("mode", 0) == 0 && call.Arguments[i].find('=') != std::string::npos) {
-            const std::string value = call.Arguments[i].substr(call.Arguments[i].find('=') + 1);
-            const std::size_t quote = value.find_first_of("'\"");
-            return quote == std::string::npos ? vxtest::kUnknownPiece : value.substr(quote + 1, value.size() - quote - 2);
-        }
-    if (call.Arguments.size() > position && call.Arguments[position].find('=') == std::string::npos)
-        return call.ArgumentValues[position];
-    return "r";
 }
 
 TRead PythonRead(const vxtest::TCall& call)
@@ -204,7 +176,7 @@ TRead PythonRead(const vxtest::TCall& call)
     const std::string& receiver = call.Receiver;
     if (name == "read_text_records") return {TRead::Decided, ""};
     const bool moduleOpen = receiver.empty() || receiver == "io" || receiver == "codecs";
-    if (name == "open" && ReadingMode(PythonMode(call, moduleOpen ? 1 : 0))) return Raw("a file read with open");
+    if (name == "open" && ReadingMode(vxtest::PythonOpenMode(call, moduleOpen ? 1 : 0))) return Raw("a file read with open");
     if (!receiver.empty() && (name == "read_text" || name == "read_bytes")) return Raw("a file read with " + name);
     return {};
 }
@@ -227,7 +199,7 @@ TScan ScanReads(const fs::path& root)
             if (read.Kind == TRead::Raw) scan.Raw.push_back({file, call.Line, call.Text, read.What + " past the text decision"});
         }
     }
-    scan.Verdict = vxtest::JudgeRoads(scan.Raw, AllowedCalls());
+    scan.Verdict = vxtest::JudgeRoads(scan.Raw, vxtest::AllowedCalls(kExempt));
     return scan;
 }
 

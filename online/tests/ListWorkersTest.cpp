@@ -432,6 +432,23 @@ TEST_F(ListWorkersTest, WebDataAddsEachNewSubscriberAndPaymentOnce)
     EXPECT_EQ(Column(listPath, "select count(*) from new_subscribers"), std::vector<std::string>{"2"});
 }
 
+// The job's log beside `file` names the one letter replaced, `logged`
+// ("<file>" standing for the file's name), or none when `logged` is empty;
+// the log goes, for the next case.
+void ExpectReplacedLetterLogged(const std::string& file, std::string logged)
+{
+    const std::string logFile = fs::path(file).replace_extension(".log").string();
+    const std::string log = ReadFile(logFile);
+    if (logged.empty()) {
+        EXPECT_EQ(log.find("replaced by"), std::string::npos) << log;
+    } else {
+        logged.replace(logged.find("<file>"), 6, file);
+        EXPECT_NE(log.find(logged), std::string::npos) << log;
+        EXPECT_EQ(log.find("replaced by"), log.rfind("replaced by")) << "one letter, named once: " << log;
+    }
+    fs::remove(logFile);
+}
+
 // Web data in a publisher's letters: a file of Windows-1252 comes in with
 // its letters right, whichever of its lines happens to be well-formed UTF-8
 // too (its first: "JOSÉ’S", C9 92); in a UTF-8 file, one letter Windows-1252
@@ -464,16 +481,39 @@ TEST_F(ListWorkersTest, WebDataKeepsItsLettersAndReplacesOneWindows1252Lacks)
         EXPECT_EQ(Column(listPath, "select coalesce(name_first, '-') || '/' || name_last || '/' || "
                                    "coalesce(name_company, '-') from new_subscribers order by new_subscriber_id"),
                   c.stored);
-        const std::string log = ReadFile(modules.home / "Web10.log");
-        EXPECT_EQ(log.find("replaced by") == std::string::npos, c.logged.empty()) << log;
-        if (!c.logged.empty()) {
-            std::string logged = c.logged;
-            logged.replace(logged.find("<file>"), 6, file);
-            EXPECT_NE(log.find(logged), std::string::npos) << log;
-            EXPECT_EQ(log.find("replaced by"), log.rfind("replaced by")) << "one letter, named once: " << log;
-        }
-        fs::remove(modules.home / "Web10.log");
+        ExpectReplacedLetterLogged(file, c.logged);
         ExecSql(listPath, {"delete from new_subscribers"});
+    }
+}
+
+// The service's results are read as the web data is: a Windows-1252 file
+// keeps its letters, a UTF-8 one is converted, a letter Windows-1252 lacks
+// replaced by its closest letter and named in the job's log.
+TEST_F(ListWorkersTest, TheResultsFileKeepsItsLettersAndReplacesOneWindows1252Lacks)
+{
+    AddSubscribers(listPath, {"Ames", "Bond"});
+    const std::string ames = Column(listPath, "select address_id from tbl_address where name_last = 'Ames'")[0];
+    const std::string bond = Column(listPath, "select address_id from tbl_address where name_last = 'Bond'")[0];
+    const struct {
+        const char* name;
+        std::string ames, bond;
+        std::vector<std::string> stored;
+        std::string logged;
+    } cases[] = {
+        {"Windows-1252", "JOS\xC9\x92S", "GARC\xCD" "A", {"JOS\xC9\x92S", "GARC\xCD" "A"}, ""},
+        {"UTF-8 with a letter Windows-1252 lacks", "\xC5\x81" "ask", "M\xC3\xBCnster", {"Lask", "M\xFCnster"}, "Line 2 of <file>: the letter U+0141 in column " + std::to_string(ames.size() + 2) +
+         " has no Windows-1252 character; replaced by \"L\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modules.list.OpenList(listPath);
+        const std::string results =
+            modules.home.Write("letters-results.txt", "ADDRESS_ID\tCITY\r\n" + ames + "\t" + c.ames + "\r\n" + bond +
+                                                          "\t" + c.bond + "\r\n");
+        ASSERT_TRUE(UpdateListFromServiceResults(results));
+        modules.list.CloseList();
+        EXPECT_EQ(Column(listPath, "select city from tbl_address order by address_id"), c.stored);
+        ExpectReplacedLetterLogged(results, c.logged);
     }
 }
 
@@ -533,12 +573,9 @@ TEST_F(ListWorkersTest, ADamagedWebDataFileIsRefusedAndAddsNothing)
             EXPECT_EQ(rows(), std::vector<std::string>{"3/1"});
             EXPECT_EQ(Column(listPath, "select name_last from new_subscribers where new_subscriber_id = 61"),
                       std::vector<std::string>{letter ? "\xE9ole" : lacking ? "lole" : "Cole"});
-            const std::string log = ReadFile(modules.home / "Web9.log");
-            EXPECT_EQ(log.find("the letter U+0142 in column 6 has no Windows-1252 character; replaced by \"l\"") !=
-                          std::string::npos,
-                      lacking)
-                << log;
-            fs::remove(modules.home / "Web9.log");
+            ExpectReplacedLetterLogged(
+                file, lacking ? "Line 2 of <file>: the letter U+0142 in column 6 has no Windows-1252 character; replaced by \"l\"."
+                              : "");
             ExecSql(listPath, {"delete from new_payments", "delete from new_subscribers"});
             continue;
         }

@@ -267,10 +267,13 @@ TEST(RecordFileDamage, EveryPresortInputIsRefusedWithItsReasonOrReadWhole) {
         EXPECT_TRUE(vxtest::NamesTheDamage(c.Damage, run.Log)) << run.Log;
         // A letter Windows-1252 lacks is refused with its line and column:
         // these inputs must be exact, nothing stands in for it.
+        // (The statement names the rate file's line after the reason.)
         if (c.Damage.Damage == TFileDamage::NoWindows1252Letter) {
-            EXPECT_NE(run.Log.find(c.File + ":" + std::to_string(kind.LetterLine) + ": the letter U+0142 in column " +
-                                   std::to_string(kind.LetterColumn) + " has no Windows-1252 character"),
-                      std::string::npos)
+            const std::string letter =
+                "the letter U+0142 in column " + std::to_string(kind.LetterColumn) + " has no Windows-1252 character";
+            const std::string line = std::to_string(kind.LetterLine);
+            EXPECT_TRUE(run.Log.find(c.File + ":" + line + ": " + letter) != std::string::npos ||
+                        run.Log.find(letter + " (file \"" + c.File + "\", line " + line + ")") != std::string::npos)
                 << run.Log;
         }
         if (c.Damage.Damage == TFileDamage::Pipe) {

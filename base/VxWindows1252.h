@@ -80,10 +80,10 @@ struct TVxLackingLetter {
 };
 
 // What stands for a character Windows-1252 lacks: for a Latin letter, the
-// same letter less the marks Windows-1252 lacks ("\xC5\x81" L with stroke:
-// "L"; o with double acute: "o"; e with circumflex and tilde: e with
-// circumflex); '?' for any other character. A name keeps its letters on a
-// label and in a search; the log names what was replaced.
+// same letter less the marks Windows-1252 lacks (L with stroke, U+0141: "L";
+// o with double acute: "o"; e with circumflex and tilde: e with circumflex);
+// '?' for any other character. A name stays readable on a label and found
+// by a search; the log names what was replaced.
 char Windows1252StandIn(char32_t codePoint);
 
 // "the letter U+0141 in column 3 has no Windows-1252 character"

@@ -246,7 +246,9 @@ TEST_F(ImportFixture, ACassTextIsArchivedAsWindows1252WithLettersItLacksReplaced
                   std::vector<std::string> {c.archived});
         const std::string log = Log(dataDir, "Daily Herald");
         EXPECT_EQ(log.find("replaced by") == std::string::npos, c.logged.empty()) << log;
-        if (!c.logged.empty()) EXPECT_NE(log.find("Now setting up the 3553 file\r\n" + c.logged), std::string::npos) << log;
+        if (!c.logged.empty()) {
+            EXPECT_NE(log.find("Now setting up the 3553 file\r\n" + c.logged), std::string::npos) << log;
+        }
         list.CloseList();
         fs::remove(file);
     }

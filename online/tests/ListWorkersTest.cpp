@@ -501,8 +501,9 @@ TEST_F(ListWorkersTest, TheResultsFileKeepsItsLettersAndReplacesOneWindows1252La
         std::string logged;
     } cases[] = {
         {"Windows-1252", "JOS\xC9\x92S", "GARC\xCD" "A", {"JOS\xC9\x92S", "GARC\xCD" "A"}, ""},
-        {"UTF-8 with a letter Windows-1252 lacks", "\xC5\x81" "ask", "M\xC3\xBCnster", {"Lask", "M\xFCnster"}, "Line 2 of <file>: the letter U+0141 in column " + std::to_string(ames.size() + 2) +
-         " has no Windows-1252 character; replaced by \"L\"."},
+        {"UTF-8 with a letter Windows-1252 lacks", "\xC5\x81" "ask", "M\xC3\xBCnster", {"Lask", "M\xFCnster"},
+         "Line 2 of <file>: the letter U+0141 in column " + std::to_string(ames.size() + 2) +
+             " has no Windows-1252 character; replaced by \"L\"."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

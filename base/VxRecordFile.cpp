@@ -48,6 +48,7 @@ public:
             ::close(fd_);
             Refuse(path, "it is a folder, not a file");
         }
+        file_ = S_ISREG(info.st_mode);
     }
     ~InputFile() { ::close(fd_); }
     InputFile(const InputFile&) = delete;
@@ -56,11 +57,9 @@ public:
     // Up to `size` bytes into `buffer`: 0 at the input's end, never for a
     // failed read, which raises.
     std::size_t Read(char* buffer, std::size_t size) {
-        for (;;) {
-            const ssize_t got = ::read(fd_, buffer, size);
-            if (got >= 0) return static_cast<std::size_t>(got);
-            if (errno != EINTR) throw EVxException("cannot read " + path_ + ": " + std::strerror(errno));
-        }
+        const std::size_t got = Checked([&] { return ::read(fd_, buffer, size); });
+        offset_ += got;
+        return got;
     }
     // Appends up to `size` bytes to `bytes`; false at the input's end.
     bool Append(std::string& bytes, std::size_t size) {
@@ -70,10 +69,29 @@ public:
         bytes.resize(had + got);
         return got > 0;
     }
+    // A file (not a pipe or a device): it can be read ahead of the reader.
+    bool IsFile() const { return file_; }
+    // Up to `size` bytes of a file from `ahead` bytes after those read, the
+    // reader's place kept; 0 at the file's end.
+    std::size_t ReadAhead(char* buffer, std::size_t size, std::uint64_t ahead) {
+        const auto at = static_cast<off_t>(offset_ + ahead);
+        return Checked([&] { return ::pread(fd_, buffer, size, at); });
+    }
 
 private:
+    template <class Call>
+    std::size_t Checked(Call call) {
+        for (;;) {
+            const ssize_t got = call();
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) throw EVxException("cannot read " + path_ + ": " + std::strerror(errno));
+        }
+    }
+
     std::string path_;
     int fd_ = -1;
+    bool file_ = false;
+    std::uint64_t offset_ = 0;
 };
 
 // The first bytes of the input (up to kProbeSize, fewer only at its end):
@@ -157,11 +175,27 @@ std::string ByteDamage(std::string_view line, bool formFeeds) {
     return {};
 }
 
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
+bool BeyondAscii(std::string_view line) {
+    for (char c : line)
+        if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+}
+
 // The lines of an input, without their ends (CR LF, LF or a lone CR), read
-// block by block after the bytes already read.
+// block by block after the bytes already read; and the encoding of the
+// whole input (TVxTextDecision), decided before the first line beyond ASCII
+// is handed out. Lines of ASCII read alike in both encodings and go out as
+// they come; at the first line beyond ASCII the rest of the input decides:
+// a file is read ahead for it (its place kept), a pipe is read on into
+// memory until its end or bytes no UTF-8 holds.
 class LineReader {
 public:
-    LineReader(InputFile& in, std::string start) : in_(in), buffer_(std::move(start)) {}
+    LineReader(InputFile& in, std::string start, bool utf8Mark) : in_(in), buffer_(std::move(start)) {
+        if (utf8Mark) decision_.Add(Utf8Mark);
+        decision_.Add(buffer_);
+    }
     // The next line, and whether a line end closed it; false at the end.
     bool Next(std::string& line, bool& ended) {
         for (;;) {
@@ -171,6 +205,7 @@ public:
                 line.assign(buffer_, at_, end - at_);
                 ended = true;
                 at_ = end + (buffer_[end] == '\r' && end + 1 < buffer_.size() && buffer_[end + 1] == '\n' ? 2 : 1);
+                DecideBefore(line);
                 return true;
             }
             if (atEnd_) {
@@ -178,59 +213,50 @@ public:
                 line.assign(buffer_, at_);
                 ended = false;
                 at_ = buffer_.size();
+                DecideBefore(line);
                 return true;
             }
             buffer_.erase(0, at_);
             at_ = 0;
-            atEnd_ = !in_.Append(buffer_, kBlockSize);
+            ReadOn();
         }
     }
+    // The encoding of the input; decided when a line beyond ASCII came.
+    TVxTextEncoding Encoding() const { return encoding_; }
 
 private:
     static constexpr std::size_t kBlockSize = 1 << 16;
+
+    void ReadOn() {
+        const std::size_t had = buffer_.size();
+        atEnd_ = !in_.Append(buffer_, kBlockSize);
+        if (!decided_) decision_.Add(std::string_view(buffer_).substr(had));
+    }
+
+    void DecideBefore(std::string_view line) {
+        if (decided_ || !BeyondAscii(line)) return;
+        if (in_.IsFile()) {
+            std::string block(kBlockSize, '\0');
+            for (std::uint64_t ahead = 0; !decision_.Final();) {
+                const std::size_t got = in_.ReadAhead(block.data(), block.size(), ahead);
+                if (got == 0) break;
+                decision_.Add(std::string_view(block.data(), got));
+                ahead += got;
+            }
+        } else {
+            while (!decision_.Final() && !atEnd_) ReadOn();
+        }
+        encoding_ = decision_.Encoding();
+        decided_ = true;
+    }
+
     InputFile& in_;
     std::string buffer_;
     std::size_t at_ = 0;
     bool atEnd_ = false;
-};
-
-constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
-
-bool BeyondAscii(std::string_view line) {
-    for (char c : line)
-        if (static_cast<unsigned char>(c) >= 0x80) return true;
-    return false;
-}
-
-// The encoding of a text: UTF-8 when it starts with UTF-8's mark, else the
-// one its first line beyond ASCII is written in; every line of UTF-8 is
-// converted to the program's Windows-1252.
-class TextEncoding {
-public:
-    explicit TextEncoding(bool utf8Mark) : kind_(utf8Mark ? Kind::Utf8 : Kind::Undecided), marked_(utf8Mark) {}
-
-    // `line` as Windows-1252 text: "", or why it cannot be.
-    std::string Convert(std::string& line, std::int64_t number) {
-        if (kind_ == Kind::Windows1252 || !BeyondAscii(line)) return {};
-        if (kind_ == Kind::Undecided) {
-            kind_ = IsUtf8Text(line) ? Kind::Utf8 : Kind::Windows1252;
-            if (kind_ == Kind::Windows1252) return {};
-            decidedBy_ = number;
-        }
-        if (std::string why = Utf8ToWindows1252(line, converted_); !why.empty()) {
-            if (marked_) return why + " (the file is UTF-8 text: it starts with the byte-order mark of UTF-8 text)";
-            if (decidedBy_ != number) return why + " (the file is UTF-8 text, as line " + std::to_string(decidedBy_) + " is)";
-            return why;
-        }
-        line.swap(converted_);
-        return {};
-    }
-
-private:
-    enum class Kind { Undecided, Utf8, Windows1252 } kind_;
-    bool marked_;
-    std::int64_t decidedBy_ = 0;
-    std::string converted_;
+    TVxTextDecision decision_;
+    bool decided_ = false;
+    TVxTextEncoding encoding_ = TVxTextEncoding::Windows1252;
 };
 
 }  // namespace
@@ -281,17 +307,23 @@ void ReadTextRecords(const std::string& path, const TVxTextRecordRule& rule,
         if (!rule.MayBeEmpty) Refuse(path, "it is empty");
         return;
     }
-    std::string line;
+    std::string line, converted;
     std::int64_t number = 0;
     bool ended = false;
-    TextEncoding encoding(utf8Mark);
-    LineReader reader(in, std::move(start));
+    std::vector<TVxLackingLetter> replaced;
+    LineReader reader(in, std::move(start), utf8Mark);
     while (reader.Next(line, ended)) {
         ++number;
         auto refuse = [&](const std::string& reason) {
             throw EVxDamagedFile(path, EVxDamagedFile::Place::Line, number, reason);
         };
-        if (std::string damage = encoding.Convert(line, number); !damage.empty()) refuse(damage);
+        replaced.clear();
+        if (reader.Encoding() == TVxTextEncoding::Utf8 && BeyondAscii(line)) {
+            std::vector<TVxLackingLetter>* replacing = rule.Lacking == TVxLacking::Replaced ? &replaced : nullptr;
+            if (std::string why = Utf8ToWindows1252(line, converted, replacing); !why.empty())
+                refuse(utf8Mark ? why + " (the file is UTF-8 text: it starts with the byte-order mark of UTF-8 text)" : why);
+            line.swap(converted);
+        }
         if (std::string damage = ByteDamage(line, rule.FormFeeds); !damage.empty()) {
             if (number == 1 && ForeignByte(static_cast<unsigned char>(line[0]), rule.FormFeeds) &&
                 ByteDamage(std::string_view(line).substr(1), rule.FormFeeds).empty())
@@ -310,6 +342,8 @@ void ReadTextRecords(const std::string& path, const TVxTextRecordRule& rule,
         if (!ended && line.size() < rule.UnendedLastLineWidth)
             refuse("the last line has no line end and " + std::to_string(line.size()) + " of " +
                    std::to_string(rule.UnendedLastLineWidth) + " columns: the file was cut short");
+        if (rule.Replaced)
+            for (const TVxLackingLetter& letter : replaced) rule.Replaced(number, letter);
         if (take) take(line, number);
     }
 }

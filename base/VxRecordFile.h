@@ -4,6 +4,8 @@
 //
 // Read means read from whatever the name gives, front to back and never
 // seeking back: a file, a pipe (`/dev/stdin`, `<(...)`, a FIFO), a device.
+// (A file's rest may be read ahead, its place kept, to know its encoding;
+// a pipe's rest is then read into memory.)
 // A folder is refused by name; a read that fails midway refuses the input
 // (it is never taken for its end).
 //
@@ -11,14 +13,17 @@
 // line end; a binary file holds a whole number of records); the encoding
 // known; and every record passing the check of its kind, which also finds
 // a stray byte before the first record. A text is the program's 8-bit
-// Windows-1252, or UTF-8 converted to it (VxWindows1252.h): UTF-8 when it
-// starts with UTF-8's byte-order mark, or when its first line beyond ASCII
-// is UTF-8; a letter Windows-1252 lacks, or a later line that is no UTF-8,
-// refuses the file naming the line. UTF-16, NUL and the other control bytes
-// are no text. A binary file holds no byte-order mark and is no UTF-16
-// rendering of itself. A refusal (EVxDamagedFile) names the file, the line
-// or record and what is wrong; a reader that checks a file before it uses
-// any record writes nothing from a damaged one.
+// Windows-1252, or UTF-8 converted to it: the encoding is decided over the
+// whole input (TVxTextDecision in VxWindows1252.h), before the first line
+// beyond ASCII is handed out. A letter Windows-1252 lacks refuses the file
+// naming its line and column, or, where the rule says so, is replaced and
+// handed to the reader for its log. A line of bytes no UTF-8 holds, in a
+// file that starts with UTF-8's byte-order mark, refuses the file. UTF-16,
+// NUL and the other control bytes are no text. A binary file holds no
+// byte-order mark and is no UTF-16 rendering of itself. A refusal
+// (EVxDamagedFile) names the file, the line or record and what is wrong; a
+// reader that checks a file before it uses any record writes nothing from a
+// damaged one.
 //
 //   TVxTextRecordRule rule;
 //   rule.Line = [](std::string_view line, std::int64_t) { return line.size() < 22 ? "cut short" : ""; };
@@ -32,6 +37,7 @@
 #include <vector>
 
 #include "base/VxException.h"
+#include "base/VxWindows1252.h"
 
 // A file refused by its reader. what(): "<file>:<line>: <reason>" for a
 // line, "<file>: record <n>: <reason>" for a binary record, "<file>: <reason>"
@@ -70,6 +76,13 @@ std::string NotAFileDamage(const std::string& path);
 // The check of one record: "" when it is whole, else what is wrong.
 using TVxRecordCheck = std::function<std::string(std::string_view record, std::int64_t number)>;
 
+// What becomes of a letter Windows-1252 lacks in a UTF-8 text: each reader
+// chooses. Refused where the text must be exact (presort inputs, rate
+// files); Replaced by its stand-in (Windows1252StandIn) where the list takes
+// the text (imports, web data), so that one foreign name does not keep out
+// the rest.
+enum class TVxLacking { Refused, Replaced };
+
 struct TVxTextRecordRule {
     TVxRecordCheck Line;              // every line, without its line end; unset: any line
     bool MayBeEmpty = false;          // an empty file is whole
@@ -78,6 +91,10 @@ struct TVxTextRecordRule {
     // With LastLineEndOptional: a last line without its end is whole only
     // when it reaches this column (a fixed-column record cut short does not).
     std::size_t UnendedLastLineWidth = 0;
+    TVxLacking Lacking = TVxLacking::Refused;
+    // With Replaced: each letter replaced, with its line, once the line was
+    // found whole (before it is handed over), for the reader's log.
+    std::function<void(std::int64_t line, const TVxLackingLetter& letter)> Replaced;
 };
 
 // Hands every line of the file (ended by CR LF, LF or CR; without its end;

@@ -38,7 +38,9 @@ const std::set<std::string> kNotATypeBefore = {"return", "else",   "case",   "th
                                                "import", "from", "as", "with", "assert", "yield", "await", "print"};
 const std::set<std::string> kNotACall = {"if", "for", "while", "switch", "return", "sizeof", "catch", "decltype",
                                          "alignof", "noexcept", "static_assert", "defined", "elif", "and", "or",
-                                         "not", "in", "lambda", "assert", "typeid", "__attribute__"};
+                                         "not", "lambda", "assert", "typeid", "__attribute__"};
+// Python's `in (...)`; in C++ `in` is a name (`std::ifstream in(path)`).
+const char* const kPythonIn = "in";
 
 // Replaces the lowest %N of a QString::arg text by `value`.
 void ReplaceLowestMarker(std::string& text, const std::string& value)
@@ -388,7 +390,7 @@ bool TVxSource::ParsePiece(std::size_t at, TChain& piece) const
             }
         }
         piece.End = close + 1;
-    } else if (t.Kind == TToken::Word && !kNotACall.count(t.Text) && Is(at + 1, "(")) {
+    } else if (t.Kind == TToken::Word && !kNotACall.count(t.Text) && !(python_ && t.Text == kPythonIn) && Is(at + 1, "(")) {
         piece.Value = kUnknownPiece;  // what a call gives is not known here
         piece.End = Closing(at + 1) + 1;
     } else if (t.Kind == TToken::Word) {
@@ -584,7 +586,7 @@ std::vector<TCall> TVxSource::Calls() const
             }
             continue;
         }
-        if (Is(i + 1, "(") && !kNotACall.count(t.Text)) {
+        if (Is(i + 1, "(") && !kNotACall.count(t.Text) && !(python_ && t.Text == kPythonIn)) {
             TCall call = CallAt(i, i + 1, i);
             if (member) {
                 // The object: a word, or a call or index closed just before.
@@ -772,6 +774,31 @@ void CopyProductSources(const fs::path& from, const fs::path& to)
         fs::create_directories((to / file).parent_path());
         fs::copy_file(from / file, to / file, fs::copy_options::overwrite_existing);
     }
+}
+
+std::vector<TAllowed> AllowedCalls(std::span<const TAllowedGroup> groups)
+{
+    std::vector<TAllowed> allowed;
+    for (const TAllowedGroup& group : groups)
+        for (const char* call : group.Calls) allowed.push_back({group.File, call, group.Reason});
+    return allowed;
+}
+
+std::string BaseName(const std::string& name) { return name.substr(name.rfind(':') + 1); }
+
+bool HasUnknownPiece(const std::string& value) { return value.find(kUnknownPiece) != std::string::npos; }
+
+std::string PythonOpenMode(const TCall& call, std::size_t position)
+{
+    for (const std::string& argument : call.Arguments)
+        if (argument.rfind("mode=", 0) == 0 || argument.rfind("mode =", 0) == 0) {
+            const std::string value = argument.substr(argument.find('=') + 1);
+            const std::size_t quote = value.find_first_of("'\"");
+            return quote == std::string::npos ? kUnknownPiece : value.substr(quote + 1, value.size() - quote - 2);
+        }
+    if (call.Arguments.size() > position && call.Arguments[position].find('=') == std::string::npos)
+        return call.ArgumentValues[position];
+    return "r";
 }
 
 TRoadsVerdict JudgeRoads(const std::vector<TRoad>& roads, std::span<const TAllowed> allowed)

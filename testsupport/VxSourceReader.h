@@ -138,6 +138,23 @@ struct TAllowed {
     const char* Reason;
 };
 
+// Calls a check allows, grouped: a file, why, and the calls it allows there,
+// one entry a call (two alike calls need two).
+struct TAllowedGroup {
+    const char* File;
+    const char* Reason;
+    std::vector<const char*> Calls;
+};
+std::vector<TAllowed> AllowedCalls(std::span<const TAllowedGroup> groups);
+
+// A called name without its namespace or class ("std::fopen": "fopen").
+std::string BaseName(const std::string& name);
+// True when a joined string holds a piece the reader could not know.
+bool HasUnknownPiece(const std::string& value);
+// The mode of a Python open(): its argument at `position` (1 for open() and
+// io.open(), 0 for a path's own open()) or its mode= keyword; "r" without.
+std::string PythonOpenMode(const TCall& call, std::size_t position);
+
 struct TRoadsVerdict {
     std::vector<std::string> Bypasses;  // "file:line: what: text"
     std::vector<std::string> Stale;     // entries that allowed nothing

@@ -4,6 +4,7 @@
 // them, and inputs that are pipes, folders or fail to read. The readers'
 // tables of every file kind and damage are in their own folders' tests.
 #include "base/VxRecordFile.h"
+#include "testsupport/VxFileDamages.h"
 
 #include <gtest/gtest.h>
 
@@ -119,9 +120,10 @@ TEST(RecordFile, TextIsPlainWindows1252) {
 }
 
 // UTF-8 text becomes the program's Windows-1252: decided by the mark, or by
-// the first line beyond ASCII; a letter Windows-1252 lacks, or a line of
-// another encoding after UTF-8 ones, refuses the file naming the line. The
-// line checks see the converted text (a fixed column stays in its place).
+// the whole file being UTF-8; a letter Windows-1252 lacks refuses the file
+// naming the line, or, where the reader takes it so, is replaced and handed
+// over with its line. The line checks see the converted text (a fixed
+// column stays in its place).
 TEST(RecordFile, Utf8TextIsConvertedToWindows1252OrRefusedNamingTheLine) {
     const struct {
         std::string bytes;
@@ -130,13 +132,15 @@ TEST(RecordFile, Utf8TextIsConvertedToWindows1252OrRefusedNamingTheLine) {
         {"P\xC3\xA9riodique\nH\xC3\xA9rald \xE2\x82\xAC 5 \xE2\x80\x9Cquoted\xE2\x80\x9D\n",
          {"P\xE9riodique", "H\xE9rald \x80 5 \x93quoted\x94"}},
         {"\xEF\xBB\xBF" "ab\nAbonn\xC3\xA9s\n", {"ab", "Abonn\xE9s"}},
-        // Windows-1252 text stays as it is, a later line that happens to be
-        // well-formed UTF-8 with it ("\xC9\x94": a capital E acute and a quote).
+        // Windows-1252 text stays as it is, whichever of its lines happens
+        // to be well-formed UTF-8 ("\xC9\x92", "\xC9\x96": a capital E acute
+        // and a quote, a dash), the first of them too.
         {"P\xE9riodique\nCAF\xC9\x94\n", {"P\xE9riodique", "CAF\xC9\x94"}},
+        {"JOS\xC9\x92S BAKERY\nJOS\xC9\x96LUIS\nGARC\xCD" "A\n",
+         {"JOS\xC9\x92S BAKERY", "JOS\xC9\x96LUIS", "GARC\xCD" "A"}},
+        {"H\xC3\xA9rald\nP\xE9riodique\n", {"H\xC3\xA9rald", "P\xE9riodique"}},
         {"ab\nW\xC5\x82" "adys\xC5\x82" "aw\n",
          {"refused: :2: the letter U+0142 in column 2 has no Windows-1252 character"}},
-        {"H\xC3\xA9rald\nP\xE9riodique\n",
-         {"refused: :2: the bytes in column 2 are no UTF-8 text (the file is UTF-8 text, as line 1 is)"}},
         {"\xEF\xBB\xBF" "ab\nP\xE9riodique\n",
          {"refused: :2: the bytes in column 2 are no UTF-8 text (the file is UTF-8 text: it starts with the byte-order "
           "mark of UTF-8 text)"}},
@@ -147,6 +151,59 @@ TEST(RecordFile, Utf8TextIsConvertedToWindows1252OrRefusedNamingTheLine) {
     TVxTextRecordRule width;
     width.Line = [](std::string_view line, std::int64_t) { return line.size() == 6 ? "" : "not 6 columns"; };
     EXPECT_EQ(Read("H\xC3\xA9rald\nAbonn\xC3\xA9\n", width), (Lines{"H\xE9rald", "Abonn\xE9"}));
+
+    // Replaced: the rest comes in, and each letter is handed over with its
+    // line, after the line was found whole.
+    Lines replaced;
+    TVxTextRecordRule list;
+    list.Lacking = TVxLacking::Replaced;
+    list.Line = width.Line;
+    list.Replaced = [&](std::int64_t line, const TVxLackingLetter& letter) {
+        replaced.push_back(std::to_string(line) + ": " + ReplacedLetterText(letter));
+    };
+    EXPECT_EQ(Read("H\xC3\xA9rald\n\xC5\x81\xC3\xB3" "d\xC5\xBAka\n", list), (Lines{"H\xE9rald", "L\xF3" "dzka"}));
+    EXPECT_EQ(replaced, (Lines{"2: the letter U+0141 in column 1 has no Windows-1252 character; replaced by \"L\"",
+                               "2: the letter U+017A in column 4 has no Windows-1252 character; replaced by \"z\""}));
+    // A line refused for its own damage hands over none of its letters.
+    replaced.clear();
+    EXPECT_EQ(Read("H\xC3\xA9rald\n\xC5\x81\xC3\xB3" "d\xC5\xBA\n", list), Lines{"refused: :2: not 6 columns"});
+    EXPECT_EQ(replaced, Lines{});
+}
+
+// The encoding is the whole input's, however far into it the bytes that
+// decide it stand and however it arrives: lines that read alike in both
+// encodings for several blocks, then the one line that decides.
+TEST(RecordFile, TheEncodingIsDecidedOverTheWholeInputFromFilesAndPipes) {
+    std::string utf8Lines, lastUtf8;
+    for (int n = 0; utf8Lines.size() < (3u << 16); ++n) {
+        lastUtf8 = "JOS\xC3\x89 " + std::to_string(n);
+        utf8Lines += lastUtf8 + "\r\n";
+    }
+    // A sequence cut by the end of the first block a file gives after the probe.
+    const std::string xs((1 << 16) + 4096 - 1, 'x');
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::string first, last;
+    } cases[] = {
+        {"Windows-1252, decided by its last line", "JOS\xC9\x92S BAKERY\r\n" + utf8Lines + "GARC\xCD" "A\r\n",
+         "JOS\xC9\x92S BAKERY", "GARC\xCD" "A"},
+        {"UTF-8 throughout", "JOS\xC3\x89\r\n" + utf8Lines, "JOS\xC9", "JOS\xC9" + lastUtf8.substr(5)},
+        {"a sequence across blocks", xs + "\xC3\xA9x\n", xs + "\xE9x", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFile file(c.bytes);
+        const std::string pipePath = file.Path + ".fifo";
+        const vxtest::TPlacedFile pipe(pipePath, vxtest::TFileDamage::Pipe, c.bytes);
+        for (const std::string& path : {file.Path, pipePath}) {
+            const Lines lines = ReadPath(path);
+            EXPECT_EQ(lines.front(), c.first) << path;
+            if (!c.last.empty()) {
+                EXPECT_EQ(lines.back(), c.last) << path;
+            }
+        }
+    }
 }
 
 // Inputs are read from whatever they are, front to back: a pipe gives all

@@ -85,18 +85,28 @@ void DefineCipher(py::module_& module)
 
 // Every line of a text file from outside, read as the program reads its
 // record files (base/VxRecordFile.h): Windows-1252, or UTF-8 converted to
-// it, or refused naming the line.
-py::list ReadTextRecords(py::handle path)
+// it, or refused naming the line. With `replaced` (where the list takes the
+// text), a letter Windows-1252 lacks is replaced and `replaced(line, text)`
+// is called for it, in file order, once the file was read whole.
+py::list ReadTextRecords(py::handle path, py::object replaced)
 {
     const std::string name = vxpy::FromPyText(path);
     TVxTextRecordRule rule;
     rule.MayBeEmpty = true;
     rule.LastLineEndOptional = true;
+    std::vector<std::pair<std::int64_t, std::string>> notes;
+    if (!replaced.is_none()) {
+        rule.Lacking = TVxLacking::Replaced;
+        rule.Replaced = [&](std::int64_t line, const TVxLackingLetter& letter) {
+            notes.emplace_back(line, ReplacedLetterText(letter));
+        };
+    }
     std::vector<std::string> lines;
     {
         py::gil_scoped_release unlocked;
         lines = ReadTextRecordFile(name, rule);
     }
+    for (const auto& [line, text] : notes) replaced(line, vxpy::ToPyText(text));
     py::list result;
     for (const std::string& line : lines) result.append(vxpy::ToPyText(line));
     return result;
@@ -104,8 +114,9 @@ py::list ReadTextRecords(py::handle path)
 
 void DefineTextFiles(py::module_& module)
 {
-    module.def("read_text_records", &ReadTextRecords, py::arg("path"),
-               "The lines of a text file from outside as the program reads them (Windows-1252 or UTF-8).");
+    module.def("read_text_records", &ReadTextRecords, py::arg("path"), py::arg("replaced") = py::none(),
+               "The lines of a text file from outside as the program reads them (Windows-1252, or UTF-8 when all of "
+               "it is); with replaced(line, text), a letter Windows-1252 lacks is replaced and named to it.");
 }
 
 // ---- the list database --------------------------------------------------------

@@ -37,10 +37,15 @@ void ConvertCassReport(TQP2Import& import, const TCassReport& report)
         DateToStrUS(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)));
 
     // Read as the list's checks read it: a text of UTF-8 comes in as the
-    // program's Windows-1252.
+    // program's Windows-1252, a letter it lacks replaced and named in the log.
+    TVxTextRecordRule rule = ReportTextRule();
+    rule.Replaced = [&](std::int64_t line, const TVxLackingLetter& letter) {
+        import.ConversionLog.WriteLine("The file " + fileName + ": line " + std::to_string(line) + ": " +
+                                       ReplacedLetterText(letter) + ".");
+    };
     std::string data;
     try {
-        ReadTextRecords(fileName, ReportTextRule(), [&](std::string_view line, std::int64_t) {
+        ReadTextRecords(fileName, rule, [&](std::string_view line, std::int64_t) {
             data.append(line);
             data += "\r\n";
         });

@@ -46,13 +46,15 @@ std::vector<TQP2ListFile> QP2ListFiles(const std::string& folder, const std::str
 }
 
 // The printed CASS reports are kept as they are: text with page breaks,
-// whose last line may lack its end; only their encoding is checked.
+// whose last line may lack its end; only their encoding is checked. The
+// list keeps them: a letter Windows-1252 lacks is replaced.
 TVxTextRecordRule ReportTextRule()
 {
     TVxTextRecordRule rule;
     rule.MayBeEmpty = true;
     rule.FormFeeds = true;
     rule.LastLineEndOptional = true;
+    rule.Lacking = TVxLacking::Replaced;
     return rule;
 }
 

@@ -214,34 +214,44 @@ TEST_F(ImportFixture, WithoutASaturationFileTheCarrierRouteTableIsRead)
     EXPECT_EQ(Rows(file, "select count(*) from TBL_POSTAL_REP_ARCHIVE"), std::vector<std::string> {"0"});
 }
 
-// A CASS text saved as UTF-8 is archived as the program's Windows-1252 text
-// ("Hérald" stays "Hérald"); one with a letter Windows-1252
-// lacks fails the list, naming the file and its line, before a list is made.
-TEST_F(ImportFixture, ACassTextInUtf8IsArchivedAsWindows1252)
+// A CASS text is archived as the program's Windows-1252 text: one saved as
+// UTF-8 converted ("Hérald" stays "Hérald"), one of Windows-1252 kept as
+// it is, whichever of its lines happens to be well-formed UTF-8 too (its
+// first: "JOSÉ’S", C9 92); a letter Windows-1252 lacks ("Łódź") is
+// replaced by its closest letter and named in the log, and the list is made.
+TEST_F(ImportFixture, ACassTextIsArchivedAsWindows1252WithLettersItLacksReplaced)
 {
     const std::string text = qpFolder + "/QPDATA/qp3553AA.txt";
-    {
-        std::ofstream(text, std::ios::binary | std::ios::trunc)
-            << "PS FORM 3553 CASS SUMMARY REPORT\r\nList processor: H\xC3\xA9rald Publishing Co\r\n";
-    }
-    Run({"AA"});
+    const struct {
+        const char* name;
+        std::string bytes, archived, logged;
+    } cases[] = {
+        {"UTF-8", "PS FORM 3553 CASS SUMMARY REPORT\r\nList processor: H\xC3\xA9rald Publishing Co\r\n",
+         "PS FORM 3553 CASS SUMMARY REPORT\r\nList processor: H\xE9rald Publishing Co\r\n", ""},
+        {"Windows-1252", "List processor: JOS\xC9\x92S BAKERY\r\nJOS\xC9\x96LUIS GARC\xCD" "A\r\n",
+         "List processor: JOS\xC9\x92S BAKERY\r\nJOS\xC9\x96LUIS GARC\xCD" "A\r\n", ""},
+        {"a letter Windows-1252 lacks", "PS FORM 3553\r\nList processor: \xC5\x81\xC3\xB3" "d\xC5\xBA Herald\r\n",
+         "PS FORM 3553\r\nList processor: L\xF3" "dz Herald\r\n",
+         "The file " + text + ": line 2: the letter U+0141 in column 17 has no Windows-1252 character; replaced by "
+         "\"L\".\r\nThe file " + text + ": line 2: the letter U+017A in column 20 has no Windows-1252 character; "
+         "replaced by \"z\".\r\n"},
+    };
     const std::string file = dataDir + "/Daily Herald.zcl";
-    ASSERT_TRUE(fs::exists(file)) << testing::PrintToString(import.ImportResults);
-    EXPECT_EQ(Rows(file, "select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = '1V'"),
-              std::vector<std::string> {"PS FORM 3553 CASS SUMMARY REPORT\r\nList processor: H\xE9rald Publishing Co\r\n"});
-    list.CloseList();
-    fs::remove(file);
-
-    {
-        std::ofstream(text, std::ios::binary | std::ios::trunc) << "List processor: W\xC5\x82" "adys\xC5\x82" "aw\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(text, std::ios::binary | std::ios::trunc) << c.bytes;
+        Run({"AA"});
+        ASSERT_TRUE(fs::exists(file)) << testing::PrintToString(import.ImportResults);
+        EXPECT_EQ(Rows(file, "select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = '1V'"),
+                  std::vector<std::string> {c.archived});
+        const std::string log = Log(dataDir, "Daily Herald");
+        EXPECT_EQ(log.find("replaced by") == std::string::npos, c.logged.empty()) << log;
+        if (!c.logged.empty()) {
+            EXPECT_NE(log.find("Now setting up the 3553 file\r\n" + c.logged), std::string::npos) << log;
+        }
+        list.CloseList();
+        fs::remove(file);
     }
-    Run({"AA"});
-    EXPECT_FALSE(fs::exists(file));
-    const std::string log = Log(dataDir, "Daily Herald");
-    EXPECT_NE(log.find("The file " + text + " is damaged: line 1: the letter U+0142 in column 18 has no Windows-1252 "
-                       "character."),
-              std::string::npos)
-        << log;
 }
 
 }  // namespace

@@ -432,6 +432,92 @@ TEST_F(ListWorkersTest, WebDataAddsEachNewSubscriberAndPaymentOnce)
     EXPECT_EQ(Column(listPath, "select count(*) from new_subscribers"), std::vector<std::string>{"2"});
 }
 
+// The job's log beside `file` names the one letter replaced, `logged`
+// ("<file>" standing for the file's name), or none when `logged` is empty;
+// the log goes, for the next case.
+void ExpectReplacedLetterLogged(const std::string& file, std::string logged)
+{
+    const std::string logFile = fs::path(file).replace_extension(".log").string();
+    const std::string log = ReadFile(logFile);
+    if (logged.empty()) {
+        EXPECT_EQ(log.find("replaced by"), std::string::npos) << log;
+    } else {
+        logged.replace(logged.find("<file>"), 6, file);
+        EXPECT_NE(log.find(logged), std::string::npos) << log;
+        EXPECT_EQ(log.find("replaced by"), log.rfind("replaced by")) << "one letter, named once: " << log;
+    }
+    fs::remove(logFile);
+}
+
+// Web data in a publisher's letters: a file of Windows-1252 comes in with
+// its letters right, whichever of its lines happens to be well-formed UTF-8
+// too (its first: "JOSÉ’S", C9 92); in a UTF-8 file, one letter Windows-1252
+// lacks ("Łukasz") is replaced by its closest letter and named in the job's
+// log, line and column, and every other subscriber comes in.
+TEST_F(ListWorkersTest, WebDataKeepsItsLettersAndReplacesOneWindows1252Lacks)
+{
+    const std::string header = "#NEW_SUBSCRIBERS\tNEW_SUBSCRIBER_ID\tLIST_ID\tNAME_FIRST\tNAME_LAST\tNAME_COMPANY\r\n";
+    const struct {
+        const char* name;
+        std::string rows;
+        std::vector<std::string> stored;
+        std::string logged;
+    } cases[] = {
+        {"Windows-1252",
+         "71\t7\t\tRuiz\tJOS\xC9\x92S BAKERY\r\n72\t7\tJOS\xC9\x96LUIS\tGARC\xCD" "A\t\r\n73\t7\tZo\xEB\tM\xFCller\t\r\n",
+         {"-/Ruiz/JOS\xC9\x92S BAKERY", "JOS\xC9\x96LUIS/GARC\xCD" "A/-", "Zo\xEB/M\xFCller/-"}, ""},
+        {"UTF-8 with a letter Windows-1252 lacks",
+         "71\t7\tJos\xC3\xA9\tRuiz\t\r\n72\t7\t\xC5\x81ukasz\tNowak\t\r\n73\t7\tZo\xC3\xAB\tM\xC3\xBCller\t\r\n",
+         {"Jos\xE9/Ruiz/-", "Lukasz/Nowak/-", "Zo\xEB/M\xFCller/-"},
+         "Line 3 of <file>: the letter U+0141 in column 6 has no Windows-1252 character; replaced by \"L\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = modules.home.Write("Web10.txt", header + c.rows);
+        if (!modules.list.IsListOpen()) modules.list.OpenList(listPath);
+        ASSERT_TRUE(ProcessWebData(file));
+        modules.list.CloseList();
+        // Read back through a connection of its own.
+        EXPECT_EQ(Column(listPath, "select coalesce(name_first, '-') || '/' || name_last || '/' || "
+                                   "coalesce(name_company, '-') from new_subscribers order by new_subscriber_id"),
+                  c.stored);
+        ExpectReplacedLetterLogged(file, c.logged);
+        ExecSql(listPath, {"delete from new_subscribers"});
+    }
+}
+
+// The service's results are read as the web data is: a Windows-1252 file
+// keeps its letters, a UTF-8 one is converted, a letter Windows-1252 lacks
+// replaced by its closest letter and named in the job's log.
+TEST_F(ListWorkersTest, TheResultsFileKeepsItsLettersAndReplacesOneWindows1252Lacks)
+{
+    AddSubscribers(listPath, {"Ames", "Bond"});
+    const std::string ames = Column(listPath, "select address_id from tbl_address where name_last = 'Ames'")[0];
+    const std::string bond = Column(listPath, "select address_id from tbl_address where name_last = 'Bond'")[0];
+    const struct {
+        const char* name;
+        std::string ames, bond;
+        std::vector<std::string> stored;
+        std::string logged;
+    } cases[] = {
+        {"Windows-1252", "JOS\xC9\x92S", "GARC\xCD" "A", {"JOS\xC9\x92S", "GARC\xCD" "A"}, ""},
+        {"UTF-8 with a letter Windows-1252 lacks", "\xC5\x81" "ask", "M\xC3\xBCnster", {"Lask", "M\xFCnster"},
+         "Line 2 of <file>: the letter U+0141 in column " + std::to_string(ames.size() + 2) +
+             " has no Windows-1252 character; replaced by \"L\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        modules.list.OpenList(listPath);
+        const std::string results =
+            modules.home.Write("letters-results.txt", "ADDRESS_ID\tCITY\r\n" + ames + "\t" + c.ames + "\r\n" + bond +
+                                                          "\t" + c.bond + "\r\n");
+        ASSERT_TRUE(UpdateListFromServiceResults(results));
+        modules.list.CloseList();
+        EXPECT_EQ(Column(listPath, "select city from tbl_address order by address_id"), c.stored);
+        ExpectReplacedLetterLogged(results, c.logged);
+    }
+}
+
 // The web data file with every damage a file may come with: refused with
 // the servicing error naming the file and what is wrong, and nothing of it
 // added; or read whole, adding what the whole file holds: a name in UTF-8
@@ -477,15 +563,20 @@ TEST_F(ListWorkersTest, ADamagedWebDataFileIsRefusedAndAddsNothing)
             EXPECT_EQ(rows(), none);
             continue;
         }
-        // Whole (the text is ASCII: after the mark of UTF-8 it is UTF-8 text):
+        // Whole (the text is ASCII: after the mark of UTF-8 it is UTF-8 text;
+        // a letter Windows-1252 lacks is replaced and named in the job's log):
         // its rows are added, and taken out again for the next damage.
         const bool letter = d.Damage == vxtest::TFileDamage::Windows1252Letter || d.Damage == vxtest::TFileDamage::Utf8Letter;
-        if (letter || d.Damage == vxtest::TFileDamage::ByteOrderMark) {
+        const bool lacking = d.Damage == vxtest::TFileDamage::NoWindows1252Letter;
+        if (letter || lacking || d.Damage == vxtest::TFileDamage::ByteOrderMark) {
             ++whole;
             EXPECT_EQ(error, "");
             EXPECT_EQ(rows(), std::vector<std::string>{"3/1"});
             EXPECT_EQ(Column(listPath, "select name_last from new_subscribers where new_subscriber_id = 61"),
-                      std::vector<std::string>{letter ? "\xE9ole" : "Cole"});
+                      std::vector<std::string>{letter ? "\xE9ole" : lacking ? "lole" : "Cole"});
+            ExpectReplacedLetterLogged(
+                file, lacking ? "Line 2 of <file>: the letter U+0142 in column 6 has no Windows-1252 character; replaced by \"l\"."
+                              : "");
             ExecSql(listPath, {"delete from new_payments", "delete from new_subscribers"});
             continue;
         }

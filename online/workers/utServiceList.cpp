@@ -145,6 +145,9 @@ TVxTextRecordRule WebDataRule()
     auto fields = std::make_shared<std::size_t>(0);  // of the current section; 0 before the first header
     TVxTextRecordRule rule;
     rule.MayBeEmpty = true;
+    // The list takes its text: the job's read replaces a letter
+    // Windows-1252 lacks and names it in the job's log.
+    rule.Lacking = TVxLacking::Replaced;
     rule.Line = [fields](std::string_view line, std::int64_t) -> std::string {
         if (line.find_first_not_of(" \t") == std::string_view::npos) return {};
         const std::size_t count = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\t')) + 1;

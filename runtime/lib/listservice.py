@@ -7,10 +7,10 @@ is the job's failure, and nothing is half-written then (one transaction).
 The database is reached through the program's built-in module
 vx_config_host (ListDatabase: bound parameters).
 
-The service file (export) and the results file (update) are text in
-Windows-1252, one subscriber a line, fields separated by tabs, the first line
-naming the fields: ADDRESS_ID first, then the fields of SERVICE_FIELDS. The
-results file may name fewer fields; each named one is written back to the
+The service file (export) is text in Windows-1252, one subscriber a line,
+fields separated by tabs, the first line naming the fields: ADDRESS_ID first,
+then the fields of SERVICE_FIELDS. The results file (update) has the same
+shape and may name fewer fields; each named one is written back to the
 subscriber, an empty field as no value. Lines of unknown subscribers are
 counted and skipped.
 
@@ -20,9 +20,13 @@ NEW_SUBSCRIBERS or NEW_PAYMENTS, the fields must be columns of it. Each
 following line is one row of that table (an empty field is no value, dates
 as yyyy-mm-dd, time stamps as yyyy-mm-dd hh:mm:ss). A row whose
 NEW_SUBSCRIBER_ID or NEW_PAYMENT_ID the list already holds is skipped, so
-fetching the same data twice adds nothing. It is read as the program reads
-every text file from outside (vx_config_host.read_text_records): Windows-1252,
-or UTF-8 converted to it.
+fetching the same data twice adds nothing.
+
+The results file and the web data are read as the program reads every text
+file from outside (vx_config_host.read_text_records): Windows-1252, or UTF-8
+converted to it when the whole file is UTF-8. The list takes their text: a
+letter Windows-1252 lacks is replaced by its closest letter and named in the
+job's log, and the rest comes in.
 """
 
 import datetime
@@ -52,10 +56,15 @@ class ServiceLog(object):
             out.write(u'%s %s\n' % (stamp, text))
 
 
-def read_lines(filePath):
-    """The lines of a Windows-1252 text file, without their ends."""
-    with io.open(filePath, 'r', encoding='cp1252', newline='') as source:
-        return [line.rstrip('\r\n') for line in source]
+def read_lines(filePath, log):
+    """The lines of a text file from outside, without their ends; each
+    letter Windows-1252 lacks replaced and named in the log."""
+    import vx_config_host
+
+    def replaced(number, text):
+        log.write('Line %d of %s: %s.' % (number, filePath, text))
+
+    return vx_config_host.read_text_records(filePath, replaced=replaced)
 
 
 def field_value(text):
@@ -74,7 +83,7 @@ class ListService(object):
         log.write('List %s: %s with %s' % (listPath, job, filePath))
         database = self._open(listPath)
         try:
-            summary = work(database, filePath)
+            summary = work(database, filePath, log)
             database.commit()
         except Exception as error:
             database.rollback()
@@ -95,7 +104,7 @@ class ListService(object):
         return self._run('Web data', listPath, logPath, filePath, self.webFrom)
 
     @staticmethod
-    def exportTo(database, filePath):
+    def exportTo(database, filePath, log):
         rows = database.query('select address_id, %s from tbl_address '
                               "where delete_flag is null or delete_flag <> 'Y' order by address_id"
                               % ', '.join(SERVICE_FIELDS))
@@ -107,8 +116,8 @@ class ListService(object):
         return 'Exported %d subscriber(s).' % len(rows)
 
     @staticmethod
-    def updateFrom(database, filePath):
-        lines = read_lines(filePath)
+    def updateFrom(database, filePath, log):
+        lines = read_lines(filePath, log)
         if not lines:
             raise ValueError('The results file %s is empty.' % filePath)
         header = [name.strip().upper() for name in lines[0].split('\t')]
@@ -141,12 +150,11 @@ class ListService(object):
         return 'Updated %d subscriber(s); %d line(s) skipped.' % (updated, skipped)
 
     @staticmethod
-    def webFrom(database, filePath):
-        import vx_config_host
+    def webFrom(database, filePath, log):
         added = dict((table, 0) for table in WEB_TABLES)
         table = None
         fields = []
-        for number, line in enumerate(vx_config_host.read_text_records(filePath), 1):
+        for number, line in enumerate(read_lines(filePath, log), 1):
             if not line.strip():
                 continue
             if line.startswith('#'):

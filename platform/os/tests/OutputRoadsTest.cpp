@@ -31,13 +31,7 @@ namespace {
 // together, as a failure prints it). A new call in one of these files fails
 // like any other, and a call named here that no longer stands in its file
 // fails as stale.
-struct Exception {
-    const char* file;
-    const char* reason;
-    std::vector<const char*> calls;
-};
-
-const std::vector<Exception> kExceptions = {
+const std::vector<vxtest::TAllowedGroup> kExceptions = {
     // The mechanism.
     {"platform/os/StagedOutput.cpp", "the staged writer itself",
      {"::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)", "::mkostemp(pattern.data(), O_CLOEXEC)", "::mkostemp(pattern.data(), O_CLOEXEC)",
@@ -182,15 +176,6 @@ const std::map<std::string, std::string> kNotTheProduct = {
     {"statements/forms/draw-forms.py", "a build step: draws the statement forms' pages"},
 };
 
-// The exceptions, one entry a call: two alike calls need two.
-std::vector<vxtest::TAllowed> AllowedCalls()
-{
-    std::vector<vxtest::TAllowed> allowed;
-    for (const Exception& e : kExceptions)
-        for (const char* call : e.calls) allowed.push_back({e.file, call, e.reason});
-    return allowed;
-}
-
 std::vector<std::string> PassedBy()
 {
     std::vector<std::string> paths;
@@ -198,8 +183,8 @@ std::vector<std::string> PassedBy()
     return paths;
 }
 
-std::string BaseName(const std::string& name) { return name.substr(name.rfind(':') + 1); }
-bool Unknown(const std::string& value) { return value.find(vxtest::kUnknownPiece) != std::string::npos; }
+using vxtest::BaseName;
+bool Unknown(const std::string& value) { return vxtest::HasUnknownPiece(value); }
 
 // The flags of open(): a file written unless they are all known and none writes.
 bool OpensForWriting(const std::string& flags)
@@ -266,27 +251,13 @@ std::string CppShape(const vxtest::TCall& call, const std::set<std::string>& qtF
     return "";
 }
 
-// The mode of a Python open(): its second argument or its mode= keyword.
-std::string PythonMode(const vxtest::TCall& call, std::size_t position)
-{
-    for (std::size_t i = 0; i < call.Arguments.size(); ++i)
-        if (call.Arguments[i].rfind("mode=", 0) == 0 || call.Arguments[i].rfind("mode =", 0) == 0) {
-            const std::string value = call.Arguments[i].substr(call.Arguments[i].find('=') + 1);
-            const std::size_t quote = value.find_first_of("'\"");
-            return quote == std::string::npos ? vxtest::kUnknownPiece : value.substr(quote + 1, value.size() - quote - 2);
-        }
-    if (call.Arguments.size() > position && call.Arguments[position].find('=') == std::string::npos)
-        return call.ArgumentValues[position];
-    return "r";
-}
-
 std::string PythonShape(const vxtest::TCall& call)
 {
     const std::string& name = call.Name;
     const std::string& receiver = call.Receiver;
-    if (receiver.empty() && name == "open") return WritingMode(PythonMode(call, 1)) ? "open for writing" : "";
+    if (receiver.empty() && name == "open") return WritingMode(vxtest::PythonOpenMode(call, 1)) ? "open for writing" : "";
     if ((receiver == "io" || receiver == "codecs") && name == "open")
-        return WritingMode(PythonMode(call, 1)) ? "open for writing" : "";
+        return WritingMode(vxtest::PythonOpenMode(call, 1)) ? "open for writing" : "";
     if (receiver == "os" && std::regex_match(name, std::regex(R"(rename|renames|replace|remove|unlink|rmdir|removedirs|open|mkfifo)")))
         return "rename or remove";
     if (receiver == "shutil" && std::regex_match(name, std::regex(R"(move|copy\w*|rmtree)"))) return "shutil";
@@ -296,7 +267,7 @@ std::string PythonShape(const vxtest::TCall& call)
         return "path written or removed";
     // A path moved over another: Path.replace(target), Path.rename(target).
     if ((name == "replace" || name == "rename") && call.Arguments.size() == 1) return "path replaced";
-    if (name == "open" && WritingMode(PythonMode(call, 0))) return "open for writing";
+    if (name == "open" && WritingMode(vxtest::PythonOpenMode(call, 0))) return "open for writing";
     return "";
 }
 
@@ -330,7 +301,7 @@ Scan ScanProduct(const fs::path& root)
             scan.roads.push_back({file, call.Line, call.Text, shape + " outside the staged writer"});
         }
     }
-    scan.verdict = vxtest::JudgeRoads(scan.roads, AllowedCalls());
+    scan.verdict = vxtest::JudgeRoads(scan.roads, vxtest::AllowedCalls(kExceptions));
     return scan;
 }
 

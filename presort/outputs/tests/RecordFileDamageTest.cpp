@@ -265,6 +265,17 @@ TEST(RecordFileDamage, EveryPresortInputIsRefusedWithItsReasonOrReadWhole) {
         // The reason names the damaged file and the damage, and nothing of the run was written.
         EXPECT_NE(run.Log.find(c.File), std::string::npos) << run.Log;
         EXPECT_TRUE(vxtest::NamesTheDamage(c.Damage, run.Log)) << run.Log;
+        // A letter Windows-1252 lacks is refused with its line and column:
+        // these inputs must be exact, nothing stands in for it.
+        // (The statement names the rate file's line after the reason.)
+        if (c.Damage.Damage == TFileDamage::NoWindows1252Letter) {
+            const std::string letter =
+                "the letter U+0142 in column " + std::to_string(kind.LetterColumn) + " has no Windows-1252 character";
+            const std::string line = std::to_string(kind.LetterLine);
+            EXPECT_TRUE(run.Log.find(c.File + ":" + line + ": " + letter) != std::string::npos ||
+                        run.Log.find(letter + " (file \"" + c.File + "\", line " + line + ")") != std::string::npos)
+                << run.Log;
+        }
         if (c.Damage.Damage == TFileDamage::Pipe) {
             EXPECT_NE(run.Log.find("it is a pipe, not a file"), std::string::npos);
         }

@@ -37,6 +37,37 @@ inline std::size_t ProcessorTicks(pid_t pid)
     return user + system;
 }
 
+// Runs `statements` in an isql-fb of its own on `database` to their end,
+// stopping at the first error; its exit status (0 once every statement ran
+// and was committed), -1 when it hung: no processor time for a minute.
+inline int IsqlRun(const std::string& database, const std::string& password, const std::string& statements)
+{
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    vxos::SpawnOptions options;
+    options.input = in[0];
+    options.output = null;
+    options.errors = null;
+    const pid_t pid =
+        vxos::Spawn({"/usr/bin/isql-fb", "-bail", "-q", "-user", "SYSDBA", "-password", password, database}, options);
+    ::close(in[0]);
+    if (null >= 0) ::close(null);
+    const std::string text = statements + "\n";
+    const bool taken = pid > 0 && ::write(in[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(in[1]);
+    if (pid < 0) throw std::runtime_error("isql-fb could not be started");
+    vxtest::VxProgressWatch watch(std::chrono::seconds(60));
+    watch.Count([pid] { return ProcessorTicks(pid); });
+    int status = 0;
+    if (!watch.WaitForExit(pid, status)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return taken && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 class IsqlSession {
 public:
     IsqlSession(const std::string& database, const std::string& password)

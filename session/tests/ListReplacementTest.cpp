@@ -168,9 +168,37 @@ TEST_F(ListReplacementTest, EveryRoadThroughASymbolicLinkReplacesTheListItNames)
     EXPECT_EQ(SubscriberNames(list), std::vector<std::string> {"Adams"});
 }
 
-// A served list another program is connected to: the server's restore
-// refuses to replace it, and the list keeps its rows; once that program has
-// gone, the restore replaces it in place.
+// Another program commits a row while the list is compacted: at the first
+// line of the compaction's backup and of its restore. The compaction holds
+// the list from its first read to the rename, so that program is refused
+// then; every row it committed, before or after, is in the compacted list.
+TEST_F(ListReplacementTest, ACompactionKeepsEveryRowAnotherProgramCommitted)
+{
+    const std::string list = modules.home / "lists/Weekly.zcl";
+    ASSERT_EQ(NewTestList(modules.list, list), list);
+    AddSubscribers(list, {"Adams", "Baker"});
+    std::vector<std::string> committed = {"Adams", "Baker"};
+    std::vector<std::string> tried;
+    RecordingProgress dialog;
+    dialog.OnProcessMessages = [&](TVxPlainProgress&) {
+        for (const char* phase : {"gbak:writing", "gbak:restoring"}) {
+            const bool reached = std::any_of(dialog.all.begin(), dialog.all.end(),
+                                             [&](const std::string& line) { return line.rfind(phase, 0) == 0; });
+            if (!reached || std::find(tried.begin(), tried.end(), phase) != tried.end()) continue;
+            tried.push_back(phase);
+            const std::string name = "Writer" + std::to_string(tried.size());
+            if (IsqlRun(list, "embedded", "insert into TBL_ADDRESS (NAME_LAST) values ('" + name + "'); commit;") == 0)
+                committed.push_back(name);
+        }
+    };
+    ASSERT_TRUE(modules.backup.CompactDatabase(list, &dialog)) << logged;
+    EXPECT_EQ(tried.size(), 2u) << ::testing::PrintToString(dialog.all);
+    EXPECT_EQ(SubscriberNames(list), committed);
+}
+
+// A served list another program is connected to: the restore refuses to
+// replace it, and the list keeps its rows; once that program has gone, the
+// restore replaces it in place.
 TEST(ServedListReplacement, ARestoreOverAServedListInUseChangesNothing)
 {
     ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";

@@ -157,7 +157,7 @@ TEST_F(ServedRestoreTest, AFailureOrCancelAtAnyPointLeavesTheListAsItWas)
         bool cutBackup;
         std::function<void(ServedRestoreTest&, RecordingProgress&)> act;  // at each wait of the restore
         bool restored;
-        bool putBack;  // gbak had dropped the list: its own backup went back
+        bool midway;  // the act waits for gbak to replace half the list; the list's backup then goes back
     };
     const std::vector<Case> cases = {
         {"a backup whose engine stream ends at 60 %", true, {}, false, false},
@@ -190,7 +190,7 @@ TEST_F(ServedRestoreTest, AFailureOrCancelAtAnyPointLeavesTheListAsItWas)
         const std::string list = ServedList("Shared.zcl", "Before");
         const std::vector<std::string> before = SubscriberNames(list);
         ForgetRuns();
-        if (c.act) StallRun(1);
+        if (c.midway) StallRun(1);
         logged.clear();
         RecordingProgress dialog;
         if (c.act) dialog.OnProcessMessages = [&](TVxPlainProgress&) { c.act(*this, dialog); };
@@ -198,7 +198,7 @@ TEST_F(ServedRestoreTest, AFailureOrCancelAtAnyPointLeavesTheListAsItWas)
             modules.list.RestoreList(c.cutBackup ? cut : whole, list, &dialog, "", true, true);
 
         EXPECT_EQ(restored, c.restored ? list : "") << logged;
-        EXPECT_EQ(dialog.Saw("Putting the list back as it was..."), c.putBack);
+        EXPECT_EQ(dialog.Saw("Putting the list back as it was..."), c.midway);
         const std::vector<std::string> after = SubscriberNames(list);
         if (c.restored) {
             EXPECT_EQ(after.size(), std::size_t(kSubscribers));

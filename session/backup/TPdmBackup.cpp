@@ -3,14 +3,12 @@
 #include "session/backup/TPdmBackup.h"
 
 #include "foundation/system/VxFileUtil.h"
-#include "foundation/system/VxProgramData.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBFileLock.h"
 #include "platform/fb/TVxFBServiceRunner.h"
 #include "platform/fb/VxListFileReplace.h"
 #include "session/backup/Bzip2File.h"
 #include "session/backup/VxSafeFiles.h"
-#include "session/list/TPdmProgram.h"
 #include "session/list/TPdmUser.h"
 
 #include <algorithm>
@@ -56,7 +54,6 @@ bool IsServerName(const std::string& database)
 {
     return TVxFBDatabase::IsRemoteName(database);
 }
-
 
 // The dialog's task, scale, progress and cancel handler, put back when the
 // scope ends.

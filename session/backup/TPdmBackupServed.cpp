@@ -17,11 +17,11 @@
 #include "session/backup/TPdmBackup.h"
 
 #include "base/VxException.h"
+#include "foundation/system/VxFileUtil.h"
 #include "foundation/system/VxProgramData.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxGbakRunner.h"
 #include "platform/fb/VxFBServedList.h"
-#include "platform/os/Files.h"
 #include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmProgram.h"
 
@@ -43,18 +43,22 @@ std::string ServedListStem(const std::string& database)
     return name.empty() ? "list" : name;
 }
 
-// A lasting name for the list's backup that could not be put back, beside
-// the work file that holds it: the next start removes work files.
-std::string KeepBackup(const std::string& safety, const std::string& database)
+// The name of the list's own backup, taken before it is replaced: a lasting
+// one in the program's temporary folder, so a run ended midway (the next
+// start removes work files) leaves it to restore from.
+std::string SafetyBackupName(const std::string& database)
 {
-    const std::string base = (fs::path(safety).parent_path() / ServedListStem(database)).string() +
-                             " before-restore " + DateToISO(WorkingToday()) + " ";
-    for (int n = 1; n < 1000; ++n) {
-        const std::string kept = base + std::to_string(n) + ".zcb";
-        if (vxos::RenameNoReplace(safety, kept))
-            return kept;
+    const std::string folder = GetProgramTempDir();
+    if (folder.empty())
+        return {};
+    const std::string base =
+        folder + "/" + ServedListStem(database) + " before-restore " + DateToISO(WorkingToday()) + " ";
+    for (int n = 1;; ++n) {
+        const std::string name = base + std::to_string(n) + ".zcb";
+        std::error_code ec;
+        if (!fs::exists(name, ec))
+            return name;
     }
-    return safety;
 }
 
 }  // namespace
@@ -95,8 +99,11 @@ TPdmBackup::TServedRestore TPdmBackup::RestoreOntoServer(const std::string& back
     }
 
     dialog->AddProgress("Backing up the list as it is...");
-    const std::string safety = UniqueWorkFile(".zcb");
+    const std::string safety = SafetyBackupName(database);
     if (safety.empty() || BackupDatabase(safety, database, true, dialog) != bsBackupOK) {
+        // No list is replaced without its own backup to put back.
+        if (!dialog->GetIsCancelled())
+            dialog->AddProgress("The list " + database + " could not be backed up, so it was not replaced.");
         RemoveQuietly(safety);
         result.ListState = ReleaseServedList(database);
         return result;
@@ -128,6 +135,10 @@ bool TPdmBackup::ProveRestorable(const std::string& backupFile, IVxStatusProgres
     // from the file, a backup cut short has the engine ask at its console
     // for the rest.
     std::ifstream in(backupFile, std::ios::binary);
+    if (!in) {
+        LogError("Unable to open " + backupFile);
+        return false;
+    }
     TGbakStream stream;
     stream.read = [&in](char* data, std::size_t size) {
         in.read(data, static_cast<std::streamsize>(size));
@@ -135,7 +146,7 @@ bool TPdmBackup::ProveRestorable(const std::string& backupFile, IVxStatusProgres
             throw EVxException("Unable to read the backup.");
         return static_cast<std::size_t>(in.gcount());
     };
-    const TGbakOutcome proof = in ? RunGbak(false, work, backupFile, dialog, stream) : TGbakOutcome {};
+    const TGbakOutcome proof = RunGbak(false, work, backupFile, dialog, stream);
     RemoveQuietly(work);
     lastLine = proof.LastLine;
     return proof.Succeeded;
@@ -206,7 +217,7 @@ std::string TPdmBackup::PutListBack(const std::string& database, const std::stri
         return ServedListUnchanged(database);
     }
     return "The list " + database + " could not be put back as it was; its backup from before the restore is " +
-           KeepBackup(safety, database) + ".";
+           safety + ".";
 }
 
 // The server's own restore tool, gbak, replacing the database or making it.

@@ -125,15 +125,9 @@ public:
         for (const auto& entry : fs::directory_iterator(tools))
             if (entry.path().filename() != "gbak") fs::remove(entry.path());
     }
-    // The work files of this program left in its temporary folder.
-    static std::string WorkFilesLeft()
-    {
-        std::string left;
-        for (const auto& entry : fs::directory_iterator(GetProgramTempDir()))
-            if (entry.path().filename().string().find('~') != std::string::npos)
-                left += entry.path().filename().string() + "\n";
-        return left;
-    }
+    // What the restore left in the program's temporary folder: its work
+    // files, the list's own backup.
+    static std::string FilesLeft() { return Listing(GetProgramTempDir()); }
 };
 
 // Every program may open it: two at once, which a list left in
@@ -209,7 +203,7 @@ TEST_F(ServedRestoreTest, AFailureOrCancelAtAnyPointLeavesTheListAsItWas)
         }
         ExpectOpenToEveryone(list);
         EXPECT_EQ(modules.backup.BackupList(modules.home / "later.zcb", list), bsBackupOK);
-        EXPECT_EQ(WorkFilesLeft(), "");
+        EXPECT_EQ(FilesLeft(), "");
     }
 }
 

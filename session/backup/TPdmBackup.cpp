@@ -129,6 +129,14 @@ void TPdmBackup::LogInfo(const std::string& text)
 
 void TPdmBackup::LogDebug(const std::string&) {}
 
+void TPdmBackup::RemoveQuietly(const std::string& path)
+{
+    if (path.empty())
+        return;
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
 TVxFBLogin TPdmBackup::BackupLogin()
 {
     TVxFBLogin login;

@@ -186,6 +186,8 @@ private:
     TGbakOutcome RunGbak(bool backup, const std::string& database, const std::string& backupFile,
                          IVxStatusProgress* dialog, const TGbakStream& stream = {}, const TEngineRun& engine = {});
     static TVxFBLogin BackupLogin();
+    // Removes one of its work files when there is one.
+    static void RemoveQuietly(const std::string& path);
     // The restore engine; a local list's replacement under `held`, the hold
     // its caller keeps on the list (compaction), or else under its own.
     bool RestoreDatabase(const std::string& backupFile, const std::string& database, bool decompress,

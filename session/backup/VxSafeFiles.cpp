@@ -198,14 +198,6 @@ std::string UniqueWorkFile(const std::string& extension)
     return {};
 }
 
-void RemoveQuietly(const std::string& path)
-{
-    if (path.empty())
-        return;
-    std::error_code ec;
-    fs::remove(path, ec);
-}
-
 int RemoveLeftovers(const std::string& folder)
 {
     // The staged outputs of runs killed outright, unlocked with their process.

@@ -28,9 +28,6 @@ void NoteTemporaryFolder(const std::string& folder);
 // folder; "" when none can be made.
 std::string UniqueWorkFile(const std::string& extension);
 
-// Removes a work file when there is one; nothing to say when it fails.
-void RemoveQuietly(const std::string& path);
-
 // Removes from `folder` (no subfolders) this program's temporary files and
 // backup pipes whose process has ended; the work of running processes stays.
 // Answers how many were removed.

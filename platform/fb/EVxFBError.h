@@ -10,8 +10,10 @@
 
 class EVxFBError : public EVxException {
 public:
-    EVxFBError(const std::string& message, int sqlCode, std::int64_t errorCode, std::string sqlState)
-        : EVxException(message), sqlCode_(sqlCode), errorCode_(errorCode), sqlState_(std::move(sqlState)) {}
+    EVxFBError(const std::string& message, int sqlCode, std::int64_t errorCode, std::string sqlState,
+               int systemError = 0)
+        : EVxException(message), sqlCode_(sqlCode), errorCode_(errorCode), sqlState_(std::move(sqlState)),
+          systemError_(systemError) {}
 
     // The SQL code of the failure (-803 unique key, -901 and others).
     int SQLCode() const { return sqlCode_; }
@@ -19,11 +21,15 @@ public:
     std::int64_t IBErrorCode() const { return errorCode_; }
     // The five-character SQLSTATE ("23000", "42000", ...).
     const std::string& SQLState() const { return sqlState_; }
+    // The operating system's error behind it (ENOENT for a file the engine
+    // or the server does not have), 0 when none was given.
+    int SystemError() const { return systemError_; }
 
 private:
     int sqlCode_;
     std::int64_t errorCode_;
     std::string sqlState_;
+    int systemError_;
 };
 
 // A row another user changed (or deleted) since it was read, found when an

@@ -131,21 +131,38 @@ void TVxFBDatabase::CreateDatabase(int pageSize)
     VxFBCheckStatus(status);
 }
 
+void TVxFBDatabase::EndStatementsAndTransactions()
+{
+    for (TVxFBQuery* q : std::vector<TVxFBQuery*>(queries_)) q->Unprepare();
+    for (TVxFBTransaction* tr : std::vector<TVxFBTransaction*>(transactions_)) {
+        if (tr->InTransaction()) tr->Rollback();
+    }
+}
+
 void TVxFBDatabase::Disconnect()
 {
     if (!Connected()) return;
     // A worker writing through a handed connection keeps it until it is
     // handed back: no other thread ends its transactions or its attachment.
     CheckOwner();
-    for (TVxFBQuery* q : std::vector<TVxFBQuery*>(queries_)) q->Unprepare();
-    for (TVxFBTransaction* tr : std::vector<TVxFBTransaction*>(transactions_)) {
-        if (tr->InTransaction()) tr->Rollback();
-    }
+    EndStatementsAndTransactions();
     ISC_STATUS_ARRAY status;
     isc_detach_database(status, &handle_);
     handle_ = 0;
     localName_.reset();
     VxFBCheckStatus(status);
+}
+
+void TVxFBDatabase::DropDatabase()
+{
+    if (!Connected()) throw EVxException("Database not connected");
+    CheckOwner();
+    EndStatementsAndTransactions();
+    ISC_STATUS_ARRAY status;
+    isc_drop_database(status, &handle_);
+    if (status[0] == 1 && status[1]) VxFBCheckStatus(status);
+    handle_ = 0;
+    localName_.reset();
 }
 
 std::int64_t TVxFBDatabase::Gen_Id(const std::string& generatorName, std::int64_t step)

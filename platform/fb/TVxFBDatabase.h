@@ -61,6 +61,9 @@ public:
     // Rolls back every transaction still active on this attachment, drops
     // its statements, then detaches. Does nothing when not connected.
     void Disconnect();
+    // Drops the attached database: its file goes and the attachment ends.
+    // Refused while another attachment has it.
+    void DropDatabase();
     bool Connected() const { return handle_ != 0; }
 
     // True when `name` addresses a server ("host:path", "host/port:path").
@@ -106,6 +109,8 @@ private:
     void Register(TVxFBQuery* q);
     void Unregister(TVxFBQuery* q);
     std::string BuildDpb(bool create, int pageSize) const;
+    // Drops the statements and rolls back the transactions made on it.
+    void EndStatementsAndTransactions();
 
     unsigned int handle_ = 0;
     std::unique_ptr<TVxFBLocalName> localName_;  // while connected

@@ -8,9 +8,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-TVxFBFileLock::TVxFBFileLock(const std::string& path)
+TVxFBFileLock::TVxFBFileLock(const std::string& path) : path_(path)
 {
     fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd_ < 0) {
@@ -30,4 +31,14 @@ TVxFBFileLock::TVxFBFileLock(const std::string& path)
 TVxFBFileLock::~TVxFBFileLock()
 {
     if (fd_ >= 0) ::close(fd_);
+}
+
+bool TVxFBFileLock::StillNamed() const
+{
+    struct stat named {};
+    if (::lstat(path_.c_str(), &named) != 0)
+        return fd_ < 0 && errno == ENOENT;
+    struct stat held {};
+    return fd_ >= 0 && ::fstat(fd_, &held) == 0 && S_ISREG(named.st_mode) && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
 }

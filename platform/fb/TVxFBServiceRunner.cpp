@@ -5,6 +5,7 @@
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/VxFBLocalName.h"
+#include "platform/fb/VxFBServiceCalls.h"
 
 #include <ibase.h>
 
@@ -30,93 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-class ParameterBuffer {
-public:
-    void Byte(std::uint8_t b) { bytes_.push_back(static_cast<char>(b)); }
-    // A short text: one length byte (attach parameters).
-    void ShortText(std::uint8_t tag, const std::string& text)
-    {
-        Byte(tag);
-        Byte(static_cast<std::uint8_t>(text.size() > 255 ? 255 : text.size()));
-        bytes_.append(text, 0, 255);
-    }
-    // A text with a two-byte length (service start parameters).
-    void Text(std::uint8_t tag, const std::string& text)
-    {
-        Byte(tag);
-        Byte(static_cast<std::uint8_t>(text.size() & 0xFF));
-        Byte(static_cast<std::uint8_t>((text.size() >> 8) & 0xFF));
-        bytes_ += text;
-    }
-    void Number(std::uint8_t tag, std::uint32_t value)
-    {
-        Byte(tag);
-        for (int i = 0; i < 4; ++i)
-            Byte(static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF));
-    }
-    const char* Data() const { return bytes_.data(); }
-    unsigned short Size() const { return static_cast<unsigned short>(bytes_.size()); }
-
-private:
-    std::string bytes_;
-};
-
-std::string StatusText(const ISC_STATUS* status)
-{
-    std::string text;
-    char buffer[1024];
-    const ISC_STATUS* vector = status;
-    while (fb_interpret(buffer, sizeof buffer, &vector))
-        text += (text.empty() ? "" : "\n") + std::string(buffer);
-    return text;
-}
-
-// One answer of isc_service_query: the line (if any), the backup's bytes
-// a server sent, how many bytes of the backup the restore asks for, and
-// whether the output has ended.
-struct QueryAnswer {
-    std::string Line;
-    bool HasLine = false;
-    std::string Data;
-    std::size_t Wanted = 0;
-    bool Ended = false;
-};
-
-QueryAnswer ParseAnswer(const char* buffer, std::size_t size)
-{
-    QueryAnswer answer;
-    std::size_t p = 0;
-    bool waited = false;
-    while (p < size && static_cast<std::uint8_t>(buffer[p]) != isc_info_end) {
-        const std::uint8_t item = static_cast<std::uint8_t>(buffer[p++]);
-        if (item == isc_info_svc_line) {
-            const auto length = static_cast<std::size_t>(isc_vax_integer(buffer + p, 2));
-            p += 2;
-            answer.Line.assign(buffer + p, length);
-            p += length;
-            answer.HasLine = length > 0;
-        } else if (item == isc_info_svc_to_eof) {
-            // Unsigned: a chunk may be longer than 32 KB.
-            const std::size_t length = static_cast<std::uint8_t>(buffer[p]) |
-                                       static_cast<std::size_t>(static_cast<std::uint8_t>(buffer[p + 1])) << 8;
-            p += 2;
-            answer.Data.assign(buffer + p, length);
-            p += length;
-        } else if (item == isc_info_truncated) {
-            waited = true;  // more of the backup follows
-        } else if (item == isc_info_svc_stdin) {
-            answer.Wanted = static_cast<std::size_t>(isc_vax_integer(buffer + p, 4));
-            p += 4;
-        } else if (item == isc_info_svc_timeout || item == isc_info_data_not_ready) {
-            waited = true;
-        } else {
-            break;
-        }
-    }
-    answer.Ended = !answer.HasLine && answer.Data.empty() && !waited && answer.Wanted == 0;
-    return answer;
-}
 
 // The engine writes a streamed backup into a named pipe in a private
 // folder; a worker thread reads it and hands the bytes to the writer.
@@ -282,22 +196,6 @@ private:
     std::thread worker_;
 };
 
-// Where a database lives for the services manager: the manager to attach
-// ("service_mgr" in this program, "host/port:service_mgr" on a server) and
-// the database's name there.
-struct ServiceAddress {
-    std::string Manager;
-    std::string Database;
-};
-
-ServiceAddress AddressOf(const std::string& database)
-{
-    if (!TVxFBDatabase::IsRemoteName(database))
-        return {"service_mgr", database};
-    const std::size_t colon = database.find(':');
-    return {database.substr(0, colon) + ":service_mgr", database.substr(colon + 1)};
-}
-
 // A failing write into a pipe must end that write, not the program.
 void IgnoreBrokenPipes()
 {
@@ -311,7 +209,7 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
 {
     TVxBackupRunResult result;
     const bool served = TVxFBDatabase::IsRemoteName(job.Database);
-    const ServiceAddress address = AddressOf(job.Database);
+    const TVxFBServiceAddress address = VxFBServiceAddressOf(job.Database);
     const bool streamOut = job.Operation == TVxBackupJob::Backup && job.WriteBackup;
     const bool streamIn = job.Operation == TVxBackupJob::Restore && job.ReadBackup;
     // A server's backup comes back over the service's connection: the file
@@ -336,20 +234,14 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
     ISC_STATUS_ARRAY status {};
     isc_svc_handle handle = 0;
 
-    ParameterBuffer attach;
-    attach.Byte(isc_spb_version);
-    attach.Byte(isc_spb_current_version);
-    if (!job.UserName.empty())
-        attach.ShortText(isc_spb_user_name, job.UserName);
-    if (!job.Password.empty())
-        attach.ShortText(isc_spb_password, job.Password);
+    const TVxFBParameterBuffer attach = VxFBServiceLogin(job.UserName, job.Password);
     std::string serviceName = address.Manager;
     if (isc_service_attach(status, 0, serviceName.data(), &handle, attach.Size(), attach.Data())) {
-        result.Error = StatusText(status);
+        result.Error = VxFBServiceStatusText(status);
         return result;
     }
 
-    ParameterBuffer request;
+    TVxFBParameterBuffer request;
     std::optional<TVxFBLocalName> local;
     if (!served)
         local.emplace(job.Database);
@@ -372,7 +264,7 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
     if (!received)
         request.Byte(isc_spb_verbose);
     if (isc_service_start(status, &handle, nullptr, request.Size(), const_cast<char*>(request.Data()))) {
-        result.Error = StatusText(status);
+        result.Error = VxFBServiceStatusText(status);
         isc_service_detach(status, &handle);
         return result;
     }
@@ -383,7 +275,7 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
     const std::string ask = streamIn ? std::string {char(isc_info_svc_stdin), char(isc_info_svc_line)}
                             : received ? std::string {char(isc_info_svc_to_eof)}
                                        : std::string {char(isc_info_svc_line)};
-    ParameterBuffer wait;
+    TVxFBParameterBuffer wait;
     wait.Number(isc_info_svc_timeout, 1);  // seconds; keeps the cancel check alive
     std::vector<char> buffer(received ? 65535 : 16384);
     std::size_t wanted = 0;
@@ -400,7 +292,7 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
         for (;;) {
             if (report && !result.Cancelled && OnIdle && OnIdle())
                 cancel();
-            ParameterBuffer send;
+            TVxFBParameterBuffer send;
             if (wanted > 0) {
                 bool ended = false;
                 // A line holds at most 32 KB; an empty one ends the stream.
@@ -414,10 +306,10 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
             if (isc_service_query(status, &handle, nullptr, send.Size(), send.Data(),
                                   static_cast<unsigned short>(ask.size()), ask.data(),
                                   static_cast<unsigned short>(buffer.size()), buffer.data())) {
-                result.Error = StatusText(status);
+                result.Error = VxFBServiceStatusText(status);
                 return;
             }
-            const QueryAnswer answer = ParseAnswer(buffer.data(), buffer.size());
+            const TVxFBServiceAnswer answer = VxFBParseServiceAnswer(buffer.data(), buffer.size());
             wanted = streamIn ? answer.Wanted : 0;
             if (answer.Ended)
                 return;

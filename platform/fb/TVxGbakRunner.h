@@ -5,7 +5,9 @@
 // database or file name can change what runs. The login reaches gbak
 // through its environment (ISC_USER, ISC_PASSWORD), never on its command
 // line, where other users could read it. The restore road onto a server
-// ("host:path"); backups and local restores go through TVxFBServiceRunner.
+// ("host:path"), run only by TPdmBackup's restore onto a server, which
+// proves the backup whole first and puts the list back when gbak fails;
+// backups and local restores go through TVxFBServiceRunner.
 //
 // Typical use:
 //   TVxGbakRunner gbak;

@@ -3,15 +3,12 @@
 #include "session/backup/TPdmBackup.h"
 
 #include "foundation/system/VxFileUtil.h"
-#include "foundation/system/VxProgramData.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBFileLock.h"
 #include "platform/fb/TVxFBServiceRunner.h"
-#include "platform/fb/TVxGbakRunner.h"
 #include "platform/fb/VxListFileReplace.h"
 #include "session/backup/Bzip2File.h"
 #include "session/backup/VxSafeFiles.h"
-#include "session/list/TPdmProgram.h"
 #include "session/list/TPdmUser.h"
 
 #include <algorithm>
@@ -36,14 +33,6 @@ const char* const kCrLf = "\r\n";
 const char* const kBackupKindNames[] = {"close-issue", "rollback", "schema", "send-list",
                                         "service-list", "updated-roriravidev", "reverted-roriravidev"};
 
-void RemoveQuietly(const std::string& path)
-{
-    if (path.empty())
-        return;
-    std::error_code ec;
-    fs::remove(path, ec);
-}
-
 std::int64_t FileSizeOf(const std::string& path)
 {
     std::error_code ec;
@@ -64,25 +53,6 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 bool IsServerName(const std::string& database)
 {
     return TVxFBDatabase::IsRemoteName(database);
-}
-
-struct TLogin {
-    std::string User;
-    std::string Password;
-};
-
-TLogin BackupLogin()
-{
-    TLogin login;
-    const std::vector<std::string> lines =
-        dmUser ? dmUser->GetDBConnectionParams() : TPdmUser::DefaultConnectionParams();
-    for (const auto& line : lines) {
-        if (line.rfind("user_name=", 0) == 0)
-            login.User = line.substr(10);
-        else if (line.rfind("password=", 0) == 0)
-            login.Password = line.substr(9);
-    }
-    return login;
 }
 
 // The dialog's task, scale, progress and cancel handler, put back when the
@@ -123,12 +93,6 @@ std::string ListBackupKindName(TListBackupKind kind)
     return kBackupKindNames[index];
 }
 
-struct TPdmBackup::TGbakOutcome {
-    bool Succeeded = false;
-    bool Cancelled = false;
-    std::string LastLine;  // the last output line before the failure
-};
-
 TPdmBackup::TPdmBackup()
 {
     dmBackup = this;
@@ -165,19 +129,34 @@ void TPdmBackup::LogInfo(const std::string& text)
 
 void TPdmBackup::LogDebug(const std::string&) {}
 
+void TPdmBackup::RemoveQuietly(const std::string& path)
+{
+    if (path.empty())
+        return;
+    std::error_code ec;
+    fs::remove(path, ec);
+}
+
+TVxFBLogin TPdmBackup::BackupLogin()
+{
+    TVxFBLogin login;
+    TPdmUser::ApplyConnectionParams(login);
+    return login;
+}
+
 // ---- the gbak road -------------------------------------------------------
 
 TPdmBackup::TGbakOutcome TPdmBackup::RunGbak(bool backup, const std::string& database,
                                              const std::string& backupFile, IVxStatusProgress* dialog,
-                                             const TGbakStream& stream)
+                                             const TGbakStream& stream, const TEngineRun& engine)
 {
     TGbakOutcome outcome;
-    const TLogin login = BackupLogin();
+    const TVxFBLogin login = BackupLogin();
     TVxBackupJob job;
     job.Operation = backup ? TVxBackupJob::Backup : TVxBackupJob::Restore;
     job.Database = database;
     job.BackupFile = backupFile;
-    job.UserName = login.User;
+    job.UserName = login.UserName;
     job.Password = login.Password;
     job.PageBuffers = backup ? 0 : kRestorePageBuffers;
     job.WriteBackup = stream.write;
@@ -209,24 +188,13 @@ TPdmBackup::TGbakOutcome TPdmBackup::RunGbak(bool backup, const std::string& dat
     };
 
     TVxBackupRunResult result;
-    if (IsServerName(database) && !backup) {
-        // A restore onto a server: the server's own restore tool.
-        const std::string programFolder =
-            dmProgram ? dmProgram->ProgramFolder() : TPVxProgramData().GetProgramFolder();
-        job.Tool = TVxGbakRunner::LocateTool(ToolFolder.empty() ? programFolder : ToolFolder);
-        job.WorkingDir = programFolder;
-        if (job.Tool.empty()) {
-            LogError("Unable to locate gbak to perform the list restore.");
-            return outcome;
-        }
-        TVxGbakRunner gbak;
-        gbak.OnLine = onLine;
-        gbak.OnIdle = onIdle;
-        result = gbak.Run(job);
+    if (engine) {
+        result = engine(job, onLine, onIdle);
     } else {
         // A local file: the engine in this program, which may hold the list
         // open; a list on a server: that server's engine, its backup
-        // received over the connection.
+        // received over the connection. A restore onto a server goes only
+        // through RestoreOntoServer.
         TVxFBServiceRunner service;
         service.OnLine = onLine;
         service.OnIdle = onIdle;
@@ -404,6 +372,12 @@ bool TPdmBackup::RestoreListFrom(const std::string& backupFile, const std::strin
 bool TPdmBackup::RestoreDatabase(const std::string& backupFile, const std::string& database, bool decompress,
                                  std::string& intermediate, IVxStatusProgress* dialog)
 {
+    return RestoreDatabase(backupFile, database, decompress, intermediate, dialog, nullptr);
+}
+
+bool TPdmBackup::RestoreDatabase(const std::string& backupFile, const std::string& database, bool decompress,
+                                 std::string& intermediate, IVxStatusProgress* dialog, const TVxFBFileLock* held)
+{
     TVxPlainProgress ownProgress;
     if (!dialog)
         dialog = &ownProgress;
@@ -417,32 +391,45 @@ bool TPdmBackup::RestoreDatabase(const std::string& backupFile, const std::strin
         dialog->SetMax(room + 2250);
 
     // A local database is restored beside itself and takes its place only
-    // when the restore succeeded; a server's file is restored in place. A
-    // local list backup is unpacked straight into the engine, as a pipe; a
-    // server's gbak reads an unpacked intermediate file.
+    // when the restore succeeded; a server's list is replaced only once the
+    // backup restored whole, and put back when its replacement fails
+    // (RestoreOntoServer). A local list backup is unpacked straight into the
+    // engine, as a pipe; a server's gbak reads an unpacked intermediate file.
     const bool local = !IsServerName(database);
     const bool streamed = decompress && local;
     intermediate = streamed ? backupFile : decompress ? UniqueWorkFile(".zct") : backupFile;
     const bool consumes = !streamed;  // the intermediate file is removed at the end
-    const std::string restored = local ? TemporaryBeside(database, ".fdb") : database;
+    const std::string restored = local ? TemporaryBeside(held ? held->Path() : database, ".fdb") : database;
 
     bool ok = false;
     std::string lastLine;
+    // What became of a server's list when its restore failed.
+    std::string listState = local ? std::string() : ServedListUnchanged(database);
     try {
         if (intermediate.empty())
             throw EVxException("Unable to make a temporary file for the restore.");
         if (streamed) {
             ok = RestoreStreamed(backupFile, restored, dialog, lastLine);
         } else if (!decompress || DecompressFile(backupFile, intermediate, dialog)) {
-            const TGbakOutcome outcome = RunGbak(false, restored, intermediate, dialog);
-            lastLine = outcome.LastLine;
-            ok = outcome.Succeeded;
+            if (local) {
+                const TGbakOutcome outcome = RunGbak(false, restored, intermediate, dialog);
+                lastLine = outcome.LastLine;
+                ok = outcome.Succeeded;
+            } else {
+                const TServedRestore outcome = RestoreOntoServer(intermediate, database, dialog);
+                lastLine = outcome.LastLine;
+                listState = outcome.ListState;
+                ok = outcome.Restored;
+            }
         }
         if (ok && local) {
             // Only while no program has the list open: one that had would
             // go on writing into the file taken away.
             try {
-                ReplaceListFile(restored, database);
+                if (held)
+                    ReplaceListFile(restored, *held);
+                else
+                    ReplaceListFile(restored, database);
             } catch (const EVxException& e) {
                 dialog->AddProgress(e.what());
                 LogError(e.what());
@@ -468,6 +455,10 @@ bool TPdmBackup::RestoreDatabase(const std::string& backupFile, const std::strin
             if (!lastLine.empty())
                 LogInfo(lastLine);
             LogError("Restore failed.");
+        }
+        if (!listState.empty()) {
+            dialog->AddProgress(listState);
+            LogError(listState);
         }
     }
     if (consumes)
@@ -528,32 +519,40 @@ bool TPdmBackup::CompactDatabase(const std::string& database, IVxStatusProgress*
         LogError("Unable to compact " + database + ": a list on a server is compacted on that server.");
         return false;
     }
-    // A list another program has open is refused at once with the reason,
-    // before the long rebuild; its replacement holds the list in any case.
+    // The list is held from its first read to the rename, so no program
+    // writes to it meanwhile: what the rebuild puts in its place is all it
+    // holds. A list another program has open is refused at once.
+    std::optional<TVxFBFileLock> held;
     try {
-        const TVxFBFileLock unused(database);
+        held.emplace(ListFileNamed(database));
     } catch (const EVxException& e) {
         dialog->AddProgress(e.what());
         LogError(e.what());
         return false;
     }
     dialog->SetMax(7500);
+    const std::string copy = UniqueWorkFile(".fdb");
     const std::string zut = UniqueWorkFile(".zut");
-    if (zut.empty())
-        return false;
-    if (BackupDatabase(zut, database, false, dialog) != bsBackupOK) {
-        RemoveQuietly(zut);
-        return false;
-    }
-    std::string intermediate;
     bool ok = false;
     try {
-        ok = RestoreDatabase(zut, database, false, intermediate, dialog);
+        if (copy.empty() || zut.empty())
+            throw EVxException("Unable to make a temporary file for the compaction.");
+        // No engine opens a file held against it: the engine backs up a
+        // copy of the held list, whole since no engine has it open.
+        CopyFileOver(held->Path(), copy);
+        const int status = BackupDatabase(zut, copy, false, dialog);
+        RemoveQuietly(copy);
+        std::string intermediate;
+        ok = status == bsBackupOK && RestoreDatabase(zut, database, false, intermediate, dialog, &*held) &&
+             intermediate == zut;
     } catch (const std::exception& e) {
+        dialog->AddProgress(e.what());
         LogError(e.what());
+        ok = false;
     }
+    RemoveQuietly(copy);
     RemoveQuietly(zut);
-    return ok && intermediate == zut;
+    return ok;
 }
 
 // ---- packing -----------------------------------------------------------------

@@ -23,14 +23,22 @@
 // packed into a temporary name beside the target and renamed when whole; a
 // local restore is made into a temporary database beside the target and
 // renamed over it only when it succeeded, so a failed or cancelled restore
-// (or compaction) leaves the existing database as it was. Intermediate
-// ".zct"/".zut" files never stay behind.
+// (or compaction) leaves the existing database as it was. A server's list
+// cannot be renamed over: its restore (RestoreOntoServer, the one road onto
+// a server) first proves the backup whole by restoring it here, then keeps
+// every other program off the list, takes its backup and replaces it in
+// place, and puts that backup back when the replacement fails or is
+// cancelled. A compaction holds the list against every engine from its
+// first read to the rename. Intermediate ".zct"/".zut" files never stay
+// behind.
 //
 // Used by TPdmList (automatic backups, restores, new lists), TPdmSystem
 // (SYSTEM.FDB from sysmeta.zcb) and the main window's backup, restore,
 // compact and log-file commands. Main thread only.
 #pragma once
 
+#include "platform/fb/TVxFBLogin.h"
+#include "platform/fb/VxBackupJob.h"
 #include "platform/os/StagedOutput.h"
 #include "session/seams/VxLogSink.h"
 #include "session/seams/VxStatusProgress.h"
@@ -40,6 +48,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+class TVxFBFileLock;
 
 // Results of the backup operations.
 enum TBackupStatus : int { bsBackupFailed = 0, bsBackupOK = 1, bsBackupCancelled = 2, bsListNotOpen = 3 };
@@ -101,7 +111,8 @@ public:
 
     // ---- compaction, packing, housekeeping ----
 
-    // Rebuilds a closed local database through a backup and a restore; the
+    // Rebuilds a closed local database through a backup and a restore,
+    // holding it against every program from the start to the rename; the
     // database is replaced only when the restore succeeded.
     bool CompactDatabase(const std::string& database, IVxStatusProgress* dialog);
     bool CompressFile(const std::string& source, const std::string& archive, IVxStatusProgress* dialog);
@@ -149,7 +160,22 @@ public:
     std::string ToolFolder;
 
 private:
-    struct TGbakOutcome;
+    struct TGbakOutcome {
+        bool Succeeded = false;
+        bool Cancelled = false;
+        std::string LastLine;  // the last output line before the failure
+    };
+    // What runs a backup job instead of the services manager (the server's
+    // gbak of a restore onto a server).
+    using TEngineRun = std::function<TVxBackupRunResult(const TVxBackupJob&, const TVxBackupLineEvent&,
+                                                        const TVxBackupIdleEvent&)>;
+    // The outcome of a restore onto a server: when it failed, what became
+    // of the list, in the words of the progress line.
+    struct TServedRestore {
+        bool Restored = false;
+        std::string LastLine;
+        std::string ListState;
+    };
     // A local backup or restore streamed through the packing (both ends
     // of the pipe run at once); idle shows the packing's progress.
     struct TGbakStream {
@@ -158,7 +184,27 @@ private:
         std::function<void()> idle;
     };
     TGbakOutcome RunGbak(bool backup, const std::string& database, const std::string& backupFile,
-                         IVxStatusProgress* dialog, const TGbakStream& stream = {});
+                         IVxStatusProgress* dialog, const TGbakStream& stream = {}, const TEngineRun& engine = {});
+    static TVxFBLogin BackupLogin();
+    // Removes one of its work files when there is one.
+    static void RemoveQuietly(const std::string& path);
+    // The restore engine; a local list's replacement under `held`, the hold
+    // its caller keeps on the list (compaction), or else under its own.
+    bool RestoreDatabase(const std::string& backupFile, const std::string& database, bool decompress,
+                         std::string& intermediate, IVxStatusProgress* dialog, const TVxFBFileLock* held);
+
+    // ---- the restore onto a server (TPdmBackupServed.cpp) ----
+    TServedRestore RestoreOntoServer(const std::string& backupFile, const std::string& database,
+                                     IVxStatusProgress* dialog);
+    bool ProveRestorable(const std::string& backupFile, IVxStatusProgress* dialog, std::string& lastLine);
+    TServedRestore RestoreAsNewList(const std::string& backupFile, const std::string& database,
+                                    IVxStatusProgress* dialog);
+    std::string PutListBack(const std::string& database, const std::string& before, const std::string& safety,
+                            IVxStatusProgress* dialog);
+    TGbakOutcome RunServerGbak(const std::string& backupFile, const std::string& database, IVxStatusProgress* dialog);
+    // Lets every program back onto a list it held; what the user is told of it.
+    std::string ReleaseServedList(const std::string& database);
+    static std::string ServedListUnchanged(const std::string& database);
     int BackupStreamed(vxos::StagedOutput& packed, const std::string& database, bool compress,
                        IVxStatusProgress* dialog, std::string& lastLine);
     bool RestoreStreamed(const std::string& backupFile, const std::string& database, IVxStatusProgress* dialog,

@@ -5,6 +5,7 @@
 #include "base/VxException.h"
 #include "foundation/system/VxFileUtil.h"
 #include "platform/fb/VxFBLocalName.h"
+#include "platform/fb/VxListFileReplace.h"
 #include "platform/os/StagedOutput.h"
 
 #include <algorithm>
@@ -160,9 +161,11 @@ void NoteTemporaryFolder(const std::string& folder)
 
 std::string TemporaryBeside(const std::string& path, const std::string& extension)
 {
+    // Beside the file a link names: that file is the one replaced.
+    const fs::path named = ListFileNamed(path);
     // No colon, in the folder's name nor in the file's: the database engine
     // would take the name for "host:path".
-    const fs::path target = fs::path(FolderAboveColon(fs::path(path).parent_path().string())) / fs::path(path).filename();
+    const fs::path target = fs::path(FolderAboveColon(named.parent_path().string())) / named.filename();
     std::string name = target.filename().string();
     std::replace(name.begin(), name.end(), ':', '_');
     // Nor a leading "..": the engine would take it for the parent folder.

@@ -10,9 +10,10 @@
 // ("~<pid>-"), so a later start can tell the leftovers of a killed run
 // from the work of a running one.
 
-// A name beside `path` (same folder, hidden, with `extension`) that does not
-// exist yet: ".<file name>.~<pid>-<tag><extension>" (a file name that begins
-// with a dot gets no second one), colons in it made "_". When the folder's
+// A name beside `path` (beside the file a symbolic link names when `path`
+// is one; same folder, hidden, with `extension`) that does not exist yet:
+// ".<file name>.~<pid>-<tag><extension>" (a file name that begins with a
+// dot gets no second one), colons in it made "_". When the folder's
 // name holds a colon, the name is in the folder above that one (the same
 // file system, as a rename into `path` needs). A folder other than the program's
 // temporary folder is noted (see RemoveLeftoversOfEndedRuns).

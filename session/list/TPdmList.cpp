@@ -628,8 +628,9 @@ std::string TPdmList::RestoreList(const std::string& backupFile, const std::stri
     if (IsListOpen())
         throw EVxException("Cannot restore while a list is open");
 
-    // A list on a server is restored there, in place, by the server's tool;
-    // any other into a temporary list first.
+    // A list on a server is restored there, in place, once the backup
+    // proved whole (TPdmBackup puts the list back when that fails); any
+    // other into a temporary list first.
     const bool served = exactDestination_ && TVxFBDatabase::IsRemoteName(destination);
     const std::string temporary = served ? std::string() : UniqueWorkFile(".zcl");
     const std::string restoreInto = served ? destination : temporary;

@@ -8,9 +8,11 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <csignal>
 
@@ -37,26 +39,53 @@ inline std::size_t ProcessorTicks(pid_t pid)
     return user + system;
 }
 
+// Waits for the started program `pid` to end while it moves, however busy
+// the machine; its wait status, or none once it has used no processor time
+// for a minute (it is then killed).
+inline std::optional<int> WaitWhileItMoves(pid_t pid)
+{
+    vxtest::VxProgressWatch watch(std::chrono::seconds(60));
+    watch.Count([pid] { return ProcessorTicks(pid); });
+    int status = 0;
+    if (watch.WaitForExit(pid, status)) return status;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    return std::nullopt;
+}
+
+// Starts isql-fb on `database` reading its statements from `input`, its
+// output dropped; with `bail` it stops at the first statement that fails.
+// Through the one spawner: it holds none of this program's descriptors
+// (the engine's list files, another session's input).
+inline pid_t StartIsql(const std::string& database, const std::string& password, bool bail, int input)
+{
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    vxos::SpawnOptions options;
+    options.input = input;
+    options.output = null;
+    std::vector<std::string> args = {"/usr/bin/isql-fb", "-q", "-user", "SYSDBA", "-password", password, database};
+    if (bail) args.insert(args.begin() + 1, "-bail");
+    const pid_t pid = vxos::Spawn(args, options);
+    if (null >= 0) ::close(null);
+    if (pid < 0) throw std::runtime_error("isql-fb could not be started");
+    return pid;
+}
+
 class IsqlSession {
 public:
     IsqlSession(const std::string& database, const std::string& password)
     {
-        // Through the one spawner: the program holds none of this one's
-        // descriptors (the engine's list files, another session's input).
         int in[2];
         if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        vxos::SpawnOptions options;
-        options.input = in[0];
-        options.output = null;
-        pid_ = vxos::Spawn({"/usr/bin/isql-fb", "-q", "-user", "SYSDBA", "-password", password, database}, options);
-        ::close(in[0]);
-        if (null >= 0) ::close(null);
         input_ = in[1];
-        if (pid_ < 0) {
+        try {
+            pid_ = StartIsql(database, password, false, in[0]);
+        } catch (...) {
+            ::close(in[0]);
             ::close(input_);
-            throw std::runtime_error("isql-fb could not be started");
+            throw;
         }
+        ::close(in[0]);
     }
     ~IsqlSession()
     {
@@ -102,5 +131,33 @@ private:
     pid_t pid_ = -1;
     int input_ = -1;
 };
+
+// Runs `statements` in an isql-fb of its own on `database` to their end,
+// stopping at the first that fails; its exit status (0 once every
+// statement ran, the last a commit), -1 when it hung. The statements wait
+// in its input before it starts: one that ends at once (the list held
+// against it) leaves no write behind into a pipe nobody reads.
+inline int IsqlRun(const std::string& database, const std::string& password, const std::string& statements)
+{
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    const std::string text = statements + "\n";
+    const bool whole = ::write(in[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(in[1]);
+    if (!whole) {
+        ::close(in[0]);
+        throw std::runtime_error("the statements do not fit isql-fb's input");
+    }
+    pid_t pid = -1;
+    try {
+        pid = StartIsql(database, password, true, in[0]);
+    } catch (...) {
+        ::close(in[0]);
+        throw;
+    }
+    ::close(in[0]);
+    const std::optional<int> status = WaitWhileItMoves(pid);
+    return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+}
 
 }  // namespace sessiontest

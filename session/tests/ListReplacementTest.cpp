@@ -46,16 +46,16 @@ protected:
     }
 };
 
-}  // namespace
+// The roads that put a whole new file in a list's place.
+struct Road {
+    const char* name;
+    bool restores;  // the list becomes the backup's rows; else keeps its own
+    std::function<bool(ListModules&, const std::string& backup, const std::string& list)> run;
+};
 
-TEST_F(ListReplacementTest, EveryRoadRefusesAListAnotherProgramHasOpenAndReplacesItOnceFree)
+std::vector<Road> ReplacementRoads()
 {
-    struct Road {
-        const char* name;
-        bool restores;  // the list becomes the backup's rows; else keeps its own
-        std::function<bool(ListModules&, const std::string& backup, const std::string& list)> run;
-    };
-    const std::vector<Road> roads = {
+    return {
         {"restore to an exact place (restore-to, restore-auto-backup-as)", true,
          [](ListModules& m, const std::string& backup, const std::string& list) {
              return m.list.RestoreList(backup, list, nullptr, "", true, true) == list;
@@ -76,6 +76,13 @@ TEST_F(ListReplacementTest, EveryRoadRefusesAListAnotherProgramHasOpenAndReplace
              return m.backup.CompactDatabase(list, nullptr);
          }},
     };
+}
+
+}  // namespace
+
+TEST_F(ListReplacementTest, EveryRoadRefusesAListAnotherProgramHasOpenAndReplacesItOnceFree)
+{
+    const std::vector<Road> roads = ReplacementRoads();
     const std::string backup = modules.home / "Weekly.zcb";
     // The same list, as isql-fb opens it: it would take a colon for "host:path".
     const std::string link = modules.home / "held.zcl";
@@ -120,9 +127,78 @@ TEST_F(ListReplacementTest, EveryRoadRefusesAListAnotherProgramHasOpenAndReplace
     }
 }
 
-// A served list another program is connected to: the server's restore
-// refuses to replace it, and the list keeps its rows; once that program has
-// gone, the restore replaces it in place.
+// A list reached through a symbolic link (the data folder's name for a list
+// kept elsewhere): every road replaces the file the link names, and the
+// link stays; a link left dangling gets the restored list made where it
+// points.
+TEST_F(ListReplacementTest, EveryRoadThroughASymbolicLinkReplacesTheListItNames)
+{
+    namespace fs = std::filesystem;
+    const std::string backup = modules.home / "Weekly.zcb";
+    const std::string lists = modules.home / "lists";
+    const std::string elsewhere = modules.home / "elsewhere";
+    const std::string list = elsewhere + "/Weekly.zcl";
+    const std::string link = lists + "/Weekly.zcl";
+    fs::create_directories(elsewhere);
+    fs::create_directory_symlink("../elsewhere", lists + "/shelf");
+    fs::create_symlink("shelf/Weekly.zcl", link);  // a link to a link
+    for (const Road& road : ReplacementRoads()) {
+        SCOPED_TRACE(road.name);
+        fs::remove(list);
+        ASSERT_EQ(NewTestList(modules.list, list), list);
+        AddSubscribers(list, {"Adams"});
+        ASSERT_EQ(modules.backup.BackupList(backup, list), bsBackupOK);
+        AddSubscribers(list, {"Baker"});
+        const ino_t before = FileId(list);
+        logged.clear();
+
+        ASSERT_TRUE(road.run(modules, backup, link)) << logged;
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(fs::read_symlink(link), "shelf/Weekly.zcl");
+        EXPECT_NE(FileId(list), before);
+        const std::vector<std::string> rows = road.restores ? std::vector<std::string> {"Adams"}
+                                                            : std::vector<std::string> {"Adams", "Baker"};
+        EXPECT_EQ(SubscriberNames(list), rows);
+        EXPECT_EQ(Listing(lists), "Weekly.zcl\nshelf\n");
+        EXPECT_EQ(Listing(elsewhere), "Weekly.zcl\n");
+    }
+    fs::remove(list);
+    EXPECT_EQ(modules.list.RestoreList(backup, link, nullptr, "", true, true), link) << logged;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(SubscriberNames(list), std::vector<std::string> {"Adams"});
+}
+
+// Another program commits a row while the list is compacted: at the first
+// line of the compaction's backup and of its restore. The compaction holds
+// the list from its first read to the rename, so that program is refused
+// then; every row it committed, before or after, is in the compacted list.
+TEST_F(ListReplacementTest, ACompactionKeepsEveryRowAnotherProgramCommitted)
+{
+    const std::string list = modules.home / "lists/Weekly.zcl";
+    ASSERT_EQ(NewTestList(modules.list, list), list);
+    AddSubscribers(list, {"Adams", "Baker"});
+    std::vector<std::string> committed = {"Adams", "Baker"};
+    std::vector<std::string> tried;
+    RecordingProgress dialog;
+    dialog.OnProcessMessages = [&](TVxPlainProgress&) {
+        for (const char* phase : {"gbak:writing", "gbak:restoring"}) {
+            const bool reached = std::any_of(dialog.all.begin(), dialog.all.end(),
+                                             [&](const std::string& line) { return line.rfind(phase, 0) == 0; });
+            if (!reached || std::find(tried.begin(), tried.end(), phase) != tried.end()) continue;
+            tried.push_back(phase);
+            const std::string name = "Writer" + std::to_string(tried.size());
+            if (IsqlRun(list, "embedded", "insert into TBL_ADDRESS (NAME_LAST) values ('" + name + "'); commit;") == 0)
+                committed.push_back(name);
+        }
+    };
+    ASSERT_TRUE(modules.backup.CompactDatabase(list, &dialog)) << logged;
+    EXPECT_EQ(tried.size(), 2u) << ::testing::PrintToString(dialog.all);
+    EXPECT_EQ(SubscriberNames(list), committed);
+}
+
+// A served list another program is connected to: the restore refuses to
+// replace it, and the list keeps its rows; once that program has gone, the
+// restore replaces it in place.
 TEST(ServedListReplacement, ARestoreOverAServedListInUseChangesNothing)
 {
     ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";

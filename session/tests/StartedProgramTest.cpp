@@ -73,16 +73,8 @@ std::string CountedByAnotherProgram(const std::string& name, const std::string& 
     const pid_t pid = vxos::Spawn(args, options);
     if (file >= 0) ::close(file);
     if (file < 0 || pid < 0) return {};
-    // Waited for while it moves, however busy the machine.
-    vxtest::VxProgressWatch watch(std::chrono::seconds(60));
-    watch.Count([pid] { return ProcessorTicks(pid); });
-    int status = 0;
-    if (!watch.WaitForExit(pid, status)) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-        return {};
-    }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    const std::optional<int> status = WaitWhileItMoves(pid);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return {};
     std::ifstream in(counted);
     std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     output.erase(std::remove_if(output.begin(), output.end(), ::isspace), output.end());

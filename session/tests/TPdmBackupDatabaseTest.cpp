@@ -172,16 +172,23 @@ TEST_F(BackupDatabaseTest, ABackupUnder1KBFailsAndKeepsThePreviousBackup)
 TEST_F(BackupDatabaseTest, MissingServerToolIsReported)
 {
     // A restore onto a server goes through gbak, looked for beside the program and along PATH.
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    TFirebirdServer server;
+    const char* key = "SOFTWARE\\Vextorial\\Roriravidev";
+    TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackUser", key).SetValue("SYSDBA");
+    TVxRegString(vxreg::RootKey::LocalMachine, false, std::string(), "MultiuserFallbackPassword", key)
+        .SetValue(server.Password());
     const std::string path = std::getenv("PATH");
     ::setenv("PATH", (home / "nothing").c_str(), 1);
     backup.ToolFolder = home / "nothing";
     std::string via;
-    const bool restored = backup.RestoreDatabase(home.Write("x.fbk", "x"), "localhost:" + (home / "y.zcl"), false,
-                                                 via, nullptr);
+    const std::string served = server.File("New.zcl");
+    const bool restored = backup.RestoreDatabase(ProgramFile("listmeta.zcb"), server.Name(served), true, via, nullptr);
     ::setenv("PATH", path.c_str(), 1);
 
     EXPECT_FALSE(restored);
-    EXPECT_TRUE(Logged("dmBackup: Unable to locate gbak to perform the list restore."));
+    EXPECT_TRUE(Logged("dmBackup: Unable to locate gbak to perform the list restore.")) << Log();
+    EXPECT_FALSE(Exists(served));
 }
 
 // A list on a server is backed up by that server's services manager and

@@ -1,11 +1,17 @@
-// The restore road onto a server: gbak started from an argument vector with
-// the login in its environment, its output reported, a cancel that ends it.
-// A stand-in gbak in the program's devdll folder records what it was given.
+// The restore road onto a server: the server's gbak started from an
+// argument vector with the login in its environment, its output reported,
+// a cancel that ends it. A stand-in in the program's devdll folder records
+// what it was given and then runs the real gbak, or fails, or never ends;
+// the list lives on a Firebird server of the test's own.
 #include "session/backup/TPdmBackup.h"
 
 #include "session/tests/SessionTestSupport.h"
+#include "testsupport/FirebirdServer.h"
+#include "testsupport/VxTestDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -15,16 +21,27 @@ namespace {
 
 class ServerRoadTest : public ::testing::Test {
 protected:
+    static void SetUpTestSuite()
+    {
+        ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+        server = std::make_unique<TFirebirdServer>();
+    }
+    static void TearDownTestSuite() { server.reset(); }
+
+    static std::unique_ptr<TFirebirdServer> server;
     TempHome home;
     TPdmBackup backup;
     std::vector<std::string> log;
+    std::string list;  // the served list
 
     void SetUp() override
     {
         backup.Logger = [this](TVxLogLevel, const std::string& text) { log.push_back(text); };
         backup.ToolFolder = home / "program";
-        ::setenv("ISC_USER", "CLERK", 1);
-        ::setenv("ISC_PASSWORD", "Pa55 word; rm -rf ~", 1);
+        ::setenv("ISC_USER", "SYSDBA", 1);
+        ::setenv("ISC_PASSWORD", server->Password().c_str(), 1);
+        const std::string file = server->File(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        list = server->Name(RestoreTestList(file + ".zcl"));
     }
     void TearDown() override
     {
@@ -43,17 +60,23 @@ protected:
                                                 body);
         ::chmod(tool.c_str(), 0755);
     }
+    bool Logged(const std::string& line) const
+    {
+        return std::find(log.begin(), log.end(), "dmBackup: " + line) != log.end();
+    }
+    static std::string Template() { return ProgramFile("listmeta.zcb"); }
 };
+
+std::unique_ptr<TFirebirdServer> ServerRoadTest::server;
 
 }  // namespace
 
 TEST_F(ServerRoadTest, PasswordTravelsInTheEnvironmentNeverOnTheCommandLine)
 {
-    StandInGbak("exit 0\n");
+    StandInGbak("exec /usr/bin/gbak \"$@\"\n");
     RecordingProgress dialog;
-    const std::string database = "dbhost:/lists/Weekly News.zcl";
     std::string via;
-    ASSERT_TRUE(backup.RestoreDatabase(home.Write("news.fbk", "a backup"), database, false, via, &dialog));
+    ASSERT_TRUE(backup.RestoreDatabase(Template(), list, true, via, &dialog)) << ::testing::PrintToString(log);
 
     std::vector<std::string> args;
     for (const auto& line : dialog.all)
@@ -62,12 +85,12 @@ TEST_F(ServerRoadTest, PasswordTravelsInTheEnvironmentNeverOnTheCommandLine)
     ASSERT_EQ(args.size(), 6u);
     EXPECT_EQ(args[0], "-rep");
     EXPECT_EQ(args[1], "-v");
-    EXPECT_EQ(args[4], home / "news.fbk");
-    EXPECT_EQ(args[5], database);  // one argument, blanks and all
+    EXPECT_EQ(args[4], via);
+    EXPECT_EQ(args[5], list);  // one argument, whatever it holds
     for (const auto& a : args)
-        EXPECT_EQ(a.find("Pa55"), std::string::npos) << a;
-    EXPECT_TRUE(dialog.Saw("gbak:user CLERK"));
-    EXPECT_TRUE(dialog.Saw("gbak:password Pa55 word; rm -rf ~"));
+        EXPECT_EQ(a.find(server->Password()), std::string::npos) << a;
+    EXPECT_TRUE(dialog.Saw("gbak:user SYSDBA"));
+    EXPECT_TRUE(dialog.Saw("gbak:password " + server->Password()));
 }
 
 TEST_F(ServerRoadTest, ErrorLinesFailTheRunAndAreLogged)
@@ -75,39 +98,45 @@ TEST_F(ServerRoadTest, ErrorLinesFailTheRunAndAreLogged)
     StandInGbak("echo 'gbak:opened file'\necho 'gbak: ERROR:Your user name and password are not defined.'\nexit 1\n");
     TVxPlainProgress dialog;
     std::string via;
-    EXPECT_FALSE(backup.RestoreDatabase(home.Write("x.fbk", "a backup"), "dbhost:/lists/x.zcl", false, via, &dialog));
-    EXPECT_NE(std::find(log.begin(), log.end(), "dmBackup: gbak: ERROR:Your user name and password are not defined."),
-              log.end());
-    EXPECT_NE(std::find(log.begin(), log.end(), "dmBackup: gbak:opened file"), log.end());
-    EXPECT_EQ(log.back(), "dmBackup: Restore failed.");
+    EXPECT_FALSE(backup.RestoreDatabase(Template(), list, true, via, &dialog));
+    EXPECT_TRUE(Logged("gbak: ERROR:Your user name and password are not defined."));
+    EXPECT_TRUE(Logged("gbak:opened file"));
+    EXPECT_TRUE(Logged("Restore failed."));
+    EXPECT_EQ(log.back(), "dmBackup: The list " + list + " is unchanged.");
 }
 
 TEST_F(ServerRoadTest, CancelEndsTheToolAndLeavesNoIntermediateFile)
 {
     StandInGbak("echo 'gbak:readied backup for restore'\nsleep 60\n");
-    ASSERT_TRUE(backup.CompressFile(home.Write("x.fbk", std::string(5000, 'x')), home / "x.zcb", nullptr));
     RecordingProgress dialog;
     dialog.OnProcessMessages = [&dialog](TVxPlainProgress& d) {
         if (dialog.Saw("gbak:readied backup for restore")) d.Cancel();
     };
     std::string via;
-    EXPECT_FALSE(backup.RestoreDatabase(home / "x.zcb", "dbhost:/lists/x.zcl", true, via, &dialog));
+    EXPECT_FALSE(backup.RestoreDatabase(Template(), list, true, via, &dialog));
     EXPECT_FALSE(Exists(via));
     EXPECT_TRUE(dialog.Saw("Waiting for restore to be cancelled...")) << ::testing::PrintToString(dialog.all);
-    EXPECT_EQ(dialog.all.back(), "Restore cancelled.");
+    EXPECT_TRUE(dialog.Saw("Restore cancelled."));
+    EXPECT_EQ(dialog.all.back(), "The list " + list + " is unchanged.");
 }
 
 TEST_F(ServerRoadTest, OnlyAHostNameBeforeTheColonMeansAServer)
 {
     StandInGbak("exit 1\n");
-    const std::string fbk = home.Write("x.fbk", "a backup");
     std::string via;
-    for (const char* database : {"C:/Data/x.zcl", "/data/x.zcl"}) {
+    const struct {
+        std::string database;
+        bool served;
+    } cases[] = {
+        {"C:/Data/x.zcl", false},
+        {"/data/x.zcl", false},
+        {server->Name("C:/Data/x.zcl"), true},  // a drive letter after a host: the server's path
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.database);
         RecordingProgress dialog;
-        EXPECT_FALSE(backup.RestoreDatabase(fbk, database, false, via, &dialog));
-        EXPECT_FALSE(dialog.Saw("gbak:user CLERK")) << database;  // the engine here, not gbak
+        EXPECT_FALSE(backup.RestoreDatabase(Template(), c.database, true, via, &dialog));
+        EXPECT_EQ(dialog.Saw("Checking that the backup restores whole..."), c.served);  // the road onto a server
+        EXPECT_FALSE(dialog.Saw("gbak:user SYSDBA"));
     }
-    RecordingProgress dialog;
-    EXPECT_FALSE(backup.RestoreDatabase(fbk, "srv:C:/Data/x.zcl", false, via, &dialog));
-    EXPECT_TRUE(dialog.Saw("gbak:arg srv:C:/Data/x.zcl"));
 }

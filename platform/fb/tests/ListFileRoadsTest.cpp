@@ -51,6 +51,9 @@ const TAllowed kAllowed[] = {
      "the recent files' settings file (.ini), rewritten whole beside itself"},
     {"import/driver/TConversionLog.cpp", "std::filesystem::rename(fileName_, fileName, ec)",
      "the import's conversion log, moved to the name of the list it logs (_cnv.log)"},
+    {"session/backup/TPdmBackup.cpp", "CopyFileOver(held->Path(), copy)",
+     "compaction's copy of the list it holds, into a fresh private work file the engine backs up; the list is "
+     "replaced through ReplaceListFile under the same hold"},
     {"shell/window/TPfmMainLists.cpp", "fs::rename(backup, fs::path(backup).replace_extension(\".zcr\"), ignored)",
      "a roll-back's close-issue backup, marked as used (.zcr) once restored"},
 };

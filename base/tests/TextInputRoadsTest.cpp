@@ -49,6 +49,7 @@ const std::vector<vxtest::TAllowedGroup> kExempt = {
     {"online/tasks/utSecureComm.cpp", "a file's bytes for their MD5 digest", {"std::ifstream in(fileName, std::ios::binary)"}},
     {"session/backup/Bzip2File.cpp", "a compressed backup", {"std::fopen(fileName.c_str(), \"rb\")"}},
     {"session/backup/TPdmBackup.cpp", "the parts of a backup, copied as bytes", {"std::ifstream in(files[i], std::ios::binary)"}},
+    {"session/backup/TPdmBackupServed.cpp", "a backup streamed to the engine as bytes", {"std::ifstream in(backupFile, std::ios::binary)"}},
     {"session/backup/VxSafeFiles.cpp", "a file copied as bytes", {"std::ifstream in(source, std::ios::binary)"}},
     {"platform/fb/VxFBEngine.cpp", "the program database copied as bytes", {"::open(source.c_str(), O_RDONLY | O_CLOEXEC)"}},
     {"platform/ssh/SshSession.cpp", "a file sent over SFTP as bytes", {"::open(localFile.c_str(), O_RDONLY | O_CLOEXEC)"}},

@@ -12,7 +12,14 @@
 
 namespace vxos {
 
-// First thing in main(): standard output is written through the check. A
+// The very first thing in main(), before anything opens a descriptor: a
+// standard descriptor (input, output, error) the run was started without
+// is opened on /dev/null, so no file the run opens (a list, the signal
+// watcher's descriptor, an output) takes its number and gets what is
+// written there for the standard output or error.
+void OpenStandardDescriptors();
+
+// First thing in main() after it: standard output is written through the check. A
 // failed write says why instead of ending the run (FailWritesWithoutSignals).
 void CheckStandardOutput();
 

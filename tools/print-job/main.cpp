@@ -507,6 +507,7 @@ int printJobs(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vxos::OpenStandardDescriptors();
     vxos::EndRunOnEndSignals();
     vxos::CheckStandardOutput();
     return vxos::ExitStatusOfRun(vxos::FinishStandardOutput(printJobs(argc, argv)));

@@ -5,6 +5,7 @@
 #include "base/VxException.h"
 #include "platform/os/Files.h"
 #include "platform/os/OutputGate.h"
+#include "platform/os/OutputTarget.h"
 #include "platform/os/Paths.h"
 
 #include <fcntl.h>
@@ -160,20 +161,6 @@ void ClearLeftoversOf(const std::string& folder, const std::string& name)
         RemoveWhenUnheld(file);
 }
 
-// Follows `path` through its links to the file they name, which need not
-// exist yet (a link left dangling names the file to make); false on a loop.
-bool FollowLinks(std::string& path)
-{
-    std::error_code ec;
-    for (int hops = 0; fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
-        const fs::path next = fs::read_symlink(path, ec);
-        if (ec || hops == 40)
-            return false;
-        path = (next.is_absolute() ? next : fs::path(path).parent_path() / next).string();
-    }
-    return true;
-}
-
 // The folder a file is in: "." for a bare name.
 std::string FolderOf(const std::string& file)
 {
@@ -262,20 +249,18 @@ private:
 
 StagedOutput::StagedOutput(const std::string& target, Access access) : target_(target), path_(target)
 {
-    std::error_code ec;
-    if (!FollowLinks(target_))
-        throw EVxException("Unable to write " + target + ": " + std::strerror(ELOOP));
-    const fs::file_status status = fs::status(target_, ec);
-    if (fs::is_directory(status))
-        throw EVxException("Unable to write " + target + ": it is a folder.");
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    const TOutputTarget place = FindOutputTarget(target);
+    if (place.Kind != TOutputTarget::File) {
         inPlace_ = true;
-        fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        fd_ = place.Kind == TOutputTarget::Node ? ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)
+                                                : ::fcntl(place.Fd, F_DUPFD_CLOEXEC, 3);
         if (fd_ < 0)
             throw EVxException("Unable to write " + target + ": " + std::strerror(errno));
         open_ = true;
         return;
     }
+    target_ = place.Path;
+    std::error_code ec;
     const fs::path where = fs::absolute(target_, ec);
     const std::string name = where.filename().string();
     folder_ = where.parent_path().string();
@@ -357,12 +342,12 @@ bool StagedOutput::CanWrite(const std::string& target)
     // A pipe or a device is opened only for the real write: an open and a
     // close here would end a pipe's reader with nothing, and an open may
     // wait for one.
-    std::error_code ec;
-    const fs::file_status status = fs::status(target, ec);
-    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
-        return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
     try {
-        StagedOutput probe(target);
+        const TOutputTarget place = FindOutputTarget(target);
+        if (place.Kind == TOutputTarget::Node)
+            return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+        if (place.Kind == TOutputTarget::File)
+            StagedOutput probe(target);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -493,6 +478,10 @@ void StagedOutput::PutTogether(const std::vector<StagedOutput*>& outputs, const 
         // Other runs clear leftovers under the folder's lock: a staged file,
         // no longer locked once closed, is safe from them till it is in place.
         const FolderLocks held(folders);
+        // A list that came in a target's place meanwhile stays.
+        for (StagedOutput* output : staged)
+            if (const std::string why = WhyNoOutputReplaces(output->target_); !why.empty())
+                throw EVxException("Unable to write " + output->target_ + ": " + why);
         for (StagedOutput* output : staged)
             output->CloseChecked();
         PutInPlace("The output " + (staged.empty() ? std::string("files") : staged.front()->target_), [&] {

@@ -3,6 +3,7 @@
 // write that failed; stdio's stdout and std::cout are pointed at it.
 #include "platform/os/StandardOutput.h"
 
+#include "platform/os/OutputGate.h"
 #include "platform/os/Signals.h"
 
 #include <fcntl.h>
@@ -129,6 +130,7 @@ std::FILE* StandardOutputAside()
     if (aside < 0)
         return out.file;
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    SetStandardOutputDescriptor(aside);
     out.fd = aside;
     out.aside = true;
     stdout = out.stdioOwn;

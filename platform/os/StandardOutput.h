@@ -26,7 +26,9 @@ void CheckStandardOutput();
 // For a tool whose libraries print their own notes on standard output:
 // from here on the checked standard output is the stream returned alone,
 // and whatever else is written to standard output (printf, std::cout, a
-// library's notes) goes to standard error. The same stream every call.
+// library's notes) goes to standard error. The same stream every call. An
+// output named /dev/stdout still goes to the standard output
+// (OutputGate.h: StandardOutputDescriptor).
 std::FILE* StandardOutputAside();
 
 // Last thing in main(): flushes and closes the checked standard output;

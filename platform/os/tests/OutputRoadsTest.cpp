@@ -472,6 +472,9 @@ const std::regex kStandardOutputWrite(
 
 const std::map<std::string, std::string> kStandardOutputExceptions = {
     {"platform/os/StandardOutput.cpp", "the check itself"},
+    {"platform/os/OutputGate.cpp", "keeps the standard output's descriptor for outputs named /dev/stdout"},
+    {"platform/os/OutputTarget.cpp",
+     "an output named /dev/stdout goes there through the staged writer, checked to its end as every output"},
     {"platform/fb/TVxFBServiceRunner.cpp",
      "a server's backup sent as its service's standard output over the connection, not this program's"},
     {"printengine/jobs/XMLParser.cpp",

@@ -172,6 +172,23 @@ std::string FolderOf(const std::string& file)
 // sync (a pipe, a terminal, a device without a cache).
 bool NothingToSync(int error) { return error == EINVAL || error == EROFS || error == ENOTSUP || error == ENOTTY; }
 
+// Of the stale files an earlier run may have left, those that stand as
+// files now (their folders are locked); raises EVxException when one may
+// not be removed.
+std::vector<std::string> StaleFilesNow(const std::vector<std::string>& stale)
+{
+    std::vector<std::string> present;
+    for (const std::string& file : stale) {
+        struct stat status {};
+        if (::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        if (const std::string why = WhyNoOutputReplaces(file); !why.empty())
+            throw EVxException("Unable to remove " + file + ": " + why);
+        present.push_back(file);
+    }
+    return present;
+}
+
 // A folder is known by its device and inode, whatever name it is given
 // ("out", "/home/ann/out", a link to it).
 using FolderId = std::pair<dev_t, ino_t>;
@@ -478,10 +495,12 @@ void StagedOutput::PutTogether(const std::vector<StagedOutput*>& outputs, const 
         // Other runs clear leftovers under the folder's lock: a staged file,
         // no longer locked once closed, is safe from them till it is in place.
         const FolderLocks held(folders);
-        // A list that came in a target's place meanwhile stays.
+        // Decided under the locks: what another run put there meanwhile
+        // counts as much as what stood there when this one began.
         for (StagedOutput* output : staged)
             if (const std::string why = WhyNoOutputReplaces(output->target_); !why.empty())
                 throw EVxException("Unable to write " + output->target_ + ": " + why);
+        const std::vector<std::string> gone = StaleFilesNow(stale);
         for (StagedOutput* output : staged)
             output->CloseChecked();
         PutInPlace("The output " + (staged.empty() ? std::string("files") : staged.front()->target_), [&] {
@@ -489,7 +508,7 @@ void StagedOutput::PutTogether(const std::vector<StagedOutput*>& outputs, const 
                 if (::rename(output->path_.c_str(), output->target_.c_str()) != 0)
                     throw EVxException("Unable to put the output in the place of " + output->target_ + ": " +
                                        std::strerror(errno));
-            for (const std::string& file : stale)
+            for (const std::string& file : gone)
                 if (::unlink(file.c_str()) != 0 && errno != ENOENT)
                     throw EVxException("Unable to remove " + file + ": " + std::strerror(errno));
         });

@@ -84,8 +84,10 @@ public:
     // the staged file is then removed and the target left as it was.
     void Commit();
     // The outputs of one run put in place together: each flushed, synced
-    // and closed first, then all renamed, and the `stale` files of an
-    // earlier run removed, at one time for the end signals. Each folder
+    // and closed first, then all renamed, and the files an earlier run may
+    // have left (`stale`: those of them that stand as regular files once
+    // the folders are locked, so another run's files that came meanwhile
+    // count too) removed, at one time for the end signals. Each folder
     // is locked once, however its files are named (relative, absolute,
     // through a link). When any step fails (or an end signal came first)
     // every output is dropped, the targets left as they were. Only a kill

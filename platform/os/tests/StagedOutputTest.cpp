@@ -439,6 +439,43 @@ TEST(StagedOutput, AListIsNoTargetByWhateverNameReachesIt)
     EXPECT_EQ(VxReadText(notes), "a report");
 }
 
+// A list that comes while an output is written, in the target's place or
+// among the files an earlier run left, is not replaced nor removed: the
+// run puts nothing in place.
+TEST(StagedOutput, AListThatComesMeanwhileIsNeitherReplacedNorRemoved)
+{
+    VxTempFolder folder;
+    const std::string target = folder.Write("run/report.pdf", "the previous report");
+    const std::string other = folder.Write("run/other.txt", "old other");
+    const std::string list = folder.Write("lists/News.zcl", ListBytes());
+    struct Case {
+        const char* name;
+        std::string listAt;  // where the list comes
+    };
+    for (const Case& c : {Case {"in the target's place", target}, Case {"where an earlier run left a file",
+                                                                       folder.File("run/stale.txt")}}) {
+        SCOPED_TRACE(c.name);
+        vxos::StagedOutput report(target), second(other);
+        report.Write(std::string("a new report"));
+        second.Write(std::string("new other"));
+        const std::string before = VxReadText(c.listAt);
+        fs::copy_file(list, c.listAt, fs::copy_options::overwrite_existing);
+        try {
+            vxos::StagedOutput::PutTogether({&report, &second}, {folder.File("run/stale.txt")});
+            ADD_FAILURE() << "the outputs were put in place";
+        } catch (const EVxException& e) {
+            EXPECT_NE(std::string(e.what()).find("it is a list (a Firebird database)"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(VxReadText(c.listAt), ListBytes());
+        EXPECT_EQ(VxReadText(other), "old other");
+        if (before.empty())
+            fs::remove(c.listAt);
+        else
+            folder.Write("run/report.pdf", before);
+        EXPECT_EQ(Names(folder.File("run")), (std::vector<std::string> {"other.txt", "report.pdf"}));
+    }
+}
+
 // An output named /dev/stdout goes to the standard output, also where a
 // tool set it aside so that descriptor 1 carries standard error; the
 // standard error is never an output, by its name or its file's; a pipe

@@ -520,6 +520,7 @@ void StagedOutput::PutTogether(const std::vector<StagedOutput*>& outputs, const 
     for (StagedOutput* output : staged) {
         ForgetStaged(output->path_);
         output->open_ = false;
+        TellPlaced(output->target_);
     }
     // The renames themselves reach the disk with their folders.
     std::set<FolderId> synced;

@@ -2,10 +2,12 @@
 // sources that creates, replaces or removes a file, or hands a job to a
 // print queue, goes through the staged writer (vxos::StagedOutput,
 // vxspool::QueueJob) or is named, file and call, among the exceptions
-// below with its reason; every program that writes to standard output
-// checks it to its end. A road is found by what the call does, on any
-// object and with its mode in a variable too; a road added past the writer
-// fails here with its file, line and call.
+// below with its reason; so every output meets the writer's refusal of a
+// list or the standard error as its target. Every program opens its
+// standard descriptors first, and every program that writes to standard
+// output checks it to its end. A road is found by what the call does, on
+// any object and with its mode in a variable too; a road added past the
+// writer fails here with its file, line and call.
 #include "testsupport/VxSourceReader.h"
 #include "testsupport/VxTempFolder.h"
 

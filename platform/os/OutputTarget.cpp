@@ -60,15 +60,16 @@ bool FollowLinks(std::string& path, int& fd)
     }
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 // Whether `file` is the standard error's file.
 bool IsStandardError(const struct stat& file)
 {
     struct stat error {};
-    return ::fstat(STDERR_FILENO, &error) == 0 && S_ISREG(error.st_mode) && SameFile(error, file);
+    return ::fstat(STDERR_FILENO, &error) == 0 && S_ISREG(error.st_mode) && error.st_dev == file.st_dev &&
+           error.st_ino == file.st_ino;
 }
 
+// The descriptor `fd` that `name` reaches, as an output's target: 1 is the
+// standard output wherever it was set aside; 2 is never one.
 TOutputTarget DescriptorTarget(const std::string& name, int fd)
 {
     if (fd == STDERR_FILENO)

@@ -36,6 +36,7 @@ static int PrintSampleList()
 
 int main()
 {
+    vxos::OpenStandardDescriptors();
     // `make run` opens the list this prints: a path cut short is a failure.
     vxos::CheckStandardOutput();
     return vxos::FinishStandardOutput(PrintSampleList());

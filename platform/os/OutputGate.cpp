@@ -22,6 +22,8 @@ struct GateState {
     int placed = 0;                   // outputs put in place
     std::vector<std::string> staged;  // staged files not yet in place
     std::function<void(const std::string&)> stagedFolderObserver;
+    std::function<void(const std::string&)> placedOutputObserver;
+    int standardOutput = STDOUT_FILENO;
     std::map<int, std::function<void()>> handOvers;  // under way: how each is stopped
     int nextHandOver = 0;
 };
@@ -135,6 +137,39 @@ void SetStagedFolderObserver(std::function<void(const std::string& folder)> obse
     GateState& gate = Gate();
     std::lock_guard<std::mutex> held(gate.lock);
     gate.stagedFolderObserver = std::move(observer);
+}
+
+void SetPlacedOutputObserver(std::function<void(const std::string& target)> observer)
+{
+    GateState& gate = Gate();
+    std::lock_guard<std::mutex> held(gate.lock);
+    gate.placedOutputObserver = std::move(observer);
+}
+
+void TellPlaced(const std::string& target)
+{
+    GateState& gate = Gate();
+    std::function<void(const std::string&)> observer;
+    {
+        std::lock_guard<std::mutex> held(gate.lock);
+        observer = gate.placedOutputObserver;
+    }
+    if (observer)
+        observer(target);
+}
+
+int StandardOutputDescriptor()
+{
+    GateState& gate = Gate();
+    std::lock_guard<std::mutex> held(gate.lock);
+    return gate.standardOutput;
+}
+
+void SetStandardOutputDescriptor(int fd)
+{
+    GateState& gate = Gate();
+    std::lock_guard<std::mutex> held(gate.lock);
+    gate.standardOutput = fd;
 }
 
 void ForgetStaged(const std::string& path)

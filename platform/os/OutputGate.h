@@ -58,6 +58,19 @@ void RemoveStagedFiles();
 // killed outright left there.
 void SetStagedFolderObserver(std::function<void(const std::string& folder)> observer);
 
+// Told the target of every output put in place in its file's place, in
+// this process and its print library (a tool that sends the files a job
+// wrote on to a queue learns them so).
+void SetPlacedOutputObserver(std::function<void(const std::string& target)> observer);
+void TellPlaced(const std::string& target);
+
+// The descriptor of the process's standard output: 1, or the one a tool
+// set it aside to (StandardOutput.h), while descriptor 1 carries standard
+// error. An output named /dev/stdout is written there, in this process and
+// its print library.
+int StandardOutputDescriptor();
+void SetStandardOutputDescriptor(int fd);
+
 // For a command-line tool, first thing in main(), before any thread:
 // the end signals are read by a watcher thread, so no library (the
 // database engine drops its connections on them) ever sees one. While none

@@ -5,6 +5,7 @@
 #include "base/VxException.h"
 #include "platform/os/Files.h"
 #include "platform/os/OutputGate.h"
+#include "platform/os/OutputTarget.h"
 #include "platform/os/Paths.h"
 
 #include <fcntl.h>
@@ -160,20 +161,6 @@ void ClearLeftoversOf(const std::string& folder, const std::string& name)
         RemoveWhenUnheld(file);
 }
 
-// Follows `path` through its links to the file they name, which need not
-// exist yet (a link left dangling names the file to make); false on a loop.
-bool FollowLinks(std::string& path)
-{
-    std::error_code ec;
-    for (int hops = 0; fs::is_symlink(fs::symlink_status(path, ec)); ++hops) {
-        const fs::path next = fs::read_symlink(path, ec);
-        if (ec || hops == 40)
-            return false;
-        path = (next.is_absolute() ? next : fs::path(path).parent_path() / next).string();
-    }
-    return true;
-}
-
 // The folder a file is in: "." for a bare name.
 std::string FolderOf(const std::string& file)
 {
@@ -184,6 +171,23 @@ std::string FolderOf(const std::string& file)
 // Whether a failed sync means no more than that the node has nothing to
 // sync (a pipe, a terminal, a device without a cache).
 bool NothingToSync(int error) { return error == EINVAL || error == EROFS || error == ENOTSUP || error == ENOTTY; }
+
+// Of the stale files an earlier run may have left, those that stand as
+// files now (their folders are locked); raises EVxException when one may
+// not be removed.
+std::vector<std::string> StaleFilesNow(const std::vector<std::string>& stale)
+{
+    std::vector<std::string> present;
+    for (const std::string& file : stale) {
+        struct stat status {};
+        if (::lstat(file.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+            continue;
+        if (const std::string why = WhyNoOutputReplaces(file); !why.empty())
+            throw EVxException("Unable to remove " + file + ": " + why);
+        present.push_back(file);
+    }
+    return present;
+}
 
 // A folder is known by its device and inode, whatever name it is given
 // ("out", "/home/ann/out", a link to it).
@@ -262,20 +266,18 @@ private:
 
 StagedOutput::StagedOutput(const std::string& target, Access access) : target_(target), path_(target)
 {
-    std::error_code ec;
-    if (!FollowLinks(target_))
-        throw EVxException("Unable to write " + target + ": " + std::strerror(ELOOP));
-    const fs::file_status status = fs::status(target_, ec);
-    if (fs::is_directory(status))
-        throw EVxException("Unable to write " + target + ": it is a folder.");
-    if (fs::exists(status) && !fs::is_regular_file(status)) {
+    const TOutputTarget place = FindOutputTarget(target);
+    if (place.Kind != TOutputTarget::File) {
         inPlace_ = true;
-        fd_ = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        fd_ = place.Kind == TOutputTarget::Node ? ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)
+                                                : ::fcntl(place.Fd, F_DUPFD_CLOEXEC, 3);
         if (fd_ < 0)
             throw EVxException("Unable to write " + target + ": " + std::strerror(errno));
         open_ = true;
         return;
     }
+    target_ = place.Path;
+    std::error_code ec;
     const fs::path where = fs::absolute(target_, ec);
     const std::string name = where.filename().string();
     folder_ = where.parent_path().string();
@@ -357,12 +359,12 @@ bool StagedOutput::CanWrite(const std::string& target)
     // A pipe or a device is opened only for the real write: an open and a
     // close here would end a pipe's reader with nothing, and an open may
     // wait for one.
-    std::error_code ec;
-    const fs::file_status status = fs::status(target, ec);
-    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
-        return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
     try {
-        StagedOutput probe(target);
+        const TOutputTarget place = FindOutputTarget(target);
+        if (place.Kind == TOutputTarget::Node)
+            return ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) == 0;
+        if (place.Kind == TOutputTarget::File)
+            StagedOutput probe(target);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -493,6 +495,12 @@ void StagedOutput::PutTogether(const std::vector<StagedOutput*>& outputs, const 
         // Other runs clear leftovers under the folder's lock: a staged file,
         // no longer locked once closed, is safe from them till it is in place.
         const FolderLocks held(folders);
+        // Decided under the locks: what another run put there meanwhile
+        // counts as much as what stood there when this one began.
+        for (StagedOutput* output : staged)
+            if (const std::string why = WhyNoOutputReplaces(output->target_); !why.empty())
+                throw EVxException("Unable to write " + output->target_ + ": " + why);
+        const std::vector<std::string> gone = StaleFilesNow(stale);
         for (StagedOutput* output : staged)
             output->CloseChecked();
         PutInPlace("The output " + (staged.empty() ? std::string("files") : staged.front()->target_), [&] {
@@ -500,7 +508,7 @@ void StagedOutput::PutTogether(const std::vector<StagedOutput*>& outputs, const 
                 if (::rename(output->path_.c_str(), output->target_.c_str()) != 0)
                     throw EVxException("Unable to put the output in the place of " + output->target_ + ": " +
                                        std::strerror(errno));
-            for (const std::string& file : stale)
+            for (const std::string& file : gone)
                 if (::unlink(file.c_str()) != 0 && errno != ENOENT)
                     throw EVxException("Unable to remove " + file + ": " + std::strerror(errno));
         });
@@ -512,6 +520,7 @@ void StagedOutput::PutTogether(const std::vector<StagedOutput*>& outputs, const 
     for (StagedOutput* output : staged) {
         ForgetStaged(output->path_);
         output->open_ = false;
+        TellPlaced(output->target_);
     }
     // The renames themselves reach the disk with their folders.
     std::set<FolderId> synced;

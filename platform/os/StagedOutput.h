@@ -6,9 +6,14 @@
 // (OutputGate.h): a run that fails, is killed or ended by a signal leaves
 // the previous file byte for byte. A target that is no regular file (a
 // device, a pipe, a socket) is written in place, its node kept, and a write
-// error fails the output; it is opened once, for the write itself. A link
-// is followed: the file it names is replaced (made, when the link is left
-// dangling) and the link stays. A staged file left by a run killed
+// error fails the output; it is opened once, for the write itself. So is
+// a descriptor of the process named by a path: /dev/stdout is the standard
+// output wherever a tool set it aside, /dev/fd/N a pipe the shell handed
+// over. A link is followed: the file it names is replaced (made, when the
+// link is left dangling) and the link stays. No output replaces a list or
+// writes the standard error, by whatever name (OutputTarget.h): such a
+// target is refused before anything is written, and checked again when
+// the output takes its place. A staged file left by a run killed
 // outright is removed by the next output to the same target; one a running
 // process holds (its lock) is left alone.
 #pragma once
@@ -31,8 +36,9 @@ public:
     // exports and downloads, which hold subscribers' data).
     enum class Access { AsBefore, Private };
 
-    // Raises EVxException with the reason ("No space left on device") when
-    // no file can be made beside `target`, or the target cannot be opened.
+    // Raises EVxException with the reason ("No space left on device", "it
+    // is a list ...") when no file can be made beside `target`, the target
+    // cannot be opened, or it may not be written (OutputTarget.h).
     explicit StagedOutput(const std::string& target, Access access = Access::AsBefore);
     // A private output no one else sees, for a job a queue gets whole: a
     // file without a name in the temporary folder, gone with the process
@@ -78,8 +84,10 @@ public:
     // the staged file is then removed and the target left as it was.
     void Commit();
     // The outputs of one run put in place together: each flushed, synced
-    // and closed first, then all renamed, and the `stale` files of an
-    // earlier run removed, at one time for the end signals. Each folder
+    // and closed first, then all renamed, and the files an earlier run may
+    // have left (`stale`: those of them that stand as regular files once
+    // the folders are locked, so another run's files that came meanwhile
+    // count too) removed, at one time for the end signals. Each folder
     // is locked once, however its files are named (relative, absolute,
     // through a link). When any step fails (or an end signal came first)
     // every output is dropped, the targets left as they were. Only a kill

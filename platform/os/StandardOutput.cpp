@@ -3,6 +3,7 @@
 // write that failed; stdio's stdout and std::cout are pointed at it.
 #include "platform/os/StandardOutput.h"
 
+#include "platform/os/OutputGate.h"
 #include "platform/os/Signals.h"
 
 #include <fcntl.h>
@@ -84,6 +85,20 @@ int CloseChecked(void* cookie)
 
 }  // namespace
 
+void OpenStandardDescriptors()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        // The lowest free number: this one, as those below are open.
+        const int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened > fd) {
+            ::dup2(opened, fd);
+            ::close(opened);
+        }
+    }
+}
+
 void CheckStandardOutput()
 {
     FailWritesWithoutSignals();
@@ -115,6 +130,7 @@ std::FILE* StandardOutputAside()
     if (aside < 0)
         return out.file;
     ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    SetStandardOutputDescriptor(aside);
     out.fd = aside;
     out.aside = true;
     stdout = out.stdioOwn;

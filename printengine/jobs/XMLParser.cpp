@@ -148,7 +148,7 @@ void XMLParser::startClean()
     errorType = 0;
     outputFile = nullptr;
     labelFiles.clear();
-    oldSplitFiles.clear();
+    splitFileNames.clear();
 }
 
 void XMLParser::Parse(const std::string& fileName)
@@ -204,10 +204,12 @@ void XMLParser::putLabelFilesInPlace()
     std::vector<vxos::StagedOutput*> files;
     for (auto& [name, file] : labelFiles)
         files.push_back(file.get());
+    // An earlier split output's files this job did not write, found under
+    // the folder's lock as the files are put in place.
     std::vector<std::string> stale;
-    for (const std::string& old : oldSplitFiles)
-        if (!labelFiles.count(old))
-            stale.push_back(old);
+    for (const std::string& name : splitFileNames)
+        if (!labelFiles.count(name))
+            stale.push_back(name);
     try {
         vxos::StagedOutput::PutTogether(files, stale);
     } catch (const std::exception& e) {
@@ -235,7 +237,7 @@ void XMLParser::chooseOutput()
     }
 }
 
-void XMLParser::noteOldSplitFiles()
+void XMLParser::nameSplitFiles()
 {
     const std::string output = printEngine->getOutputFileName();
     const size_t dot = output.rfind('.');
@@ -246,12 +248,8 @@ void XMLParser::noteOldSplitFiles()
         outputExtension = lb2Output ? ".lb2" : js2Output ? ".js2" : ".csv";
         outputBaseName = output;
     }
-    for (int i = 0; i < 100; ++i) {
-        const std::string candidate = i == 0 ? output : outputBaseName + "-" + std::to_string(i) + outputExtension;
-        std::error_code error;
-        if (std::filesystem::exists(candidate, error))
-            oldSplitFiles.push_back(candidate);
-    }
+    for (int i = 0; i < 100; ++i)
+        splitFileNames.push_back(i == 0 ? output : outputBaseName + "-" + std::to_string(i) + outputExtension);
 }
 
 void XMLParser::failWithExpatError()
@@ -266,7 +264,7 @@ void XMLParser::parseOpenFile(std::FILE* input)
 {
     chooseOutput();
     if (splitBySection)
-        noteOldSplitFiles();
+        nameSplitFiles();
     if (!XML_ParserReset(expatParser, jobEncoding)) {
         errorCode = -1;
         errorType = 2;

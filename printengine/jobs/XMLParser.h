@@ -97,7 +97,7 @@ private:
     void parseOpenFile(std::FILE* input);
     void startClean();
     void chooseOutput();
-    void noteOldSplitFiles();
+    void nameSplitFiles();
     void parseWithLabelFiles(std::FILE* input);
     void putLabelFilesInPlace();
     [[noreturn]] void failWithExpatError();
@@ -217,7 +217,9 @@ private:
     // output's old section files that the job did not write go too.
     std::map<std::string, std::unique_ptr<vxos::StagedOutput>> labelFiles;
     std::ostream* outputFile = nullptr;  // the label file being written
-    std::vector<std::string> oldSplitFiles;
+    // The files a split output may have written before: the output's name
+    // and its section files' (<name>-1 to <name>-99).
+    std::vector<std::string> splitFileNames;
     std::FILE* inputFile = nullptr;
     int errorType = 0;
     XML_Parser expatParser = nullptr;

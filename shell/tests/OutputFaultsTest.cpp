@@ -19,6 +19,7 @@
 #include "platform/os/Signals.h"
 #include "session/tests/SessionListSupport.h"
 #include "shell/dialogs/VxListExport.h"
+#include "shell/tests/OutputTestSupport.h"
 #include "shell/tests/ProgramRunSupport.h"
 #include "testsupport/PrivateCups.h"
 #include "tools/make-sample-list/SampleList.h"
@@ -77,16 +78,6 @@ bool WholeAs(const std::string& file, const std::string& reference)
     return ReadFile(file) == ReadFile(reference);
 }
 
-std::vector<std::string> StagedIn(const std::string& folder)
-{
-    std::vector<std::string> staged;
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder, ec))
-        if (entry.path().filename().string().find(".part-") != std::string::npos)
-            staged.push_back(entry.path().filename().string());
-    return staged;
-}
-
 // One road: how it runs (the program or a tool, with its arguments), what
 // it writes (a file or a folder), and the run that gets input it must
 // refuse.
@@ -115,28 +106,6 @@ const TRoad kRoads[] = {
     {"ExportCsv", false, false, false, ".csv"},
     {"ExportWorkbook", false, false, false, ".xlsx"},
 };
-
-std::string LongReportJob(int lines)
-{
-    std::string job = "<?xml version=\"1.0\"?><printjob><report><settings><pagesize height=\"11\" width=\"8.5\"/>"
-                      "<pagemargins top=\"0.5\" bottom=\"0.5\" left=\"0.5\" right=\"0.5\"/>"
-                      "<fixed rows=\"66\" characters=\"80\"/></settings>";
-    for (int i = 1; i <= lines; ++i)
-        job += "<line>Line " + std::to_string(i) + " of the report, with words to fill it</line>\n";
-    return job + "</report></printjob>\n";
-}
-
-// Postal labels of two list sections, each printed into a file of its own.
-std::string SectionLabelJob(int labels)
-{
-    std::string job = "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<printjob><labels>";
-    for (int i = 1; i <= labels; ++i)
-        job += "<postallabel automation=\"yes\"><subscriber>" + std::to_string(i) + "</subscriber><name>SUBSCRIBER " +
-               std::to_string(i) + "</name><address>" + std::to_string(i) +
-               " MAIN ST</address><city>SPRINGFIELD</city><state>IL</state><zip5>62701</zip5><section>" +
-               (i <= labels / 2 ? "1" : "2") + "</section></postallabel>\n";
-    return job + "</labels></printjob>\n";
-}
 
 // The files presort-run and presort-replay write into their folder.
 const char* const kRunOutputs[] = {"sorttable.txt", "bundles.txt",  "containers.txt", "labels.txt",
@@ -659,8 +628,15 @@ TEST_P(OutputFaults, ThePreviousOutputStaysOrTheNewOneIsWhole)
         const std::size_t before = cups->arrived(0).size();
         cups->pause();
         const pid_t pid = Start(Arguments(target));
-        // Every job printed into the output: the run sends it next.
-        EXPECT_TRUE(runs.WaitForText(home / "stdout.txt", "return:", std::chrono::seconds(120)));
+        // Every job printed into the staged output, whole: the run sends it next.
+        vxtest::VxProgressWatch watch = runs.Watch(std::chrono::seconds(120));
+        EXPECT_TRUE(watch.WaitUntil([&] {
+            std::error_code ec;
+            for (const std::string& name : StagedIn(outFolder))
+                if (fs::file_size(outFolder + "/" + name, ec) == newSize)
+                    return true;
+            return false;
+        }));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         ::kill(pid, SIGTERM);
         const TEnded run = runs.Wait(pid, std::chrono::seconds(60));

@@ -152,6 +152,7 @@ static int WriteSortInput(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
     return vxos::FinishStandardOutput(WriteSortInput(argc, argv));
 }

@@ -36,6 +36,7 @@ static int RunIncomeVerb(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
     return vxos::FinishStandardOutput(RunIncomeVerb(argc, argv));
 }

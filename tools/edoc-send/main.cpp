@@ -142,6 +142,7 @@ static int SendEdoc(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
     return vxos::FinishStandardOutput(SendEdoc(argc, argv));
 }

@@ -132,6 +132,7 @@ static int ImportLists(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
     return vxos::FinishStandardOutput(ImportLists(argc, argv));
 }

@@ -77,6 +77,7 @@ static int MakeFixture(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
     return vxos::FinishStandardOutput(MakeFixture(argc, argv));
 }

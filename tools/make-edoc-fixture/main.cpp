@@ -209,6 +209,7 @@ static int MakeEdocFixture(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
     return vxos::FinishStandardOutput(MakeEdocFixture(argc, argv));
 }

@@ -76,6 +76,7 @@ static int MakeTables(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
     return vxos::FinishStandardOutput(MakeTables(argc, argv));
 }

@@ -57,6 +57,7 @@ static int MakeFolder(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
     return vxos::FinishStandardOutput(MakeFolder(argc, argv));
 }

@@ -55,6 +55,7 @@ static int MakeList(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
     return vxos::FinishStandardOutput(MakeList(argc, argv));
 }

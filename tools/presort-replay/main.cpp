@@ -178,6 +178,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    vxos::OpenStandardDescriptors();
     vxos::EndRunOnEndSignals();
     vxos::CheckStandardOutput();
     return vxos::ExitStatusOfRun(vxos::FinishStandardOutput(Run(argc, argv)));

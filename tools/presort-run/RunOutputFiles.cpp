@@ -59,12 +59,11 @@ void RunOutputFiles::Drop(const std::string& name) { files_.erase(name); }
 bool RunOutputFiles::Commit(std::string& error) {
     std::vector<vxos::StagedOutput*> outputs;
     for (auto& [name, file] : files_) outputs.push_back(file.get());
+    // The previous run's files this run did not write, found under the
+    // folder's lock as the files are put in place.
     std::vector<std::string> stale;
-    for (const char* output : RunOutputs) {
-        const fs::path previous = fs::path(folder_) / output;
-        std::error_code ec;
-        if (!files_.count(output) && fs::is_regular_file(fs::symlink_status(previous, ec))) stale.push_back(previous.string());
-    }
+    for (const char* output : RunOutputs)
+        if (!files_.count(output)) stale.push_back((fs::path(folder_) / output).string());
     try {
         vxos::StagedOutput::PutTogether(outputs, stale);
     } catch (const std::exception& e) {

@@ -2,7 +2,9 @@
 // put in place together. Each is written beside its name in the folder
 // (vxos::StagedOutput) and none takes its name until the run has written
 // them all; then, at one time for the end signals, they take their names
-// and the previous run's files that this run did not write go. A run that
+// and the previous run's files that this run did not write go (those the
+// folder holds once its lock is taken: a run that came meanwhile counts
+// as a previous one, so the folder holds one run's files). A run that
 // fails, or is ended by SIGTERM, SIGINT or SIGHUP, leaves the folder as it
 // was. Files of the folder that are no run's (a log the caller writes
 // there) are never moved or removed. A run killed outright (SIGKILL) leaves

@@ -10,16 +10,23 @@
 //
 // It lists the driver folder, selects the output (driver "gdi" with a CUPS
 // queue or "file:<path>.pdf", a raw driver or label file kind with an output
-// file), then for each job parses it, prints its pages (all, or RANGES),
-// closes the printer and writes three lines: the job's outcome ("SUCCESS.",
-// the parser's error text, or the text of the exception that stopped the job,
-// its printing or the write of its bytes into the output), "pages: N" (the job's pages; 0 for a job that failed,
-// which prints nothing anywhere) and "return: TEXT". A raw driver's
+// file), then for each job parses it, prints its pages (all, or RANGES)
+// and closes the printer. Once the run's output is in place (or has
+// failed) it writes three lines a job: the job's outcome ("SUCCESS.", the
+// parser's error text, or the text of the exception that stopped the job,
+// its printing, or the write of its bytes into the output, the queue or
+// the output's place), "pages: N" (the job's pages; 0 for a job that
+// failed, which prints nothing anywhere) and "return: TEXT"; so no job says
+// "SUCCESS." whose bytes did not reach its output. A raw driver's
 // output file holds the bytes of every job, one after the other; it is
 // written beside its name and takes its place only when every job has
 // succeeded; a failed run leaves the previous file as it was. With --queue
 // those bytes also go to that CUPS queue as one raw job, first: a queue
 // that refuses it fails the run, and the file keeps its previous bytes.
+// With --queue and a label file driver, every label file the jobs put in
+// place (each list section's, for a split output) goes to the queue as a
+// raw job of its own. The output may be a pipe or a terminal by its name,
+// and /dev/stdout is the standard output, which the result lines follow.
 // An end signal ends the run with 128 + n and the previous outputs, unless
 // they are in place already. Exit status 0 when every job says "SUCCESS.",
 // 1 when one does not or the output cannot be written whole (a pipe whose
@@ -40,6 +47,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cerrno>
 #include <cstdio>
@@ -259,11 +267,18 @@ std::string naming(std::string message)
     return message;
 }
 
-// Runs one job and writes its three result lines. A job that succeeded
-// has its bytes put into the run's output (`keep`) before its outcome is
-// written: a write there that fails is the job's outcome.
-bool runJob(const PrintLibrary& lib, void* engine, const JobParser& parser, const Options& options,
-            const std::string& job, const std::function<void()>& keep)
+// What one job came to: its three result lines.
+struct JobOutcome {
+    std::string message;
+    int pages = 0;
+    std::string returned;
+    bool succeeded() const { return message == "SUCCESS."; }
+};
+
+// Runs one job. A job that succeeded has its bytes put into the run's
+// output (`keep`): a write there that fails is the job's outcome.
+JobOutcome runJob(const PrintLibrary& lib, void* engine, const JobParser& parser, const Options& options,
+                  const std::string& job, const std::function<void()>& keep)
 {
     parser.setProgress(parser.handle, showProgress);
     if (options.layoutKind != 0 && !options.fo)
@@ -293,9 +308,20 @@ bool runJob(const PrintLibrary& lib, void* engine, const JobParser& parser, cons
         if (message == "SUCCESS.")
             message = e.what();
     }
-    std::fprintf(results, "%s\npages: %d\nreturn: %s\n", naming(message).c_str(), pages, returned);
+    return {naming(message), pages, returned};
+}
+
+// The result lines of every job; a job that succeeded takes the failure of
+// the run's output as its outcome, when it failed.
+void writeOutcomes(const std::vector<JobOutcome>& outcomes, const std::string& outputFailure)
+{
+    for (JobOutcome outcome : outcomes) {
+        if (outcome.succeeded() && !outputFailure.empty())
+            outcome = {naming(outputFailure), 0, outcome.returned};
+        std::fprintf(results, "%s\npages: %d\nreturn: %s\n", outcome.message.c_str(), outcome.pages,
+                     outcome.returned.c_str());
+    }
     std::fflush(results);
-    return message == "SUCCESS.";
 }
 
 int listLayouts(const PrintLibrary& lib, void* engine, const Options& options)
@@ -310,31 +336,41 @@ int listLayouts(const PrintLibrary& lib, void* engine, const Options& options)
     return 0;
 }
 
-// The raw output of the run goes to the queue as one raw job, whole.
-int sendToQueue(const Options& options, vxos::StagedOutput& output)
+// The label files (or any other files) the jobs put in place, in order.
+std::vector<std::string> placedFiles;
+
+// The queue's title of the run's raw job: its first job, or the form it stamps.
+std::string jobTitle(const Options& options) { return options.jobs.empty() ? options.stampPackage : options.jobs.front(); }
+
+std::string queueLine(const Options& options, int job)
 {
-    try {
-        const int job = vxspool::SendFileWhole(options.queue, "print-job " + options.jobs.front(),
-                                               "application/vnd.cups-raw", output.ReadBack());
-        std::fprintf(results, "queue: %s job %d\n", options.queue.c_str(), job);
-        return 0;
-    } catch (const std::exception& e) {
-        std::cerr << "print-job: " << e.what() << std::endl;
-        return 1;
-    }
+    return "queue: " + options.queue + " job " + std::to_string(job) + "\n";
 }
 
-// A label file the library wrote goes to the queue as one raw job, whole.
-int sendFileToQueue(const Options& options)
+// Puts the run's output in place once every job has succeeded: a raw
+// driver's bytes go to the queue as one raw job, then take the output
+// file's place; the files the jobs put in place go to the queue each as a
+// job of its own. The failure's text, empty when all of it is in place;
+// the queue's lines added to `queued`.
+std::string finishOutput(const Options& options, vxos::StagedOutput* staged, std::string& queued)
 {
     try {
-        const int job = vxspool::printRawFile(options.queue, options.output, "print-job " + options.jobs.front());
-        std::fprintf(results, "queue: %s job %d\n", options.queue.c_str(), job);
-        return 0;
+        if (staged) {
+            if (!options.queue.empty())
+                queued += queueLine(options, vxspool::SendFileWhole(options.queue, "print-job " + jobTitle(options),
+                                                                    "application/vnd.cups-raw", staged->ReadBack()));
+            staged->Commit();
+        } else if (!options.queue.empty()) {
+            if (placedFiles.empty())
+                return "No file was written for the queue " + options.queue + ".";
+            for (const std::string& file : placedFiles)
+                queued += queueLine(options, vxspool::printRawFile(options.queue, file,
+                                                                   "print-job " + std::filesystem::path(file).filename().string()));
+        }
     } catch (const std::exception& e) {
-        std::cerr << "print-job: " << e.what() << std::endl;
-        return 1;
+        return e.what();
     }
+    return "";
 }
 
 // A raw job prints into a file of its own in the temporary folder, which
@@ -445,11 +481,13 @@ int run(const PrintLibrary& lib, void* engine, const Options& options)
     }
     // One job: a raw job prints into its own file, whose bytes join the
     // run's output once the job succeeded.
+    std::vector<JobOutcome> outcomes;
     auto printOne = [&](const std::string& job) {
         if (jobFile && !select(jobFile->path()))
             return false;
-        return runJob(lib, engine, parser, options, job,
-                      jobFile ? std::function<void()>([&] { jobFile->appendTo(*staged); }) : nullptr);
+        outcomes.push_back(runJob(lib, engine, parser, options, job,
+                                  jobFile ? std::function<void()>([&] { jobFile->appendTo(*staged); }) : nullptr));
+        return outcomes.back().succeeded();
     };
     bool allSucceeded = true;
     if (!options.stampPackage.empty()) {
@@ -461,19 +499,11 @@ int run(const PrintLibrary& lib, void* engine, const Options& options)
     for (const std::string& job : options.jobs)
         allSucceeded = printOne(job) && allSucceeded;
     parser.free(parser.handle);
-    if (!allSucceeded)
-        return 1;
-    if (!staged)
-        return options.queue.empty() ? 0 : sendFileToQueue(options);
-    if (!options.queue.empty() && sendToQueue(options, *staged) != 0)
-        return 1;
-    try {
-        staged->Commit();
-    } catch (const std::exception& e) {
-        std::cerr << "print-job: " << e.what() << std::endl;
-        return 1;
-    }
-    return 0;
+    std::string queued;
+    const std::string failure = allSucceeded ? finishOutput(options, staged.get(), queued) : "";
+    writeOutcomes(outcomes, failure);
+    std::fputs(queued.c_str(), results);
+    return allSucceeded && failure.empty() ? 0 : 1;
 }
 
 int printJobs(int argc, char** argv)
@@ -490,6 +520,10 @@ int printJobs(int argc, char** argv)
     library = &lib;
     // The library's own notes on standard output go to standard error.
     results = vxos::StandardOutputAside();
+    vxos::SetPlacedOutputObserver([](const std::string& file) {
+        if (std::find(placedFiles.begin(), placedFiles.end(), file) == placedFiles.end())
+            placedFiles.push_back(file);
+    });
     void* engine = nullptr;
     lib.newPrintEngine(&engine);
     if (!engine)
@@ -507,6 +541,7 @@ int printJobs(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vxos::OpenStandardDescriptors();
     vxos::EndRunOnEndSignals();
     vxos::CheckStandardOutput();
     return vxos::ExitStatusOfRun(vxos::FinishStandardOutput(printJobs(argc, argv)));

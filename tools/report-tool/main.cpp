@@ -200,6 +200,7 @@ int RunCommand(std::vector<std::string> args)
 
 int main(int argc, char** argv)
 {
+    vxos::OpenStandardDescriptors();
     // Before any thread: no end signal reaches the database engine.
     vxos::EndRunOnEndSignals();
     vxos::CheckStandardOutput();

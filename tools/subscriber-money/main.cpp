@@ -68,6 +68,7 @@ static int RunMoneyVerb(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
     return vxos::FinishStandardOutput(RunMoneyVerb(argc, argv));
 }

@@ -131,6 +131,7 @@ static int TimeBackup(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
     return vxos::FinishStandardOutput(TimeBackup(argc, argv));
 }

@@ -70,6 +70,7 @@ static int RunScript(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
     return vxos::FinishStandardOutput(RunScript(argc, argv));
 }

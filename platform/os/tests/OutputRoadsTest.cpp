@@ -2,10 +2,12 @@
 // sources that creates, replaces or removes a file, or hands a job to a
 // print queue, goes through the staged writer (vxos::StagedOutput,
 // vxspool::QueueJob) or is named, file and call, among the exceptions
-// below with its reason; every program that writes to standard output
-// checks it to its end. A road is found by what the call does, on any
-// object and with its mode in a variable too; a road added past the writer
-// fails here with its file, line and call.
+// below with its reason; so every output meets the writer's refusal of a
+// list or the standard error as its target. Every program opens its
+// standard descriptors first, and every program that writes to standard
+// output checks it to its end. A road is found by what the call does, on
+// any object and with its mode in a variable too; a road added past the
+// writer fails here with its file, line and call.
 #include "testsupport/VxSourceReader.h"
 #include "testsupport/VxTempFolder.h"
 
@@ -38,6 +40,8 @@ const std::vector<vxtest::TAllowedGroup> kExceptions = {
       "::open(folder_.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)", "::unlink(pattern.c_str())",
       "::rename(output->path_.c_str(), output->target_.c_str())", "::unlink(file.c_str())",
       "::unlink(path_.c_str())", "::unlink(path.c_str())"}},
+    {"platform/os/StandardOutput.cpp", "a standard descriptor the run was started without, opened on /dev/null",
+     {"::open(\"/dev/null\", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY)"}},
     {"platform/os/OutputGate.cpp",
      "the output gate: removes the staged files of a run an end signal ends (RemoveStagedFiles, and the signal's own "
      "handler)",
@@ -305,6 +309,46 @@ Scan ScanProduct(const fs::path& root)
     return scan;
 }
 
+// ---- the standard descriptors ----
+//
+// A program started without a standard descriptor (`>&-`, a daemon's
+// start) must not hand its number to the first file it opens: a list, the
+// signal watcher's descriptor, an output would get what is written for the
+// standard output or error. Every program's main() opens them first
+// (vxos::OpenStandardDescriptors), before any other call.
+
+const std::regex kMain(R"((?:^|\n)\s*int\s+main\s*\()");
+
+struct MainsScan {
+    std::vector<std::string> late;  // "file:line: ..." of each main() that does not
+    int mains = 0;                  // the programs' main() found
+};
+
+MainsScan ScanMains(const fs::path& root)
+{
+    MainsScan scan;
+    for (const std::string& file : vxtest::ProductSources(root, PassedBy())) {
+        if (fs::path(file).extension() != ".cpp")
+            continue;
+        const vxtest::TVxSource source = vxtest::ReadSource(root, file);
+        std::smatch found;
+        if (!std::regex_search(source.Code(), found, kMain))
+            continue;
+        ++scan.mains;
+        const std::size_t body = source.Code().find('{', static_cast<std::size_t>(found.position() + found.length()));
+        const std::vector<vxtest::TCall> calls = source.Calls();
+        const vxtest::TCall* first = nullptr;
+        for (const vxtest::TCall& call : calls)
+            if (call.At > body && (!first || call.At < first->At))
+                first = &call;
+        if (first && BaseName(first->Name) == "OpenStandardDescriptors")
+            continue;
+        scan.late.push_back(file + ":" + std::to_string(source.LineOf(body)) +
+                            ": main() does not open the standard descriptors first");
+    }
+    return scan;
+}
+
 }  // namespace
 
 TEST(OutputRoads, EveryFileAndQueueWriteGoesThroughTheStagedWriter)
@@ -352,6 +396,15 @@ TEST(OutputRoads, EveryBypassADeveloperWouldWriteIsNamed)
     const Scan scan = ScanProduct(scratch.Path());
     EXPECT_EQ(vxtest::NamedPlaces(scan.verdict), expected) << vxtest::Joined(scan.verdict.Bypasses);
     EXPECT_EQ(vxtest::Joined(scan.verdict.Stale), "");
+
+    // Programs whose main() opens something before its standard descriptors.
+    const vxtest::TBypassLine late[] = {
+        {"tools/print-job/Late.cpp", "int main() { vxos::EndRunOnEndSignals(); vxos::OpenStandardDescriptors(); }"},
+        {"app/Other.cpp", "int main(int argc, char** argv) { return RunRoriravidev(argc, argv); }"},
+    };
+    const std::set<std::string> lateExpected = vxtest::AddBypassLines(scratch.Path(), late);
+    const MainsScan mains = ScanMains(scratch.Path());
+    EXPECT_EQ(vxtest::NamedPlaces({mains.late, {}, 0}), lateExpected) << vxtest::Joined(mains.late);
 }
 
 TEST(OutputRoads, AnExceptionThatAllowsNothingIsNamedStale)
@@ -389,10 +442,12 @@ namespace {
 
 const std::regex kStandardOutputWrite(
     R"(\bstd::cout\b|(?:^|[^\w.>:])(?:std::)?(?:printf|puts|putchar|vprintf)\s*\(|\b(?:stdout|STDOUT_FILENO)\b)");
-const std::regex kMain(R"((?:^|\n)\s*int\s+main\s*\()");
 
 const std::map<std::string, std::string> kStandardOutputExceptions = {
     {"platform/os/StandardOutput.cpp", "the check itself"},
+    {"platform/os/OutputGate.cpp", "keeps the standard output's descriptor for outputs named /dev/stdout"},
+    {"platform/os/OutputTarget.cpp",
+     "an output named /dev/stdout goes there through the staged writer, checked to its end as every output"},
     {"platform/fb/TVxFBServiceRunner.cpp",
      "a server's backup sent as its service's standard output over the connection, not this program's"},
     {"printengine/jobs/XMLParser.cpp",
@@ -429,6 +484,15 @@ std::vector<fs::path> MainsIn(const fs::path& folder)
 }
 
 }  // namespace
+
+TEST(OutputRoads, EveryProgramOpensItsStandardDescriptorsFirst)
+{
+    const MainsScan scan = ScanMains(VX_SOURCE_DIR);
+    std::cout << "Standard descriptors: " << scan.mains << " programs' main(); "
+              << scan.mains - static_cast<int>(scan.late.size()) << " open them first" << std::endl;
+    EXPECT_GT(scan.mains, 5) << "the programs' main() were not found";
+    EXPECT_EQ(vxtest::Joined(scan.late), "") << "Call vxos::OpenStandardDescriptors() first thing in main().";
+}
 
 TEST(OutputRoads, EveryWriteToStandardOutputIsCheckedToItsEnd)
 {

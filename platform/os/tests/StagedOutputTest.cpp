@@ -7,6 +7,7 @@
 #include "platform/os/OutputGate.h"
 #include "platform/os/Signals.h"
 #include "platform/os/StagedOutput.h"
+#include "platform/os/StandardOutput.h"
 #include "base/VxException.h"
 #include "testsupport/VxTempFolder.h"
 #include "testsupport/VxTestCommands.h"
@@ -16,6 +17,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -369,6 +371,152 @@ TEST(StagedOutput, APipeIsOpenedOnceAndAReaderThatLeftFailsTheWrite)
     int status = 0;
     ::waitpid(pid, &status, 0);
     EXPECT_EQ(ExitOf(status), 0) << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status)) : "");
+}
+
+// The header page a list's file begins with (page type 1, page size
+// 8192, on-disk structure 12 with the Firebird flag), then the rest of it.
+std::string ListBytes()
+{
+    std::string page(1024, '\0');
+    page[0] = 1;
+    page[17] = 0x20;
+    page[18] = 0x0C;
+    page[19] = static_cast<char>(0x80);
+    return page + "the subscribers";
+}
+
+// Whether the output to `name` is refused as a list before anything is
+// written.
+::testing::AssertionResult RefusedAsAList(const std::string& name)
+{
+    if (vxos::StagedOutput::CanWrite(name))
+        return ::testing::AssertionFailure() << "it can be written";
+    try {
+        vxos::StagedOutput out(name);
+        out.Write(std::string("a report"));
+        out.Commit();
+    } catch (const EVxException& e) {
+        if (std::string(e.what()).find("it is a list (a Firebird database)") != std::string::npos)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << e.what();
+    }
+    return ::testing::AssertionFailure() << "it was written";
+}
+
+// No output lands on a list, whatever name reaches it: the output is
+// refused before anything is written, the list stays byte for byte and
+// nothing is left beside it. What the file is decides, not its name: a
+// text named like a list is replaced as any file.
+TEST(StagedOutput, AListIsNoTargetByWhateverNameReachesIt)
+{
+    VxTempFolder folder;
+    const std::string list = folder.Write("lists/News.zcl", ListBytes());
+    fs::create_directories(folder.File("out"));
+    fs::create_symlink(list, folder.File("out/news.pdf"));
+    fs::create_hard_link(list, folder.File("out/news-copy.csv"));
+    const int open = ::open(list.c_str(), O_RDWR | O_CLOEXEC);
+    std::vector<std::string> names = {list, folder.File("out/../lists/News.zcl"), folder.File("out/news.pdf"),
+                                      folder.File("out/news-copy.csv"), "/proc/self/fd/" + std::to_string(open)};
+    fs::create_directories(folder.File("mounted"));
+    const bool mounted = ::mount(folder.File("lists").c_str(), folder.File("mounted").c_str(), nullptr, MS_BIND, nullptr) == 0;
+    if (mounted)
+        names.push_back(folder.File("mounted/News.zcl"));
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(RefusedAsAList(name));
+        EXPECT_EQ(VxReadText(list), ListBytes());
+    }
+    if (mounted)
+        ::umount2(folder.File("mounted").c_str(), MNT_DETACH);
+    ::close(open);
+    EXPECT_EQ(Names(folder.File("lists")), std::vector<std::string> {"News.zcl"});
+    EXPECT_EQ(Names(folder.File("out")), (std::vector<std::string> {"news-copy.csv", "news.pdf"}));
+
+    const std::string notes = folder.Write("lists/Notes.zcl", "notes, not a list");
+    vxos::StagedOutput out(notes);
+    out.Write(std::string("a report"));
+    out.Commit();
+    EXPECT_EQ(VxReadText(notes), "a report");
+}
+
+// A list that comes while an output is written, in the target's place or
+// among the files an earlier run left, is not replaced nor removed: the
+// run puts nothing in place.
+TEST(StagedOutput, AListThatComesMeanwhileIsNeitherReplacedNorRemoved)
+{
+    VxTempFolder folder;
+    const std::string target = folder.Write("run/report.pdf", "the previous report");
+    const std::string other = folder.Write("run/other.txt", "old other");
+    const std::string list = folder.Write("lists/News.zcl", ListBytes());
+    struct Case {
+        const char* name;
+        std::string listAt;  // where the list comes
+    };
+    for (const Case& c : {Case {"in the target's place", target}, Case {"where an earlier run left a file",
+                                                                       folder.File("run/stale.txt")}}) {
+        SCOPED_TRACE(c.name);
+        vxos::StagedOutput report(target), second(other);
+        report.Write(std::string("a new report"));
+        second.Write(std::string("new other"));
+        const std::string before = VxReadText(c.listAt);
+        fs::copy_file(list, c.listAt, fs::copy_options::overwrite_existing);
+        try {
+            vxos::StagedOutput::PutTogether({&report, &second}, {folder.File("run/stale.txt")});
+            ADD_FAILURE() << "the outputs were put in place";
+        } catch (const EVxException& e) {
+            EXPECT_NE(std::string(e.what()).find("it is a list (a Firebird database)"), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(VxReadText(c.listAt), ListBytes());
+        EXPECT_EQ(VxReadText(other), "old other");
+        if (before.empty())
+            fs::remove(c.listAt);
+        else
+            folder.Write("run/report.pdf", before);
+        EXPECT_EQ(Names(folder.File("run")), (std::vector<std::string> {"other.txt", "report.pdf"}));
+    }
+}
+
+// An output named /dev/stdout goes to the standard output, also where a
+// tool set it aside so that descriptor 1 carries standard error; the
+// standard error is never an output, by its name or its file's; a pipe
+// the shell names (/dev/fd/N) is written in place.
+TEST(StagedOutput, TheStandardOutputByNameIsWrittenThereAndTheStandardErrorNever)
+{
+    VxTempFolder folder;
+    const std::string out = folder.File("out.txt"), log = folder.Write("my.log", "the log before\n");
+    int pipe[2];
+    ASSERT_EQ(::pipe2(pipe, O_CLOEXEC), 0);
+    const int status = InChild([&] {
+        ::dup2(::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644), STDOUT_FILENO);
+        ::dup2(::open(log.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC), STDERR_FILENO);
+        vxos::StandardOutputAside();
+        for (const std::string& name : {std::string("/dev/stderr"), std::string("/proc/self/fd/2"), log}) {
+            try {
+                vxos::StagedOutput refused(name);
+                return 1;
+            } catch (const EVxException& e) {
+                if (std::string(e.what()).find("it is the standard error") == std::string::npos)
+                    return 2;
+            }
+        }
+        for (const auto& [name, text] : {std::pair {std::string("/dev/stdout"), "the job\n"},
+                                         std::pair {"/dev/fd/" + std::to_string(pipe[1]), "through the pipe"}}) {
+            vxos::StagedOutput written(name);
+            if (!written.InPlace())
+                return 3;
+            written.Write(std::string(text));
+            written.Commit();
+        }
+        return 0;
+    });
+    ::close(pipe[1]);
+    char piped[64] = {};
+    const ssize_t got = ::read(pipe[0], piped, sizeof piped - 1);
+    ::close(pipe[0]);
+    EXPECT_EQ(ExitOf(status), 0);
+    EXPECT_EQ(VxReadText(out), "the job\n");
+    EXPECT_EQ(VxReadText(log), "the log before\n");
+    EXPECT_EQ(std::string(piped, got > 0 ? static_cast<std::size_t>(got) : 0), "through the pipe");
 }
 
 // A run killed outright leaves its staged file; the next output to the

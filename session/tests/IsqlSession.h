@@ -5,12 +5,14 @@
 #include "platform/os/Processes.h"
 #include "testsupport/VxProgressWatch.h"
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <csignal>
 
@@ -35,6 +37,41 @@ inline std::size_t ProcessorTicks(pid_t pid)
     for (int i = 0; i < 11 && fields >> field; ++i) {}  // state .. cmajflt
     fields >> user >> system;
     return user + system;
+}
+
+// What another program, isql-fb, answers to `select` on `database` (its
+// output without blanks or line breaks); empty when it could not open the
+// database or the statement failed. `password` is left out when empty (an
+// embedded database); `folder` takes the script and the output.
+inline std::string AnsweredByAnotherProgram(const std::string& database, const std::string& password,
+                                            const std::string& select, const std::string& folder)
+{
+    const std::string script = folder + "/another-program.sql";
+    std::ofstream(script) << "set heading off;\n" << select << ";\n";
+    std::vector<std::string> args = {"isql-fb", "-q", "-user", "SYSDBA"};
+    if (!password.empty()) args.insert(args.end(), {"-password", password});
+    args.insert(args.end(), {"-i", script, database});
+    const std::string answered = folder + "/another-program.txt";
+    const int file = ::open(answered.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    vxos::SpawnOptions options;
+    options.output = file;
+    const pid_t pid = vxos::Spawn(args, options);
+    if (file >= 0) ::close(file);
+    if (file < 0 || pid < 0) return {};
+    // Waited for while it moves, however busy the machine.
+    vxtest::VxProgressWatch watch(std::chrono::seconds(60));
+    watch.Count([pid] { return ProcessorTicks(pid); });
+    int status = 0;
+    if (!watch.WaitForExit(pid, status)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return {};
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {};
+    std::ifstream in(answered);
+    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::erase_if(output, [](unsigned char c) { return std::isspace(c); });
+    return output;
 }
 
 class IsqlSession {

@@ -1,0 +1,117 @@
+// The engine's descriptors stay in this program. A program started past the
+// spawner, as a library starts one by its own fork and exec closing
+// nothing, holds none of them: not a local database's file nor the engine's
+// lock files, not a served database's connection, not what an event
+// alerter opened. A copy of the program made by fork that starts nothing
+// (a plug-in's os.fork) lets go of the database at once: another program
+// opens it while the copy lives.
+#include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBEventAlerter.h"
+#include "session/tests/IsqlSession.h"
+#include "testsupport/FirebirdServer.h"
+#include "testsupport/VxHeldDescriptors.h"
+#include "testsupport/VxTempFolder.h"
+#include "testsupport/VxTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+// A database of three rows in its table T, made by this program's engine
+// and let go.
+void MakeDatabase(const std::string& file)
+{
+    const auto db = CreateTestDatabase(file);
+    ExecTestSql(*db, "create table T (ID integer)");
+    ExecTestSql(*db, "insert into T select 1 from RDB$DATABASE union all select 2 from RDB$DATABASE "
+                     "union all select 3 from RDB$DATABASE");
+}
+
+// `sleep` started as a library starts a program: nothing closed.
+pid_t StartedPastTheSpawner()
+{
+    char* const argv[] = {const_cast<char*>("sleep"), const_cast<char*>("300"), nullptr};
+    pid_t pid = -1;
+    return ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv, environ) == 0 ? pid : -1;
+}
+
+void End(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+TEST(EngineDescriptors, AProgramStartedPastTheSpawnerHoldsNoneOfThem)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    TFirebirdServer server;
+    VxTempFolder tmp;
+    for (const bool served : {false, true}) {
+        SCOPED_TRACE(served ? "served" : "local");
+        const std::string file = served ? server.File("T.fdb") : tmp.File("T.fdb");
+        MakeDatabase(file);
+        TVxFBDatabase db;
+        db.DatabaseName = served ? server.Name(file) : file;
+        if (served) db.Login = {"SYSDBA", server.Password()};
+        db.Connect();
+        TVxFBEventAlerter alerter(db);
+        alerter.Events = {"T_CHANGED"};
+        alerter.RegisterEvents();
+
+        const pid_t started = StartedPastTheSpawner();
+        ASSERT_GT(started, 0);
+        const std::string held = vxtest::HeldOnceRunning(started, "sleep");
+        End(started);
+        EXPECT_EQ(held, "");
+    }
+}
+
+TEST(EngineDescriptors, AForkedCopyOfTheProgramLetsGoOfTheDatabase)
+{
+    VxTempFolder tmp;
+    const std::string file = tmp.File("T.fdb");
+    MakeDatabase(file);
+    TVxFBDatabase db;
+    db.DatabaseName = file;
+    db.Connect();
+
+    int ready[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    const pid_t copy = ::fork();
+    if (copy == 0) {
+        // The copy runs on without starting anything, as a plug-in's child.
+        const char told = 'y';
+        if (::write(ready[1], &told, 1) == 1) ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char told = 0;
+    const bool running = ::read(ready[0], &told, 1) == 1;
+    ::close(ready[0]);
+    const std::string held = vxtest::HeldBeyondTheStandardThree(copy);
+    db.Disconnect();
+    const std::string answered = sessiontest::AnsweredByAnotherProgram(file, "", "select count(*) from T", tmp.Path());
+    End(copy);
+
+    ASSERT_TRUE(running);
+    const char* lock = std::getenv("FIREBIRD_LOCK");
+    std::error_code ec;
+    const std::string lockFolder = std::filesystem::weakly_canonical(lock && *lock ? lock : "/tmp/firebird", ec);
+    EXPECT_EQ(held.find(std::filesystem::canonical(file).string()), std::string::npos) << held;
+    EXPECT_EQ(held.find(lockFolder + "/"), std::string::npos) << held;
+    EXPECT_EQ(answered, "3") << "another program could not open the database beside the copy";
+}

@@ -7,6 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace vxtest {
 
 std::string HeldBeyondTheStandardThree(pid_t pid)
@@ -38,6 +43,31 @@ std::string HeldOnceRunning(pid_t pid, const std::string& program)
         return name == program && state != std::string::npos && stat.compare(state + 2, 1, "S") == 0;
     });
     return HeldBeyondTheStandardThree(pid);
+}
+
+TForkedCopy::TForkedCopy()
+{
+    int ready[2];
+    if (::pipe2(ready, O_CLOEXEC) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // Only system calls in the copy of a threaded process.
+        const char told = 'y';
+        if (::write(ready[1], &told, 1) == 1) ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    char told = 0;
+    // Bounded by the copy's life: its end closes the pipe.
+    running_ = pid_ > 0 && ::read(ready[0], &told, 1) == 1;
+    ::close(ready[0]);
+}
+
+TForkedCopy::~TForkedCopy()
+{
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
 }
 
 }  // namespace vxtest

@@ -374,8 +374,8 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
     // goes without them.
     if (!received)
         request.Byte(isc_spb_verbose);
-    char* const started = const_cast<char*>(request.Data());
-    if (VxFBEngineCall(isc_service_start(status, &handle, nullptr, request.Size(), started))) {
+    char* const action = const_cast<char*>(request.Data());
+    if (VxFBEngineCall(isc_service_start(status, &handle, nullptr, request.Size(), action))) {
         result.Error = StatusText(status);
         VxFBEngineCall(isc_service_detach(status, &handle));
         return result;

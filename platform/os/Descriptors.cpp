@@ -64,7 +64,7 @@ void UnlockHeld() { heldLock.unlock(); }
 // In the copy: only system calls, as after a fork of a threaded process.
 void GiveUpHeldInCopy()
 {
-    const int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     for (const TOpen& kept : held) {
         TOpen now;
         if (!Describe(kept.fd, now) || !(now == kept)) continue;

@@ -20,10 +20,8 @@
 #include <string>
 
 #include <csignal>
-#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -89,29 +87,16 @@ TEST(EngineDescriptors, AForkedCopyOfTheProgramLetsGoOfTheDatabase)
     db.DatabaseName = file;
     db.Connect();
 
-    int ready[2];
-    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-    const pid_t copy = ::fork();
-    if (copy == 0) {
-        // The copy runs on without starting anything, as a plug-in's child.
-        const char told = 'y';
-        if (::write(ready[1], &told, 1) == 1) ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char told = 0;
-    const bool running = ::read(ready[0], &told, 1) == 1;
-    ::close(ready[0]);
-    const std::string held = vxtest::HeldBeyondTheStandardThree(copy);
-    db.Disconnect();
-    const std::string answered = sessiontest::AnsweredByAnotherProgram(file, "", "select count(*) from T", tmp.Path());
-    End(copy);
-
-    ASSERT_TRUE(running);
+    const vxtest::TForkedCopy copy;
+    ASSERT_TRUE(copy.Running());
+    const std::string held = vxtest::HeldBeyondTheStandardThree(copy.Pid());
     const char* lock = std::getenv("FIREBIRD_LOCK");
     std::error_code ec;
     const std::string lockFolder = std::filesystem::weakly_canonical(lock && *lock ? lock : "/tmp/firebird", ec);
     EXPECT_EQ(held.find(std::filesystem::canonical(file).string()), std::string::npos) << held;
     EXPECT_EQ(held.find(lockFolder + "/"), std::string::npos) << held;
+
+    db.Disconnect();
+    const std::string answered = sessiontest::AnsweredByAnotherProgram(file, "", "select count(*) from T", tmp.Path());
     EXPECT_EQ(answered, "3") << "another program could not open the database beside the copy";
 }

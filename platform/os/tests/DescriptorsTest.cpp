@@ -5,6 +5,7 @@
 // it was closed.
 #include "platform/os/Descriptors.h"
 
+#include "testsupport/VxHeldDescriptors.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -12,9 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include <csignal>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -41,31 +40,15 @@ TEST(Descriptors, AForkedCopyGivesUpWhatTheProgramHoldsAndNothingElse)
     }
     for (const int fd : {opened, noted}) EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << fd;
 
-    int ready[2];
-    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-    const pid_t copy = ::fork();
-    if (copy == 0) {
-        const char told = 'y';
-        if (::write(ready[1], &told, 1) == 1) ::pause();
-        ::_exit(0);
-    }
-    ::close(ready[1]);
-    char told = 0;
-    const bool running = ::read(ready[0], &told, 1) == 1;
-    ::close(ready[0]);
-    const auto target = [copy](int fd) {
+    const vxtest::TForkedCopy copy;
+    ASSERT_TRUE(copy.Running());
+    const auto copied = [&copy](int fd) {
         std::error_code ec;
-        return fs::read_symlink("/proc/" + std::to_string(copy) + "/fd/" + std::to_string(fd), ec).string();
+        return fs::read_symlink("/proc/" + std::to_string(copy.Pid()) + "/fd/" + std::to_string(fd), ec).string();
     };
-    const std::string copiedList = target(opened), copiedNote = target(noted), copiedOther = target(kept),
-                      copiedLater = target(closed);
-    ::kill(copy, SIGKILL);
-    ::waitpid(copy, nullptr, 0);
+    EXPECT_EQ(copied(opened), "/dev/null");
+    EXPECT_EQ(copied(noted), "/dev/null");
+    EXPECT_EQ(copied(kept), fs::canonical(other).string());
+    EXPECT_EQ(copied(closed), fs::canonical(later).string());
     for (const int fd : {opened, noted, kept, closed}) ::close(fd);
-
-    ASSERT_TRUE(running);
-    EXPECT_EQ(copiedList, "/dev/null");
-    EXPECT_EQ(copiedNote, "/dev/null");
-    EXPECT_EQ(copiedOther, fs::canonical(other).string());
-    EXPECT_EQ(copiedLater, fs::canonical(later).string());
 }

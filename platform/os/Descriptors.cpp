@@ -74,11 +74,13 @@ void GiveUpHeldInCopy()
     heldLock.unlock();
 }
 
-// Under heldLock: what no longer stands open goes, what was opened comes.
+// What no longer stands open goes, what was opened comes. The fork
+// handlers are installed first, outside the lock a fork takes.
 void Remember(const std::vector<TOpen>& opened)
 {
     static std::once_flag handlers;
     std::call_once(handlers, [] { ::pthread_atfork(LockHeld, UnlockHeld, GiveUpHeldInCopy); });
+    const std::lock_guard<std::mutex> guard(heldLock);
     std::erase_if(held, [](const TOpen& kept) {
         TOpen now;
         return !Describe(kept.fd, now) || !(now == kept);
@@ -112,7 +114,6 @@ void HoldWhatItOpens(const std::function<void()>& opening)
                 return std::find(before.begin(), before.end(), open) != before.end();
             });
             KeepDescriptorsFromStartedPrograms();
-            const std::lock_guard<std::mutex> guard(heldLock);
             Remember(opened);
         }
     } after {before};
@@ -125,7 +126,6 @@ void HoldForThisProcess(int fd)
     if (!Describe(fd, open)) return;
     const int flags = ::fcntl(fd, F_GETFD);
     if (flags >= 0) ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
-    const std::lock_guard<std::mutex> guard(heldLock);
     Remember({open});
 }
 

@@ -81,21 +81,35 @@ void End(pid_t pid)
     ::waitpid(pid, nullptr, 0);
 }
 
-}  // namespace
+// A database made here, local or on the test's server, and `db` attached
+// to it.
+class EngineDescriptors : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed"; }
 
-TEST(EngineDescriptors, AProgramStartedPastTheSpawnerHoldsNoneOfThem)
-{
-    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
-    TFirebirdServer server;
-    VxTempFolder tmp;
-    for (const bool served : {false, true}) {
-        SCOPED_TRACE(served ? "served" : "local");
+    // Gives the database's file.
+    std::string Attach(TVxFBDatabase& db, bool served)
+    {
         const std::string file = served ? server.File("T.fdb") : tmp.File("T.fdb");
         MakeDatabase(file);
-        TVxFBDatabase db;
         db.DatabaseName = served ? server.Name(file) : file;
         if (served) db.Login = {"SYSDBA", server.Password()};
         db.Connect();
+        return file;
+    }
+
+    TFirebirdServer server;
+    VxTempFolder tmp;
+};
+
+}  // namespace
+
+TEST_F(EngineDescriptors, AProgramStartedPastTheSpawnerHoldsNoneOfThem)
+{
+    for (const bool served : {false, true}) {
+        SCOPED_TRACE(served ? "served" : "local");
+        TVxFBDatabase db;
+        Attach(db, served);
         TVxFBEventAlerter alerter(db);
         alerter.Events = {"T_CHANGED"};
         alerter.RegisterEvents();
@@ -108,19 +122,12 @@ TEST(EngineDescriptors, AProgramStartedPastTheSpawnerHoldsNoneOfThem)
     }
 }
 
-TEST(EngineDescriptors, AForkedCopyOfTheProgramLetsGoOfTheDatabase)
+TEST_F(EngineDescriptors, AForkedCopyOfTheProgramLetsGoOfTheDatabase)
 {
-    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
-    TFirebirdServer server;
-    VxTempFolder tmp;
     for (const bool served : {false, true}) {
         SCOPED_TRACE(served ? "served" : "local");
-        const std::string file = served ? server.File("T.fdb") : tmp.File("T.fdb");
-        MakeDatabase(file);
         TVxFBDatabase db;
-        db.DatabaseName = served ? server.Name(file) : file;
-        if (served) db.Login = {"SYSDBA", server.Password()};
-        db.Connect();
+        const std::string file = Attach(db, served);
         const std::string connections = served ? ConnectionsTo(server.Port()) : "";
         EXPECT_EQ(served, !connections.empty()) << "the attachment's connection was not found";
 
@@ -133,12 +140,14 @@ TEST(EngineDescriptors, AForkedCopyOfTheProgramLetsGoOfTheDatabase)
         EXPECT_EQ(held.find(std::filesystem::canonical(file).string()), std::string::npos) << held;
         EXPECT_EQ(held.find(lockFolder + "/"), std::string::npos) << held;
         std::istringstream lines(connections);
-        for (std::string connection; std::getline(lines, connection);)
+        for (std::string connection; std::getline(lines, connection);) {
             EXPECT_EQ(held.find(connection + "\n"), std::string::npos) << held;
+        }
 
         db.Disconnect();
-        if (!served)
+        if (!served) {
             EXPECT_EQ(sessiontest::AnsweredByAnotherProgram(file, "", "select count(*) from T", tmp.Path()), "3")
                 << "another program could not open the database beside the copy";
+        }
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "platform/fb/VxFBEngineCall.h"
 
 #include <ibase.h>
 
@@ -111,8 +112,10 @@ void TVxFBDatabase::Connect()
     const std::string dpb = BuildDpb(false, 0);
     ISC_STATUS_ARRAY status;
     localName_ = std::make_unique<TVxFBLocalName>(DatabaseName);
-    isc_attach_database(status, 0, localName_->Name().c_str(), &handle_, static_cast<short>(dpb.size()),
-                        dpb.data());
+    VxFBAttachCall([&] {
+        return isc_attach_database(status, 0, localName_->Name().c_str(), &handle_, static_cast<short>(dpb.size()),
+                                   dpb.data());
+    });
     if (status[0] == 1 && status[1]) {
         handle_ = 0;
         localName_.reset();
@@ -126,7 +129,10 @@ void TVxFBDatabase::CreateDatabase(int pageSize)
     if (DatabaseName.empty()) throw EVxException("Database name is empty");
     const std::string dpb = BuildDpb(true, pageSize);
     ISC_STATUS_ARRAY status;
-    isc_create_database(status, 0, DatabaseName.c_str(), &handle_, static_cast<short>(dpb.size()), dpb.data(), 0);
+    VxFBAttachCall([&] {
+        return isc_create_database(status, 0, DatabaseName.c_str(), &handle_, static_cast<short>(dpb.size()),
+                                   dpb.data(), 0);
+    });
     if (status[0] == 1 && status[1]) handle_ = 0;
     VxFBCheckStatus(status);
 }
@@ -147,7 +153,7 @@ void TVxFBDatabase::Disconnect()
     CheckOwner();
     EndStatementsAndTransactions();
     ISC_STATUS_ARRAY status;
-    isc_detach_database(status, &handle_);
+    VxFBEngineCall(isc_detach_database(status, &handle_));
     handle_ = 0;
     localName_.reset();
     VxFBCheckStatus(status);
@@ -159,7 +165,7 @@ void TVxFBDatabase::DropDatabase()
     CheckOwner();
     EndStatementsAndTransactions();
     ISC_STATUS_ARRAY status;
-    isc_drop_database(status, &handle_);
+    VxFBEngineCall(isc_drop_database(status, &handle_));
     if (status[0] == 1 && status[1]) VxFBCheckStatus(status);
     handle_ = 0;
     localName_.reset();

@@ -4,6 +4,7 @@
 
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/VxFBEngineCall.h"
 
 #include <ibase.h>
 
@@ -42,8 +43,10 @@ void TVxFBEventAlerter::Queue()
 {
     ISC_STATUS_ARRAY status;
     ISC_LONG id = 0;
-    isc_que_events(status, db_.Handle(), &id, static_cast<short>(bufferLength_), eventBuffer_,
-                   &TVxFBEventAlerter::Deliver, this);
+    VxFBAttachCall([&] {
+        return isc_que_events(status, db_.Handle(), &id, static_cast<short>(bufferLength_), eventBuffer_,
+                              &TVxFBEventAlerter::Deliver, this);
+    });
     VxFBCheckStatus(status);
     eventId_ = id;
 }
@@ -121,7 +124,7 @@ void TVxFBEventAlerter::UnRegisterEvents()
     if (db_.Connected()) {
         ISC_STATUS_ARRAY status;
         ISC_LONG id = static_cast<ISC_LONG>(eventId_);
-        isc_cancel_events(status, db_.Handle(), &id);
+        VxFBEngineCall(isc_cancel_events(status, db_.Handle(), &id));
     }
     isc_free(reinterpret_cast<char*>(eventBuffer_));
     isc_free(reinterpret_cast<char*>(resultBuffer_));

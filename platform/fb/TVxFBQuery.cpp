@@ -4,6 +4,7 @@
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "platform/fb/VxFBEngineCall.h"
 #include "platform/fb/VxFBSqlParams.h"
 
 #include <ibase.h>
@@ -135,14 +136,14 @@ void TVxFBQuery::Prepare()
     if (sql_.empty()) throw EVxException("Statement text is empty");
     EnsureTransaction();
     ISC_STATUS_ARRAY status;
-    isc_dsql_allocate_statement(status, Database().Handle(), &stmt_);
+    VxFBEngineCall(isc_dsql_allocate_statement(status, Database().Handle(), &stmt_));
     VxFBCheckStatus(status);
     outArea_ = NewSqlda(20);
-    isc_dsql_prepare(status, tr_->Handle(), &stmt_, 0, parsedSql_.c_str(),
-                     static_cast<unsigned short>(Database().SQLDialect), Area(outArea_));
+    VxFBEngineCall(isc_dsql_prepare(status, tr_->Handle(), &stmt_, 0, parsedSql_.c_str(),
+                                    static_cast<unsigned short>(Database().SQLDialect), Area(outArea_)));
     if (status[0] == 1 && status[1]) {
         ISC_STATUS_ARRAY ignored;
-        isc_dsql_free_statement(ignored, &stmt_, DSQL_drop);
+        VxFBEngineCall(isc_dsql_free_statement(ignored, &stmt_, DSQL_drop));
         stmt_ = 0;
         std::free(outArea_);
         outArea_ = nullptr;
@@ -156,15 +157,16 @@ bool TVxFBQuery::IsPlainSelect() const { return stmt_ != 0 && stmtType_ == isc_i
 void TVxFBQuery::Describe()
 {
     ISC_STATUS_ARRAY status;
+    const auto dialect = static_cast<unsigned short>(Database().SQLDialect);
     if (Area(outArea_)->sqld > Area(outArea_)->sqln) {
         const int n = Area(outArea_)->sqld;
         std::free(outArea_);
         outArea_ = NewSqlda(n);
-        isc_dsql_describe(status, &stmt_, static_cast<unsigned short>(Database().SQLDialect), Area(outArea_));
+        VxFBEngineCall(isc_dsql_describe(status, &stmt_, dialect, Area(outArea_)));
         VxFBCheckStatus(status);
     }
     inArea_ = NewSqlda(static_cast<int>(markerParam_.size()));
-    isc_dsql_describe_bind(status, &stmt_, static_cast<unsigned short>(Database().SQLDialect), Area(inArea_));
+    VxFBEngineCall(isc_dsql_describe_bind(status, &stmt_, dialect, Area(inArea_)));
     VxFBCheckStatus(status);
     if (Area(inArea_)->sqld != static_cast<int>(markerParam_.size())) {
         throw EVxException("The statement has " + std::to_string(Area(inArea_)->sqld) + " parameters where " +
@@ -175,7 +177,7 @@ void TVxFBQuery::Describe()
 
     char item = isc_info_sql_stmt_type;
     char info[32] = {};
-    isc_dsql_sql_info(status, &stmt_, 1, &item, sizeof info, info);
+    VxFBEngineCall(isc_dsql_sql_info(status, &stmt_, 1, &item, sizeof info, info));
     VxFBCheckStatus(status);
     stmtType_ = 0;
     if (info[0] == isc_info_sql_stmt_type) {
@@ -211,7 +213,7 @@ void TVxFBQuery::Unprepare()
     hasRow_ = false;
     if (stmt_) {
         ISC_STATUS_ARRAY status;
-        isc_dsql_free_statement(status, &stmt_, DSQL_drop);
+        VxFBEngineCall(isc_dsql_free_statement(status, &stmt_, DSQL_drop));
         stmt_ = 0;
     }
     rowsRead_ = 0;
@@ -229,18 +231,18 @@ std::uint64_t TVxFBQuery::WriteBlob(const std::string& bytes)
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
     ISC_QUAD id{};
-    isc_create_blob2(status, Database().Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
+    VxFBEngineCall(isc_create_blob2(status, Database().Handle(), tr_->Handle(), &blob, &id, 0, nullptr));
     VxFBCheckStatus(status);
     for (std::size_t pos = 0; pos < bytes.size(); pos += kBlobSegment) {
         const std::size_t len = std::min<std::size_t>(kBlobSegment, bytes.size() - pos);
-        isc_put_segment(status, &blob, static_cast<unsigned short>(len), bytes.data() + pos);
+        VxFBEngineCall(isc_put_segment(status, &blob, static_cast<unsigned short>(len), bytes.data() + pos));
         if (status[0] == 1 && status[1]) {
             ISC_STATUS_ARRAY ignored;
-            isc_cancel_blob(ignored, &blob);
+            VxFBEngineCall(isc_cancel_blob(ignored, &blob));
             VxFBCheckStatus(status);
         }
     }
-    isc_close_blob(status, &blob);
+    VxFBEngineCall(isc_close_blob(status, &blob));
     VxFBCheckStatus(status);
     std::uint64_t quad = 0;
     std::memcpy(&quad, &id, sizeof quad);
@@ -282,11 +284,11 @@ void TVxFBQuery::ReadBlobSegments(const TVxFBValue& blobId, const std::function<
     std::memcpy(&id, &quad, sizeof id);
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
-    isc_open_blob2(status, Database().Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
+    VxFBEngineCall(isc_open_blob2(status, Database().Handle(), tr_->Handle(), &blob, &id, 0, nullptr));
     VxFBCheckStatus(status);
     const char items[] = {isc_info_blob_total_length};
     char info[32] = {};
-    isc_blob_info(status, &blob, sizeof items, items, sizeof info, info);
+    VxFBEngineCall(isc_blob_info(status, &blob, sizeof items, items, sizeof info, info));
     if (status[1] == 0 && info[0] == isc_info_blob_total_length) {
         const short size = static_cast<short>(isc_vax_integer(info + 1, 2));
         const ISC_LONG total = isc_vax_integer(info + 3, size);
@@ -295,17 +297,17 @@ void TVxFBQuery::ReadBlobSegments(const TVxFBValue& blobId, const std::function<
     std::vector<char> segment(kBlobSegment);
     for (;;) {
         unsigned short got = 0;
-        const ISC_STATUS rc = isc_get_segment(status, &blob, &got, kBlobSegment, segment.data());
+        const ISC_STATUS rc = VxFBEngineCall(isc_get_segment(status, &blob, &got, kBlobSegment, segment.data()));
         if (rc == 0 || rc == isc_segment) {
             piece(std::string_view(segment.data(), got));
             continue;
         }
         if (rc == isc_segstr_eof) break;
         ISC_STATUS_ARRAY ignored;
-        isc_close_blob(ignored, &blob);
+        VxFBEngineCall(isc_close_blob(ignored, &blob));
         VxFBCheckStatus(status);
     }
-    isc_close_blob(status, &blob);
+    VxFBEngineCall(isc_close_blob(status, &blob));
     VxFBCheckStatus(status);
 }
 
@@ -317,15 +319,15 @@ std::uint64_t TVxFBQuery::WriteBlobPieces(
     ISC_STATUS_ARRAY status;
     isc_blob_handle blob = 0;
     ISC_QUAD id{};
-    isc_create_blob2(status, Database().Handle(), tr_->Handle(), &blob, &id, 0, nullptr);
+    VxFBEngineCall(isc_create_blob2(status, Database().Handle(), tr_->Handle(), &blob, &id, 0, nullptr));
     VxFBCheckStatus(status);
     std::string segment;
     segment.reserve(kBlobSegment);
     const auto put = [&](const char* data, std::size_t size) {
-        isc_put_segment(status, &blob, static_cast<unsigned short>(size), data);
+        VxFBEngineCall(isc_put_segment(status, &blob, static_cast<unsigned short>(size), data));
         if (status[0] == 1 && status[1]) {
             ISC_STATUS_ARRAY ignored;
-            isc_cancel_blob(ignored, &blob);
+            VxFBEngineCall(isc_cancel_blob(ignored, &blob));
             VxFBCheckStatus(status);
         }
     };
@@ -344,13 +346,13 @@ std::uint64_t TVxFBQuery::WriteBlobPieces(
     } catch (...) {
         if (blob) {
             ISC_STATUS_ARRAY ignored;
-            isc_cancel_blob(ignored, &blob);
+            VxFBEngineCall(isc_cancel_blob(ignored, &blob));
         }
         throw;
     }
     if (!segment.empty())
         put(segment.data(), segment.size());
-    isc_close_blob(status, &blob);
+    VxFBEngineCall(isc_close_blob(status, &blob));
     VxFBCheckStatus(status);
     std::uint64_t quad = 0;
     std::memcpy(&quad, &id, sizeof quad);
@@ -480,19 +482,20 @@ void TVxFBQuery::ExecQuery()
     rowsAffected_ = 0;
     rowsRead_ = 0;
 
+    const auto dialect = static_cast<unsigned short>(Database().SQLDialect);
     const bool isSelect = stmtType_ == isc_info_sql_stmt_select || stmtType_ == isc_info_sql_stmt_select_for_upd;
     if (isSelect) {
-        isc_dsql_execute(status, tr_->Handle(), &stmt_, static_cast<unsigned short>(Database().SQLDialect), in);
+        VxFBEngineCall(isc_dsql_execute(status, tr_->Handle(), &stmt_, dialect, in));
         VxFBCheckStatus(status);
         cursorOpen_ = true;
         Fetch();
     } else if (Area(outArea_)->sqld > 0) {
-        isc_dsql_execute2(status, tr_->Handle(), &stmt_, static_cast<unsigned short>(Database().SQLDialect), in, Area(outArea_));
+        VxFBEngineCall(isc_dsql_execute2(status, tr_->Handle(), &stmt_, dialect, in, Area(outArea_)));
         VxFBCheckStatus(status);
         ReadRow(row_);
         hasRow_ = true;
     } else {
-        isc_dsql_execute(status, tr_->Handle(), &stmt_, static_cast<unsigned short>(Database().SQLDialect), in);
+        VxFBEngineCall(isc_dsql_execute(status, tr_->Handle(), &stmt_, dialect, in));
         VxFBCheckStatus(status);
         rowsAffected_ = QueryRowsAffected();
     }
@@ -507,7 +510,7 @@ std::int64_t TVxFBQuery::QueryRowsAffected()
     ISC_STATUS_ARRAY status;
     char item = isc_info_sql_records;
     char info[64] = {};
-    isc_dsql_sql_info(status, &stmt_, 1, &item, sizeof info, info);
+    VxFBEngineCall(isc_dsql_sql_info(status, &stmt_, 1, &item, sizeof info, info));
     VxFBCheckStatus(status);
     if (info[0] != isc_info_sql_records) return 0;
     std::int64_t total = 0;
@@ -531,7 +534,8 @@ std::int64_t TVxFBQuery::QueryRowsAffected()
 bool TVxFBQuery::FetchRaw()
 {
     ISC_STATUS_ARRAY status;
-    const ISC_STATUS rc = isc_dsql_fetch(status, &stmt_, static_cast<unsigned short>(Database().SQLDialect), Area(outArea_));
+    const auto dialect = static_cast<unsigned short>(Database().SQLDialect);
+    const ISC_STATUS rc = VxFBEngineCall(isc_dsql_fetch(status, &stmt_, dialect, Area(outArea_)));
     if (rc == 100) {
         CloseCursor();
         return false;
@@ -712,7 +716,7 @@ void TVxFBQuery::CloseCursor()
     if (!cursorOpen_) return;
     cursorOpen_ = false;
     ISC_STATUS_ARRAY status;
-    isc_dsql_free_statement(status, &stmt_, DSQL_close);
+    VxFBEngineCall(isc_dsql_free_statement(status, &stmt_, DSQL_close));
 }
 
 void TVxFBQuery::KeepRows()

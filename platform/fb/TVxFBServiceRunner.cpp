@@ -4,6 +4,7 @@
 
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/VxFBEngineCall.h"
 #include "platform/fb/VxFBLocalName.h"
 #include "platform/fb/VxFBServiceCalls.h"
 
@@ -236,7 +237,9 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
 
     const TVxFBParameterBuffer attach = VxFBServiceLogin(job.UserName, job.Password);
     std::string serviceName = address.Manager;
-    if (isc_service_attach(status, 0, serviceName.data(), &handle, attach.Size(), attach.Data())) {
+    if (VxFBAttachCall([&] {
+            return isc_service_attach(status, 0, serviceName.data(), &handle, attach.Size(), attach.Data());
+        })) {
         result.Error = VxFBServiceStatusText(status);
         return result;
     }
@@ -263,9 +266,10 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
     // goes without them.
     if (!received)
         request.Byte(isc_spb_verbose);
-    if (isc_service_start(status, &handle, nullptr, request.Size(), const_cast<char*>(request.Data()))) {
+    char* const action = const_cast<char*>(request.Data());
+    if (VxFBEngineCall(isc_service_start(status, &handle, nullptr, request.Size(), action))) {
         result.Error = VxFBServiceStatusText(status);
-        isc_service_detach(status, &handle);
+        VxFBEngineCall(isc_service_detach(status, &handle));
         return result;
     }
     result.Started = true;
@@ -303,9 +307,9 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
             } else {
                 send = wait;
             }
-            if (isc_service_query(status, &handle, nullptr, send.Size(), send.Data(),
-                                  static_cast<unsigned short>(ask.size()), ask.data(),
-                                  static_cast<unsigned short>(buffer.size()), buffer.data())) {
+            if (VxFBEngineCall(isc_service_query(status, &handle, nullptr, send.Size(), send.Data(),
+                                                 static_cast<unsigned short>(ask.size()), ask.data(),
+                                                 static_cast<unsigned short>(buffer.size()), buffer.data()))) {
                 result.Error = VxFBServiceStatusText(status);
                 return;
             }
@@ -336,11 +340,11 @@ TVxBackupRunResult TVxFBServiceRunner::Run(const TVxBackupJob& job)
         cancel();
         readOutput(false);
         ISC_STATUS_ARRAY detachStatus {};
-        isc_service_detach(detachStatus, &handle);
+        VxFBEngineCall(isc_service_detach(detachStatus, &handle));
         throw;
     }
     ISC_STATUS_ARRAY detachStatus {};
-    isc_service_detach(detachStatus, &handle);
+    VxFBEngineCall(isc_service_detach(detachStatus, &handle));
     if (pipe) {
         pipe->Finish();
         result.StreamError = pipe->Error();

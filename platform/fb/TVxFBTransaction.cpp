@@ -7,6 +7,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransactionHold.h"
+#include "platform/fb/VxFBEngineCall.h"
 
 #include <ibase.h>
 
@@ -60,7 +61,8 @@ void TVxFBTransaction::StartTransaction()
         isc_tpb_nowait,
     };
     ISC_STATUS_ARRAY status;
-    isc_start_transaction(status, &handle_, 1, Database().Handle(), static_cast<unsigned short>(sizeof tpb), tpb);
+    VxFBEngineCall(isc_start_transaction(status, &handle_, 1, Database().Handle(),
+                                         static_cast<unsigned short>(sizeof tpb), tpb));
     if (status[0] == 1 && status[1]) handle_ = 0;
     VxFBCheckStatus(status);
 }
@@ -77,7 +79,7 @@ void TVxFBTransaction::Commit()
     if (!InTransaction()) throw EVxException("Transaction is not active");
     CloseCursors();
     ISC_STATUS_ARRAY status;
-    isc_commit_transaction(status, &handle_);
+    VxFBEngineCall(isc_commit_transaction(status, &handle_));
     VxFBCheckStatus(status);
     handle_ = 0;
 }
@@ -88,7 +90,7 @@ void TVxFBTransaction::CommitRetaining()
     if (!InTransaction()) throw EVxException("Transaction is not active");
     if (IsHeld(*this)) return;  // the holder's one commit keeps this work with the rest
     ISC_STATUS_ARRAY status;
-    isc_commit_retaining(status, &handle_);
+    VxFBEngineCall(isc_commit_retaining(status, &handle_));
     VxFBCheckStatus(status);
 }
 
@@ -99,7 +101,7 @@ void TVxFBTransaction::Rollback()
     if (!InTransaction()) throw EVxException("Transaction is not active");
     CloseCursors();
     ISC_STATUS_ARRAY status;
-    isc_rollback_transaction(status, &handle_);
+    VxFBEngineCall(isc_rollback_transaction(status, &handle_));
     // A rollback that fails (a lost connection) still ends our use of it.
     handle_ = 0;
     VxFBCheckStatus(status);
@@ -111,7 +113,7 @@ void TVxFBTransaction::RollbackRetaining()
     RefuseWhenHeld(*this, "RollbackRetaining");
     if (!InTransaction()) throw EVxException("Transaction is not active");
     ISC_STATUS_ARRAY status;
-    isc_rollback_retaining(status, &handle_);
+    VxFBEngineCall(isc_rollback_retaining(status, &handle_));
     VxFBCheckStatus(status);
 }
 

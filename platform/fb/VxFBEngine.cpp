@@ -2,6 +2,8 @@
 // VxFBEngine.h).
 #include "platform/fb/VxFBEngine.h"
 
+#include "platform/fb/VxFBEngineCall.h"
+
 #include <ibase.h>
 
 #include <dlfcn.h>
@@ -75,7 +77,7 @@ bool LoadEngineIcuAliases(const std::string& folder)
 
 void ShutdownEmbeddedEngine()
 {
-    fb_shutdown(0, fb_shutrsn_app_stopped);
+    VxFBEngineCall(fb_shutdown(0, fb_shutrsn_app_stopped));
 }
 
 namespace {

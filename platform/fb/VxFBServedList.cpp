@@ -5,6 +5,7 @@
 #include "base/VxException.h"
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/VxFBEngineCall.h"
 #include "platform/fb/VxFBServiceCalls.h"
 
 #include <ibase.h>
@@ -53,21 +54,22 @@ void RunServiceAction(const std::string& database, const TVxFBLogin& login, cons
     isc_svc_handle handle = 0;
     const TVxFBParameterBuffer attach = VxFBServiceLogin(login.UserName, login.Password);
     std::string manager = VxFBServiceAddressOf(database).Manager;
-    if (isc_service_attach(status, 0, manager.data(), &handle, attach.Size(), attach.Data()))
+    if (VxFBAttachCall([&] { return isc_service_attach(status, 0, manager.data(), &handle, attach.Size(), attach.Data()); }))
         VxFBCheckStatus(status);
     ISC_STATUS_ARRAY failure {};
-    if (isc_service_start(failure, &handle, nullptr, request.Size(), const_cast<char*>(request.Data())) == 0) {
+    char* const action = const_cast<char*>(request.Data());
+    if (VxFBEngineCall(isc_service_start(failure, &handle, nullptr, request.Size(), action)) == 0) {
         // The action's outcome comes with its output, which ends when it does.
         TVxFBParameterBuffer wait;
         wait.Number(isc_info_svc_timeout, 1);
         const char ask[] = {isc_info_svc_line};
         char buffer[1024];
-        while (isc_service_query(failure, &handle, nullptr, wait.Size(), wait.Data(), sizeof ask, ask, sizeof buffer,
-                                 buffer) == 0 &&
+        while (VxFBEngineCall(isc_service_query(failure, &handle, nullptr, wait.Size(), wait.Data(), sizeof ask, ask,
+                                                sizeof buffer, buffer)) == 0 &&
                !VxFBParseServiceAnswer(buffer, sizeof buffer).Ended) {
         }
     }
-    isc_service_detach(status, &handle);
+    VxFBEngineCall(isc_service_detach(status, &handle));
     VxFBCheckStatus(failure);
 }
 
@@ -99,7 +101,7 @@ std::optional<std::string> ServedDatabaseStamp(const std::string& database, cons
     const char ask[] = {isc_info_creation_date, isc_info_end};
     char answer[64] = {};
     ISC_STATUS_ARRAY status {};
-    isc_database_info(status, db.Handle(), sizeof ask, ask, sizeof answer, answer);
+    VxFBEngineCall(isc_database_info(status, db.Handle(), sizeof ask, ask, sizeof answer, answer));
     VxFBCheckStatus(status);
     if (static_cast<std::uint8_t>(answer[0]) != isc_info_creation_date)
         throw EVxException("The server did not tell when " + database + " was made.");

@@ -1,6 +1,8 @@
 // Unique file creation, non-replacing rename, locks and held notes.
 #include "platform/os/Files.h"
 
+#include "platform/os/Descriptors.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -73,6 +75,8 @@ int HoldNote(const std::string& path, const std::string& text)
         return -1;
     }
     fchmod(fd, 0644);
+    // A forked copy of this process (a plug-in's os.fork) holds no list.
+    HoldForThisProcess(fd);
     return fd;
 }
 

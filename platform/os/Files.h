@@ -28,8 +28,9 @@ int LockPath(const std::string& path, bool wait);
 
 // A note another process can read while this one holds it: `path` (made
 // when missing, mode 0644) gets `text` and stays locked exclusively while
-// the returned descriptor is open, however the process ends; -1 when it
-// cannot be made or another process holds it.
+// the returned descriptor is open, however the process ends (a forked copy
+// of the process holds nothing of it); -1 when it cannot be made or another
+// process holds it.
 int HoldNote(const std::string& path, const std::string& text);
 // Removes the note and ends the hold.
 void ReleaseNote(int fd, const std::string& path);

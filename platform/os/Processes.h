@@ -7,7 +7,9 @@
 // engine file, server connection or other descriptor of this program
 // crosses into it, so nothing it holds outlives this program's own hold
 // (a list a file manager would keep locked, a hold a backup tool would
-// keep alive on the server).
+// keep alive on the server). A program another road starts (a library's own
+// fork and exec, a plug-in's Python) finds them close-on-exec instead
+// (Descriptors.h).
 #pragma once
 
 #include <functional>

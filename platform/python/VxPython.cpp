@@ -3,13 +3,17 @@
 // lookup can swap in another Python), then left running until the process
 // ends. The starting thread gives the interpreter lock back at once, so that
 // every later call, from any thread, takes it for the time of the call only.
+// Every program Python starts finds the program's descriptors marked
+// close-on-exec first.
 #include "platform/python/VxPython.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include <pybind11/embed.h>
 
+#include "platform/os/Descriptors.h"
 #include "platform/python/VxPythonBridge.h"
 
 namespace py = pybind11;
@@ -37,8 +41,27 @@ std::vector<std::string> SplitFolders(const std::string& joined)
     return folders;
 }
 
+// Python's roads to another program, as its audit events name them.
+const char* const kProgramStarts[] = {"os.system",  "os.exec",          "os.posix_spawn", "os.fork",
+                                      "os.forkpty", "subprocess.Popen", "pty.spawn"};
+
+// Whatever opened a descriptor since the last mark (the engine on a plug-in's
+// behalf, a library), the program a plug-in starts does not inherit it. A
+// descriptor a plug-in means to hand over goes by subprocess's pass_fds.
+int MarkBeforeProgramStarts(const char* event, PyObject*, void*)
+{
+    for (const char* start : kProgramStarts)
+        if (std::strcmp(event, start) == 0) {
+            vxos::KeepDescriptorsFromStartedPrograms();
+            break;
+        }
+    return 0;
+}
+
 void StartInterpreter()
 {
+    if (PySys_AddAuditHook(MarkBeforeProgramStarts, nullptr) != 0)
+        throw EPythonError("Unable to start the Python interpreter: its program starts cannot be watched");
     PyConfig config;
     PyConfig_InitIsolatedConfig(&config);
     config.install_signal_handlers = 0;  // signals belong to the program

@@ -5,6 +5,7 @@
 #include "platform/os/Processes.h"
 #include "testsupport/VxProgressWatch.h"
 
+#include <cctype>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -69,6 +70,33 @@ inline pid_t StartIsql(const std::string& database, const std::string& password,
     if (null >= 0) ::close(null);
     if (pid < 0) throw std::runtime_error("isql-fb could not be started");
     return pid;
+}
+
+// What another program, isql-fb, answers to `select` on `database` (its
+// output without blanks or line breaks); empty when it could not open the
+// database or the statement failed. `password` is left out when empty (an
+// embedded database); `folder` takes the script and the output.
+inline std::string AnsweredByAnotherProgram(const std::string& database, const std::string& password,
+                                            const std::string& select, const std::string& folder)
+{
+    const std::string script = folder + "/another-program.sql";
+    std::ofstream(script) << "set heading off;\n" << select << ";\n";
+    std::vector<std::string> args = {"isql-fb", "-q", "-user", "SYSDBA"};
+    if (!password.empty()) args.insert(args.end(), {"-password", password});
+    args.insert(args.end(), {"-i", script, database});
+    const std::string answered = folder + "/another-program.txt";
+    const int file = ::open(answered.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    vxos::SpawnOptions options;
+    options.output = file;
+    const pid_t pid = vxos::Spawn(args, options);
+    if (file >= 0) ::close(file);
+    if (file < 0 || pid < 0) return {};
+    const std::optional<int> status = WaitWhileItMoves(pid);
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return {};
+    std::ifstream in(answered);
+    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::erase_if(output, [](unsigned char c) { return std::isspace(c); });
+    return output;
 }
 
 class IsqlSession {

@@ -2,7 +2,9 @@
 // start) while it has a list open and held holds nothing of the list: not
 // the list's file, not the note beside it, not a server connection. Once
 // this program lets the list go, another program opens it while the
-// started one still runs, on a local list and on a served one.
+// started one still runs, on a local list and on a served one. The same
+// holds for a program a library starts by its own fork and exec, for the
+// databases the engine opens later than the list.
 #include "session/list/TListHold.h"
 
 #include "session/list/VxMainConfig.h"
@@ -13,6 +15,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "platform/os/Processes.h"
 #include "testsupport/FirebirdServer.h"
+#include "testsupport/VxHeldDescriptors.h"
 #include "testsupport/VxTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -24,61 +27,49 @@
 #include <iterator>
 
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
+
+extern char** environ;
 
 using namespace sessiontest;
 namespace fs = std::filesystem;
 
 namespace {
 
-// What a process holds beyond its standard three descriptors, one per line.
-std::string HeldBeyondTheStandardThree(pid_t pid)
-{
-    std::string held;
-    for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
-        const std::string fd = entry.path().filename().string();
-        std::error_code ec;
-        if (fd != "0" && fd != "1" && fd != "2") held += fd + " -> " + fs::read_symlink(entry.path(), ec).string() + "\n";
-    }
-    return held;
-}
-
-// A program started through the spawner, ended with the test.
+// A program started through the spawner, or as a library starts one, by
+// its own fork and exec with nothing closed; ended with the test.
 class StartedProgram {
 public:
-    StartedProgram() : pid_(vxos::StartProgram({"sleep", "300"})) {}
+    enum TRoad { ThroughTheSpawner, PastTheSpawner };
+    explicit StartedProgram(TRoad road = ThroughTheSpawner)
+    {
+        if (road == ThroughTheSpawner) {
+            pid_ = vxos::StartProgram({"sleep", "300"});
+            return;
+        }
+        char* const argv[] = {const_cast<char*>("sleep"), const_cast<char*>("300"), nullptr};
+        if (::posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+        reap_ = true;
+    }
     ~StartedProgram()
     {
-        if (pid_ > 0) ::kill(pid_, SIGKILL);
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        if (reap_) ::waitpid(pid_, nullptr, 0);
     }
     pid_t Pid() const { return pid_; }
 
 private:
-    pid_t pid_;
+    pid_t pid_ = -1;
+    bool reap_ = false;  // StartProgram collects its own
 };
 
 // The subscribers another program (isql-fb) counts in the list; empty when
 // it could not open it.
 std::string CountedByAnotherProgram(const std::string& name, const std::string& password, const std::string& folder)
 {
-    const std::string script = folder + "/count.sql";
-    std::ofstream(script) << "set heading off;\nselect count(*) from TBL_ADDRESS;\n";
-    std::vector<std::string> args = {"isql-fb", "-q", "-user", "SYSDBA"};
-    if (!password.empty()) args.insert(args.end(), {"-password", password});
-    args.insert(args.end(), {"-i", script, name});
-    const std::string counted = folder + "/count.txt";
-    const int file = ::open(counted.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    vxos::SpawnOptions options;
-    options.output = file;
-    const pid_t pid = vxos::Spawn(args, options);
-    if (file >= 0) ::close(file);
-    if (file < 0 || pid < 0) return {};
-    const std::optional<int> status = WaitWhileItMoves(pid);
-    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return {};
-    std::ifstream in(counted);
-    std::string output((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    output.erase(std::remove_if(output.begin(), output.end(), ::isspace), output.end());
-    return output;
+    return AnsweredByAnotherProgram(name, password, "select count(*) from TBL_ADDRESS", folder);
 }
 
 }  // namespace
@@ -106,7 +97,7 @@ TEST(StartedProgram, HoldsNothingOfAListThisProgramHasOpenAndHeld)
 
         const StartedProgram started;
         ASSERT_GT(started.Pid(), 0);
-        EXPECT_EQ(HeldBeyondTheStandardThree(started.Pid()), "");
+        EXPECT_EQ(vxtest::HeldOnceRunning(started.Pid(), "sleep"), "");
 
         hold.reset();
         dmList = &modules.list;
@@ -115,4 +106,31 @@ TEST(StartedProgram, HoldsNothingOfAListThisProgramHasOpenAndHeld)
         EXPECT_EQ(CountedByAnotherProgram(name, password, modules.home.path()), "0")
             << "the list did not open beside the started program";
     }
+}
+
+// The databases the engine opens after the first (the program database, a
+// list restored by the engine's own services and opened then, a second
+// attachment to it) reach no program either, even one a library starts by
+// its own fork and exec, closing nothing.
+TEST(StartedProgram, PastTheSpawnerHoldsNothingOfTheDatabasesOpenedLater)
+{
+    ListModules modules;
+    modules.program.DataModuleCreate();
+    ASSERT_TRUE(modules.program.dbcProgram.Connected());
+    const std::string list = modules.home / "lists/Weekly.zcl";
+    ASSERT_EQ(modules.list.RestoreList(ProgramFile("listmeta.zcb"), list, nullptr, "", true, true), list);
+    modules.list.OpenList(list);
+    TVxFBDatabase second;
+    second.DatabaseName = list;
+    second.Connect();
+
+    const StartedProgram started(StartedProgram::PastTheSpawner);
+    ASSERT_GT(started.Pid(), 0);
+    EXPECT_EQ(vxtest::HeldOnceRunning(started.Pid(), "sleep"), "");
+
+    second.Disconnect();
+    dmList = &modules.list;
+    modules.list.CloseList();
+    EXPECT_EQ(CountedByAnotherProgram(list, "", modules.home.path()), "0")
+        << "the list did not open beside the started program";
 }

@@ -100,6 +100,19 @@ protected:
         return id;
     }
 
+    // A send of its own (a child process): the list, the stand-in's port and
+    // the log folder its environment tells, the dialog's PostalOne! side on them.
+    void OpenToldList()
+    {
+        path = std::getenv("VX_EDOC_CHILD_LIST");
+        list.OpenList(path);
+        ASSERT_TRUE(list.IsListOpen());
+        SetReportsFolder(reports.Path());
+        StartDialog();
+        const std::string logs = std::getenv("VX_EDOC_CHILD_LOGS");
+        StartSide(DialogForPort(std::atoi(std::getenv("VX_EDOC_CHILD_PORT")), logs), logs);
+    }
+
     // The mailing of 2026-07-15 with its labels and its printed statement.
     int ArchiveMailing(const std::string& secondEntryZip = "10001", bool labels = true, bool ownListsOnly = false)
     {
@@ -478,13 +491,7 @@ protected:
     {
         EnsureQtApp();
         program.SetProgramFolder(VX_PROGRAM_DIR);
-        path = std::getenv("VX_EDOC_CHILD_LIST");
-        list.OpenList(path);
-        ASSERT_TRUE(list.IsListOpen());
-        SetReportsFolder(reports.Path());
-        StartDialog();
-        const std::string logs = std::getenv("VX_EDOC_CHILD_LOGS");
-        StartSide(DialogForPort(std::atoi(std::getenv("VX_EDOC_CHILD_PORT")), logs), logs);
+        OpenToldList();
     }
 };
 
@@ -640,13 +647,7 @@ protected:
         StartProgram();
         SetKey("User.Multiuser.User", std::string("SYSDBA"));
         SetKey("User.Multiuser.Password", std::string(std::getenv("VX_EDOC_CHILD_PASSWORD")));
-        path = std::getenv("VX_EDOC_CHILD_LIST");
-        list.OpenList(path);
-        ASSERT_TRUE(list.IsListOpen());
-        SetReportsFolder(reports.Path());
-        StartDialog();
-        const std::string logs = std::getenv("VX_EDOC_CHILD_LOGS");
-        StartSide(DialogForPort(std::atoi(std::getenv("VX_EDOC_CHILD_PORT")), logs), logs);
+        OpenToldList();
     }
 };
 

@@ -164,6 +164,13 @@ protected:
                  std::to_string(id) + ", 'S" + std::to_string(id) + "', 1, " + (id == 1 ? "1" : "2") + ")");
     }
 
+    // Rate 3 "Student", held by nobody, and subscriber 4 on rate 2.
+    void AddStudentAndAnAdult()
+    {
+        Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (3, 'Student', 1)");
+        Exec("insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, RATE_ID, NP_STATUS_ID) values (4, 'S4', 2, 1)");
+    }
+
     // Rate 1 removed in the rates dialog with rate 2 as the replacement.
     void RemoveSenior(TPdgSubscriptionRates& rates, std::string* assigned = nullptr) { Remove(rates, 1, 2, assigned); }
 
@@ -294,8 +301,7 @@ TEST_F(RateRemovalTest, ASubscriberHeldByAnotherUserStopsTheRemovalInWords)
 // subscriber 4, and stays with it.
 TEST_F(RateRemovalTest, ARateGivenByAnotherUserDuringItsRemovalIsNeverLeftDeleted)
 {
-    Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (3, 'Student', 1)");
-    Exec("insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, RATE_ID, NP_STATUS_ID) values (4, 'S4', 2, 1)");
+    AddStudentAndAnAdult();
     {
         TPdgSubscriptionRates rates(*data);
         RemoveSenior(rates);
@@ -330,8 +336,7 @@ TEST_F(RateRemovalTest, ARateGivenByAnotherUserDuringItsRemovalIsNeverLeftDelete
 // Senior's, and nobody is left on a removed rate.
 TEST_F(RateRemovalTest, ARemovedReplacementHandsItsSubscribersOn)
 {
-    Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (3, 'Student', 1)");
-    Exec("insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, RATE_ID, NP_STATUS_ID) values (4, 'S4', 2, 1)");
+    AddStudentAndAnAdult();
     TPdgSubscriptionRates rates(*data);
     Remove(rates, 2, 1);
     Remove(rates, 1, 3);

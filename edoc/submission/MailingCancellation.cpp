@@ -7,6 +7,7 @@
 #include "edoc/submission/TPrintReportsPostalOne.h"
 
 #include "edoc/session/EDocText.h"
+#include "edoc/submission/TMailingSendHold.h"
 #include "foundation/system/VxUserData.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
@@ -48,7 +49,6 @@ bool TPrintReportsPostalOne::actCancelPostalOneExecute()
         Report(kLogError, std::string("Cancelling the eDoc stopped with an error: ") + e.what(), true);
     }
     if (cancelled) {
-        DeleteJobIDReport(mailing.ArchiveID);
         const std::string text = "Successfully cancelled the " + mailing.Description + " eDoc for " +
                                  mailing.CloseDate + " that was submitted on " + mailing.SubmittedOn + ".";
         Log(kLogInfo, text);
@@ -93,7 +93,9 @@ bool TPrintReportsPostalOne::ManualCancel()
 
 bool TPrintReportsPostalOne::CancelMailing(std::int32_t archiveID)
 {
-    // 1.
+    // 1. Everything below reads and stores the mailing under its hold.
+    const std::unique_ptr<TMailingSendHold> hold = HoldMailing(archiveID);
+    if (!hold) return false;
     TVxFBTransaction& tr = list_.ibtList;
     if (!tr.InTransaction()) tr.StartTransaction();
     const TRollbackOnExit step {tr};
@@ -177,6 +179,7 @@ bool TPrintReportsPostalOne::CancelMailing(std::int32_t archiveID)
     d_.CanClose = true;
     d_.SaveLogAndShutdown();
     if (tr.InTransaction()) tr.Commit();
+    if (result) DeleteJobIDReport(archiveID);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "edoc/setup/MXEPSetupRts.h"
 #include "edoc/submission/EDocReports.h"
 #include "edoc/submission/MailingRecords.h"
+#include "edoc/submission/TMailingSendHold.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/system/utCrypto.h"
 #include "foundation/text/VxDateTime.h"
@@ -378,6 +379,9 @@ bool TPrintReportsPostalOne::SubmitMailing(std::int32_t archiveID)
     d_.UseEInduction = false;
     d_.GroupKeyColumn = 3;
     d_.StatementListColumn = 3;
+    // Everything below reads and stores the mailing under its hold.
+    const std::unique_ptr<TMailingSendHold> hold = HoldMailing(archiveID);
+    if (!hold) return false;
     TVxFBTransaction& tr = list_.ibtList;
     if (!tr.InTransaction()) tr.StartTransaction();
     const TRollbackOnExit step {tr};

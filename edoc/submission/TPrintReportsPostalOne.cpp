@@ -2,12 +2,19 @@
 // actions share (see TPrintReportsPostalOne.h).
 #include "edoc/submission/TPrintReportsPostalOne.h"
 
+#include "edoc/submission/TMailingSendHold.h"
 #include "foundation/system/VxUserData.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/reports/TPdgPrintReports.h"
 #include "session/list/TPdmList.h"
+
+namespace {
+
+constexpr int kLogError = 3;
+
+}  // namespace
 
 TPrintReportsPostalOne::TPrintReportsPostalOne(TPdgPrintReports& dialog, TPdmList& list, TpdgMXEP& session)
     : dialog_(dialog), list_(list), d_(session)
@@ -62,4 +69,14 @@ bool TPrintReportsPostalOne::ReadMailingRow(TVxFBQuery& row, std::int32_t archiv
         return false;
     }
     return true;
+}
+
+std::unique_ptr<TMailingSendHold> TPrintReportsPostalOne::HoldMailing(std::int32_t archiveID)
+{
+    try {
+        return std::make_unique<TMailingSendHold>(list_.dbcList, archiveID);
+    } catch (const EMailingBeingSent& busy) {
+        Report(kLogError, busy.what(), true);
+        return nullptr;
+    }
 }

@@ -9,6 +9,12 @@
 // TPrintReportsEDoc; the edoc-submit and edoc-cancel verbs reach it the same
 // way, on the newest mailing.
 //
+// A send or a cancel holds its mailing from before it reads the mailing's
+// row until it has stored its outcome (TMailingSendHold): another send or
+// cancel of the mailing, in any program, is refused in words meanwhile, so
+// the groups a send finds recorded are a dead send's leftovers, never a live
+// send's, and what it stores is what it read.
+//
 // A submission sends one PostalOne! mailing group per entry point, each
 // under a customer group id of its own (NewCustomerGroupID: its first list's
 // Job ID and random digits), so a cancel "by customer group" closes that
@@ -23,9 +29,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
+class TMailingSendHold;
 class TPdgPrintReports;
 class TPdmList;
 class TVxFBQuery;
@@ -94,6 +102,8 @@ public:
     // ---- Cancel Sending... ----
     // True when the mailing was withdrawn (or a manual cancel was accepted).
     bool actCancelPostalOneExecute();
+    // Withdraws the mailing and, when it was withdrawn, deletes its Job ID
+    // report, both under the mailing's hold.
     bool CancelMailing(std::int32_t archiveID);
     void DeleteJobIDReport(std::int32_t archiveID);
 
@@ -126,6 +136,9 @@ private:
         TVxFBTransaction& tr;
         ~TRollbackOnExit();
     };
+    // The hold of a send or cancel of the mailing; none (and the refusal
+    // reported) while another program holds it.
+    std::unique_ptr<TMailingSendHold> HoldMailing(std::int32_t archiveID);
     // A failure or outcome: logged at `level`, shown as a box of `type` unless
     // the run mode shows none; under an automation run only logged.
     void Report(int level, const std::string& text, bool error);
@@ -145,9 +158,9 @@ private:
     // group id when the open's answer never came; the dialog's flags tell
     // how it went.
     void CloseRecordedGroup(const TMailXMLIds& ids);
-    // The groups an interrupted send recorded in `stored` are cancelled and
-    // their lines taken out (those PostalOne! keeps open stay recorded);
-    // false when any stays open.
+    // The groups an interrupted send recorded in `stored` (read under the
+    // hold, so no live send's) are cancelled and their lines taken out
+    // (those PostalOne! keeps open stay recorded); false when any stays open.
     bool WithdrawInterruptedGroups(std::int32_t archiveID, TEDocLines& stored);
     // The mailing row's lines as stored, and storing them (committed).
     TEDocLines StoredReportData(std::int32_t archiveID);

@@ -5,19 +5,23 @@
 #include "PeriodicalFixture.h"
 #include "SubmissionFixture.h"
 
+#include "edoc/submission/TMailingSendHold.h"
 #include "reports/engine/run/TextReportRun.h"
 #include "session/tests/NewTestList.h"
+#include "testsupport/FirebirdServer.h"
 #include "testsupport/VxProgressWatch.h"
 #include "testsupport/VxTestCores.h"
 
 #include <QTabWidget>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include <sys/wait.h>
@@ -94,6 +98,19 @@ protected:
         q.Close();
         tr.Commit();
         return id;
+    }
+
+    // A send of its own (a child process): the list, the stand-in's port and
+    // the log folder its environment tells, the dialog's PostalOne! side on them.
+    void OpenToldList()
+    {
+        path = std::getenv("VX_EDOC_CHILD_LIST");
+        list.OpenList(path);
+        ASSERT_TRUE(list.IsListOpen());
+        SetReportsFolder(reports.Path());
+        StartDialog();
+        const std::string logs = std::getenv("VX_EDOC_CHILD_LOGS");
+        StartSide(DialogForPort(std::atoi(std::getenv("VX_EDOC_CHILD_PORT")), logs), logs);
     }
 
     // The mailing of 2026-07-15 with its labels and its printed statement.
@@ -474,13 +491,7 @@ protected:
     {
         EnsureQtApp();
         program.SetProgramFolder(VX_PROGRAM_DIR);
-        path = std::getenv("VX_EDOC_CHILD_LIST");
-        list.OpenList(path);
-        ASSERT_TRUE(list.IsListOpen());
-        SetReportsFolder(reports.Path());
-        StartDialog();
-        const std::string logs = std::getenv("VX_EDOC_CHILD_LOGS");
-        StartSide(DialogForPort(std::atoi(std::getenv("VX_EDOC_CHILD_PORT")), logs), logs);
+        OpenToldList();
     }
 };
 
@@ -618,5 +629,216 @@ TEST_F(EDocSubmission, ASendKilledAtAnyLineLeavesNothingOpenOnceCancelled)
             session.reset();
             list.CloseList();
         }
+    }
+}
+
+// ---- two programs on one mailing ----
+
+namespace {
+
+// A program on the served list of EDocServedMailing: this test program
+// again, for one test, sending (VX_EDOC_CHILD_ACTION 1) or cancelling (2)
+// the list's mailing through the verbs' road, against the stand-in it is
+// told. Whether it did, and its automation log, go to VX_EDOC_CHILD_OUT.
+class EDocServedProgramChild : public EDocSubmission {
+protected:
+    void SetUp() override
+    {
+        StartProgram();
+        SetKey("User.Multiuser.User", std::string("SYSDBA"));
+        SetKey("User.Multiuser.Password", std::string(std::getenv("VX_EDOC_CHILD_PASSWORD")));
+        OpenToldList();
+    }
+};
+
+// How the second program starts beside the first send.
+enum class TStart {
+    FirstInItsGroup,  // once the first send has opened its first group
+    AtOnce,           // with the first
+    FirstKilled,      // once the first send, killed in its first group, has left the list
+};
+
+struct TSecondProgram {
+    const char* what;
+    int action;  // 1 Send to USPS, 2 Cancel Sending
+    TStart start;
+};
+
+// The mailing of EDocSubmission.ArchiveMailing (two groups) on a list a
+// Firebird server of the test serves, and a communicator stand-in serving
+// every program at once, whose qualification report of the first group
+// sent waits for the gate.
+class EDocServedMailing : public EDocSubmission {
+protected:
+    TFirebirdServer server;
+    std::string name;  // the served list
+    std::string gate;
+
+    void SetUp() override
+    {
+        EDocSubmission::SetUp();
+        ArchiveMailing("10002", true, true);
+        Sql({"insert into TBL_RACK (RACK_ID) values (1)"});  // a list with something to report on
+        SetKey("List.MailXML.Periodical.Authorized", true);
+        list.CloseList();
+        const std::string served = server.File("Served.zcl");
+        std::filesystem::copy_file(path, served);
+        name = server.Name(served);
+        SetKey("User.Multiuser.User", std::string("SYSDBA"));
+        SetKey("User.Multiuser.Password", server.Password());
+    }
+
+    void StartGatedStandIn()
+    {
+        gate = home / "gate";
+        std::filesystem::remove(gate);
+        StartStandIn("get Mailinggroupid#1 MG0001\nget Mailinggroupid#2 MG0002\nget Mailinggroupid#3 MG0003\n"
+                     "get Mailinggroupid#4 MG0004\nget statementID 12345\nget totalPostageDue 12.5\ntogether\n"
+                     "gate QualificationReportSummaryCreate#1 " + gate + "\n");
+    }
+    void OpenGate() { std::ofstream(gate).put('\n'); }
+
+    // A program sending (1) or cancelling (2) the mailing, its logs and
+    // outcome in a folder of its own.
+    pid_t Start(int action, const std::string& who)
+    {
+        const std::string folder = standIn->folder.File(who);
+        std::filesystem::create_directories(folder);
+        return StartChild("EDocServedProgramChild.DISABLED_SendsOrCancelsTheMailing",
+                          {{"VX_EDOC_CHILD_LIST", name},
+                           {"VX_EDOC_CHILD_PASSWORD", server.Password()},
+                           {"VX_EDOC_CHILD_PORT", std::to_string(standIn->port)},
+                           {"VX_EDOC_CHILD_LOGS", folder},
+                           {"VX_EDOC_CHILD_ACTION", std::to_string(action)},
+                           {"VX_EDOC_CHILD_OUT", folder + "/outcome.txt"}});
+    }
+    std::string Outcome(const std::string& who) { return sessiontest::ReadFile(standIn->folder.File(who) + "/outcome.txt"); }
+
+    // The first send stands at the gate: its first group opened and
+    // recorded, its qualification report sent and unanswered.
+    bool FirstAtTheGate()
+    {
+        const std::vector<std::string> lines = standIn->Received();
+        return Received("start QualificationReportSummaryCreate") == 1 && !lines.empty() &&
+               lines.back().rfind("send", 0) == 0;
+    }
+
+    // Which of `programs` ends first; -1 when none does (all are then killed).
+    pid_t FirstToEnd(const std::vector<pid_t>& programs)
+    {
+        vxtest::VxProgressWatch watch(kSendLimit);
+        watch.Log(standIn->folder.Path());
+        pid_t ended = -1;
+        const bool any = watch.WaitUntil([&] {
+            for (pid_t program : programs)
+                if (::waitpid(program, nullptr, WNOHANG) == program) ended = program;
+            return ended > 0;
+        });
+        if (!any) {
+            for (pid_t program : programs) {
+                ::kill(program, SIGKILL);
+                ::waitpid(program, nullptr, 0);
+            }
+            ADD_FAILURE() << "no program ended: " << watch.Report();
+        }
+        return ended;
+    }
+
+    // The other programs of the list are gone from the server.
+    bool Alone() { return list.GetConnectedUserCount() == 1; }
+};
+
+}  // namespace
+
+TEST_F(EDocServedProgramChild, DISABLED_SendsOrCancelsTheMailing)
+{
+    dialog->CallerChoices = nullptr;
+    dialog->EDocAction = static_cast<std::uint8_t>(std::atoi(std::getenv("VX_EDOC_CHILD_ACTION")));
+    const bool done = dialog->PrepareReports();
+    std::ofstream(std::getenv("VX_EDOC_CHILD_OUT")) << (done ? "done\n" : "not done\n") << TextOfLines(automationLog);
+}
+
+// Two programs on one mailing of a served list, against one communicator
+// serving both: a second Send to USPS or a Cancel Sending while the first
+// send runs, or a send started at the same moment, is refused in words and
+// sends nothing, the other send completes, and USPS ends with the groups
+// the list records, which a cancel then closes. A send killed in its first
+// group holds nothing once its connection is gone: the next send closes
+// the group it left and sends the mailing.
+TEST_F(EDocServedMailing, OneSendOfAMailingAtATime)
+{
+    const TSecondProgram cases[] = {
+        {"a second send once the first is in its first group", 1, TStart::FirstInItsGroup},
+        {"a cancel once the first send is in its first group", 2, TStart::FirstInItsGroup},
+        {"two sends started at once", 1, TStart::AtOnce},
+        {"a send after the first was killed in its first group", 1, TStart::FirstKilled},
+    };
+    const std::string refusal = MailingBeingSentText("ZX");
+    for (const TSecondProgram& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartGatedStandIn();
+        list.OpenList(name);  // this program watches the server's attachments
+        ASSERT_TRUE(list.IsListOpen());
+        std::map<pid_t, std::string> who;
+        const pid_t first = Start(1, "first");
+        who[first] = "first";
+        if (c.start != TStart::AtOnce) {
+            vxtest::VxProgressWatch watch(kSendLimit);
+            watch.Log(standIn->folder.Path());
+            EXPECT_TRUE(watch.WaitUntil([&] { return FirstAtTheGate(); })) << watch.Report();
+        }
+        if (c.start == TStart::FirstKilled) {
+            ::kill(first, SIGKILL);
+            ::waitpid(first, nullptr, 0);
+            who.erase(first);
+            vxtest::VxProgressWatch watch(kSendLimit);
+            EXPECT_TRUE(watch.WaitUntil([&] { return Alone(); })) << "the killed send's connection stayed";
+        }
+        const pid_t second = Start(c.action, "second");
+        who[second] = "second";
+
+        if (c.start == TStart::FirstKilled) {
+            EXPECT_EQ(WaitForChild(second, standIn->folder.Path()), 0);
+            EXPECT_EQ(Outcome("second").rfind("done\n", 0), 0u) << Outcome("second");
+            // The killed send's first group was closed before the mailing went.
+            EXPECT_EQ(Received("start CloseMailingGroupRequest"), 1);
+        } else {
+            // One ends refused while the other stands at the gate; then the
+            // other goes on and sends the mailing.
+            const pid_t refused = FirstToEnd({first, second});
+            OpenGate();
+            for (const auto& [program, whose] : who)
+                if (program != refused) EXPECT_EQ(WaitForChild(program, standIn->folder.Path()), 0) << whose;
+            if (refused > 0) {
+                if (c.start == TStart::FirstInItsGroup) EXPECT_EQ(who[refused], "second");
+                const std::string outcome = Outcome(who[refused]);
+                EXPECT_EQ(outcome.rfind("not done\n", 0), 0u) << outcome;
+                EXPECT_NE(outcome.find(refusal), std::string::npos) << outcome;
+                for (const auto& [program, whose] : who)
+                    if (program != refused) EXPECT_EQ(Outcome(whose).rfind("done\n", 0), 0u) << Outcome(whose);
+            }
+            EXPECT_EQ(Received("start OpenMailingGroupRequest"), 2);  // the one send's groups
+            EXPECT_EQ(Received("start CloseMailingGroupRequest"), 0);
+        }
+
+        // USPS holds the groups the list records, and a cancel closes them all.
+        const TRow sent = Row("ALPHA_REPORT_ID = 'ZX'");
+        EXPECT_TRUE(sent.printed);
+        std::vector<std::string> recorded, open;
+        for (const std::string& line : sent.lines)
+            if (NamesMailingGroup(line)) recorded.push_back(ReadMailXMLLine(line).MailingGroupID);
+        for (const std::string& group : standIn->OpenGroups()) open.push_back(group.substr(group.find(' ') + 1));
+        std::sort(recorded.begin(), recorded.end());
+        std::sort(open.begin(), open.end());
+        EXPECT_EQ(recorded.size(), 2u);
+        EXPECT_EQ(recorded, open);
+        dialog->CallerChoices = nullptr;
+        dialog->EDocAction = 2;
+        EXPECT_TRUE(dialog->PrepareReports()) << TextOfLines(automationLog);
+        EXPECT_EQ(standIn->OpenGroups(), std::vector<std::string>{});
+        const TRow cancelled = Row("ALPHA_REPORT_ID = 'ZX'");
+        EXPECT_FALSE(cancelled.printed);
+        EXPECT_EQ(std::count_if(cancelled.lines.begin(), cancelled.lines.end(), NamesMailingGroup), 0);
+        list.CloseList();
     }
 }

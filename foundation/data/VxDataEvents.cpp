@@ -253,6 +253,7 @@ void TVxDataEvents::PostAndCommit(std::vector<PendingRow>& pending)
         row.source->Post();
         row.posted = true;
     }
+    Fire(BeforeCommit);
     if (transaction_ && transaction_->InTransaction()) transaction_->Commit();
 }
 

@@ -90,6 +90,11 @@ public:
     bool CloseQuery();
 
     TNotifyEvent OnChange, BeforeApply, AfterApply;
+    // The dialog's own last writes of an apply, in its transaction once the
+    // rows are posted and before the commit: they are saved with the rest
+    // or not at all. EAbort from it stops the apply as a failed one without
+    // the failure box (the dialog has told the user why).
+    TNotifyEvent BeforeCommit;
 
     static constexpr const char* UnsavedQuestion =
         "You have unsaved changes. Would you like to save them before exiting?";

@@ -1,6 +1,7 @@
 #include "listconfig/tables/TPdgSubscriptionRates.h"
 
 #include "foundation/data/TVxDataSource.h"
+#include "foundation/system/EAbort.h"
 #include "foundation/system/VxUserData.h"
 #include "listconfig/editors/ListEditorShape.h"
 #include "listconfig/tables/TPdgConfigureRate.h"
@@ -67,6 +68,10 @@ void TPdgSubscriptionRates::FormActivate()
         mode = RateTypeID == 1 ? "Regular" : RateTypeID == 2 ? "Autopay" : "";
     }
     Events().OnChange = [this](TVxDataEvents&) { EnableDisableControls(); };
+    Events().BeforeCommit = [this](TVxDataEvents&) { MoveRemovedRatesHolders(); };
+    Events().AfterApply = [this](TVxDataEvents& events) {
+        if (!events.Modified()) removed_.clear();  // saved
+    };
     if (!mode.empty()) {
         const bool support = TPVxUserData().IsSupportMode();
         mayAdd_ = support || ConfigBool("List.Rate.Allow." + mode + ".Add");
@@ -171,8 +176,10 @@ void TPdgSubscriptionRates::actRemoveExecute()
     } else {
         const int holders = data_.CountHolders(key, false);
         if (holders == 0) {
-            if (ask("Are you sure you want to remove rate " + rateName + "?\r\n\r\nThis rate is not assigned to anybody."))
+            if (ask("Are you sure you want to remove rate " + rateName + "?\r\n\r\nThis rate is not assigned to anybody.")) {
                 Rows->Delete();
+                removed_[key] = {rateName, std::nullopt};
+            }
         } else {
             TVxFBDataSet& others = data_.fdsOtherRates;
             if (others.Active()) others.Close();
@@ -187,18 +194,11 @@ void TPdgSubscriptionRates::actRemoveExecute()
             ShowRemoveRate(dialog);
             others.Close();
             if (dialog.Choice == TRemoveRateChoice::rrcReplace) {
-                // The holders move at once (the dialog said so); the rate's
-                // removal waits for Apply like every other change here.
-                try {
-                    data_.ReassignHolders(key, dialog.ReplacementRateId);
-                } catch (const EVxFBRowBusy& busy) {
-                    vxui::MessageDlg(busy.what(), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
-                    Locate(key);
-                    EnableDisableControls();
-                    return;
-                }
+                // The holders move with the rate's removal, in the apply's
+                // commit (MoveRemovedRatesHolders).
                 Locate(key);
                 Rows->Delete();
+                removed_[key] = {rateName, dialog.ReplacementRateId};
             } else if (dialog.Choice == TRemoveRateChoice::rrcEdit) {
                 Locate(key);
                 actEditExecute();
@@ -208,4 +208,18 @@ void TPdgSubscriptionRates::actRemoveExecute()
     }
     RefreshGrid();
     EnableDisableControls();
+}
+
+void TPdgSubscriptionRates::MoveRemovedRatesHolders()
+{
+    if (PromoRates || removed_.empty()) return;
+    try {
+        data_.MoveHoldersOfRemovedRates(removed_);
+    } catch (const EVxFBRowBusy& busy) {
+        vxui::MessageDlg(busy.what(), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        throw EAbort();
+    } catch (const ERateHeld& held) {
+        vxui::MessageDlg(held.what(), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        throw EAbort();
+    }
 }

@@ -1,18 +1,23 @@
 // TPdgSubscriptionRates ("Rates"): the regular, Autopay or promotional rates
 // of the list, with Add, Edit (or View) and Remove by the user's rights.
-// Everything, the reassignment of a removed rate's subscribers included,
-// stays pending in the mode's rates transaction until Apply or OK.
+// Everything stays pending in the mode's rates transaction until Apply or
+// OK. A regular or Autopay rate's removal moves its subscribers in the same
+// commit, so no subscriber is left on a removed rate: those who hold it at
+// the apply (given it by another user meanwhile too) move to the replacement
+// chosen at Remove, and a rate removed without one (nobody held it then) is
+// refused at the apply, naming the holder.
 #pragma once
 
 #include "listconfig/editors/TPdgListEditor.h"
+#include "listconfig/tables/TPdmRates.h"
 #include "platform/python/VxVariant.h"
 
 #include <functional>
+#include <map>
 #include <string>
 
 class TPdgConfigureRate;
 class TPdgRemoveRate;
-class TPdmRates;
 
 class TPdgSubscriptionRates : public TPdgListEditor {
 public:
@@ -36,6 +41,9 @@ public:
 
 private:
     bool ConfigBool(const std::string& key);
+    // The apply's last step (before its commit): the removed rates' holders
+    // moved, or the apply stopped with the user told why.
+    void MoveRemovedRatesHolders();
     void ShowRate(bool readOnly);
     bool OnNoneRow();
 
@@ -43,4 +51,6 @@ private:
     std::string groupCaption_;
     bool mayAdd_ = false, mayEdit_ = false, mayRemove_ = false;
     bool activated_ = false;
+    // The regular and Autopay rates removed since the last save, by key.
+    std::map<int, TRateRemoval> removed_;
 };

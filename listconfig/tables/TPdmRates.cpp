@@ -108,52 +108,84 @@ int TPdmRates::CountHolders(int rate, bool activeOnly)
     return count;
 }
 
-void TPdmRates::ReassignHolders(int from, int to)
+bool TPdmRates::RateStands(int rate)
 {
-    // A transaction of its own, committed here: the moved subscribers are
-    // held no longer than the move, whatever the rates dialog does next.
-    TVxFBTransaction tr(db_, TVxFBTransaction::Mode::ReadWrite);
-    tr.StartTransaction();
-    try {
-        TVxFBQuery holders(db_, tr);
-        holders.SetSQL("select address_id from tbl_address where rate_id = :rate_id order by address_id");
-        TVxFBQuery lock(db_, tr);
-        lock.SetSQL(TVxSubscriberRowWrite::kLockSql);
-        // Each holder is locked through the guarded write's lock wait; a
-        // subscriber given the rate meanwhile is found by the next pass.
-        std::set<int> locked;
-        for (bool found = true; found;) {
-            found = false;
-            holders.ParamByName("rate_id").SetAsInteger(from);
-            std::vector<int> ids;
-            for (holders.ExecQuery(); !holders.Eof(); holders.Next()) ids.push_back(holders.Fields(0).AsInteger());
-            holders.Close();
-            for (int id : ids) {
-                if (!locked.insert(id).second) continue;
-                found = true;
-                try {
-                    TVxSubscriberRowWrite::Lock(lock, id);
-                } catch (const EVxFBRowBusy&) {
-                    throw;
-                } catch (const EVxFBRowChanged&) {
-                    // Deleted meanwhile: nobody is left to move.
-                }
+    TVxFBQuery query(db_, ibtRates);
+    query.SetSQL("select RATE_ID from TBL_RATE where RATE_ID = :rate_id");
+    query.ParamByName("rate_id").SetAsInteger(rate);
+    query.ExecQuery();
+    const bool stands = !query.Eof();
+    query.Close();
+    return stands;
+}
+
+std::vector<int> TPdmRates::LockHolders(int rate)
+{
+    TVxFBQuery holders(db_, ibtRates);
+    holders.SetSQL("select address_id from tbl_address where rate_id = :rate_id order by address_id");
+    TVxFBQuery lock(db_, ibtRates);
+    lock.SetSQL(TVxSubscriberRowWrite::kLockSql);
+    // A subscriber given the rate while others were waited for is found by
+    // the next pass.
+    std::set<int> locked;
+    std::vector<int> held;
+    for (bool found = true; found;) {
+        found = false;
+        holders.ParamByName("rate_id").SetAsInteger(rate);
+        std::vector<int> ids;
+        for (holders.ExecQuery(); !holders.Eof(); holders.Next()) ids.push_back(holders.Fields(0).AsInteger());
+        holders.Close();
+        for (int id : ids) {
+            if (!locked.insert(id).second) continue;
+            found = true;
+            try {
+                TVxSubscriberRowWrite::Lock(lock, id);
+                held.push_back(id);
+            } catch (const EVxSubscriberBusy& busy) {
+                throw busy.Telling("the rate was not removed. Try again.");
+            } catch (const EVxFBRowChanged&) {
+                // Deleted meanwhile: nobody is left to move.
             }
         }
-        // Every holder is locked in this transaction: the move meets no other user.
-        TVxFBQuery move(db_, tr);
-        move.SetSQL("update tbl_address set rate_id = :new_rate_id where rate_id = :old_rate_id");
-        move.ParamByName("new_rate_id").SetAsInteger(to);
-        move.ParamByName("old_rate_id").SetAsInteger(from);
-        move.ExecQuery();
-        move.Close();
-        tr.Commit();
-    } catch (const EVxSubscriberBusy& busy) {
-        tr.Rollback();
-        throw busy.Telling("the rate was not removed. Try again.");
-    } catch (...) {
-        if (tr.InTransaction()) tr.Rollback();
-        throw;
+    }
+    return held;
+}
+
+void TPdmRates::MoveHolders(int from, int to)
+{
+    TVxFBQuery move(db_, ibtRates);
+    move.SetSQL("update tbl_address set rate_id = :new_rate_id where rate_id = :old_rate_id");
+    move.ParamByName("new_rate_id").SetAsInteger(to);
+    move.ParamByName("old_rate_id").SetAsInteger(from);
+    move.ExecQuery();
+    move.Close();
+}
+
+void TPdmRates::MoveHoldersOfRemovedRates(const std::map<int, TRateRemoval>& removed)
+{
+    // The rates the transaction has deleted (a removal the dialog's Cancel
+    // gave back, or a key a new rate took since, stands).
+    std::map<int, const TRateRemoval*> gone;
+    for (const auto& [rate, removal] : removed)
+        if (!RateStands(rate)) gone[rate] = &removal;
+    // Each holder is locked before it moves, so the move meets no other
+    // user. A replacement removed after it was chosen hands its holders on
+    // in the next pass.
+    for (bool moved = true; moved;) {
+        moved = false;
+        for (const auto& [rate, removal] : gone) {
+            if (!removal->replacement || LockHolders(rate).empty()) continue;
+            MoveHolders(rate, *removal->replacement);
+            moved = true;
+        }
+    }
+    for (const auto& [rate, removal] : gone) {
+        if (removal->replacement) continue;
+        const std::vector<int> held = LockHolders(rate);
+        if (!held.empty())
+            throw ERateHeld("Subscriber " + std::to_string(held.front()) + " now holds rate " + removal->name +
+                            "; the rate was not removed. Cancel, then remove the rate again to choose a replacement "
+                            "rate for its subscribers.");
     }
 }
 

@@ -3,15 +3,31 @@
 // whose row 0 "NONE" stands for no promotion) in ibtPromoRates.
 #pragma once
 
+#include "base/VxException.h"
 #include "listconfig/tables/RateRules.h"
 #include "platform/fb/TVxFBDataSet.h"
 #include "platform/fb/TVxFBTransaction.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 class TVxFBDatabase;
+
+// A rate removed in the rates dialog: its name, and the rate its holders
+// move to (none when nobody held it at its removal).
+struct TRateRemoval {
+    std::string name;
+    std::optional<int> replacement;
+};
+
+// A rate removed without a replacement that a subscriber has been given
+// since: "Subscriber 4 now holds rate Senior; the rate was not removed. ..."
+class ERateHeld : public EVxException {
+public:
+    using EVxException::EVxException;
+};
 
 struct TDeliveryTypeChoice {
     int key = 0;
@@ -38,16 +54,27 @@ public:
     std::vector<TDeliveryTypeChoice> DeliveryTypes(bool electronic);
     // Subscribers holding a rate, and the active ones, in the rates transaction.
     int CountHolders(int rate, bool activeOnly);
-    // Moves the holders of a rate to another at once, in a transaction of its
-    // own that commits here (the rates transaction keeps no subscriber).
-    // Each holder is locked through the guarded write's lock wait first; a
-    // holder another user's transaction keeps past that wait raises
+    // The last step of the rates transaction before it commits: the holders
+    // of every rate of `removed` that the transaction has deleted move to
+    // its replacement (or on to that one's, when it was removed too) in the
+    // same transaction, so the rate goes and its holders move in one commit,
+    // and a subscriber given the rate meanwhile moves with them. Each holder
+    // is locked through the guarded write's lock wait first; a holder
+    // another user's transaction keeps past that wait raises
     // EVxSubscriberBusy ("Subscriber 5 is being changed by another user; the
-    // rate was not removed. Try again.") and nobody is moved.
-    void ReassignHolders(int from, int to);
+    // rate was not removed. Try again."), a holder of a rate removed without
+    // a replacement (nobody held it then) ERateHeld; the caller then rolls
+    // the moves back with the rest of the apply.
+    void MoveHoldersOfRemovedRates(const std::map<int, TRateRemoval>& removed);
     // The composite text of term n (1..4) of the current row of `rates`.
     std::string TermComposite(TVxFBDataSet& rates, int term);
 
 private:
+    // Whether the rates transaction still sees `rate`.
+    bool RateStands(int rate);
+    // The subscribers holding `rate`, each locked in the rates transaction.
+    std::vector<int> LockHolders(int rate);
+    void MoveHolders(int from, int to);
+
     TVxFBDatabase& db_;
 };

@@ -1,8 +1,8 @@
 // Rates: the keys of the three blocks, the promotional "NONE" row, the term
-// rules and texts, OK only for a valid rate, and the subscribers of a
-// removed rate: moved at once and committed (the rate's own removal waits
-// for Apply), or, while another user holds one of them, nobody moved and
-// the user told why.
+// rules and texts, OK only for a valid rate, and a removed rate: gone with
+// Apply in the same commit that moves everyone who holds it then, a
+// subscriber another user gave it meanwhile included; while another user
+// holds one of them, nothing saved and the user told why.
 #include "ListSetupFixture.h"
 
 #include "listconfig/tables/RateRules.h"
@@ -164,20 +164,30 @@ protected:
                  std::to_string(id) + ", 'S" + std::to_string(id) + "', 1, " + (id == 1 ? "1" : "2") + ")");
     }
 
+    // Rate 3 "Student", held by nobody, and subscriber 4 on rate 2.
+    void AddStudentAndAnAdult()
+    {
+        Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (3, 'Student', 1)");
+        Exec("insert into TBL_ADDRESS (ADDRESS_ID, NAME_LAST, RATE_ID, NP_STATUS_ID) values (4, 'S4', 2, 1)");
+    }
+
     // Rate 1 removed in the rates dialog with rate 2 as the replacement.
-    void RemoveSenior(TPdgSubscriptionRates& rates, std::string* assigned = nullptr)
+    void RemoveSenior(TPdgSubscriptionRates& rates, std::string* assigned = nullptr) { Remove(rates, 1, 2, assigned); }
+
+    // A rate that subscribers hold removed in the rates dialog with `replacement`.
+    void Remove(TPdgSubscriptionRates& rates, int rate, int replacement, std::string* assigned = nullptr)
     {
         rates.ConfigValue = AllRights();
-        rates.ShowRemoveRate = [assigned](TPdgRemoveRate& d) {
+        rates.ShowRemoveRate = [assigned, replacement](TPdgRemoveRate& d) {
             d.FormShow();
             if (assigned) *assigned = d.AssignedLabel()->text().toStdString();
             EXPECT_FALSE(d.YesButton()->isEnabled());
-            d.Replacements()->setCurrentIndex(d.Replacements()->findData(2));
+            d.Replacements()->setCurrentIndex(d.Replacements()->findData(replacement));
             d.UpdateYesAction();
             return d.actOKExecute();
         };
         rates.FormActivate();
-        rates.Locate(1);
+        rates.Locate(rate);
         EXPECT_NO_THROW(rates.actRemoveExecute());
     }
 
@@ -195,8 +205,19 @@ protected:
         // Changes a subscriber in its transaction (and holds it until it ends).
         void Change(int addressId)
         {
+            Run("update TBL_ADDRESS set NAME_FIRST = 'Other' where ADDRESS_ID = " + std::to_string(addressId));
+        }
+        // Gives a subscriber a rate, committed: as the subscriber screen saves it.
+        void Give(int addressId, int rate)
+        {
+            Run("update TBL_ADDRESS set RATE_ID = " + std::to_string(rate) + " where ADDRESS_ID = " +
+                std::to_string(addressId));
+            tr->Commit();
+        }
+        void Run(const std::string& sql)
+        {
             TVxFBQuery q(db, *tr);
-            q.SetSQL("update TBL_ADDRESS set NAME_FIRST = 'Other' where ADDRESS_ID = " + std::to_string(addressId));
+            q.SetSQL(sql);
             q.ExecQuery();
             q.Close();
         }
@@ -209,10 +230,10 @@ protected:
     };
 };
 
-// The subscribers move when Yes is pressed and are committed at once: no
-// one of them is held while the rates dialog stays open, and Cancel keeps
-// the rate (with nobody on it); Apply removes it.
-TEST_F(RateRemovalTest, TheSubscribersMoveAtOnceAndTheRateGoesOnApply)
+// Yes saves nothing: nobody is moved, nobody is held and the rate stands
+// for every other user until Apply, which removes the rate and moves its
+// subscribers in one commit; Cancel keeps both as they were.
+TEST_F(RateRemovalTest, TheRateGoesAndItsSubscribersMoveInOneCommitOnApply)
 {
     for (bool apply : {false, true}) {
         SCOPED_TRACE(apply ? "Apply" : "Cancel");
@@ -220,9 +241,10 @@ TEST_F(RateRemovalTest, TheSubscribersMoveAtOnceAndTheRateGoesOnApply)
         std::string assigned;
         RemoveSenior(rates, &assigned);
         EXPECT_EQ(assigned, "Senior rate is assigned to 3 subscribers, 1 of whom are active.");
-        EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "2|3\n");
+        EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "1|3\n");
+        EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "1\n2\n");
         {
-            // Another user changes a moved subscriber while the dialog is open.
+            // Another user changes a subscriber of the rate while the dialog is open.
             TOtherUser other(list.dbcList.DatabaseName);
             EXPECT_NO_THROW(other.Change(1));
             other.tr->Commit();
@@ -235,44 +257,91 @@ TEST_F(RateRemovalTest, TheSubscribersMoveAtOnceAndTheRateGoesOnApply)
         }
         rates.FormCloseQuery();
         EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), apply ? "2\n" : "1\n2\n");
-        if (!apply) Exec("update TBL_ADDRESS set RATE_ID = 1");  // for the second round
+        EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), apply ? "2|3\n" : "1|3\n");
     }
-    EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "2|3\n");
 }
 
-// Another user's transaction holds subscriber 2 past the row lock wait:
-// the removal is refused in the user's words, nobody is moved and the rate
-// stays; once the other user is done, the removal goes through.
+// Another user's transaction holds subscriber 2 past the row lock wait at
+// OK: the removal is refused in the user's words, nothing is saved (nobody
+// moved, the rate stays, no other subscriber held) and the dialog stays;
+// once the other user is done, OK saves it.
 TEST_F(RateRemovalTest, ASubscriberHeldByAnotherUserStopsTheRemovalInWords)
 {
     struct TShortWait {
         TShortWait() { ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1); }
         ~TShortWait() { ::unsetenv("VX_ROW_LOCK_WAIT_MS"); }
     };
+    TPdgSubscriptionRates rates(*data);
+    RemoveSenior(rates);
     {
-        TPdgSubscriptionRates rates(*data);
-        {
-            const TShortWait wait;
-            TOtherUser other(list.dbcList.DatabaseName);
-            other.Change(2);
-            RemoveSenior(rates);
-            ASSERT_FALSE(boxes.Shown().empty());
-            EXPECT_EQ(boxes.Shown().back().text,
-                      "Subscriber 2 is being changed by another user; the rate was not removed. Try again.");
-            EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "1|3\n");
-            // Nothing of the removal holds subscriber 1 or 3.
-            TOtherUser third(list.dbcList.DatabaseName);
-            EXPECT_NO_THROW(third.Change(1));
-            EXPECT_NO_THROW(third.Change(3));
-        }
+        const TShortWait wait;
+        TOtherUser other(list.dbcList.DatabaseName);
+        other.Change(2);
         rates.actOKExecute();
-        rates.FormCloseQuery();
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Shown().back().text,
+                  "Subscriber 2 is being changed by another user; the rate was not removed. Try again.");
+        EXPECT_NE(rates.result(), QDialog::Accepted);
+        EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "1|3\n");
         EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "1\n2\n");
+        TOtherUser third(list.dbcList.DatabaseName);
+        EXPECT_NO_THROW(third.Change(1));
+        EXPECT_NO_THROW(third.Change(3));
     }
-    TPdgSubscriptionRates again(*data);
-    RemoveSenior(again);
-    again.actOKExecute();
-    again.FormCloseQuery();
+    rates.actOKExecute();
+    rates.FormCloseQuery();
     EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "2|3\n");
     EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "2\n");
+}
+
+// A second user (a connection of its own) gives subscriber 4 the rate
+// after Remove and before OK: the rate is never left deleted under it.
+// With a replacement, subscriber 4 moves with the others in the apply's
+// commit; a rate removed as held by nobody is refused at the apply, naming
+// subscriber 4, and stays with it.
+TEST_F(RateRemovalTest, ARateGivenByAnotherUserDuringItsRemovalIsNeverLeftDeleted)
+{
+    AddStudentAndAnAdult();
+    {
+        TPdgSubscriptionRates rates(*data);
+        RemoveSenior(rates);
+        TOtherUser(list.dbcList.DatabaseName).Give(4, 1);
+        rates.actOKExecute();
+        rates.FormCloseQuery();
+        EXPECT_EQ(Rows("select ADDRESS_ID, RATE_ID from TBL_ADDRESS order by 1"), "1|2\n2|2\n3|2\n4|2\n");
+        EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "2\n3\n");
+    }
+    {
+        TPdgSubscriptionRates rates(*data);
+        rates.ConfigValue = AllRights();
+        rates.FormActivate();
+        rates.Locate(3);
+        rates.actRemoveExecute();
+        EXPECT_NE(boxes.Shown().back().text.find("This rate is not assigned to anybody."), std::string::npos);
+        TOtherUser(list.dbcList.DatabaseName).Give(4, 3);
+        rates.actOKExecute();
+        EXPECT_EQ(boxes.Shown().back().text,
+                  "Subscriber 4 now holds rate Student; the rate was not removed. Cancel, then remove the rate again "
+                  "to choose a replacement rate for its subscribers.");
+        boxes.answer = [](const vxui::MessageBoxRequest&) { return vxui::mrNo; };  // discard
+        rates.actCancelExecute();
+        rates.FormCloseQuery();
+    }
+    EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "2\n3\n");
+    EXPECT_EQ(Rows("select ADDRESS_ID, RATE_ID from TBL_ADDRESS where ADDRESS_ID = 4"), "4|3\n");
+}
+
+// Adult is removed with Senior as its replacement, then Senior with
+// Student: at the apply, Adult's subscriber goes on to Student with
+// Senior's, and nobody is left on a removed rate.
+TEST_F(RateRemovalTest, ARemovedReplacementHandsItsSubscribersOn)
+{
+    AddStudentAndAnAdult();
+    TPdgSubscriptionRates rates(*data);
+    Remove(rates, 2, 1);
+    Remove(rates, 1, 3);
+    rates.actOKExecute();
+    rates.FormCloseQuery();
+    EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "3|4\n");
+    EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "3\n");
 }

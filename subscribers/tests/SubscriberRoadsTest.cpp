@@ -128,8 +128,8 @@ const TAllowed kAllowed[] = {
      "its count of the other users to the update's commit"},
     {"listconfig/tables/TPdmRates.cpp", "set rate_id = :new_rate_id where rate_id = :old_rate_id",
      "a rate's removal locks each of its subscribers through the guarded write's lock wait "
-     "(TVxSubscriberRowWrite::Lock) in a transaction of its own, then moves them in one set-based update whose "
-     "condition, the old rate, is its guard, and commits at once"},
+     "(TVxSubscriberRowWrite::Lock) in the rates transaction, then moves them in one set-based update whose "
+     "condition, the old rate, is its guard, and commits them with the rate's deletion"},
     // Reports.
     {"reports/gather/homedelivery/HomeDeliveryKeys.cpp", "set REPORT_SORT = :REPORT_SORT", kReportSort},
     {"reports/gather/keys/SortKeys.cpp", "set REPORT_SORT = :REPORT_SORT", kReportSort},

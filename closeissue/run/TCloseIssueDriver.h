@@ -209,7 +209,9 @@ private:
     // for); a failed backup fails the run, which then commits nothing.
     void AwaitBackup();
     // The servicing of the list before the close (TCloseIssueDriverServicing.cpp):
-    // its start before the backup, then the servicing on the backup.
+    // the names it sends checked before anything connects (refused: told,
+    // false), its start before the backup, then the servicing on the backup.
+    bool ServicingNamesSendable();
     bool PrepareServicing();
     void ServiceBeforeClose();
     // Logs the line and, when the close services the list, sends it to the

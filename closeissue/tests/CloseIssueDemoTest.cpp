@@ -21,10 +21,19 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using closeissuetest::CloseIssueFixture;
 
@@ -803,6 +812,92 @@ TEST_F(CloseIssueDemo, ServiceListBeforeClosingServicesTheBackupThenCloses)
 }
 
 // ---- servicing before the close ----
+
+namespace {
+
+// A listener on 127.0.0.1 that stands where the online service is
+// configured and counts the connections made to it, closing each.
+class TCountedListener {
+public:
+    TCountedListener()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no listener on 127.0.0.1");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd waiting {fd_, POLLIN, 0};
+                if (::poll(&waiting, 1, 100) <= 0) continue;
+                const int connection = ::accept(fd_, nullptr, nullptr);
+                if (connection < 0) continue;
+                ++connections_;
+                ::close(connection);
+            }
+        });
+    }
+    ~TCountedListener()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    int Port() const { return port_; }
+    int Connections() const { return connections_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_ {false};
+    std::atomic<int> connections_ {0};
+    std::thread thread_;
+};
+
+}  // namespace
+
+// Close Issue with "Service list before closing" on a list whose file name
+// holds a control character: the servicing could not send the list's names,
+// so the close is refused with that reason before anything connects to the
+// service, and the dialog stays open to close without servicing.
+TEST_F(CloseIssueDemo, ServicingRefusesANameItCannotSendBeforeAnyConnection)
+{
+    list.CloseList();
+    const std::string fixture = home / "lists/Fix\x1bture.zcl";
+    RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
+    ASSERT_TRUE(sessiontest::Exists(fixture));
+    const TCountedListener service;
+    SetConfigString("User.SecureComm.Host", "127.0.0.1");
+    SetConfigInt("User.SecureComm.Port", service.Port());
+    SetConfigString("Machine.Services.SecureComm.KeyFile", home.Write("client_key", "not a key"));
+    SetConfigInt("User.SiteID", 5);
+    SetConfigString("User.Secret", "s3cret word");
+    const std::string script = home.Write("service.uiscript", "answer Yes\n"
+                                                              "menu actTaskCloseIssue\n"
+                                                              "wait dgCloseIssue\n"
+                                                              "check CheckBox1 on\n"
+                                                              "answer OK\n"
+                                                              "click btnCloseIssue\n"
+                                                              "expect lblCloseIssueDate 07/08/2026\n"
+                                                              "click btnCancel\n"
+                                                              "closed dgCloseIssue\n"
+                                                              "menu actExit\n"
+                                                              "ends\n");
+    const std::string output =
+        RunProgram("ui-script", {QString::fromStdString(fixture), QString::fromStdString(script)}, true);
+    EXPECT_NE(output.find("box: Error: The list cannot be serviced before closing: The name \"Fix^[ture.txt\" holds a "
+                          "control character (Ctrl-[) and cannot be sent to Vextorial.\n\nNothing was sent to Vextorial "
+                          "and the issue was not closed."),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
+    EXPECT_EQ(service.Connections(), 0);
+    EXPECT_TRUE(Backups().empty());
+}
 
 TEST_F(CloseIssueDemo, TheToursCloseOnAFreshHomeClosesWithoutServicing)
 {

@@ -57,39 +57,64 @@ std::int64_t RunUndoStatement(TPdmList& list, const std::string& sql, const TUnd
     return rows;
 }
 
+// The names of a blank-separated list, joined as the log says them.
+std::string Said(const std::vector<std::string>& names, const char* last)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
+    return text;
+}
+
 // What the log says of a subscriber a level gives back: each later change
 // kept, where a group took it, and a group kept whole as it stands.
 void LogKeptChanges(TCloseRun& run, TVxFBQuery& kept)
 {
     const std::string close = "Close of " + UsDate(kept.Fields(1).AsDateTime()) + ": subscriber #" + kept.Fields(0).AsString() + " ";
-    auto names = [&kept](int field) { return SplitString(kept.Fields(field).AsString(), false, " "); };
+    auto names = [&kept](int field) {
+        std::vector<std::string> named;
+        for (const std::string& name : SplitString(kept.Fields(field).AsString(), false, " "))
+            if (!name.empty()) named.push_back(name);
+        return named;
+    };
     const int move = kept.Fields(6).AsInteger(), autopay = kept.Fields(7).AsInteger();
     const std::int64_t term = kept.Fields(8).AsInt64();
+    const bool refunded = kept.Fields(9).AsInteger() == 1, datePaidLater = kept.Fields(10).AsInteger() == 1;
+    const int stop = kept.Fields(11).AsInteger();
+    const std::int64_t days = kept.Fields(12).AsInt64();
+    const bool restarted = kept.Fields(13).AsInteger() == 1;
     const TCloseWriteGroups& groups = CloseWriteGroups();
+    // What comes off a kept expiration with the groups given back.
+    std::vector<std::string> less;
+    if (autopay == 1 && term != 0) less.push_back("the " + std::to_string(term) + " days of the close's Autopay payment");
+    if (stop == 1 && days != 0) less.push_back("the " + std::to_string(days) + " days of the stop it ended");
     for (const std::string& column : names(2)) {
-        if (column.empty()) continue;
-        if (column == groups.autopay.expiration && autopay == 1 && term != 0)
-            run.LogWarning(close + column + " changed after the close: kept, less the " + std::to_string(term) +
-                           " days of the close's Autopay payment");
+        if (column == groups.expiration && !less.empty())
+            run.LogWarning(close + column + " changed after the close: kept, less " + Said(less, " and "));
         else
             run.LogWarning(close + column + " changed after the close: kept");
     }
     for (const std::string& field : names(3))
-        if (!field.empty())
-            run.LogWarning(close + field + " changed after the close: kept on the address moved to, now ALT_" + field);
+        run.LogWarning(close + field + " changed after the close: kept on the address moved to, now ALT_" + field);
     for (const std::string& field : names(4))
-        if (!field.empty())
-            run.LogWarning(close + "ALT_" + field + " changed after the close: kept on the former address, now " + field);
-    if (move == 2) {
-        std::string markers;
-        for (const std::string& name : names(5))
-            if (!name.empty()) markers += (markers.empty() ? "" : ", ") + name;
-        run.LogWarning(close + "cannot be given back the planned move whole (" + markers +
+        run.LogWarning(close + "ALT_" + field + " changed after the close: kept on the former address, now " + field);
+    if (move == 2)
+        run.LogWarning(close + "cannot be given back the planned move whole (" + Said(names(5), ", ") +
                        " changed after the close): both addresses stay as they stand");
+    if (autopay == 2) {
+        std::vector<std::string> why;
+        if (datePaidLater) why.push_back(groups.autopay.date + " changed after the close");
+        if (refunded) why.push_back("a refund was posted after it");
+        run.LogWarning(close + "cannot be given back the Autopay payment whole (" + Said(why, " and ") +
+                       "): the payment, its term and the Autopay date stay as they stand");
     }
-    if (autopay == 2)
-        run.LogWarning(close + "cannot be given back the Autopay payment whole (" + groups.autopay.date +
-                       " changed after the close): the payment, its term and the Autopay date stay as they stand");
+    if (stop == 2)
+        run.LogWarning(close + "cannot be given back the stop the close ended whole (" + Said(names(14), ", ") +
+                       " changed after the close): " +
+                       (restarted ? "it stays ended, with its restart payment" +
+                                        (days != 0 ? " and the " + std::to_string(days) + " days it added to the expiration"
+                                                   : std::string())
+                                  : std::string("it stays as it stands")));
 }
 
 // Each undone close's own changes go, the last close's first: what the
@@ -110,8 +135,11 @@ std::int64_t GiveBackSnapshots(TCloseRun& run, const TUndoDates& d)
     kept.SetSQL(KeptChangesSql());
     TVxFBQuery restore(list.dbcList, list.ibtList);
     restore.SetSQL(RestoreSnapshotsSql());
+    // The payments of the groups that came back go with them.
     TVxFBQuery autopay(list.dbcList, list.ibtList);
     autopay.SetSQL(DeleteUndoneAutopaySql());
+    TVxFBQuery restarts(list.dbcList, list.ibtList);
+    restarts.SetSQL(DeleteUndoneRestartsSql());
     std::int64_t rows = 0;
     for (int level = 1; level <= levels; ++level) {
         Bind(kept, d, level);
@@ -121,9 +149,11 @@ std::int64_t GiveBackSnapshots(TCloseRun& run, const TUndoDates& d)
         restore.ExecQuery();
         rows += restore.RowsAffected();
         restore.Close();
-        Bind(autopay, d, level);
-        autopay.ExecQuery();
-        autopay.Close();
+        for (TVxFBQuery* payments : {&autopay, &restarts}) {
+            Bind(*payments, d, level);
+            payments->ExecQuery();
+            payments->Close();
+        }
     }
     return rows;
 }
@@ -193,7 +223,8 @@ const std::vector<TUndoStep>& UndoSteps()
         {"Last Close Address Table", "Last Close Address Record - count: ",
          [](TCloseRun& run, const TUndoDates& d) {
              return GiveBackSnapshots(run, d) +
-                    Statements({"delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})(run, d);
+                    Statements({DeleteUnclaimedRestartsSql(),
+                                "delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})(run, d);
          }},
         {"Rack Statistics Table", "Rack Stats Record - count: ",
          Statements({"delete from TBL_RACK_STATS where CLOSE_ISSUE_DATE > :reset"})},
@@ -206,8 +237,7 @@ const std::vector<TUndoStep>& UndoSteps()
         {"Memo Table", "Memo Record - count: ",
          Statements({"delete from TBL_MEMO where MEMO_DATE > :reset and RECORD_PART > 0 and MEMO_TYPE = 1"})},
         {"Payment Table", "Payment Record - count: ",
-         Statements({"delete from TBL_PAYMENT where RESTART_DATE > :reset and PAYMENT_CODE_ID = 31",
-                     DeleteUndoneExpirationRecordsSql(),
+         Statements({DeleteUndoneExpirationRecordsSql(),
                      "update TBL_PAYMENT set INCOME_DATE = :month1 where INCOME_DATE > :month1"})},
         {"Income Transaction Table", "Income Tran Record - count: ",
          Statements({"delete from TBL_INCOME_TRANSACTION where TRANSACTION_DATE >= :month2",

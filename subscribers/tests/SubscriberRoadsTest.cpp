@@ -111,9 +111,11 @@ const TAllowed kAllowed[] = {
     // Undo Close Issue.
     {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_ADDRESS a using {?} s", kUndoGivesBack},
     {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_ADDRESS a using (select p.ADDRESS_ID", kUndoGivesBack},
+    // The Autopay payments and the restart payments of the groups that came back.
+    {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_PAYMENT p using", kUndoTakesBack},
     {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_PAYMENT p using", kUndoTakesBack},
     {"closeissue/run/CloseUndoRules.cpp", "PAYMENT_CODE_ID in (37, 39, 46, 50)", kUndoTakesBack},
-    {"closeissue/run/TCloseIssueDriverUndo.cpp", "RESTART_DATE > :reset and PAYMENT_CODE_ID = 31", kUndoTakesBack},
+    {"closeissue/run/CloseUndoRules.cpp", "delete from TBL_PAYMENT p where {?}", kUndoTakesBack},
     {"closeissue/run/TCloseIssueDriverUndo.cpp", "set INCOME_DATE = :month1",
      "Undo Close Issue, a support action, sets a payment's income month later than the month after the reset back "
      "to it"},

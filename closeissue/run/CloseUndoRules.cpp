@@ -1,6 +1,7 @@
 // The undo's plain rules (see CloseUndoRules.h).
 #include "closeissue/run/CloseUndoRules.h"
 
+#include "closeissue/run/CloseIssueRules.h"
 #include "closeissue/run/CloseWriteGroups.h"
 
 #include "foundation/text/VxDateTime.h"
@@ -54,6 +55,38 @@ TDateTime MonthStartAfter(TDateTime reset, int months)
     const VxDateParts d = DecodeDate(reset);
     const int index = d.year * 12 + (d.month - 1) + months;
     return EncodeDate(index / 12, index % 12 + 1, 1);
+}
+
+std::string NearestClosesSql()
+{
+    return "select count(iif(CLOSE_ISSUE_DATE = :reset, 1, null)), max(iif(CLOSE_ISSUE_DATE < :reset, CLOSE_ISSUE_DATE, "
+           "null)), min(iif(CLOSE_ISSUE_DATE > :reset, CLOSE_ISSUE_DATE, null)) from TBL_CLOSE_ISSUE_HISTORY";
+}
+
+std::string NoCloseOnTheDateText(TDateTime reset, TDateTime before, TDateTime after)
+{
+    std::string text = "No issue was closed on " + UsDate(reset) +
+                       ", so Undo Close Issue did not run: nothing was changed.\r\n\nUndo Close Issue sets the list back "
+                       "to the day of a close: ";
+    if (before > 0 && after > 0)
+        text += "the closes nearest to " + UsDate(reset) + " were made on " + UsDate(before) + " and " + UsDate(after) + ".";
+    else if (before > 0)
+        text += "the last close was made on " + UsDate(before) + ".";
+    else if (after > 0)
+        text += "the first close the list's history holds was made on " + UsDate(after) + ".";
+    else
+        text += "the list's history holds no close.";
+    return text;
+}
+
+std::string UndoneSubscribersSql()
+{
+    return "select a.ADDRESS_ID from TBL_ADDRESS a where exists (select 1 from TBL_LCI_ADDRESS s where s.ADDRESS_ID = "
+           "a.ADDRESS_ID and s.CLOSE_ISSUE_DATE > :reset and s.LCI_WRITTEN_KEPT is distinct from 'F') or exists (select 1 "
+           "from TBL_PAYMENT p where p.ADDRESS_ID = a.ADDRESS_ID and (p.TRANSACTION_DATE > :reset or p.RESTART_DATE > "
+           ":reset or p.INCOME_DATE > :month1)) or exists (select 1 from TBL_INCOME_TRANSACTION i where i.ADDRESS_ID = "
+           "a.ADDRESS_ID and i.TRANSACTION_DATE >= :month1) or exists (select 1 from TBL_MEMO m where m.ADDRESS_ID = "
+           "a.ADDRESS_ID and m.MEMO_DATE > :reset) order by a.ADDRESS_ID";
 }
 
 std::vector<std::pair<std::string, std::string>> KeysFromHistory(const std::string& history)

@@ -17,6 +17,19 @@ namespace closeissue {
 // The first day of the month `months` after the reset date's month.
 TDateTime MonthStartAfter(TDateTime reset, int months);
 
+// The undo goes back only to the day of a close the history holds. The
+// closes nearest :reset: how many were made on it, the last one before it
+// and the first one after it (null for none).
+std::string NearestClosesSql();
+// What the undo says of a reset date on which no close was made; `before`
+// and `after` as NearestClosesSql gives them, 0 for none.
+std::string NoCloseOnTheDateText(TDateTime reset, TDateTime before, TDateTime after);
+
+// The subscribers a row of whom the undo may write, in key order: those
+// with a snapshot of an undone close that changed them, and those with
+// payments, income rows or memos dated after :reset (income after :month1).
+std::string UndoneSubscribersSql();
+
 // The List. keys and values the first close document of a history text
 // holds, in their order; an element is used only when its content is a
 // ten-character "mm/dd/yyyy" date of a year after 1980.

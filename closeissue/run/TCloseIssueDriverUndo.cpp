@@ -1,12 +1,14 @@
 // The support actions of the close: Undo Close Issue, which
-// sets the list back to the state right after the closes of a reset date
-// and takes back only what the later closes did: the rows they wrote go,
-// the subscribers get back from the closes' snapshots what the closes
-// changed where it still stands as they left it, what a close wrote as one
-// act (a move, an Autopay payment with its term, a stop) as one act (a
-// change made since stays and is logged), the routes their last sampling
-// dates; closes made before the list kept what they wrote are undone only
-// when the user, or the verb's go-on, says so;
+// sets the list back to the state right after the closes of a reset date,
+// the day of a close, and takes back only what the later closes did: the
+// rows they wrote go, the subscribers get back from the closes' snapshots
+// what the closes changed where it still stands as they left it, what a
+// close wrote as one act (a move, an Autopay payment with its term, a stop
+// with its restart payment and days) as one act (a change or a refund made
+// since keeps it and is logged), the routes their last sampling dates;
+// closes made before the list kept what they wrote are undone only when the
+// user, or the verb's go-on, says so; a subscriber another user holds is
+// waited for, then the undo is refused naming it;
 // and Special Fix, a check of the income rows of 10/01/2013 against those of
 // 11/01/2013 that changes nothing (see TCloseIssueDriver.h).
 #include "closeissue/run/TCloseIssueDriver.h"
@@ -20,6 +22,7 @@
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
 #include "session/list/TPdmList.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include <functional>
 #include <map>
@@ -274,7 +277,55 @@ std::optional<std::string> NextHistory(TPdmList& list, TDateTime reset)
     return found ? next.value_or(std::string()) : std::optional<std::string>();
 }
 
+// Every subscriber the undo may write is locked in its transaction before
+// it writes, waiting a while for another user who holds one (the lock wait
+// of the subscribers' other roads): no other user's change comes between,
+// and a subscriber held past the wait stops the undo before it changed
+// anything (EVxSubscriberBusy).
+void LockUndoneSubscribers(TCloseRun& run, const TUndoDates& d)
+{
+    TPdmList& list = *run.List;
+    std::vector<int> ids;
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL(UndoneSubscribersSql());
+    Bind(q, d);
+    for (q.ExecQuery(); !q.Eof(); q.Next()) ids.push_back(q.Fields(0).AsInteger());
+    q.Close();
+    TVxFBQuery lock(list.dbcList, list.ibtList);
+    lock.SetSQL(TVxSubscriberRowWrite::kLockSql);
+    for (int id : ids) {
+        try {
+            TVxSubscriberRowWrite::Lock(lock, id);
+        } catch (const EVxFBRowBusy&) {
+            throw;
+        } catch (const EVxFBRowChanged&) {
+            // Deleted meanwhile: the undo writes nothing of it.
+        }
+    }
+}
+
 }  // namespace
+
+bool TCloseIssueDriver::IsACloseDate(TDateTime reset)
+{
+    TDateTime before = 0, after = 0;
+    bool closed = false;
+    {
+        TVxFBTransaction tr(run_.List->dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(run_.List->dbcList, tr);
+        q.SetSQL(NearestClosesSql());
+        q.ParamByName("reset").SetAsDate(reset);
+        q.ExecQuery();
+        closed = q.Fields(0).AsInteger() > 0;
+        if (!q.Fields(1).IsNull()) before = q.Fields(1).AsDateTime();
+        if (!q.Fields(2).IsNull()) after = q.Fields(2).AsDateTime();
+        q.Close();
+        tr.Commit();
+    }
+    if (closed) return true;
+    ShowBox(NoCloseOnTheDateText(reset, before, after), int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
+    return false;
+}
 
 void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
 {
@@ -292,12 +343,13 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
     const TUndoDates dates {DateOf(reset), MonthStartAfter(reset, 1), MonthStartAfter(reset, 2)};
     userCancelled_ = runCancelled_ = false;
     run_.SetRunState(0);
-    if (!GoOnWithOlderCloses(dates.reset)) return;
+    if (!IsACloseDate(dates.reset) || !GoOnWithOlderCloses(dates.reset)) return;
     ShowRunProgress("Undo Close Issue", static_cast<int>(UndoSteps().size()) + 1);
     run_.LogInfo("Undo Close Issue of " + List->GetListFileName() + " to " + UsDate(dates.reset) + ".");
     try {
         LoadCloseSettings(true);
         if (!List->ibtList.InTransaction()) List->ibtList.StartTransaction();
+        LockUndoneSubscribers(run_, dates);
         for (const TUndoStep& step : UndoSteps()) {
             if (run_.RunState() == 2) break;
             ProgressStep(step.progress);
@@ -321,6 +373,15 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
                 RunUndoStatement(*List, "delete from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE > :reset", dates);
             }
         }
+    } catch (const EVxSubscriberBusy& busy) {
+        // Refused before anything changed: the user may try again at once.
+        CancelRun();
+        CloseRunDatasets();
+        EndRunProgress();
+        run_.SetRunState(0);
+        ShowBox(busy.Telling("Undo Close Issue did not run: nothing was changed. Try again when that user is done.").what(),
+                int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
+        return;
     } catch (const std::exception& e) {
         // Nothing of a failed undo is kept.
         CancelRun();

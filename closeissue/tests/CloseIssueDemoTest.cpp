@@ -66,6 +66,30 @@ protected:
         return run.readAll().toStdString();
     }
 
+    // The undo-close-issue verb on the fixture's list to `date` in Burn Test:
+    // what it printed and its exit status.
+    std::pair<std::string, int> UndoVerb(const std::string& date, const QStringList& more = {})
+    {
+        // The program's end sets the run mode back.
+        TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/Roriravidev"),
+                  QStringList {"undo-close-issue", QString::fromStdString(path), QString::fromStdString(date)} + more);
+        const std::string hang = vxtest::WaitForProcess(run, Watch());
+        EXPECT_EQ(hang, "");
+        return std::make_pair(run.readAll().toStdString(), run.exitCode());
+    }
+
+    // The fixture's list closed on 07/01 and 07/08, with the 07/08 close's audit rows.
+    void TwoCloses()
+    {
+        Sql({"insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-01', '<CloseIssue/>')",
+             "insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-08', '<CloseIssue/>')",
+             "insert into TBL_AUDIT_STATS (CLOSE_ISSUE_DATE, ZONE_ID, AUDIT_COUNT) values ('2026-07-08', 1, 6)"});
+        SetKey("List.LastCloseIssueDate", std::string("2026-07-08"));
+    }
+
     // Task > Close Issue with Service List checked, then File > Exit.
     std::string ServicedCloseScript()
     {
@@ -217,19 +241,8 @@ TEST_F(CloseIssueDemo, UndoVerbGoesOverAnOlderCloseOnlyWhenToldToGoOn)
          "'2 Oak' from TBL_ADDRESS"});
     SetKey("List.LastCloseIssueDate", std::string("2026-07-08"));
     list.CloseList();
-    auto undo = [&](const QStringList& more) {
-        // The program's end sets the run mode back.
-        TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
-        QProcess run;
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/Roriravidev"),
-                  QStringList {"undo-close-issue", QString::fromStdString(path), "07/01/2026"} + more);
-        const std::string hang = vxtest::WaitForProcess(run, Watch());
-        EXPECT_EQ(hang, "");
-        return std::make_pair(run.readAll().toStdString(), run.exitCode());
-    };
     const std::string said = "The close of 07/08/2026 was made before this list kept what each close wrote";
-    const auto [refused, refusedCode] = undo({});
+    const auto [refused, refusedCode] = UndoVerb("07/01/2026");
     EXPECT_EQ(refusedCode, 1) << refused;
     EXPECT_NE(refused.find(said), std::string::npos) << refused;
     EXPECT_NE(refused.find("Failure for undo-close-issue on " + path), std::string::npos) << refused;
@@ -238,7 +251,7 @@ TEST_F(CloseIssueDemo, UndoVerbGoesOverAnOlderCloseOnlyWhenToldToGoOn)
     EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-08");
     list.CloseList();
 
-    const auto [undone, undoneCode] = undo({"go-on"});
+    const auto [undone, undoneCode] = UndoVerb("07/01/2026", {"go-on"});
     EXPECT_EQ(undoneCode, 0) << undone;
     EXPECT_NE(ProgramLogs().find("Undo Close Issue was told to go on: 07/08/2026 is undone all the same."),
               std::string::npos);
@@ -246,6 +259,60 @@ TEST_F(CloseIssueDemo, UndoVerbGoesOverAnOlderCloseOnlyWhenToldToGoOn)
     EXPECT_EQ(Rows("select CLOSE_ISSUE_DATE from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"07/01/2026"});
     EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-01");
     EXPECT_EQ(Rows("select count(*) from TBL_LCI_ADDRESS"), std::vector<std::string> {"0"});
+}
+
+namespace {
+
+// What a program run leaves on a list it changes nothing of: the versions
+// that opened it, the keys it creates at first use, the change times.
+const std::set<std::string> kARunLeaves = {"TBL_VERSION_LOG.*", "TBL_CHANGE_LOG.*", "TBL_CONFIG.*", "*.MTIME"};
+const std::string kNoCloseOn0705 =
+    "No issue was closed on 07/05/2026, so Undo Close Issue did not run: nothing was changed.";
+const std::string kNearest0705 =
+    "Undo Close Issue sets the list back to the day of a close: the closes nearest to 07/05/2026 were made on "
+    "07/01/2026 and 07/08/2026.";
+
+}  // namespace
+
+// The undo-close-issue verb to a day on which no close was made: exit
+// status 1 with the reason, and the list as it was.
+TEST_F(CloseIssueDemo, UndoVerbToADayWithoutACloseIsRefusedAndChangesNothing)
+{
+    TwoCloses();
+    list.CloseList();
+    const closeissuetest::TListRows before = closeissuetest::ListRows(path, kARunLeaves);
+    const auto [said, code] = UndoVerb("07/05/2026");
+    EXPECT_EQ(code, 1) << said;
+    EXPECT_NE(said.find(kNoCloseOn0705), std::string::npos) << said;
+    EXPECT_NE(said.find("Failure for undo-close-issue on " + path), std::string::npos) << said;
+    EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, kARunLeaves), before), "");
+    list.OpenList(path);
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-08");
+}
+
+// Task > Close Issue in a support run mode, Undo Close Issue to a day on
+// which no close was made: the box says why, the dialog stays open for
+// another date, and the list is as it was.
+TEST_F(CloseIssueDemo, TheDialogsUndoToADayWithoutACloseIsRefusedInWords)
+{
+    TwoCloses();
+    list.CloseList();
+    const closeissuetest::TListRows before = closeissuetest::ListRows(path, kARunLeaves);
+    TPVxUserData().SetRunMode(TPVxUserData::rmOn);
+    const std::string script = home.Write("undo.uiscript", "menu actTaskCloseIssue\n"
+                                                           "wait dgCloseIssue\n"
+                                                           "type ed_rcid 07/05/2026\n"
+                                                           "answer OK\n"
+                                                           "click bbtn_uci\n"
+                                                           "expect ed_rcid 07/05/2026\n"
+                                                           "click btnCancel\n"
+                                                           "closed dgCloseIssue\n"
+                                                           "menu actExit\n"
+                                                           "ends\n");
+    const std::string output = RunProgram("ui-script", {QString::fromStdString(path), QString::fromStdString(script)}, true);
+    EXPECT_NE(output.find("box: Warning: " + kNoCloseOn0705 + "\n\n" + kNearest0705), std::string::npos) << output;
+    EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
+    EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, kARunLeaves), before), "");
 }
 
 // ---- the committed fixture ----

@@ -128,14 +128,67 @@ TEST_F(CloseUndoTest, UndoCutsTheListBackToTheResetDateAndTakesTheKeysFromTheNex
               std::vector<std::string> {"2024-02-01 0.0000 7.0000 []"});
 }
 
-TEST_F(CloseUndoTest, AResetDateWithoutAHistoryRowRestoresNothingButCutsTheTables)
+// The undo goes back only to the day of a close: a date between two
+// closes, after the last or before the first is refused in words, and
+// nothing of the list changes.
+TEST_F(CloseUndoTest, ADateOnWhichNoCloseWasMadeIsRefusedAndNothingChanges)
 {
-    Undo("01/15/2024");
+    const struct {
+        const char* date;
+        const char* nearest;
+    } kDates[] = {
+        {"01/15/2024", "the closes nearest to 01/15/2024 were made on 01/12/2024 and 01/19/2024."},
+        {"12/31/2024", "the last close was made on 01/19/2024."},
+        {"01/01/2024", "the first close the list's history holds was made on 01/05/2024."},
+    };
+    dialog->SkipPrompts = false;
+    const closeissuetest::TListRows before = closeissuetest::ListRows(path, {});
+    for (const auto& d : kDates) {
+        SCOPED_TRACE(d.date);
+        const std::size_t shown = boxes.Shown().size();
+        Undo(d.date);
+        ASSERT_EQ(boxes.Shown().size(), shown + 1);
+        EXPECT_EQ(boxes.Shown().back().text, std::string("No issue was closed on ") + d.date +
+                                                 ", so Undo Close Issue did not run: nothing was changed.\r\n\nUndo Close "
+                                                 "Issue sets the list back to the day of a close: " + d.nearest);
+        EXPECT_EQ(dialog->RunState(), 0);
+        EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, {}), before), "");
+    }
+}
+
+// A subscriber another user holds past the row lock wait stops the undo
+// before it changes anything, in words that name the subscriber; once the
+// other user is done the undo goes through.
+TEST_F(CloseUndoTest, ASubscriberAnotherUserHoldsIsWaitedForThenNamed)
+{
+    const std::string able = Rows("select ADDRESS_ID from TBL_ADDRESS where NAME_LAST = 'Able'").at(0);
+    dialog->SkipPrompts = false;
+    {
+        struct TShortWait {
+            TShortWait() { ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1); }
+            ~TShortWait() { ::unsetenv("VX_ROW_LOCK_WAIT_MS"); }
+        } wait;
+        TVxFBDatabase other;
+        other.DatabaseName = path;
+        other.Connect();
+        TVxFBTransaction holding(other);
+        TVxFBQuery change(other, holding);
+        change.SetSQL("update TBL_ADDRESS set PHONE = '5550000' where ADDRESS_ID = " + able);
+        change.ExecQuery();
+        change.Close();
+        const closeissuetest::TListRows before = closeissuetest::ListRows(path, {});
+        Undo("01/12/2024");
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Shown().back().text, "Subscriber " + able + " is being changed by another user; Undo Close Issue "
+                                             "did not run: nothing was changed. Try again when that user is done.");
+        EXPECT_EQ(dialog->RunState(), 0);
+        EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, {}), before), "");
+        holding.Rollback();
+        other.Disconnect();
+    }
+    Undo("01/12/2024");
     EXPECT_EQ(dialog->RunState(), 1);
-    EXPECT_EQ(Rows("select count(*) from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"3"});
-    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2024-01-15");
-    EXPECT_EQ(Key("List.LastNPCloseIssueDate"), "");
-    EXPECT_EQ(Rows("select count(*) from TBL_AUDIT_STATS"), std::vector<std::string> {"1"});
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2024-01-12");
 }
 
 TEST_F(CloseUndoTest, AnUnreadableDateChangesNothing)

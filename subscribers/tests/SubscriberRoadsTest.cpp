@@ -71,10 +71,11 @@ constexpr const char* kCloseHoldsTheList =
     "commit: no other user writes a subscriber meanwhile";
 constexpr const char* kUndoGivesBack =
     "Undo Close Issue, a support action, gives a subscriber's column, or a group of columns the close wrote as one "
-    "act, back only where the row still holds what the close wrote; a subscriber another user holds fails the undo "
-    "whole";
+    "act, back only where the row still holds what the close wrote; it locks every subscriber it may write through "
+    "the guarded write's lock wait first, and one another user holds past the wait refuses the undo whole";
 constexpr const char* kUndoTakesBack =
-    "Undo Close Issue, a support action, takes back the undone closes' own payment records";
+    "Undo Close Issue, a support action, takes back the undone closes' own payment records, each subscriber locked "
+    "first through the guarded write's lock wait";
 constexpr const char* kReportSort =
     "a report writes its sort keys into the scratch column REPORT_SORT alone, from which no road computes a "
     "subscriber's terms or money";

@@ -264,8 +264,10 @@ TEST_F(CloseIssueDemo, UndoVerbGoesOverAnOlderCloseOnlyWhenToldToGoOn)
 namespace {
 
 // What a program run leaves on a list it changes nothing of: the versions
-// that opened it, the keys it creates at first use, the change times.
-const std::set<std::string> kARunLeaves = {"TBL_VERSION_LOG.*", "TBL_CHANGE_LOG.*", "TBL_CONFIG.*", "*.MTIME"};
+// that opened it, the keys it creates at first use, the report settings it
+// copies into the list, the change times.
+const std::set<std::string> kARunLeaves = {"TBL_VERSION_LOG.*", "TBL_CHANGE_LOG.*", "TBL_CONFIG.*", "TBL_REPORT.*",
+                                           "*.MTIME"};
 const std::string kNoCloseOn0705 =
     "No issue was closed on 07/05/2026, so Undo Close Issue did not run: nothing was changed.";
 const std::string kNearest0705 =
@@ -938,9 +940,16 @@ TEST_F(CloseIssueDemo, ServicingRefusesANameItCannotSendBeforeAnyConnection)
     RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
     ASSERT_TRUE(sessiontest::Exists(fixture));
     const TCountedListener service;
+    // Set up as a site that reaches the service (TServiceStandIn::Configure), here the listener.
     SetConfigString("User.SecureComm.Host", "127.0.0.1");
     SetConfigInt("User.SecureComm.Port", service.Port());
-    SetConfigString("Machine.Services.SecureComm.KeyFile", home.Write("client_key", "not a key"));
+    SetConfigString("User.SecureComm.User", "roriravidev");
+    SetConfigInt("User.SecureComm.Key", 1);
+    SetConfigString("Machine.Services.SecureComm.KnownHosts", home.Write("known_hosts", ""));
+    const std::string key = home.Write("client_key", "not a key");
+    std::filesystem::permissions(key, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    SetConfigString("Machine.Services.SecureComm.KeyFile", key);
+    SetConfigString("Machine.Services.SecureComm.KeyPassphrase", "");
     SetConfigInt("User.SiteID", 5);
     SetConfigString("User.Secret", "s3cret word");
     const std::string script = home.Write("service.uiscript", "answer Yes\n"

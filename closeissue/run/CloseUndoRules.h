@@ -17,9 +17,10 @@ namespace closeissue {
 // The first day of the month `months` after the reset date's month.
 TDateTime MonthStartAfter(TDateTime reset, int months);
 
-// The undo goes back only to the day of a close the history holds. The
-// closes nearest :reset: how many were made on it, the last one before it
-// and the first one after it (null for none).
+// The undo goes back only to the day of a close: one the close-issue
+// history holds, or the list's last close date. The history's closes
+// nearest :reset: how many were made on it, the last one before it and the
+// first one after it (null for none).
 std::string NearestClosesSql();
 // What the undo says of a reset date on which no close was made; `before`
 // and `after` as NearestClosesSql gives them, 0 for none.

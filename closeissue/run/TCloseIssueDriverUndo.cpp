@@ -22,6 +22,7 @@
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
 #include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
 #include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include <functional>
@@ -321,6 +322,13 @@ bool TCloseIssueDriver::IsACloseDate(TDateTime reset)
         if (!q.Fields(2).IsNull()) after = q.Fields(2).AsDateTime();
         q.Close();
         tr.Commit();
+    }
+    // The list's last close is a close's day as well, whether the history
+    // holds it or not (a list converted from the older product).
+    if (const TDateTime last = DateOf(StrToDateLenient(GetConfigString("List.LastCloseIssueDate"))); last > 0) {
+        closed = closed || last == reset;
+        if (last < reset && last > before) before = last;
+        if (last > reset && (after == 0 || last < after)) after = last;
     }
     if (closed) return true;
     ShowBox(NoCloseOnTheDateText(reset, before, after), int(vxui::MsgDlgType::mtWarning), vxui::mbOK);

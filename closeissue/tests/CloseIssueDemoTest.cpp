@@ -709,6 +709,50 @@ TEST_F(UndoOnAServedList, LaterWorkSurvivesTheUndoAndTheClosesOwnChangesGo)
     EXPECT_EQ(closeissuetest::RowDifferences(others(name, Login()), others(before, DefaultDatabaseLogin())), "");
 }
 
+// Another user holds a subscriber the close changed, on the served list:
+// the undo waits for it, then refuses in words that name it, and the list is
+// as it was; once that user is done the undo goes through.
+TEST_F(UndoOnAServedList, ASubscriberAnotherUserHoldsIsNamedAndNothingChanges)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    ASSERT_NO_FATAL_FAILURE(MakeAndClose());
+    Serve();
+    const std::string held = OtherUser({"select first 1 ADDRESS_ID from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE = "
+                                        "'2026-07-08' and LCI_WRITTEN_KEPT = 'T' order by ADDRESS_ID"}).at(0);
+    const std::set<std::string> leftOut = {"*.MTIME", "TBL_VERSION_LOG.*"};
+    const closeissuetest::TListRows before = closeissuetest::ListRows(name, leftOut, Login());
+    {
+        struct TShortWait {
+            TShortWait() { ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1); }
+            ~TShortWait() { ::unsetenv("VX_ROW_LOCK_WAIT_MS"); }
+        } wait;
+        TVxFBDatabase other;
+        other.DatabaseName = name;
+        other.Login = Login();
+        other.Connect();
+        TVxFBTransaction holding(other);
+        TVxFBQuery change(other, holding);
+        change.SetSQL("update TBL_ADDRESS set PHONE = '5550000' where ADDRESS_ID = " + held);
+        change.ExecQuery();
+        change.Close();
+        list.OpenList(name);
+        dialog->SkipPrompts = false;
+        dialog->ed_rcid->setText("07/01/2026");
+        dialog->UndoCloseIssue();
+        list.CloseList();
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Shown().back().text, "Subscriber " + held + " is being changed by another user; Undo Close Issue "
+                                             "did not run: nothing was changed. Try again when that user is done.");
+        holding.Rollback();
+        other.Disconnect();
+    }
+    EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(name, leftOut, Login()), before), "");
+    list.OpenList(name);
+    Undo("07/01/2026");
+    list.CloseList();
+    EXPECT_EQ(OtherUser({"select count(*) from TBL_CLOSE_ISSUE_HISTORY"}), std::vector<std::string> {"1"});
+}
+
 namespace {
 
 // Later work on what the close wrote as one act (a planned move that came

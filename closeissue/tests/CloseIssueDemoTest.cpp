@@ -722,19 +722,7 @@ TEST_F(UndoOnAServedList, ASubscriberAnotherUserHoldsIsNamedAndNothingChanges)
     const std::set<std::string> leftOut = {"*.MTIME", "TBL_VERSION_LOG.*"};
     const closeissuetest::TListRows before = closeissuetest::ListRows(name, leftOut, Login());
     {
-        struct TShortWait {
-            TShortWait() { ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1); }
-            ~TShortWait() { ::unsetenv("VX_ROW_LOCK_WAIT_MS"); }
-        } wait;
-        TVxFBDatabase other;
-        other.DatabaseName = name;
-        other.Login = Login();
-        other.Connect();
-        TVxFBTransaction holding(other);
-        TVxFBQuery change(other, holding);
-        change.SetSQL("update TBL_ADDRESS set PHONE = '5550000' where ADDRESS_ID = " + held);
-        change.ExecQuery();
-        change.Close();
+        const closeissuetest::THeldSubscriber holding(name, Login(), held);
         list.OpenList(name);
         dialog->SkipPrompts = false;
         dialog->ed_rcid->setText("07/01/2026");
@@ -743,8 +731,6 @@ TEST_F(UndoOnAServedList, ASubscriberAnotherUserHoldsIsNamedAndNothingChanges)
         ASSERT_FALSE(boxes.Shown().empty());
         EXPECT_EQ(boxes.Shown().back().text, "Subscriber " + held + " is being changed by another user; Undo Close Issue "
                                              "did not run: nothing was changed. Try again when that user is done.");
-        holding.Rollback();
-        other.Disconnect();
     }
     EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(name, leftOut, Login()), before), "");
     list.OpenList(name);

@@ -164,18 +164,7 @@ TEST_F(CloseUndoTest, ASubscriberAnotherUserHoldsIsWaitedForThenNamed)
     const std::string able = Rows("select ADDRESS_ID from TBL_ADDRESS where NAME_LAST = 'Able'").at(0);
     dialog->SkipPrompts = false;
     {
-        struct TShortWait {
-            TShortWait() { ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1); }
-            ~TShortWait() { ::unsetenv("VX_ROW_LOCK_WAIT_MS"); }
-        } wait;
-        TVxFBDatabase other;
-        other.DatabaseName = path;
-        other.Connect();
-        TVxFBTransaction holding(other);
-        TVxFBQuery change(other, holding);
-        change.SetSQL("update TBL_ADDRESS set PHONE = '5550000' where ADDRESS_ID = " + able);
-        change.ExecQuery();
-        change.Close();
+        const closeissuetest::THeldSubscriber held(path, DefaultDatabaseLogin(), able);
         const closeissuetest::TListRows before = closeissuetest::ListRows(path, {});
         Undo("01/12/2024");
         ASSERT_FALSE(boxes.Shown().empty());
@@ -183,8 +172,6 @@ TEST_F(CloseUndoTest, ASubscriberAnotherUserHoldsIsWaitedForThenNamed)
                                              "did not run: nothing was changed. Try again when that user is done.");
         EXPECT_EQ(dialog->RunState(), 0);
         EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, {}), before), "");
-        holding.Rollback();
-        other.Disconnect();
     }
     Undo("01/12/2024");
     EXPECT_EQ(dialog->RunState(), 1);
@@ -509,18 +496,18 @@ struct TEndedStopCase {
     std::vector<std::string> logged;
 };
 
-const std::string kAbleStop = " where NAME_LAST = 'Able'";
+const std::string kAble = " where NAME_LAST = 'Able'";
 const TEndedStopCase kEndedStopCases[] = {
     // The undo gives the stop back with its days off; the close gives them again, once.
     {"APaymentAfterTheClose",
-     {"update TBL_ADDRESS set RENEWAL_DATE = RENEWAL_DATE + 61" + kAbleStop,
+     {"update TBL_ADDRESS set RENEWAL_DATE = RENEWAL_DATE + 61" + kAble,
       "insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INITIALS, PAYMENT_TERM) "
-      "select ADDRESS_ID, 2, '2026-07-09', 9.50, 'AB', 61 from TBL_ADDRESS" + kAbleStop},
+      "select ADDRESS_ID, 2, '2026-07-09', 9.50, 'AB', 61 from TBL_ADDRESS" + kAble},
      "2026-09-22 2026-06-24 2026-07-06 T T restarts 0",
      {"RENEWAL_DATE changed after the close: kept, less the 12 days of the stop it ended"}},
     // A new stop keeps the ended one ended, with its days and its restart payment.
     {"AStopEnteredAfterTheClose",
-     {"update TBL_ADDRESS set STOP_DATE = '2026-07-20', START_DATE = '2026-08-03', EXTEND = 'T'" + kAbleStop},
+     {"update TBL_ADDRESS set STOP_DATE = '2026-07-20', START_DATE = '2026-08-03', EXTEND = 'T'" + kAble},
      "2026-08-04 2026-07-20 2026-08-03 T F restarts 1",
      {"START_DATE changed after the close: kept", "STOP_DATE changed after the close: kept",
       "cannot be given back the stop the close ended whole (START_DATE, STOP_DATE changed after the close): it stays "
@@ -537,7 +524,7 @@ protected:
         return Rows("select RENEWAL_DATE || ' ' || coalesce(STOP_DATE, '-') || ' ' || coalesce(START_DATE, '-') || ' ' || "
                     "coalesce(EXTEND, '-') || ' ' || coalesce(LCI_NP_STOP_FLAG, '-') || ' restarts ' || (select count(*) "
                     "from TBL_PAYMENT p where p.ADDRESS_ID = a.ADDRESS_ID and p.PAYMENT_CODE_ID = 31) from TBL_ADDRESS a" +
-                    kAbleStop).at(0);
+                    kAble).at(0);
     }
     void CloseTheAddresses()
     {
@@ -553,7 +540,7 @@ TEST_P(UndoOfAnEndedStop, GivesItsDaysOnce)
 {
     const TEndedStopCase& c = GetParam();
     Sql({"update TBL_ADDRESS set STOP_DATE = '2026-06-24', START_DATE = '2026-07-06', EXTEND = 'T', STOP_FLAG = 'T', "
-         "LCI_NP_STOP_FLAG = 'T'" + kAbleStop});
+         "LCI_NP_STOP_FLAG = 'T'" + kAble});
     ASSERT_NO_FATAL_FAILURE(CloseTheAddresses());
     ASSERT_EQ(Able().substr(0, 10), "2026-08-04");
     Sql(c.later);
@@ -658,7 +645,6 @@ struct TGroupCase {
     std::vector<std::string> logged;                           // after "subscriber #<Able> "
 };
 
-const std::string kAble = " where NAME_LAST = 'Able'";
 const std::string kMoveDue = "update TBL_ADDRESS set ALT_ADDR1 = '2 Oak', ALT_CITY = 'ELMTON', ALT_PHONE = null, "
                              "PA_FLAG_ID = 1, PA_ADDR_CHANGE_DATE = '2026-07-08'" + kAble;
 // The close's Autopay posting: a month of 31 days, the Autopay date a month on.

@@ -28,7 +28,8 @@ std::string NoCloseOnTheDateText(TDateTime reset, TDateTime before, TDateTime af
 
 // The subscribers a row of whom the undo may write, in key order: those
 // with a snapshot of an undone close that changed them, and those with
-// payments, income rows or memos dated after :reset (income after :month1).
+// payments, income rows or memos dated after :reset (income rows from
+// :month1 on).
 std::string UndoneSubscribersSql();
 
 // The List. keys and values the first close document of a history text

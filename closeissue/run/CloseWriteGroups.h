@@ -13,8 +13,8 @@
 //     moved on; the undo takes the payment and its term off together, unless
 //     a refund posted after the payment depends on it;
 //   - a stop the close ends: its dates, whether it is extended, its stop
-//     flags, the restart payment the close files for it and, for
-//     an extended stop, the stop's days it adds to the expiration; the undo
+//     flags, the restart payment the close files for it and, for an
+//     extended stop, the stop's days it adds to the expiration; the undo
 //     gives the stop back with its payment gone and its days taken off, or
 //     leaves all of it as it stands.
 #pragma once

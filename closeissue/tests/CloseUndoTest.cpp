@@ -492,7 +492,7 @@ namespace {
 struct TEndedStopCase {
     const char* name;
     std::vector<std::string> later;
-    std::string afterUndo;  // Able as UndoOfClosesKeepsLaterWork::Able gives it
+    std::string afterUndo;  // Able as UndoOfAnEndedStop::Able gives it
     std::vector<std::string> logged;
 };
 

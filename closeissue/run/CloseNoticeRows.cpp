@@ -1,6 +1,7 @@
 // The address close's memo and restart payment rows (see CloseNoticeRows.h).
 #include "closeissue/run/CloseNoticeRows.h"
 
+#include "closeissue/run/CloseWriteGroups.h"
 #include "closeissue/run/TCloseRun.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBDataSet.h"
@@ -25,10 +26,12 @@ TCloseNoticeRows::TCloseNoticeRows(TCloseRun& run)
                  "MEMO_TYPE, MEMO_DATE, LINE1, LINE2, LINE3, CITY_STATE_ZIP, START_STOP_REASON) values (:ADDRESS_ID, "
                  ":RECORD_PART, :USE_ALT_ADDRESS, :DELIVERY_TYPE_ID, :STATUS, :DELIVERY_ROUTE, 1, :MEMO_DATE, :LINE1, "
                  ":LINE2, :LINE3, :CITY_STATE_ZIP, :START_STOP_REASON)");
+    // The code and initials by which the undo knows the payment as the stop's.
+    const TStopGroup& stop = CloseWriteGroups().stop;
     payment_.SetSQL("insert into TBL_PAYMENT (ADDRESS_ID, DATE_FILED, TRANSACTION_DATE, PAYMENT_CODE_ID, PAYMENT_TERM, "
                     "INITIALS, DESCRIPTION, RESTART_DATE, DELETED, EXTEND_TYPE, INCOME_DATE) values (:ADDRESS_ID, "
-                    ":DATE_FILED, :TRANSACTION_DATE, 31, :PAYMENT_TERM, '@@', :DESCRIPTION, :RESTART_DATE, 'F', "
-                    ":EXTEND_TYPE, :INCOME_DATE)");
+                    ":DATE_FILED, :TRANSACTION_DATE, " + std::to_string(stop.restartCode) + ", :PAYMENT_TERM, '" +
+                    stop.initials + "', :DESCRIPTION, :RESTART_DATE, 'F', :EXTEND_TYPE, :INCOME_DATE)");
 }
 
 void TCloseNoticeRows::AddStartStopMemo(const TAddressFields& a, const std::string& memoText, int recordPart, int route,

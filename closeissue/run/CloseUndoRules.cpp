@@ -1,6 +1,7 @@
 // The undo's plain rules (see CloseUndoRules.h).
 #include "closeissue/run/CloseUndoRules.h"
 
+#include "closeissue/run/CloseIssueRules.h"
 #include "closeissue/run/CloseWriteGroups.h"
 
 #include "foundation/text/VxDateTime.h"
@@ -54,6 +55,38 @@ TDateTime MonthStartAfter(TDateTime reset, int months)
     const VxDateParts d = DecodeDate(reset);
     const int index = d.year * 12 + (d.month - 1) + months;
     return EncodeDate(index / 12, index % 12 + 1, 1);
+}
+
+std::string NearestClosesSql()
+{
+    return "select count(iif(CLOSE_ISSUE_DATE = :reset, 1, null)), max(iif(CLOSE_ISSUE_DATE < :reset, CLOSE_ISSUE_DATE, "
+           "null)), min(iif(CLOSE_ISSUE_DATE > :reset, CLOSE_ISSUE_DATE, null)) from TBL_CLOSE_ISSUE_HISTORY";
+}
+
+std::string NoCloseOnTheDateText(TDateTime reset, TDateTime before, TDateTime after)
+{
+    std::string text = "No issue was closed on " + UsDate(reset) +
+                       ", so Undo Close Issue did not run: nothing was changed.\r\n\nUndo Close Issue sets the list back "
+                       "to the day of a close: ";
+    if (before > 0 && after > 0)
+        text += "the closes nearest to " + UsDate(reset) + " were made on " + UsDate(before) + " and " + UsDate(after) + ".";
+    else if (before > 0)
+        text += "the last close was made on " + UsDate(before) + ".";
+    else if (after > 0)
+        text += "the first close the list's history holds was made on " + UsDate(after) + ".";
+    else
+        text += "the list's history holds no close.";
+    return text;
+}
+
+std::string UndoneSubscribersSql()
+{
+    return "select a.ADDRESS_ID from TBL_ADDRESS a where exists (select 1 from TBL_LCI_ADDRESS s where s.ADDRESS_ID = "
+           "a.ADDRESS_ID and s.CLOSE_ISSUE_DATE > :reset and s.LCI_WRITTEN_KEPT is distinct from 'F') or exists (select 1 "
+           "from TBL_PAYMENT p where p.ADDRESS_ID = a.ADDRESS_ID and (p.TRANSACTION_DATE > :reset or p.RESTART_DATE > "
+           ":reset or p.INCOME_DATE > :month1)) or exists (select 1 from TBL_INCOME_TRANSACTION i where i.ADDRESS_ID = "
+           "a.ADDRESS_ID and i.TRANSACTION_DATE >= :month1) or exists (select 1 from TBL_MEMO m where m.ADDRESS_ID = "
+           "a.ADDRESS_ID and m.MEMO_DATE > :reset) order by a.ADDRESS_ID";
 }
 
 std::vector<std::pair<std::string, std::string>> KeysFromHistory(const std::string& history)
@@ -223,7 +256,7 @@ namespace {
 const TSnapshotColumn& SnapshotOf(const std::string& address)
 {
     for (const TSnapshotColumn& c : SnapshotColumns())
-        if (c.subscriber && address == c.address) return c;
+        if (address == c.address) return c;
     throw std::logic_error("The close's snapshot keeps no " + address + ", which a group of the close writes.");
 }
 
@@ -273,28 +306,55 @@ bool IsMoved(const std::string& address)
     return std::find(move.fields.begin(), move.fields.end(), field) != move.fields.end();
 }
 
-// The together group of a column; -1 for none.
-int TogetherGroupOf(const std::string& address)
+bool IsStopColumn(const std::string& address)
 {
-    const auto& groups = CloseWriteGroups().together;
-    for (std::size_t g = 0; g < groups.size(); ++g)
-        if (std::find(groups[g].begin(), groups[g].end(), address) != groups[g].end()) return static_cast<int>(g);
-    return -1;
+    const auto& columns = CloseWriteGroups().stop.columns;
+    return std::find(columns.begin(), columns.end(), address) != columns.end();
 }
 
-std::string TogetherFlag(int group) { return "s.UNDO_TOGETHER_" + std::to_string(group); }
+// The restart payment the close filed for the stop a snapshot row `s`
+// found: the latest one of the stop's dates (a close that ended the stop
+// once more files another).
+std::string StopPayment()
+{
+    const TStopGroup& stop = CloseWriteGroups().stop;
+    return "(select max(p.PAYMENT_ID) from TBL_PAYMENT p where p.ADDRESS_ID = s.ADDRESS_ID and p.PAYMENT_CODE_ID = " +
+           std::to_string(stop.restartCode) + " and p.INITIALS = '" + stop.initials + "' and p.TRANSACTION_DATE = " +
+           TColumnValues(stop.stopDate).found + " and p.RESTART_DATE = " + TColumnValues(stop.startDate).found + ")";
+}
+
+// The Autopay payment the close posted at the Autopay date a snapshot row
+// `s` found, not deleted since; and whether a refund was posted after it.
+std::string AutopayPaymentIs(const std::string& p)
+{
+    const TCloseWriteGroups& groups = CloseWriteGroups();
+    return p + ".ADDRESS_ID = s.ADDRESS_ID and " + p + ".INITIALS = '" + groups.autopay.initials + "' and " + p +
+           ".PAYMENT_CODE_ID is distinct from " + std::to_string(groups.stop.restartCode) + " and " + p +
+           ".TRANSACTION_DATE = " + TColumnValues(groups.autopay.date).found + " and coalesce(" + p + ".DELETED, 'F') = 'F'";
+}
+
+std::string RefundedAfterAutopay()
+{
+    return "exists (select 1 from TBL_PAYMENT r where r.ADDRESS_ID = s.ADDRESS_ID and r.PAYMENT_CODE_ID = " +
+           std::to_string(CloseWriteGroups().autopay.refundCode) + " and coalesce(r.DELETED, 'F') = 'F' and "
+           "r.PAYMENT_ID > (select max(p.PAYMENT_ID) from TBL_PAYMENT p where " + AutopayPaymentIs("p") + "))";
+}
 
 // How each group of a snapshot row comes back, from the subscriber row `b`
 // as the undo finds it: 0 the close did not write the group, 1 it comes
-// back whole, 2 a later change keeps it as it stands.
+// back whole, 2 a later change, or a later act that depends on it, keeps
+// it as it stands.
 //   UNDO_MOVE: the close moved the subscriber; the move stands while the
 //     primary/alternate flag and the move's date are as the close left them.
 //   UNDO_AUTOPAY: the close posted an Autopay payment (the Autopay date moved
-//     on); it comes back while the Autopay date is as the close left or found it.
+//     on); it comes back while the Autopay date is as the close left or
+//     found it and no refund was posted after the payment.
 //   UNDO_AUTOPAY_TERM: the term the close's payment, not deleted since, adds
-//     to the expiration.
-//   UNDO_TOGETHER_n: the close changed a column of the group; it comes back
-//     while no column holds a later change.
+//     to the expiration; UNDO_AUTOPAY_REFUNDED: 1 when a refund keeps it.
+//   UNDO_STOP: the close changed a column of the stop or filed its restart
+//     payment; it comes back while no column of the stop holds a later change.
+//   UNDO_STOP_PAYMENT: that restart payment; UNDO_STOP_DAYS: the days it
+//     moved the expiration on for an extended stop.
 std::string GroupFlags()
 {
     const TCloseWriteGroups& groups = CloseWriteGroups();
@@ -305,21 +365,26 @@ std::string GroupFlags()
 
     const TColumnValues paid(groups.autopay.date, "b");
     const std::string posted = "(" + kept + " and " + paid.Changed() + ")";
-    flags += ", iif(" + posted + ", iif(" + paid.Later() + ", 2, 1), 0) as UNDO_AUTOPAY";
-    flags += ", iif(" + posted + ", coalesce((select sum(p.PAYMENT_TERM) from TBL_PAYMENT p where p.ADDRESS_ID = "
-             "s.ADDRESS_ID and p.INITIALS = '" + groups.autopay.initials + "' and p.PAYMENT_CODE_ID is distinct from 31 "
-             "and p.TRANSACTION_DATE = " + paid.found + " and coalesce(p.DELETED, 'F') = 'F'), 0), 0) as UNDO_AUTOPAY_TERM";
+    const std::string refunded = RefundedAfterAutopay();
+    flags += ", iif(" + posted + ", iif(" + paid.Later() + " or " + refunded + ", 2, 1), 0) as UNDO_AUTOPAY";
+    flags += ", iif(" + posted + ", coalesce((select sum(p.PAYMENT_TERM) from TBL_PAYMENT p where " + AutopayPaymentIs("p") +
+             "), 0), 0) as UNDO_AUTOPAY_TERM";
+    flags += ", iif(" + posted + " and " + refunded + ", 1, 0) as UNDO_AUTOPAY_REFUNDED";
 
-    for (std::size_t g = 0; g < groups.together.size(); ++g) {
-        std::vector<std::string> changed, later;
-        for (const std::string& column : groups.together[g]) {
-            const TColumnValues v(column, "b");
-            changed.push_back(v.Changed());
-            later.push_back(v.Later());
-        }
-        flags += ", iif(" + kept + " and " + JoinedOr(changed) + ", iif(" + JoinedOr(later) + ", 2, 1), 0) as UNDO_TOGETHER_" +
-                 std::to_string(g);
+    const TStopGroup& stop = groups.stop;
+    std::vector<std::string> changed, later;
+    for (const std::string& column : stop.columns) {
+        const TColumnValues v(column, "b");
+        changed.push_back(v.Changed());
+        later.push_back(v.Later());
     }
+    const std::string payment = StopPayment();
+    const std::string ended = "(" + kept + " and (" + JoinedOr(changed) + " or " + payment + " is not null))";
+    flags += ", iif(" + ended + ", iif(" + JoinedOr(later) + ", 2, 1), 0) as UNDO_STOP";
+    flags += ", iif(" + kept + ", " + payment + ", null) as UNDO_STOP_PAYMENT";
+    const TColumnValues start(stop.startDate), end(stop.stopDate), extend(stop.extend);
+    flags += ", iif(" + kept + " and " + extend.found + " = 'T' and " + payment + " is not null, datediff(day from " +
+             end.found + " to " + start.found + "), 0) as UNDO_STOP_DAYS";
     return flags;
 }
 
@@ -363,16 +428,17 @@ TGivenBack GivenBack(const TSnapshotColumn& c)
     if (c.subscriber && address == groups.autopay.date)
         return {"iif(s.UNDO_AUTOPAY = 0, " + v.Column() + ", iif(s.UNDO_AUTOPAY = 1, " + v.found + ", " + v.now + "))",
                 "((s.UNDO_AUTOPAY = 0 and " + v.GivesBack() + ") or s.UNDO_AUTOPAY = 1)"};
-    if (c.subscriber && address == groups.autopay.expiration) {
-        // The Autopay payment's term goes with the payment, whatever was
-        // posted after it; a payment that stays keeps its term.
-        const std::string term = "s.UNDO_AUTOPAY_TERM";
-        return {"iif(" + v.GivesBack() + ", " + v.found + " + iif(s.UNDO_AUTOPAY = 2, " + term + ", 0), " + v.now +
-                    " - iif(s.UNDO_AUTOPAY = 1, " + term + ", 0))",
-                "(" + v.GivesBack() + " or (s.UNDO_AUTOPAY = 1 and " + term + " <> 0))"};
+    if (c.subscriber && address == groups.expiration) {
+        // An Autopay payment's term and an extended stop's days go with the
+        // group they came with, whatever was posted after them; a group that
+        // stays keeps them.
+        const std::string kept = "iif(s.UNDO_AUTOPAY = 2, s.UNDO_AUTOPAY_TERM, 0) + iif(s.UNDO_STOP = 2, s.UNDO_STOP_DAYS, 0)";
+        const std::string given = "iif(s.UNDO_AUTOPAY = 1, s.UNDO_AUTOPAY_TERM, 0) + iif(s.UNDO_STOP = 1, s.UNDO_STOP_DAYS, 0)";
+        return {"iif(" + v.GivesBack() + ", " + v.found + " + " + kept + ", " + v.now + " - (" + given + "))",
+                "(" + v.GivesBack() + " or " + given + " <> 0)"};
     }
-    if (const int group = c.subscriber ? TogetherGroupOf(address) : -1; group >= 0)
-        return {"iif(" + TogetherFlag(group) + " = 1, " + v.found + ", " + v.now + ")", "(" + TogetherFlag(group) + " = 1)"};
+    if (IsStopColumn(address))
+        return {"iif(s.UNDO_STOP = 1, " + v.found + ", " + v.now + ")", "(s.UNDO_STOP = 1)"};
     return {v.Column(), v.GivesBack()};
 }
 
@@ -383,8 +449,7 @@ std::string KeptCondition(const TSnapshotColumn& c)
     const TColumnValues v(c);
     if (c.subscriber && IsMoved(c.address)) return "(s.UNDO_MOVE = 0 and " + v.KeptChange() + ")";
     if (c.subscriber && c.address == groups.autopay.date) return "(s.UNDO_AUTOPAY = 0 and " + v.KeptChange() + ")";
-    if (const int group = c.subscriber ? TogetherGroupOf(c.address) : -1; group >= 0)
-        return "(" + TogetherFlag(group) + " = 2 and " + v.Later() + ")";
+    if (IsStopColumn(c.address)) return "(s.UNDO_STOP = 2 and " + v.Later() + ")";
     return v.KeptChange();
 }
 
@@ -416,8 +481,9 @@ std::string OlderUndoneClosesSql()
 
 std::string KeptChangesSql()
 {
-    const TMoveGroup& move = CloseWriteGroups().move;
-    std::vector<std::pair<std::string, std::string>> kept, primary, alternate, markers;
+    const TCloseWriteGroups& groups = CloseWriteGroups();
+    const TMoveGroup& move = groups.move;
+    std::vector<std::pair<std::string, std::string>> kept, primary, alternate, markers, stop;
     for (const TSnapshotColumn& c : SnapshotColumns()) kept.emplace_back(c.address, KeptCondition(c));
     for (const std::string& field : move.fields) {
         primary.emplace_back(field, "s.UNDO_MOVE = 1 and not " + TColumnValues(field).Stands());
@@ -425,12 +491,16 @@ std::string KeptChangesSql()
     }
     for (const std::string& marker : {move.flag, move.date})
         markers.emplace_back(marker, "s.UNDO_MOVE = 2 and not " + TColumnValues(marker).Stands());
+    for (const std::string& column : groups.stop.columns)
+        stop.emplace_back(column, "s.UNDO_STOP = 2 and " + TColumnValues(column).Later());
     std::vector<std::string> any;
     for (const auto& [name, condition] : kept) any.push_back(condition);
+    const std::string datePaidLater = "iif(s.UNDO_AUTOPAY = 2 and " + TColumnValues(groups.autopay.date).Later() + ", 1, 0)";
     return "select s.ADDRESS_ID, s.CLOSE_ISSUE_DATE, " + Names(kept) + ", " + Names(primary) + ", " + Names(alternate) +
-           ", " + Names(markers) + ", s.UNDO_MOVE, s.UNDO_AUTOPAY, s.UNDO_AUTOPAY_TERM from " + LevelSource() +
-           " s join TBL_ADDRESS a on a.ADDRESS_ID = s.ADDRESS_ID where s.LCI_WRITTEN_KEPT = 'T' and (" + JoinedOr(any) +
-           " or s.UNDO_MOVE <> 0 or s.UNDO_AUTOPAY = 2) order by s.ADDRESS_ID";
+           ", " + Names(markers) + ", s.UNDO_MOVE, s.UNDO_AUTOPAY, s.UNDO_AUTOPAY_TERM, s.UNDO_AUTOPAY_REFUNDED, " +
+           datePaidLater + ", s.UNDO_STOP, s.UNDO_STOP_DAYS, iif(s.UNDO_STOP_PAYMENT is null, 0, 1), " + Names(stop) +
+           " from " + LevelSource() + " s join TBL_ADDRESS a on a.ADDRESS_ID = s.ADDRESS_ID where s.LCI_WRITTEN_KEPT = 'T' "
+           "and (" + JoinedOr(any) + " or s.UNDO_MOVE <> 0 or s.UNDO_AUTOPAY = 2 or s.UNDO_STOP = 2) order by s.ADDRESS_ID";
 }
 
 std::string RestoreSnapshotsSql()
@@ -451,14 +521,41 @@ std::string RestoreSnapshotsSql()
            " when matched and s.LCI_WRITTEN_KEPT is null then update set " + older;
 }
 
+namespace {
+
+// A restart payment `p` of the undone closes that no stop group of a close
+// that kept what it wrote claims; its stop comes back by the payment alone.
+std::string UnclaimedRestart(const std::string& p)
+{
+    const TStopGroup& stop = CloseWriteGroups().stop;
+    return p + ".PAYMENT_CODE_ID = " + std::to_string(stop.restartCode) + " and " + p + ".RESTART_DATE > :reset and not "
+           "exists (select 1 from TBL_LCI_ADDRESS s where s.CLOSE_ISSUE_DATE > :reset and s.LCI_WRITTEN_KEPT = 'T' and "
+           "s.ADDRESS_ID = " + p + ".ADDRESS_ID and " + p + ".INITIALS = '" + stop.initials + "' and " + p +
+           ".TRANSACTION_DATE = " + TColumnValues(stop.stopDate).found + " and " + p + ".RESTART_DATE = " +
+           TColumnValues(stop.startDate).found + ")";
+}
+
+}  // namespace
+
 std::string RestoreStopsSql()
 {
     return "merge into TBL_ADDRESS a using (select p.ADDRESS_ID, p.RESTART_DATE, p.TRANSACTION_DATE from TBL_PAYMENT p "
-           "where p.PAYMENT_CODE_ID = 31 and p.RESTART_DATE > :reset and not exists (select 1 from TBL_PAYMENT q "
-           "where q.ADDRESS_ID = p.ADDRESS_ID and q.PAYMENT_CODE_ID = 31 and q.RESTART_DATE > :reset "
-           "and q.PAYMENT_ID > p.PAYMENT_ID)) p on a.ADDRESS_ID = p.ADDRESS_ID "
+           "where " + UnclaimedRestart("p") + " and not exists (select 1 from TBL_PAYMENT q where q.ADDRESS_ID = "
+           "p.ADDRESS_ID and " + UnclaimedRestart("q") + " and q.PAYMENT_ID > p.PAYMENT_ID)) p on a.ADDRESS_ID = p.ADDRESS_ID "
            "when matched and a.START_DATE is null and a.STOP_DATE is null "
            "then update set START_DATE = p.RESTART_DATE, STOP_DATE = p.TRANSACTION_DATE";
+}
+
+std::string DeleteUnclaimedRestartsSql()
+{
+    return "delete from TBL_PAYMENT p where " + UnclaimedRestart("p");
+}
+
+std::string DeleteUndoneRestartsSql()
+{
+    return "merge into TBL_PAYMENT p using (select s.UNDO_STOP_PAYMENT from " + LevelSource() +
+           " s where s.UNDO_STOP = 1 and s.UNDO_STOP_PAYMENT is not null) s on p.PAYMENT_ID = s.UNDO_STOP_PAYMENT "
+           "when matched then delete";
 }
 
 std::string DeleteUndoneAutopaySql()
@@ -466,13 +563,13 @@ std::string DeleteUndoneAutopaySql()
     // After the level's subscribers were given back: a payment that comes
     // back whole goes (its Autopay date is again the one it was posted at);
     // a row taken before the list kept what the close wrote loses the
-    // payment at the Autopay date it kept. The restart payments (31) carry
-    // the same initials; the payment step takes them back.
-    const std::string initials = CloseWriteGroups().autopay.initials;
+    // payment at the Autopay date it kept. The restart payments carry the
+    // same initials; they go with their stops.
+    const TCloseWriteGroups& groups = CloseWriteGroups();
     return "merge into TBL_PAYMENT p using (select s.ADDRESS_ID, s.LCI_AUTOPAY_PAYMENT_DATE as PAID from " + LevelSource() +
            " s where s.UNDO_AUTOPAY = 1 or (s.LCI_WRITTEN_KEPT is null and s.LCI_SUBSCRIBER_KEPT = 'T')) s "
-           "on p.ADDRESS_ID = s.ADDRESS_ID and p.TRANSACTION_DATE = s.PAID and p.INITIALS = '" + initials + "' "
-           "and p.PAYMENT_CODE_ID is distinct from 31 when matched then delete";
+           "on p.ADDRESS_ID = s.ADDRESS_ID and p.TRANSACTION_DATE = s.PAID and p.INITIALS = '" + groups.autopay.initials +
+           "' and p.PAYMENT_CODE_ID is distinct from " + std::to_string(groups.stop.restartCode) + " when matched then delete";
 }
 
 std::string DeleteUndoneExpirationRecordsSql()

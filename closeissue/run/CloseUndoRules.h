@@ -17,6 +17,21 @@ namespace closeissue {
 // The first day of the month `months` after the reset date's month.
 TDateTime MonthStartAfter(TDateTime reset, int months);
 
+// The undo goes back only to the day of a close: one the close-issue
+// history holds, or the list's last close date. The history's closes
+// nearest :reset: how many were made on it, the last one before it and the
+// first one after it (null for none).
+std::string NearestClosesSql();
+// What the undo says of a reset date on which no close was made; `before`
+// and `after` as NearestClosesSql gives them, 0 for none.
+std::string NoCloseOnTheDateText(TDateTime reset, TDateTime before, TDateTime after);
+
+// The subscribers a row of whom the undo may write, in key order: those
+// with a snapshot of an undone close that changed them, and those with
+// payments, income rows or memos dated after :reset (income rows from
+// :month1 on).
+std::string UndoneSubscribersSql();
+
 // The List. keys and values the first close document of a history text
 // holds, in their order; an element is used only when its content is a
 // ten-character "mm/dd/yyyy" date of a year after 1980.
@@ -65,27 +80,40 @@ std::string OlderUndoneClosesSql();
 // changed, group by group (CloseWriteGroups.h) and column by column
 // outside the groups: a column where the subscriber still holds what the
 // close wrote, a group while no later change keeps it from coming back
-// whole. A planned move comes back as the swap of what the close swapped,
-// each address keeping a later edit of its own; an Autopay payment's term
-// comes off the expiration as the payment goes, whatever was posted after
-// it. A row taken before the snapshots kept what the close wrote gives back
-// every column it keeps.
+// whole, nor a later act that depends on it (a refund after an Autopay
+// payment). A planned move comes back as the swap of what the close
+// swapped, each address keeping a later edit of its own; an Autopay
+// payment's term comes off the expiration as the payment goes, and an
+// extended stop's days as the stop comes back, whatever was posted after
+// them. A row taken before the snapshots kept what the close wrote gives
+// back every column it keeps.
 //
 // What the log names of level :level, before it is given back: rows of
 // ADDRESS_ID, CLOSE_ISSUE_DATE, then blank-separated names of the columns
 // that keep a later change; of the moved fields edited on the address moved
 // to (now the primary) and on the former one (their ALT_ twins); of the
-// move's markers changed since, which keep the move as it stands; and the
+// move's markers changed since, which keep the move as it stands; the
 // move's, the Autopay posting's flags (0 not written, 1 given back, 2 kept
-// as it stands) and the Autopay payment's term.
+// as it stands), the Autopay payment's term, whether a refund posted after
+// it keeps it (1) and whether its Autopay date changed since (1); the
+// stop's flag, the days it moved the expiration on, whether the close filed
+// its restart payment (1) and the names of its columns changed since.
 std::string KeptChangesSql();
 // Gives the subscribers of snapshot level :level back what the close found.
 std::string RestoreSnapshotsSql();
 
-// Gives a subscriber whose stop an undone close ended (its restart payment,
-// code 31, restarting after :reset) the stop back, from its latest such
-// payment, where the subscriber is still without a stop as the close left it.
+// The stop of a snapshot level comes back with the group (RestoreSnapshotsSql)
+// and its restart payment goes with it (DeleteUndoneRestartsSql, after the
+// level's subscribers were given back); a stop kept as it stands keeps its
+// payment and the days it added to the expiration. A restart payment of the
+// undone closes (code 31, restarting after :reset) that no such group
+// claims, one of a close made before the list kept what it wrote, gives its
+// subscriber the stop back, from the latest such payment, where the
+// subscriber is still without a stop (RestoreStopsSql), and goes once the
+// levels were given back (DeleteUnclaimedRestartsSql).
 std::string RestoreStopsSql();
+std::string DeleteUndoneRestartsSql();
+std::string DeleteUnclaimedRestartsSql();
 
 // Deletes the Autopay payments the close of snapshot level :level filed,
 // once its subscribers were given back: those that came back with their

@@ -23,9 +23,17 @@ TCloseWriteGroups MakeGroups()
     for (const std::string& name : SwappedAddressFields()) groups.move.fields.push_back(Upper(name));
     groups.move.flag = "PA_FLAG_ID";
     groups.move.date = "PA_ADDR_CHANGE_DATE";
-    groups.autopay = {"@@", "AUTOPAY_PAYMENT_DATE", "RENEWAL_DATE"};
-    // A stop: its dates and whether it is extended; the close ends it whole.
-    groups.together = {{"START_DATE", "STOP_DATE", "EXTEND"}};
+    groups.autopay = {"@@", "AUTOPAY_PAYMENT_DATE", 35};
+    // A stop ends whole: its dates, its extension, the issue's stop flag
+    // the close sets from them and the one it keeps for the next close,
+    // which files a restart payment when it finds the stop ended since.
+    groups.stop.columns = {"START_DATE", "STOP_DATE", "EXTEND", "STOP_FLAG", "LCI_NP_STOP_FLAG"};
+    groups.stop.startDate = "START_DATE";
+    groups.stop.stopDate = "STOP_DATE";
+    groups.stop.extend = "EXTEND";
+    groups.stop.restartCode = 31;
+    groups.stop.initials = "@@";
+    groups.expiration = "RENEWAL_DATE";
     return groups;
 }
 

@@ -1,7 +1,8 @@
-// The groups of a subscriber's columns the close writes as one act, read by
-// the close as it writes them and by Undo Close Issue as it gives them back:
-// a group comes back as one act or, where a later change keeps it from
-// coming back whole, stays as it stands and is named in the undo's log.
+// The groups of a subscriber's columns and records the close writes as one
+// act, read by the close as it writes them and by Undo Close Issue as it
+// gives them back: a group comes back as one act or, where a later change
+// or a later act that depends on it keeps it from coming back whole, stays
+// as it stands and is named in the undo's log.
 //
 //   - a planned move that came due: every moved field swapped with its ALT_
 //     twin, the primary/alternate flag turned and the move's date emptied;
@@ -9,9 +10,13 @@
 //     edit of its own address;
 //   - an Autopay posting: the payment with the close's initials at the
 //     Autopay date, the term it added to the expiration and the Autopay date
-//     moved on; the undo takes the payment and its term off together;
-//   - columns that stand for one record of the subscriber (the stop), given
-//     back together or not at all.
+//     moved on; the undo takes the payment and its term off together, unless
+//     a refund posted after the payment depends on it;
+//   - a stop the close ends: its dates, whether it is extended, its stop
+//     flags, the restart payment the close files for it and, for an
+//     extended stop, the stop's days it adds to the expiration; the undo
+//     gives the stop back with its payment gone and its days taken off, or
+//     leaves all of it as it stands.
 #pragma once
 
 #include <string>
@@ -26,15 +31,25 @@ struct TMoveGroup {
 };
 
 struct TAutopayGroup {
-    std::string initials;    // of the payment the close posts
-    std::string date;        // the Autopay date, moved on once posted
-    std::string expiration;  // moved by the payment's term
+    std::string initials;  // of the payment the close posts
+    std::string date;      // the Autopay date, moved on once posted
+    int refundCode = 0;    // a refund of this code posted after the payment depends on it
+};
+
+struct TStopGroup {
+    std::vector<std::string> columns;  // given back together or not at all
+    std::string startDate;             // the restart payment's RESTART_DATE
+    std::string stopDate;              // the restart payment's TRANSACTION_DATE
+    std::string extend;                // 'T': the stop's days move the expiration on
+    int restartCode = 0;               // of the restart payment the close files
+    std::string initials;              // of the restart payment
 };
 
 struct TCloseWriteGroups {
     TMoveGroup move;
     TAutopayGroup autopay;
-    std::vector<std::vector<std::string>> together;
+    TStopGroup stop;
+    std::string expiration;  // moved by an Autopay payment's term and an extended stop's days
 };
 
 const TCloseWriteGroups& CloseWriteGroups();

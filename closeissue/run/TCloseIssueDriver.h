@@ -170,11 +170,12 @@ public:
     void PostStopRestartPayment();
     void AddStartStopMemo(const std::string& memoText, int recordPart, int route, bool useAltAddress, bool useIssueDate);
     // The support actions: the undo of the closes after `resetDate`
-    // ("mm/dd/yyyy"; run state 1 committed, 2 cancelled or failed with
-    // nothing kept, 0 when it did not begin: a bad date, or closes made
+    // ("mm/dd/yyyy", the day of a close; run state 1 committed, 2 cancelled
+    // or failed with nothing kept, 0 when it did not begin or changed
+    // nothing: a bad date, a day on which no close was made, closes made
     // before the list kept what they wrote that the undo was not to go on
-    // over) and the income check of 10/01/2013 against 11/01/2013 (changes
-    // nothing).
+    // over, a subscriber another user holds) and the income check of
+    // 10/01/2013 against 11/01/2013 (changes nothing).
     void UndoCloseIssue(const std::string& resetDate);
     void SpecialFixCheck();
 
@@ -182,8 +183,10 @@ private:
     TCloseRun run_;
 
     void ShowBox(const std::string& text, int type, unsigned buttons);
-    // Before an undo: whether to go on over the undone closes made before
-    // the list kept what a close wrote (none: true).
+    // Before an undo: whether a close was made on the reset date (none: told,
+    // false), and whether to go on over the undone closes made before the
+    // list kept what a close wrote (none: true).
+    bool IsACloseDate(TDateTime reset);
     bool GoOnWithOlderCloses(TDateTime reset);
     int Ask(const std::string& text, int type, unsigned buttons);
     void LoadFirstSerials();
@@ -209,7 +212,9 @@ private:
     // for); a failed backup fails the run, which then commits nothing.
     void AwaitBackup();
     // The servicing of the list before the close (TCloseIssueDriverServicing.cpp):
-    // its start before the backup, then the servicing on the backup.
+    // the names it sends checked before anything connects (refused: told,
+    // false), its start before the backup, then the servicing on the backup.
+    bool ServicingNamesSendable();
     bool PrepareServicing();
     void ServiceBeforeClose();
     // Logs the line and, when the close services the list, sends it to the

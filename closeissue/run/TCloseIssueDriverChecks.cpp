@@ -57,6 +57,7 @@ bool TCloseIssueDriver::CloseIssue()
         }
         // Another program on the list: the close does not begin.
         if (OtherUsersConnected()) return false;
+        if (ServiceList && !ServicingNamesSendable()) return false;
         if (!TakeEntries() || !CheckPostalTableDates() || !CheckEntries() || !CheckMailerIDs() || !CheckSaturation() ||
             !CheckEDoc())
             return true;

@@ -1,5 +1,6 @@
 // The servicing of the list before the close, when "Service list before
-// closing" is checked: the maker hears of it and the plug-in before it runs,
+// closing" is checked: a list whose names cannot be sent is refused before
+// anything connects; the maker hears of it and the plug-in before it runs,
 // the list is pruned and marked, and once the close's backup exists the
 // online service services that backup; the close then goes on only when
 // the servicing succeeded (see TCloseIssueDriver.h).
@@ -26,6 +27,18 @@ TServiceOffer TCloseIssueDriver::ServiceOfferOf(bool support) const
     offer.checked = false;
     offer.enabled = false;
     return offer;
+}
+
+bool TCloseIssueDriver::ServicingNamesSendable()
+{
+    const IOnlineService* online = NeighbourServices().online;
+    const std::string why = online ? online->ServicingNamesRefusal() : std::string();
+    if (why.empty()) return true;
+    ShowBox("The list cannot be serviced before closing: " + why +
+                "\r\n\nNothing was sent to Vextorial and the issue was not closed. To close it without servicing, "
+                "uncheck \"Service list before closing\".",
+            int(vxui::MsgDlgType::mtError), vxui::mbOK);
+    return false;
 }
 
 bool TCloseIssueDriver::PrepareServicing()

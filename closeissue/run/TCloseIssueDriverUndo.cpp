@@ -1,12 +1,14 @@
 // The support actions of the close: Undo Close Issue, which
-// sets the list back to the state right after the closes of a reset date
-// and takes back only what the later closes did: the rows they wrote go,
-// the subscribers get back from the closes' snapshots what the closes
-// changed where it still stands as they left it, what a close wrote as one
-// act (a move, an Autopay payment with its term, a stop) as one act (a
-// change made since stays and is logged), the routes their last sampling
-// dates; closes made before the list kept what they wrote are undone only
-// when the user, or the verb's go-on, says so;
+// sets the list back to the state right after the closes of a reset date,
+// the day of a close, and takes back only what the later closes did: the
+// rows they wrote go, the subscribers get back from the closes' snapshots
+// what the closes changed where it still stands as they left it, what a
+// close wrote as one act (a move, an Autopay payment with its term, a stop
+// with its restart payment and days) as one act (a change or a refund made
+// since keeps it and is logged), the routes their last sampling dates;
+// closes made before the list kept what they wrote are undone only when the
+// user, or the verb's go-on, says so; a subscriber another user holds is
+// waited for, then the undo is refused naming it;
 // and Special Fix, a check of the income rows of 10/01/2013 against those of
 // 11/01/2013 that changes nothing (see TCloseIssueDriver.h).
 #include "closeissue/run/TCloseIssueDriver.h"
@@ -20,6 +22,8 @@
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
 #include "session/list/TPdmList.h"
+#include "session/list/VxMainConfig.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include <functional>
 #include <map>
@@ -57,39 +61,64 @@ std::int64_t RunUndoStatement(TPdmList& list, const std::string& sql, const TUnd
     return rows;
 }
 
+// The names of a blank-separated list, joined as the log says them.
+std::string Said(const std::vector<std::string>& names, const char* last)
+{
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == names.size() ? last : ", ") + names[i];
+    return text;
+}
+
 // What the log says of a subscriber a level gives back: each later change
 // kept, where a group took it, and a group kept whole as it stands.
 void LogKeptChanges(TCloseRun& run, TVxFBQuery& kept)
 {
     const std::string close = "Close of " + UsDate(kept.Fields(1).AsDateTime()) + ": subscriber #" + kept.Fields(0).AsString() + " ";
-    auto names = [&kept](int field) { return SplitString(kept.Fields(field).AsString(), false, " "); };
+    auto names = [&kept](int field) {
+        std::vector<std::string> named;
+        for (const std::string& name : SplitString(kept.Fields(field).AsString(), false, " "))
+            if (!name.empty()) named.push_back(name);
+        return named;
+    };
     const int move = kept.Fields(6).AsInteger(), autopay = kept.Fields(7).AsInteger();
     const std::int64_t term = kept.Fields(8).AsInt64();
+    const bool refunded = kept.Fields(9).AsInteger() == 1, datePaidLater = kept.Fields(10).AsInteger() == 1;
+    const int stop = kept.Fields(11).AsInteger();
+    const std::int64_t days = kept.Fields(12).AsInt64();
+    const bool restarted = kept.Fields(13).AsInteger() == 1;
     const TCloseWriteGroups& groups = CloseWriteGroups();
+    // What comes off a kept expiration with the groups given back.
+    std::vector<std::string> less;
+    if (autopay == 1 && term != 0) less.push_back("the " + std::to_string(term) + " days of the close's Autopay payment");
+    if (stop == 1 && days != 0) less.push_back("the " + std::to_string(days) + " days of the stop it ended");
     for (const std::string& column : names(2)) {
-        if (column.empty()) continue;
-        if (column == groups.autopay.expiration && autopay == 1 && term != 0)
-            run.LogWarning(close + column + " changed after the close: kept, less the " + std::to_string(term) +
-                           " days of the close's Autopay payment");
+        if (column == groups.expiration && !less.empty())
+            run.LogWarning(close + column + " changed after the close: kept, less " + Said(less, " and "));
         else
             run.LogWarning(close + column + " changed after the close: kept");
     }
     for (const std::string& field : names(3))
-        if (!field.empty())
-            run.LogWarning(close + field + " changed after the close: kept on the address moved to, now ALT_" + field);
+        run.LogWarning(close + field + " changed after the close: kept on the address moved to, now ALT_" + field);
     for (const std::string& field : names(4))
-        if (!field.empty())
-            run.LogWarning(close + "ALT_" + field + " changed after the close: kept on the former address, now " + field);
-    if (move == 2) {
-        std::string markers;
-        for (const std::string& name : names(5))
-            if (!name.empty()) markers += (markers.empty() ? "" : ", ") + name;
-        run.LogWarning(close + "cannot be given back the planned move whole (" + markers +
+        run.LogWarning(close + "ALT_" + field + " changed after the close: kept on the former address, now " + field);
+    if (move == 2)
+        run.LogWarning(close + "cannot be given back the planned move whole (" + Said(names(5), ", ") +
                        " changed after the close): both addresses stay as they stand");
+    if (autopay == 2) {
+        std::vector<std::string> why;
+        if (datePaidLater) why.push_back(groups.autopay.date + " changed after the close");
+        if (refunded) why.push_back("a refund was posted after it");
+        run.LogWarning(close + "cannot be given back the Autopay payment whole (" + Said(why, " and ") +
+                       "): the payment, its term and the Autopay date stay as they stand");
     }
-    if (autopay == 2)
-        run.LogWarning(close + "cannot be given back the Autopay payment whole (" + groups.autopay.date +
-                       " changed after the close): the payment, its term and the Autopay date stay as they stand");
+    if (stop == 2)
+        run.LogWarning(close + "cannot be given back the stop the close ended whole (" + Said(names(14), ", ") +
+                       " changed after the close): " +
+                       (restarted ? "it stays ended, with its restart payment" +
+                                        (days != 0 ? " and the " + std::to_string(days) + " days it added to the expiration"
+                                                   : std::string())
+                                  : std::string("it stays as it stands")));
 }
 
 // Each undone close's own changes go, the last close's first: what the
@@ -110,8 +139,11 @@ std::int64_t GiveBackSnapshots(TCloseRun& run, const TUndoDates& d)
     kept.SetSQL(KeptChangesSql());
     TVxFBQuery restore(list.dbcList, list.ibtList);
     restore.SetSQL(RestoreSnapshotsSql());
+    // The payments of the groups that came back go with them.
     TVxFBQuery autopay(list.dbcList, list.ibtList);
     autopay.SetSQL(DeleteUndoneAutopaySql());
+    TVxFBQuery restarts(list.dbcList, list.ibtList);
+    restarts.SetSQL(DeleteUndoneRestartsSql());
     std::int64_t rows = 0;
     for (int level = 1; level <= levels; ++level) {
         Bind(kept, d, level);
@@ -121,9 +153,11 @@ std::int64_t GiveBackSnapshots(TCloseRun& run, const TUndoDates& d)
         restore.ExecQuery();
         rows += restore.RowsAffected();
         restore.Close();
-        Bind(autopay, d, level);
-        autopay.ExecQuery();
-        autopay.Close();
+        for (TVxFBQuery* payments : {&autopay, &restarts}) {
+            Bind(*payments, d, level);
+            payments->ExecQuery();
+            payments->Close();
+        }
     }
     return rows;
 }
@@ -193,7 +227,8 @@ const std::vector<TUndoStep>& UndoSteps()
         {"Last Close Address Table", "Last Close Address Record - count: ",
          [](TCloseRun& run, const TUndoDates& d) {
              return GiveBackSnapshots(run, d) +
-                    Statements({"delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})(run, d);
+                    Statements({DeleteUnclaimedRestartsSql(),
+                                "delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})(run, d);
          }},
         {"Rack Statistics Table", "Rack Stats Record - count: ",
          Statements({"delete from TBL_RACK_STATS where CLOSE_ISSUE_DATE > :reset"})},
@@ -206,8 +241,7 @@ const std::vector<TUndoStep>& UndoSteps()
         {"Memo Table", "Memo Record - count: ",
          Statements({"delete from TBL_MEMO where MEMO_DATE > :reset and RECORD_PART > 0 and MEMO_TYPE = 1"})},
         {"Payment Table", "Payment Record - count: ",
-         Statements({"delete from TBL_PAYMENT where RESTART_DATE > :reset and PAYMENT_CODE_ID = 31",
-                     DeleteUndoneExpirationRecordsSql(),
+         Statements({DeleteUndoneExpirationRecordsSql(),
                      "update TBL_PAYMENT set INCOME_DATE = :month1 where INCOME_DATE > :month1"})},
         {"Income Transaction Table", "Income Tran Record - count: ",
          Statements({"delete from TBL_INCOME_TRANSACTION where TRANSACTION_DATE >= :month2",
@@ -244,7 +278,62 @@ std::optional<std::string> NextHistory(TPdmList& list, TDateTime reset)
     return found ? next.value_or(std::string()) : std::optional<std::string>();
 }
 
+// Every subscriber the undo may write is locked in its transaction before
+// it writes, waiting a while for another user who holds one (the lock wait
+// of the subscribers' other roads): no other user's change comes between,
+// and a subscriber held past the wait stops the undo before it changed
+// anything (EVxSubscriberBusy).
+void LockUndoneSubscribers(TCloseRun& run, const TUndoDates& d)
+{
+    TPdmList& list = *run.List;
+    std::vector<int> ids;
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL(UndoneSubscribersSql());
+    Bind(q, d);
+    for (q.ExecQuery(); !q.Eof(); q.Next()) ids.push_back(q.Fields(0).AsInteger());
+    q.Close();
+    TVxFBQuery lock(list.dbcList, list.ibtList);
+    lock.SetSQL(TVxSubscriberRowWrite::kLockSql);
+    for (int id : ids) {
+        try {
+            TVxSubscriberRowWrite::Lock(lock, id);
+        } catch (const EVxFBRowBusy&) {
+            throw;
+        } catch (const EVxFBRowChanged&) {
+            // Deleted meanwhile: the undo writes nothing of it.
+        }
+    }
+}
+
 }  // namespace
+
+bool TCloseIssueDriver::IsACloseDate(TDateTime reset)
+{
+    TDateTime before = 0, after = 0;
+    bool closed = false;
+    {
+        TVxFBTransaction tr(run_.List->dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(run_.List->dbcList, tr);
+        q.SetSQL(NearestClosesSql());
+        q.ParamByName("reset").SetAsDate(reset);
+        q.ExecQuery();
+        closed = q.Fields(0).AsInteger() > 0;
+        if (!q.Fields(1).IsNull()) before = q.Fields(1).AsDateTime();
+        if (!q.Fields(2).IsNull()) after = q.Fields(2).AsDateTime();
+        q.Close();
+        tr.Commit();
+    }
+    // The list's last close is a close's day as well, whether the history
+    // holds it or not (a list converted from the older product).
+    if (const TDateTime last = DateOf(StrToDateLenient(GetConfigString("List.LastCloseIssueDate"))); last > 0) {
+        closed = closed || last == reset;
+        if (last < reset && last > before) before = last;
+        if (last > reset && (after == 0 || last < after)) after = last;
+    }
+    if (closed) return true;
+    ShowBox(NoCloseOnTheDateText(reset, before, after), int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
+    return false;
+}
 
 void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
 {
@@ -262,12 +351,13 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
     const TUndoDates dates {DateOf(reset), MonthStartAfter(reset, 1), MonthStartAfter(reset, 2)};
     userCancelled_ = runCancelled_ = false;
     run_.SetRunState(0);
-    if (!GoOnWithOlderCloses(dates.reset)) return;
+    if (!IsACloseDate(dates.reset) || !GoOnWithOlderCloses(dates.reset)) return;
     ShowRunProgress("Undo Close Issue", static_cast<int>(UndoSteps().size()) + 1);
     run_.LogInfo("Undo Close Issue of " + List->GetListFileName() + " to " + UsDate(dates.reset) + ".");
     try {
         LoadCloseSettings(true);
         if (!List->ibtList.InTransaction()) List->ibtList.StartTransaction();
+        LockUndoneSubscribers(run_, dates);
         for (const TUndoStep& step : UndoSteps()) {
             if (run_.RunState() == 2) break;
             ProgressStep(step.progress);
@@ -291,6 +381,15 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
                 RunUndoStatement(*List, "delete from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE > :reset", dates);
             }
         }
+    } catch (const EVxSubscriberBusy& busy) {
+        // Refused before anything changed: the user may try again at once.
+        CancelRun();
+        CloseRunDatasets();
+        EndRunProgress();
+        run_.SetRunState(0);
+        ShowBox(busy.Telling("Undo Close Issue did not run: nothing was changed. Try again when that user is done.").what(),
+                int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
+        return;
     } catch (const std::exception& e) {
         // Nothing of a failed undo is kept.
         CancelRun();

@@ -21,10 +21,19 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using closeissuetest::CloseIssueFixture;
 
@@ -55,6 +64,30 @@ protected:
         if (!hang.empty())
             ADD_FAILURE() << program << " hung: " << hang << "\n" << run.readAll().toStdString();
         return run.readAll().toStdString();
+    }
+
+    // The undo-close-issue verb on the fixture's list to `date` in Burn Test:
+    // what it printed and its exit status.
+    std::pair<std::string, int> UndoVerb(const std::string& date, const QStringList& more = {})
+    {
+        // The program's end sets the run mode back.
+        TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
+        QProcess run;
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/Roriravidev"),
+                  QStringList {"undo-close-issue", QString::fromStdString(path), QString::fromStdString(date)} + more);
+        const std::string hang = vxtest::WaitForProcess(run, Watch());
+        EXPECT_EQ(hang, "");
+        return std::make_pair(run.readAll().toStdString(), run.exitCode());
+    }
+
+    // The fixture's list closed on 07/01 and 07/08, with the 07/08 close's audit rows.
+    void TwoCloses()
+    {
+        Sql({"insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-01', '<CloseIssue/>')",
+             "insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-08', '<CloseIssue/>')",
+             "insert into TBL_AUDIT_STATS (CLOSE_ISSUE_DATE, ZONE_ID, AUDIT_COUNT) values ('2026-07-08', 1, 6)"});
+        SetKey("List.LastCloseIssueDate", std::string("2026-07-08"));
     }
 
     // Task > Close Issue with Service List checked, then File > Exit.
@@ -208,19 +241,8 @@ TEST_F(CloseIssueDemo, UndoVerbGoesOverAnOlderCloseOnlyWhenToldToGoOn)
          "'2 Oak' from TBL_ADDRESS"});
     SetKey("List.LastCloseIssueDate", std::string("2026-07-08"));
     list.CloseList();
-    auto undo = [&](const QStringList& more) {
-        // The program's end sets the run mode back.
-        TPVxUserData().SetRunMode(TPVxUserData::rmBurnTest);
-        QProcess run;
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QString::fromStdString(std::string(VX_PROGRAM_DIR) + "/Roriravidev"),
-                  QStringList {"undo-close-issue", QString::fromStdString(path), "07/01/2026"} + more);
-        const std::string hang = vxtest::WaitForProcess(run, Watch());
-        EXPECT_EQ(hang, "");
-        return std::make_pair(run.readAll().toStdString(), run.exitCode());
-    };
     const std::string said = "The close of 07/08/2026 was made before this list kept what each close wrote";
-    const auto [refused, refusedCode] = undo({});
+    const auto [refused, refusedCode] = UndoVerb("07/01/2026");
     EXPECT_EQ(refusedCode, 1) << refused;
     EXPECT_NE(refused.find(said), std::string::npos) << refused;
     EXPECT_NE(refused.find("Failure for undo-close-issue on " + path), std::string::npos) << refused;
@@ -229,7 +251,7 @@ TEST_F(CloseIssueDemo, UndoVerbGoesOverAnOlderCloseOnlyWhenToldToGoOn)
     EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-08");
     list.CloseList();
 
-    const auto [undone, undoneCode] = undo({"go-on"});
+    const auto [undone, undoneCode] = UndoVerb("07/01/2026", {"go-on"});
     EXPECT_EQ(undoneCode, 0) << undone;
     EXPECT_NE(ProgramLogs().find("Undo Close Issue was told to go on: 07/08/2026 is undone all the same."),
               std::string::npos);
@@ -237,6 +259,62 @@ TEST_F(CloseIssueDemo, UndoVerbGoesOverAnOlderCloseOnlyWhenToldToGoOn)
     EXPECT_EQ(Rows("select CLOSE_ISSUE_DATE from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"07/01/2026"});
     EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-01");
     EXPECT_EQ(Rows("select count(*) from TBL_LCI_ADDRESS"), std::vector<std::string> {"0"});
+}
+
+namespace {
+
+// What a program run leaves on a list it changes nothing of: the versions
+// that opened it, the keys it creates at first use, the report settings it
+// copies into the list, the change times.
+const std::set<std::string> kARunLeaves = {"TBL_VERSION_LOG.*", "TBL_CHANGE_LOG.*", "TBL_CONFIG.*", "TBL_REPORT.*",
+                                           "*.MTIME"};
+const std::string kNoCloseOn0705 =
+    "No issue was closed on 07/05/2026, so Undo Close Issue did not run: nothing was changed.";
+const std::string kNearest0705 =
+    "Undo Close Issue sets the list back to the day of a close: the closes nearest to 07/05/2026 were made on "
+    "07/01/2026 and 07/08/2026.";
+
+}  // namespace
+
+// The undo-close-issue verb to a day on which no close was made: exit
+// status 1 with the reason, and the list as it was.
+TEST_F(CloseIssueDemo, UndoVerbToADayWithoutACloseIsRefusedAndChangesNothing)
+{
+    TwoCloses();
+    list.CloseList();
+    const closeissuetest::TListRows before = closeissuetest::ListRows(path, kARunLeaves);
+    const auto [said, code] = UndoVerb("07/05/2026");
+    EXPECT_EQ(code, 1) << said;
+    EXPECT_NE(said.find(kNoCloseOn0705), std::string::npos) << said;
+    EXPECT_NE(said.find("Failure for undo-close-issue on " + path), std::string::npos) << said;
+    EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, kARunLeaves), before), "");
+    list.OpenList(path);
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-08");
+}
+
+// Task > Close Issue in a support run mode, Undo Close Issue to a day on
+// which no close was made: the box says why, the dialog stays open for
+// another date, and the list is as it was.
+TEST_F(CloseIssueDemo, TheDialogsUndoToADayWithoutACloseIsRefusedInWords)
+{
+    TwoCloses();
+    list.CloseList();
+    const closeissuetest::TListRows before = closeissuetest::ListRows(path, kARunLeaves);
+    TPVxUserData().SetRunMode(TPVxUserData::rmOn);
+    const std::string script = home.Write("undo.uiscript", "menu actTaskCloseIssue\n"
+                                                           "wait dgCloseIssue\n"
+                                                           "type ed_rcid 07/05/2026\n"
+                                                           "answer OK\n"
+                                                           "click bbtn_uci\n"
+                                                           "expect ed_rcid 07/05/2026\n"
+                                                           "click btnCancel\n"
+                                                           "closed dgCloseIssue\n"
+                                                           "menu actExit\n"
+                                                           "ends\n");
+    const std::string output = RunProgram("ui-script", {QString::fromStdString(path), QString::fromStdString(script)}, true);
+    EXPECT_NE(output.find("box: Warning: " + kNoCloseOn0705 + "\n\n" + kNearest0705), std::string::npos) << output;
+    EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
+    EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, kARunLeaves), before), "");
 }
 
 // ---- the committed fixture ----
@@ -631,6 +709,36 @@ TEST_F(UndoOnAServedList, LaterWorkSurvivesTheUndoAndTheClosesOwnChangesGo)
     EXPECT_EQ(closeissuetest::RowDifferences(others(name, Login()), others(before, DefaultDatabaseLogin())), "");
 }
 
+// Another user holds a subscriber the close changed, on the served list:
+// the undo waits for it, then refuses in words that name it, and the list is
+// as it was; once that user is done the undo goes through.
+TEST_F(UndoOnAServedList, ASubscriberAnotherUserHoldsIsNamedAndNothingChanges)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    ASSERT_NO_FATAL_FAILURE(MakeAndClose());
+    Serve();
+    const std::string held = OtherUser({"select first 1 ADDRESS_ID from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE = "
+                                        "'2026-07-08' and LCI_WRITTEN_KEPT = 'T' order by ADDRESS_ID"}).at(0);
+    const std::set<std::string> leftOut = {"*.MTIME", "TBL_VERSION_LOG.*"};
+    const closeissuetest::TListRows before = closeissuetest::ListRows(name, leftOut, Login());
+    {
+        const closeissuetest::THeldSubscriber holding(name, Login(), held);
+        list.OpenList(name);
+        dialog->SkipPrompts = false;
+        dialog->ed_rcid->setText("07/01/2026");
+        dialog->UndoCloseIssue();
+        list.CloseList();
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Shown().back().text, "Subscriber " + held + " is being changed by another user; Undo Close Issue "
+                                             "did not run: nothing was changed. Try again when that user is done.");
+    }
+    EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(name, leftOut, Login()), before), "");
+    list.OpenList(name);
+    Undo("07/01/2026");
+    list.CloseList();
+    EXPECT_EQ(OtherUser({"select count(*) from TBL_CLOSE_ISSUE_HISTORY"}), std::vector<std::string> {"1"});
+}
+
 namespace {
 
 // Later work on what the close wrote as one act (a planned move that came
@@ -803,6 +911,99 @@ TEST_F(CloseIssueDemo, ServiceListBeforeClosingServicesTheBackupThenCloses)
 }
 
 // ---- servicing before the close ----
+
+namespace {
+
+// A listener on 127.0.0.1 that stands where the online service is
+// configured and counts the connections made to it, closing each.
+class TCountedListener {
+public:
+    TCountedListener()
+    {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 8) != 0 ||
+            ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("no listener on 127.0.0.1");
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                pollfd waiting {fd_, POLLIN, 0};
+                if (::poll(&waiting, 1, 100) <= 0) continue;
+                const int connection = ::accept(fd_, nullptr, nullptr);
+                if (connection < 0) continue;
+                ++connections_;
+                ::close(connection);
+            }
+        });
+    }
+    ~TCountedListener()
+    {
+        stop_ = true;
+        thread_.join();
+        ::close(fd_);
+    }
+    int Port() const { return port_; }
+    int Connections() const { return connections_; }
+
+private:
+    int fd_ = -1;
+    int port_ = 0;
+    std::atomic<bool> stop_ {false};
+    std::atomic<int> connections_ {0};
+    std::thread thread_;
+};
+
+}  // namespace
+
+// Close Issue with "Service list before closing" on a list whose file name
+// holds a control character: the servicing could not send the list's names,
+// so the close is refused with that reason before anything connects to the
+// service, and the dialog stays open to close without servicing.
+TEST_F(CloseIssueDemo, ServicingRefusesANameItCannotSendBeforeAnyConnection)
+{
+    list.CloseList();
+    const std::string fixture = home / "lists/Fix\x1bture.zcl";
+    RunProgram("make-close-fixture", {QString::fromStdString(fixture), "60", "5"}, false);
+    ASSERT_TRUE(sessiontest::Exists(fixture));
+    const TCountedListener service;
+    // Set up as a site that reaches the service (TServiceStandIn::Configure), here the listener.
+    SetConfigString("User.SecureComm.Host", "127.0.0.1");
+    SetConfigInt("User.SecureComm.Port", service.Port());
+    SetConfigString("User.SecureComm.User", "roriravidev");
+    SetConfigInt("User.SecureComm.Key", 1);
+    SetConfigString("Machine.Services.SecureComm.KnownHosts", home.Write("known_hosts", ""));
+    const std::string key = home.Write("client_key", "not a key");
+    std::filesystem::permissions(key, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    SetConfigString("Machine.Services.SecureComm.KeyFile", key);
+    SetConfigString("Machine.Services.SecureComm.KeyPassphrase", "");
+    SetConfigInt("User.SiteID", 5);
+    SetConfigString("User.Secret", "s3cret word");
+    const std::string script = home.Write("service.uiscript", "answer Yes\n"
+                                                              "menu actTaskCloseIssue\n"
+                                                              "wait dgCloseIssue\n"
+                                                              "check CheckBox1 on\n"
+                                                              "answer OK\n"
+                                                              "click btnCloseIssue\n"
+                                                              "expect lblCloseIssueDate 07/08/2026\n"
+                                                              "click btnCancel\n"
+                                                              "closed dgCloseIssue\n"
+                                                              "menu actExit\n"
+                                                              "ends\n");
+    const std::string output =
+        RunProgram("ui-script", {QString::fromStdString(fixture), QString::fromStdString(script)}, true);
+    EXPECT_NE(output.find("box: Error: The list cannot be serviced before closing: The name \"Fix^[ture.txt\" holds a "
+                          "control character (Ctrl-[) and cannot be sent to Vextorial.\n\nNothing was sent to Vextorial "
+                          "and the issue was not closed."),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
+    EXPECT_EQ(service.Connections(), 0);
+    EXPECT_TRUE(Backups().empty());
+}
 
 TEST_F(CloseIssueDemo, TheToursCloseOnAFreshHomeClosesWithoutServicing)
 {

@@ -9,6 +9,9 @@
 #include "closeissue/dialog/TPdgCloseIssue.h"
 #include "foundation/config/TvxConfig.h"
 #include "foundation/system/VxRegistry.h"
+#include "platform/fb/TVxFBDatabase.h"
+#include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
@@ -19,12 +22,45 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace closeissuetest {
+
+// Another user's transaction holding subscriber `id` of the list `file` (a
+// change not yet committed) until the object goes, with the row lock wait
+// cut short meanwhile.
+class THeldSubscriber {
+public:
+    THeldSubscriber(const std::string& file, const TVxFBLogin& login, const std::string& id)
+    {
+        ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1);
+        db_.DatabaseName = file;
+        db_.Login = login;
+        db_.Connect();
+        tr_ = std::make_unique<TVxFBTransaction>(db_);
+        TVxFBQuery change(db_, *tr_);
+        change.SetSQL("update TBL_ADDRESS set PHONE = '5550000' where ADDRESS_ID = " + id);
+        change.ExecQuery();
+        change.Close();
+    }
+    ~THeldSubscriber()
+    {
+        if (tr_->InTransaction()) tr_->Rollback();
+        tr_.reset();
+        db_.Disconnect();
+        ::unsetenv("VX_ROW_LOCK_WAIT_MS");
+    }
+    THeldSubscriber(const THeldSubscriber&) = delete;
+    THeldSubscriber& operator=(const THeldSubscriber&) = delete;
+
+private:
+    TVxFBDatabase db_;
+    std::unique_ptr<TVxFBTransaction> tr_;
+};
 
 class CloseIssueFixture : public ::testing::Test {
 protected:

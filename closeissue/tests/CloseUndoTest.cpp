@@ -2,14 +2,21 @@
 // the close-issue history, the rows cut back to the reset date, and what a
 // bad date, a cancel or an error leave behind.
 #include "closeissue/tests/CloseIssueFixture.h"
+#include "closeissue/tests/ListRows.h"
 
+#include "closeissue/run/CloseAddressSteps.h"
+#include "closeissue/run/CloseSubscriberSteps.h"
 #include "closeissue/run/CloseUndoRules.h"
 #include "closeissue/run/CloseWriteGroups.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/ui/MessageBox.h"
+#include "subscribers/income/TPdmUEIncm.h"
+#include "subscribers/payments/TPdmAddPayment.h"
+#include "subscribers/payments/VxPaymentEntry.h"
 
 #include <QLineEdit>
 
+#include <functional>
 #include <map>
 
 using closeissuetest::CloseIssueFixture;
@@ -121,14 +128,54 @@ TEST_F(CloseUndoTest, UndoCutsTheListBackToTheResetDateAndTakesTheKeysFromTheNex
               std::vector<std::string> {"2024-02-01 0.0000 7.0000 []"});
 }
 
-TEST_F(CloseUndoTest, AResetDateWithoutAHistoryRowRestoresNothingButCutsTheTables)
+// The undo goes back only to the day of a close: a date between two
+// closes, after the last or before the first is refused in words, and
+// nothing of the list changes.
+TEST_F(CloseUndoTest, ADateOnWhichNoCloseWasMadeIsRefusedAndNothingChanges)
 {
-    Undo("01/15/2024");
+    const struct {
+        const char* date;
+        const char* nearest;
+    } kDates[] = {
+        {"01/15/2024", "the closes nearest to 01/15/2024 were made on 01/12/2024 and 01/19/2024."},
+        {"12/31/2024", "the last close was made on 01/19/2024."},
+        {"01/01/2024", "the first close the list's history holds was made on 01/05/2024."},
+    };
+    dialog->SkipPrompts = false;
+    const closeissuetest::TListRows before = closeissuetest::ListRows(path, {});
+    for (const auto& d : kDates) {
+        SCOPED_TRACE(d.date);
+        const std::size_t shown = boxes.Shown().size();
+        Undo(d.date);
+        ASSERT_EQ(boxes.Shown().size(), shown + 1);
+        EXPECT_EQ(boxes.Shown().back().text, std::string("No issue was closed on ") + d.date +
+                                                 ", so Undo Close Issue did not run: nothing was changed.\r\n\nUndo Close "
+                                                 "Issue sets the list back to the day of a close: " + d.nearest);
+        EXPECT_EQ(dialog->RunState(), 0);
+        EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, {}), before), "");
+    }
+}
+
+// A subscriber another user holds past the row lock wait stops the undo
+// before it changes anything, in words that name the subscriber; once the
+// other user is done the undo goes through.
+TEST_F(CloseUndoTest, ASubscriberAnotherUserHoldsIsWaitedForThenNamed)
+{
+    const std::string able = Rows("select ADDRESS_ID from TBL_ADDRESS where NAME_LAST = 'Able'").at(0);
+    dialog->SkipPrompts = false;
+    {
+        const closeissuetest::THeldSubscriber held(path, DefaultDatabaseLogin(), able);
+        const closeissuetest::TListRows before = closeissuetest::ListRows(path, {});
+        Undo("01/12/2024");
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Shown().back().text, "Subscriber " + able + " is being changed by another user; Undo Close Issue "
+                                             "did not run: nothing was changed. Try again when that user is done.");
+        EXPECT_EQ(dialog->RunState(), 0);
+        EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, {}), before), "");
+    }
+    Undo("01/12/2024");
     EXPECT_EQ(dialog->RunState(), 1);
-    EXPECT_EQ(Rows("select count(*) from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"3"});
-    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2024-01-15");
-    EXPECT_EQ(Key("List.LastNPCloseIssueDate"), "");
-    EXPECT_EQ(Rows("select count(*) from TBL_AUDIT_STATS"), std::vector<std::string> {"1"});
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2024-01-12");
 }
 
 TEST_F(CloseUndoTest, AnUnreadableDateChangesNothing)
@@ -329,23 +376,32 @@ protected:
     void SetUp() override
     {
         CloseIssueFixture::SetUp();
-        Sql({"update TBL_ADDRESS set RENEWAL_DATE = '2026-07-23', NP_STATUS_ID = 1, PHONE = '5551111', ADDR1 = '1 Elm'"});
+        Sql({"update TBL_ADDRESS set RENEWAL_DATE = '2026-07-23', NP_STATUS_ID = 1, PHONE = '5551111', ADDR1 = '1 Elm'",
+             // The close of 07/01, the list's last.
+             "insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-01', '<CloseIssue/>')"});
     }
 
     // Closes the next issue; `writes` are its changes of the subscribers.
     void Close(const std::vector<std::string>& writes)
     {
+        CloseWith([&writes](TCloseRunSteps& steps) {
+            steps.CloseAddresses = [writes, addresses = steps.CloseAddresses](TCloseRun& run) {
+                TVxFBQuery q(run.List->dbcList, run.List->ibtList);
+                for (const std::string& sql : writes) {
+                    q.SetSQL(sql);
+                    q.ExecQuery();
+                    q.Close();
+                }
+                return addresses(run);
+            };
+        });
+    }
+
+    // Closes the next issue with the doubles' steps but those `own` sets.
+    void CloseWith(const std::function<void(TCloseRunSteps&)>& own)
+    {
         FillSteps(0);
-        auto& steps = CloseRunSteps();
-        steps.CloseAddresses = [writes, addresses = steps.CloseAddresses](TCloseRun& run) {
-            TVxFBQuery q(run.List->dbcList, run.List->ibtList);
-            for (const std::string& sql : writes) {
-                q.SetSQL(sql);
-                q.ExecQuery();
-                q.Close();
-            }
-            return addresses(run);
-        };
+        own(CloseRunSteps());
         // Each run asks its questions again unless told not to.
         dialog->SkipPrompts = true;
         dialog->RunCloseIssue();
@@ -366,11 +422,12 @@ protected:
         return Rows("select coalesce(cast(" + column + " as varchar(40)), '<null>') from TBL_ADDRESS order by NAME_LAST");
     }
     std::string Id(const char* name) { return Rows(std::string("select ADDRESS_ID from TBL_ADDRESS where NAME_LAST = '") + name + "'").at(0); }
-    std::vector<std::string> Kept() const
+    std::vector<std::string> Kept() const { return Said("changed after the close: kept"); }
+    std::vector<std::string> Said(const std::string& part) const
     {
         std::vector<std::string> lines;
         for (const std::string& line : log)
-            if (line.find("changed after the close: kept") != std::string::npos) lines.push_back(line);
+            if (line.find(part) != std::string::npos) lines.push_back(line);
         return lines;
     }
 };
@@ -423,7 +480,127 @@ TEST_F(UndoOfClosesKeepsLaterWork, AStopEnteredAfterTheCloseStays)
     EXPECT_EQ(Kept(), (std::vector<std::string> {
                           "dgCloseIssue: Close of 07/08/2026: subscriber #" + Id("Baker") + " START_DATE changed after the close: kept",
                           "dgCloseIssue: Close of 07/08/2026: subscriber #" + Id("Baker") + " STOP_DATE changed after the close: kept"}));
-    EXPECT_TRUE(Rows("select PAYMENT_ID from TBL_PAYMENT where PAYMENT_CODE_ID = 31").empty());
+    // The stop that stays ended keeps the record of its ending.
+    EXPECT_EQ(Rows("select ADDRESS_ID from TBL_PAYMENT where PAYMENT_CODE_ID = 31"), std::vector<std::string> {Id("Baker")});
+}
+
+namespace {
+
+// The close's own address close ends Able's extended stop (06/24 to
+// 07/06): 12 days on the expiration and a restart payment; then later
+// work, the undo and the close of the same issue again.
+struct TEndedStopCase {
+    const char* name;
+    std::vector<std::string> later;
+    std::string afterUndo;  // Able as UndoOfAnEndedStop::Able gives it
+    std::vector<std::string> logged;
+};
+
+const std::string kAble = " where NAME_LAST = 'Able'";
+const TEndedStopCase kEndedStopCases[] = {
+    // The undo gives the stop back with its days off; the close gives them again, once.
+    {"APaymentAfterTheClose",
+     {"update TBL_ADDRESS set RENEWAL_DATE = RENEWAL_DATE + 61" + kAble,
+      "insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INITIALS, PAYMENT_TERM) "
+      "select ADDRESS_ID, 2, '2026-07-09', 9.50, 'AB', 61 from TBL_ADDRESS" + kAble},
+     "2026-09-22 2026-06-24 2026-07-06 T T restarts 0",
+     {"RENEWAL_DATE changed after the close: kept, less the 12 days of the stop it ended"}},
+    // A new stop keeps the ended one ended, with its days and its restart payment.
+    {"AStopEnteredAfterTheClose",
+     {"update TBL_ADDRESS set STOP_DATE = '2026-07-20', START_DATE = '2026-08-03', EXTEND = 'T'" + kAble},
+     "2026-08-04 2026-07-20 2026-08-03 T F restarts 1",
+     {"START_DATE changed after the close: kept", "STOP_DATE changed after the close: kept",
+      "cannot be given back the stop the close ended whole (START_DATE, STOP_DATE changed after the close): it stays "
+      "ended, with its restart payment and the 12 days it added to the expiration"}},
+};
+
+void PrintTo(const TEndedStopCase& c, std::ostream* out) { *out << c.name; }
+
+class UndoOfAnEndedStop : public UndoOfClosesKeepsLaterWork, public ::testing::WithParamInterface<TEndedStopCase> {
+protected:
+    // Able's expiration, stop, extension and last-close stop flag, and its restart payments.
+    std::string Able()
+    {
+        return Rows("select RENEWAL_DATE || ' ' || coalesce(STOP_DATE, '-') || ' ' || coalesce(START_DATE, '-') || ' ' || "
+                    "coalesce(EXTEND, '-') || ' ' || coalesce(LCI_NP_STOP_FLAG, '-') || ' restarts ' || (select count(*) "
+                    "from TBL_PAYMENT p where p.ADDRESS_ID = a.ADDRESS_ID and p.PAYMENT_CODE_ID = 31) from TBL_ADDRESS a" +
+                    kAble).at(0);
+    }
+    void CloseTheAddresses()
+    {
+        CloseWith([](TCloseRunSteps& steps) { steps.CloseAddresses = closeissue::CloseAddresses; });
+    }
+};
+
+}  // namespace
+
+// The days of an ended extended stop are given once: the undo and a second
+// close of the issue leave Able as the one close and the later work did.
+TEST_P(UndoOfAnEndedStop, GivesItsDaysOnce)
+{
+    const TEndedStopCase& c = GetParam();
+    Sql({"update TBL_ADDRESS set STOP_DATE = '2026-06-24', START_DATE = '2026-07-06', EXTEND = 'T', STOP_FLAG = 'T', "
+         "LCI_NP_STOP_FLAG = 'T'" + kAble});
+    ASSERT_NO_FATAL_FAILURE(CloseTheAddresses());
+    ASSERT_EQ(Able().substr(0, 10), "2026-08-04");
+    Sql(c.later);
+    const std::string once = Able();
+    Undo("07/01/2026");
+    EXPECT_EQ(Able(), c.afterUndo);
+    std::vector<std::string> logged;
+    for (const std::string& line : c.logged) logged.push_back("dgCloseIssue: Close of 07/08/2026: subscriber #" + Id("Able") + " " + line);
+    EXPECT_EQ(Said(": subscriber #"), logged);
+    ASSERT_NO_FATAL_FAILURE(CloseTheAddresses());
+    EXPECT_EQ(Able(), once);
+}
+
+INSTANTIATE_TEST_SUITE_P(LaterWork, UndoOfAnEndedStop, ::testing::ValuesIn(kEndedStopCases),
+                         [](const ::testing::TestParamInfo<TEndedStopCase>& info) { return std::string(info.param.name); });
+
+// The close posts Able's Autopay payment and the office refunds it: the
+// refund depends on the payment, so the undo keeps both, with the term, the
+// Autopay date and the expiration as they stand, and names the payment in
+// its log; no refund is left against no payment.
+TEST_F(UndoOfClosesKeepsLaterWork, ARefundOfTheClosesAutopayPaymentKeepsThePaymentWithTheRefund)
+{
+    struct TWorkingDate {
+        TWorkingDate() { SetWorkingDate(true, StrToDateTimeUS("07/08/2026")); }
+        ~TWorkingDate() { SetWorkingDate(false, 0); }
+    } today;
+    SetKey("List.Autopay.Autopost", true);
+    Sql({"update or insert into TBL_PAYMENT_CODE (PAYMENT_CODE_ID, PAYMENT_CODE) values (2, 'Check')",
+         "insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID, TERM_LENGTH_1, TERM_RATE_1) values (1, 'Monthly', 1, 1, 4.75)",
+         "update TBL_ADDRESS set NP_PAY_TYPE_ID = 1, NOTICE_TYPE_ID = 1, FIRM_COUNT = 1, RATE_ID = 1, AUTOPAY = 'T', "
+         "AUTOPAY_PAYMENT_CODE_ID = 2, AUTOPAY_FREQUENCY_ID = 1, INITIAL_START_DATE = '2025-07-05', "
+         "AUTOPAY_PAYMENT_DATE = '2026-07-05' where NAME_LAST = 'Able'"});
+    ASSERT_NO_FATAL_FAILURE(CloseWith([](TCloseRunSteps& steps) { steps.PostAutopayPayments = closeissue::PostAutopayPayments; }));
+    const std::string able = Id("Able");
+    const std::string money = "select RENEWAL_DATE || ' ' || AUTOPAY_PAYMENT_DATE || ' ' || NP_STATUS_ID || ' | ' || "
+                              "coalesce((select list(p.PAYMENT_CODE_ID || ' ' || p.AMOUNT || ' ' || p.PAYMENT_TERM, ', ') from "
+                              "(select * from TBL_PAYMENT where ADDRESS_ID = a.ADDRESS_ID and coalesce(DELETED, 'F') = 'F' "
+                              "order by PAYMENT_ID) p), '') from TBL_ADDRESS a where a.ADDRESS_ID = " + able;
+    ASSERT_EQ(Rows("select count(*) from TBL_PAYMENT where INITIALS = '@@' and ADDRESS_ID = " + able),
+              std::vector<std::string> {"1"});
+    {
+        // The office refunds the payment as the payment dialog posts a refund.
+        TPdmUEIncm income(list);
+        TPdmAddPayment payments(&list);
+        TPaymentEntry refund(payments);
+        refund.TransactionType = TTransactionTypes::RefundTransaction;
+        refund.SetupTransaction(std::stoi(able), Currency::FromString("4.75"));
+        ASSERT_TRUE(refund.FinalizePayment());
+        refund.Store();
+        payments.Transaction().Commit();
+    }
+    const std::vector<std::string> refunded = Rows(money);
+    ASSERT_EQ(Rows("select count(*) from TBL_PAYMENT where PAYMENT_CODE_ID = 35 and ADDRESS_ID = " + able),
+              std::vector<std::string> {"1"});
+    Undo("07/01/2026");
+    EXPECT_EQ(Rows(money), refunded);
+    EXPECT_EQ(Said("cannot be given back"), std::vector<std::string> {
+                                           "dgCloseIssue: Close of 07/08/2026: subscriber #" + able + " cannot be given back "
+                                           "the Autopay payment whole (a refund was posted after it): the payment, its term "
+                                           "and the Autopay date stay as they stand"});
 }
 
 // Two closes with work between them: each close's own changes go, the last
@@ -468,7 +645,6 @@ struct TGroupCase {
     std::vector<std::string> logged;                           // after "subscriber #<Able> "
 };
 
-const std::string kAble = " where NAME_LAST = 'Able'";
 const std::string kMoveDue = "update TBL_ADDRESS set ALT_ADDR1 = '2 Oak', ALT_CITY = 'ELMTON', ALT_PHONE = null, "
                              "PA_FLAG_ID = 1, PA_ADDR_CHANGE_DATE = '2026-07-08'" + kAble;
 // The close's Autopay posting: a month of 31 days, the Autopay date a month on.
@@ -525,7 +701,8 @@ const TGroupCase kGroupCases[] = {
      {"update TBL_ADDRESS set STOP_DATE = '2026-07-20'" + kAble},
      {{"STOP_DATE", "2026-07-20"}, {"START_DATE", "<null>"}, {"EXTEND", "F"}},
      {},
-     {"STOP_DATE changed after the close: kept"}},
+     {"STOP_DATE changed after the close: kept",
+      "cannot be given back the stop the close ended whole (STOP_DATE changed after the close): it stays as it stands"}},
 };
 
 void PrintTo(const TGroupCase& c, std::ostream* out) { *out << c.name; }

@@ -6,6 +6,8 @@
 #include "foundation/text/VxStrUtil.h"
 #include "online/tasks/TVxOnlineCommands.h"
 #include "online/tasks/TVxServiceCommands.h"
+#include "online/tasks/VxCommandSteps.h"
+#include "online/tasks/utSecureComm.h"
 #include "online/workers/utServiceList.h"
 #include "online/workers/utUpdateList.h"
 #include "session/list/TPdmList.h"
@@ -137,6 +139,11 @@ bool TVxOnlineService::PruneBeforeServicing() { return ::PruneBeforeServicing(*t
 TListServicing TVxOnlineService::ServiceListBeforeClose(const std::string& backupFile, TPVxStatusDialog& dialog)
 {
     return ::ServiceListBeforeClose(*this, backupFile, dialog);
+}
+
+std::string TVxOnlineService::ServicingNamesRefusal() const
+{
+    return dmList ? NamesRefusal(TutSecureComm::ListServiceNames(dmList->GetListFileName())) : std::string();
 }
 
 bool TVxOnlineService::FetchLockedList(const std::string& listName) { return FetchListFromVextorial(*this, listName); }

@@ -86,6 +86,7 @@ public:
     bool RunReadinessTask(TReadinessTask task, const std::string& argument, TPVxStatusDialog& dialog) override;
     bool PruneBeforeServicing() override;
     TListServicing ServiceListBeforeClose(const std::string& backupFile, TPVxStatusDialog& dialog) override;
+    std::string ServicingNamesRefusal() const override;
     bool IsSetUp() const override;
 
 private:

@@ -57,14 +57,21 @@ bool ReportTaskError(TutSecureComm& runner, const std::string& prefix, TErrorMod
 
 bool NamesSendable(const std::vector<std::string>& names, const std::string& refused)
 {
+    const std::string why = NamesRefusal(names);
+    if (why.empty()) return true;
+    const std::string text = refused + why;
+    LogCommand(text, TLogLevel::Error);
+    vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK);
+    return false;
+}
+
+std::string NamesRefusal(const std::vector<std::string>& names)
+{
     try {
         TutSecureComm::CheckRemoteNames(names);
-        return true;
+        return {};
     } catch (const EVxSSCControlCharacterException& e) {
-        const std::string text = refused + e.what();
-        LogCommand(text, TLogLevel::Error);
-        vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbOK);
-        return false;
+        return e.what();
     }
 }
 

@@ -47,6 +47,8 @@ bool ReportTaskError(TutSecureComm& runner, const std::string& prefix, TErrorMod
 // CheckRemoteNames): a name that cannot be sent stops it there, logged and
 // told in an error box as `refused` + the reason. True when all can be sent.
 bool NamesSendable(const std::vector<std::string>& names, const std::string& refused);
+// The same check told to the caller: why a name cannot be sent, empty when all can.
+std::string NamesRefusal(const std::vector<std::string>& names);
 
 // The file's modification time (0 when it cannot be read).
 TDateTime FileTime(const std::string& file);

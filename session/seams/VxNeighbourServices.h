@@ -168,6 +168,9 @@ public:
     {
         return {};
     }
+    // Why the close's servicing could not send the open list's names, told
+    // before anything connects; empty when every one can be sent.
+    virtual std::string ServicingNamesRefusal() const { return {}; }
     // The site's number and the key the channel logs in with are set, so a
     // servicing can reach the service; a fresh installation has neither.
     virtual bool IsSetUp() const { return false; }

@@ -71,10 +71,11 @@ constexpr const char* kCloseHoldsTheList =
     "commit: no other user writes a subscriber meanwhile";
 constexpr const char* kUndoGivesBack =
     "Undo Close Issue, a support action, gives a subscriber's column, or a group of columns the close wrote as one "
-    "act, back only where the row still holds what the close wrote; a subscriber another user holds fails the undo "
-    "whole";
+    "act, back only where the row still holds what the close wrote; it locks every subscriber it may write through "
+    "the guarded write's lock wait first, and one another user holds past the wait refuses the undo whole";
 constexpr const char* kUndoTakesBack =
-    "Undo Close Issue, a support action, takes back the undone closes' own payment records";
+    "Undo Close Issue, a support action, takes back the undone closes' own payment records, each subscriber locked "
+    "first through the guarded write's lock wait";
 constexpr const char* kReportSort =
     "a report writes its sort keys into the scratch column REPORT_SORT alone, from which no road computes a "
     "subscriber's terms or money";
@@ -111,9 +112,11 @@ const TAllowed kAllowed[] = {
     // Undo Close Issue.
     {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_ADDRESS a using {?} s", kUndoGivesBack},
     {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_ADDRESS a using (select p.ADDRESS_ID", kUndoGivesBack},
+    // The Autopay payments and the restart payments of the groups that came back.
+    {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_PAYMENT p using", kUndoTakesBack},
     {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_PAYMENT p using", kUndoTakesBack},
     {"closeissue/run/CloseUndoRules.cpp", "PAYMENT_CODE_ID in (37, 39, 46, 50)", kUndoTakesBack},
-    {"closeissue/run/TCloseIssueDriverUndo.cpp", "RESTART_DATE > :reset and PAYMENT_CODE_ID = 31", kUndoTakesBack},
+    {"closeissue/run/CloseUndoRules.cpp", "delete from TBL_PAYMENT p where {?}", kUndoTakesBack},
     {"closeissue/run/TCloseIssueDriverUndo.cpp", "set INCOME_DATE = :month1",
      "Undo Close Issue, a support action, sets a payment's income month later than the month after the reset back "
      "to it"},

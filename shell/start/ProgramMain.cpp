@@ -326,7 +326,9 @@ int StartAndRun(int argc, char** argv, const std::function<void()>& beforeEntry)
     hooks.configure = Configure;
     hooks.afterLoop = AfterLoop;
     RegisterListConfigService();
-    RegisterCloseIssueService();
+    // Owned here, gone before the application: a close it runs owns windows.
+    TCloseIssueService closeIssue;
+    RegisterCloseIssueService(closeIssue);
     // Report runs select and sort their records through the gathering.
     SetReportGatherer(GatherRecordsForReport);
     InstallTotalsCrossTabsDialog();

@@ -27,6 +27,7 @@
 #include "platform/os/OutputGate.h"
 #include "platform/os/Signals.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
@@ -316,6 +317,8 @@ int StartAndRun(int argc, char** argv, const std::function<void()>& beforeEntry)
     vxcrash::Install(GetProgramTempDir());
     TRoriravidevApplication application(argc, argv);
     application.setApplicationName("Vextorial Roriravidev");
+    // Qt ends the process when the display goes: the run ends first, saying why.
+    const vxui::TDisplayLossWatch displayWatch(EndForLostDisplay);
     vxui::SetMessageBoxSuppressed([] { return TPVxUserData().IsUnattendedOrBurnTest(); });
     if (RunsWithoutScreen()) vxui::SetMessageBoxAnswer(AnswerUnseenBox);  // a tool's own answer comes after
     TPVxStatusDialog::SetNoOneToWaitFor(NoOneAtTheScreen);

@@ -8,6 +8,7 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/VxFBEngine.h"
+#include "platform/os/OutputGate.h"
 #include "platform/os/Processes.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/MessageBox.h"
@@ -29,6 +30,10 @@
 namespace {
 
 const char* const kTitle = "Vextorial Roriravidev";
+
+// A display that answers does so at once; one that has not answered by
+// then is taken for none.
+constexpr std::chrono::seconds kDisplayAnswerLimit {5};
 
 void DefaultDelay()
 {
@@ -117,7 +122,7 @@ TScreen ScreenOfRun()
     // The caller chose the platform, or a Wayland session is there: Qt is left to it.
     if (!value("QT_QPA_PLATFORM").empty() || !value("WAYLAND_DISPLAY").empty()) return TScreen::Given;
     if (display.empty()) return TScreen::None;
-    return vxui::XDisplayAnswers(display) ? TScreen::Given : TScreen::Unreachable;
+    return vxui::XDisplayAnswers(display, kDisplayAnswerLimit) ? TScreen::Given : TScreen::Unreachable;
 }
 
 int ChooseScreen(const std::vector<std::string>& arguments, TScreen screen)
@@ -142,6 +147,25 @@ void EndSessionOnSignal(int signal)
         PfmMain->EndSessionOnSignal(signal);
     else
         QCoreApplication::exit(128 + signal);
+}
+
+int EndForLostDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    const std::string name = display ? display : "";
+    int status = 1;
+    if (PfmMain)
+        status = PfmMain->EndForLostDisplay(name);
+    else
+        ReportEndBeforeStart(LostDisplayText(name));
+    // Nothing this run made half is left in place of an output.
+    vxos::RemoveStagedFiles();
+    return status;
+}
+
+std::string LostDisplayText(const std::string& display)
+{
+    return "The display " + display + " went away: Roriravidev ended.";
 }
 
 int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEntryHooks& hooks)

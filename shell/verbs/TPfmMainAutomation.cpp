@@ -19,6 +19,7 @@
 #include "session/list/VxMainConfig.h"
 #include "session/seams/VxNeighbourServices.h"
 #include "shell/start/VxCommandLine.h"
+#include "shell/start/VxProgramEntry.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -118,6 +119,21 @@ void TPfmMain::TellHeldReasons()
         toldReasons_.insert(reasons.begin(), reasons.end());
     }
     for (const std::string& reason : reasons) std::cerr << reason << std::endl;
+}
+
+// A verb that did its work keeps its outcome; anything else under way fails.
+int TPfmMain::EndForLostDisplay(const std::string& display)
+{
+    const std::string reason = LostDisplayText(display);
+    if (verbDone_ && !automationFailed_) {
+        Log(llWarning, reason);
+        std::cerr << reason << std::endl;
+    } else if (automationCode_ != acNone) {
+        AutomationFailed(Stamp() + " Failure for " + AutomationVerbOf(automationCode_) + ": " + reason);
+    } else {
+        AutomationFailed(Stamp() + " " + reason);
+    }
+    return ExitStatus();
 }
 
 void TPfmMain::SetAutomationLog(const std::string& logFile)

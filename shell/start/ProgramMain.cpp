@@ -70,8 +70,6 @@
 #include <iostream>
 #include <memory>
 
-#include <unistd.h>
-
 namespace {
 
 TPVxStatusDialog* ProgramWideStatus = nullptr;
@@ -297,10 +295,10 @@ int StartAndRun(int argc, char** argv, const std::function<void()>& beforeEntry)
     // end of session, not the database engine.
     vxos::RouteEndSignals([](int signal) {
         // No output is put in place after it (a backup, a printed report),
-        // and a job being sent to a queue is stopped.
+        // and a job being sent to a queue is stopped. Before the application
+        // object exists the start ends at its next step.
         vxos::NoteEndSignal(signal);
-        if (!QCoreApplication::instance()) ::_exit(128 + signal);  // nothing opened yet
-        vxui::RunOnMainThread([signal] { EndSessionOnSignal(signal); });
+        if (QCoreApplication::instance()) vxui::RunOnMainThread([signal] { EndSessionOnSignal(signal); });
     });
     PrepareEmbeddedEngine();
     // A killed run's colon-free links of a list, and its staged outputs,
@@ -315,6 +313,7 @@ int StartAndRun(int argc, char** argv, const std::function<void()>& beforeEntry)
     InitReportGathering(switches.debugReports, switches.printingEnabled);
 
     vxcrash::Install(GetProgramTempDir());
+    if (const int ended = EndForSignalBeforeStart()) return ended;
     TRoriravidevApplication application(argc, argv);
     application.setApplicationName("Vextorial Roriravidev");
     // Qt ends the process when the display goes: the run ends first, saying why.

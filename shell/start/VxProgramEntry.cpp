@@ -22,10 +22,13 @@
 #include <QDateTime>
 #include <QScreen>
 #include <QThread>
+#include <QWidget>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -34,6 +37,11 @@ const char* const kTitle = "Vextorial Roriravidev";
 // A display that answers does so at once; one that has not answered by
 // then is taken for none.
 constexpr std::chrono::seconds kDisplayAnswerLimit {5};
+
+// Set once the main window has started: from then on it ends the session
+// on an end signal. Before, the signal is kept and the start ends at its
+// next step.
+std::atomic<bool> g_windowTakesSignals {false};
 
 void DefaultDelay()
 {
@@ -141,12 +149,29 @@ int ChooseScreen(const std::vector<std::string>& arguments, TScreen screen)
     return 1;
 }
 
+std::string SignalBeforeStartText(int signal)
+{
+    return "Roriravidev received signal " + std::to_string(signal) + " during its start and ended: nothing was done.";
+}
+
+int EndForSignalBeforeStart()
+{
+    const int signal = vxos::NotedEndSignal();
+    if (!signal) return 0;
+    ReportEndBeforeStart(SignalBeforeStartText(signal));
+    return 128 + signal;
+}
+
 void EndSessionOnSignal(int signal)
 {
-    if (PfmMain)
+    if (g_windowTakesSignals && PfmMain) {
         PfmMain->EndSessionOnSignal(signal);
-    else
-        QCoreApplication::exit(128 + signal);
+        return;
+    }
+    // A box of the start waiting for an answer goes, so the start comes to
+    // its next step, where the kept signal ends it.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isModal() && window->isVisible()) window->hide();
 }
 
 int EndForLostDisplay()
@@ -168,13 +193,13 @@ std::string LostDisplayText(const std::string& display)
     return "The display " + display + " went away: Roriravidev ended.";
 }
 
-int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEntryHooks& hooks)
+namespace {
+
+// Steps 2 to 6, before any form is made: the status the run ends with
+// when one of them stops it.
+std::optional<int> StopBeforeForms(const std::vector<std::string>& arguments, const TProgramEntryHooks& hooks,
+                                   TPdgSplash& splash, const TPVxUserData& user)
 {
-    TPVxUserData user;
-    // 1.
-    TPdgSplash splash;
-    splash.show();
-    splash.SetStatus("Initializing application");
     // 2.
     if (HasDelayStart(arguments)) {
         splash.SetStatus("Restarting...");
@@ -207,6 +232,22 @@ int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEnt
                          vxui::mbOK);
         return 0;
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEntryHooks& hooks)
+{
+    TPVxUserData user;
+    // 1.
+    TPdgSplash splash;
+    splash.show();
+    splash.SetStatus("Initializing application");
+    const std::optional<int> stopped = StopBeforeForms(arguments, hooks, splash, user);
+    // Whatever a box of the start was answered.
+    if (const int ended = EndForSignalBeforeStart()) return ended;
+    if (stopped) return *stopped;
     // 7 to 16.
     TVxApplication application;
     if (hooks.registerForms) hooks.registerForms(application);
@@ -228,8 +269,10 @@ int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEnt
     splash.SetStatus("Starting up");
     if (!PfmMain) return 1;
     PfmMain->Initialize(arguments);
-    // 18. A signal can end the session before its loop begins (while the
-    // start lets events through): the loop is not begun then.
+    // 18. The window ends the session on a signal from here; one that came
+    // during the start ends it now, and its loop is not begun.
+    g_windowTakesSignals = true;
+    if (const int signal = vxos::NotedEndSignal()) PfmMain->EndSessionOnSignal(signal);
     splash.hide();
     int status = 0;
     if (!PfmMain->SessionEnded()) {
@@ -240,5 +283,6 @@ int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEnt
     // 19.
     if (hooks.afterLoop) hooks.afterLoop();
     application.FreeAll();
+    g_windowTakesSignals = false;
     return status;
 }

@@ -5,10 +5,11 @@
 // later). Two roads to the end: a served list opened and searched, its
 // session ended by SIGTERM; a restore that ends by itself. A scheduler's run
 // that names no verb ends at its start.
-// The run at its edges: a display that goes away while the program shows
-// on it (its X server killed) ends the run with 1 and the reason, without a
-// crash; a display that takes the connection and never answers, or drops
-// it, is given up within a few seconds.
+// The run at its edges: an end signal at any step of the start ends it
+// with 128 + n, saying so, before any work; a display that goes away while
+// the program shows on it (its X server killed) ends the run with 1 and the
+// reason, without a crash; a display that takes the connection and never
+// answers, or drops it, is given up within a few seconds.
 #include "session/tests/SessionTestSupport.h"
 #include "shell/tests/PrivateDisplay.h"
 #include "shell/tests/ProgramRunSupport.h"
@@ -16,8 +17,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace sessiontest;
 using namespace shelltest;
@@ -48,6 +54,32 @@ std::vector<std::string> CrashReports(const std::string& home)
     for (const auto& entry : fs::directory_iterator(home + "/tmp/VextorialRoriravidev", ec))
         if (entry.path().filename().string().rfind("crash-", 0) == 0) found.push_back(entry.path().string());
     return found;
+}
+
+// Whether the run of `pid` has its private copy of the program database:
+// made by the first form of the start, before the main window.
+bool ProgramDatabaseCopied(const std::string& home, pid_t pid)
+{
+    std::error_code ec;
+    const std::string folder = home + "/tmp/roriravidev-program-" + std::to_string(::getuid());
+    const std::string tag = ".~" + std::to_string(pid) + "-";
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(tag) != std::string::npos && entry.path().extension() == ".fdb") return true;
+    }
+    return false;
+}
+
+// Whether the process reads its end signals itself: its main thread holds
+// SIGTERM, SIGINT and SIGHUP blocked (they go to its signal watcher).
+bool RoutesEndSignals(pid_t pid)
+{
+    const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+    const auto at = status.find("SigBlk:");
+    if (at == std::string::npos) return false;
+    const unsigned long long blocked = std::stoull(status.substr(at + 7), nullptr, 16);
+    const unsigned long long end = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));
+    return (blocked & end) == end;
 }
 
 TEST(ProgramStartAndEnd, EveryRunModeEndsWithoutTouchingFreedMemory)
@@ -133,6 +165,57 @@ TEST(ProgramStartAndEnd, WithNoDisplayACommandLineNamingNoVerbEndsAtOnce)
         EXPECT_NE(log.find(c.said), std::string::npos) << Tail(log);
         EXPECT_EQ(log.find("Startup parameters"), std::string::npos) << "a window was made\n" << Tail(log);
     }
+}
+
+// An end signal at a step of the start, before the program would open its
+// list: the run ends with 128 + n and says so on stderr and in its log; the
+// verb's list is left as it was, nothing was opened, and the list is let go.
+TEST(ProgramStartAndEnd, AnEndSignalDuringTheStartEndsTheRunBeforeAnyWork)
+{
+    TempHome home;
+    const std::string master = home / "master/News.zcl";
+    MakeList(master, 12);
+    const std::vector<std::string> closes = Column(master, "select count(*) from TBL_CLOSE_ISSUE_HISTORY");
+    // The steps, each before the one the list is opened in: the signals
+    // read by the program (before the application object), a moment later,
+    // the private copy of the program database made (the first form).
+    enum TMoment { WhenRouted, AMomentLater, WhenProgramCopied };
+    const char* const names[] = {"signals routed", "300 ms later", "program database copied"};
+    int cell = 0;
+    for (const int signal : {SIGTERM, SIGINT})
+        for (const TMoment moment : {WhenRouted, AMomentLater, WhenProgramCopied})
+            for (const bool verb : {true, false}) {
+                SCOPED_TRACE(std::string(strsignal(signal)) + " at " + names[moment] +
+                             (verb ? ", close-issue" : ", a plain session"));
+                const std::string folder = home / ("runs/" + std::to_string(cell++));
+                TProgramRuns runs(folder);
+                runs.SetRunMode("Burn Test");
+                const std::string list = folder + "/News.zcl";
+                fs::copy_file(master, list);
+                const pid_t pid = runs.Start(verb ? std::vector<std::string> {"close-issue", list}
+                                                  : std::vector<std::string> {list});
+                ASSERT_GT(pid, 0);
+                vxtest::VxProgressWatch watch = runs.Watch();
+                ASSERT_TRUE(watch.WaitUntil([&] { return RoutesEndSignals(pid); })) << runs.Stderr();
+                if (moment == AMomentLater) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (moment == WhenProgramCopied) {
+                    ASSERT_TRUE(watch.WaitUntil([&] { return ProgramDatabaseCopied(folder, pid); })) << runs.Stderr();
+                }
+                ::kill(pid, signal);
+                const TEnded ended = runs.Wait(pid);
+                ASSERT_TRUE(ended.ended) << "the run went on after the signal";
+                EXPECT_EQ(ended.status, 128 + signal) << runs.Stderr();
+                const std::string said = "Roriravidev received signal " + std::to_string(signal);
+                EXPECT_NE(runs.Stderr().find(said), std::string::npos) << runs.Stderr();
+                EXPECT_NE(runs.ProgramLog().find(said), std::string::npos) << Tail(runs.ProgramLog());
+                const std::string listLog = ReadFile(folder + "/News.log");
+                EXPECT_EQ(listLog.find(" is open."), std::string::npos) << listLog;
+                EXPECT_EQ(listLog.find("Running close-issue"), std::string::npos) << listLog;
+                EXPECT_FALSE(Exists(folder + "/News.ci-ok"));
+                EXPECT_EQ(Column(list, "select count(*) from TBL_CLOSE_ISSUE_HISTORY"), closes);
+                // The list was let go whole: the engine finds nothing to mend.
+                EXPECT_EQ(Capture("gfix -v -full '" + list + "' 2>&1; echo $?"), "0\n");
+            }
 }
 
 // The X display going away (its server killed) while the program shows on

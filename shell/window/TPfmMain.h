@@ -377,6 +377,10 @@ private:
     void HoldReason(const std::string& text);
     void TellHeldReasons();
     void SetAutomationLog(const std::string& logFile);
+    // The end signal that came, whether or not the main thread has taken
+    // it yet (the signal watcher notes it first); 0 when none did.
+    int EndSignal() const;
+    bool StoppedByEndSignal(const TAutomationPlan& plan);
     void RunServiceAction(const TAutomationPlan& plan);
     void RunRestore(TAutomationPlan& plan);
     bool OpenForVerb(const TAutomationPlan& plan);

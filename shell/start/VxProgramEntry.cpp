@@ -179,7 +179,8 @@ int EndForLostDisplay()
     const char* display = std::getenv("DISPLAY");
     const std::string name = display ? display : "";
     int status = 1;
-    if (PfmMain)
+    // Before the window's start its log is not there yet.
+    if (PfmMain && PfmMain->Logger())
         status = PfmMain->EndForLostDisplay(name);
     else
         ReportEndBeforeStart(LostDisplayText(name));

@@ -46,7 +46,10 @@ void HookCloseWindows(TCloseIssueDriver& driver, QWidget* owner)
 }
 
 TCloseIssueService::TCloseIssueService() = default;
-TCloseIssueService::~TCloseIssueService() = default;
+TCloseIssueService::~TCloseIssueService()
+{
+    if (NeighbourServices().closeIssue == this) NeighbourServices().closeIssue = nullptr;
+}
 
 // Made on first use, under the main window; it lives as long as the window.
 TPdgCloseIssue& TCloseIssueService::Dialog() const
@@ -145,8 +148,7 @@ bool TCloseIssueService::UndoCloseIssue(const std::string& resetDate, bool goOnO
     return driver.RunState() == 1;
 }
 
-void RegisterCloseIssueService()
+void RegisterCloseIssueService(TCloseIssueService& service)
 {
-    static TCloseIssueService service;
     NeighbourServices().closeIssue = &service;
 }

@@ -44,8 +44,10 @@ private:
     const TCloseIssueDriver* LastDriver() const;
 };
 
-// Registers the one service as NeighbourServices().closeIssue.
-void RegisterCloseIssueService();
+// Registers `service` as NeighbourServices().closeIssue until it goes. Its
+// owner makes it after the application object and lets it go before (a
+// close it runs owns windows), never as a static object.
+void RegisterCloseIssueService(TCloseIssueService& service);
 
 // What a close shows in its own windows, with or without the dialog: the
 // run's progress window, and the servicing of the close's backup in a

@@ -302,7 +302,8 @@ TEST_F(CloseIssueFixture, TheVerbsRoadClosesWithoutMakingTheDialog)
 {
     FillSteps(0);
     ICloseIssueService* const registered = NeighbourServices().closeIssue;
-    RegisterCloseIssueService();
+    TCloseIssueService owned;
+    RegisterCloseIssueService(owned);
     ICloseIssueService& service = *NeighbourServices().closeIssue;
     const int made = TPdgCloseIssue::MadeCount();
     service.SetForceService(false);

@@ -9,11 +9,13 @@
 #include "platform/os/Processes.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
+#include "session/seams/VxWindowSeams.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextBlock>
@@ -76,7 +78,9 @@ bool IsEntryLine(const std::string& line) { return !line.empty() && line[0] == '
 
 TpdgMXEP& pdgMXEP()
 {
-    static TpdgMXEP* dialog = new TpdgMXEP();
+    // The main window owns it and frees it with its other children.
+    static QPointer<TpdgMXEP> dialog;
+    if (!dialog) dialog = new TpdgMXEP(MainWindowWidget());
     return *dialog;
 }
 

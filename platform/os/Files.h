@@ -4,6 +4,7 @@
 // their process, and notes held under one.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,10 @@ std::string CreateUniqueFile(const std::string& dir, const std::string& prefix, 
 
 // Renames `from` to `to` only when `to` does not exist yet (atomically).
 bool RenameNoReplace(const std::string& from, const std::string& to);
+
+// The longest file name the file system of `folder` takes, in bytes
+// (NAME_MAX of the folder); NAME_MAX when it cannot be asked.
+std::size_t LongestFileName(const std::string& folder);
 
 // Whether this user can make files in `folder`: an existing folder with
 // write and search rights, on a file system mounted for writing.

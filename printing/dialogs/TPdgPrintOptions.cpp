@@ -4,11 +4,13 @@
 #include "foundation/text/VxStrUtil.h"
 #include "platform/ui/QtText.h"
 #include "printing/module/TPdmPrinting.h"
+#include "session/seams/VxWindowSeams.h"
 
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -263,6 +265,8 @@ void TPdgSelectPages::FormActivate()
 
 TPdgPrintOptions& PrintOptionsDialog()
 {
-    static TPdgPrintOptions* dialog = new TPdgPrintOptions;  // lives as long as the program
+    // The main window owns it and frees it with its other children.
+    static QPointer<TPdgPrintOptions> dialog;
+    if (!dialog) dialog = new TPdgPrintOptions(MainWindowWidget());
     return *dialog;
 }

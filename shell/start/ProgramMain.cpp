@@ -27,6 +27,7 @@
 #include "platform/os/OutputGate.h"
 #include "platform/os/Signals.h"
 #include "platform/registry/Registry.h"
+#include "platform/ui/Display.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
@@ -68,8 +69,6 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-
-#include <unistd.h>
 
 namespace {
 
@@ -296,10 +295,10 @@ int StartAndRun(int argc, char** argv, const std::function<void()>& beforeEntry)
     // end of session, not the database engine.
     vxos::RouteEndSignals([](int signal) {
         // No output is put in place after it (a backup, a printed report),
-        // and a job being sent to a queue is stopped.
+        // and a job being sent to a queue is stopped. Before the application
+        // object exists the start ends at its next step.
         vxos::NoteEndSignal(signal);
-        if (!QCoreApplication::instance()) ::_exit(128 + signal);  // nothing opened yet
-        vxui::RunOnMainThread([signal] { EndSessionOnSignal(signal); });
+        if (QCoreApplication::instance()) vxui::RunOnMainThread([signal] { EndSessionOnSignal(signal); });
     });
     PrepareEmbeddedEngine();
     // A killed run's colon-free links of a list, and its staged outputs,
@@ -314,8 +313,11 @@ int StartAndRun(int argc, char** argv, const std::function<void()>& beforeEntry)
     InitReportGathering(switches.debugReports, switches.printingEnabled);
 
     vxcrash::Install(GetProgramTempDir());
+    if (const int ended = EndForSignalBeforeStart()) return ended;
     TRoriravidevApplication application(argc, argv);
     application.setApplicationName("Vextorial Roriravidev");
+    // Qt ends the process when the display goes: the run ends first, saying why.
+    const vxui::TDisplayLossWatch displayWatch(EndForLostDisplay);
     vxui::SetMessageBoxSuppressed([] { return TPVxUserData().IsUnattendedOrBurnTest(); });
     if (RunsWithoutScreen()) vxui::SetMessageBoxAnswer(AnswerUnseenBox);  // a tool's own answer comes after
     TPVxStatusDialog::SetNoOneToWaitFor(NoOneAtTheScreen);
@@ -326,7 +328,9 @@ int StartAndRun(int argc, char** argv, const std::function<void()>& beforeEntry)
     hooks.configure = Configure;
     hooks.afterLoop = AfterLoop;
     RegisterListConfigService();
-    RegisterCloseIssueService();
+    // Owned here, gone before the application: a close it runs owns windows.
+    TCloseIssueService closeIssue;
+    RegisterCloseIssueService(closeIssue);
     // Report runs select and sort their records through the gathering.
     SetReportGatherer(GatherRecordsForReport);
     InstallTotalsCrossTabsDialog();

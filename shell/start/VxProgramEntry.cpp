@@ -8,6 +8,7 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/VxFBEngine.h"
+#include "platform/os/OutputGate.h"
 #include "platform/os/Processes.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/MessageBox.h"
@@ -21,14 +22,26 @@
 #include <QDateTime>
 #include <QScreen>
 #include <QThread>
+#include <QWidget>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 namespace {
 
 const char* const kTitle = "Vextorial Roriravidev";
+
+// A display that answers does so at once; one that has not answered by
+// then is taken for none.
+constexpr std::chrono::seconds kDisplayAnswerLimit {5};
+
+// Set once the main window has started: from then on it ends the session
+// on an end signal. Before, the signal is kept and the start ends at its
+// next step.
+std::atomic<bool> g_windowTakesSignals {false};
 
 void DefaultDelay()
 {
@@ -117,7 +130,7 @@ TScreen ScreenOfRun()
     // The caller chose the platform, or a Wayland session is there: Qt is left to it.
     if (!value("QT_QPA_PLATFORM").empty() || !value("WAYLAND_DISPLAY").empty()) return TScreen::Given;
     if (display.empty()) return TScreen::None;
-    return vxui::XDisplayAnswers(display) ? TScreen::Given : TScreen::Unreachable;
+    return vxui::XDisplayAnswers(display, kDisplayAnswerLimit) ? TScreen::Given : TScreen::Unreachable;
 }
 
 int ChooseScreen(const std::vector<std::string>& arguments, TScreen screen)
@@ -136,21 +149,58 @@ int ChooseScreen(const std::vector<std::string>& arguments, TScreen screen)
     return 1;
 }
 
-void EndSessionOnSignal(int signal)
+std::string SignalBeforeStartText(int signal)
 {
-    if (PfmMain)
-        PfmMain->EndSessionOnSignal(signal);
-    else
-        QCoreApplication::exit(128 + signal);
+    return "Roriravidev received signal " + std::to_string(signal) + " during its start and ended: nothing was done.";
 }
 
-int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEntryHooks& hooks)
+int EndForSignalBeforeStart()
 {
-    TPVxUserData user;
-    // 1.
-    TPdgSplash splash;
-    splash.show();
-    splash.SetStatus("Initializing application");
+    const int signal = vxos::NotedEndSignal();
+    if (!signal) return 0;
+    ReportEndBeforeStart(SignalBeforeStartText(signal));
+    return 128 + signal;
+}
+
+void EndSessionOnSignal(int signal)
+{
+    if (g_windowTakesSignals && PfmMain) {
+        PfmMain->EndSessionOnSignal(signal);
+        return;
+    }
+    // A box of the start waiting for an answer goes, so the start comes to
+    // its next step, where the kept signal ends it.
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isModal() && window->isVisible()) window->hide();
+}
+
+int EndForLostDisplay()
+{
+    const char* display = std::getenv("DISPLAY");
+    const std::string name = display ? display : "";
+    int status = 1;
+    // Before the window's start its log is not there yet.
+    if (PfmMain && PfmMain->Logger())
+        status = PfmMain->EndForLostDisplay(name);
+    else
+        ReportEndBeforeStart(LostDisplayText(name));
+    // Nothing this run made half is left in place of an output.
+    vxos::RemoveStagedFiles();
+    return status;
+}
+
+std::string LostDisplayText(const std::string& display)
+{
+    return "The display " + display + " went away: Roriravidev ended.";
+}
+
+namespace {
+
+// Steps 2 to 6, before any form is made: the status the run ends with
+// when one of them stops it.
+std::optional<int> StopBeforeForms(const std::vector<std::string>& arguments, const TProgramEntryHooks& hooks,
+                                   TPdgSplash& splash, const TPVxUserData& user)
+{
     // 2.
     if (HasDelayStart(arguments)) {
         splash.SetStatus("Restarting...");
@@ -183,6 +233,22 @@ int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEnt
                          vxui::mbOK);
         return 0;
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEntryHooks& hooks)
+{
+    TPVxUserData user;
+    // 1.
+    TPdgSplash splash;
+    splash.show();
+    splash.SetStatus("Initializing application");
+    const std::optional<int> stopped = StopBeforeForms(arguments, hooks, splash, user);
+    // Whatever a box of the start was answered.
+    if (const int ended = EndForSignalBeforeStart()) return ended;
+    if (stopped) return *stopped;
     // 7 to 16.
     TVxApplication application;
     if (hooks.registerForms) hooks.registerForms(application);
@@ -204,8 +270,10 @@ int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEnt
     splash.SetStatus("Starting up");
     if (!PfmMain) return 1;
     PfmMain->Initialize(arguments);
-    // 18. A signal can end the session before its loop begins (while the
-    // start lets events through): the loop is not begun then.
+    // 18. The window ends the session on a signal from here; one that came
+    // during the start ends it now, and its loop is not begun.
+    g_windowTakesSignals = true;
+    if (const int signal = vxos::NotedEndSignal()) PfmMain->EndSessionOnSignal(signal);
     splash.hide();
     int status = 0;
     if (!PfmMain->SessionEnded()) {
@@ -216,5 +284,6 @@ int RunProgramEntry(const std::vector<std::string>& arguments, const TProgramEnt
     // 19.
     if (hooks.afterLoop) hooks.afterLoop();
     application.FreeAll();
+    g_windowTakesSignals = false;
     return status;
 }

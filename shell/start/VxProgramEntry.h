@@ -52,7 +52,8 @@ int CheckCommandLine(const std::vector<std::string>& arguments);
 // The screen of a run, told before Qt starts (which would end the process
 // for want of a display): the one given (a platform the caller chose, a
 // Wayland session, an X display that answers); none (no DISPLAY, a
-// scheduler's run); or a DISPLAY where no X server answers.
+// scheduler's run); or a DISPLAY where no X server answers within a few
+// seconds (none there, or one that takes the connection and never answers).
 enum class TScreen { Given, None, Unreachable };
 TScreen ScreenOfRun();
 
@@ -68,5 +69,20 @@ std::string UnreachableDisplayText(const std::string& display);
 int ChooseScreen(const std::vector<std::string>& arguments, TScreen screen);
 
 // The end of the session that a first SIGTERM, SIGINT or SIGHUP asks for,
-// run on the main thread: lists closed as by File > Exit.
+// run on the main thread: lists closed as by File > Exit. Before the main
+// window has started the signal is kept (the signal watcher notes it): the
+// start ends at its next step, before any list is opened, and a box of the
+// start that waits for an answer is closed so that the step comes.
 void EndSessionOnSignal(int signal);
+// What stderr and the program's log tell of an end signal that ended the
+// run before its main window started.
+std::string SignalBeforeStartText(int signal);
+// A step of the start before the main window: 128 + n after an end signal
+// n, told on stderr and in the program's log; else 0.
+int EndForSignalBeforeStart();
+
+// The display went away while the program ran: the run fails with the
+// reason on stderr and in its logs, its staged outputs are removed; answers
+// the exit status (vxui::TDisplayLossWatch ends the process with it).
+int EndForLostDisplay();
+std::string LostDisplayText(const std::string& display);

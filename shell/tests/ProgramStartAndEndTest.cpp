@@ -5,14 +5,25 @@
 // later). Two roads to the end: a served list opened and searched, its
 // session ended by SIGTERM; a restore that ends by itself. A scheduler's run
 // that names no verb ends at its start.
+// The run at its edges: an end signal at any step of the start ends it
+// with 128 + n, saying so, before any work; a display that goes away while
+// the program shows on it (its X server killed) ends the run with 1 and the
+// reason, without a crash; a display that takes the connection and never
+// answers, or drops it, is given up within a few seconds.
 #include "session/tests/SessionTestSupport.h"
+#include "shell/tests/PrivateDisplay.h"
 #include "shell/tests/ProgramRunSupport.h"
 #include "testsupport/FirebirdServer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <thread>
+
+#include <unistd.h>
 
 using namespace sessiontest;
 using namespace shelltest;
@@ -21,6 +32,55 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kRunModes[] = {"Off", "Unattended", "On", "Burn Test", "Debug", "Test"};
+// Subscribers enough that a close of issue and a backup still run a while
+// after they begin.
+constexpr int kLargeList = 20000;
+
+// A list of `count` made-up subscribers.
+void MakeList(const std::string& list, int count)
+{
+    fs::create_directories(fs::path(list).parent_path());
+    ASSERT_EQ(std::system(("'" + ProgramFile("make-sample-list") + "' '" + list + "' " + std::to_string(count) +
+                           " > /dev/null")
+                              .c_str()),
+              0);
+}
+
+// The crash reports a run wrote.
+std::vector<std::string> CrashReports(const std::string& home)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(home + "/tmp/VextorialRoriravidev", ec))
+        if (entry.path().filename().string().rfind("crash-", 0) == 0) found.push_back(entry.path().string());
+    return found;
+}
+
+// Whether the run of `pid` has its private copy of the program database:
+// made by the first form of the start, before the main window.
+bool ProgramDatabaseCopied(const std::string& home, pid_t pid)
+{
+    std::error_code ec;
+    const std::string folder = home + "/tmp/roriravidev-program-" + std::to_string(::getuid());
+    const std::string tag = ".~" + std::to_string(pid) + "-";
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(tag) != std::string::npos && entry.path().extension() == ".fdb") return true;
+    }
+    return false;
+}
+
+// Whether the process reads its end signals itself: its main thread holds
+// SIGTERM, SIGINT and SIGHUP blocked (they go to its signal watcher).
+bool RoutesEndSignals(pid_t pid)
+{
+    const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+    const auto at = status.find("SigBlk:");
+    if (at == std::string::npos) return false;
+    const unsigned long long blocked = std::stoull(status.substr(at + 7), nullptr, 16);
+    const unsigned long long end = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));
+    return (blocked & end) == end;
+}
 
 TEST(ProgramStartAndEnd, EveryRunModeEndsWithoutTouchingFreedMemory)
 {
@@ -105,6 +165,145 @@ TEST(ProgramStartAndEnd, WithNoDisplayACommandLineNamingNoVerbEndsAtOnce)
         EXPECT_NE(log.find(c.said), std::string::npos) << Tail(log);
         EXPECT_EQ(log.find("Startup parameters"), std::string::npos) << "a window was made\n" << Tail(log);
     }
+}
+
+// An end signal at a step of the start, before the program would open its
+// list: the run ends with 128 + n and says so on stderr and in its log; the
+// verb's list is left as it was, nothing was opened, and the list is let go.
+TEST(ProgramStartAndEnd, AnEndSignalDuringTheStartEndsTheRunBeforeAnyWork)
+{
+    TempHome home;
+    const std::string master = home / "master/News.zcl";
+    MakeList(master, 12);
+    const std::vector<std::string> closes = Column(master, "select count(*) from TBL_CLOSE_ISSUE_HISTORY");
+    // The steps, each before the one the list is opened in: the signals
+    // read by the program (before the application object), a moment later,
+    // the private copy of the program database made (the first form).
+    enum TMoment { WhenRouted, AMomentLater, WhenProgramCopied };
+    const char* const names[] = {"signals routed", "300 ms later", "program database copied"};
+    int cell = 0;
+    for (const int signal : {SIGTERM, SIGINT})
+        for (const TMoment moment : {WhenRouted, AMomentLater, WhenProgramCopied})
+            for (const bool verb : {true, false}) {
+                SCOPED_TRACE(std::string(strsignal(signal)) + " at " + names[moment] +
+                             (verb ? ", close-issue" : ", a plain session"));
+                const std::string folder = home / ("runs/" + std::to_string(cell++));
+                TProgramRuns runs(folder);
+                runs.SetRunMode("Burn Test");
+                const std::string list = folder + "/News.zcl";
+                fs::copy_file(master, list);
+                const pid_t pid = runs.Start(verb ? std::vector<std::string> {"close-issue", list}
+                                                  : std::vector<std::string> {list});
+                ASSERT_GT(pid, 0);
+                vxtest::VxProgressWatch watch = runs.Watch();
+                ASSERT_TRUE(watch.WaitUntil([&] { return RoutesEndSignals(pid); })) << runs.Stderr();
+                if (moment == AMomentLater) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (moment == WhenProgramCopied) {
+                    ASSERT_TRUE(watch.WaitUntil([&] { return ProgramDatabaseCopied(folder, pid); })) << runs.Stderr();
+                }
+                ::kill(pid, signal);
+                const TEnded ended = runs.Wait(pid);
+                ASSERT_TRUE(ended.ended) << "the run went on after the signal";
+                EXPECT_EQ(ended.status, 128 + signal) << runs.Stderr();
+                const std::string said = "Roriravidev received signal " + std::to_string(signal);
+                EXPECT_NE(runs.Stderr().find(said), std::string::npos) << runs.Stderr();
+                EXPECT_NE(runs.ProgramLog().find(said), std::string::npos) << Tail(runs.ProgramLog());
+                const std::string listLog = ReadFile(folder + "/News.log");
+                EXPECT_EQ(listLog.find(" is open."), std::string::npos) << listLog;
+                EXPECT_EQ(listLog.find("Running close-issue"), std::string::npos) << listLog;
+                EXPECT_FALSE(Exists(folder + "/News.ci-ok"));
+                EXPECT_EQ(Column(list, "select count(*) from TBL_CLOSE_ISSUE_HISTORY"), closes);
+                // The list was let go whole: the engine finds nothing to mend.
+                EXPECT_EQ(Capture("gfix -v -full '" + list + "' 2>&1; echo $?"), "0\n");
+            }
+}
+
+// The X display going away (its server killed) while the program shows on
+// it, during a close of issue, a backup and a plain session: the run ends
+// with 1, the reason on stderr, in the program's log and as the failure
+// line of the list's log; no crash, no crash report.
+TEST(ProgramStartAndEnd, ADisplayThatGoesAwayEndsTheRunWithItsReason)
+{
+    TempHome home;
+    const std::string master = home / "master/News.zcl";
+    // Enough subscribers that the close and the backup still run when the display goes.
+    MakeList(master, kLargeList);
+    const struct {
+        const char* what;
+        std::vector<std::string> verb;  // before the list file
+        std::string after;              // after it
+        const char* goesWhen;           // the display goes when the list's log says this
+        std::string failure;            // the list's log says this before the reason
+    } cases[] = {
+        // Its progress window up, well before its end.
+        {"close-issue", {"close-issue"}, "", " Progress: Doing Addresses", " Failure for close-issue: "},
+        {"backup-to", {"backup-to"}, home / "News.zcb", " is open.", " Failure for backup-to: "},
+        {"a plain session", {}, "", " is open.", " "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = home / (std::string("runs/") + c.what);
+        TProgramRuns runs(folder);
+        runs.SetRunMode("Burn Test");
+        const std::string list = folder + "/News.zcl";
+        fs::copy_file(master, list);
+        TPrivateDisplay display;
+        runs.environment["QT_QPA_PLATFORM"] = "";
+        runs.environment["DISPLAY"] = display.Name();
+        std::vector<std::string> args = c.verb;
+        args.push_back(list);
+        if (!c.after.empty()) args.push_back(c.after);
+        const pid_t pid = runs.Start(args);
+        ASSERT_TRUE(runs.WaitForText(folder + "/News.log", c.goesWhen)) << runs.Stderr();
+        display.Kill();
+        const TEnded ended = runs.Wait(pid);
+        ASSERT_TRUE(ended.ended) << ended.hang;
+        EXPECT_EQ(ended.status, 1) << runs.Stderr();
+        const std::string reason = "The display " + display.Name() + " went away: Roriravidev ended.";
+        EXPECT_NE(runs.Stderr().find(reason), std::string::npos) << runs.Stderr();
+        EXPECT_NE(runs.ProgramLog().find(reason), std::string::npos) << Tail(runs.ProgramLog());
+        const std::string listLog = ReadFile(folder + "/News.log");
+        EXPECT_NE(listLog.find(c.failure + reason), std::string::npos) << listLog;
+        EXPECT_EQ(CrashReports(folder), std::vector<std::string> {});
+    }
+}
+
+// A DISPLAY where something takes the connection and never answers, or
+// drops it: the run gives the display up within a few seconds. Where no
+// one can see a window it runs its verb without one; elsewhere it ends
+// with 1, saying why.
+TEST(ProgramStartAndEnd, ADisplayThatNeverAnswersIsGivenUpWithinItsLimit)
+{
+    TempHome home;
+    const std::string master = home / "master/News.zcl";
+    MakeList(master, 12);
+    int cell = 0;
+    for (const TSilentDisplay::TKind kind : {TSilentDisplay::TakesAndNeverAnswers, TSilentDisplay::Drops})
+        for (const char* mode : {"On", "Burn Test"}) {
+            TSilentDisplay display(kind);
+            SCOPED_TRACE(std::string(kind == TSilentDisplay::Drops ? "drops" : "never answers") + ", " + mode);
+            const std::string folder = home / ("runs/" + std::to_string(cell++));
+            TProgramRuns runs(folder);
+            runs.SetRunMode(mode);
+            runs.environment["QT_QPA_PLATFORM"] = "";
+            runs.environment["DISPLAY"] = display.Name();
+            const std::string list = folder + "/News.zcl";
+            fs::copy_file(master, list);
+            // Nothing moves while the display is asked: a run still asking
+            // at the limit of the watch hangs.
+            const TEnded ended = runs.Run({"backup-to", list, folder + "/News.zcb"});
+            ASSERT_TRUE(ended.ended) << "still asking the display";
+            if (std::string(mode) == "On") {
+                EXPECT_EQ(ended.status, 1);
+                EXPECT_NE(runs.Stderr().find("Unable to reach the display " + display.Name() + " named by DISPLAY"),
+                          std::string::npos)
+                    << runs.Stderr();
+                EXPECT_FALSE(Exists(folder + "/News.zcb"));
+            } else {
+                EXPECT_EQ(ended.status, 0) << runs.Stderr();
+                EXPECT_TRUE(Exists(folder + "/News.zcb"));
+            }
+        }
 }
 
 }  // namespace

@@ -16,7 +16,8 @@
 // limit, however long a busy machine makes it. A mistyped verb runs beside
 // them where no one chose the screen (no display, a dead one).
 // A verb's automation log keeps its work and failures, not every line of
-// the engines: it stays small run after run.
+// the engines: it stays small run after run. A list deep in its folders is
+// worked on by verb with a log of its own in the user's Logs folder.
 #include "session/tests/SessionTestSupport.h"
 #include "shell/tests/ProgramRunSupport.h"
 #include "shell/verbs/VxAutomationCommand.h"
@@ -447,6 +448,54 @@ TEST_F(VerbLog, StaysSmallRunAfterRunAndKeepsTheFailuresWithTheirReason)
     EXPECT_NE(after.find(reason), std::string::npos) << after;
     EXPECT_NE(after.find(" Error: dmBackup: Backup failed."), std::string::npos) << after;
     EXPECT_NE(after.find(" Failed to back up " + list), std::string::npos) << after;
+}
+
+// A list on a server deep in its folders keeps its files in the user's
+// Logs folder under names the folder takes (cut to its longest file name,
+// with a digest of the whole name): its backup and its close of issue run,
+// and two such lists whose names differ only where the cut drops keep a log
+// and a close's mark each.
+TEST(DeepListLogs, AListDeepInItsFoldersIsWorkedOnByVerbWithLogsOfItsOwn)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    TFirebirdServer server;
+    TempHome home;
+    TProgramRuns runs(home);
+    const std::string login =
+        "\n[SOFTWARE\\Vextorial\\Roriravidev\\Multiuser]\nUser=sz:SYSDBA\nPassword=sz:" + server.Password() + "\n";
+    runs.SetRunMode("Burn Test", true, login);
+    runs.environment["QT_QPA_PLATFORM"] = "";
+    std::string deep;
+    for (int i = 0; i < 8; ++i) deep += "/lists_of_the_publisher_" + std::to_string(i);
+    const std::string master = home / "News.zcl";
+    ASSERT_EQ(std::system(("'" + ProgramFile("make-sample-list") + "' '" + master + "' 12 > /dev/null").c_str()), 0);
+    for (const char* start : {"a", "b"}) {
+        SCOPED_TRACE(start);
+        const std::string file = server.File(start + deep + "/News.zcl");
+        fs::create_directories(fs::path(file).parent_path());
+        fs::copy_file(master, file);
+        const std::string list = server.Name(file);
+        const std::string backup = home / (std::string(start) + ".zcb");
+        const TEnded backedUp = runs.Run({"backup-to", list, backup});
+        ASSERT_TRUE(backedUp.ended);
+        EXPECT_EQ(backedUp.status, 0) << runs.Stderr();
+        EXPECT_TRUE(Exists(backup));
+        const TEnded closed = runs.Run({"close-issue", list});
+        ASSERT_TRUE(closed.ended);
+        EXPECT_EQ(closed.status, 0) << runs.Stderr();
+    }
+    const std::vector<fs::path> logs = Made(home / "data", ".log"), marks = Made(home / "data", ".ci-ok");
+    ASSERT_EQ(logs.size(), 2u);
+    ASSERT_EQ(marks.size(), 2u);
+    for (const fs::path& log : logs) {
+        EXPECT_EQ(log.parent_path().filename(), "Logs");
+        EXPECT_LE(log.filename().string().size(), 255u);
+        const std::string text = ReadFile(log.string());
+        EXPECT_NE(text.find(" is open."), std::string::npos) << text;
+        EXPECT_NE(text.find(" Running close-issue on "), std::string::npos) << text;
+    }
+    for (const fs::path& file : Made(home / "tmp/VextorialRoriravidev", ".log"))
+        EXPECT_NE(file.filename().string().rfind("crash-", 0), 0u) << ReadFile(file.string());
 }
 
 }  // namespace

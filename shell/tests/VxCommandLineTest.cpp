@@ -293,6 +293,52 @@ TEST(AutomationPlan, TheFilesOfAListElsewhereGoToTheUsersLocalFolder)
     EXPECT_EQ(PlanAutomationRun({"get-backup-list", "Weekly"}, c).logFile, "/data/Logs/" + here + "_Weekly.log");
 }
 
+// A list deep in its folders keeps files in the local folder whose names
+// fit the folder's longest file name (255 bytes where the folder cannot be
+// asked): the end of the flat name with a digest of the whole. The log and
+// the close's mark share the digest; each list has names of its own, the
+// same run after run, whether its path differs from another's at its start
+// or at its end.
+TEST(AutomationPlan, ADeepListsFilesInTheLocalFolderFitItsLongestName)
+{
+    TAutomationContext c = Support();
+    c.canWriteFolder = [](const std::string&) { return false; };
+    c.localFilesDir = [] { return std::string("/data/Logs"); };
+    std::string deep;
+    for (int i = 0; i < 12; ++i) deep += "/folder_" + std::to_string(i) + "_of_the_lists";  // "_" takes three
+    const auto filesOf = [&c](const std::string& list) {
+        const TAutomationPlan plan = PlanAutomationRun({"close-issue", list}, c);
+        return std::pair {plan.logFile, plan.markerFile};
+    };
+    const auto [log, marker] = filesOf("/srv" + deep + "/News.zcl");
+    const std::string name = std::filesystem::path(log).filename().string();
+    EXPECT_EQ(std::filesystem::path(log).parent_path(), "/data/Logs");
+    EXPECT_EQ(name.size(), 255u) << name;
+    ASSERT_EQ(name.size() - 4, name.rfind(".log")) << name;
+    EXPECT_EQ(name.substr(name.size() - 4 - 32 - 7, 7), "_News%~") << name;
+    const std::string markerName = std::filesystem::path(marker).filename().string();
+    EXPECT_EQ(markerName.size(), 255u) << markerName;
+    EXPECT_EQ(markerName.substr(markerName.size() - 6 - 34), name.substr(name.size() - 4 - 34, 34) + ".ci-ok");
+    EXPECT_EQ(filesOf("/srv" + deep + "/News.zcl").first, log);
+    std::set<std::string> logs = {log};
+    for (const std::string& other : {"/srv" + deep + "/Newt.zcl", "/srx" + deep + "/News.zcl"}) {
+        const std::string otherLog = filesOf(other).first;
+        EXPECT_LE(std::filesystem::path(otherLog).filename().string().size(), 255u);
+        EXPECT_TRUE(logs.insert(otherLog).second) << other;
+    }
+
+    // Cut only when too long, never inside a UTF-8 letter.
+    EXPECT_EQ(FittedFileName(std::string(251, 'a'), ".log", 255), std::string(251, 'a') + ".log");
+    const std::string cut = FittedFileName(std::string(252, 'a'), ".log", 255);
+    EXPECT_EQ(cut.size(), 255u);
+    EXPECT_NE(cut.find("%~"), std::string::npos);
+    std::string letters;
+    for (int i = 0; i < 150; ++i) letters += "\xC3\xA9";
+    const std::string fitted = FittedFileName(letters, ".log", 255);
+    EXPECT_LE(fitted.size(), 255u);
+    EXPECT_EQ(fitted.substr(0, 2), "\xC3\xA9");
+}
+
 TEST(AutomationPlan, PrintReportTakesItsOptionalArguments)
 {
     auto two = PlanAutomationRun({"print-report", "/l/N.zcl", "Master List"}, Support());

@@ -19,6 +19,7 @@
 #include "session/list/VxMainConfig.h"
 #include "session/seams/VxNeighbourServices.h"
 #include "shell/start/VxCommandLine.h"
+#include "shell/start/VxProgramEntry.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -120,6 +121,21 @@ void TPfmMain::TellHeldReasons()
     for (const std::string& reason : reasons) std::cerr << reason << std::endl;
 }
 
+// A verb that did its work keeps its outcome; anything else under way fails.
+int TPfmMain::EndForLostDisplay(const std::string& display)
+{
+    const std::string reason = LostDisplayText(display);
+    if (verbDone_ && !automationFailed_) {
+        Log(llWarning, reason);
+        std::cerr << reason << std::endl;
+    } else if (automationCode_ != acNone) {
+        AutomationFailed(Stamp() + " Failure for " + AutomationVerbOf(automationCode_) + ": " + reason);
+    } else {
+        AutomationFailed(Stamp() + " " + reason);
+    }
+    return ExitStatus();
+}
+
 void TPfmMain::SetAutomationLog(const std::string& logFile)
 {
     if (logFile.empty()) return;
@@ -161,6 +177,7 @@ void TPfmMain::RunAutomationCommand()
     context.localFilesDir = [dataDir = context.dataDir] { return LocalAutomationFolder(dataDir); };
     TAutomationPlan plan = PlanAutomationRun(queuedArguments_, context);
     KeepStatusLogBrief(plan.logFile);
+    if (StoppedByEndSignal(plan)) return;
     if (plan.code != acNone || plan.restoreRequested || plan.action != TAutomationAction::None) HoldReasons(true);
 
     if (plan.autoOpenLast) {
@@ -191,7 +208,6 @@ void TPfmMain::RunAutomationCommand()
     if (plan.code != acNone) {
         // 9.
         RunVerb(plan);
-        verbDone_ = true;
         // 10. The Service List command ends with the end of its servicing
         // and asks to end the run then, while it still holds the heartbeat
         // (which refuses the close): the run ends here for every verb.
@@ -200,7 +216,9 @@ void TPfmMain::RunAutomationCommand()
         return;
     }
 
-    // 11. A plain list file (or a restored one).
+    // 11. A plain list file (or a restored one), unless an end signal came
+    // during the restore.
+    if (EndSignal()) return;
     if (!plan.listFile.empty()) {
         std::string name = plan.listFile;
         if (!IsMultiUserName(name)) {
@@ -286,9 +304,25 @@ bool TPfmMain::OpenForVerb(const TAutomationPlan& plan)
     return false;
 }
 
+// An end signal before the work begins: no verb, restore or list opening
+// begins (the session ends with the signal's status); a verb's log says so.
+bool TPfmMain::StoppedByEndSignal(const TAutomationPlan& plan)
+{
+    const int signal = EndSignal();
+    if (!signal) return false;
+    if (plan.code != acNone || plan.restoreRequested || plan.action != TAutomationAction::None) {
+        const std::string line = Stamp() + " " + queuedArguments_[0] + " was not begun: Roriravidev received signal " +
+                                 std::to_string(signal) + ".";
+        SetAutomationLog(plan.logFile);
+        Log(llInfo, line);
+        AppendToAutomationLog({line});
+    }
+    return true;
+}
+
 void TPfmMain::RunVerb(const TAutomationPlan& plan)
 {
-    if (!OpenForVerb(plan)) return;
+    if (!OpenForVerb(plan) || StoppedByEndSignal(plan)) return;
     const std::string& list = plan.listFile;
     auto& services = NeighbourServices();
     switch (plan.code) {
@@ -367,4 +401,5 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
     default:
         break;
     }
+    verbDone_ = true;
 }

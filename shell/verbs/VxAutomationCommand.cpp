@@ -3,8 +3,11 @@
 // defaults for the list file and the log file.
 #include "shell/verbs/VxAutomationCommand.h"
 
+#include "platform/crypto/Md5.h"
 #include "platform/fb/TVxFBDatabase.h"
+#include "platform/os/Files.h"
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 
@@ -216,7 +219,23 @@ std::string AutomationFileOf(const std::string& name, const std::string& ext, co
     if (local.empty()) return beside;
     std::error_code ignored;
     const std::string whole = served ? beside : fs::absolute(beside, ignored).lexically_normal().string();
-    return (fs::path(local) / FlatFileName(whole)).string();
+    const std::string flat = FlatFileName(whole);
+    const bool hasExt = flat.size() >= ext.size() && flat.compare(flat.size() - ext.size(), ext.size(), ext) == 0;
+    const std::string stem = hasExt ? flat.substr(0, flat.size() - ext.size()) : flat;
+    return (fs::path(local) / FittedFileName(stem, hasExt ? ext : "", vxos::LongestFileName(local))).string();
+}
+
+std::string FittedFileName(const std::string& stem, const std::string& ext, std::size_t limit)
+{
+    if (stem.size() + ext.size() <= limit) return stem + ext;
+    vxcrypto::TMd5 md5;
+    md5.Update(stem.data(), stem.size());
+    const std::string digest = "%~" + md5.HexDigest();
+    const std::size_t used = digest.size() + ext.size();
+    std::size_t from = stem.size() - std::min(stem.size(), limit > used ? limit - used : 0);
+    // Not in the middle of a UTF-8 letter.
+    while (from < stem.size() && (static_cast<unsigned char>(stem[from]) & 0xC0) == 0x80) ++from;
+    return stem.substr(from) + digest + ext;
 }
 
 std::string FlatFileName(const std::string& name)

@@ -6,6 +6,7 @@
 // argument is a list file to open.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,12 +83,21 @@ struct TAutomationContext {
 // automation log, the close's mark): beside it, `name` with `ext`, when it
 // is a local file whose folder this user can write; else in the context's
 // local folder, named after the whole name with its host, port and folders
-// ("127.0.0.1_3050%3A_srv_lists_News.log"), so that no two lists share one.
+// ("127.0.0.1_3050%3A_srv_lists_News.log"), so that no two lists share one;
+// a name too long for that folder is cut short (FittedFileName).
 std::string AutomationFileOf(const std::string& name, const std::string& ext, const TAutomationContext& context);
 
 // One file name for a whole name: "/" becomes "_"; "_", "%", ":", "\" and
 // control letters become "%" and their hex code, so no two names give one.
 std::string FlatFileName(const std::string& name);
+
+// A flat name's stem with its extension, within `limit` bytes (the longest
+// file name of its folder): as it is when it fits; else the end of the stem,
+// as much as fits, then "%~" and the MD5 digest of the whole stem, then the
+// extension. No flat name holds "%~" (it writes "%" as "%25"), so a name
+// cut short is never a name left whole, and two names cut short are one
+// only when their whole names are.
+std::string FittedFileName(const std::string& stem, const std::string& ext, std::size_t limit);
 
 // Reads the queued arguments (steps up to the choice of the log file).
 TAutomationPlan PlanAutomationRun(const std::vector<std::string>& args, const TAutomationContext& context);

@@ -930,8 +930,15 @@ void TPfmMain::EndSessionOnSignal(int signal)
 {
     if (endSignal_) return;
     endSignal_ = signal;
-    Log(llInfo, "Roriravidev received signal " + std::to_string(signal) + ".");
+    const std::string line = "Roriravidev received signal " + std::to_string(signal) + ".";
+    Log(llInfo, line);
+    std::cerr << line << std::endl;
     RequestEnd();
+}
+
+int TPfmMain::EndSignal() const
+{
+    return endSignal_ ? endSignal_ : vxos::NotedEndSignal();
 }
 
 void TPfmMain::EndForUnansweredBox(const std::string& text)
@@ -1024,8 +1031,7 @@ void TPfmMain::WatchModalWindow(QWidget* window, bool showing)
 // verb fails).
 int TPfmMain::ExitStatus() const
 {
-    // A signal during the start reaches the window only once its loop runs.
-    const int signal = endSignal_ ? endSignal_ : vxos::NotedEndSignal();
+    const int signal = EndSignal();
     const bool verbSucceeded = automationCode_ != acNone && verbDone_ && !automationFailed_ && !endedByCrash_;
     if (signal && !verbSucceeded) return 128 + signal;
     return automationFailed_ || endedByCrash_ ? 1 : 0;

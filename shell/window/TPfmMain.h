@@ -133,6 +133,10 @@ public:
     // A box that only tells (OK alone, not an error) and no one saw: its
     // text goes to the logs and the run goes on.
     void NoteUnseenBox(const std::string& text);
+    // The display went away (Qt ends the process then): the run fails with
+    // the reason in the program's log, the automation log and on stderr,
+    // unless its verb had already done its work. Answers the exit status.
+    int EndForLostDisplay(const std::string& display);
     // The process's exit status: 128 + n after signal n; 1 after a failed
     // command-line verb or an error that ended the program; else 0.
     int ExitStatus() const;
@@ -373,6 +377,10 @@ private:
     void HoldReason(const std::string& text);
     void TellHeldReasons();
     void SetAutomationLog(const std::string& logFile);
+    // The end signal that came, whether or not the main thread has taken
+    // it yet (the signal watcher notes it first); 0 when none did.
+    int EndSignal() const;
+    bool StoppedByEndSignal(const TAutomationPlan& plan);
     void RunServiceAction(const TAutomationPlan& plan);
     void RunRestore(TAutomationPlan& plan);
     bool OpenForVerb(const TAutomationPlan& plan);

@@ -8,6 +8,7 @@
 #include "reports/gather/prompts/PromptParts.h"
 #include "reports/gather/prompts/WeightTexts.h"
 #include "reports/gather/run/GatherSettings.h"
+#include "session/seams/VxWindowSeams.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -242,8 +243,9 @@ void TPdgWeights2c::actCancelExecute() { reject(); }
 
 TPdgWeights2c& Weights2c()
 {
+    // The main window owns it and frees it with its other children.
     static QPointer<TPdgWeights2c> dialog;
     if (!dialog)
-        dialog = new TPdgWeights2c(MainForm());
+        dialog = new TPdgWeights2c(MainWindowWidget());
     return *dialog;
 }

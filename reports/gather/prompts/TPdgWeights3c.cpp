@@ -9,6 +9,7 @@
 #include "reports/gather/prompts/PromptParts.h"
 #include "reports/gather/prompts/WeightTexts.h"
 #include "reports/gather/run/GatherSettings.h"
+#include "session/seams/VxWindowSeams.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -180,8 +181,9 @@ void TPdgWeights3c::actCancelExecute() { reject(); }
 
 TPdgWeights3c& Weights3c()
 {
+    // The main window owns it and frees it with its other children.
     static QPointer<TPdgWeights3c> dialog;
     if (!dialog)
-        dialog = new TPdgWeights3c(MainForm());
+        dialog = new TPdgWeights3c(MainWindowWidget());
     return *dialog;
 }

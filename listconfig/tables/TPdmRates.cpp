@@ -8,6 +8,9 @@
 
 namespace {
 
+// What became of a removal another user's work stopped.
+constexpr const char* kNotRemoved = "the rate was not removed. Try again.";
+
 std::string RateColumns(bool promo)
 {
     std::string columns = "RATE_ID, RATE_NAME, DESCRIPTION";
@@ -108,6 +111,15 @@ int TPdmRates::CountHolders(int rate, bool activeOnly)
     return count;
 }
 
+void TPdmRates::HoldRate(int rate)
+{
+    try {
+        TVxSubscriberRowWrite::HoldRate(db_, ibtRates, rate);
+    } catch (const ERateBusy& busy) {
+        throw busy.Telling(kNotRemoved);
+    }
+}
+
 bool TPdmRates::RateStands(int rate)
 {
     TVxFBQuery query(db_, ibtRates);
@@ -142,7 +154,7 @@ std::vector<int> TPdmRates::LockHolders(int rate)
                 TVxSubscriberRowWrite::Lock(lock, id);
                 held.push_back(id);
             } catch (const EVxSubscriberBusy& busy) {
-                throw busy.Telling("the rate was not removed. Try again.");
+                throw busy.Telling(kNotRemoved);
             } catch (const EVxFBRowChanged&) {
                 // Deleted meanwhile: nobody is left to move.
             }
@@ -168,6 +180,11 @@ void TPdmRates::MoveHoldersOfRemovedRates(const std::map<int, TRateRemoval>& rem
     std::map<int, const TRateRemoval*> gone;
     for (const auto& [rate, removal] : removed)
         if (!RateStands(rate)) gone[rate] = &removal;
+    // The rates the holders end on stay until the commit, whoever else
+    // removes them.
+    for (const auto& [rate, removal] : gone)
+        if (removal->replacement && !gone.count(*removal->replacement))
+            HoldRate(*removal->replacement);
     // Each holder is locked before it moves, so the move meets no other
     // user. A replacement removed after it was chosen hands its holders on
     // in the next pass.

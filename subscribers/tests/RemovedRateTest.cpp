@@ -26,10 +26,11 @@ protected:
                       "insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID, TERM_LENGTH_1, TERM_RATE_1) "
                       "values (3, 'Student', 1, 12, 30)"});
     }
+    QComboBox* Rates() { return screen->SubDetailsFrame()->findChild<QComboBox*>("lcbRate"); }
     // User A picks a rate on the open screen.
     void PickOnA(int rate)
     {
-        auto* combo = screen->SubDetailsFrame()->findChild<QComboBox*>("lcbRate");
+        QComboBox* combo = Rates();
         ASSERT_NE(combo, nullptr);
         const int index = combo->findData(rate);
         ASSERT_GE(index, 0) << "rate " << rate << " is not offered";
@@ -83,6 +84,8 @@ TEST_F(RemovedRateTest, ASaveOfARateAnotherUserRemovedIsRefusedInWordsAndNothing
         ASSERT_EQ(boxes.Shown().size(), before + 1);
         EXPECT_EQ(boxes.Shown().back().text, c.Told);
         EXPECT_EQ(Stored("RATE_ID"), "1");
+        // The screen no longer offers a rate it knows is gone.
+        EXPECT_EQ(Rates()->findData(2) >= 0, !c.Committed);
         if (!c.Committed) removal->tr.Commit();
         EXPECT_EQ(Orphans(), "0");
         // The screen stayed with A's choice unsaved: another rate saves.

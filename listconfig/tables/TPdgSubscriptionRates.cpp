@@ -117,6 +117,8 @@ void TPdgSubscriptionRates::ShowRate(bool readOnly)
     dialog.ReadOnly = readOnly;
     dialog.Autopay = AutopayRates;
     dialog.ConfigValue = ConfigValue;
+    // A stored rate is held before its change is posted, as a removed one is.
+    if (!PromoRates) dialog.HoldChangedRate = [this](int key) { return Hold(key, kRateNotChanged); };
     ShowConfigureRate(dialog);
     dialog.FormClose();
 }
@@ -178,7 +180,7 @@ void TPdgSubscriptionRates::actRemoveExecute()
         const int holders = data_.CountHolders(key, false);
         if (holders == 0) {
             if (ask("Are you sure you want to remove rate " + rateName + "?\r\n\r\nThis rate is not assigned to anybody.") &&
-                HoldForRemoval(key)) {
+                Hold(key, kRateNotRemoved)) {
                 Rows->Delete();
                 removed_[key] = {rateName, std::nullopt};
             }
@@ -195,7 +197,7 @@ void TPdgSubscriptionRates::actRemoveExecute()
             dialog.ActiveHolders = data_.CountHolders(key, true);
             ShowRemoveRate(dialog);
             others.Close();
-            if (dialog.Choice == TRemoveRateChoice::rrcReplace && HoldForRemoval(key)) {
+            if (dialog.Choice == TRemoveRateChoice::rrcReplace && Hold(key, kRateNotRemoved)) {
                 // The holders move with the rate's removal, in the apply's
                 // commit (MoveRemovedRatesHolders).
                 Locate(key);
@@ -212,10 +214,10 @@ void TPdgSubscriptionRates::actRemoveExecute()
     EnableDisableControls();
 }
 
-bool TPdgSubscriptionRates::HoldForRemoval(int key)
+bool TPdgSubscriptionRates::Hold(int key, const std::string& outcome)
 {
     try {
-        data_.HoldRate(key);
+        data_.HoldRate(key, outcome);
         return true;
     } catch (const EVxFBRowBusy& busy) {
         vxui::MessageDlg(busy.what(), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);

@@ -8,8 +8,6 @@
 
 namespace {
 
-// What became of a removal another user's work stopped.
-constexpr const char* kNotRemoved = "the rate was not removed. Try again.";
 
 std::string RateColumns(bool promo)
 {
@@ -111,12 +109,12 @@ int TPdmRates::CountHolders(int rate, bool activeOnly)
     return count;
 }
 
-void TPdmRates::HoldRate(int rate)
+void TPdmRates::HoldRate(int rate, const std::string& outcome)
 {
     try {
         TVxSubscriberRowWrite::HoldRate(db_, ibtRates, rate);
     } catch (const ERateBusy& busy) {
-        throw busy.Telling(kNotRemoved);
+        throw busy.Telling(outcome);
     }
 }
 
@@ -154,7 +152,7 @@ std::vector<int> TPdmRates::LockHolders(int rate)
                 TVxSubscriberRowWrite::Lock(lock, id);
                 held.push_back(id);
             } catch (const EVxSubscriberBusy& busy) {
-                throw busy.Telling(kNotRemoved);
+                throw busy.Telling(kRateNotRemoved);
             } catch (const EVxFBRowChanged&) {
                 // Deleted meanwhile: nobody is left to move.
             }
@@ -184,7 +182,7 @@ void TPdmRates::MoveHoldersOfRemovedRates(const std::map<int, TRateRemoval>& rem
     // removes them.
     for (const auto& [rate, removal] : gone)
         if (removal->replacement && !gone.count(*removal->replacement))
-            HoldRate(*removal->replacement);
+            HoldRate(*removal->replacement, kRateNotRemoved);
     // Each holder is locked before it moves, so the move meets no other
     // user. A replacement removed after it was chosen hands its holders on
     // in the next pass.

@@ -408,10 +408,51 @@ TEST_F(RateRemovalTest, ASubscriberWriteOverlappingTheRemovalNeverEndsOnTheRemov
         rates.actOKExecute();
         rates.FormCloseQuery();
         writer.join();
-        EXPECT_EQ(told, "The rate Senior was removed by another user; choose another rate.");
+        // Named as the write read it: by its name while it waited, by its
+        // number when the removal was saved before it looked.
+        EXPECT_TRUE(told == "The rate Senior was removed by another user; choose another rate." ||
+                    told == "The rate 1 was removed by another user; choose another rate.")
+            << told;
         other.tr->Commit();
         EXPECT_EQ(Rows("select ADDRESS_ID, RATE_ID from TBL_ADDRESS order by 1"), "1|3\n2|2\n3|2\n4|2\n");
         EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "2\n3\n");
     }
+    ::unsetenv("VX_ROW_LOCK_WAIT_MS");
+}
+
+// A rate a subscriber's save holds (not yet committed) is not changed under
+// it: the rate dialog's OK is refused in words while the save is open, and
+// saves once it is done.
+TEST_F(RateRemovalTest, ARateASaveHoldsIsChangedOnceTheSaveIsDone)
+{
+    AddStudentAndAnAdult();
+    ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1);
+    TPdgSubscriptionRates rates(*data);
+    rates.ConfigValue = AllRights();
+    std::vector<bool> confirmed;
+    rates.ShowConfigureRate = [&confirmed](TPdgConfigureRate& d) {
+        confirmed.push_back(FillRate("Senior", "12")(d));
+        return confirmed.back();
+    };
+    rates.FormActivate();
+    TOtherUser other(list.dbcList.DatabaseName);
+    const TVxFBValue read = TVxSubscriberRowWrite::Read(other.db, *other.tr, 4, {"RATE_ID"}).front();
+    TVxSubscriberRowWrite write(other.db, *other.tr, 4);
+    write.Change("RATE_ID", read, TVxFBValue::FromInt(1));
+    write.Write();
+    rates.Locate(1);
+    EXPECT_NO_THROW(rates.actEditExecute());
+    EXPECT_EQ(confirmed, std::vector<bool>{false});
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().text,
+              "Rate Senior is being changed by another user; the rate was not changed. Try again.");
+    other.tr->Commit();
+    rates.Locate(1);
+    rates.actEditExecute();
+    EXPECT_EQ(confirmed, (std::vector<bool>{false, true}));
+    rates.actOKExecute();
+    rates.FormCloseQuery();
+    EXPECT_EQ(Rows("select RATE_ID, TERM_LENGTH_1 from TBL_RATE where RATE_ID = 1"), "1|12\n");
+    EXPECT_EQ(Rows("select RATE_ID from TBL_ADDRESS where ADDRESS_ID = 4"), "1\n");
     ::unsetenv("VX_ROW_LOCK_WAIT_MS");
 }

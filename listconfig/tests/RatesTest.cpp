@@ -216,6 +216,21 @@ protected:
                 std::to_string(addressId));
             tr->Commit();
         }
+        // Gives a subscriber a rate through the subscriber write, not
+        // committed: as a save does; what the user was told (empty when
+        // written).
+        std::string GiveThroughTheWrite(int addressId, int rate)
+        {
+            try {
+                const TVxFBValue read = TVxSubscriberRowWrite::Read(db, *tr, addressId, {"RATE_ID"}).front();
+                TVxSubscriberRowWrite write(db, *tr, addressId);
+                write.Change("RATE_ID", read, TVxFBValue::FromInt(rate));
+                write.Write();
+                return {};
+            } catch (const EVxException& e) {
+                return e.what();
+            }
+        }
         void Run(const std::string& sql)
         {
             TVxFBQuery q(db, *tr);
@@ -358,29 +373,12 @@ TEST_F(RateRemovalTest, ARemovedReplacementHandsItsSubscribersOn)
 TEST_F(RateRemovalTest, ASubscriberWriteOverlappingTheRemovalNeverEndsOnTheRemovedRate)
 {
     AddStudentAndAnAdult();
-    struct TWriter : TOtherUser {
-        using TOtherUser::TOtherUser;
-        // Subscriber 4 given rate 1 in the open transaction; what the user
-        // was told (empty when written).
-        std::string GiveSenior()
-        {
-            try {
-                const TVxFBValue read = TVxSubscriberRowWrite::Read(db, *tr, 4, {"RATE_ID"}).front();
-                TVxSubscriberRowWrite write(db, *tr, 4);
-                write.Change("RATE_ID", read, TVxFBValue::FromInt(1));
-                write.Write();
-                return {};
-            } catch (const EVxException& e) {
-                return e.what();
-            }
-        }
-    };
     {
         SCOPED_TRACE("saved before Remove, committed after it");
         ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1);
         TPdgSubscriptionRates rates(*data);
-        TWriter other(list.dbcList.DatabaseName);
-        EXPECT_EQ(other.GiveSenior(), "");
+        TOtherUser other(list.dbcList.DatabaseName);
+        EXPECT_EQ(other.GiveThroughTheWrite(4, 1), "");
         RemoveSenior(rates);
         ASSERT_FALSE(boxes.Shown().empty());
         EXPECT_EQ(boxes.Shown().back().text,
@@ -400,11 +398,11 @@ TEST_F(RateRemovalTest, ASubscriberWriteOverlappingTheRemovalNeverEndsOnTheRemov
         // Longer than any busy machine takes to reach the commit below.
         ::setenv("VX_ROW_LOCK_WAIT_MS", "60000", 1);
         TPdgSubscriptionRates rates(*data);
-        TWriter other(list.dbcList.DatabaseName);
+        TOtherUser other(list.dbcList.DatabaseName);
         TVxSubscriberRowWrite::Lock(other.db, *other.tr, 4);
         Remove(rates, 1, 3);
         std::string told;
-        std::thread writer([&] { told = other.GiveSenior(); });
+        std::thread writer([&] { told = other.GiveThroughTheWrite(4, 1); });
         rates.actOKExecute();
         rates.FormCloseQuery();
         writer.join();
@@ -436,10 +434,7 @@ TEST_F(RateRemovalTest, ARateASaveHoldsIsChangedOnceTheSaveIsDone)
     };
     rates.FormActivate();
     TOtherUser other(list.dbcList.DatabaseName);
-    const TVxFBValue read = TVxSubscriberRowWrite::Read(other.db, *other.tr, 4, {"RATE_ID"}).front();
-    TVxSubscriberRowWrite write(other.db, *other.tr, 4);
-    write.Change("RATE_ID", read, TVxFBValue::FromInt(1));
-    write.Write();
+    ASSERT_EQ(other.GiveThroughTheWrite(4, 1), "");
     rates.Locate(1);
     EXPECT_NO_THROW(rates.actEditExecute());
     EXPECT_EQ(confirmed, std::vector<bool>{false});

@@ -363,6 +363,8 @@ bool TPdgConfigureRate::actOKExecute()
 {
     if (!btnOK_->isEnabled()) return false;
     TVxFBDataSet& rates = Rates();
+    if (HoldChangedRate && ChangesStoredRate() && !HoldChangedRate(rates.FieldByName("RATE_ID").AsInteger()))
+        return false;
     auto post = [&rates] {
         TrimStringFields(rates);
         rates.Post();
@@ -385,6 +387,14 @@ bool TPdgConfigureRate::actOKExecute()
     }
     accept();
     return true;
+}
+
+bool TPdgConfigureRate::ChangesStoredRate()
+{
+    TVxFBDataSet& rates = Rates();
+    if (rates.State() == TVxDataSetState::dsInsert) return false;
+    return rates.State() == TVxDataSetState::dsEdit ||
+           (!PromoRates && (lcbPrint_->currentIndex() != printShown_ || lcbDigital_->currentIndex() != digitalShown_));
 }
 
 void TPdgConfigureRate::actCancelExecute() { reject(); }

@@ -30,6 +30,9 @@ public:
     bool Autopay = false;
     // The list's configuration keys (publication days and frequency).
     std::function<TVxVariant(const std::string&)> ConfigValue;
+    // Holds the stored rate of that key before OK posts a change of it;
+    // false (the user told why) keeps the dialog open. Unset: nothing held.
+    std::function<bool(int)> HoldChangedRate;
 
     void FormShow();
     void dataChange();
@@ -69,6 +72,8 @@ private:
     void Store(const std::string& field, const std::string& text, int kind);
     void FillDeliveryList(QComboBox* list, bool electronic, const char* field);
     bool ConfigBool(const std::string& key);
+    // Whether OK will post a change of a rate already stored.
+    bool ChangesStoredRate();
 
     TPdmRates& data_;
     QLineEdit *teRateName_ = nullptr, *teDescription_ = nullptr;

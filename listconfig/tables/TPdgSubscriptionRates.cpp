@@ -9,6 +9,7 @@
 #include "listconfig/tables/TPdmRates.h"
 #include "platform/fb/EVxFBError.h"
 #include "platform/ui/MessageBox.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include <QPushButton>
 #include <QTableWidget>
@@ -116,6 +117,8 @@ void TPdgSubscriptionRates::ShowRate(bool readOnly)
     dialog.ReadOnly = readOnly;
     dialog.Autopay = AutopayRates;
     dialog.ConfigValue = ConfigValue;
+    // A stored rate is held before its change is posted, as a removed one is.
+    if (!PromoRates) dialog.HoldChangedRate = [this](int key) { return Hold(key, kRateNotChanged); };
     ShowConfigureRate(dialog);
     dialog.FormClose();
 }
@@ -176,7 +179,8 @@ void TPdgSubscriptionRates::actRemoveExecute()
     } else {
         const int holders = data_.CountHolders(key, false);
         if (holders == 0) {
-            if (ask("Are you sure you want to remove rate " + rateName + "?\r\n\r\nThis rate is not assigned to anybody.")) {
+            if (ask("Are you sure you want to remove rate " + rateName + "?\r\n\r\nThis rate is not assigned to anybody.") &&
+                Hold(key, kRateNotRemoved)) {
                 Rows->Delete();
                 removed_[key] = {rateName, std::nullopt};
             }
@@ -193,7 +197,7 @@ void TPdgSubscriptionRates::actRemoveExecute()
             dialog.ActiveHolders = data_.CountHolders(key, true);
             ShowRemoveRate(dialog);
             others.Close();
-            if (dialog.Choice == TRemoveRateChoice::rrcReplace) {
+            if (dialog.Choice == TRemoveRateChoice::rrcReplace && Hold(key, kRateNotRemoved)) {
                 // The holders move with the rate's removal, in the apply's
                 // commit (MoveRemovedRatesHolders).
                 Locate(key);
@@ -210,11 +214,27 @@ void TPdgSubscriptionRates::actRemoveExecute()
     EnableDisableControls();
 }
 
+bool TPdgSubscriptionRates::Hold(int key, const std::string& outcome)
+{
+    try {
+        data_.HoldRate(key, outcome);
+        return true;
+    } catch (const EVxFBRowBusy& busy) {
+        vxui::MessageDlg(busy.what(), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+    } catch (const ERateRemoved& removed) {
+        vxui::MessageDlg(removed.what(), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+    }
+    return false;
+}
+
 void TPdgSubscriptionRates::MoveRemovedRatesHolders()
 {
     if (PromoRates || removed_.empty()) return;
     try {
         data_.MoveHoldersOfRemovedRates(removed_);
+    } catch (const ERateRemoved& removed) {
+        vxui::MessageDlg(removed.what(), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        throw EAbort();
     } catch (const EVxFBRowBusy& busy) {
         vxui::MessageDlg(busy.what(), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
         throw EAbort();

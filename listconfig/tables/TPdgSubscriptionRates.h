@@ -5,7 +5,10 @@
 // commit, so no subscriber is left on a removed rate: those who hold it at
 // the apply (given it by another user meanwhile too) move to the replacement
 // chosen at Remove, and a rate removed without one (nobody held it then) is
-// refused at the apply, naming the holder.
+// refused at the apply, naming the holder. A stored rate is held from its
+// change or Remove on (as a subscriber's save holds the rate it gives), so
+// a save giving it that another user has not committed yet is waited for
+// first.
 #pragma once
 
 #include "listconfig/editors/TPdgListEditor.h"
@@ -41,6 +44,10 @@ public:
 
 private:
     bool ConfigBool(const std::string& key);
+    // The rate of `key` held before it is changed or removed
+    // (TPdmRates::HoldRate); false, with the user told why (`outcome`), while
+    // another user still gives it or once another user removed it.
+    bool Hold(int key, const std::string& outcome);
     // The apply's last step (before its commit): the removed rates' holders
     // moved, or the apply stopped with the user told why.
     void MoveRemovedRatesHolders();

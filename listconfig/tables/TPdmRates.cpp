@@ -8,6 +8,7 @@
 
 namespace {
 
+
 std::string RateColumns(bool promo)
 {
     std::string columns = "RATE_ID, RATE_NAME, DESCRIPTION";
@@ -108,6 +109,15 @@ int TPdmRates::CountHolders(int rate, bool activeOnly)
     return count;
 }
 
+void TPdmRates::HoldRate(int rate, const std::string& outcome)
+{
+    try {
+        TVxSubscriberRowWrite::HoldRate(db_, ibtRates, rate);
+    } catch (const ERateBusy& busy) {
+        throw busy.Telling(outcome);
+    }
+}
+
 bool TPdmRates::RateStands(int rate)
 {
     TVxFBQuery query(db_, ibtRates);
@@ -142,7 +152,7 @@ std::vector<int> TPdmRates::LockHolders(int rate)
                 TVxSubscriberRowWrite::Lock(lock, id);
                 held.push_back(id);
             } catch (const EVxSubscriberBusy& busy) {
-                throw busy.Telling("the rate was not removed. Try again.");
+                throw busy.Telling(kRateNotRemoved);
             } catch (const EVxFBRowChanged&) {
                 // Deleted meanwhile: nobody is left to move.
             }
@@ -168,6 +178,11 @@ void TPdmRates::MoveHoldersOfRemovedRates(const std::map<int, TRateRemoval>& rem
     std::map<int, const TRateRemoval*> gone;
     for (const auto& [rate, removal] : removed)
         if (!RateStands(rate)) gone[rate] = &removal;
+    // The rates the holders end on stay until the commit, whoever else
+    // removes them.
+    for (const auto& [rate, removal] : gone)
+        if (removal->replacement && !gone.count(*removal->replacement))
+            HoldRate(*removal->replacement, kRateNotRemoved);
     // Each holder is locked before it moves, so the move meets no other
     // user. A replacement removed after it was chosen hands its holders on
     // in the next pass.

@@ -15,6 +15,10 @@
 
 class TVxFBDatabase;
 
+// What became of a change or removal of a rate another user's work stopped.
+inline constexpr const char* kRateNotChanged = "the rate was not changed. Try again.";
+inline constexpr const char* kRateNotRemoved = "the rate was not removed. Try again.";
+
 // A rate removed in the rates dialog: its name, and the rate its holders
 // move to (none when nobody held it at its removal).
 struct TRateRemoval {
@@ -54,6 +58,15 @@ public:
     std::vector<TDeliveryTypeChoice> DeliveryTypes(bool electronic);
     // Subscribers holding a rate, and the active ones, in the rates transaction.
     int CountHolders(int rate, bool activeOnly);
+    // Holds regular or Autopay rate `rate` in the rates transaction until it
+    // ends (TVxSubscriberRowWrite::HoldRate), before the rate is changed or
+    // removed there or a removed rate's holders move to it: another user's
+    // save that gives a subscriber the rate, not yet committed, is waited
+    // for (so a removal finds that subscriber among the holders). One still
+    // held after the wait raises ERateBusy ("Rate Senior is being changed by
+    // another user; " + `outcome`), a rate another user removed meanwhile
+    // ERateRemoved.
+    void HoldRate(int rate, const std::string& outcome);
     // The last step of the rates transaction before it commits: the holders
     // of every rate of `removed` that the transaction has deleted move to
     // its replacement (or on to that one's, when it was removed too) in the
@@ -63,8 +76,9 @@ public:
     // another user's transaction keeps past that wait raises
     // EVxSubscriberBusy ("Subscriber 5 is being changed by another user; the
     // rate was not removed. Try again."), a holder of a rate removed without
-    // a replacement (nobody held it then) ERateHeld; the caller then rolls
-    // the moves back with the rest of the apply.
+    // a replacement (nobody held it then) ERateHeld. A replacement is held
+    // first (HoldRate). The caller then rolls the moves back with the rest
+    // of the apply.
     void MoveHoldersOfRemovedRates(const std::map<int, TRateRemoval>& removed);
     // The composite text of term n (1..4) of the current row of `rates`.
     std::string TermComposite(TVxFBDataSet& rates, int term);

@@ -11,6 +11,7 @@
 #include "listconfig/tables/TPdgSubscriptionRates.h"
 #include "listconfig/tables/TPdmRates.h"
 #include "platform/fb/TVxFBDatabase.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -19,6 +20,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 using namespace listconfigtest;
 
@@ -214,6 +216,21 @@ protected:
                 std::to_string(addressId));
             tr->Commit();
         }
+        // Gives a subscriber a rate through the subscriber write, not
+        // committed: as a save does; what the user was told (empty when
+        // written).
+        std::string GiveThroughTheWrite(int addressId, int rate)
+        {
+            try {
+                const TVxFBValue read = TVxSubscriberRowWrite::Read(db, *tr, addressId, {"RATE_ID"}).front();
+                TVxSubscriberRowWrite write(db, *tr, addressId);
+                write.Change("RATE_ID", read, TVxFBValue::FromInt(rate));
+                write.Write();
+                return {};
+            } catch (const EVxException& e) {
+                return e.what();
+            }
+        }
         void Run(const std::string& sql)
         {
             TVxFBQuery q(db, *tr);
@@ -344,4 +361,93 @@ TEST_F(RateRemovalTest, ARemovedReplacementHandsItsSubscribersOn)
     rates.FormCloseQuery();
     EXPECT_EQ(Rows("select RATE_ID, count(*) from TBL_ADDRESS group by 1"), "3|4\n");
     EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "3\n");
+}
+
+// Another user's save gives subscriber 4 rate Senior through the
+// subscriber write, in a transaction that overlaps the removal: the
+// subscriber is never left on the removed rate. A save not yet committed
+// at Remove keeps the rate (Remove is refused in words until it commits,
+// then moves it with the others); a save that began before Remove and
+// gives the rate while the removal is open waits for it and is refused
+// once the rate is gone, nothing of it written.
+TEST_F(RateRemovalTest, ASubscriberWriteOverlappingTheRemovalNeverEndsOnTheRemovedRate)
+{
+    AddStudentAndAnAdult();
+    {
+        SCOPED_TRACE("saved before Remove, committed after it");
+        ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1);
+        TPdgSubscriptionRates rates(*data);
+        TOtherUser other(list.dbcList.DatabaseName);
+        EXPECT_EQ(other.GiveThroughTheWrite(4, 1), "");
+        RemoveSenior(rates);
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Shown().back().text,
+                  "Rate Senior is being changed by another user; the rate was not removed. Try again.");
+        EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "1\n2\n3\n");
+        other.tr->Commit();
+        RemoveSenior(rates);
+        rates.actOKExecute();
+        rates.FormCloseQuery();
+        EXPECT_EQ(Rows("select ADDRESS_ID, RATE_ID from TBL_ADDRESS order by 1"), "1|2\n2|2\n3|2\n4|2\n");
+        EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "2\n3\n");
+    }
+    Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (1, 'Senior', 1)");
+    Exec("update TBL_ADDRESS set RATE_ID = 1 where ADDRESS_ID = 1");
+    {
+        SCOPED_TRACE("begun before Remove, giving the rate while the removal is open");
+        // Longer than any busy machine takes to reach the commit below.
+        ::setenv("VX_ROW_LOCK_WAIT_MS", "60000", 1);
+        TPdgSubscriptionRates rates(*data);
+        TOtherUser other(list.dbcList.DatabaseName);
+        TVxSubscriberRowWrite::Lock(other.db, *other.tr, 4);
+        Remove(rates, 1, 3);
+        std::string told;
+        std::thread writer([&] { told = other.GiveThroughTheWrite(4, 1); });
+        rates.actOKExecute();
+        rates.FormCloseQuery();
+        writer.join();
+        // Named as the write read it: by its name while it waited, by its
+        // number when the removal was saved before it looked.
+        EXPECT_TRUE(told == "The rate Senior was removed by another user; choose another rate." ||
+                    told == "The rate 1 was removed by another user; choose another rate.")
+            << told;
+        other.tr->Commit();
+        EXPECT_EQ(Rows("select ADDRESS_ID, RATE_ID from TBL_ADDRESS order by 1"), "1|3\n2|2\n3|2\n4|2\n");
+        EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "2\n3\n");
+    }
+    ::unsetenv("VX_ROW_LOCK_WAIT_MS");
+}
+
+// A rate a subscriber's save holds (not yet committed) is not changed under
+// it: the rate dialog's OK is refused in words while the save is open, and
+// saves once it is done.
+TEST_F(RateRemovalTest, ARateASaveHoldsIsChangedOnceTheSaveIsDone)
+{
+    AddStudentAndAnAdult();
+    ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1);
+    TPdgSubscriptionRates rates(*data);
+    rates.ConfigValue = AllRights();
+    std::vector<bool> confirmed;
+    rates.ShowConfigureRate = [&confirmed](TPdgConfigureRate& d) {
+        confirmed.push_back(FillRate("Senior", "12")(d));
+        return confirmed.back();
+    };
+    rates.FormActivate();
+    TOtherUser other(list.dbcList.DatabaseName);
+    ASSERT_EQ(other.GiveThroughTheWrite(4, 1), "");
+    rates.Locate(1);
+    EXPECT_NO_THROW(rates.actEditExecute());
+    EXPECT_EQ(confirmed, std::vector<bool>{false});
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().text,
+              "Rate Senior is being changed by another user; the rate was not changed. Try again.");
+    other.tr->Commit();
+    rates.Locate(1);
+    rates.actEditExecute();
+    EXPECT_EQ(confirmed, (std::vector<bool>{false, true}));
+    rates.actOKExecute();
+    rates.FormCloseQuery();
+    EXPECT_EQ(Rows("select RATE_ID, TERM_LENGTH_1 from TBL_RATE where RATE_ID = 1"), "1|12\n");
+    EXPECT_EQ(Rows("select RATE_ID from TBL_ADDRESS where ADDRESS_ID = 4"), "1\n");
+    ::unsetenv("VX_ROW_LOCK_WAIT_MS");
 }

@@ -97,6 +97,7 @@ TPdgEditAddress::TPdgEditAddress(QWidget* parent) : TPVxDialog(parent)
     BuildControls();
     events.OnChange = [this](TVxDataEvents&) { eventsChange(); };
     events.BeforeApply = [this](TVxDataEvents&) { eventsBeforeApply(); };
+    events.BeforeCommit = [this](TVxDataEvents&) { eventsBeforeCommit(); };
     FitDialogToContents(*this, 1060, 580);
 }
 
@@ -508,6 +509,31 @@ void TPdgEditAddress::eventsBeforeApply()
         clear("NAME_LAST");
         clear("NAME_SUFFIX");
     }
+}
+
+void TPdgEditAddress::eventsBeforeCommit()
+{
+    // A rate removed, or being removed, since the screen showed it stops the
+    // save; the screen stays for the user to choose another rate.
+    TVxFBTransaction& tr = PdmEditAddress->transaction();
+    try {
+        TVxSubscriberRowWrite::HoldGivenRate(tr.Database(), tr, addressId_);
+    } catch (const ERateRemoved& removed) {
+        const std::string name = removed.Name().empty() ? ShownRateName(removed.RateID()) : removed.Name();
+        vxui::MessageDlg(ERateRemoved(removed.RateID(), name).what(), vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        throw EAbort();
+    } catch (const ERateBusy& busy) {
+        vxui::MessageDlg(busy.Telling("your changes were not saved yet. Save again.").what(),
+                         vxui::MsgDlgType::mtWarning, vxui::mbOK, this);
+        throw EAbort();
+    }
+}
+
+std::string TPdgEditAddress::ShownRateName(int rateId)
+{
+    TVxFBDataSet& shown = PdmEditAddress->Lookup("fdsRateLookup");
+    if (!shown.Active() || !shown.Locate("RATE_ID", TVxFBValue::FromInt(rateId))) return {};
+    return shown.FieldByName("RATE_NAME").AsString();
 }
 
 void TPdgEditAddress::eventsChange()

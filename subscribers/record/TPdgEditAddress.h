@@ -60,6 +60,9 @@ public:
     bool ValidateSubscriber(bool show);
     TSubscriberEntries Entries() const;
     void eventsBeforeApply();
+    // The save's last step before its commit: the rate it gives the
+    // subscriber is held, or the save stops with the user told why.
+    void eventsBeforeCommit();
     void actApplyExecute();
     void actOKExecute();
     void actCancelExecute();
@@ -125,6 +128,8 @@ private:
     void Log(const std::string& text);
     // ADDRESS_ID of the subscriber with that web id; null for none.
     TVxFBValue WebIDOwner(const TVxFBValue& webId);
+    // The name the rate lookup showed for `rateId`; empty when it shows none.
+    std::string ShownRateName(int rateId);
 
     TVxDataEvents events;
     int addressId_ = 0;

@@ -3,6 +3,7 @@
 #include "subscribers/record/VxSubscriberFieldLabels.h"
 
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/TVxFBTransaction.h"
 #include "platform/fb/VxFBLockWait.h"
 
 namespace {
@@ -21,7 +22,48 @@ auto AsSubscriber(int addressId, Step step)
     }
 }
 
+// A rate as the user knows it: by its name, or its id when nothing tells the name.
+std::string RateLabel(int rateId, const std::string& name) { return name.empty() ? std::to_string(rateId) : name; }
+
+// The name of rate `rateId` as `tr` reads it (a removal not yet saved still
+// shows it); none when the rate is gone.
+std::optional<std::string> RateName(TVxFBDatabase& db, TVxFBTransaction& tr, int rateId)
+{
+    TVxFBQuery q(db, tr);
+    q.SetSQL("select RATE_NAME from TBL_RATE where RATE_ID = :RATE_ID");
+    q.ParamByName("RATE_ID").SetAsInteger(rateId);
+    q.ExecQuery();
+    std::optional<std::string> name;
+    if (!q.Eof()) name = q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
+    q.Close();
+    return name;
+}
+
+// The subscriber's RATE_ID as `tr` reads it; none without the row or a rate.
+std::optional<int> RateOf(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId)
+{
+    TVxFBQuery q(db, tr);
+    q.SetSQL("select RATE_ID from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID");
+    q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
+    q.ExecQuery();
+    std::optional<int> rate;
+    if (!q.Eof() && !q.Fields(0).IsNull()) rate = q.Fields(0).AsInteger();
+    q.Close();
+    return rate;
+}
+
 }  // namespace
+
+ERateRemoved::ERateRemoved(int rateId, const std::string& name)
+    : EVxFBRowChanged("The rate " + RateLabel(rateId, name) + " was removed by another user; choose another rate."),
+      rateId_(rateId), name_(name)
+{
+}
+
+ERateBusy::ERateBusy(int rateId, const std::string& name, const std::string& outcome)
+    : EVxFBRowBusy(RateBusyText(RateLabel(rateId, name), outcome)), rateId_(rateId), name_(name)
+{
+}
 
 EVxSubscriberBusy::EVxSubscriberBusy(int addressId, const std::string& outcome)
     : EVxFBRowBusy(SubscriberBusyText(addressId, outcome)), addressId_(addressId)
@@ -37,12 +79,14 @@ void TVxSubscriberRowWrite::Change(const std::string& column, const TVxFBValue& 
 {
     update_.Change(column, read, wanted);
     if (read == wanted) return;
+    if (column == "RATE_ID") givenRate_ = wanted;
     columns_.push_back(column);
     read_.push_back(read);
 }
 
 void TVxSubscriberRowWrite::Write()
 {
+    if (givenRate_ && !givenRate_->IsNull()) HoldRate(db_, tr_, givenRate_->AsInteger());
     if (AsSubscriber(addressId_, [this] { return update_.Execute(db_, tr_); })) return;
     throw EVxFBRowChanged(SubscriberWriteRefusedText(ChangedSinceRead()));
 }
@@ -143,6 +187,35 @@ void TVxSubscriberRowWrite::Delete(TVxFBDatabase& db, TVxFBTransaction& tr, int 
     q.Close();
 }
 
+void TVxSubscriberRowWrite::HoldRate(TVxFBDatabase& db, TVxFBTransaction& tr, int rateId)
+{
+    if (rateId <= 0) return;
+    const std::optional<std::string> name = RateName(db, tr, rateId);
+    if (!name) throw ERateRemoved(rateId, "");
+    TVxFBQuery q(db, tr);
+    q.SetSQL("select RATE_ID from TBL_RATE where RATE_ID = :RATE_ID with lock");
+    q.ParamByName("RATE_ID").SetAsInteger(rateId);
+    try {
+        VxFBExecuteWaiting(q, RateBusyText(RateLabel(rateId, *name), ""));
+    } catch (const EVxFBRowBusy&) {
+        throw ERateBusy(rateId, *name);
+    }
+    const bool held = !q.Eof();
+    q.Close();
+    // Removed while this user waited.
+    if (!held) throw ERateRemoved(rateId, *name);
+}
+
+void TVxSubscriberRowWrite::HoldGivenRate(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId)
+{
+    const std::optional<int> given = RateOf(db, tr, addressId);
+    if (!given) return;
+    TVxFBTransaction saved(db, TVxFBTransaction::Mode::ReadOnly);
+    const std::optional<int> before = RateOf(db, saved, addressId);
+    saved.Commit();
+    if (before != given) HoldRate(db, tr, *given);
+}
+
 std::string SubscriberWriteRefusedText(const std::vector<std::string>& changed)
 {
     // Worded as the subscriber screen's box.
@@ -159,4 +232,9 @@ std::string SubscriberWriteRefusedText(const std::vector<std::string>& changed)
 std::string SubscriberBusyText(int addressId, const std::string& outcome)
 {
     return "Subscriber " + std::to_string(addressId) + " is being changed by another user; " + outcome;
+}
+
+std::string RateBusyText(const std::string& name, const std::string& outcome)
+{
+    return "Rate " + name + " is being changed by another user; " + outcome;
 }

@@ -18,6 +18,15 @@
 // merge raises EVxFBRowChanged. Either way nothing was written, and the
 // exception carries the text the user is shown.
 //
+// A write that gives the subscriber a rate holds the rate's row in its
+// transaction until it ends (HoldRate), so nobody is ever left on a removed
+// rate: a rate already removed is refused in words (ERateRemoved), and a
+// rate another user is removing (its deletion not yet saved) is waited for,
+// then refused once it is gone; a rate the write holds cannot be removed
+// before the write commits, so the removal finds the subscriber and moves
+// it. The screen's row, written by its data set, holds the rate it gives
+// at its commit (HoldGivenRate).
+//
 //   const auto now = TVxSubscriberRowWrite::Read(db, tr, 7, {"RENEWAL_DATE"});   // locked
 //   TVxSubscriberRowWrite w(db, tr, 7);
 //   w.Change("RENEWAL_DATE", now[0], TVxFBValue::FromDate(now[0].AsDateTime() + 365));
@@ -52,6 +61,35 @@ private:
     int addressId_;
 };
 
+// A rate a road would give a subscriber that is gone: "The rate Senior was
+// removed by another user; choose another rate." Nothing was written.
+class ERateRemoved : public EVxFBRowChanged {
+public:
+    // `name` empty when nothing tells it any more: the rate is named by its id.
+    ERateRemoved(int rateId, const std::string& name);
+    int RateID() const { return rateId_; }
+    const std::string& Name() const { return name_; }
+
+private:
+    int rateId_;
+    std::string name_;
+};
+
+// A rate a road would give a subscriber that another user's transaction
+// still held after the row lock wait (a removal or change of the rate not
+// yet saved): "Rate Senior is being changed by another user; " and what
+// became of this user's work.
+class ERateBusy : public EVxFBRowBusy {
+public:
+    ERateBusy(int rateId, const std::string& name, const std::string& outcome = "the change was not saved. Save it again.");
+    int RateID() const { return rateId_; }
+    ERateBusy Telling(const std::string& outcome) const { return ERateBusy(rateId_, name_, outcome); }
+
+private:
+    int rateId_;
+    std::string name_;
+};
+
 // Columns of a payment record and their values, in the order written.
 using TPaymentRecordValues = std::vector<std::pair<std::string, TVxFBValue>>;
 
@@ -63,7 +101,8 @@ public:
     void Change(const std::string& column, const TVxFBValue& read, const TVxFBValue& wanted);
     bool Empty() const { return update_.Empty(); }
     // Writes the changed columns; raises EVxFBRowChanged when another user
-    // changed one of them (or deleted the subscriber) since it was read.
+    // changed one of them (or deleted the subscriber) since it was read. A
+    // changed RATE_ID is held first (HoldRate).
     void Write();
 
     // Locks subscriber `addressId` in `tr` until `tr` ends (waiting a while
@@ -91,6 +130,17 @@ public:
     // Deletes subscriber `addressId` once no other user's transaction holds it.
     static void Delete(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId);
 
+    // Holds rate `rateId` (TBL_RATE), which `tr` gives a subscriber, until
+    // `tr` ends: its row is locked in `tr`, waiting a while for another
+    // user's transaction (a removal or change of the rate not yet saved).
+    // Raises ERateRemoved when the rate is gone, ERateBusy after the wait.
+    // An id of 0 or below (no rate) holds nothing.
+    static void HoldRate(TVxFBDatabase& db, TVxFBTransaction& tr, int rateId);
+    // Before `tr` commits subscriber `addressId` that it wrote through a data
+    // set (the screen's row): holds the rate the row has in `tr` when `tr`
+    // gives it (a new subscriber, or a rate other than the saved one).
+    static void HoldGivenRate(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId);
+
 private:
     // The changed columns the stored row no longer holds as read.
     std::vector<std::string> ChangedSinceRead();
@@ -101,6 +151,7 @@ private:
     TVxFBGuardedUpdate update_;
     std::vector<std::string> columns_;
     std::vector<TVxFBValue> read_;
+    std::optional<TVxFBValue> givenRate_;
 };
 
 // The text of a refused write: `changed` holds the columns the other user
@@ -109,3 +160,5 @@ private:
 std::string SubscriberWriteRefusedText(const std::vector<std::string>& changed);
 // "Subscriber 3 is being changed by another user; " + `outcome`.
 std::string SubscriberBusyText(int addressId, const std::string& outcome);
+// "Rate Senior is being changed by another user; " + `outcome`.
+std::string RateBusyText(const std::string& name, const std::string& outcome);

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -153,6 +154,9 @@ const TAllowed kAllowed[] = {
      "another user may have open and moves no expiration"},
 };
 
+constexpr const char* kWritesSql = "writes TBL_ADDRESS or TBL_PAYMENT";
+constexpr const char* kEditsThroughDataSet = "edits a subscriber or payment through a named data set";
+
 const std::regex kWritingSql(
     R"re(\b(update\s+or\s+insert\s+into|update|insert\s+into|delete\s+from|merge\s+into)\s+"?(tbl_address|tbl_payment)\b)re",
     std::regex::icase);
@@ -228,7 +232,7 @@ void FindEdits(const vxtest::TVxSource& source, const std::set<std::string>& dat
                             std::regex_match(call.Name, std::regex(R"((Set|Edit|Post|Write)\w*)"));
         if (throughReceiver || passed)
             roads.push_back({source.File(), call.Line, (call.Receiver.empty() ? "" : call.Receiver + ".") + call.Text,
-                             "edits a subscriber or payment through a named data set"});
+                             kEditsThroughDataSet});
     }
 }
 
@@ -239,13 +243,13 @@ void FindRoads(const vxtest::TVxSource& source, std::vector<TRoad>& roads)
         for (std::sregex_iterator it(code.begin(), code.end(), kWritingSql), end; it != end; ++it) {
             const std::size_t at = static_cast<std::size_t>(it->position());
             roads.push_back({source.File(), source.LineOf(at), Shown(code.substr(at, code.find(';', at) - at)),
-                             "writes TBL_ADDRESS or TBL_PAYMENT"});
+                             kWritesSql});
         }
         return;
     }
     for (const vxtest::TJoinedString& text : source.Strings())
         if (std::regex_search(text.Value, kWritingSql))
-            roads.push_back({source.File(), source.LineOf(text.At), Shown(text.Value), "writes TBL_ADDRESS or TBL_PAYMENT"});
+            roads.push_back({source.File(), source.LineOf(text.At), Shown(text.Value), kWritesSql});
     std::set<std::size_t> made;
     for (const char* type : kGuardedWriters)
         for (const vxtest::TCall& call : source.Constructions(type)) {
@@ -282,7 +286,128 @@ TScan ScanSubscriberRoads(const fs::path& root)
     return scan;
 }
 
+// ---- the subscriber's rate
+
+// The roads that may give a subscriber a rate (RATE_ID) must hold it, so
+// that no subscriber is ever left on a removed rate: TVxSubscriberRowWrite
+// holds what Write gives, the subscriber screen what its row gives before
+// its commit (HoldGivenRate), a rate's removal the replacement it moves its
+// holders to. Every other one is named with why it need not.
+const TAllowed kRateHeld[] = {
+    {"subscribers/record/TVxSubscriberRowWrite.h", "TVxFBGuardedUpdate update_",
+     "Write holds the rate it gives (HoldRate) before the row is written"},
+    {"subscribers/record/TVxSubscriberRowWrite.cpp", "update_(\"TBL_ADDRESS\"",
+     "Write holds the rate it gives (HoldRate) before the row is written"},
+    {"subscribers/record/TPdmEditAddress.cpp", "{\"dataset\", kRowSelect, \"TBL_ADDRESS\"",
+     "the subscriber screen holds the rate its row gives before its commit (HoldGivenRate)"},
+    {"subscribers/record/TPdmEditAddress.cpp", "SetOptimisticEdits(\"TBL_ADDRESS\", \"MTIME\")",
+     "the subscriber screen holds the rate its row gives before its commit (HoldGivenRate)"},
+    {"platform/fb/TVxFBDataSet.cpp", "TVxFBGuardedUpdate update(optimisticTable_",
+     "an optimistic data set's write; the one of a subscriber's row is the screen's, which holds the rate it gives"},
+    {"listconfig/tables/TPdmRates.cpp", "set rate_id = :new_rate_id where rate_id = :old_rate_id",
+     "a rate's removal holds the replacement it moves the holders to (TPdmRates::HoldRate)"},
+};
+
+// Why the close's writes need not hold a rate.
+constexpr const char* kCloseGivesNoOtherUserRoom =
+    "the close of issue holds the list to itself (TListHold) from its start to its commit: no rate is removed "
+    "meanwhile, and a rate code change gives a rate the list's rates name";
+
+const TAllowed kRateExempt[] = {
+    {"closeissue/run/CloseAddresses.cpp", "update TBL_ADDRESS set {?} where ADDRESS_ID = :id",
+     kCloseGivesNoOtherUserRoom},
+    {"closeissue/run/TCloseIssueDriverSettings.cpp", "SetDataSetField(address, \"RENEWAL_DATE\"",
+     "the close sets the expiration alone"},
+    {"closeissue/sortinput/TGroupedAddressUpdate.cpp", "update TBL_ADDRESS set {?} where ADDRESS_ID in ({?})",
+     "writes the columns its caller names: each making of it that names RATE_ID is a road of its own"},
+    {"closeissue/sortinput/THeldSubscriberValues.cpp", "merge into TBL_ADDRESS a using ({?}) v",
+     kCloseGivesNoOtherUserRoom},
+    {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_ADDRESS a using {?} s",
+     "Undo Close Issue gives back a rate only where the row still holds the rate the close gave; a rate removed "
+     "since the close is not held here"},
+    {"import/data/TPdmImport.cpp", "{\"idsAddress\", \"TBL_ADDRESS\"", kNewList},
+    {"runtime/lib/listservice.py", "update tbl_address set {?} where address_id",
+     "list servicing writes the service's address corrections, never a rate"},
+    {"session/list/TPdmList.cpp", "{\"idsAddress\"", "a named data set of the list that nothing edits through"},
+    {"session/list/TPdmList.cpp", "{\"ridsAddress\"",
+     "the list's named data set of subscribers: reports read it, only the close edits through it"},
+    {"session/list/TPdmList.cpp", "{\"utAAddress\"", "a named data set of the list that nothing edits through"},
+};
+
+const std::regex kRateColumn(R"re((^|[^\w])rate_id\b)re", std::regex::icase);
+
+// Whether `road`, a subscriber road, may give a subscriber a rate: SQL that
+// names RATE_ID among the columns it writes of TBL_ADDRESS, or leaves them
+// to its caller; a grouped update that names it; every other writer of the
+// subscriber's row (it writes what its user set).
+bool MayGiveRate(const TRoad& road)
+{
+    std::string lower = road.Text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (road.What == kWritesSql) {
+        std::smatch table;
+        if (!std::regex_search(lower, table, kWritingSql) || table[2] != "tbl_address") return false;
+        const std::string columns = lower.substr(0, lower.find(" where "));
+        return std::regex_search(columns, kRateColumn) || columns.find("{?}") != std::string::npos;
+    }
+    if (lower.find("tbl_payment") != std::string::npos) return false;
+    if (road.Text.find("TGroupedAddressUpdate") != std::string::npos) return std::regex_search(lower, kRateColumn);
+    return true;
+}
+
+TScan ScanRateRoads(const fs::path& root)
+{
+    TScan scan;
+    for (const TRoad& road : ScanSubscriberRoads(root).Roads)
+        if (MayGiveRate(road)) scan.Roads.push_back(road);
+    std::vector<TAllowed> allowed(std::begin(kRateHeld), std::end(kRateHeld));
+    allowed.insert(allowed.end(), std::begin(kRateExempt), std::end(kRateExempt));
+    scan.Verdict = vxtest::JudgeRoads(scan.Roads, allowed);
+    return scan;
+}
+
 }  // namespace
+
+TEST(RateRoads, EveryRateGivenToASubscriberIsHeld)
+{
+    const TScan scan = ScanRateRoads(VX_SOURCE_DIR);
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Bypasses), "")
+        << "Give a subscriber a rate through TVxSubscriberRowWrite (Change/Write), the subscriber screen, or hold it "
+           "first in the writing transaction (TVxSubscriberRowWrite::HoldRate), so no subscriber is left on a rate "
+           "another user removes; or name the one call among the exceptions with its reason.";
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "") << "exceptions that allow nothing any more: take them off the list";
+    std::cout << "Roads that may give a subscriber a rate: " << scan.Roads.size() << " found, " << std::size(kRateHeld)
+              << " holding the rate, " << scan.Verdict.Allowed - std::size(kRateHeld) << " listed exceptions.\n";
+    EXPECT_GT(scan.Roads.size(), 10u);
+}
+
+TEST(RateRoads, EveryBypassADeveloperWouldWriteIsNamed)
+{
+    const VxTempFolder scratch;
+    vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
+    const vxtest::TBypassLine bypasses[] = {
+        {"subscribers/record/TBypass.cpp", "q.SetSQL(\"update TBL_ADDRESS set RATE_ID = :r where ADDRESS_ID = :a\");"},
+        {"subscribers/record/TBypass.cpp",
+         "q.SetSQL(std::string(\"update TBL_ADDRESS set \") + column + \" = :v where ADDRESS_ID = :a\");"},
+        {"subscribers/record/TBypass.cpp", "ds.SetOptimisticEdits(\"TBL_ADDRESS\", \"MTIME\");"},
+        {"listconfig/tables/TBypass.cpp", "Exec(\"insert into TBL_ADDRESS (ADDRESS_ID, RATE_ID) values (1, 2)\");"},
+        {"closeissue/run/TBypass.cpp",
+         "TGroupedAddressUpdate rates(db, tr, \"RATE_ID = :VALUE\");"},
+        {"runtime/lib/bypass.py", "cur.execute('update tbl_address set rate_id = ? where address_id = ?', (r, a))"},
+    };
+    // Writes the subscriber check names too, that give no rate.
+    const vxtest::TBypassLine others[] = {
+        {"subscribers/record/TOther.cpp", "q.SetSQL(\"update TBL_ADDRESS set LCI_RATE_ID = :r where RATE_ID = :r\");"},
+        {"subscribers/record/TOther.cpp", "q.SetSQL(\"insert into TBL_PAYMENT (ADDRESS_ID, RATE_ID) values (1, 2)\");"},
+        {"closeissue/run/TOther.cpp", "TGroupedAddressUpdate flags(db, tr, \"SMART_SAMPLE = 'F'\");"},
+    };
+    const std::set<std::string> expected = vxtest::AddBypassLines(scratch.Path(), bypasses);
+    vxtest::AddBypassLines(scratch.Path(), others);
+
+    const TScan scan = ScanRateRoads(scratch.Path());
+    EXPECT_EQ(vxtest::NamedPlaces(scan.Verdict), expected) << vxtest::Joined(scan.Verdict.Bypasses);
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "");
+}
 
 TEST(SubscriberRoads, EveryWriterOfASubscriberOrPaymentGoesThroughTheMechanism)
 {

@@ -2,13 +2,16 @@
 // subscribers from web subscriptions through the screen's own record module
 // and edit controller, without showing the screen, exactly as Add does.
 // (What a web payment changes on its subscriber is written in the posting's
-// own transaction: TVxWebSubscriberUpdates.)
+// own transaction: TVxWebSubscriberUpdates.) A subscription's rate that was
+// removed, or is being removed, raises ERateRemoved or ERateBusy and nothing
+// of it is saved.
 #include "subscribers/record/TPdgEditAddress.h"
 
 #include "foundation/data/TVxDataSource.h"
 #include "foundation/text/VxDateTime.h"
 #include "subscribers/rates/TRateGroup.h"
 #include "subscribers/record/TPdmEditAddress.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 
 using namespace webinfo;
 
@@ -88,6 +91,10 @@ void TPdgEditAddress::ImportWebSubscriber(TVxWebAddressInfo& info)
         r.Post();
         VxDataSetChanged(r);
         info[aAddressID] = r.FieldByName("ADDRESS_ID").Value();
+        // The web's rate is held before the save: one removed or being
+        // removed is the posting's to tell (ERateRemoved, ERateBusy).
+        TVxFBTransaction& tr = PdmEditAddress->transaction();
+        TVxSubscriberRowWrite::HoldGivenRate(tr.Database(), tr, addressId_);
         if (events.Apply()) {
             adding_ = false;
             snapshot_.clear();

@@ -205,8 +205,7 @@ void TVxWebPosting::Run()
     run_ = std::make_unique<TRun>(list_);
     rowsSinceCommit_ = 0;
     try {
-        PostSubscribers();
-        PostPayments();
+        if (PostSubscribers()) PostPayments();
     } catch (...) {
         // What was not committed yet stays unstamped for the next run.
         run_.reset();
@@ -235,12 +234,24 @@ void TVxWebPosting::Run()
     if (SearchAgain) SearchAgain();
 }
 
-void TVxWebPosting::PostSubscribers()
+bool TVxWebPosting::PostSubscribers()
 {
     for (TVxWebAddressInfo& info : ReadRows<30>(list_, kNewSubscribers, 1)) {
         if (IsClosing()) break;
         info[aAddressID] = TVxFBValue::FromInt(0);
-        screen_.ImportWebSubscriber(info);
+        try {
+            screen_.ImportWebSubscriber(info);
+        } catch (const ERateRemoved&) {
+            RejectSubscriber(info);
+            continue;
+        } catch (const ERateBusy& busy) {
+            // Its payments come after it: they wait with it.
+            Problem(SubscriptionDescription(info) + " waits: " +
+                    busy.Telling("Process Web Updates stopped here, and what it did not reach waits for its next "
+                                 "run.").what());
+            ProgressLine("Subscriber with Web ID #" + IdText(info[aWebID]) + " waits for the next run");
+            return false;
+        }
         TVxFBQuery& q = run_->placeNewPayments;
         q.ParamByName("address_id").SetValue(info[aAddressID]);
         q.ParamByName("web_id").SetValue(info[aWebID]);
@@ -253,6 +264,22 @@ void TVxWebPosting::PostSubscribers()
         InfoLine(line);
         ++counts_.Subscribers;
     }
+    return true;
+}
+
+std::string TVxWebPosting::SubscriptionDescription(const TVxWebAddressInfo& info)
+{
+    return "Subscription for Web ID " + IdText(info[aWebID]) + ", Rate " + IdText(info[aRate]);
+}
+
+void TVxWebPosting::RejectSubscriber(const TVxWebAddressInfo& info)
+{
+    Problem(SubscriptionDescription(info) + " specifies a rate that doesn't exist and is rejected.");
+    Stamp(run_->stampSubscriber, info[1]);
+    RowDone();
+    const std::string line = "Rejected Subscriber with Web ID #" + IdText(info[aWebID]);
+    ProgressLine(line);
+    InfoLine(line);
 }
 
 void TVxWebPosting::PostPayments()
@@ -282,13 +309,21 @@ std::string TVxWebPosting::CheckRates(TVxWebPaymentInfo& info, bool usePromo)
 {
     if (usePromo && !RateIDExists(info[pPromoRate].AsInteger(), true, run_->promoExists))
         return " specifies a promo rate that doesn't exist and is rejected.";
-    if (!info[pRate].IsNull() && info[pRate].AsInteger() > 0) {
-        if (RateIDExists(info[pRate].AsInteger(), false, run_->rateExists))
-            run_->updates.ApplyWebChanges(info);
-        else if (!usePromo)
-            return " specifies a rate that doesn't exist and is rejected.";
-    }
+    if (!info[pRate].IsNull() && info[pRate].AsInteger() > 0 && !WebRateGiven(info) && !usePromo)
+        return " specifies a rate that doesn't exist and is rejected.";
     return {};
+}
+
+bool TVxWebPosting::WebRateGiven(const TVxWebPaymentInfo& info)
+{
+    if (!RateIDExists(info[pRate].AsInteger(), false, run_->rateExists)) return false;
+    try {
+        run_->updates.ApplyWebChanges(info);
+        return true;
+    } catch (const ERateRemoved&) {
+        // Removed since: nothing of the change was written.
+        return false;
+    }
 }
 
 bool TVxWebPosting::PostOnePayment(TVxWebPaymentInfo& info)
@@ -324,8 +359,14 @@ bool TVxWebPosting::PostOnePayment(TVxWebPaymentInfo& info)
     try {
         rejected = CheckRates(info, usePromo);
         if (rejected.empty()) result = PostWebPayment(info, usePromo);
+    } catch (const ERateBusy& e) {
+        // The web rate change met its rate held by another user (a removal
+        // or change of the rate not yet saved) ...
+        result = TPostPaymentResult();
+        result.Failed = true;
+        result.Reason = e.Telling("the rate change waits.").what();
     } catch (const EVxFBRowBusy& e) {
-        // The web rate change met a subscriber another user holds ...
+        // ... or a subscriber another user holds ...
         result = TPostPaymentResult();
         result.Busy = true;
         result.Reason = e.what();

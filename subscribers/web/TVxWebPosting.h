@@ -8,9 +8,13 @@
 // half taken. A payment whose subscriber another user's transaction holds
 // (or that cannot be posted now for another reason that is not the
 // payment's own) leaves nothing behind and stays unstamped for the next
-// run; the run goes on with the others. Problems, and the payments that
-// wait with why, are collected and shown in one box whose text also goes
-// to the clipboard.
+// run; the run goes on with the others. A web subscription whose rate does
+// not exist (another user removed it) is rejected and told, as a payment
+// naming such a rate is; one whose rate another user's transaction still
+// holds (a removal or change of the rate not yet saved) stops the run there,
+// told, and it and every row after it stay for the next run. Problems, and
+// the payments that wait with why, are collected and shown in one box whose
+// text also goes to the clipboard.
 //
 //   TVxWebPosting posting(*dmList, *dgEditAddress);
 //   posting.Logger = logger; posting.Progress = &dialog;
@@ -75,6 +79,8 @@ public:
     // "Payment for subscriber ID ... using payment code 2, Rate 5": the head
     // of every problem line of a payment.
     static std::string PaymentDescription(const TVxWebPaymentInfo& info);
+    // "Subscription for Web ID 12, Rate 5": the head of a subscription's.
+    static std::string SubscriptionDescription(const TVxWebAddressInfo& info);
 
     static constexpr const char* kStopLine =
         "The preceding error is known to prevent subsequent web payments from being processed, so web payment "
@@ -87,8 +93,15 @@ public:
 
 private:
     struct TRun;
-    void PostSubscribers();
+    // False when the run stops at a subscription that must wait.
+    bool PostSubscribers();
+    // A web subscription whose rate does not exist: told, and taken as done.
+    void RejectSubscriber(const TVxWebAddressInfo& info);
     void PostPayments();
+    // The payment's rate given to its subscriber (TVxWebSubscriberUpdates);
+    // false when the rate does not exist, another user having removed it
+    // since the run looked included.
+    bool WebRateGiven(const TVxWebPaymentInfo& info);
     // One payment; false when processing must stop after it.
     bool PostOnePayment(TVxWebPaymentInfo& info);
     // The posting and the Autopay date it moves.

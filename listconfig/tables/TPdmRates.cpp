@@ -8,7 +8,6 @@
 
 namespace {
 
-
 std::string RateColumns(bool promo)
 {
     std::string columns = "RATE_ID, RATE_NAME, DESCRIPTION";

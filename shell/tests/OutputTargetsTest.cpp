@@ -380,14 +380,18 @@ bool Stopped(pid_t pid, vxtest::VxProgressWatch& watch)
 // Lets the run `pid` make its files in `folder` under the folder's lock,
 // which the test holds (`lock`), one lock at a time, until it waits for the
 // lock with all `files` of its own made: then it waits to put them in
-// place. False when it ended or hung first.
-bool HeldAtItsCommit(pid_t pid, const std::string& folder, std::size_t files, int lock, vxtest::VxProgressWatch& watch)
+// place. On a busy machine the run may take the lock twice while the test
+// lets it go once, and end without waiting: that meeting was missed.
+enum class TMeeting { Held, Missed, Hung };
+TMeeting HeldAtItsCommit(pid_t pid, const std::string& folder, std::size_t files, int lock, vxtest::VxProgressWatch& watch)
 {
     for (TEnded ended;;) {
-        if (!watch.WaitUntil([&] { return WaitsForALock(pid) || TProgramRuns::Ended(pid, ended); }) || ended.ended)
-            return false;
+        if (!watch.WaitUntil([&] { return WaitsForALock(pid) || TProgramRuns::Ended(pid, ended); }))
+            return TMeeting::Hung;
+        if (ended.ended)
+            return TMeeting::Missed;
         if (StagedIn(folder).size() == files)
-            return true;
+            return TMeeting::Held;
         ::flock(lock, LOCK_UN);
         std::this_thread::yield();
         ::flock(lock, LOCK_EX);
@@ -435,10 +439,8 @@ TEST(OutputFolders, TwoRunsIntoOneFolderLeaveTheFilesOfOneRun)
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
         const std::string reference = home / "reference", folder = home / "out";
-        for (const std::string& made : {reference, folder}) {
-            fs::remove_all(made);
-            fs::create_directories(made);
-        }
+        fs::remove_all(reference);
+        fs::create_directories(reference);
         const TEnded firstAlone = runs.Wait(runs.Start(road.first(reference), {}, road.tool));
         const std::map<std::string, std::string> firstFiles = FilesIn(reference);
         std::set<std::string> secondNames;
@@ -450,15 +452,26 @@ TEST(OutputFolders, TwoRunsIntoOneFolderLeaveTheFilesOfOneRun)
         ASSERT_TRUE(std::any_of(secondNames.begin(), secondNames.end(), [&](const std::string& name) {
             return !firstFiles.count(name);
         })) << "the second run writes no file the first does not";
-        const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
-        const pid_t first = runs.Start(road.first(folder), {}, road.tool);
-        vxtest::VxProgressWatch watch = runs.Watch();
-        const bool held = HeldAtItsCommit(first, folder, firstFiles.size(), lock, watch);
-        // Stopped before the folder is let go: it cannot take it meanwhile.
-        ::kill(first, SIGSTOP);
-        EXPECT_TRUE(held && Stopped(first, watch)) << runs.Stderr();
-        ::close(lock);
+        pid_t first = 0;
+        for (int attempt = 1;; ++attempt) {
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+            const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+            first = runs.Start(road.first(folder), {}, road.tool);
+            vxtest::VxProgressWatch watch = runs.Watch();
+            const TMeeting meeting = HeldAtItsCommit(first, folder, firstFiles.size(), lock, watch);
+            if (meeting == TMeeting::Held) {
+                // Stopped before the folder is let go: it cannot take it meanwhile.
+                ::kill(first, SIGSTOP);
+                EXPECT_TRUE(Stopped(first, watch)) << runs.Stderr();
+            }
+            ::close(lock);
+            ASSERT_NE(meeting, TMeeting::Hung) << watch.Report() << runs.Stderr();
+            if (meeting == TMeeting::Held)
+                break;
+            ASSERT_LT(attempt, 20) << "the first run never waited to put its files in place";
+        }
         const TEnded second = runs.Wait(runs.Start(road.second(folder), {}, road.tool));
         ::kill(first, SIGCONT);
         const TEnded ended = runs.Wait(first);

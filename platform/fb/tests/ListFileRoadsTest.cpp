@@ -130,13 +130,6 @@ TScan ScanProduct(const fs::path& root)
     return scan;
 }
 
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines) text += line + "\n";
-    return text;
-}
-
 }  // namespace
 
 TEST(ListFileRoads, EveryFileReplacementThatCanHitAListGoesThroughReplaceListFile)
@@ -147,10 +140,10 @@ TEST(ListFileRoads, EveryFileReplacementThatCanHitAListGoesThroughReplaceListFil
               << " calls of ReplaceListFile; " << scan.Roads.size() << " renames, links and copies of a file, "
               << scan.Verdict.Allowed << " of them named with the reason their target is no list" << std::endl;
     EXPECT_GE(scan.ThroughTheRoad, 4) << "the roads through ReplaceListFile were not found";
-    EXPECT_EQ(Joined(scan.Verdict.Bypasses), "")
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Bypasses), "")
         << "Replace a list's file through ReplaceListFile (platform/fb/VxListFileReplace.h), or name the call "
            "among the exceptions with the reason its target is never a list.";
-    EXPECT_EQ(Joined(scan.Verdict.Stale), "") << "Exceptions that no longer match anything: take them off the list.";
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "") << "Exceptions that no longer match anything: take them off the list.";
 }
 
 TEST(ListFileRoads, EveryBypassADeveloperWouldWriteIsNamed)
@@ -196,6 +189,6 @@ TEST(ListFileRoads, EveryBypassADeveloperWouldWriteIsNamed)
     const TScan scan = ScanProduct(scratch.Path());
     std::set<std::string> named;
     for (const std::string& bypass : scan.Verdict.Bypasses) named.insert(bypass.substr(0, bypass.find(": ")));
-    EXPECT_EQ(named, expected) << Joined(scan.Verdict.Bypasses);
-    EXPECT_EQ(Joined(scan.Verdict.Stale), "");
+    EXPECT_EQ(named, expected) << vxtest::Joined(scan.Verdict.Bypasses);
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "");
 }

@@ -279,30 +279,15 @@ std::optional<std::string> NextHistory(TPdmList& list, TDateTime reset)
 }
 
 // Every subscriber the undo may write is locked in its transaction before
-// it writes, waiting a while for another user who holds one (the lock wait
-// of the subscribers' other roads): no other user's change comes between,
-// and a subscriber held past the wait stops the undo before it changed
-// anything (EVxSubscriberBusy).
+// it writes, as one set, waiting a while for another user who holds one
+// (the lock wait of the subscribers' other roads): no other user's change
+// comes between, and a subscriber held past the wait stops the undo before
+// it changed anything (EVxSubscriberBusy).
 void LockUndoneSubscribers(TCloseRun& run, const TUndoDates& d)
 {
     TPdmList& list = *run.List;
-    std::vector<int> ids;
-    TVxFBQuery q(list.dbcList, list.ibtList);
-    q.SetSQL(UndoneSubscribersSql());
-    Bind(q, d);
-    for (q.ExecQuery(); !q.Eof(); q.Next()) ids.push_back(q.Fields(0).AsInteger());
-    q.Close();
-    TVxFBQuery lock(list.dbcList, list.ibtList);
-    lock.SetSQL(TVxSubscriberRowWrite::kLockSql);
-    for (int id : ids) {
-        try {
-            TVxSubscriberRowWrite::Lock(lock, id);
-        } catch (const EVxFBRowBusy&) {
-            throw;
-        } catch (const EVxFBRowChanged&) {
-            // Deleted meanwhile: the undo writes nothing of it.
-        }
-    }
+    TVxSubscriberRowWrite::LockWhere(list.dbcList, list.ibtList, UndoneSubscribersWhere(),
+                                     [&d](TVxFBQuery& q) { Bind(q, d); });
 }
 
 }  // namespace

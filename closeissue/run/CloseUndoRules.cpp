@@ -79,14 +79,15 @@ std::string NoCloseOnTheDateText(TDateTime reset, TDateTime before, TDateTime af
     return text;
 }
 
-std::string UndoneSubscribersSql()
+std::string UndoneSubscribersWhere()
 {
-    return "select a.ADDRESS_ID from TBL_ADDRESS a where exists (select 1 from TBL_LCI_ADDRESS s where s.ADDRESS_ID = "
-           "a.ADDRESS_ID and s.CLOSE_ISSUE_DATE > :reset and s.LCI_WRITTEN_KEPT is distinct from 'F') or exists (select 1 "
-           "from TBL_PAYMENT p where p.ADDRESS_ID = a.ADDRESS_ID and (p.TRANSACTION_DATE > :reset or p.RESTART_DATE > "
-           ":reset or p.INCOME_DATE > :month1)) or exists (select 1 from TBL_INCOME_TRANSACTION i where i.ADDRESS_ID = "
-           "a.ADDRESS_ID and i.TRANSACTION_DATE >= :month1) or exists (select 1 from TBL_MEMO m where m.ADDRESS_ID = "
-           "a.ADDRESS_ID and m.MEMO_DATE > :reset) order by a.ADDRESS_ID";
+    // The snapshot's date kept off its index: walked beside the subscriber's,
+    // the engine reads the whole date range once for every subscriber.
+    return "exists (select 1 from TBL_LCI_ADDRESS s where s.ADDRESS_ID = a.ADDRESS_ID and s.CLOSE_ISSUE_DATE + 0 > :reset "
+           "and s.LCI_WRITTEN_KEPT is distinct from 'F') or exists (select 1 from TBL_PAYMENT p where p.ADDRESS_ID = "
+           "a.ADDRESS_ID and (p.TRANSACTION_DATE > :reset or p.RESTART_DATE > :reset or p.INCOME_DATE > :month1)) or "
+           "exists (select 1 from TBL_INCOME_TRANSACTION i where i.ADDRESS_ID = a.ADDRESS_ID and i.TRANSACTION_DATE >= "
+           ":month1) or exists (select 1 from TBL_MEMO m where m.ADDRESS_ID = a.ADDRESS_ID and m.MEMO_DATE > :reset)";
 }
 
 std::vector<std::pair<std::string, std::string>> KeysFromHistory(const std::string& history)

@@ -26,11 +26,11 @@ std::string NearestClosesSql();
 // and `after` as NearestClosesSql gives them, 0 for none.
 std::string NoCloseOnTheDateText(TDateTime reset, TDateTime before, TDateTime after);
 
-// The subscribers a row of whom the undo may write, in key order: those
-// with a snapshot of an undone close that changed them, and those with
-// payments, income rows or memos dated after :reset (income rows from
-// :month1 on).
-std::string UndoneSubscribersSql();
+// The subscribers a row of whom the undo may write, as a condition on
+// TBL_ADDRESS a: those with a snapshot of an undone close that changed
+// them, and those with payments, income rows or memos dated after :reset
+// (income rows from :month1 on).
+std::string UndoneSubscribersWhere();
 
 // The List. keys and values the first close document of a history text
 // holds, in their order; an element is used only when its content is a

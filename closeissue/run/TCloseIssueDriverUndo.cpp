@@ -8,7 +8,8 @@
 // since keeps it and is logged), the routes their last sampling dates;
 // closes made before the list kept what they wrote are undone only when the
 // user, or the verb's go-on, says so; a subscriber another user holds is
-// waited for, then the undo is refused naming it;
+// waited for, then the undo is refused naming it, and so is a mailing of
+// the undone closes that is being sent;
 // and Special Fix, a check of the income rows of 10/01/2013 against those of
 // 11/01/2013 that changes nothing (see TCloseIssueDriver.h).
 #include "closeissue/run/TCloseIssueDriver.h"
@@ -21,17 +22,22 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
+#include "session/list/TMailingSendHold.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
 #include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 
 using namespace closeissue;
 
 namespace {
+
+// The archived reports of the undone closes, their mailings among them.
+const char* const kUndoneArchive = "from TBL_POSTAL_REP_ARCHIVE where cast(CLOSE_DATE as date) > :reset";
 
 // Rows of the undo's statements: the reset date and the two month starts are bound.
 struct TUndoDates {
@@ -249,7 +255,7 @@ const std::vector<TUndoStep>& UndoSteps()
                      "UNEARNEDNM = 0, SERVICE_USED = 0, SERVICE_BALANCE = 0, REFUND = 0, DAILY_RATE = 0, NOTES = '' "
                      "where TRANSACTION_DATE >= :month1"})},
         {"Reports Table", "Report Record - count: ",
-         Statements({"delete from TBL_POSTAL_REP_ARCHIVE where cast(CLOSE_DATE as date) > :reset"})},
+         Statements({std::string("delete ") + kUndoneArchive})},
         {"Audit Statistics Table", "Audit Stats Record - count: ",
          Statements({"delete from TBL_AUDIT_STATS where CLOSE_ISSUE_DATE > :reset"})},
         {"Form 3526 Statistics Table", "Form 3526 Stats Record - count: ",
@@ -279,30 +285,42 @@ std::optional<std::string> NextHistory(TPdmList& list, TDateTime reset)
 }
 
 // Every subscriber the undo may write is locked in its transaction before
-// it writes, waiting a while for another user who holds one (the lock wait
-// of the subscribers' other roads): no other user's change comes between,
-// and a subscriber held past the wait stops the undo before it changed
-// anything (EVxSubscriberBusy).
+// it writes, as one set, waiting a while for another user who holds one
+// (the lock wait of the subscribers' other roads): no other user's change
+// comes between, and a subscriber held past the wait stops the undo before
+// it changed anything (EVxSubscriberBusy).
 void LockUndoneSubscribers(TCloseRun& run, const TUndoDates& d)
 {
     TPdmList& list = *run.List;
-    std::vector<int> ids;
+    TVxSubscriberRowWrite::LockWhere(list.dbcList, list.ibtList, UndoneSubscribersWhere(),
+                                     [&d](TVxFBQuery& q) { Bind(q, d); });
+}
+
+// Each mailing of the undone closes is held against a send
+// (TMailingSendHold) until the holds go, after the undo's commit: no send
+// or cancel of it runs while the undo deletes it, and one being sent
+// stops the undo before it changed anything (EMailingBeingSent).
+std::vector<std::unique_ptr<TMailingSendHold>> HoldUndoneMailings(TCloseRun& run, const TUndoDates& d)
+{
+    TPdmList& list = *run.List;
     TVxFBQuery q(list.dbcList, list.ibtList);
-    q.SetSQL(UndoneSubscribersSql());
+    q.SetSQL(std::string("select POSTAL_REP_ARCHIVE_ID, ALPHA_REPORT_ID, CLOSE_DATE ") + kUndoneArchive +
+             " and ALPHA_REPORT_ID in ('ZX', 'ZY') order by POSTAL_REP_ARCHIVE_ID");
     Bind(q, d);
-    for (q.ExecQuery(); !q.Eof(); q.Next()) ids.push_back(q.Fields(0).AsInteger());
+    std::vector<std::pair<std::int32_t, std::string>> mailings;
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        mailings.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).AsString() + " of " + UsDate(q.Fields(2).AsDateTime()));
     q.Close();
-    TVxFBQuery lock(list.dbcList, list.ibtList);
-    lock.SetSQL(TVxSubscriberRowWrite::kLockSql);
-    for (int id : ids) {
+    std::vector<std::unique_ptr<TMailingSendHold>> held;
+    for (const auto& [id, mailing] : mailings) {
         try {
-            TVxSubscriberRowWrite::Lock(lock, id);
-        } catch (const EVxFBRowBusy&) {
-            throw;
-        } catch (const EVxFBRowChanged&) {
-            // Deleted meanwhile: the undo writes nothing of it.
+            held.push_back(std::make_unique<TMailingSendHold>(list.dbcList, id));
+        } catch (const EMailingBeingSent&) {
+            throw EMailingBeingSent(MailingBeingSentText(
+                mailing, "Undo Close Issue did not run: nothing was changed. Try again when that send has ended."));
         }
     }
+    return held;
 }
 
 }  // namespace
@@ -354,9 +372,19 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
     if (!IsACloseDate(dates.reset) || !GoOnWithOlderCloses(dates.reset)) return;
     ShowRunProgress("Undo Close Issue", static_cast<int>(UndoSteps().size()) + 1);
     run_.LogInfo("Undo Close Issue of " + List->GetListFileName() + " to " + UsDate(dates.reset) + ".");
+    // Refused before anything changed: the user may try again at once.
+    const auto refuse = [&](const std::string& text) {
+        CancelRun();
+        CloseRunDatasets();
+        EndRunProgress();
+        run_.SetRunState(0);
+        ShowBox(text, int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
+    };
+    std::vector<std::unique_ptr<TMailingSendHold>> mailings;
     try {
         LoadCloseSettings(true);
         if (!List->ibtList.InTransaction()) List->ibtList.StartTransaction();
+        mailings = HoldUndoneMailings(run_, dates);
         LockUndoneSubscribers(run_, dates);
         for (const TUndoStep& step : UndoSteps()) {
             if (run_.RunState() == 2) break;
@@ -382,13 +410,10 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
             }
         }
     } catch (const EVxSubscriberBusy& busy) {
-        // Refused before anything changed: the user may try again at once.
-        CancelRun();
-        CloseRunDatasets();
-        EndRunProgress();
-        run_.SetRunState(0);
-        ShowBox(busy.Telling("Undo Close Issue did not run: nothing was changed. Try again when that user is done.").what(),
-                int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
+        refuse(busy.Telling("Undo Close Issue did not run: nothing was changed. Try again when that user is done.").what());
+        return;
+    } catch (const EMailingBeingSent& sending) {
+        refuse(sending.what());
         return;
     } catch (const std::exception& e) {
         // Nothing of a failed undo is kept.
@@ -409,6 +434,7 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
     } else {
         ProgressStep("Commit ALL the Changes");
         List->ibtList.Commit();
+        mailings.clear();
         run_.DropRunKeys();
         List->ReregisterList();
         run_.SetRunState(1);

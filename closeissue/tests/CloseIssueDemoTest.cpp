@@ -584,6 +584,24 @@ protected:
         return values;
     }
 
+    // Undo Close Issue to 07/01/2026 in the dialog while another user holds
+    // subscriber `held`: the last box it showed.
+    std::string UndoWhileHeld(const std::string& held)
+    {
+        const closeissuetest::THeldSubscriber holding(name, Login(), held);
+        list.OpenList(name);
+        dialog->SkipPrompts = false;
+        dialog->ed_rcid->setText("07/01/2026");
+        dialog->UndoCloseIssue();
+        list.CloseList();
+        return boxes.Shown().empty() ? std::string("no box") : boxes.Shown().back().text;
+    }
+    static std::string HeldRefusal(const std::string& held)
+    {
+        return "Subscriber " + held + " is being changed by another user; Undo Close Issue did not run: nothing was "
+               "changed. Try again when that user is done.";
+    }
+
     std::string Value(int id, const std::string& column)
     {
         const std::vector<std::string> values = OtherUser({"select cast(" + column + " as varchar(40)) from TBL_ADDRESS "
@@ -721,22 +739,32 @@ TEST_F(UndoOnAServedList, ASubscriberAnotherUserHoldsIsNamedAndNothingChanges)
                                         "'2026-07-08' and LCI_WRITTEN_KEPT = 'T' order by ADDRESS_ID"}).at(0);
     const std::set<std::string> leftOut = {"*.MTIME", "TBL_VERSION_LOG.*"};
     const closeissuetest::TListRows before = closeissuetest::ListRows(name, leftOut, Login());
-    {
-        const closeissuetest::THeldSubscriber holding(name, Login(), held);
-        list.OpenList(name);
-        dialog->SkipPrompts = false;
-        dialog->ed_rcid->setText("07/01/2026");
-        dialog->UndoCloseIssue();
-        list.CloseList();
-        ASSERT_FALSE(boxes.Shown().empty());
-        EXPECT_EQ(boxes.Shown().back().text, "Subscriber " + held + " is being changed by another user; Undo Close Issue "
-                                             "did not run: nothing was changed. Try again when that user is done.");
-    }
+    EXPECT_EQ(UndoWhileHeld(held), HeldRefusal(held));
     EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(name, leftOut, Login()), before), "");
     list.OpenList(name);
     Undo("07/01/2026");
     list.CloseList();
     EXPECT_EQ(OtherUser({"select count(*) from TBL_CLOSE_ISSUE_HISTORY"}), std::vector<std::string> {"1"});
+}
+
+// The undo locks its subscribers as one set, which the server hands over
+// in batches: a subscriber another user holds in the middle or at the end
+// of the set is the one the refusal names, and the list is as it was.
+TEST_F(UndoOnAServedList, ASubscriberHeldAnywhereInTheSetIsTheOneNamed)
+{
+    ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
+    ASSERT_NO_FATAL_FAILURE(MakeAndClose());
+    Serve();
+    const std::vector<std::string> changed = OtherUser({"select ADDRESS_ID from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE = "
+                                                        "'2026-07-08' and LCI_WRITTEN_KEPT = 'T' order by ADDRESS_ID"});
+    ASSERT_GT(changed.size(), 100u);
+    const std::set<std::string> leftOut = {"*.MTIME", "TBL_VERSION_LOG.*"};
+    const closeissuetest::TListRows before = closeissuetest::ListRows(name, leftOut, Login());
+    for (const std::string& held : {changed[changed.size() / 2], changed.back()}) {
+        SCOPED_TRACE("subscriber " + held);
+        EXPECT_EQ(UndoWhileHeld(held), HeldRefusal(held));
+        EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(name, leftOut, Login()), before), "");
+    }
 }
 
 namespace {

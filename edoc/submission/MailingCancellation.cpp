@@ -7,12 +7,12 @@
 #include "edoc/submission/TPrintReportsPostalOne.h"
 
 #include "edoc/session/EDocText.h"
-#include "edoc/submission/TMailingSendHold.h"
 #include "foundation/system/VxUserData.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/reports/TPdgPrintReports.h"
 #include "reports/engine/run/TextReportRun.h"
+#include "session/list/TMailingSendHold.h"
 #include "session/list/TPdmList.h"
 
 #include <QAction>

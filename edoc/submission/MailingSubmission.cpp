@@ -7,7 +7,6 @@
 #include "edoc/setup/MXEPSetupRts.h"
 #include "edoc/submission/EDocReports.h"
 #include "edoc/submission/MailingRecords.h"
-#include "edoc/submission/TMailingSendHold.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/system/utCrypto.h"
 #include "foundation/text/VxDateTime.h"
@@ -18,6 +17,7 @@
 #include "presort/outputs/VxPostalSortSteps.h"
 #include "printing/reports/TPdgPrintReports.h"
 #include "reports/engine/run/TextReportRun.h"
+#include "session/list/TMailingSendHold.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
 

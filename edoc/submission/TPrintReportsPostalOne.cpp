@@ -2,12 +2,12 @@
 // actions share (see TPrintReportsPostalOne.h).
 #include "edoc/submission/TPrintReportsPostalOne.h"
 
-#include "edoc/submission/TMailingSendHold.h"
 #include "foundation/system/VxUserData.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
 #include "printing/reports/TPdgPrintReports.h"
+#include "session/list/TMailingSendHold.h"
 #include "session/list/TPdmList.h"
 
 namespace {

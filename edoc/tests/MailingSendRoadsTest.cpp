@@ -1,12 +1,15 @@
-// The roads that open or close mailing groups at PostalOne!: every call of
-// the eDoc session's group steps (SendPeriodicals, SendMarketingMail,
-// CancelPeriodicals, CancelMarketingMail, CancelByCustomerGroup) in the
-// product sources is one that a mailing's send or cancel makes under the
+// The roads that open or close mailing groups at PostalOne!, or delete
+// a mailing's archived rows: every call of the eDoc session's group steps
+// (SendPeriodicals, SendMarketingMail, CancelPeriodicals,
+// CancelMarketingMail, CancelByCustomerGroup) and every statement that
+// deletes rows of the report archive (TBL_POSTAL_REP_ARCHIVE, whose ZX and
+// ZY rows are the mailings) in the product sources is one made under the
 // mailing's hold (TMailingSendHold, which SubmitMailing and CancelMailing
-// take before they read the mailing), or one of the exceptions below,
-// which touch no mailing of a list; each entry names the one call it allows
-// and why. A send or cancel added next year that skips the hold fails here,
-// named by file and line.
+// take before they read the mailing, and Undo Close Issue before it reads
+// the mailings it deletes), or one of the exceptions below, which touch no
+// mailing a send may hold; each entry names the one road it allows and why.
+// A send, cancel or deletion added next year that skips the hold fails
+// here, named by file and line.
 #include "testsupport/VxSourceReader.h"
 #include "testsupport/VxTempFolder.h"
 
@@ -14,6 +17,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -49,6 +53,36 @@ const TAllowed kNoMailing[] = {
      "edoc-send sends statistics read from files under a customer group id of its own: no list, no mailing"},
 };
 
+// The archived rows deleted under the hold of the mailings among them.
+const TAllowed kDeletedUnderHold[] = {
+    {"closeissue/run/TCloseIssueDriverUndo.cpp",
+     "delete from TBL_POSTAL_REP_ARCHIVE where cast(CLOSE_DATE as date) > :reset",
+     "Undo Close Issue deletes the undone closes' archived reports after HoldUndoneMailings took the hold of each of "
+     "their mailings, which it keeps to its commit"},
+    {"edoc/submission/MailingCancellation.cpp", "delete from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = :ID",
+     "DeleteJobIDReport: the Job ID report of a withdrawn mailing, deleted by CancelMailing under the mailing's hold"},
+};
+
+constexpr const char* kTheClosesOwn =
+    "the close replaces the archived reports of the issue it closes while it holds the list to itself (TListHold): no "
+    "other program, and so no send, is on the list";
+
+// The archived rows deleted that are no mailing a send may hold.
+const TAllowed kDeletedNoMailing[] = {
+    {"closeissue/sortinput/SortArchive.cpp", "CLOSE_DATE = :close_date and REPORT_TYPE = :report_type", kTheClosesOwn},
+    {"closeissue/sortinput/SortArchive.cpp", "CLOSE_DATE = :close_date and coalesce(REPORT_TYPE, '') = ''",
+     kTheClosesOwn},
+    {"reports/engine/runner/ReportArchiveRows.cpp", "where POSTAL_REP_ARCHIVE_ID = :ROW_ID",
+     "DeleteRow: the row a report run inserted itself, left empty by its run"},
+    {"reports/engine/runner/ReportArchiveRows.cpp", "MAIL_CLASS = '  '",
+     "DeleteEarlierRow: a report run's earlier row of its type, of mail class '  ', which no mailing row has"},
+    {"reports/engine/runner/TPdmArchivedReports.cpp", "where POSTAL_REP_ARCHIVE_ID = :OLD_POSTAL_REP_ARCHIVE_ID",
+     "the archived reports' data set: the Reports dialog shows and prints its rows and deletes none through it"},
+};
+
+// A statement that deletes archived rows.
+const std::regex kArchiveDeletion("delete\\s+from\\s+tbl_postal_rep_archive\\b", std::regex::icase);
+
 const std::set<std::string> kGroupSteps = {"SendPeriodicals", "SendMarketingMail", "CancelPeriodicals",
                                            "CancelMarketingMail", "CancelByCustomerGroup"};
 
@@ -57,11 +91,30 @@ struct TScan {
     vxtest::TRoadsVerdict Verdict;
 };
 
+// The deletions of archived rows: the statements of a .sql file, the
+// strings of the code.
+void FindDeletions(const vxtest::TVxSource& source, std::vector<vxtest::TRoad>& roads)
+{
+    const char* what = "deletes archived reports, the mailings among them, outside a mailing's hold";
+    if (source.Sql()) {
+        const std::string& code = source.Code();
+        for (std::sregex_iterator it(code.begin(), code.end(), kArchiveDeletion), end; it != end; ++it) {
+            const std::size_t at = static_cast<std::size_t>(it->position());
+            roads.push_back({source.File(), source.LineOf(at), code.substr(at, code.find(';', at) - at), what});
+        }
+        return;
+    }
+    for (const vxtest::TJoinedString& text : source.Strings())
+        if (std::regex_search(text.Value, kArchiveDeletion))
+            roads.push_back({source.File(), source.LineOf(text.At), text.Value, what});
+}
+
 TScan ScanGroupRoads(const fs::path& root)
 {
     std::vector<vxtest::TRoad> roads;
     for (const std::string& file : vxtest::ProductSources(root)) {
         const vxtest::TVxSource source = vxtest::ReadSource(root, file);
+        FindDeletions(source, roads);
         if (source.Python() || source.Sql()) continue;
         const bool header = file.size() > 2 && file.compare(file.size() - 2, 2, ".h") == 0;
         for (const vxtest::TCall& call : source.Calls()) {
@@ -72,25 +125,29 @@ TScan ScanGroupRoads(const fs::path& root)
                              "opens or closes mailing groups at PostalOne! outside a mailing's hold"});
         }
     }
-    std::vector<TAllowed> allowed(std::begin(kUnderHold), std::end(kUnderHold));
+    std::vector<TAllowed> underHold(std::begin(kUnderHold), std::end(kUnderHold));
+    underHold.insert(underHold.end(), std::begin(kDeletedUnderHold), std::end(kDeletedUnderHold));
+    std::vector<TAllowed> allowed = underHold;
     allowed.insert(allowed.end(), std::begin(kNoMailing), std::end(kNoMailing));
+    allowed.insert(allowed.end(), std::begin(kDeletedNoMailing), std::end(kDeletedNoMailing));
     TScan scan;
     scan.Roads = static_cast<int>(roads.size());
     scan.Verdict = vxtest::JudgeRoads(roads, allowed);
-    scan.UnderHold = vxtest::JudgeRoads(roads, kUnderHold).Allowed;
+    scan.UnderHold = vxtest::JudgeRoads(roads, underHold).Allowed;
     return scan;
 }
 
 }  // namespace
 
-TEST(MailingSendRoads, EveryGroupAMailingOpensOrClosesIsUnderItsHold)
+TEST(MailingSendRoads, EveryGroupAMailingOpensOrClosesAndEveryDeletionOfItIsUnderItsHold)
 {
     const TScan scan = ScanGroupRoads(VX_SOURCE_DIR);
     EXPECT_EQ(vxtest::Joined(scan.Verdict.Bypasses), "")
-        << "send or cancel a mailing through SubmitMailing or CancelMailing (TMailingSendHold), or name the call "
-           "in the allow list with its reason";
+        << "send or cancel a mailing through SubmitMailing or CancelMailing (TMailingSendHold), delete archived rows "
+           "only under the hold of the mailings among them, or name the road in the allow list with its reason";
     EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "") << "allow entries that name nothing any more";
-    std::printf("mailing group roads: %d found, %d under the mailing's hold\n", scan.Roads, scan.UnderHold);
+    std::printf("mailing roads (group steps and archive deletions): %d found, %d under the mailing's hold\n", scan.Roads,
+                scan.UnderHold);
     EXPECT_EQ(scan.Verdict.Allowed, scan.Roads);
 }
 
@@ -103,6 +160,12 @@ TEST(MailingSendRoads, EveryBypassADeveloperWouldWriteIsNamed)
         {"edoc/submission/MailingGrid.cpp", "void CancelUnheld(TpdgMXEP* d) { d->CancelByCustomerGroup(); }"},
         {"shell/verbs/TPfmMainAutomation.cpp", "void CancelFromAVerb() { pdgMXEP().CancelMarketingMail(); }"},
         {"edoc/periodicals/PeriodicalRun.cpp", "void TpdgMXEP::ResendAll() { SendMarketingMail(); }"},
+        {"closeissue/run/CloseTidy.cpp",
+         "void DropOldMailings(TVxFBQuery& q) { q.SetSQL(\"DELETE FROM tbl_postal_rep_archive where CLOSE_DATE < :d\"); }"},
+        {"printing/reports/PrintReportsActions.cpp",
+         "const char* const kMailings = \"from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = 'ZX'\";\n"
+         "void DropMailing(TVxFBQuery& q) { q.SetSQL(std::string(\"delete \") + kMailings); }"},
+        {"db/list-procedures.sql", "DELETE FROM TBL_POSTAL_REP_ARCHIVE WHERE PRINTED_DATE IS NULL;"},
     };
     const std::set<std::string> expected = vxtest::AddBypassLines(scratch.Path(), bypasses);
     const TScan scan = ScanGroupRoads(scratch.Path());

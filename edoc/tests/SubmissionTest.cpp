@@ -5,8 +5,9 @@
 #include "PeriodicalFixture.h"
 #include "SubmissionFixture.h"
 
-#include "edoc/submission/TMailingSendHold.h"
+#include "closeissue/run/TCloseIssueDriver.h"
 #include "reports/engine/run/TextReportRun.h"
+#include "session/list/TMailingSendHold.h"
 #include "session/tests/NewTestList.h"
 #include "testsupport/FirebirdServer.h"
 #include "testsupport/VxProgressWatch.h"
@@ -636,10 +637,30 @@ TEST_F(EDocSubmission, ASendKilledAtAnyLineLeavesNothingOpenOnceCancelled)
 
 namespace {
 
+// Undo Close Issue of `list` to the close of 07/08/2026, over closes made
+// before the list kept what they wrote, with no one in front of it: its run
+// state; its log lines go to `told`.
+int UndoToTheCloseOf0708(TPdmList& list, std::vector<std::string>& told)
+{
+    TCloseIssueDriver undo;
+    undo.Run().List = &list;
+    undo.Run().SkipPrompts = true;
+    undo.Run().Logger = [&told](TVxLogLevel, const std::string& line) { told.push_back(line); };
+    undo.UndoOlderCloses = true;
+    undo.UndoCloseIssue("07/08/2026");
+    return undo.RunState();
+}
+
+}  // namespace
+
+
+namespace {
+
 // A program on the served list of EDocServedMailing: this test program
 // again, for one test, sending (VX_EDOC_CHILD_ACTION 1) or cancelling (2)
 // the list's mailing through the verbs' road, against the stand-in it is
-// told. Whether it did, and its automation log, go to VX_EDOC_CHILD_OUT.
+// told, or undoing the mailing's close (3, UndoToTheCloseOf0708). Whether
+// it did, and its automation log or the undo's, go to VX_EDOC_CHILD_OUT.
 class EDocServedProgramChild : public EDocSubmission {
 protected:
     void SetUp() override
@@ -698,8 +719,8 @@ protected:
     }
     void OpenGate() { std::ofstream(gate).put('\n'); }
 
-    // A program sending (1) or cancelling (2) the mailing, its logs and
-    // outcome in a folder of its own.
+    // A program sending (1) or cancelling (2) the mailing or undoing its
+    // close (3), its logs and outcome in a folder of its own.
     pid_t Start(int action, const std::string& who)
     {
         const std::string folder = standIn->folder.File(who);
@@ -746,14 +767,46 @@ protected:
 
     // The other programs of the list are gone from the server.
     bool Alone() { return list.GetConnectedUserCount() == 1; }
+
+    // The mailing's close of 07/15/2026 followed one of 07/08/2026.
+    void RecordTheCloses()
+    {
+        Sql({"insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-08', '<CloseIssue/>')",
+             "insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-15', '<CloseIssue/>')"});
+    }
+
+    // The mailing group ids a mailing's row records, and those the stand-in
+    // holds open, each sorted.
+    static std::vector<std::string> RecordedGroups(const TRow& mailing)
+    {
+        std::vector<std::string> recorded;
+        for (const std::string& line : mailing.lines)
+            if (NamesMailingGroup(line)) recorded.push_back(ReadMailXMLLine(line).MailingGroupID);
+        std::sort(recorded.begin(), recorded.end());
+        return recorded;
+    }
+    std::vector<std::string> OpenGroupsAtUsps()
+    {
+        std::vector<std::string> open;
+        for (const std::string& group : standIn->OpenGroups()) open.push_back(group.substr(group.find(' ') + 1));
+        std::sort(open.begin(), open.end());
+        return open;
+    }
 };
 
 }  // namespace
 
 TEST_F(EDocServedProgramChild, DISABLED_SendsOrCancelsTheMailing)
 {
+    const int action = std::atoi(std::getenv("VX_EDOC_CHILD_ACTION"));
+    if (action == 3) {
+        std::vector<std::string> told;
+        const bool done = UndoToTheCloseOf0708(list, told) == 1;
+        std::ofstream(std::getenv("VX_EDOC_CHILD_OUT")) << (done ? "done\n" : "not done\n") << TextOfLines(told);
+        return;
+    }
     dialog->CallerChoices = nullptr;
-    dialog->EDocAction = static_cast<std::uint8_t>(std::atoi(std::getenv("VX_EDOC_CHILD_ACTION")));
+    dialog->EDocAction = static_cast<std::uint8_t>(action);
     const bool done = dialog->PrepareReports();
     std::ofstream(std::getenv("VX_EDOC_CHILD_OUT")) << (done ? "done\n" : "not done\n") << TextOfLines(automationLog);
 }
@@ -807,15 +860,23 @@ TEST_F(EDocServedMailing, OneSendOfAMailingAtATime)
             // other goes on and sends the mailing.
             const pid_t refused = FirstToEnd({first, second});
             OpenGate();
-            for (const auto& [program, whose] : who)
-                if (program != refused) EXPECT_EQ(WaitForChild(program, standIn->folder.Path()), 0) << whose;
+            for (const auto& [program, whose] : who) {
+                if (program != refused) {
+                    EXPECT_EQ(WaitForChild(program, standIn->folder.Path()), 0) << whose;
+                }
+            }
             if (refused > 0) {
-                if (c.start == TStart::FirstInItsGroup) EXPECT_EQ(who[refused], "second");
+                if (c.start == TStart::FirstInItsGroup) {
+                    EXPECT_EQ(who[refused], "second");
+                }
                 const std::string outcome = Outcome(who[refused]);
                 EXPECT_EQ(outcome.rfind("not done\n", 0), 0u) << outcome;
                 EXPECT_NE(outcome.find(refusal), std::string::npos) << outcome;
-                for (const auto& [program, whose] : who)
-                    if (program != refused) EXPECT_EQ(Outcome(whose).rfind("done\n", 0), 0u) << Outcome(whose);
+                for (const auto& [program, whose] : who) {
+                    if (program != refused) {
+                        EXPECT_EQ(Outcome(whose).rfind("done\n", 0), 0u) << Outcome(whose);
+                    }
+                }
             }
             EXPECT_EQ(Received("start OpenMailingGroupRequest"), 2);  // the one send's groups
             EXPECT_EQ(Received("start CloseMailingGroupRequest"), 0);
@@ -824,14 +885,9 @@ TEST_F(EDocServedMailing, OneSendOfAMailingAtATime)
         // USPS holds the groups the list records, and a cancel closes them all.
         const TRow sent = Row("ALPHA_REPORT_ID = 'ZX'");
         EXPECT_TRUE(sent.printed);
-        std::vector<std::string> recorded, open;
-        for (const std::string& line : sent.lines)
-            if (NamesMailingGroup(line)) recorded.push_back(ReadMailXMLLine(line).MailingGroupID);
-        for (const std::string& group : standIn->OpenGroups()) open.push_back(group.substr(group.find(' ') + 1));
-        std::sort(recorded.begin(), recorded.end());
-        std::sort(open.begin(), open.end());
+        const std::vector<std::string> recorded = RecordedGroups(sent);
         EXPECT_EQ(recorded.size(), 2u);
-        EXPECT_EQ(recorded, open);
+        EXPECT_EQ(recorded, OpenGroupsAtUsps());
         dialog->CallerChoices = nullptr;
         dialog->EDocAction = 2;
         EXPECT_TRUE(dialog->PrepareReports()) << TextOfLines(automationLog);
@@ -841,4 +897,142 @@ TEST_F(EDocServedMailing, OneSendOfAMailingAtATime)
         EXPECT_EQ(std::count_if(cancelled.lines.begin(), cancelled.lines.end(), NamesMailingGroup), 0);
         list.CloseList();
     }
+}
+
+namespace {
+
+// The rows Undo Close Issue deletes or moves, on a connection of their own:
+// the archive's rows with their printed dates and the closes' history.
+std::vector<std::string> UndoneRows(const std::string& name, const std::string& password)
+{
+    TVxFBDatabase db;
+    db.DatabaseName = name;
+    db.Login = {"SYSDBA", password};
+    db.Connect();
+    std::vector<std::string> rows;
+    {
+        TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(db, tr);
+        for (const char* sql : {"select POSTAL_REP_ARCHIVE_ID || ' ' || ALPHA_REPORT_ID || ' ' || coalesce(PRINTED_DATE, "
+                                "'not sent') from TBL_POSTAL_REP_ARCHIVE order by POSTAL_REP_ARCHIVE_ID",
+                                "select 'closed ' || CLOSE_ISSUE_DATE from TBL_CLOSE_ISSUE_HISTORY order by 1"}) {
+            q.SetSQL(sql);
+            for (q.ExecQuery(); !q.Eof(); q.Next()) rows.push_back(q.Fields(0).AsString());
+            q.Close();
+        }
+        tr.Commit();
+    }
+    db.Disconnect();
+    return rows;
+}
+
+}  // namespace
+
+// Undo Close Issue of the mailing's close while another program sends the
+// mailing: the undo is refused in words that name the mailing and changes
+// nothing, read back on a connection of its own; the send goes on and
+// stores its outcome, its groups the ones USPS holds; once it has ended
+// the undo goes through.
+TEST_F(EDocServedMailing, AnUndoWhileAMailingOfItsClosesIsSentIsRefusedAndTheSendCompletes)
+{
+    StartGatedStandIn();
+    list.OpenList(name);
+    ASSERT_TRUE(list.IsListOpen());
+    RecordTheCloses();
+    const pid_t sender = Start(1, "sender");
+    {
+        vxtest::VxProgressWatch watch(kSendLimit);
+        watch.Log(standIn->folder.Path());
+        ASSERT_TRUE(watch.WaitUntil([&] { return FirstAtTheGate(); })) << watch.Report();
+    }
+    const std::vector<std::string> before = UndoneRows(name, server.Password());
+
+    std::vector<std::string> told;
+    EXPECT_EQ(UndoToTheCloseOf0708(list, told), 0);
+    const std::string refusal = "Mailing ZX of 07/15/2026 is being sent by another user; Undo Close Issue did not "
+                                "run: nothing was changed. Try again when that send has ended.";
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const std::string& line) { return line.ends_with(refusal); }))
+        << TextOfLines(told);
+    EXPECT_EQ(UndoneRows(name, server.Password()), before);
+
+    OpenGate();
+    EXPECT_EQ(WaitForChild(sender, standIn->folder.Path()), 0);
+    EXPECT_EQ(Outcome("sender").rfind("done\n", 0), 0u) << Outcome("sender");
+    const TRow sent = Row("ALPHA_REPORT_ID = 'ZX'");
+    EXPECT_TRUE(sent.printed);
+    const std::vector<std::string> recorded = RecordedGroups(sent);
+    EXPECT_EQ(recorded.size(), 2u);
+    EXPECT_EQ(recorded, OpenGroupsAtUsps());
+    EXPECT_TRUE(Report("35").found);  // the Job ID report
+
+    EXPECT_EQ(UndoToTheCloseOf0708(list, told), 1) << TextOfLines(told);
+    EXPECT_EQ(UndoneRows(name, server.Password()), std::vector<std::string> {"closed 2026-07-08"});
+    list.CloseList();
+}
+
+// A send of a mailing while Undo Close Issue, in another program, is
+// deleting it, the undo waiting for a subscriber a third user holds: the
+// send is refused in words and sends nothing; once the subscriber is free
+// the undo goes through, and the mailing is gone.
+TEST_F(EDocServedMailing, ASendOfAMailingTheUndoIsDeletingIsRefusedAndSendsNothing)
+{
+    StartStandIn("get Mailinggroupid#1 MG0001\nget Mailinggroupid#2 MG0002\nget statementID 12345\n"
+                 "get totalPostageDue 12.5\n");
+    list.OpenList(name);
+    ASSERT_TRUE(list.IsListOpen());
+    RecordTheCloses();
+    // A subscriber with a memo of the undone close: the undo locks it.
+    Sql({"insert into TBL_ADDRESS (ADDRESS_ID) values (9001)",
+         "insert into TBL_MEMO (ADDRESS_ID, MEMO_DATE, RECORD_PART, MEMO_TYPE, LINE1) values (9001, '2026-07-15', 0, 2, "
+         "'note')"});
+    TVxFBDatabase other;
+    other.DatabaseName = name;
+    other.Login = {"SYSDBA", server.Password()};
+    other.Connect();
+    auto holding = std::make_unique<TVxFBTransaction>(other);
+    holding->StartTransaction();
+    {
+        TVxFBQuery hold(other, *holding);
+        hold.SetSQL("update TBL_ADDRESS set NAME_LAST = 'Held' where ADDRESS_ID = 9001");
+        hold.ExecQuery();
+        hold.Close();
+    }
+    // The undo waits for the subscriber longer than this test waits for anything.
+    setenv("VX_ROW_LOCK_WAIT_MS", "60000", 1);
+    const pid_t undo = Start(3, "undo");
+    unsetenv("VX_ROW_LOCK_WAIT_MS");
+    // The undo's set lock stands prepared once it holds the mailings.
+    const auto locking = [&] {
+        TVxFBTransaction tr(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(list.dbcList, tr);
+        q.SetSQL("select count(*) from MON$STATEMENTS where MON$SQL_TEXT containing 'ADDRESS_ID with lock' and "
+                 "MON$ATTACHMENT_ID <> current_connection");
+        q.ExecQuery();
+        const bool found = q.Fields(0).AsInteger() > 0;
+        q.Close();
+        tr.Commit();
+        return found;
+    };
+    {
+        vxtest::VxProgressWatch watch(kSendLimit);
+        watch.Log(standIn->folder.Path());
+        ASSERT_TRUE(watch.WaitUntil(locking)) << watch.Report();
+    }
+
+    dialog->CallerChoices = nullptr;
+    dialog->EDocAction = 1;
+    EXPECT_FALSE(dialog->PrepareReports());
+    const std::string refusal = MailingBeingSentText("ZX");
+    EXPECT_TRUE(std::any_of(automationLog.begin(), automationLog.end(),
+                            [&](const std::string& line) { return line.find(refusal) != std::string::npos; }))
+        << TextOfLines(automationLog);
+    EXPECT_EQ(Received("start OpenMailingGroupRequest"), 0);
+
+    holding->Rollback();
+    holding.reset();
+    other.Disconnect();
+    EXPECT_EQ(WaitForChild(undo, standIn->folder.Path()), 0);
+    EXPECT_EQ(Outcome("undo").rfind("done\n", 0), 0u) << Outcome("undo");
+    EXPECT_EQ(UndoneRows(name, server.Password()), std::vector<std::string> {"closed 2026-07-08"});
+    list.CloseList();
 }

@@ -5,7 +5,6 @@
 #include "platform/fb/TVxFBQuery.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -42,10 +41,25 @@ int VxFBRowLockWaitMs()
     return *end == '\0' && ms >= 0 && ms <= kLongestWaitMs ? static_cast<int>(ms) : kDefaultWaitMs;
 }
 
+TVxFBLockWait::TVxFBLockWait() { Restart(); }
+
+bool TVxFBLockWait::Passed() const { return std::chrono::steady_clock::now() >= until_; }
+
+void TVxFBLockWait::Pause()
+{
+    std::this_thread::sleep_for(pause_);
+    pause_ = std::min(pause_ * 2, std::chrono::milliseconds(100));
+}
+
+void TVxFBLockWait::Restart()
+{
+    until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(VxFBRowLockWaitMs());
+    pause_ = std::chrono::milliseconds(10);
+}
+
 void VxFBExecuteWaiting(TVxFBQuery& q, const std::string& busyText)
 {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(VxFBRowLockWaitMs());
-    auto pause = std::chrono::milliseconds(10);
+    TVxFBLockWait wait;
     for (;;) {
         try {
             q.ExecQuery();
@@ -53,9 +67,8 @@ void VxFBExecuteWaiting(TVxFBQuery& q, const std::string& busyText)
         } catch (const EVxFBError& e) {
             q.Close();
             if (!VxFBIsLockConflict(e)) throw;
-            if (std::chrono::steady_clock::now() >= until) throw EVxFBRowBusy(busyText);
+            if (wait.Passed()) throw EVxFBRowBusy(busyText);
         }
-        std::this_thread::sleep_for(pause);
-        pause = std::min(pause * 2, std::chrono::milliseconds(100));
+        wait.Pause();
     }
 }

@@ -20,6 +20,7 @@
 //   ... read the row in the same transaction, compute, write it; commit.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 class EVxFBError;
@@ -40,3 +41,20 @@ bool VxFBIsLockConflict(const EVxFBError& error);
 // How long a row lock is waited for: 5 s, or the milliseconds of
 // VX_ROW_LOCK_WAIT_MS (0 to 60,000) when set.
 int VxFBRowLockWaitMs();
+
+// The wait for one held row, begun when made: the pauses between tries and
+// when the wait has passed. A statement that locks several rows in turn
+// begins it again once it got past the row it waited for, so each row
+// gets the whole wait, as each of VxFBExecuteWaiting's statements does.
+class TVxFBLockWait {
+public:
+    TVxFBLockWait();
+    bool Passed() const;
+    // Sleeps before the next try, the pauses growing from 10 to 100 ms.
+    void Pause();
+    void Restart();
+
+private:
+    std::chrono::steady_clock::time_point until_;
+    std::chrono::milliseconds pause_;
+};

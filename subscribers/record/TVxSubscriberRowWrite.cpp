@@ -6,6 +6,8 @@
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/fb/VxFBLockWait.h"
 
+#include <limits>
+
 namespace {
 
 // Runs a step that locks the subscriber's row, telling a busy row as the
@@ -124,6 +126,45 @@ void TVxSubscriberRowWrite::Lock(TVxFBQuery& prepared, int addressId)
     const bool found = !prepared.Eof();
     prepared.Close();
     if (!found) throw EVxFBRowChanged(SubscriberWriteRefusedText({}));
+}
+
+void TVxSubscriberRowWrite::LockWhere(TVxFBDatabase& db, TVxFBTransaction& tr, const std::string& where,
+                                      const std::function<void(TVxFBQuery&)>& bind)
+{
+    // The rows after :LOCKED_THROUGH: a try goes on from the last row the
+    // one before locked, so the wait begins again at each held row.
+    const std::string rows = "from TBL_ADDRESS a where a.ADDRESS_ID > :LOCKED_THROUGH and (" + where + ") order by a.ADDRESS_ID";
+    TVxFBQuery lock(db, tr);
+    lock.SetSQL("select a.ADDRESS_ID " + rows + " with lock");
+    int lockedThrough = std::numeric_limits<int>::min();
+    TVxFBLockWait wait;
+    for (;;) {
+        const int before = lockedThrough;
+        bind(lock);
+        lock.ParamByName("LOCKED_THROUGH").SetAsInteger(lockedThrough);
+        try {
+            for (lock.ExecQuery(); !lock.Eof(); lock.Next()) lockedThrough = lock.Fields(0).AsInteger();
+            lock.Close();
+            return;
+        } catch (const EVxFBError& e) {
+            lock.Close();
+            if (!VxFBIsLockConflict(e)) throw;
+        }
+        if (lockedThrough != before) wait.Restart();
+        if (wait.Passed()) {
+            // The held subscriber is the next of the set.
+            TVxFBQuery held(db, tr);
+            held.SetSQL("select first 1 a.ADDRESS_ID " + rows);
+            bind(held);
+            held.ParamByName("LOCKED_THROUGH").SetAsInteger(lockedThrough);
+            held.ExecQuery();
+            const std::optional<int> id = held.Eof() ? std::nullopt : std::optional<int>(held.Fields(0).AsInteger());
+            held.Close();
+            // Gone meanwhile: the next try passes it.
+            if (id) throw EVxSubscriberBusy(*id);
+        }
+        wait.Pause();
+    }
 }
 
 std::vector<TVxFBValue> TVxSubscriberRowWrite::Read(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId,

@@ -36,6 +36,7 @@
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBGuardedUpdate.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -113,6 +114,14 @@ public:
     static void Lock(TVxFBQuery& prepared, int addressId);
     static constexpr const char* kLockSql =
         "select ADDRESS_ID from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID with lock";
+    // Locks in `tr`, with one statement prepared once, every subscriber of
+    // TBL_ADDRESS a for whom `where` holds (its parameters set by `bind`),
+    // in key order: a subscriber another user's transaction holds is waited
+    // for as Lock waits, the statement run again from it; one still held
+    // after the wait raises EVxSubscriberBusy naming it. A subscriber
+    // deleted meanwhile is not locked.
+    static void LockWhere(TVxFBDatabase& db, TVxFBTransaction& tr, const std::string& where,
+                          const std::function<void(TVxFBQuery&)>& bind);
     // Locks the subscriber, then gives `columns` as they now stand in `tr`.
     static std::vector<TVxFBValue> Read(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId,
                                         const std::vector<std::string>& columns);

@@ -11,7 +11,10 @@
 // A send or cancel takes the hold before it reads the mailing's row and
 // keeps it until it has stored its outcome, so what it reads (PRINTED_DATE,
 // the recorded groups) is what it stores over: no other send or cancel of
-// the mailing runs meanwhile.
+// the mailing runs meanwhile. Undo Close Issue takes it for each mailing it
+// deletes, from reading them to its commit, so it never deletes a mailing
+// in the middle of its send. The hold is the list's, below the close and
+// the eDoc that both take it.
 //
 //   const TMailingSendHold hold(list.dbcList, archiveID);  // EMailingBeingSent
 //   ... read the mailing's row, send or cancel, store the outcome ...
@@ -32,8 +35,10 @@ public:
     using EVxException::EVxException;
 };
 
-// "Mailing ZX is being sent by another user. Try again when that send has ended."
-std::string MailingBeingSentText(const std::string& mailing);
+// "Mailing ZX is being sent by another user. Try again when that send has
+// ended."; with an `outcome`, "Mailing ZX is being sent by another user; "
+// and what became of this user's work.
+std::string MailingBeingSentText(const std::string& mailing, const std::string& outcome = "");
 
 class TMailingSendHold {
 public:

@@ -1,5 +1,5 @@
 // One send or cancel of a mailing at a time (see TMailingSendHold.h).
-#include "edoc/submission/TMailingSendHold.h"
+#include "session/list/TMailingSendHold.h"
 
 #include "platform/fb/EVxFBError.h"
 #include "platform/fb/TVxFBQuery.h"
@@ -12,9 +12,10 @@ constexpr int kDuplicateKey = -803;
 
 }  // namespace
 
-std::string MailingBeingSentText(const std::string& mailing)
+std::string MailingBeingSentText(const std::string& mailing, const std::string& outcome)
 {
-    return "Mailing " + mailing + " is being sent by another user. Try again when that send has ended.";
+    const std::string sent = "Mailing " + mailing + " is being sent by another user";
+    return outcome.empty() ? sent + ". Try again when that send has ended." : sent + "; " + outcome;
 }
 
 TMailingSendHold::TMailingSendHold(TVxFBDatabase& db, std::int32_t archiveID)

@@ -323,6 +323,19 @@ std::string StopPayment()
            TColumnValues(stop.stopDate).found + " and p.RESTART_DATE = " + TColumnValues(stop.startDate).found + ")";
 }
 
+// The carrier's memo the close wrote as it turned the issue's stop flag of
+// the subscriber of a snapshot row `s`: a newspaper start or stop dated at
+// the close's issue, not the stop at the previous carrier a move writes.
+std::string StopMemo(const std::string& m)
+{
+    const TStopGroup& stop = CloseWriteGroups().stop;
+    std::string parts;
+    for (int part : stop.memoParts) parts += (parts.empty() ? "" : ", ") + std::to_string(part);
+    return m + ".ADDRESS_ID = s.ADDRESS_ID and " + m + ".MEMO_TYPE = 1 and " + m + ".RECORD_PART in (" + parts + ") and " +
+           m + ".MEMO_DATE = s.CLOSE_ISSUE_DATE and " + m + ".LINE1 is distinct from '" + stop.movedStop + "' and " +
+           TColumnValues(stop.issueFlag).Changed();
+}
+
 // The Autopay payment the close posted at the Autopay date a snapshot row
 // `s` found, not deleted since; and whether a refund was posted after it.
 std::string AutopayPaymentIs(const std::string& p)
@@ -499,8 +512,13 @@ std::string KeptChangesSql()
     return "select s.ADDRESS_ID, s.CLOSE_ISSUE_DATE, " + Names(kept) + ", " + Names(primary) + ", " + Names(alternate) +
            ", " + Names(markers) + ", s.UNDO_MOVE, s.UNDO_AUTOPAY, s.UNDO_AUTOPAY_TERM, s.UNDO_AUTOPAY_REFUNDED, " +
            datePaidLater + ", s.UNDO_STOP, s.UNDO_STOP_DAYS, iif(s.UNDO_STOP_PAYMENT is null, 0, 1), " + Names(stop) +
-           " from " + LevelSource() + " s join TBL_ADDRESS a on a.ADDRESS_ID = s.ADDRESS_ID where s.LCI_WRITTEN_KEPT = 'T' "
+           ", (select count(*) from TBL_MEMO m where " + StopMemo("m") + ") from " + LevelSource() + " s join TBL_ADDRESS a on a.ADDRESS_ID = s.ADDRESS_ID where s.LCI_WRITTEN_KEPT = 'T' "
            "and (" + JoinedOr(any) + " or s.UNDO_MOVE <> 0 or s.UNDO_AUTOPAY = 2 or s.UNDO_STOP = 2) order by s.ADDRESS_ID";
+}
+
+std::string KeptStopMemosSql()
+{
+    return "select m.MEMO_ID from " + LevelSource() + " s join TBL_MEMO m on " + StopMemo("m") + " where s.UNDO_STOP = 2";
 }
 
 std::string RestoreSnapshotsSql()

@@ -97,8 +97,12 @@ std::string OlderUndoneClosesSql();
 // as it stands), the Autopay payment's term, whether a refund posted after
 // it keeps it (1) and whether its Autopay date changed since (1); the
 // stop's flag, the days it moved the expiration on, whether the close filed
-// its restart payment (1) and the names of its columns changed since.
+// its restart payment (1), the names of its columns changed since and the
+// number of its carrier memos.
 std::string KeptChangesSql();
+// The carrier memos (MEMO_ID) of the stops of level :level that stay as
+// they stand: the re-close does not write them again, so the undo keeps them.
+std::string KeptStopMemosSql();
 // Gives the subscribers of snapshot level :level back what the close found.
 std::string RestoreSnapshotsSql();
 

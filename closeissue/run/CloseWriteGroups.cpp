@@ -33,6 +33,9 @@ TCloseWriteGroups MakeGroups()
     groups.stop.extend = "EXTEND";
     groups.stop.restartCode = 31;
     groups.stop.initials = "@@";
+    groups.stop.issueFlag = "LCI_NP_STOP_FLAG";
+    groups.stop.memoParts = {1, 2};
+    groups.stop.movedStop = "Change of address STOP";
     groups.expiration = "RENEWAL_DATE";
     return groups;
 }

@@ -14,9 +14,10 @@
 //     a refund posted after the payment depends on it;
 //   - a stop the close ends: its dates, whether it is extended, its stop
 //     flags, the restart payment the close files for it and, for an
-//     extended stop, the stop's days it adds to the expiration; the undo
-//     gives the stop back with its payment gone and its days taken off, or
-//     leaves all of it as it stands.
+//     extended stop, the stop's days it adds to the expiration, and the
+//     carrier's restart or stop memo the turn of the issue's stop flag
+//     raises; the undo gives the stop back with its payment and memo gone
+//     and its days taken off, or leaves all of it as it stands.
 #pragma once
 
 #include <string>
@@ -43,6 +44,9 @@ struct TStopGroup {
     std::string extend;                // 'T': the stop's days move the expiration on
     int restartCode = 0;               // of the restart payment the close files
     std::string initials;              // of the restart payment
+    std::string issueFlag;             // the last-close stop flag whose turn raises the carrier's memo
+    std::vector<int> memoParts;        // that memo's RECORD_PART: the newspaper's start and stop
+    std::string movedStop;             // LINE1 of the stop at the previous carrier, a move's memo of part 2
 };
 
 struct TCloseWriteGroups {

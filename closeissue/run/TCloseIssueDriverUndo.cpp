@@ -27,6 +27,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <optional>
 
 using namespace closeissue;
@@ -38,6 +39,13 @@ struct TUndoDates {
     TDateTime reset = 0;
     TDateTime month1 = 0;
     TDateTime month2 = 0;
+};
+
+// What the undo's steps share: its dates, and the carrier memos of the
+// stops that stay as they stand, which the memo step keeps.
+struct TUndoWork {
+    TUndoDates dates;
+    std::set<std::int64_t> keptMemos;
 };
 
 // Binds the dates the statement names, and the snapshot level.
@@ -87,6 +95,7 @@ void LogKeptChanges(TCloseRun& run, TVxFBQuery& kept)
     const int stop = kept.Fields(11).AsInteger();
     const std::int64_t days = kept.Fields(12).AsInt64();
     const bool restarted = kept.Fields(13).AsInteger() == 1;
+    const std::int64_t memos = kept.Fields(15).AsInt64();
     const TCloseWriteGroups& groups = CloseWriteGroups();
     // What comes off a kept expiration with the groups given back.
     std::vector<std::string> less;
@@ -112,13 +121,15 @@ void LogKeptChanges(TCloseRun& run, TVxFBQuery& kept)
         run.LogWarning(close + "cannot be given back the Autopay payment whole (" + Said(why, " and ") +
                        "): the payment, its term and the Autopay date stay as they stand");
     }
-    if (stop == 2)
+    if (stop == 2) {
+        std::vector<std::string> with;
+        if (restarted) with.push_back("its restart payment");
+        if (memos != 0) with.push_back(memos == 1 ? "its carrier memo" : "its carrier memos");
+        if (restarted && days != 0) with.push_back("the " + std::to_string(days) + " days it added to the expiration");
         run.LogWarning(close + "cannot be given back the stop the close ended whole (" + Said(names(14), ", ") +
-                       " changed after the close): " +
-                       (restarted ? "it stays ended, with its restart payment" +
-                                        (days != 0 ? " and the " + std::to_string(days) + " days it added to the expiration"
-                                                   : std::string())
-                                  : std::string("it stays as it stands")));
+                       " changed after the close): " + (restarted ? "it stays ended" : "it stays as it stands") +
+                       (with.empty() ? std::string() : ", with " + Said(with, " and ")));
+    }
 }
 
 // Each undone close's own changes go, the last close's first: what the
@@ -126,8 +137,9 @@ void LogKeptChanges(TCloseRun& run, TVxFBQuery& kept)
 // where the subscriber still holds what the close wrote; a change made
 // after the close stays and is named in the log, and so does a group kept
 // whole. A few statements per close, over all its subscribers.
-std::int64_t GiveBackSnapshots(TCloseRun& run, const TUndoDates& d)
+std::int64_t GiveBackSnapshots(TCloseRun& run, TUndoWork& work)
 {
+    const TUndoDates& d = work.dates;
     TPdmList& list = *run.List;
     TVxFBQuery q(list.dbcList, list.ibtList);
     q.SetSQL(UndoneSnapshotLevelsSql());
@@ -137,6 +149,8 @@ std::int64_t GiveBackSnapshots(TCloseRun& run, const TUndoDates& d)
     q.Close();
     TVxFBQuery kept(list.dbcList, list.ibtList);
     kept.SetSQL(KeptChangesSql());
+    TVxFBQuery memos(list.dbcList, list.ibtList);
+    memos.SetSQL(KeptStopMemosSql());
     TVxFBQuery restore(list.dbcList, list.ibtList);
     restore.SetSQL(RestoreSnapshotsSql());
     // The payments of the groups that came back go with them.
@@ -149,6 +163,9 @@ std::int64_t GiveBackSnapshots(TCloseRun& run, const TUndoDates& d)
         Bind(kept, d, level);
         for (kept.ExecQuery(); !kept.Eof(); kept.Next()) LogKeptChanges(run, kept);
         kept.Close();
+        Bind(memos, d, level);
+        for (memos.ExecQuery(); !memos.Eof(); memos.Next()) work.keptMemos.insert(memos.Fields(0).AsInt64());
+        memos.Close();
         Bind(restore, d, level);
         restore.ExecQuery();
         rows += restore.RowsAffected();
@@ -202,19 +219,42 @@ void GiveBackLastSampled(TCloseRun& run, const TUndoDates& d)
                 " routes back the last sampling dates the close of " + close + " found.");
 }
 
+using TUndoStepRun = std::function<std::int64_t(TCloseRun&, TUndoWork&)>;
+
 struct TUndoStep {
     const char* progress;
     const char* count;
-    std::function<std::int64_t(TCloseRun&, const TUndoDates&)> run;
+    TUndoStepRun run;
 };
 
-std::function<std::int64_t(TCloseRun&, const TUndoDates&)> Statements(std::vector<std::string> sql)
+TUndoStepRun Statements(std::vector<std::string> sql)
 {
-    return [sql](TCloseRun& run, const TUndoDates& d) {
+    return [sql](TCloseRun& run, TUndoWork& work) {
         std::int64_t rows = 0;
-        for (const std::string& s : sql) rows += RunUndoStatement(*run.List, s, d);
+        for (const std::string& s : sql) rows += RunUndoStatement(*run.List, s, work.dates);
         return rows;
     };
+}
+
+// The undone closes' carrier memos go, but those of a stop that stays as
+// it stands: the close after the undo does not write them again.
+std::int64_t DeleteUndoneMemos(TCloseRun& run, TUndoWork& work)
+{
+    TPdmList& list = *run.List;
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("select MEMO_ID from TBL_MEMO where MEMO_DATE > :reset and RECORD_PART > 0 and MEMO_TYPE = 1");
+    Bind(q, work.dates);
+    std::vector<std::int64_t> undone;
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        if (!work.keptMemos.count(q.Fields(0).AsInt64())) undone.push_back(q.Fields(0).AsInt64());
+    q.Close();
+    q.SetSQL("delete from TBL_MEMO where MEMO_ID = :id");
+    for (std::int64_t id : undone) {
+        q.ParamByName("id").SetAsInt64(id);
+        q.ExecQuery();
+        q.Close();
+    }
+    return static_cast<std::int64_t>(undone.size());
 }
 
 const std::vector<TUndoStep>& UndoSteps()
@@ -225,10 +265,10 @@ const std::vector<TUndoStep>& UndoSteps()
         // closes changed, with their Autopay payments, and go: the next close
         // compares with the close before.
         {"Last Close Address Table", "Last Close Address Record - count: ",
-         [](TCloseRun& run, const TUndoDates& d) {
-             return GiveBackSnapshots(run, d) +
+         [](TCloseRun& run, TUndoWork& work) {
+             return GiveBackSnapshots(run, work) +
                     Statements({DeleteUnclaimedRestartsSql(),
-                                "delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})(run, d);
+                                "delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})(run, work);
          }},
         {"Rack Statistics Table", "Rack Stats Record - count: ",
          Statements({"delete from TBL_RACK_STATS where CLOSE_ISSUE_DATE > :reset"})},
@@ -238,8 +278,7 @@ const std::vector<TUndoStep>& UndoSteps()
          Statements({"delete from TBL_DELIVERY_ROUTE_STATS where CLOSE_ISSUE_DATE > :reset"})},
         {"Contractor Statistics Table", "Contractor Stats Record - count: ",
          Statements({"delete from TBL_CONTRACTOR_STATS where CLOSE_DATE > :reset"})},
-        {"Memo Table", "Memo Record - count: ",
-         Statements({"delete from TBL_MEMO where MEMO_DATE > :reset and RECORD_PART > 0 and MEMO_TYPE = 1"})},
+        {"Memo Table", "Memo Record - count: ", DeleteUndoneMemos},
         {"Payment Table", "Payment Record - count: ",
          Statements({DeleteUndoneExpirationRecordsSql(),
                      "update TBL_PAYMENT set INCOME_DATE = :month1 where INCOME_DATE > :month1"})},
@@ -349,6 +388,7 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         return;
     }
     const TUndoDates dates {DateOf(reset), MonthStartAfter(reset, 1), MonthStartAfter(reset, 2)};
+    TUndoWork work {dates, {}};
     userCancelled_ = runCancelled_ = false;
     run_.SetRunState(0);
     if (!IsACloseDate(dates.reset) || !GoOnWithOlderCloses(dates.reset)) return;
@@ -361,7 +401,7 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         for (const TUndoStep& step : UndoSteps()) {
             if (run_.RunState() == 2) break;
             ProgressStep(step.progress);
-            run_.Information(step.count + std::to_string(step.run(run_, dates)));
+            run_.Information(step.count + std::to_string(step.run(run_, work)));
         }
         if (run_.RunState() != 2) {
             ProgressStep("Update the Close Issue Date");

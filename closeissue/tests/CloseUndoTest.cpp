@@ -503,15 +503,15 @@ const TEndedStopCase kEndedStopCases[] = {
      {"update TBL_ADDRESS set RENEWAL_DATE = RENEWAL_DATE + 61" + kAble,
       "insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INITIALS, PAYMENT_TERM) "
       "select ADDRESS_ID, 2, '2026-07-09', 9.50, 'AB', 61 from TBL_ADDRESS" + kAble},
-     "2026-09-22 2026-06-24 2026-07-06 T T restarts 0",
+     "2026-09-22 2026-06-24 2026-07-06 T T restarts 0 memos -",
      {"RENEWAL_DATE changed after the close: kept, less the 12 days of the stop it ended"}},
-    // A new stop keeps the ended one ended, with its days and its restart payment.
+    // A new stop keeps the ended one ended, with its days, its restart payment and its carrier memo.
     {"AStopEnteredAfterTheClose",
      {"update TBL_ADDRESS set STOP_DATE = '2026-07-20', START_DATE = '2026-08-03', EXTEND = 'T'" + kAble},
-     "2026-08-04 2026-07-20 2026-08-03 T F restarts 1",
+     "2026-08-04 2026-07-20 2026-08-03 T F restarts 1 memos 1 RESTART this customer 2026-07-08",
      {"START_DATE changed after the close: kept", "STOP_DATE changed after the close: kept",
       "cannot be given back the stop the close ended whole (START_DATE, STOP_DATE changed after the close): it stays "
-      "ended, with its restart payment and the 12 days it added to the expiration"}},
+      "ended, with its restart payment, its carrier memo and the 12 days it added to the expiration"}},
 };
 
 void PrintTo(const TEndedStopCase& c, std::ostream* out) { *out << c.name; }
@@ -523,8 +523,9 @@ protected:
     {
         return Rows("select RENEWAL_DATE || ' ' || coalesce(STOP_DATE, '-') || ' ' || coalesce(START_DATE, '-') || ' ' || "
                     "coalesce(EXTEND, '-') || ' ' || coalesce(LCI_NP_STOP_FLAG, '-') || ' restarts ' || (select count(*) "
-                    "from TBL_PAYMENT p where p.ADDRESS_ID = a.ADDRESS_ID and p.PAYMENT_CODE_ID = 31) from TBL_ADDRESS a" +
-                    kAble).at(0);
+                    "from TBL_PAYMENT p where p.ADDRESS_ID = a.ADDRESS_ID and p.PAYMENT_CODE_ID = 31) || ' memos ' || "
+                    "coalesce((select list(m.RECORD_PART || ' ' || m.LINE1 || ' ' || m.MEMO_DATE, ', ') from TBL_MEMO m "
+                    "where m.ADDRESS_ID = a.ADDRESS_ID and m.MEMO_TYPE = 1), '-') from TBL_ADDRESS a" + kAble).at(0);
     }
     void CloseTheAddresses()
     {
@@ -539,8 +540,10 @@ protected:
 TEST_P(UndoOfAnEndedStop, GivesItsDaysOnce)
 {
     const TEndedStopCase& c = GetParam();
+    // A carrier's subscriber: the stop's end is the carrier's restart memo.
     Sql({"update TBL_ADDRESS set STOP_DATE = '2026-06-24', START_DATE = '2026-07-06', EXTEND = 'T', STOP_FLAG = 'T', "
-         "LCI_NP_STOP_FLAG = 'T'" + kAble});
+         "LCI_NP_STOP_FLAG = 'T', NP_DELIVERED_BY_ID = 2, LCI_NP_DELIVERED_BY_ID = 2, LCI_NP_STATUS_ID = 1, "
+         "LCI_NP_ADDR1 = '1 Elm'" + kAble});
     ASSERT_NO_FATAL_FAILURE(CloseTheAddresses());
     ASSERT_EQ(Able().substr(0, 10), "2026-08-04");
     Sql(c.later);

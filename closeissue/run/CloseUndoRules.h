@@ -65,6 +65,11 @@ std::string WrittenColumn(const TSnapshotColumn& column);
 // change keeps the 'F' it was taken with: the undo writes nothing there.
 std::string KeepWrittenValuesSql();
 
+// Keeps the payment keys the close took (above :after, through :through)
+// on its snapshot rows (keys above :first_key) of the subscribers it filed
+// payments for: the undo knows the records of its income groups by them.
+std::string KeepPaymentKeysSql();
+
 // The undone snapshots by level: level 1 is each subscriber's snapshot of
 // the last undone close (dated after :reset), level 2 of the close before,
 // and so on. The undo gives each level back in turn, the last close first,
@@ -98,7 +103,8 @@ std::string OlderUndoneClosesSql();
 // it keeps it (1) and whether its Autopay date changed since (1); the
 // stop's flag, the days it moved the expiration on, whether the close filed
 // its restart payment (1), the names of its columns changed since and the
-// number of its carrier memos.
+// number of its carrier memos; the term of the close's special value, whether
+// it recalculated the expiration (1) and the days that moved it.
 std::string KeptChangesSql();
 // The carrier memos (MEMO_ID) of the stops of level :level that stay as
 // they stand: the re-close does not write them again, so the undo keeps them.
@@ -124,6 +130,10 @@ std::string DeleteUnclaimedRestartsSql();
 // term (RestoreSnapshotsSql), and on a row taken before the list kept what
 // the close wrote, the payment at the Autopay date the row kept.
 std::string DeleteUndoneAutopaySql();
+
+// Deletes the records of the income groups the undone closes filed (a rate
+// recalculation's, a special value's), once every level was given back.
+std::string DeleteUndoneIncomeRecordsSql();
 
 // Deletes the expiration records the undone closes filed: the thresholds
 // (46, 50) and each expired subscriber's expiration and vacation stop rows

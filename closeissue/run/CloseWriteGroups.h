@@ -17,7 +17,18 @@
 //     extended stop, the stop's days it adds to the expiration, and the
 //     carrier's restart or stop memo the turn of the stop flag
 //     raises; the undo gives the stop back with its payment and memo gone
-//     and its days taken off, or leaves all of it as it stands.
+//     and its days taken off, or leaves all of it as it stands;
+//   - a rate recalculation: the "Rate Code Change" record and the
+//     expiration the balance buys at the new rate, which replaces every
+//     other move of the expiration the close made (an Autopay term, a
+//     stop's days); the undo takes the record and the close's whole move of
+//     the expiration off;
+//   - the income run's special value: the "Special EI Value" record and the
+//     days its negative term took off the expiration; the undo takes the
+//     record off and gives the days back.
+// The records of the last two are known by the payment keys the close took
+// (TBL_LCI_ADDRESS.LCI_PAYMENTS_AFTER, LCI_PAYMENTS_THROUGH), their code,
+// initials and description.
 #pragma once
 
 #include <string>
@@ -49,10 +60,19 @@ struct TStopGroup {
     std::string movedStop;             // LINE1 of the stop at the previous carrier, a move's memo of part 2
 };
 
+struct TIncomeRecordGroup {
+    int code = 0;
+    std::string initials;
+    std::string description;
+};
+
 struct TCloseWriteGroups {
     TMoveGroup move;
     TAutopayGroup autopay;
     TStopGroup stop;
+    TIncomeRecordGroup rateChange;
+    TIncomeRecordGroup specialValue;
+    std::string recalculated;  // the snapshot's 'T' where the close recalculated the expiration
     std::string expiration;  // moved by an Autopay payment's term and an extended stop's days
 };
 

@@ -96,14 +96,24 @@ void LogKeptChanges(TCloseRun& run, TVxFBQuery& kept)
     const std::int64_t days = kept.Fields(12).AsInt64();
     const bool restarted = kept.Fields(13).AsInteger() == 1;
     const std::int64_t memos = kept.Fields(15).AsInt64();
+    const std::int64_t special = kept.Fields(16).AsInt64();
+    const bool recalculated = kept.Fields(17).AsInteger() == 1;
+    const std::int64_t recalculatedDays = kept.Fields(18).AsInt64();
     const TCloseWriteGroups& groups = CloseWriteGroups();
     // What comes off a kept expiration with the groups given back.
     std::vector<std::string> less;
-    if (autopay == 1 && term != 0) less.push_back("the " + std::to_string(term) + " days of the close's Autopay payment");
-    if (stop == 1 && days != 0) less.push_back("the " + std::to_string(days) + " days of the stop it ended");
+    if (recalculated && recalculatedDays != 0)
+        less.push_back("the " + std::to_string(recalculatedDays) + " days the close's rate recalculation moved it");
+    if (!recalculated && autopay == 1 && term != 0)
+        less.push_back("the " + std::to_string(term) + " days of the close's Autopay payment");
+    if (!recalculated && stop == 1 && days != 0) less.push_back("the " + std::to_string(days) + " days of the stop it ended");
+    const std::string plus = !recalculated && special != 0
+                                 ? ", plus the " + std::to_string(-special) + " days the close's special value took off"
+                                 : std::string();
     for (const std::string& column : names(2)) {
-        if (column == groups.expiration && !less.empty())
-            run.LogWarning(close + column + " changed after the close: kept, less " + Said(less, " and "));
+        if (column == groups.expiration && (!less.empty() || !plus.empty()))
+            run.LogWarning(close + column + " changed after the close: kept" +
+                           (less.empty() ? std::string() : ", less " + Said(less, " and ")) + plus);
         else
             run.LogWarning(close + column + " changed after the close: kept");
     }
@@ -267,7 +277,7 @@ const std::vector<TUndoStep>& UndoSteps()
         {"Last Close Address Table", "Last Close Address Record - count: ",
          [](TCloseRun& run, TUndoWork& work) {
              return GiveBackSnapshots(run, work) +
-                    Statements({DeleteUnclaimedRestartsSql(),
+                    Statements({DeleteUnclaimedRestartsSql(), DeleteUndoneIncomeRecordsSql(),
                                 "delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})(run, work);
          }},
         {"Rack Statistics Table", "Rack Stats Record - count: ",

@@ -791,3 +791,98 @@ INSTANTIATE_TEST_SUITE_P(Answers, UndoOverOlderCloses,
                                            TOlderCloseCase {"TheUserGoesOn", false, vxui::mrYes, true, true},
                                            TOlderCloseCase {"ToldToGoOn", true, vxui::mrNo, false, true}),
                          [](const ::testing::TestParamInfo<TOlderCloseCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The income groups of Able's close: a rate recalculation (Able's rate
+// changed since the last close, 07/01) with or without a stop the close
+// ends, and the income run's special value, filed by a double after the
+// address close; then a payment of 61 days, the undo and the close again.
+struct TIncomeGroupCase {
+    const char* name;
+    bool recalculate, stop, special;
+    std::string logged;  // after "RENEWAL_DATE changed after the close: kept, "
+};
+
+const TIncomeGroupCase kIncomeGroupCases[] = {
+    {"ARateRecalculation", true, false, false, "less the -53 days the close's rate recalculation moved it"},
+    {"ARateRecalculationAndAStopsDays", true, true, false, "less the -60 days the close's rate recalculation moved it"},
+    {"ARateRecalculationAndASpecialValue", true, false, true, "less the -58 days the close's rate recalculation moved it"},
+    {"ASpecialValue", false, false, true, "plus the 5 days the close's special value took off"},
+};
+
+void PrintTo(const TIncomeGroupCase& c, std::ostream* out) { *out << c.name; }
+
+class UndoOfIncomeGroups : public UndoOfClosesKeepsLaterWork, public ::testing::WithParamInterface<TIncomeGroupCase> {
+protected:
+    // Able's expiration and records, by code and term.
+    std::string Able()
+    {
+        return Rows("select RENEWAL_DATE || ' |' || coalesce((select list(' ' || p.PAYMENT_CODE_ID || ' ' || "
+                    "coalesce(p.INITIALS, '-') || ' ' || p.PAYMENT_TERM, ',') from (select * from TBL_PAYMENT where "
+                    "ADDRESS_ID = a.ADDRESS_ID and PAYMENT_CODE_ID <> 31 order by PAYMENT_CODE_ID, PAYMENT_TERM) p), '') from TBL_ADDRESS a" +
+                    kAble).at(0);
+    }
+    void CloseWithTheIncomeGroups(bool special)
+    {
+        CloseWith([special](TCloseRunSteps& steps) {
+            steps.CloseAddresses = [special](TCloseRun& run) {
+                const int count = closeissue::CloseAddresses(run);
+                if (!special) return count;
+                TVxFBQuery q(run.List->dbcList, run.List->ibtList);
+                for (const std::string& sql :
+                     {"insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, "
+                      "PAYMENT_TERM, INITIALS, DESCRIPTION, DELETED) select ADDRESS_ID, 96, '2026-07-01', 1.00, 1.00, -5, "
+                      "'@S', 'Special EI Value', 'F' from TBL_ADDRESS" + kAble,
+                      "update TBL_ADDRESS set RENEWAL_DATE = RENEWAL_DATE - 5" + kAble}) {
+                    q.SetSQL(sql);
+                    q.ExecQuery();
+                    q.Close();
+                }
+                return count;
+            };
+        });
+    }
+};
+
+}  // namespace
+
+// The undo takes each record off with the close's move of the expiration
+// and keeps the later payment's days; the close again files each record once.
+TEST_P(UndoOfIncomeGroups, TakeTheirRecordsAndDaysOffOnce)
+{
+    const TIncomeGroupCase& c = GetParam();
+    SetKey("List.Rate.Moved.RecalculateExpirationDate", c.recalculate);
+    Sql({"insert into TBL_RATE (RATE_ID, RATE_NAME, TERM_LENGTH_1, TERM_RATE_1, TERM_LENGTH_2, TERM_RATE_2) values "
+         "(1, 'Monthly', 6, 30, 12, 54)",
+         "insert into TBL_RATE (RATE_ID, RATE_NAME, TERM_LENGTH_1, TERM_RATE_1) values (2, 'Yearly', 12, 72)",
+         "update TBL_ADDRESS set NP_PAY_TYPE_ID = 1, RATE_ID = 2, LCI_RATE_ID = 1, LCI_NP_STATUS_ID = 1, "
+         "RENEWAL_DATE = '2027-01-01'" + kAble,
+         "insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, PAYMENT_TERM, DELETED) "
+         "select ADDRESS_ID, 2, '2026-01-01', 52.00, 52.00, 364, 'F' from TBL_ADDRESS" + kAble});
+    if (c.stop)
+        Sql({"update TBL_ADDRESS set STOP_DATE = '2026-06-24', START_DATE = '2026-07-06', EXTEND = 'T', STOP_FLAG = 'T', "
+             "LCI_NP_STOP_FLAG = 'T'" + kAble});
+    ASSERT_NO_FATAL_FAILURE(CloseWithTheIncomeGroups(c.special));
+    const std::string closed = Able();
+    ASSERT_EQ(closed.find(" 97 @C ") != std::string::npos, c.recalculate) << closed;
+    Sql({"update TBL_ADDRESS set RENEWAL_DATE = RENEWAL_DATE + 61" + kAble,
+         "insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, PAYMENT_TERM, INITIALS) "
+         "select ADDRESS_ID, 2, '2026-07-09', 9.50, 9.50, 61, 'AB' from TBL_ADDRESS" + kAble});
+    const std::string once = Able();
+    Undo("07/01/2026");
+    EXPECT_EQ(Able(), "2027-03-03 | 2 AB 61, 2 - 364") << "closed: " << closed;
+    EXPECT_EQ(Said("RENEWAL_DATE changed after the close"),
+              std::vector<std::string> {"dgCloseIssue: Close of 07/08/2026: subscriber #" + Id("Able") +
+                                        " RENEWAL_DATE changed after the close: kept, " + c.logged});
+    ASSERT_NO_FATAL_FAILURE(CloseWithTheIncomeGroups(c.special));
+    const std::string again = Able();
+    EXPECT_EQ(again.find(" 97 @C "), again.rfind(" 97 @C ")) << again;
+    EXPECT_EQ(again.find(" 96 @S "), again.rfind(" 96 @S ")) << again;
+    // Without a recalculation (which prices the balance the later payment
+    // changed), the close again leaves what the one close did.
+    if (!c.recalculate) EXPECT_EQ(again, once);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, UndoOfIncomeGroups, ::testing::ValuesIn(kIncomeGroupCases),
+                         [](const ::testing::TestParamInfo<TIncomeGroupCase>& info) { return std::string(info.param.name); });

@@ -243,6 +243,9 @@ const std::vector<TSnapshotColumn>& SnapshotColumns()
         {"LCI_ALT_TAX_AMOUNT", "ALT_TAX_AMOUNT", true},
         {"LCI_ADDRESS_TYPE_ID", "ADDRESS_TYPE_ID", true},
         {"LCI_ALT_ADDRESS_TYPE_ID", "ALT_ADDRESS_TYPE_ID", true},
+        // The shopper status and the previous smart sample the close sets.
+        {"LCI_SUB_SHOPPER_STATUS_ID", "SHOPPER_STATUS_ID", true, true},
+        {"LCI_PREVIOUS_SMART_SAMPLE", "PREVIOUS_SMART_SAMPLE", true, true},
     };
     return columns;
 }
@@ -565,7 +568,9 @@ std::string RestoreSnapshotsSql()
         written += std::string(written.empty() ? "" : ", ") + c.address + " = " + back.value;
         // A row taken before the list kept the subscriber's own columns leaves them as they are.
         older += std::string(older.empty() ? "" : ", ") + c.address + " = " +
-                 (c.subscriber ? "iif(s.LCI_SUBSCRIBER_KEPT = 'T', " + v.found + ", " + v.now + ")" : v.found);
+                 (c.withWritten  ? v.now
+                  : c.subscriber ? "iif(s.LCI_SUBSCRIBER_KEPT = 'T', " + v.found + ", " + v.now + ")"
+                                 : v.found);
     }
     return "merge into TBL_ADDRESS a using " + LevelSource() + " s on a.ADDRESS_ID = s.ADDRESS_ID "
            "when matched and s.LCI_WRITTEN_KEPT = 'T' and " + JoinedOr(changes) + " then update set " + written +

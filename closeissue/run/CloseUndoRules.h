@@ -54,6 +54,9 @@ struct TSnapshotColumn {
     // One of the subscriber's own columns, kept on rows marked
     // LCI_SUBSCRIBER_KEPT (older rows have only the last-close values).
     bool subscriber = false;
+    // Kept only on rows that keep what the close wrote as well (schema 5):
+    // an older row leaves the subscriber's column as it is.
+    bool withWritten = false;
 };
 const std::vector<TSnapshotColumn>& SnapshotColumns();
 // The column of the row that keeps what the close wrote: LCW_ for LCI_.

@@ -254,7 +254,9 @@ TEST_F(CloseUndoTest, UndoTakesBackThePaymentsTheUndoneCloseFiledAndNoOther)
          // The close of 01/19 kept Able's Autopay date (01/15) and stop in its snapshot.
          "insert into TBL_LCI_ADDRESS (ADDRESS_ID, CLOSE_ISSUE_DATE, LCI_SUBSCRIBER_KEPT, LCI_AUTOPAY_PAYMENT_DATE, "
          "LCI_START_DATE, LCI_STOP_DATE) values (" + able + ", '2024-01-19', 'T', '2024-01-15', '2024-01-25', '2024-01-16')",
-         "update TBL_ADDRESS set AUTOPAY_PAYMENT_DATE = '2024-02-15', START_DATE = null, STOP_DATE = null where ADDRESS_ID = " + able,
+         // It kept no shopper status nor previous sample: those stay.
+         "update TBL_ADDRESS set AUTOPAY_PAYMENT_DATE = '2024-02-15', START_DATE = null, STOP_DATE = null, "
+         "SHOPPER_STATUS_ID = 2, PREVIOUS_SMART_SAMPLE = 'T' where ADDRESS_ID = " + able,
          payment("5", "2024-01-15", "12", "'@@'", "undone autopay"),
          payment("5", "2023-12-15", "12", "'@@'", "kept autopay"),
          payment("46", "2024-01-19", "null", "null", "undone threshold"),
@@ -271,9 +273,9 @@ TEST_F(CloseUndoTest, UndoTakesBackThePaymentsTheUndoneCloseFiledAndNoOther)
     EXPECT_EQ(Rows("select DESCRIPTION from TBL_PAYMENT order by DESCRIPTION"),
               (std::vector<std::string> {"entered no amount", "entered no initials", "entered restart", "kept autopay",
                                          "kept expiration", "kept threshold"}));
-    EXPECT_EQ(Rows("select AUTOPAY_PAYMENT_DATE || ' ' || START_DATE || ' ' || STOP_DATE from TBL_ADDRESS "
-                   "where ADDRESS_ID = " + able),
-              std::vector<std::string> {"2024-01-15 2024-01-25 2024-01-16"});
+    EXPECT_EQ(Rows("select AUTOPAY_PAYMENT_DATE || ' ' || START_DATE || ' ' || STOP_DATE || ' ' || SHOPPER_STATUS_ID || "
+                   "' ' || PREVIOUS_SMART_SAMPLE from TBL_ADDRESS where ADDRESS_ID = " + able),
+              std::vector<std::string> {"2024-01-15 2024-01-25 2024-01-16 2 T"});
 }
 
 // A snapshot taken before the list kept the subscribers' own columns gives
@@ -697,6 +699,19 @@ const TGroupCase kGroupCases[] = {
      {"@@ 31 <null>"},
      {"cannot be given back the Autopay payment whole (AUTOPAY_PAYMENT_DATE changed after the close): the payment, its "
       "term and the Autopay date stay as they stand"}},
+    // The close's sampling and shopper status: given back, or kept where changed since.
+    {"SamplesAndShopperStatus", {"update TBL_ADDRESS set PREVIOUS_SMART_SAMPLE = 'T', SHOPPER_STATUS_ID = 1" + kAble},
+     {"update TBL_ADDRESS set PREVIOUS_SMART_SAMPLE = 'F', SHOPPER_STATUS_ID = 2" + kAble},
+     {"update TBL_ADDRESS set PHONE = '5559999'" + kAble},
+     {{"PREVIOUS_SMART_SAMPLE", "T"}, {"SHOPPER_STATUS_ID", "1"}, {"PHONE", "5559999"}},
+     {},
+     {}},
+    {"AShopperStatusChangedAfterTheClose", {"update TBL_ADDRESS set PREVIOUS_SMART_SAMPLE = 'T', SHOPPER_STATUS_ID = 1" + kAble},
+     {"update TBL_ADDRESS set PREVIOUS_SMART_SAMPLE = 'F', SHOPPER_STATUS_ID = 2" + kAble},
+     {"update TBL_ADDRESS set SHOPPER_STATUS_ID = 3" + kAble},
+     {{"PREVIOUS_SMART_SAMPLE", "T"}, {"SHOPPER_STATUS_ID", "3"}},
+     {},
+     {"SHOPPER_STATUS_ID changed after the close: kept"}},
     // The close ended the stop; a new stop entered after it keeps the stop as it stands, whole.
     {"AStopOfWhichOnlyTheStopDateChanged",
      {"update TBL_ADDRESS set STOP_DATE = '2026-07-01', START_DATE = '2026-07-06', EXTEND = 'T'" + kAble},

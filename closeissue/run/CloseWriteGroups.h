@@ -73,7 +73,8 @@ struct TCloseWriteGroups {
     TIncomeRecordGroup rateChange;
     TIncomeRecordGroup specialValue;
     std::string recalculated;  // the snapshot's 'T' where the close recalculated the expiration
-    std::string expiration;  // moved by an Autopay payment's term and an extended stop's days
+    std::string expiration;  // moved by an Autopay payment's term, an extended stop's days, a special
+                             // value's term, or set by a rate recalculation
 };
 
 const TCloseWriteGroups& CloseWriteGroups();

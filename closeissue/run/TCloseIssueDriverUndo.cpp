@@ -27,8 +27,8 @@
 
 #include <functional>
 #include <map>
-#include <set>
 #include <optional>
+#include <set>
 
 using namespace closeissue;
 
@@ -103,7 +103,7 @@ void LogKeptChanges(TCloseRun& run, TVxFBQuery& kept)
     // What comes off a kept expiration with the groups given back.
     std::vector<std::string> less;
     if (recalculated && recalculatedDays != 0)
-        less.push_back("the " + std::to_string(recalculatedDays) + " days the close's rate recalculation moved it");
+        less.push_back("the close's move for the changed rate (" + std::to_string(recalculatedDays) + " days)");
     if (!recalculated && autopay == 1 && term != 0)
         less.push_back("the " + std::to_string(term) + " days of the close's Autopay payment");
     if (!recalculated && stop == 1 && days != 0) less.push_back("the " + std::to_string(days) + " days of the stop it ended");
@@ -135,7 +135,7 @@ void LogKeptChanges(TCloseRun& run, TVxFBQuery& kept)
         std::vector<std::string> with;
         if (restarted) with.push_back("its restart payment");
         if (memos != 0) with.push_back(memos == 1 ? "its carrier memo" : "its carrier memos");
-        if (restarted && days != 0) with.push_back("the " + std::to_string(days) + " days it added to the expiration");
+        if (restarted && days != 0 && !recalculated) with.push_back("the " + std::to_string(days) + " days it added to the expiration");
         run.LogWarning(close + "cannot be given back the stop the close ended whole (" + Said(names(14), ", ") +
                        " changed after the close): " + (restarted ? "it stays ended" : "it stays as it stands") +
                        (with.empty() ? std::string() : ", with " + Said(with, " and ")));

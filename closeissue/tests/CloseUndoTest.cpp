@@ -820,9 +820,9 @@ struct TIncomeGroupCase {
 };
 
 const TIncomeGroupCase kIncomeGroupCases[] = {
-    {"ARateRecalculation", true, false, false, "less the -53 days the close's rate recalculation moved it"},
-    {"ARateRecalculationAndAStopsDays", true, true, false, "less the -60 days the close's rate recalculation moved it"},
-    {"ARateRecalculationAndASpecialValue", true, false, true, "less the -58 days the close's rate recalculation moved it"},
+    {"ARateRecalculation", true, false, false, "less the close's move for the changed rate (-53 days)"},
+    {"ARateRecalculationAndAStopsDays", true, true, false, "less the close's move for the changed rate (-60 days)"},
+    {"ARateRecalculationAndASpecialValue", true, false, true, "less the close's move for the changed rate (-58 days)"},
     {"ASpecialValue", false, false, true, "plus the 5 days the close's special value took off"},
 };
 

@@ -82,7 +82,8 @@ std::string NoCloseOnTheDateText(TDateTime reset, TDateTime before, TDateTime af
 std::string UndoneSubscribersSql()
 {
     return "select a.ADDRESS_ID from TBL_ADDRESS a where exists (select 1 from TBL_LCI_ADDRESS s where s.ADDRESS_ID = "
-           "a.ADDRESS_ID and s.CLOSE_ISSUE_DATE > :reset and s.LCI_WRITTEN_KEPT is distinct from 'F') or exists (select 1 "
+           "a.ADDRESS_ID and s.CLOSE_ISSUE_DATE > :reset and (s.LCI_WRITTEN_KEPT is distinct from 'F' or s.LCI_PAYMENTS_THROUGH "
+           "is not null)) or exists (select 1 "
            "from TBL_PAYMENT p where p.ADDRESS_ID = a.ADDRESS_ID and (p.TRANSACTION_DATE > :reset or p.RESTART_DATE > "
            ":reset or p.INCOME_DATE > :month1)) or exists (select 1 from TBL_INCOME_TRANSACTION i where i.ADDRESS_ID = "
            "a.ADDRESS_ID and i.TRANSACTION_DATE >= :month1) or exists (select 1 from TBL_MEMO m where m.ADDRESS_ID = "

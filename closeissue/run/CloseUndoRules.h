@@ -27,7 +27,8 @@ std::string NearestClosesSql();
 std::string NoCloseOnTheDateText(TDateTime reset, TDateTime before, TDateTime after);
 
 // The subscribers a row of whom the undo may write, in key order: those
-// with a snapshot of an undone close that changed them, and those with
+// with a snapshot of an undone close that changed them or filed payments
+// for them (LCI_PAYMENTS_THROUGH), and those with
 // payments, income rows or memos dated after :reset (income rows from
 // :month1 on).
 std::string UndoneSubscribersSql();

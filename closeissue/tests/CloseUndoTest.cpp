@@ -901,3 +901,27 @@ TEST_P(UndoOfIncomeGroups, TakeTheirRecordsAndDaysOffOnce)
 
 INSTANTIATE_TEST_SUITE_P(Closes, UndoOfIncomeGroups, ::testing::ValuesIn(kIncomeGroupCases),
                          [](const ::testing::TestParamInfo<TIncomeGroupCase>& info) { return std::string(info.param.name); });
+
+// A record the close filed is the undo's write of its subscriber too, even
+// where the close changed nothing else on it: another user holding that
+// subscriber stops the undo, in words, with nothing changed.
+TEST_F(UndoOfClosesKeepsLaterWork, ASubscriberHeldByAnotherUserWhoseCloseFiledOnlyARecordStopsTheUndo)
+{
+    Close({"insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, INCOME_DATE, AMOUNT, INCOME, "
+           "PAYMENT_TERM, INITIALS, DESCRIPTION, DELETED) select ADDRESS_ID, 96, '2026-06-01', '2026-07-01', 0.40, 0.40, 0, "
+           "'@S', 'Special EI Value', 'F' from TBL_ADDRESS where NAME_LAST = 'Baker'"});
+    const std::string baker = Id("Baker");
+    dialog->SkipPrompts = false;
+    {
+        const closeissuetest::THeldSubscriber held(path, DefaultDatabaseLogin(), baker);
+        const closeissuetest::TListRows before = closeissuetest::ListRows(path, {});
+        dialog->ed_rcid->setText("07/01/2026");
+        dialog->UndoCloseIssue();
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Shown().back().text, "Subscriber " + baker + " is being changed by another user; Undo Close Issue "
+                                             "did not run: nothing was changed. Try again when that user is done.");
+        EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, {}), before), "");
+    }
+    Undo("07/01/2026");
+    EXPECT_TRUE(Rows("select PAYMENT_ID from TBL_PAYMENT where PAYMENT_CODE_ID = 96").empty());
+}

@@ -496,6 +496,17 @@ CREATE TABLE TBL_LCI_ADDRESS (
     LCW_ALT_TAX_AMOUNT           DOUBLE PRECISION,
     LCW_ADDRESS_TYPE_ID          SMALLINT,
     LCW_ALT_ADDRESS_TYPE_ID      SMALLINT,
+    -- Schema 5: the shopper status and previous smart sample the close sets
+    -- (found and written); the payment keys the close filed its records
+    -- under (above LCI_PAYMENTS_AFTER, through LCI_PAYMENTS_THROUGH); 'T'
+    -- where the close recalculated the expiration for a changed rate.
+    LCI_SUB_SHOPPER_STATUS_ID    SMALLINT,
+    LCI_PREVIOUS_SMART_SAMPLE    VARCHAR(1),
+    LCW_SUB_SHOPPER_STATUS_ID    SMALLINT,
+    LCW_PREVIOUS_SMART_SAMPLE    VARCHAR(1),
+    LCI_PAYMENTS_AFTER           INTEGER,
+    LCI_PAYMENTS_THROUGH         INTEGER,
+    LCI_RECALCULATED             VARCHAR(1),
     CONSTRAINT PK_TBL_LCI_ADDRESS PRIMARY KEY (LCI_ADDRESS_ID)
 );
 

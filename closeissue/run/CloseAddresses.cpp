@@ -51,6 +51,7 @@ void WriteCloseSnapshots(TCloseRun& run)
     q.SetSQL("insert into TBL_LCI_ADDRESS (" + columns + ") select " + values + " from TBL_ADDRESS order by ADDRESS_ID");
     q.ParamByName("CLOSE_ISSUE_DATE").SetAsDate(DateOf(run.Cache().issueBaseDate));
     run.SnapshotKeysAfter = list.dbcList.Gen_Id("GEN_TBL_LCI_ADDRESS_ID", 0);
+    run.PaymentKeysAfter = list.dbcList.Gen_Id("GEN_TBL_PAYMENT_ID", 0);
     Exec(q);
     run.SnapshotsWritten = true;
 }
@@ -64,7 +65,29 @@ void KeepWhatTheCloseWrote(TCloseRun& run)
     q.SetSQL(KeepWrittenValuesSql());
     q.ParamByName("first_key").SetAsInt64(run.SnapshotKeysAfter);
     Exec(q);
+    q.SetSQL(KeepPaymentKeysSql());
+    q.ParamByName("first_key").SetAsInt64(run.SnapshotKeysAfter);
+    q.ParamByName("after").SetAsInt64(run.PaymentKeysAfter);
+    q.ParamByName("through").SetAsInt64(list.dbcList.Gen_Id("GEN_TBL_PAYMENT_ID", 0));
+    Exec(q);
 }
+
+namespace {
+
+// Marks the snapshot row of a subscriber whose expiration the close
+// recalculated for a changed rate: the undo takes the close's whole move of
+// it off.
+void MarkRecalculated(TCloseRun& run, int addressId)
+{
+    TVxFBQuery q(run.List->dbcList, run.List->ibtList);
+    q.SetSQL("update TBL_LCI_ADDRESS set " + CloseWriteGroups().recalculated + " = 'T' where ADDRESS_ID = :id and "
+             "LCI_ADDRESS_ID > :first_key");
+    q.ParamByName("id").SetAsInteger(addressId);
+    q.ParamByName("first_key").SetAsInt64(run.SnapshotKeysAfter);
+    Exec(q);
+}
+
+}  // namespace
 
 namespace {
 
@@ -311,8 +334,10 @@ int WriteChanges(TCloseRun& run, const TPassSettings& s)
         if (s.shopper && started)
             for (const TCarrierNotice& n : ShopperNotices(ClassChange(a, kShopper, stopFlag), s.history))
                 rows.AddStartStopMemo(fields, n.text, n.part, n.route, n.useAltAddress, true);
-        if (s.recalculate && RateChanged(a))
+        if (s.recalculate && RateChanged(a)) {
             newRenewal = UpdateSubscriberIncome(TheIncomeContext(), a.FieldByName("ADDRESS_ID").AsInteger());
+            MarkRecalculated(run, a.FieldByName("ADDRESS_ID").AsInteger());
+        }
         if (newRenewal) {
             renewal.ParamByName("renewal_date").SetAsDate(*newRenewal);
             renewal.ParamByName("id").SetAsInteger(a.FieldByName("ADDRESS_ID").AsInteger());

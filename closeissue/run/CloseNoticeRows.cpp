@@ -84,7 +84,7 @@ void TCloseNoticeRows::AddStartStopMemo(const TAddressFields& a, const std::stri
     if (recordPart == 12) previous("LCI_SHOPPER_");
     if (recordPart == 3 || recordPart == 13) {
         memo.ParamByName("RECORD_PART").SetAsInteger(recordPart - 1);
-        memo.ParamByName("LINE1").SetAsString("Change of address STOP");
+        memo.ParamByName("LINE1").SetAsString(CloseWriteGroups().stop.movedStop);
         previous(recordPart == 3 ? "LCI_NP_" : "LCI_SHOPPER_");
     }
     memo.ExecQuery();

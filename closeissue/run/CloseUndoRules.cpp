@@ -84,10 +84,11 @@ std::string UndoneSubscribersWhere()
     // The snapshot's date kept off its index: walked beside the subscriber's,
     // the engine reads the whole date range once for every subscriber.
     return "exists (select 1 from TBL_LCI_ADDRESS s where s.ADDRESS_ID = a.ADDRESS_ID and s.CLOSE_ISSUE_DATE + 0 > :reset "
-           "and s.LCI_WRITTEN_KEPT is distinct from 'F') or exists (select 1 from TBL_PAYMENT p where p.ADDRESS_ID = "
-           "a.ADDRESS_ID and (p.TRANSACTION_DATE > :reset or p.RESTART_DATE > :reset or p.INCOME_DATE > :month1)) or "
-           "exists (select 1 from TBL_INCOME_TRANSACTION i where i.ADDRESS_ID = a.ADDRESS_ID and i.TRANSACTION_DATE >= "
-           ":month1) or exists (select 1 from TBL_MEMO m where m.ADDRESS_ID = a.ADDRESS_ID and m.MEMO_DATE > :reset)";
+           "and (s.LCI_WRITTEN_KEPT is distinct from 'F' or s.LCI_PAYMENTS_THROUGH is not null)) or exists (select 1 "
+           "from TBL_PAYMENT p where p.ADDRESS_ID = a.ADDRESS_ID and (p.TRANSACTION_DATE > :reset or p.RESTART_DATE > "
+           ":reset or p.INCOME_DATE > :month1)) or exists (select 1 from TBL_INCOME_TRANSACTION i where i.ADDRESS_ID = "
+           "a.ADDRESS_ID and i.TRANSACTION_DATE >= :month1) or exists (select 1 from TBL_MEMO m where m.ADDRESS_ID = "
+           "a.ADDRESS_ID and m.MEMO_DATE > :reset)";
 }
 
 std::vector<std::pair<std::string, std::string>> KeysFromHistory(const std::string& history)
@@ -244,6 +245,9 @@ const std::vector<TSnapshotColumn>& SnapshotColumns()
         {"LCI_ALT_TAX_AMOUNT", "ALT_TAX_AMOUNT", true},
         {"LCI_ADDRESS_TYPE_ID", "ADDRESS_TYPE_ID", true},
         {"LCI_ALT_ADDRESS_TYPE_ID", "ALT_ADDRESS_TYPE_ID", true},
+        // The shopper status and the previous smart sample the close sets.
+        {"LCI_SUB_SHOPPER_STATUS_ID", "SHOPPER_STATUS_ID", true, true},
+        {"LCI_PREVIOUS_SMART_SAMPLE", "PREVIOUS_SMART_SAMPLE", true, true},
     };
     return columns;
 }
@@ -324,6 +328,19 @@ std::string StopPayment()
            TColumnValues(stop.stopDate).found + " and p.RESTART_DATE = " + TColumnValues(stop.startDate).found + ")";
 }
 
+// The carrier's memo the close wrote as it turned the issue's stop flag of
+// the subscriber of a snapshot row `s`: a newspaper start or stop dated at
+// the close's issue, not the stop at the previous carrier a move writes.
+std::string StopMemo(const std::string& m)
+{
+    const TStopGroup& stop = CloseWriteGroups().stop;
+    std::string parts;
+    for (int part : stop.memoParts) parts += (parts.empty() ? "" : ", ") + std::to_string(part);
+    return m + ".ADDRESS_ID = s.ADDRESS_ID and " + m + ".MEMO_TYPE = 1 and " + m + ".RECORD_PART in (" + parts + ") and " +
+           m + ".MEMO_DATE = s.CLOSE_ISSUE_DATE and " + m + ".LINE1 is distinct from '" + stop.movedStop + "' and " +
+           TColumnValues(stop.issueFlag).Changed();
+}
+
 // The Autopay payment the close posted at the Autopay date a snapshot row
 // `s` found, not deleted since; and whether a refund was posted after it.
 std::string AutopayPaymentIs(const std::string& p)
@@ -341,6 +358,15 @@ std::string RefundedAfterAutopay()
            "r.PAYMENT_ID > (select max(p.PAYMENT_ID) from TBL_PAYMENT p where " + AutopayPaymentIs("p") + "))";
 }
 
+// A record `p` of an income group the close of a snapshot row `s` filed
+// for its subscriber, among the payment keys the close took.
+std::string IncomeRecord(const std::string& p, const TIncomeRecordGroup& group)
+{
+    return p + ".ADDRESS_ID = s.ADDRESS_ID and " + p + ".PAYMENT_ID > s.LCI_PAYMENTS_AFTER and " + p +
+           ".PAYMENT_ID <= s.LCI_PAYMENTS_THROUGH and " + p + ".PAYMENT_CODE_ID = " + std::to_string(group.code) + " and " +
+           p + ".INITIALS = '" + group.initials + "' and " + p + ".DESCRIPTION = '" + group.description + "'";
+}
+
 // How each group of a snapshot row comes back, from the subscriber row `b`
 // as the undo finds it: 0 the close did not write the group, 1 it comes
 // back whole, 2 a later change, or a later act that depends on it, keeps
@@ -356,6 +382,10 @@ std::string RefundedAfterAutopay()
 //     payment; it comes back while no column of the stop holds a later change.
 //   UNDO_STOP_PAYMENT: that restart payment; UNDO_STOP_DAYS: the days it
 //     moved the expiration on for an extended stop.
+//   UNDO_SPECIAL_TERM: the (negative) term of the close's special value
+//     records, not deleted since, which moved the expiration back.
+//   UNDO_RECALCULATED: 1 where the close recalculated the expiration for a
+//     changed rate; UNDO_RECALCULATED_DAYS: the close's whole move of it.
 std::string GroupFlags()
 {
     const TCloseWriteGroups& groups = CloseWriteGroups();
@@ -386,6 +416,14 @@ std::string GroupFlags()
     const TColumnValues start(stop.startDate), end(stop.stopDate), extend(stop.extend);
     flags += ", iif(" + kept + " and " + extend.found + " = 'T' and " + payment + " is not null, datediff(day from " +
              end.found + " to " + start.found + "), 0) as UNDO_STOP_DAYS";
+
+    flags += ", coalesce((select sum(p.PAYMENT_TERM) from TBL_PAYMENT p where " + IncomeRecord("p", groups.specialValue) +
+             " and coalesce(p.DELETED, 'F') = 'F'), 0) as UNDO_SPECIAL_TERM";
+    const std::string recalculated = "(" + kept + " and s." + groups.recalculated + " = 'T')";
+    const TColumnValues expiration(groups.expiration);
+    flags += ", iif(" + recalculated + ", 1, 0) as UNDO_RECALCULATED";
+    flags += ", iif(" + recalculated + ", coalesce(datediff(day from " + expiration.found + " to " + expiration.written +
+             "), 0), 0) as UNDO_RECALCULATED_DAYS";
     return flags;
 }
 
@@ -432,9 +470,13 @@ TGivenBack GivenBack(const TSnapshotColumn& c)
     if (c.subscriber && address == groups.expiration) {
         // An Autopay payment's term and an extended stop's days go with the
         // group they came with, whatever was posted after them; a group that
-        // stays keeps them.
-        const std::string kept = "iif(s.UNDO_AUTOPAY = 2, s.UNDO_AUTOPAY_TERM, 0) + iif(s.UNDO_STOP = 2, s.UNDO_STOP_DAYS, 0)";
-        const std::string given = "iif(s.UNDO_AUTOPAY = 1, s.UNDO_AUTOPAY_TERM, 0) + iif(s.UNDO_STOP = 1, s.UNDO_STOP_DAYS, 0)";
+        // stays keeps them. A special value's days come back with its
+        // record. A recalculated expiration replaced those moves: the
+        // close's whole move goes.
+        const std::string kept = "iif(s.UNDO_RECALCULATED = 1, 0, iif(s.UNDO_AUTOPAY = 2, s.UNDO_AUTOPAY_TERM, 0) + "
+                                 "iif(s.UNDO_STOP = 2, s.UNDO_STOP_DAYS, 0))";
+        const std::string given = "iif(s.UNDO_RECALCULATED = 1, s.UNDO_RECALCULATED_DAYS, iif(s.UNDO_AUTOPAY = 1, "
+                                  "s.UNDO_AUTOPAY_TERM, 0) + iif(s.UNDO_STOP = 1, s.UNDO_STOP_DAYS, 0) + s.UNDO_SPECIAL_TERM)";
         return {"iif(" + v.GivesBack() + ", " + v.found + " + " + kept + ", " + v.now + " - (" + given + "))",
                 "(" + v.GivesBack() + " or " + given + " <> 0)"};
     }
@@ -466,6 +508,13 @@ std::string KeepWrittenValuesSql()
     }
     return "merge into TBL_LCI_ADDRESS l using TBL_ADDRESS a on l.ADDRESS_ID = a.ADDRESS_ID and l.LCI_ADDRESS_ID > :first_key "
            "and l.LCI_WRITTEN_KEPT = 'F' when matched and " + JoinedOr(changed) + " then update set " + set;
+}
+
+std::string KeepPaymentKeysSql()
+{
+    return "merge into TBL_LCI_ADDRESS l using (select distinct ADDRESS_ID from TBL_PAYMENT where PAYMENT_ID > :after "
+           "and PAYMENT_ID <= :through) p on l.ADDRESS_ID = p.ADDRESS_ID and l.LCI_ADDRESS_ID > :first_key when matched "
+           "then update set LCI_PAYMENTS_AFTER = :after, LCI_PAYMENTS_THROUGH = :through";
 }
 
 std::string UndoneSnapshotLevelsSql()
@@ -500,8 +549,14 @@ std::string KeptChangesSql()
     return "select s.ADDRESS_ID, s.CLOSE_ISSUE_DATE, " + Names(kept) + ", " + Names(primary) + ", " + Names(alternate) +
            ", " + Names(markers) + ", s.UNDO_MOVE, s.UNDO_AUTOPAY, s.UNDO_AUTOPAY_TERM, s.UNDO_AUTOPAY_REFUNDED, " +
            datePaidLater + ", s.UNDO_STOP, s.UNDO_STOP_DAYS, iif(s.UNDO_STOP_PAYMENT is null, 0, 1), " + Names(stop) +
-           " from " + LevelSource() + " s join TBL_ADDRESS a on a.ADDRESS_ID = s.ADDRESS_ID where s.LCI_WRITTEN_KEPT = 'T' "
+           ", (select count(*) from TBL_MEMO m where " + StopMemo("m") + "), s.UNDO_SPECIAL_TERM, s.UNDO_RECALCULATED, "
+           "s.UNDO_RECALCULATED_DAYS from " + LevelSource() + " s join TBL_ADDRESS a on a.ADDRESS_ID = s.ADDRESS_ID where s.LCI_WRITTEN_KEPT = 'T' "
            "and (" + JoinedOr(any) + " or s.UNDO_MOVE <> 0 or s.UNDO_AUTOPAY = 2 or s.UNDO_STOP = 2) order by s.ADDRESS_ID";
+}
+
+std::string KeptStopMemosSql()
+{
+    return "select m.MEMO_ID from " + LevelSource() + " s join TBL_MEMO m on " + StopMemo("m") + " where s.UNDO_STOP = 2";
 }
 
 std::string RestoreSnapshotsSql()
@@ -515,7 +570,9 @@ std::string RestoreSnapshotsSql()
         written += std::string(written.empty() ? "" : ", ") + c.address + " = " + back.value;
         // A row taken before the list kept the subscriber's own columns leaves them as they are.
         older += std::string(older.empty() ? "" : ", ") + c.address + " = " +
-                 (c.subscriber ? "iif(s.LCI_SUBSCRIBER_KEPT = 'T', " + v.found + ", " + v.now + ")" : v.found);
+                 (c.withWritten  ? v.now
+                  : c.subscriber ? "iif(s.LCI_SUBSCRIBER_KEPT = 'T', " + v.found + ", " + v.now + ")"
+                                 : v.found);
     }
     return "merge into TBL_ADDRESS a using " + LevelSource() + " s on a.ADDRESS_ID = s.ADDRESS_ID "
            "when matched and s.LCI_WRITTEN_KEPT = 'T' and " + JoinedOr(changes) + " then update set " + written +
@@ -571,6 +628,13 @@ std::string DeleteUndoneAutopaySql()
            " s where s.UNDO_AUTOPAY = 1 or (s.LCI_WRITTEN_KEPT is null and s.LCI_SUBSCRIBER_KEPT = 'T')) s "
            "on p.ADDRESS_ID = s.ADDRESS_ID and p.TRANSACTION_DATE = s.PAID and p.INITIALS = '" + groups.autopay.initials +
            "' and p.PAYMENT_CODE_ID is distinct from " + std::to_string(groups.stop.restartCode) + " when matched then delete";
+}
+
+std::string DeleteUndoneIncomeRecordsSql()
+{
+    const TCloseWriteGroups& groups = CloseWriteGroups();
+    return "delete from TBL_PAYMENT p where exists (select 1 from TBL_LCI_ADDRESS s where s.CLOSE_ISSUE_DATE > :reset and "
+           "((" + IncomeRecord("p", groups.rateChange) + ") or (" + IncomeRecord("p", groups.specialValue) + ")))";
 }
 
 std::string DeleteUndoneExpirationRecordsSql()

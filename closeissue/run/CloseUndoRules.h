@@ -27,9 +27,10 @@ std::string NearestClosesSql();
 std::string NoCloseOnTheDateText(TDateTime reset, TDateTime before, TDateTime after);
 
 // The subscribers a row of whom the undo may write, as a condition on
-// TBL_ADDRESS a: those with a snapshot of an undone close that changed
-// them, and those with payments, income rows or memos dated after :reset
-// (income rows from :month1 on).
+// TBL_ADDRESS a: those with a snapshot of an undone close that changed them
+// or filed payments for them (LCI_PAYMENTS_THROUGH), and those with
+// payments, income rows or memos dated after :reset (income rows from
+// :month1 on).
 std::string UndoneSubscribersWhere();
 
 // The List. keys and values the first close document of a history text
@@ -54,6 +55,9 @@ struct TSnapshotColumn {
     // One of the subscriber's own columns, kept on rows marked
     // LCI_SUBSCRIBER_KEPT (older rows have only the last-close values).
     bool subscriber = false;
+    // Kept only on rows that keep what the close wrote as well (schema 5):
+    // an older row leaves the subscriber's column as it is.
+    bool withWritten = false;
 };
 const std::vector<TSnapshotColumn>& SnapshotColumns();
 // The column of the row that keeps what the close wrote: LCW_ for LCI_.
@@ -64,6 +68,11 @@ std::string WrittenColumn(const TSnapshotColumn& column);
 // columns and LCI_WRITTEN_KEPT 'T'. A row of a subscriber the close did not
 // change keeps the 'F' it was taken with: the undo writes nothing there.
 std::string KeepWrittenValuesSql();
+
+// Keeps the payment keys the close took (above :after, through :through)
+// on its snapshot rows (keys above :first_key) of the subscribers it filed
+// payments for: the undo knows the records of its income groups by them.
+std::string KeepPaymentKeysSql();
 
 // The undone snapshots by level: level 1 is each subscriber's snapshot of
 // the last undone close (dated after :reset), level 2 of the close before,
@@ -97,8 +106,13 @@ std::string OlderUndoneClosesSql();
 // as it stands), the Autopay payment's term, whether a refund posted after
 // it keeps it (1) and whether its Autopay date changed since (1); the
 // stop's flag, the days it moved the expiration on, whether the close filed
-// its restart payment (1) and the names of its columns changed since.
+// its restart payment (1), the names of its columns changed since and the
+// number of its carrier memos; the term of the close's special value, whether
+// it recalculated the expiration (1) and the days that moved it.
 std::string KeptChangesSql();
+// The carrier memos (MEMO_ID) of the stops of level :level that stay as
+// they stand: the re-close does not write them again, so the undo keeps them.
+std::string KeptStopMemosSql();
 // Gives the subscribers of snapshot level :level back what the close found.
 std::string RestoreSnapshotsSql();
 
@@ -120,6 +134,10 @@ std::string DeleteUnclaimedRestartsSql();
 // term (RestoreSnapshotsSql), and on a row taken before the list kept what
 // the close wrote, the payment at the Autopay date the row kept.
 std::string DeleteUndoneAutopaySql();
+
+// Deletes the records of the income groups the undone closes filed (a rate
+// recalculation's, a special value's), once every level was given back.
+std::string DeleteUndoneIncomeRecordsSql();
 
 // Deletes the expiration records the undone closes filed: the thresholds
 // (46, 50) and each expired subscriber's expiration and vacation stop rows

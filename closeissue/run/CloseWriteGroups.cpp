@@ -33,6 +33,13 @@ TCloseWriteGroups MakeGroups()
     groups.stop.extend = "EXTEND";
     groups.stop.restartCode = 31;
     groups.stop.initials = "@@";
+    groups.stop.issueFlag = "LCI_NP_STOP_FLAG";
+    groups.stop.memoParts = {1, 2};
+    groups.stop.movedStop = "Change of address STOP";
+    // The income code files these (VxServiceBalance, VxEarnedIncomeRun).
+    groups.rateChange = {97, "@C", "Rate Code Change"};
+    groups.specialValue = {96, "@S", "Special EI Value"};
+    groups.recalculated = "LCI_RECALCULATED";
     groups.expiration = "RENEWAL_DATE";
     return groups;
 }

@@ -14,9 +14,21 @@
 //     a refund posted after the payment depends on it;
 //   - a stop the close ends: its dates, whether it is extended, its stop
 //     flags, the restart payment the close files for it and, for an
-//     extended stop, the stop's days it adds to the expiration; the undo
-//     gives the stop back with its payment gone and its days taken off, or
-//     leaves all of it as it stands.
+//     extended stop, the stop's days it adds to the expiration, and the
+//     carrier's restart or stop memo the turn of the issue's stop flag
+//     raises; the undo gives the stop back with its payment and memo gone
+//     and its days taken off, or leaves all of it as it stands;
+//   - a rate recalculation: the "Rate Code Change" record and the
+//     expiration the balance buys at the new rate, which replaces every
+//     other move of the expiration the close made (an Autopay term, a
+//     stop's days); the undo takes the record and the close's whole move of
+//     the expiration off;
+//   - the income run's special value: the "Special EI Value" record and the
+//     days its negative term took off the expiration; the undo takes the
+//     record off and gives the days back.
+// The records of the last two are known by the payment keys the close took
+// (TBL_LCI_ADDRESS.LCI_PAYMENTS_AFTER, LCI_PAYMENTS_THROUGH), their code,
+// initials and description.
 #pragma once
 
 #include <string>
@@ -43,13 +55,26 @@ struct TStopGroup {
     std::string extend;                // 'T': the stop's days move the expiration on
     int restartCode = 0;               // of the restart payment the close files
     std::string initials;              // of the restart payment
+    std::string issueFlag;             // the last-close stop flag whose turn raises the carrier's memo
+    std::vector<int> memoParts;        // that memo's RECORD_PART: the newspaper's start and stop
+    std::string movedStop;             // LINE1 of the stop at the previous carrier, a move's memo of part 2
+};
+
+struct TIncomeRecordGroup {
+    int code = 0;
+    std::string initials;
+    std::string description;
 };
 
 struct TCloseWriteGroups {
     TMoveGroup move;
     TAutopayGroup autopay;
     TStopGroup stop;
-    std::string expiration;  // moved by an Autopay payment's term and an extended stop's days
+    TIncomeRecordGroup rateChange;
+    TIncomeRecordGroup specialValue;
+    std::string recalculated;  // the snapshot's 'T' where the close recalculated the expiration
+    std::string expiration;  // moved by an Autopay payment's term, an extended stop's days, a special
+                             // value's term, or set by a rate recalculation
 };
 
 const TCloseWriteGroups& CloseWriteGroups();

@@ -343,7 +343,7 @@ bool TCloseIssueDriver::CloseIssueRun()
     run_.Form3526Lines().clear();
     run_.HeldValues = THeldSubscriberValues {};
     run_.HoldsSubscriberValues = true;
-    run_.SnapshotKeysAfter = -1;
+    run_.SnapshotKeysAfter = run_.PaymentKeysAfter = -1;
     // The weights as the checks left them.
     ReadWeights();
 

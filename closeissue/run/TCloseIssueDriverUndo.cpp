@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 
 using namespace closeissue;
 
@@ -44,6 +45,13 @@ struct TUndoDates {
     TDateTime reset = 0;
     TDateTime month1 = 0;
     TDateTime month2 = 0;
+};
+
+// What the undo's steps share: its dates, and the carrier memos of the
+// stops that stay as they stand, which the memo step keeps.
+struct TUndoWork {
+    TUndoDates dates;
+    std::set<std::int64_t> keptMemos;
 };
 
 // Binds the dates the statement names, and the snapshot level.
@@ -93,14 +101,25 @@ void LogKeptChanges(TCloseRun& run, TVxFBQuery& kept)
     const int stop = kept.Fields(11).AsInteger();
     const std::int64_t days = kept.Fields(12).AsInt64();
     const bool restarted = kept.Fields(13).AsInteger() == 1;
+    const std::int64_t memos = kept.Fields(15).AsInt64();
+    const std::int64_t special = kept.Fields(16).AsInt64();
+    const bool recalculated = kept.Fields(17).AsInteger() == 1;
+    const std::int64_t recalculatedDays = kept.Fields(18).AsInt64();
     const TCloseWriteGroups& groups = CloseWriteGroups();
     // What comes off a kept expiration with the groups given back.
     std::vector<std::string> less;
-    if (autopay == 1 && term != 0) less.push_back("the " + std::to_string(term) + " days of the close's Autopay payment");
-    if (stop == 1 && days != 0) less.push_back("the " + std::to_string(days) + " days of the stop it ended");
+    if (recalculated && recalculatedDays != 0)
+        less.push_back("the close's move for the changed rate (" + std::to_string(recalculatedDays) + " days)");
+    if (!recalculated && autopay == 1 && term != 0)
+        less.push_back("the " + std::to_string(term) + " days of the close's Autopay payment");
+    if (!recalculated && stop == 1 && days != 0) less.push_back("the " + std::to_string(days) + " days of the stop it ended");
+    const std::string plus = !recalculated && special != 0
+                                 ? ", plus the " + std::to_string(-special) + " days the close's special value took off"
+                                 : std::string();
     for (const std::string& column : names(2)) {
-        if (column == groups.expiration && !less.empty())
-            run.LogWarning(close + column + " changed after the close: kept, less " + Said(less, " and "));
+        if (column == groups.expiration && (!less.empty() || !plus.empty()))
+            run.LogWarning(close + column + " changed after the close: kept" +
+                           (less.empty() ? std::string() : ", less " + Said(less, " and ")) + plus);
         else
             run.LogWarning(close + column + " changed after the close: kept");
     }
@@ -118,13 +137,15 @@ void LogKeptChanges(TCloseRun& run, TVxFBQuery& kept)
         run.LogWarning(close + "cannot be given back the Autopay payment whole (" + Said(why, " and ") +
                        "): the payment, its term and the Autopay date stay as they stand");
     }
-    if (stop == 2)
+    if (stop == 2) {
+        std::vector<std::string> with;
+        if (restarted) with.push_back("its restart payment");
+        if (memos != 0) with.push_back(memos == 1 ? "its carrier memo" : "its carrier memos");
+        if (restarted && days != 0 && !recalculated) with.push_back("the " + std::to_string(days) + " days it added to the expiration");
         run.LogWarning(close + "cannot be given back the stop the close ended whole (" + Said(names(14), ", ") +
-                       " changed after the close): " +
-                       (restarted ? "it stays ended, with its restart payment" +
-                                        (days != 0 ? " and the " + std::to_string(days) + " days it added to the expiration"
-                                                   : std::string())
-                                  : std::string("it stays as it stands")));
+                       " changed after the close): " + (restarted ? "it stays ended" : "it stays as it stands") +
+                       (with.empty() ? std::string() : ", with " + Said(with, " and ")));
+    }
 }
 
 // Each undone close's own changes go, the last close's first: what the
@@ -132,8 +153,9 @@ void LogKeptChanges(TCloseRun& run, TVxFBQuery& kept)
 // where the subscriber still holds what the close wrote; a change made
 // after the close stays and is named in the log, and so does a group kept
 // whole. A few statements per close, over all its subscribers.
-std::int64_t GiveBackSnapshots(TCloseRun& run, const TUndoDates& d)
+std::int64_t GiveBackSnapshots(TCloseRun& run, TUndoWork& work)
 {
+    const TUndoDates& d = work.dates;
     TPdmList& list = *run.List;
     TVxFBQuery q(list.dbcList, list.ibtList);
     q.SetSQL(UndoneSnapshotLevelsSql());
@@ -143,6 +165,8 @@ std::int64_t GiveBackSnapshots(TCloseRun& run, const TUndoDates& d)
     q.Close();
     TVxFBQuery kept(list.dbcList, list.ibtList);
     kept.SetSQL(KeptChangesSql());
+    TVxFBQuery memos(list.dbcList, list.ibtList);
+    memos.SetSQL(KeptStopMemosSql());
     TVxFBQuery restore(list.dbcList, list.ibtList);
     restore.SetSQL(RestoreSnapshotsSql());
     // The payments of the groups that came back go with them.
@@ -155,6 +179,9 @@ std::int64_t GiveBackSnapshots(TCloseRun& run, const TUndoDates& d)
         Bind(kept, d, level);
         for (kept.ExecQuery(); !kept.Eof(); kept.Next()) LogKeptChanges(run, kept);
         kept.Close();
+        Bind(memos, d, level);
+        for (memos.ExecQuery(); !memos.Eof(); memos.Next()) work.keptMemos.insert(memos.Fields(0).AsInt64());
+        memos.Close();
         Bind(restore, d, level);
         restore.ExecQuery();
         rows += restore.RowsAffected();
@@ -208,19 +235,42 @@ void GiveBackLastSampled(TCloseRun& run, const TUndoDates& d)
                 " routes back the last sampling dates the close of " + close + " found.");
 }
 
+using TUndoStepRun = std::function<std::int64_t(TCloseRun&, TUndoWork&)>;
+
 struct TUndoStep {
     const char* progress;
     const char* count;
-    std::function<std::int64_t(TCloseRun&, const TUndoDates&)> run;
+    TUndoStepRun run;
 };
 
-std::function<std::int64_t(TCloseRun&, const TUndoDates&)> Statements(std::vector<std::string> sql)
+TUndoStepRun Statements(std::vector<std::string> sql)
 {
-    return [sql](TCloseRun& run, const TUndoDates& d) {
+    return [sql](TCloseRun& run, TUndoWork& work) {
         std::int64_t rows = 0;
-        for (const std::string& s : sql) rows += RunUndoStatement(*run.List, s, d);
+        for (const std::string& s : sql) rows += RunUndoStatement(*run.List, s, work.dates);
         return rows;
     };
+}
+
+// The undone closes' carrier memos go, but those of a stop that stays as
+// it stands: the close after the undo does not write them again.
+std::int64_t DeleteUndoneMemos(TCloseRun& run, TUndoWork& work)
+{
+    TPdmList& list = *run.List;
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL("select MEMO_ID from TBL_MEMO where MEMO_DATE > :reset and RECORD_PART > 0 and MEMO_TYPE = 1");
+    Bind(q, work.dates);
+    std::vector<std::int64_t> undone;
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        if (!work.keptMemos.count(q.Fields(0).AsInt64())) undone.push_back(q.Fields(0).AsInt64());
+    q.Close();
+    q.SetSQL("delete from TBL_MEMO where MEMO_ID = :id");
+    for (std::int64_t id : undone) {
+        q.ParamByName("id").SetAsInt64(id);
+        q.ExecQuery();
+        q.Close();
+    }
+    return static_cast<std::int64_t>(undone.size());
 }
 
 const std::vector<TUndoStep>& UndoSteps()
@@ -231,10 +281,10 @@ const std::vector<TUndoStep>& UndoSteps()
         // closes changed, with their Autopay payments, and go: the next close
         // compares with the close before.
         {"Last Close Address Table", "Last Close Address Record - count: ",
-         [](TCloseRun& run, const TUndoDates& d) {
-             return GiveBackSnapshots(run, d) +
-                    Statements({DeleteUnclaimedRestartsSql(),
-                                "delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})(run, d);
+         [](TCloseRun& run, TUndoWork& work) {
+             return GiveBackSnapshots(run, work) +
+                    Statements({DeleteUnclaimedRestartsSql(), DeleteUndoneIncomeRecordsSql(),
+                                "delete from TBL_LCI_ADDRESS where CLOSE_ISSUE_DATE > :reset"})(run, work);
          }},
         {"Rack Statistics Table", "Rack Stats Record - count: ",
          Statements({"delete from TBL_RACK_STATS where CLOSE_ISSUE_DATE > :reset"})},
@@ -244,8 +294,7 @@ const std::vector<TUndoStep>& UndoSteps()
          Statements({"delete from TBL_DELIVERY_ROUTE_STATS where CLOSE_ISSUE_DATE > :reset"})},
         {"Contractor Statistics Table", "Contractor Stats Record - count: ",
          Statements({"delete from TBL_CONTRACTOR_STATS where CLOSE_DATE > :reset"})},
-        {"Memo Table", "Memo Record - count: ",
-         Statements({"delete from TBL_MEMO where MEMO_DATE > :reset and RECORD_PART > 0 and MEMO_TYPE = 1"})},
+        {"Memo Table", "Memo Record - count: ", DeleteUndoneMemos},
         {"Payment Table", "Payment Record - count: ",
          Statements({DeleteUndoneExpirationRecordsSql(),
                      "update TBL_PAYMENT set INCOME_DATE = :month1 where INCOME_DATE > :month1"})},
@@ -367,6 +416,7 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         return;
     }
     const TUndoDates dates {DateOf(reset), MonthStartAfter(reset, 1), MonthStartAfter(reset, 2)};
+    TUndoWork work {dates, {}};
     userCancelled_ = runCancelled_ = false;
     run_.SetRunState(0);
     if (!IsACloseDate(dates.reset) || !GoOnWithOlderCloses(dates.reset)) return;
@@ -389,7 +439,7 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         for (const TUndoStep& step : UndoSteps()) {
             if (run_.RunState() == 2) break;
             ProgressStep(step.progress);
-            run_.Information(step.count + std::to_string(step.run(run_, dates)));
+            run_.Information(step.count + std::to_string(step.run(run_, work)));
         }
         if (run_.RunState() != 2) {
             ProgressStep("Update the Close Issue Date");

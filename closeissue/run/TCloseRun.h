@@ -102,6 +102,9 @@ public:
     // The keys of the snapshot rows the run took are above this one; -1
     // before it took them (see KeepWhatTheCloseWrote).
     std::int64_t SnapshotKeysAfter = -1;
+    // The keys of the payments the run files are above this one (see
+    // KeepWhatTheCloseWrote).
+    std::int64_t PaymentKeysAfter = -1;
     // What the address close set (last-close copies, ended stops) and the
     // sort marks and in-county flags the sort runs gave, written after the
     // last run when HoldsSubscriberValues (see THeldSubscriberValues.h);

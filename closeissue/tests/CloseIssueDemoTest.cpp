@@ -401,6 +401,7 @@ const std::set<std::string> kUndoMayLeave = {
 const std::set<std::string> kCloseAgainMayDiffer = {
     "TBL_VERSION_LOG.*", "TBL_CHANGE_LOG.*", "*.CTIME", "*.MTIME", "TBL_REPORT.*", "TBL_SORT.*",
     "TBL_LCI_ADDRESS.LCI_ADDRESS_ID", "TBL_MEMO.MEMO_ID", "TBL_PAYMENT.PAYMENT_ID",
+    "TBL_LCI_ADDRESS.LCI_PAYMENTS_AFTER", "TBL_LCI_ADDRESS.LCI_PAYMENTS_THROUGH",
     "TBL_CLOSE_ISSUE_HISTORY.CLOSE_ISSUE_HISTORY_ID", "TBL_AGENT_STATS.AGENT_STATS_ID",
     "TBL_RACK_STATS.RACK_STATS_ID", "TBL_DELIVERY_ROUTE_STATS.DELIVERY_ROUTE_STATS_ID",
     "TBL_AUDIT_STATS.AUDIT_STATS_ID", "TBL_FORM_3526_STATS.FORM_3526_STATS_ID",
@@ -698,6 +699,10 @@ TEST_F(UndoOnAServedList, LaterWorkSurvivesTheUndoAndTheClosesOwnChangesGo)
     const std::string laterPayments = "select count(*) from TBL_PAYMENT where (ADDRESS_ID = 4 and INITIALS = 'AB' and "
                                       "AMOUNT = 30) or (ADDRESS_ID = " + std::to_string(refunded) + " and PAYMENT_CODE_ID = 35)";
     ASSERT_EQ(OtherUser({laterPayments}), std::vector<std::string> {"2"});
+    // The carrier's memo of the stop the close ended, which the later stop keeps ended.
+    const std::string stopMemos = "select count(*) from TBL_MEMO where MEMO_TYPE = 1 and RECORD_PART in (1, 2) and "
+                                  "MEMO_DATE = '2026-07-08' and ADDRESS_ID = " + std::to_string(stopped);
+    ASSERT_EQ(OtherUser({stopMemos}), std::vector<std::string> {"1"});
 
     list.OpenList(name);
     Undo("07/01/2026");
@@ -713,6 +718,7 @@ TEST_F(UndoOnAServedList, LaterWorkSurvivesTheUndoAndTheClosesOwnChangesGo)
         }
     }
     EXPECT_EQ(OtherUser({laterPayments}), std::vector<std::string> {"2"});
+    EXPECT_EQ(OtherUser({stopMemos}), std::vector<std::string> {"1"});
     // Every other subscriber is as the close found it.
     auto others = [&](const std::string& file, const TVxFBLogin& login) {
         closeissuetest::TListRows rows;

@@ -254,7 +254,9 @@ TEST_F(CloseUndoTest, UndoTakesBackThePaymentsTheUndoneCloseFiledAndNoOther)
          // The close of 01/19 kept Able's Autopay date (01/15) and stop in its snapshot.
          "insert into TBL_LCI_ADDRESS (ADDRESS_ID, CLOSE_ISSUE_DATE, LCI_SUBSCRIBER_KEPT, LCI_AUTOPAY_PAYMENT_DATE, "
          "LCI_START_DATE, LCI_STOP_DATE) values (" + able + ", '2024-01-19', 'T', '2024-01-15', '2024-01-25', '2024-01-16')",
-         "update TBL_ADDRESS set AUTOPAY_PAYMENT_DATE = '2024-02-15', START_DATE = null, STOP_DATE = null where ADDRESS_ID = " + able,
+         // It kept no shopper status nor previous sample: those stay.
+         "update TBL_ADDRESS set AUTOPAY_PAYMENT_DATE = '2024-02-15', START_DATE = null, STOP_DATE = null, "
+         "SHOPPER_STATUS_ID = 2, PREVIOUS_SMART_SAMPLE = 'T' where ADDRESS_ID = " + able,
          payment("5", "2024-01-15", "12", "'@@'", "undone autopay"),
          payment("5", "2023-12-15", "12", "'@@'", "kept autopay"),
          payment("46", "2024-01-19", "null", "null", "undone threshold"),
@@ -271,9 +273,9 @@ TEST_F(CloseUndoTest, UndoTakesBackThePaymentsTheUndoneCloseFiledAndNoOther)
     EXPECT_EQ(Rows("select DESCRIPTION from TBL_PAYMENT order by DESCRIPTION"),
               (std::vector<std::string> {"entered no amount", "entered no initials", "entered restart", "kept autopay",
                                          "kept expiration", "kept threshold"}));
-    EXPECT_EQ(Rows("select AUTOPAY_PAYMENT_DATE || ' ' || START_DATE || ' ' || STOP_DATE from TBL_ADDRESS "
-                   "where ADDRESS_ID = " + able),
-              std::vector<std::string> {"2024-01-15 2024-01-25 2024-01-16"});
+    EXPECT_EQ(Rows("select AUTOPAY_PAYMENT_DATE || ' ' || START_DATE || ' ' || STOP_DATE || ' ' || SHOPPER_STATUS_ID || "
+                   "' ' || PREVIOUS_SMART_SAMPLE from TBL_ADDRESS where ADDRESS_ID = " + able),
+              std::vector<std::string> {"2024-01-15 2024-01-25 2024-01-16 2 T"});
 }
 
 // A snapshot taken before the list kept the subscribers' own columns gives
@@ -503,15 +505,15 @@ const TEndedStopCase kEndedStopCases[] = {
      {"update TBL_ADDRESS set RENEWAL_DATE = RENEWAL_DATE + 61" + kAble,
       "insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INITIALS, PAYMENT_TERM) "
       "select ADDRESS_ID, 2, '2026-07-09', 9.50, 'AB', 61 from TBL_ADDRESS" + kAble},
-     "2026-09-22 2026-06-24 2026-07-06 T T restarts 0",
+     "2026-09-22 2026-06-24 2026-07-06 T T restarts 0 memos -",
      {"RENEWAL_DATE changed after the close: kept, less the 12 days of the stop it ended"}},
-    // A new stop keeps the ended one ended, with its days and its restart payment.
+    // A new stop keeps the ended one ended, with its days, its restart payment and its carrier memo.
     {"AStopEnteredAfterTheClose",
      {"update TBL_ADDRESS set STOP_DATE = '2026-07-20', START_DATE = '2026-08-03', EXTEND = 'T'" + kAble},
-     "2026-08-04 2026-07-20 2026-08-03 T F restarts 1",
+     "2026-08-04 2026-07-20 2026-08-03 T F restarts 1 memos 1 RESTART this customer 2026-07-08",
      {"START_DATE changed after the close: kept", "STOP_DATE changed after the close: kept",
       "cannot be given back the stop the close ended whole (START_DATE, STOP_DATE changed after the close): it stays "
-      "ended, with its restart payment and the 12 days it added to the expiration"}},
+      "ended, with its restart payment, its carrier memo and the 12 days it added to the expiration"}},
 };
 
 void PrintTo(const TEndedStopCase& c, std::ostream* out) { *out << c.name; }
@@ -523,8 +525,9 @@ protected:
     {
         return Rows("select RENEWAL_DATE || ' ' || coalesce(STOP_DATE, '-') || ' ' || coalesce(START_DATE, '-') || ' ' || "
                     "coalesce(EXTEND, '-') || ' ' || coalesce(LCI_NP_STOP_FLAG, '-') || ' restarts ' || (select count(*) "
-                    "from TBL_PAYMENT p where p.ADDRESS_ID = a.ADDRESS_ID and p.PAYMENT_CODE_ID = 31) from TBL_ADDRESS a" +
-                    kAble).at(0);
+                    "from TBL_PAYMENT p where p.ADDRESS_ID = a.ADDRESS_ID and p.PAYMENT_CODE_ID = 31) || ' memos ' || "
+                    "coalesce((select list(m.RECORD_PART || ' ' || m.LINE1 || ' ' || m.MEMO_DATE, ', ') from TBL_MEMO m "
+                    "where m.ADDRESS_ID = a.ADDRESS_ID and m.MEMO_TYPE = 1), '-') from TBL_ADDRESS a" + kAble).at(0);
     }
     void CloseTheAddresses()
     {
@@ -539,8 +542,10 @@ protected:
 TEST_P(UndoOfAnEndedStop, GivesItsDaysOnce)
 {
     const TEndedStopCase& c = GetParam();
+    // A carrier's subscriber: the stop's end is the carrier's restart memo.
     Sql({"update TBL_ADDRESS set STOP_DATE = '2026-06-24', START_DATE = '2026-07-06', EXTEND = 'T', STOP_FLAG = 'T', "
-         "LCI_NP_STOP_FLAG = 'T'" + kAble});
+         "LCI_NP_STOP_FLAG = 'T', NP_DELIVERED_BY_ID = 2, LCI_NP_DELIVERED_BY_ID = 2, LCI_NP_STATUS_ID = 1, "
+         "LCI_NP_ADDR1 = '1 Elm'" + kAble});
     ASSERT_NO_FATAL_FAILURE(CloseTheAddresses());
     ASSERT_EQ(Able().substr(0, 10), "2026-08-04");
     Sql(c.later);
@@ -694,6 +699,19 @@ const TGroupCase kGroupCases[] = {
      {"@@ 31 <null>"},
      {"cannot be given back the Autopay payment whole (AUTOPAY_PAYMENT_DATE changed after the close): the payment, its "
       "term and the Autopay date stay as they stand"}},
+    // The close's sampling and shopper status: given back, or kept where changed since.
+    {"SamplesAndShopperStatus", {"update TBL_ADDRESS set PREVIOUS_SMART_SAMPLE = 'T', SHOPPER_STATUS_ID = 1" + kAble},
+     {"update TBL_ADDRESS set PREVIOUS_SMART_SAMPLE = 'F', SHOPPER_STATUS_ID = 2" + kAble},
+     {"update TBL_ADDRESS set PHONE = '5559999'" + kAble},
+     {{"PREVIOUS_SMART_SAMPLE", "T"}, {"SHOPPER_STATUS_ID", "1"}, {"PHONE", "5559999"}},
+     {},
+     {}},
+    {"AShopperStatusChangedAfterTheClose", {"update TBL_ADDRESS set PREVIOUS_SMART_SAMPLE = 'T', SHOPPER_STATUS_ID = 1" + kAble},
+     {"update TBL_ADDRESS set PREVIOUS_SMART_SAMPLE = 'F', SHOPPER_STATUS_ID = 2" + kAble},
+     {"update TBL_ADDRESS set SHOPPER_STATUS_ID = 3" + kAble},
+     {{"PREVIOUS_SMART_SAMPLE", "T"}, {"SHOPPER_STATUS_ID", "3"}},
+     {},
+     {"SHOPPER_STATUS_ID changed after the close: kept"}},
     // The close ended the stop; a new stop entered after it keeps the stop as it stands, whole.
     {"AStopOfWhichOnlyTheStopDateChanged",
      {"update TBL_ADDRESS set STOP_DATE = '2026-07-01', START_DATE = '2026-07-06', EXTEND = 'T'" + kAble},
@@ -788,3 +806,122 @@ INSTANTIATE_TEST_SUITE_P(Answers, UndoOverOlderCloses,
                                            TOlderCloseCase {"TheUserGoesOn", false, vxui::mrYes, true, true},
                                            TOlderCloseCase {"ToldToGoOn", true, vxui::mrNo, false, true}),
                          [](const ::testing::TestParamInfo<TOlderCloseCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
+// The income groups of Able's close: a rate recalculation (Able's rate
+// changed since the last close, 07/01) with or without a stop the close
+// ends, and the income run's special value, filed by a double after the
+// address close; then a payment of 61 days, the undo and the close again.
+struct TIncomeGroupCase {
+    const char* name;
+    bool recalculate, stop, special;
+    std::string logged;  // after "RENEWAL_DATE changed after the close: kept, "
+};
+
+const TIncomeGroupCase kIncomeGroupCases[] = {
+    {"ARateRecalculation", true, false, false, "less the close's move for the changed rate (-53 days)"},
+    {"ARateRecalculationAndAStopsDays", true, true, false, "less the close's move for the changed rate (-60 days)"},
+    {"ARateRecalculationAndASpecialValue", true, false, true, "less the close's move for the changed rate (-58 days)"},
+    {"ASpecialValue", false, false, true, "plus the 5 days the close's special value took off"},
+};
+
+void PrintTo(const TIncomeGroupCase& c, std::ostream* out) { *out << c.name; }
+
+class UndoOfIncomeGroups : public UndoOfClosesKeepsLaterWork, public ::testing::WithParamInterface<TIncomeGroupCase> {
+protected:
+    // Able's expiration and records, by code and term.
+    std::string Able()
+    {
+        return Rows("select RENEWAL_DATE || ' |' || coalesce((select list(' ' || p.PAYMENT_CODE_ID || ' ' || "
+                    "coalesce(p.INITIALS, '-') || ' ' || p.PAYMENT_TERM, ',') from (select * from TBL_PAYMENT where "
+                    "ADDRESS_ID = a.ADDRESS_ID and PAYMENT_CODE_ID <> 31 order by PAYMENT_CODE_ID, PAYMENT_TERM) p), '') from TBL_ADDRESS a" +
+                    kAble).at(0);
+    }
+    void CloseWithTheIncomeGroups(bool special)
+    {
+        CloseWith([special](TCloseRunSteps& steps) {
+            steps.CloseAddresses = [special](TCloseRun& run) {
+                const int count = closeissue::CloseAddresses(run);
+                if (!special) return count;
+                TVxFBQuery q(run.List->dbcList, run.List->ibtList);
+                for (const std::string& sql :
+                     {"insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, "
+                      "PAYMENT_TERM, INITIALS, DESCRIPTION, DELETED) select ADDRESS_ID, 96, '2026-07-01', 1.00, 1.00, -5, "
+                      "'@S', 'Special EI Value', 'F' from TBL_ADDRESS" + kAble,
+                      "update TBL_ADDRESS set RENEWAL_DATE = RENEWAL_DATE - 5" + kAble}) {
+                    q.SetSQL(sql);
+                    q.ExecQuery();
+                    q.Close();
+                }
+                return count;
+            };
+        });
+    }
+};
+
+}  // namespace
+
+// The undo takes each record off with the close's move of the expiration
+// and keeps the later payment's days; the close again files each record once.
+TEST_P(UndoOfIncomeGroups, TakeTheirRecordsAndDaysOffOnce)
+{
+    const TIncomeGroupCase& c = GetParam();
+    SetKey("List.Rate.Moved.RecalculateExpirationDate", c.recalculate);
+    Sql({"insert into TBL_RATE (RATE_ID, RATE_NAME, TERM_LENGTH_1, TERM_RATE_1, TERM_LENGTH_2, TERM_RATE_2) values "
+         "(1, 'Monthly', 6, 30, 12, 54)",
+         "insert into TBL_RATE (RATE_ID, RATE_NAME, TERM_LENGTH_1, TERM_RATE_1) values (2, 'Yearly', 12, 72)",
+         "update TBL_ADDRESS set NP_PAY_TYPE_ID = 1, RATE_ID = 2, LCI_RATE_ID = 1, LCI_NP_STATUS_ID = 1, "
+         "RENEWAL_DATE = '2027-01-01'" + kAble,
+         "insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, PAYMENT_TERM, DELETED) "
+         "select ADDRESS_ID, 2, '2026-01-01', 52.00, 52.00, 364, 'F' from TBL_ADDRESS" + kAble});
+    if (c.stop)
+        Sql({"update TBL_ADDRESS set STOP_DATE = '2026-06-24', START_DATE = '2026-07-06', EXTEND = 'T', STOP_FLAG = 'T', "
+             "LCI_NP_STOP_FLAG = 'T'" + kAble});
+    ASSERT_NO_FATAL_FAILURE(CloseWithTheIncomeGroups(c.special));
+    const std::string closed = Able();
+    ASSERT_EQ(closed.find(" 97 @C ") != std::string::npos, c.recalculate) << closed;
+    Sql({"update TBL_ADDRESS set RENEWAL_DATE = RENEWAL_DATE + 61" + kAble,
+         "insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, PAYMENT_TERM, INITIALS) "
+         "select ADDRESS_ID, 2, '2026-07-09', 9.50, 9.50, 61, 'AB' from TBL_ADDRESS" + kAble});
+    const std::string once = Able();
+    Undo("07/01/2026");
+    EXPECT_EQ(Able(), "2027-03-03 | 2 AB 61, 2 - 364") << "closed: " << closed;
+    EXPECT_EQ(Said("RENEWAL_DATE changed after the close"),
+              std::vector<std::string> {"dgCloseIssue: Close of 07/08/2026: subscriber #" + Id("Able") +
+                                        " RENEWAL_DATE changed after the close: kept, " + c.logged});
+    ASSERT_NO_FATAL_FAILURE(CloseWithTheIncomeGroups(c.special));
+    const std::string again = Able();
+    EXPECT_EQ(again.find(" 97 @C "), again.rfind(" 97 @C ")) << again;
+    EXPECT_EQ(again.find(" 96 @S "), again.rfind(" 96 @S ")) << again;
+    // Without a recalculation (which prices the balance the later payment
+    // changed), the close again leaves what the one close did.
+    if (!c.recalculate) EXPECT_EQ(again, once);
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, UndoOfIncomeGroups, ::testing::ValuesIn(kIncomeGroupCases),
+                         [](const ::testing::TestParamInfo<TIncomeGroupCase>& info) { return std::string(info.param.name); });
+
+// A record the close filed is the undo's write of its subscriber too, even
+// where the close changed nothing else on it: another user holding that
+// subscriber stops the undo, in words, with nothing changed.
+TEST_F(UndoOfClosesKeepsLaterWork, ASubscriberHeldByAnotherUserWhoseCloseFiledOnlyARecordStopsTheUndo)
+{
+    Close({"insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, INCOME_DATE, AMOUNT, INCOME, "
+           "PAYMENT_TERM, INITIALS, DESCRIPTION, DELETED) select ADDRESS_ID, 96, '2026-06-01', '2026-07-01', 0.40, 0.40, 0, "
+           "'@S', 'Special EI Value', 'F' from TBL_ADDRESS where NAME_LAST = 'Baker'"});
+    const std::string baker = Id("Baker");
+    dialog->SkipPrompts = false;
+    {
+        const closeissuetest::THeldSubscriber held(path, DefaultDatabaseLogin(), baker);
+        const closeissuetest::TListRows before = closeissuetest::ListRows(path, {});
+        dialog->ed_rcid->setText("07/01/2026");
+        dialog->UndoCloseIssue();
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Shown().back().text, "Subscriber " + baker + " is being changed by another user; Undo Close Issue "
+                                             "did not run: nothing was changed. Try again when that user is done.");
+        EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, {}), before), "");
+    }
+    Undo("07/01/2026");
+    EXPECT_TRUE(Rows("select PAYMENT_ID from TBL_PAYMENT where PAYMENT_CODE_ID = 96").empty());
+}

@@ -177,7 +177,7 @@ TEST_F(ListTemplateTest, RestoredListHoldsEveryTableGeneratorAndProcedure)
     EXPECT_EQ(q.Fields(0).AsInteger(), 3);
     q.Close();
     tr.Commit();
-    EXPECT_EQ(Column(db, "select SCHEMA_ID from TBL_SCHEMA"), std::vector<std::string>{"4"});
+    EXPECT_EQ(Column(db, "select SCHEMA_ID from TBL_SCHEMA"), std::vector<std::string>{"5"});
 }
 
 TEST_F(ListTemplateTest, SubscriberRowsTakeKeysDefaultsAndLogTheirChanges)
@@ -351,7 +351,7 @@ TEST(ProgramDatabase, HoldsTheLookupRowsAndPruningRules)
         {"select BDR_DROP_TYPE_ID from TLKP_BDR_DROP_TYPE order by 1", {"D", "H", "R"}},
         {"select PRUNE_CONFIG from TLKP_PRUNE where PRUNE_CONFIG is not null order by 1",
          {"DeliveryStats", "Income", "LCI_Address", "Memos", "Payments"}},
-        {"select SCHEMA_ID from TBL_SCHEMA", {"4"}},
+        {"select SCHEMA_ID from TBL_SCHEMA", {"5"}},
         // Built read-only: an installed program opens it without write access.
         {"select MON$READ_ONLY from MON$DATABASE", {"1"}},
     };

@@ -76,7 +76,7 @@ TEST_F(ListTest, NewListRowsBackupAndRestoreUnderAnotherName)
     ASSERT_TRUE(list.IsListOpen());
     EXPECT_EQ(list.GetListFileName(), "Weekly.zcl");
     EXPECT_EQ(list.GetListPath(), weekly);
-    EXPECT_EQ(list.GetSchemaVersion(), 4);
+    EXPECT_EQ(list.GetSchemaVersion(), 5);
     EXPECT_EQ(list.GetConnectedUserCount(), 1);
 
     // Rows written through the module's own dataset, keys from the generator.

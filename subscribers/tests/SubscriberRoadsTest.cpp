@@ -118,6 +118,8 @@ const TAllowed kAllowed[] = {
     {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_PAYMENT p using", kUndoTakesBack},
     {"closeissue/run/CloseUndoRules.cpp", "PAYMENT_CODE_ID in (37, 39, 46, 50)", kUndoTakesBack},
     {"closeissue/run/CloseUndoRules.cpp", "delete from TBL_PAYMENT p where {?}", kUndoTakesBack},
+    // The rate code change and special value records of the undone closes.
+    {"closeissue/run/CloseUndoRules.cpp", "delete from TBL_PAYMENT p where exists", kUndoTakesBack},
     {"closeissue/run/TCloseIssueDriverUndo.cpp", "set INCOME_DATE = :month1",
      "Undo Close Issue, a support action, sets a payment's income month later than the month after the reset back "
      "to it"},

@@ -896,7 +896,9 @@ TEST_P(UndoOfIncomeGroups, TakeTheirRecordsAndDaysOffOnce)
     EXPECT_EQ(again.find(" 96 @S "), again.rfind(" 96 @S ")) << again;
     // Without a recalculation (which prices the balance the later payment
     // changed), the close again leaves what the one close did.
-    if (!c.recalculate) EXPECT_EQ(again, once);
+    if (!c.recalculate) {
+        EXPECT_EQ(again, once);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Closes, UndoOfIncomeGroups, ::testing::ValuesIn(kIncomeGroupCases),

@@ -91,6 +91,22 @@ std::string UndoneSubscribersWhere()
            "a.ADDRESS_ID and m.MEMO_DATE > :reset)";
 }
 
+std::string UndoneRatesWhere()
+{
+    return "r.RATE_ID in (select s.LCI_SUB_RATE_ID from TBL_LCI_ADDRESS s where s.CLOSE_ISSUE_DATE > :reset) or "
+           "r.RATE_ID in (select s.LCI_ALT_RATE_ID from TBL_LCI_ADDRESS s where s.CLOSE_ISSUE_DATE > :reset)";
+}
+
+std::string OnRemovedRatesSql()
+{
+    std::string sql;
+    for (const char* column : {"RATE_ID", "ALT_RATE_ID"})
+        sql += std::string(sql.empty() ? "" : " union all ") + "select a.ADDRESS_ID, '" + column + "', a." + column +
+               " from TBL_ADDRESS a where a." + column + " > 0 and not exists (select 1 from TBL_RATE r where r.RATE_ID = a." +
+               column + ")";
+    return sql;
+}
+
 std::vector<std::pair<std::string, std::string>> KeysFromHistory(const std::string& history)
 {
     const std::string document = FirstDocument(history);

@@ -33,6 +33,14 @@ std::string NoCloseOnTheDateText(TDateTime reset, TDateTime before, TDateTime af
 // :month1 on).
 std::string UndoneSubscribersWhere();
 
+// The rates the undone closes found on their subscribers, as a condition on
+// TBL_RATE r: those the undo may give back.
+std::string UndoneRatesWhere();
+
+// Every subscriber's RATE_ID or ALT_RATE_ID that names no rate: ADDRESS_ID,
+// the column's name and the rate.
+std::string OnRemovedRatesSql();
+
 // The List. keys and values the first close document of a history text
 // holds, in their order; an element is used only when its content is a
 // ten-character "mm/dd/yyyy" date of a year after 1980.

@@ -345,6 +345,54 @@ void LockUndoneSubscribers(TCloseRun& run, const TUndoDates& d)
                                      [&d](TVxFBQuery& q) { Bind(q, d); });
 }
 
+// The rates the undone closes found on their subscribers are held until
+// the undo's commit: no other user removes one the undo may give back
+// meanwhile, and one being removed stops the undo before it changed
+// anything (ERateBusy).
+void HoldUndoneRates(TCloseRun& run, const TUndoDates& d)
+{
+    TPdmList& list = *run.List;
+    TVxSubscriberRowWrite::HoldRatesWhere(list.dbcList, list.ibtList, UndoneRatesWhere(),
+                                          [&d](TVxFBQuery& q) { Bind(q, d); });
+}
+
+// A rate the undo would give back that was removed after the close.
+class EGivesRemovedRate : public EVxException {
+public:
+    using EVxException::EVxException;
+};
+
+// A subscriber's rate column that names a rate that is no more.
+struct TOnRemovedRate {
+    int subscriber = 0;
+    std::string column;
+    int rate = 0;
+    auto operator<=>(const TOnRemovedRate&) const = default;
+};
+
+std::set<TOnRemovedRate> OnRemovedRates(TPdmList& list)
+{
+    TVxFBQuery q(list.dbcList, list.ibtList);
+    q.SetSQL(OnRemovedRatesSql());
+    std::set<TOnRemovedRate> found;
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        found.insert({q.Fields(0).AsInteger(), q.Fields(1).AsString(), q.Fields(2).AsInteger()});
+    q.Close();
+    return found;
+}
+
+// Refuses the undo when it put a subscriber on a rate removed since the
+// close (`before`: those on a removed rate before the undo began).
+void RefuseRemovedRatesGivenBack(TPdmList& list, const std::set<TOnRemovedRate>& before)
+{
+    for (const TOnRemovedRate& now : OnRemovedRates(list)) {
+        if (before.count(now)) continue;
+        throw EGivesRemovedRate("Undo Close Issue would give subscriber " + std::to_string(now.subscriber) + " back rate " +
+                                std::to_string(now.rate) + ", which was removed after the close; Undo Close Issue did "
+                                "not run: nothing was changed.");
+    }
+}
+
 // Each mailing of the undone closes is held against a send
 // (TMailingSendHold) until the holds go, after the undo's commit: no send
 // or cancel of it runs while the undo deletes it, and one being sent
@@ -436,12 +484,15 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         if (!List->ibtList.InTransaction()) List->ibtList.StartTransaction();
         mailings = HoldUndoneMailings(run_, dates);
         LockUndoneSubscribers(run_, dates);
+        HoldUndoneRates(run_, dates);
+        const std::set<TOnRemovedRate> onRemovedRates = OnRemovedRates(*List);
         for (const TUndoStep& step : UndoSteps()) {
             if (run_.RunState() == 2) break;
             ProgressStep(step.progress);
             run_.Information(step.count + std::to_string(step.run(run_, work)));
         }
         if (run_.RunState() != 2) {
+            RefuseRemovedRatesGivenBack(*List, onRemovedRates);
             ProgressStep("Update the Close Issue Date");
             TRunKeyWriter& keys = run_.RunKeys();
             // Every roll-back key the undo's start copied goes (the renewal
@@ -464,6 +515,12 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         return;
     } catch (const EMailingBeingSent& sending) {
         refuse(sending.what());
+        return;
+    } catch (const ERateBusy& busy) {
+        refuse(busy.Telling("Undo Close Issue did not run: nothing was changed. Try again when that user is done.").what());
+        return;
+    } catch (const EGivesRemovedRate& removed) {
+        refuse(removed.what());
         return;
     } catch (const std::exception& e) {
         // Nothing of a failed undo is kept.

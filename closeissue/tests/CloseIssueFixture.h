@@ -30,36 +30,45 @@
 
 namespace closeissuetest {
 
-// Another user's transaction holding subscriber `id` of the list `file` (a
-// change not yet committed) until the object goes, with the row lock wait
-// cut short meanwhile.
-class THeldSubscriber {
+// Another user's transaction holding a row of the list `file` (`change`,
+// not yet committed) until the object goes, with the row lock wait cut
+// short meanwhile.
+class THeldRow {
 public:
-    THeldSubscriber(const std::string& file, const TVxFBLogin& login, const std::string& id)
+    THeldRow(const std::string& file, const TVxFBLogin& login, const std::string& change)
     {
         ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1);
         db_.DatabaseName = file;
         db_.Login = login;
         db_.Connect();
         tr_ = std::make_unique<TVxFBTransaction>(db_);
-        TVxFBQuery change(db_, *tr_);
-        change.SetSQL("update TBL_ADDRESS set PHONE = '5550000' where ADDRESS_ID = " + id);
-        change.ExecQuery();
-        change.Close();
+        TVxFBQuery q(db_, *tr_);
+        q.SetSQL(change);
+        q.ExecQuery();
+        q.Close();
     }
-    ~THeldSubscriber()
+    ~THeldRow()
     {
         if (tr_->InTransaction()) tr_->Rollback();
         tr_.reset();
         db_.Disconnect();
         ::unsetenv("VX_ROW_LOCK_WAIT_MS");
     }
-    THeldSubscriber(const THeldSubscriber&) = delete;
-    THeldSubscriber& operator=(const THeldSubscriber&) = delete;
+    THeldRow(const THeldRow&) = delete;
+    THeldRow& operator=(const THeldRow&) = delete;
 
 private:
     TVxFBDatabase db_;
     std::unique_ptr<TVxFBTransaction> tr_;
+};
+
+// Another user holding subscriber `id`.
+class THeldSubscriber : public THeldRow {
+public:
+    THeldSubscriber(const std::string& file, const TVxFBLogin& login, const std::string& id)
+        : THeldRow(file, login, "update TBL_ADDRESS set PHONE = '5550000' where ADDRESS_ID = " + id)
+    {
+    }
 };
 
 class CloseIssueFixture : public ::testing::Test {

@@ -904,6 +904,42 @@ TEST_P(UndoOfIncomeGroups, TakeTheirRecordsAndDaysOffOnce)
 INSTANTIATE_TEST_SUITE_P(Closes, UndoOfIncomeGroups, ::testing::ValuesIn(kIncomeGroupCases),
                          [](const ::testing::TestParamInfo<TIncomeGroupCase>& info) { return std::string(info.param.name); });
 
+// A rate the close moved a subscriber off (a planned move swaps the
+// rates) is never given back once removed: the undo is refused in words
+// while another user removes it and once it is gone, nothing changed; with
+// the rate there again it runs.
+TEST_F(UndoOfClosesKeepsLaterWork, ARateRemovedSinceTheCloseIsNeverGivenBack)
+{
+    const std::string monthly = "insert into TBL_RATE (RATE_ID, RATE_NAME, TERM_LENGTH_1, TERM_RATE_1) values (1, 'Monthly', 1, 5)";
+    Sql({monthly, "insert into TBL_RATE (RATE_ID, RATE_NAME, TERM_LENGTH_1, TERM_RATE_1) values (2, 'Yearly', 12, 72)",
+         "update TBL_ADDRESS set RATE_ID = 1, ALT_RATE_ID = 2" + kAble, kMoveDue});
+    Close({"update TBL_ADDRESS set " + closeissue::MoveAssignments() + kAble});
+    const std::string rates = "select RATE_ID || ' ' || ALT_RATE_ID from TBL_ADDRESS" + kAble;
+    ASSERT_EQ(Rows(rates), std::vector<std::string> {"2 1"});
+    dialog->SkipPrompts = false;
+    const closeissuetest::TListRows before = closeissuetest::ListRows(path, {});
+    const auto undoRefused = [&](const std::string& text) {
+        dialog->ed_rcid->setText("07/01/2026");
+        dialog->UndoCloseIssue();
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Shown().back().text, text);
+    };
+    {
+        const closeissuetest::THeldRow removing(path, DefaultDatabaseLogin(), "delete from TBL_RATE where RATE_ID = 1");
+        undoRefused("Rate Monthly is being changed by another user; Undo Close Issue did not run: nothing was changed. "
+                    "Try again when that user is done.");
+    }
+    EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, {}), before), "");
+    Sql({"delete from TBL_RATE where RATE_ID = 1"});
+    const closeissuetest::TListRows removed = closeissuetest::ListRows(path, {});
+    undoRefused("Undo Close Issue would give subscriber " + Id("Able") +
+                " back rate 1, which was removed after the close; Undo Close Issue did not run: nothing was changed.");
+    EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, {}), removed), "");
+    Sql({monthly});
+    Undo("07/01/2026");
+    EXPECT_EQ(Rows(rates), std::vector<std::string> {"1 2"});
+}
+
 // A record the close filed is the undo's write of its subscriber too, even
 // where the close changed nothing else on it: another user holding that
 // subscriber stops the undo, in words, with nothing changed.

@@ -128,14 +128,22 @@ void TVxSubscriberRowWrite::Lock(TVxFBQuery& prepared, int addressId)
     if (!found) throw EVxFBRowChanged(SubscriberWriteRefusedText({}));
 }
 
-void TVxSubscriberRowWrite::LockWhere(TVxFBDatabase& db, TVxFBTransaction& tr, const std::string& where,
-                                      const std::function<void(TVxFBQuery&)>& bind)
+namespace {
+
+// Locks in `tr`, with one statement, the rows of `table` (with its alias)
+// for whom `where` holds, in the order of `key`; a row another transaction
+// holds is waited for as the other roads wait, the statement run again from
+// it. Gives the key of the row still held after the wait, none once all are
+// locked. A row deleted meanwhile is not locked.
+std::optional<int> LockInKeyOrder(TVxFBDatabase& db, TVxFBTransaction& tr, const std::string& table,
+                                  const std::string& key, const std::string& where,
+                                  const std::function<void(TVxFBQuery&)>& bind)
 {
     // The rows after :LOCKED_THROUGH: a try goes on from the last row the
     // one before locked, so the wait begins again at each held row.
-    const std::string rows = "from TBL_ADDRESS a where a.ADDRESS_ID > :LOCKED_THROUGH and (" + where + ") order by a.ADDRESS_ID";
+    const std::string rows = "from " + table + " where " + key + " > cast(:LOCKED_THROUGH as integer) and (" + where + ") order by " + key;
     TVxFBQuery lock(db, tr);
-    lock.SetSQL("select a.ADDRESS_ID " + rows + " with lock");
+    lock.SetSQL("select " + key + " " + rows + " with lock");
     int lockedThrough = std::numeric_limits<int>::min();
     TVxFBLockWait wait;
     for (;;) {
@@ -145,26 +153,42 @@ void TVxSubscriberRowWrite::LockWhere(TVxFBDatabase& db, TVxFBTransaction& tr, c
         try {
             for (lock.ExecQuery(); !lock.Eof(); lock.Next()) lockedThrough = lock.Fields(0).AsInteger();
             lock.Close();
-            return;
+            return std::nullopt;
         } catch (const EVxFBError& e) {
             lock.Close();
             if (!VxFBIsLockConflict(e)) throw;
         }
         if (lockedThrough != before) wait.Restart();
         if (wait.Passed()) {
-            // The held subscriber is the next of the set.
+            // The held row is the next of the set.
             TVxFBQuery held(db, tr);
-            held.SetSQL("select first 1 a.ADDRESS_ID " + rows);
+            held.SetSQL("select first 1 " + key + " " + rows);
             bind(held);
             held.ParamByName("LOCKED_THROUGH").SetAsInteger(lockedThrough);
             held.ExecQuery();
             const std::optional<int> id = held.Eof() ? std::nullopt : std::optional<int>(held.Fields(0).AsInteger());
             held.Close();
             // Gone meanwhile: the next try passes it.
-            if (id) throw EVxSubscriberBusy(*id);
+            if (id) return id;
         }
         wait.Pause();
     }
+}
+
+}  // namespace
+
+void TVxSubscriberRowWrite::LockWhere(TVxFBDatabase& db, TVxFBTransaction& tr, const std::string& where,
+                                      const std::function<void(TVxFBQuery&)>& bind)
+{
+    if (const std::optional<int> held = LockInKeyOrder(db, tr, "TBL_ADDRESS a", "a.ADDRESS_ID", where, bind))
+        throw EVxSubscriberBusy(*held);
+}
+
+void TVxSubscriberRowWrite::HoldRatesWhere(TVxFBDatabase& db, TVxFBTransaction& tr, const std::string& where,
+                                           const std::function<void(TVxFBQuery&)>& bind)
+{
+    if (const std::optional<int> held = LockInKeyOrder(db, tr, "TBL_RATE r", "r.RATE_ID", where, bind))
+        throw ERateBusy(*held, RateName(db, tr, *held).value_or(""));
 }
 
 std::vector<TVxFBValue> TVxSubscriberRowWrite::Read(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId,

@@ -145,6 +145,11 @@ public:
     // Raises ERateRemoved when the rate is gone, ERateBusy after the wait.
     // An id of 0 or below (no rate) holds nothing.
     static void HoldRate(TVxFBDatabase& db, TVxFBTransaction& tr, int rateId);
+    // Holds in `tr`, as one set, every rate of TBL_RATE r for whom `where`
+    // holds (its parameters set by `bind`), in key order, as LockWhere
+    // locks subscribers; one still held after the wait raises ERateBusy.
+    static void HoldRatesWhere(TVxFBDatabase& db, TVxFBTransaction& tr, const std::string& where,
+                               const std::function<void(TVxFBQuery&)>& bind);
     // Before `tr` commits subscriber `addressId` that it wrote through a data
     // set (the screen's row): holds the rate the row has in `tr` when `tr`
     // gives it (a new subscriber, or a rate other than the saved one).

@@ -325,8 +325,8 @@ const TAllowed kRateExempt[] = {
     {"closeissue/sortinput/THeldSubscriberValues.cpp", "merge into TBL_ADDRESS a using ({?}) v",
      kCloseGivesNoOtherUserRoom},
     {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_ADDRESS a using {?} s",
-     "Undo Close Issue gives back a rate only where the row still holds the rate the close gave; a rate removed "
-     "since the close is not held here"},
+     "Undo Close Issue holds, as one set, the rates its closes found (HoldRatesWhere) before it gives any back, "
+     "and refuses to commit a subscriber it put on a rate removed since the close"},
     {"import/data/TPdmImport.cpp", "{\"idsAddress\", \"TBL_ADDRESS\"", kNewList},
     {"runtime/lib/listservice.py", "update tbl_address set {?} where address_id",
      "list servicing writes the service's address corrections, never a rate"},

@@ -99,12 +99,8 @@ std::string UndoneRatesWhere()
 
 std::string OnRemovedRatesSql()
 {
-    std::string sql;
-    for (const char* column : {"RATE_ID", "ALT_RATE_ID"})
-        sql += std::string(sql.empty() ? "" : " union all ") + "select a.ADDRESS_ID, '" + column + "', a." + column +
-               " from TBL_ADDRESS a where a." + column + " > 0 and not exists (select 1 from TBL_RATE r where r.RATE_ID = a." +
-               column + ")";
-    return sql;
+    return "select a.ADDRESS_ID, a.RATE_ID from TBL_ADDRESS a where a.RATE_ID > 0 and not exists (select 1 from "
+           "TBL_RATE r where r.RATE_ID = a.RATE_ID)";
 }
 
 std::vector<std::pair<std::string, std::string>> KeysFromHistory(const std::string& history)

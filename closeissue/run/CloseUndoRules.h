@@ -37,8 +37,9 @@ std::string UndoneSubscribersWhere();
 // TBL_RATE r: those the undo may give back.
 std::string UndoneRatesWhere();
 
-// Every subscriber's RATE_ID or ALT_RATE_ID that names no rate: ADDRESS_ID,
-// the column's name and the rate.
+// Every subscriber whose rate (RATE_ID, the rate it is billed on) names no
+// rate: ADDRESS_ID and the rate. An alternate address's rate is left out: it
+// often names a rate removed long ago, and the undo gives it back as it was.
 std::string OnRemovedRatesSql();
 
 // The List. keys and values the first close document of a history text

@@ -362,10 +362,9 @@ public:
     using EVxException::EVxException;
 };
 
-// A subscriber's rate column that names a rate that is no more.
+// A subscriber on a rate that is no more.
 struct TOnRemovedRate {
     int subscriber = 0;
-    std::string column;
     int rate = 0;
     auto operator<=>(const TOnRemovedRate&) const = default;
 };
@@ -376,7 +375,7 @@ std::set<TOnRemovedRate> OnRemovedRates(TPdmList& list)
     q.SetSQL(OnRemovedRatesSql());
     std::set<TOnRemovedRate> found;
     for (q.ExecQuery(); !q.Eof(); q.Next())
-        found.insert({q.Fields(0).AsInteger(), q.Fields(1).AsString(), q.Fields(2).AsInteger()});
+        found.insert({q.Fields(0).AsInteger(), q.Fields(1).AsInteger()});
     q.Close();
     return found;
 }

@@ -1,13 +1,19 @@
 // A child process acting as another user (see VxAnotherUser.h).
 #include "testsupport/VxAnotherUser.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <thread>
 
 namespace vxtest {
 
@@ -37,19 +43,60 @@ int AsAnotherUser(const std::function<int()>& work)
     return WIFEXITED(status) && WEXITSTATUS(status) != 125 ? WEXITSTATUS(status) : -1;
 }
 
+bool WaitsForALock(pid_t pid)
+{
+    std::ifstream locks("/proc/locks");
+    for (std::string line; std::getline(locks, line);) {
+        std::istringstream fields(line);
+        const std::vector<std::string> word {std::istream_iterator<std::string>(fields), {}};
+        if (word.size() > 5 && word[1] == "->" && word[5] == std::to_string(pid))
+            return true;
+    }
+    return false;
+}
+
+TChildRun RunInChild(const std::function<int()>& work, const std::vector<std::string>& pipes)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(work());
+    TChildRun run;
+    for (int status = 0;; std::this_thread::sleep_for(std::chrono::milliseconds(2))) {
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            return run;
+        }
+        if (WaitsForALock(pid)) {
+            run.waitedForALock = true;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return run;
+        }
+        for (const std::string& pipe : pipes) {
+            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer < 0)
+                continue;
+            ::close(writer);
+            run.openedAPipe = true;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return run;
+        }
+    }
+}
+
 std::string MakeSharedFolder(const std::string& path, uid_t owner)
 {
     std::filesystem::create_directories(path);
     ::chmod(path.c_str(), 01777);
     if (::chown(path.c_str(), owner, owner) != 0)
         return {};
-    // The test's own folders above it, below the temporary folder, are opened for entering.
-    const std::filesystem::path temporary = std::filesystem::temp_directory_path();
-    for (std::filesystem::path above = std::filesystem::path(path).parent_path();
-         above.has_relative_path() && above.string().rfind(temporary.string(), 0) == 0 && above != temporary;
+    // The tests' own folders above it (made closed, "vx..." by mkdtemp) are opened for entering.
+    for (std::filesystem::path above = std::filesystem::path(path).parent_path(); above.has_relative_path();
          above = above.parent_path()) {
         struct stat status {};
-        if (::stat(above.c_str(), &status) == 0 && (status.st_mode & 0001) == 0)
+        if (above.filename().string().rfind("vx", 0) == 0 && ::stat(above.c_str(), &status) == 0 &&
+            status.st_uid == ::geteuid() && (status.st_mode & 0001) == 0)
             ::chmod(above.c_str(), (status.st_mode & 07777) | 0011);
     }
     return path;

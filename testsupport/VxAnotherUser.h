@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -24,9 +25,25 @@ inline const char* const kNeedsRoot = "acting as another user needs root";
 int AsAnotherUser(const std::function<int()>& work);
 
 // Makes a folder every user may write (mode 1777, a sticky folder as /tmp),
-// owned by `owner`, and opens the way down to it for every user (the test's
-// folders above it in the temporary folder); its path, empty on failure.
+// owned by `owner`, and opens the way down to it for every user (the
+// tests' own folders above it); its path, empty on failure.
 std::string MakeSharedFolder(const std::string& path, uid_t owner = 0);
+
+// Whether process `pid` waits for a file lock (/proc/locks lists each
+// waiter after "->", with its process).
+bool WaitsForALock(pid_t pid);
+
+// What a run of `work` in a child process came to, with another user's
+// lock or pipe in its way: its exit status, or that it waited for a lock
+// or opened one of `pipes` (the test found a reader there when it tried
+// to write); the child is then killed.
+// A wait or an open is seen as it happens, not by a clock.
+struct TChildRun {
+    int status = -1;
+    bool waitedForALock = false;
+    bool openedAPipe = false;
+};
+TChildRun RunInChild(const std::function<int()>& work, const std::vector<std::string>& pipes = {});
 
 // A process of kAnotherUser that holds something while the object lives:
 // `hold` runs in it (it opens and locks what it holds, and answers whether

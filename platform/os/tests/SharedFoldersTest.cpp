@@ -26,8 +26,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -35,57 +33,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Whether process `pid` waits for a file lock (/proc/locks lists each
-// waiter after "->", with its process).
-bool WaitsForALock(pid_t pid)
-{
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream fields(line);
-        const std::vector<std::string> word {std::istream_iterator<std::string>(fields), {}};
-        if (word.size() > 5 && word[1] == "->" && word[5] == std::to_string(pid))
-            return true;
-    }
-    return false;
-}
-
-// What a run of `work` in a child process came to: its exit status, or
-// that it waited for a lock (then killed), or that it opened one of
-// `pipes` (the test's writer found a reader there, which also lets the
-// child go on).
-struct TChildRun {
-    int status = -1;
-    bool waitedForALock = false;
-    bool openedThePipe = false;
-};
-
-TChildRun RunInChild(const std::function<int()>& work, const std::vector<std::string>& pipes = {})
-{
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        ::_exit(work());
-    TChildRun run;
-    for (int status = 0;; std::this_thread::sleep_for(std::chrono::milliseconds(2))) {
-        if (::waitpid(pid, &status, WNOHANG) == pid) {
-            run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return run;
-        }
-        if (WaitsForALock(pid)) {
-            run.waitedForALock = true;
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return run;
-        }
-        for (const std::string& pipe : pipes) {
-            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writer >= 0) {
-                run.openedThePipe = true;
-                ::close(writer);
-            }
-        }
-    }
-}
 
 // Writes `target` through the staged writer: 0 when put in place, 1 when
 // refused with a reason that holds `reason`, 2 otherwise.
@@ -153,7 +100,7 @@ TEST_F(SharedFolder, AnotherUsersLinkOrPipeAtAnOutputsNameIsRefused)
         ASSERT_EQ(::chown(shared.c_str(), c.folderTheirs ? vxtest::kAnotherUser : 0, 0), 0);
         ASSERT_TRUE(AsAnotherUser(c.plant));
         EXPECT_EQ(vxos::StagedOutput::CanWrite(target), c.followed);
-        EXPECT_EQ(RunInChild([&] { return WriteOutput(target, "another user's link"); }).status, c.followed ? 0 : 1);
+        EXPECT_EQ(vxtest::RunInChild([&] { return WriteOutput(target, "another user's link"); }).status, c.followed ? 0 : 1);
         EXPECT_TRUE(fs::is_symlink(target));
         EXPECT_EQ(VxReadText(precious), c.followed ? "the private backup" : "the user's own backup");
         EXPECT_FALSE(!c.followed && fs::exists(folder.File("home/new.zcb")));
@@ -163,7 +110,7 @@ TEST_F(SharedFolder, AnotherUsersLinkOrPipeAtAnOutputsNameIsRefused)
     ASSERT_EQ(::chown(shared.c_str(), 0, 0), 0);
     fs::remove(target);
     fs::create_symlink(precious, target);
-    EXPECT_EQ(RunInChild([&] { return WriteOutput(target, ""); }).status, 0);
+    EXPECT_EQ(vxtest::RunInChild([&] { return WriteOutput(target, ""); }).status, 0);
     EXPECT_EQ(VxReadText(precious), "the private backup");
 
     // Another user's pipe: not opened, though a reader waits at it.
@@ -172,7 +119,7 @@ TEST_F(SharedFolder, AnotherUsersLinkOrPipeAtAnOutputsNameIsRefused)
     const int reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     EXPECT_FALSE(vxos::StagedOutput::CanWrite(target));
-    EXPECT_EQ(RunInChild([&] { return WriteOutput(target, "a pipe of another user"); }).status, 1);
+    EXPECT_EQ(vxtest::RunInChild([&] { return WriteOutput(target, "a pipe of another user"); }).status, 1);
     char stolen[64];
     EXPECT_LE(::read(reader, stolen, sizeof stolen), 0) << "the other user read the output";
     ::close(reader);
@@ -188,7 +135,7 @@ TEST_F(SharedFolder, AnotherUsersLockOfTheFolderHoldsNoOutput)
         return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
     });
     ASSERT_TRUE(holder.Holds());
-    const TChildRun run = RunInChild([&] { return WriteOutput(shared + "/weekly.zcb", ""); });
+    const vxtest::TChildRun run = vxtest::RunInChild([&] { return WriteOutput(shared + "/weekly.zcb", ""); });
     EXPECT_FALSE(run.waitedForALock) << "the output waited for the other user's lock";
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(VxReadText(shared + "/weekly.zcb"), "the private backup");
@@ -214,8 +161,8 @@ TEST_F(SharedFolder, ThePipeNamedLikeALeftoverIsNeverOpenedByTheSweep)
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
-        const TChildRun run = RunInChild(road.sweep, {theirs, own});
-        EXPECT_FALSE(run.openedThePipe);
+        const vxtest::TChildRun run = vxtest::RunInChild(road.sweep, {theirs, own});
+        EXPECT_FALSE(run.openedAPipe);
         EXPECT_EQ(run.status, 0);
         EXPECT_TRUE(fs::is_fifo(theirs));
         EXPECT_TRUE(fs::is_fifo(own));
@@ -245,7 +192,7 @@ TEST(LockWait, AnEndSignalOrTheLimitEndsTheWaitWithItsReason)
             const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
             if (c.signalled)
                 std::thread([] {
-                    while (!WaitsForALock(::getpid()))
+                    while (!vxtest::WaitsForALock(::getpid()))
                         std::this_thread::sleep_for(std::chrono::milliseconds(1));
                     vxos::NoteEndSignal(SIGTERM);
                 }).detach();

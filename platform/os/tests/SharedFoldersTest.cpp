@@ -4,6 +4,7 @@
 // of the folder holds no output, a pipe named like a leftover is never
 // opened by the sweep; this user's own link, and the folder owner's, are
 // followed as before. A lock wait ends with an end signal.
+#include "platform/os/Files.h"
 #include "platform/os/OutputGate.h"
 #include "platform/os/SharedFolders.h"
 #include "platform/os/StagedOutput.h"
@@ -168,6 +169,26 @@ TEST_F(SharedFolder, ThePipeNamedLikeALeftoverIsNeverOpenedByTheSweep)
         EXPECT_TRUE(fs::is_fifo(own));
     }
     EXPECT_FALSE(fs::exists(killed));
+}
+
+// A list in a shared folder: its hold note (who holds the list) is never
+// written through another user's link there, nor read from their pipe,
+// which would wait for ever.
+TEST_F(SharedFolder, AListsHoldNoteIsNeverAnotherUsersLinkOrPipe)
+{
+    const std::string linked = shared + "/News.zcl.hold", piped = shared + "/Daily.zcl.hold";
+    ASSERT_TRUE(AsAnotherUser([&] { return ::symlink(precious.c_str(), linked.c_str()) == 0; }));
+    ASSERT_TRUE(AsAnotherUser([&] { return ::mkfifo(piped.c_str(), 0666) == 0; }));
+    const vxtest::TChildRun run = vxtest::RunInChild(
+        [&] {
+            const bool refused = vxos::HoldNote(linked, "Close Issue\tjsmith") < 0 &&
+                                 vxos::HoldNote(piped, "Close Issue\tjsmith") < 0;
+            return refused && !vxos::HeldNoteText(piped) ? 0 : 1;
+        },
+        {piped});
+    EXPECT_FALSE(run.openedAPipe);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(VxReadText(precious), "the user's own backup");
 }
 
 // The wait for a lock ends when the run is ended by a signal, and, with a

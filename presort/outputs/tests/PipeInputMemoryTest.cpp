@@ -64,8 +64,13 @@ TPeak RunMeasured(const VxTempFolder& temp, const std::string& file, bool pipe) 
         ::close(ends[1]);
         return peak;
     }
-    // The writer gives the whole file, or stops when the reader leaves.
+    // The writer gives the whole file, or stops when the reader leaves; its
+    // end is the input's end.
     std::thread writer([&] {
+        const struct Closing {
+            int fd;
+            ~Closing() { ::close(fd); }
+        } closing {ends[1]};
         if (pipe) {
             std::ifstream in(file, std::ios::binary);
             std::vector<char> block(1 << 16);
@@ -85,7 +90,6 @@ TPeak RunMeasured(const VxTempFolder& temp, const std::string& file, bool pipe) 
     rusage usage {};
     const pid_t waited = ::wait4(pid, &status, 0, &usage);
     writer.join();
-    ::close(ends[1]);
     if (waited == pid && WIFEXITED(status)) peak.Status = WEXITSTATUS(status);
     peak.PeakKb = usage.ru_maxrss;
     peak.Log = ReadFile(log);

@@ -232,6 +232,13 @@ const std::vector<vxtest::TAllowedGroup> kOtherConversions = {
      {"QString::fromUtf8(line)"}},
     {"foundation/config/TvxProperty.cpp", "the program folder's configuration schema, written by the program",
      {"QString::fromUtf8(reinterpret_cast<const char*>(text))"}},
+    // libxml2's values, handed to the decoder where they are read.
+    {"reports/engine/definitions/TutReportParser.cpp", "a definition's attribute, into Utf8ToWindows1252 at once",
+     {"xmlGetProp(element, attribute)"}},
+    {"subscribers/address/VxCassLookup.cpp", "a value of the CASS service's reply, into Utf8ToWindows1252 at once",
+     {"xmlNodeGetContent(node)"}},
+    {"closeissue/run/CloseUndoRules.cpp", "the close's own undo rules, written by the program: route numbers and dates",
+     {"xmlGetProp(node, BAD_CAST name)"}},
     // The program's own captions, written in its sources, for its widgets.
     {"shell/window/TPfmMain.cpp", "a menu caption of the sources", {"QString::fromUtf8(entry.caption)"}},
     {"printing/dialogs/TPdgChoosePrinters.cpp", "a caption of the sources", {"QString::fromUtf8(caption)"}},
@@ -247,7 +254,9 @@ const std::vector<vxtest::TAllowedGroup> kOtherConversions = {
 const std::set<std::string> kDecodingCalls = {
     "fromUtf8", "fromLocal8Bit", "QStringDecoder", "QTextCodec", "codecForName", "iconv_open", "iconv",
     "wstring_convert", "codecvt_utf8", "mbstowcs", "mbsrtowcs", "mbrtowc", "UTF8Toisolat1", "xmlCharEncOutFunc",
-    "xmlFindCharEncodingHandler", "ucnv_open", "ucnv_toUChars", "u_strFromUTF8", "unorm2_normalize", "normalized"};
+    "xmlFindCharEncodingHandler", "ucnv_open", "ucnv_toUChars", "u_strFromUTF8", "unorm2_normalize", "normalized",
+    // libxml2's values, UTF-8 whatever the document's encoding.
+    "xmlNodeGetContent", "xmlGetProp", "xmlGetNsProp", "xmlNodeListGetString"};
 // A UTF-8 sequence taken apart by hand: a continuation byte tested.
 const std::regex kContinuationTest(R"(&\s*0[xX][cC]0\s*\)\s*[!=]=\s*0[xX]80)");
 
@@ -343,6 +352,7 @@ TEST(TextInputRoads, EverySecondDecoderADeveloperWouldWriteIsNamed)
         {"import/converters/Bypass.cpp", "iconv_t C() { return iconv_open(\"WINDOWS-1252\", \"UTF-8\"); }"},
         {"import/converters/Bypass.cpp", "QString D(const QByteArray& b) { return QStringDecoder(QStringDecoder::Utf8)(b); }"},
         {"import/converters/Bypass.cpp", "int E(const xmlChar* in, int* n, unsigned char* out, int* m) { return UTF8Toisolat1(out, m, in, n); }"},
+        {"import/converters/Bypass.cpp", "std::string F(xmlNode* n) { return reinterpret_cast<const char*>(xmlNodeGetContent(n)); }"},
         // A second one in an exempt file: its entry allows one.
         {"shell/verbs/VxAutomationCommand.cpp", "bool Again(char c) { return (c & 0xC0) != 0x80; }"},
         {"runtime/lib/bypass.py", "text = data.decode('utf-8')"},

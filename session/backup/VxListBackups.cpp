@@ -13,6 +13,7 @@
 #include "session/backup/Bzip2File.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,12 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kPlaceNote = "place";
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
 const char* const kRestoreNoteExtension = ".restoring";
 
 // Makes `folder` for the owner alone when missing; its making reaches the

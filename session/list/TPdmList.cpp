@@ -152,12 +152,6 @@ std::string WithListExtension(const std::string& name)
     return replaced.string();
 }
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 bool IsSupportRunMode()
 {
     const int mode = dmUser ? dmUser->GetRunMode() : TPVxUserData().GetRunMode();

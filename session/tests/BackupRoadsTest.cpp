@@ -321,23 +321,21 @@ bool NamesBackups(const std::string& text)
 }
 
 const TAllowed kLatestBackupAllowed[] = {
-    {"session/backup/VxListBackups.cpp", "fs::directory_iterator it(folders[i], ec), end",
-     "LatestOwnBackup, the mechanism: the owner's folder, and in the former folder the backups recorded at its place"},
-    {"session/backup/TPdmBackup.cpp", "fs::directory_iterator it(folder, ec), end",
+    {"session/backup/TPdmBackup.cpp", "fs::directory_iterator it(folder, ec)",
      "PruneBackupsIn: removes backups older than 90 days; takes none"},
-    {"closeissue/run/TCloseIssueDriverChecks.cpp", "List->GetLastBackupFile()",
+    {"closeissue/run/TCloseIssueDriverChecks.cpp", "GetLastBackupFile()",
      "the close's own backup, made by BackUpFirst just before"},
-    {"closeissue/run/TCloseIssueDriverServicing.cpp", "run_.List->GetLastBackupFile()",
+    {"closeissue/run/TCloseIssueDriverServicing.cpp", "GetLastBackupFile()",
      "the close's own backup, serviced before its steps"},
-    {"closeissue/run/TCloseIssueDriverRun.cpp", "run_.List->GetLastBackupFile()",
+    {"closeissue/run/TCloseIssueDriverRun.cpp", "GetLastBackupFile()",
      "names the close's own backup in its message"},
-    {"online/tasks/TVxOnlineCommands.cpp", "dmList->GetLastBackupFile()", "the send-list backup just made to be sent"},
-    {"online/tasks/TVxServiceCommands.cpp", "dmList->GetLastBackupFile()",
+    {"online/tasks/TVxOnlineCommands.cpp", "GetLastBackupFile()", "the send-list backup just made to be sent"},
+    {"online/tasks/TVxServiceCommands.cpp", "GetLastBackupFile()",
      "the service-list backup just made to be serviced"},
-    {"online/workers/utUpdateList.cpp", "dmList->GetLastBackupFile()", "the schema backup just made before the update"},
-    {"shell/testbed/TfmTestBedUnitTest.cpp", "dmList->GetLastBackupFile()",
+    {"online/workers/utUpdateList.cpp", "GetLastBackupFile()", "the schema backup just made before the update"},
+    {"shell/testbed/TfmTestBedUnitTest.cpp", "GetLastBackupFile()",
      "the readiness test's service-list backup, made by its backup test"},
-    {"shell/testbed/TfmTestBedUnitTest.cpp", "dmList->GetLastBackupFile()",
+    {"shell/testbed/TfmTestBedUnitTest.cpp", "GetLastBackupFile()",
      "the readiness test's send-list backup, made by its backup test"},
 };
 

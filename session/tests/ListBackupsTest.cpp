@@ -5,7 +5,6 @@
 // they were made of. The backups live in the user's data folder, owner
 // only, and are found after the temporary folder is emptied.
 #include "session/backup/TPdmBackup.h"
-#include "session/backup/VxListBackups.h"
 #include "session/list/TPdmList.h"
 
 #include "foundation/system/VxFileUtil.h"

@@ -15,7 +15,6 @@
 #include "platform/os/OutputGate.h"
 #include "platform/os/Processes.h"
 #include "platform/os/Signals.h"
-#include "session/backup/VxListBackups.h"
 #include "testsupport/FirebirdServer.h"
 #include "testsupport/VxTestDatabase.h"
 
@@ -139,7 +138,8 @@ public:
     // of the restore).
     std::string FilesLeft() const
     {
-        return Listing(GetProgramTempDir()) + Listing(modules.home / "data/Vextorial/Roriravidev/Backups/Restores");
+        const std::string restores = modules.home / "data/Vextorial/Roriravidev/Backups/Restores";
+        return Listing(GetProgramTempDir()) + (Exists(restores) ? Listing(restores) : std::string());
     }
     // The restore of `backup` onto `list` run by this test program in a
     // process of its own, with the program's routing of end signals.
@@ -360,9 +360,8 @@ TEST_F(ServedRestoreTest, TheNextOpeningNamesAListAKilledRestoreLeftAndPutsItBac
     ::kill(child, SIGKILL);
     ::kill(GbakOf(1), SIGKILL);
     WaitFor(child);
-    // The reboot empties the temporary folder.
-    fs::remove_all(modules.home / "tmp");
-    fs::create_directories(modules.home / "tmp");
+    // The reboot empties the program's temporary folder.
+    fs::remove_all(GetProgramTempDir());
 
     AnsweredBoxes boxes;
     std::string refusal;

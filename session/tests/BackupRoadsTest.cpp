@@ -227,7 +227,7 @@ const TAllowed kServedRestoreAllowed[] = {
      "own backup is in hand"},
     {"session/backup/TPdmBackupServed.cpp", "RunServerGbak(backupFile, database, dialog)",
      "RestoreAsNewList: no list stands under the name; a failure drops what it made"},
-    {"session/backup/TPdmBackupServed.cpp", "RunServerGbak(unpacked, database, dialog)",
+    {"session/backup/TPdmBackupServed.cpp", "RunServerGbak(unpacked, database, dialog, true)",
      "PutListBack: the list's own backup, put back after a failed replacement"},
     {"platform/fb/TVxGbakRunner.cpp", "-rep", "the restore arguments of the server's gbak, which only "
                                               "RunServerGbak runs"},

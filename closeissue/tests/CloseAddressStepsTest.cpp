@@ -9,7 +9,6 @@
 #include "base/VxCalendar.h"
 #include "subscribers/payments/TPdmAddPayment.h"
 #include "subscribers/payments/VxPaymentEntry.h"
-#include "subscribers/record/TVxSubscriberRowWrite.h"
 
 using closeissuetest::CloseIssueFixture;
 
@@ -255,7 +254,8 @@ TEST_F(CloseAddressStepsTest, APlannedMoveNeverPutsASubscriberOnARemovedRate)
     EXPECT_EQ(Rows("select NAME_LAST || ' ' || ADDR1 || ' ' || RATE_ID || ' ' || ALT_RATE_ID from TBL_ADDRESS "
                    "order by NAME_LAST"),
               (std::vector<std::string> {"Able 9 ELM ST 1 1", "Baker 9 ELM ST 1 1", "Cole 9 ELM ST 2 1", "Dunn 9 ELM ST 0 1"}));
-    EXPECT_EQ(Rows("select count(*) from TBL_ADDRESS a where " + NamesRemovedRateSql("a.RATE_ID")),
+    EXPECT_EQ(Rows("select count(*) from TBL_ADDRESS a where a.RATE_ID > 0 and not exists "
+                   "(select 1 from TBL_RATE r where r.RATE_ID = a.RATE_ID)"),
               std::vector<std::string> {"0"});
     std::vector<std::string> kept;
     for (const std::string& line : log)

@@ -193,6 +193,27 @@ protected:
         EXPECT_NO_THROW(rates.actRemoveExecute());
     }
 
+    // Rate `rate`, held by nobody, removed in the rates dialog; another user
+    // gives it to subscriber `id` (in `column`) before OK. What OK said; the
+    // dialog is then cancelled, its changes discarded.
+    std::string GivenAfterItsRemovalAsNobodys(int rate, int id, const std::string& column)
+    {
+        TPdgSubscriptionRates rates(*data);
+        rates.ConfigValue = AllRights();
+        rates.FormActivate();
+        rates.Locate(rate);
+        rates.actRemoveExecute();
+        EXPECT_NE(boxes.Shown().back().text.find("This rate is not assigned to anybody."), std::string::npos);
+        TOtherUser(list.dbcList.DatabaseName).Give(id, rate, column);
+        rates.actOKExecute();
+        const std::string told = boxes.Shown().back().text;
+        boxes.answer = [](const vxui::MessageBoxRequest&) { return vxui::mrNo; };  // discard
+        rates.actCancelExecute();
+        rates.FormCloseQuery();
+        boxes.answer = nullptr;
+        return told;
+    }
+
     // Another program's connection to the list, its transaction open.
     struct TOtherUser {
         TVxFBDatabase db;
@@ -329,22 +350,9 @@ TEST_F(RateRemovalTest, ARateGivenByAnotherUserDuringItsRemovalIsNeverLeftDelete
         EXPECT_EQ(Rows("select ADDRESS_ID, RATE_ID from TBL_ADDRESS order by 1"), "1|2\n2|2\n3|2\n4|2\n");
         EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "2\n3\n");
     }
-    {
-        TPdgSubscriptionRates rates(*data);
-        rates.ConfigValue = AllRights();
-        rates.FormActivate();
-        rates.Locate(3);
-        rates.actRemoveExecute();
-        EXPECT_NE(boxes.Shown().back().text.find("This rate is not assigned to anybody."), std::string::npos);
-        TOtherUser(list.dbcList.DatabaseName).Give(4, 3);
-        rates.actOKExecute();
-        EXPECT_EQ(boxes.Shown().back().text,
-                  "Subscriber 4 now holds rate Student; the rate was not removed. Cancel, then remove the rate again "
-                  "to choose a replacement rate for its subscribers.");
-        boxes.answer = [](const vxui::MessageBoxRequest&) { return vxui::mrNo; };  // discard
-        rates.actCancelExecute();
-        rates.FormCloseQuery();
-    }
+    EXPECT_EQ(GivenAfterItsRemovalAsNobodys(3, 4, "RATE_ID"),
+              "Subscriber 4 now holds rate Student; the rate was not removed. Cancel, then remove the rate again to "
+              "choose a replacement rate for its subscribers.");
     EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "2\n3\n");
     EXPECT_EQ(Rows("select ADDRESS_ID, RATE_ID from TBL_ADDRESS where ADDRESS_ID = 4"), "4|3\n");
 }
@@ -442,25 +450,10 @@ TEST_F(RateRemovalTest, AnAlternateAddressHoldsItsRateAsTheSubscriberDoes)
         EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "1\n2\n");
     }
     Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (3, 'Student', 1)");
-    {
-        SCOPED_TRACE("given to an alternate address after Remove as held by nobody");
-        TPdgSubscriptionRates rates(*data);
-        rates.ConfigValue = AllRights();
-        rates.FormActivate();
-        rates.Locate(3);
-        rates.actRemoveExecute();
-        EXPECT_NE(boxes.Shown().back().text.find("This rate is not assigned to anybody."), std::string::npos);
-        TOtherUser(list.dbcList.DatabaseName).Give(4, 3, "ALT_RATE_ID");
-        rates.actOKExecute();
-        EXPECT_EQ(boxes.Shown().back().text,
-                  "Subscriber 4 now holds rate Student; the rate was not removed. Cancel, then remove the rate again "
-                  "to choose a replacement rate for its subscribers.");
-        boxes.answer = [](const vxui::MessageBoxRequest&) { return vxui::mrNo; };  // discard
-        rates.actCancelExecute();
-        rates.FormCloseQuery();
-        EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "1\n2\n3\n");
-    }
-    boxes.answer = nullptr;
+    EXPECT_EQ(GivenAfterItsRemovalAsNobodys(3, 4, "ALT_RATE_ID"),
+              "Subscriber 4 now holds rate Student; the rate was not removed. Cancel, then remove the rate again to "
+              "choose a replacement rate for its subscribers.");
+    EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "1\n2\n3\n");
     {
         SCOPED_TRACE("an alternate address's rate a save gives, not yet committed at Remove");
         ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1);

@@ -396,6 +396,7 @@ constexpr const char* kEditsRate = "edits a rate through a named data set";
 const std::regex kRateTable(R"re(^\s*"?tbl_rate"?\s*$)re", std::regex::icase);
 const std::regex kDeletingRate(R"re(\b(delete\s+from|merge\s+into)\s+"?tbl_rate\b)re", std::regex::icase);
 const std::regex kUpdatingRate(R"re(\bupdate\s+"?tbl_rate"?\s+set\b)re", std::regex::icase);
+const std::regex kSetsRateKey(R"re((^|[^\w])rate_id\s*=)re");
 
 // Whether SQL (its pieces joined) removes a rate: a delete or merge of
 // TBL_RATE, or an update that sets RATE_ID, or columns its caller names.
@@ -408,7 +409,7 @@ bool RemovesRate(const std::string& sql)
     if (!std::regex_search(lower, update, kUpdatingRate)) return false;
     const std::string after = update.suffix().str();
     const std::string columns = after.substr(0, after.find(" where "));
-    return std::regex_search(columns, std::regex(R"re((^|[^\w])rate_id\s*=)re")) || vxtest::HasUnknownPiece(columns);
+    return std::regex_search(columns, kSetsRateKey) || vxtest::HasUnknownPiece(columns);
 }
 
 TScan ScanRateRemovals(const fs::path& root)
@@ -431,7 +432,8 @@ TScan ScanRateRemovals(const fs::path& root)
             continue;
         }
         for (const vxtest::TJoinedString& text : source.Strings())
-            if (RemovesRate(text.Value)) scan.Roads.push_back({source.File(), source.LineOf(text.At), Shown(text.Value), kRemovesRateSql});
+            if (RemovesRate(text.Value))
+                scan.Roads.push_back({source.File(), source.LineOf(text.At), Shown(text.Value), kRemovesRateSql});
         for (const vxtest::TCall& call : source.Calls())
             for (const std::string& argument : call.ArgumentValues)
                 if (std::regex_match(argument, kRateTable)) {
@@ -559,7 +561,8 @@ TEST(RateRoads, EveryRemovalOfARateADeveloperWouldWriteIsNamed)
     const vxtest::TBypassLine bypasses[] = {
         {"listconfig/tables/TBypass.cpp", "Exec(\"delete from TBL_RATE where RATE_ID = 3\");"},
         {"listconfig/tables/TBypass.cpp",
-         "constexpr const char* kRates = \"TBL_RATE\";\nq.SetSQL(std::string(\"delete from \") + kRates + \" where RATE_ID = :r\");"},
+         "constexpr const char* kRates = \"TBL_RATE\";\n"
+         "q.SetSQL(std::string(\"delete from \") + kRates + \" where RATE_ID = :r\");"},
         {"listconfig/tables/TBypass.cpp", "q.SetSQL(\"update TBL_RATE set RATE_ID = :n where RATE_ID = :o\");"},
         {"listconfig/tables/TBypass.cpp", "rates.SetOptimisticEdits(\"TBL_RATE\", \"RATE_ID\");"},
         {"import/data/TBypass.cpp", "const TDef defs[] = {{\"idsOldRates\", \"TBL_RATE\", \"RATE_ID\", \"\"}};"},

@@ -371,9 +371,10 @@ void ReadTextRecords(const std::string& path, const TVxTextRecordRule& rule,
             Utf8ToWindows1252(line, converted, &noted);
             if (rule.Lacking == TVxLacking::Refused && !noted.empty()) {
                 const TVxTextNote& first = noted.front();
-                if (utf8Mark) refuse(RefusedTextNote(first) + " (the file is UTF-8 text: it starts with the byte-order mark of UTF-8 text)");
-                if (!first.Bytes.empty()) refuse(RefusedTextNote(first) + " (the rest of the file is UTF-8 text)");
-                refuse(RefusedTextNote(first));
+                std::string why = RefusedTextNote(first);
+                if (utf8Mark) why += " (the file is UTF-8 text: it starts with the byte-order mark of UTF-8 text)";
+                else if (!first.Bytes.empty()) why += " (the rest of the file is UTF-8 text)";
+                refuse(why);
             }
             line.swap(converted);
         }

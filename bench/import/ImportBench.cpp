@@ -16,6 +16,7 @@
 #include "import/files/QP2ListIndex.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "platform/fb/VxFBEngine.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
@@ -149,6 +150,7 @@ double ProcessorSeconds()
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     const int addresses = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int income = argc > 2 ? std::atoi(argv[2]) : 1000000;
     const int statistics = argc > 3 ? std::atoi(argv[3]) : 200000;

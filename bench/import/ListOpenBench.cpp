@@ -11,6 +11,7 @@
 #include "import/conversions/TListOpenConversions.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "platform/fb/VxFBEngine.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
@@ -69,6 +70,7 @@ void FillList(TPdmList& list, int rows)
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const fs::path home = fs::temp_directory_path() / ("bench-list-open-" + std::to_string(getpid()));
     for (const char* sub : {"config", "data", "machine"}) fs::create_directories(home / sub);

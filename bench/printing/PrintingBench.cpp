@@ -8,6 +8,7 @@
 //     the temporary file to a "file:" printer by report-tool print, beside
 //     print-job writing it and sending it to the same kind of printer.
 // Prints one line per run: seconds of wall time and peak resident megabytes.
+#include "platform/fb/VxFBEngine.h"
 #include "printing/dialogs/TPdgPreview.h"
 #include "printing/engine/TXMLParser.h"
 #include "printing/library/VxPrintLibrary.h"
@@ -129,6 +130,7 @@ void TimePreview(const std::string& label, const std::string& job, const std::st
 
 int main()
 {
+    PrepareEmbeddedEngine();
     VxTempFolder folder;
     setenv("TMPDIR", folder.Path().c_str(), 1);
     const std::string tool = programDir + "/report-tool", printJob = programDir + "/print-job";

@@ -27,6 +27,7 @@
 #include "closeissue/sortinput/TPostalSortThread.h"
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/os/StandardOutput.h"
 #include "session/list/TPdmList.h"
 #include "tools/tool-config/VxToolConfig.h"
@@ -154,5 +155,6 @@ int main(int argc, char** argv)
 {
     vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
+    PrepareEmbeddedEngine();
     return vxos::FinishStandardOutput(WriteSortInput(argc, argv));
 }

@@ -19,6 +19,7 @@
 
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/text/VxStrUtil.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/os/StandardOutput.h"
 #include "platform/ui/MessageBox.h"
 
@@ -144,5 +145,6 @@ int main(int argc, char** argv)
 {
     vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
+    PrepareEmbeddedEngine();
     return vxos::FinishStandardOutput(SendEdoc(argc, argv));
 }

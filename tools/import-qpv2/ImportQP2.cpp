@@ -8,6 +8,7 @@
 #include "foundation/system/VxOsUtil.h"
 #include "import/driver/TQP2Import.h"
 #include "import/files/QP2ListIndex.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/os/Signals.h"
 #include "platform/os/StandardOutput.h"
 #include "platform/ui/MessageBox.h"
@@ -134,5 +135,6 @@ int main(int argc, char** argv)
 {
     vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
+    PrepareEmbeddedEngine();
     return vxos::FinishStandardOutput(ImportLists(argc, argv));
 }

@@ -10,6 +10,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/os/StandardOutput.h"
 #include "session/backup/TPdmBackup.h"
 #include "tools/make-sample-list/SampleList.h"
@@ -133,5 +134,6 @@ int main(int argc, char** argv)
 {
     vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
+    PrepareEmbeddedEngine();
     return vxos::FinishStandardOutput(TimeBackup(argc, argv));
 }

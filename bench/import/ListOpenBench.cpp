@@ -12,6 +12,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/fb/VxFBEngine.h"
+#include "platform/ui/ApplicationStart.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
@@ -19,8 +20,6 @@
 #include "session/list/VxMainConfig.h"
 #include "session/seams/VxStatusProgress.h"
 #include "tools/tool-config/VxToolConfig.h"
-
-#include <QApplication>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -77,10 +76,9 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     setenv("VX_MACHINE_DIR", (home / "machine").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string program = GetProgramDir();
 
-    QApplication app(argc, argv);
+    vxui::TStartedApplication<> started(argc, argv, vxui::TScreenUse::NoWindow, vxui::ToolStartEnds("bench-list-open"));
     TVxToolConfig config(program);
     TPdmProgram programModule;
     programModule.SetProgramFolder(program);

@@ -9,6 +9,7 @@
 //     print-job writing it and sending it to the same kind of printer.
 // Prints one line per run: seconds of wall time and peak resident megabytes.
 #include "platform/fb/VxFBEngine.h"
+#include "platform/ui/ApplicationStart.h"
 #include "printing/dialogs/TPdgPreview.h"
 #include "printing/engine/TXMLParser.h"
 #include "printing/library/VxPrintLibrary.h"
@@ -79,11 +80,10 @@ void Time(const std::string& label, std::vector<std::string> args)
 // Lays the job out and paints every page in the preview window.
 int PreviewEveryPage(const std::string& job, const std::string& folder)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int argc = 1;
     char name[] = "vx_bench_printing";
     char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    vxui::TStartedApplication<> started(argc, argv, vxui::TScreenUse::NoWindow, vxui::ToolStartEnds(name));
     SetPrintLibraryPath(programDir + "/libvxPrintEngine.so");
     TRAWPrinter raw;
     raw.PrinterName = "file:" + folder + "/never.pdf";

@@ -18,16 +18,24 @@ namespace vxos {
 // (posix_spawnattr_setsigmask), as StartProgram does.
 void RouteEndSignals(std::function<void(int signal)> onFirst);
 
+// While one lives (on any thread), a second end signal does not end the
+// process at once: a list out of use or part replaced is being made whole
+// (a served restore's replacement and its putting back). The process then
+// ends, as the second signal asked, when the last one goes.
+class TEndDeferred {
+public:
+    TEndDeferred();
+    ~TEndDeferred();
+    TEndDeferred(const TEndDeferred&) = delete;
+    TEndDeferred& operator=(const TEndDeferred&) = delete;
+};
+
 // A write that fails says why, as every other failed write does, instead
 // of ending the process without a word: SIGPIPE (a pipe or socket whose
 // reader left: "Broken pipe") and SIGXFSZ (past the file size limit: "File
 // too large") are ignored. First thing in main(), with RouteEndSignals.
 void FailWritesWithoutSignals();
 
-// Holds the end signals of this thread while it lives: one that comes
-// meanwhile is delivered when it ends. A tool that makes a file and then
-// arms its handler to remove it holds them over both, so no signal falls
-// between the two.
 // While it lives, the first end signal ends the process at once instead of
 // going to RouteEndSignals' `onFirst`: `end` (on the watcher thread) says
 // why and removes what the run made, then the process ends with 128 + n. A
@@ -46,6 +54,10 @@ private:
     std::function<void(int signal)> end_;
 };
 
+// Holds the end signals of this thread while it lives: one that comes
+// meanwhile is delivered when it ends. A tool that makes a file and then
+// arms its handler to remove it holds them over both, so no signal falls
+// between the two.
 class THeldEndSignals {
 public:
     THeldEndSignals();

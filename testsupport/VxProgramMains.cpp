@@ -31,6 +31,14 @@ std::vector<std::string> ProgramSources(const fs::path& root)
     return files;
 }
 
+void CopyProgramSources(const fs::path& from, const fs::path& to)
+{
+    for (const std::string& file : ProgramSources(from)) {
+        fs::create_directories((to / file).parent_path());
+        fs::copy_file(from / file, to / file, fs::copy_options::overwrite_existing);
+    }
+}
+
 namespace {
 
 // The token after the match of the bracket at `open` (or the end).

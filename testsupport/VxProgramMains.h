@@ -14,6 +14,8 @@ namespace vxtest {
 
 // The sources of those folders (.cpp, .h), relative, in a fixed order.
 std::vector<std::string> ProgramSources(const std::filesystem::path& root);
+// Copies them below `to`, for a check run over a scratch copy.
+void CopyProgramSources(const std::filesystem::path& from, const std::filesystem::path& to);
 
 struct TProgramMain {
     std::string File;

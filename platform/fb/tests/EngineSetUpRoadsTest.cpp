@@ -86,10 +86,7 @@ TEST(EngineSetUpRoads, EveryProgramSetsTheEngineUpAsTheProgramDoes)
 TEST(EngineSetUpRoads, AProgramWithoutTheSetUpIsNamed)
 {
     const VxTempFolder scratch;
-    for (const std::string& file : vxtest::ProgramSources(VX_SOURCE_DIR)) {
-        fs::create_directories((fs::path(scratch.Path()) / file).parent_path());
-        fs::copy_file(fs::path(VX_SOURCE_DIR) / file, fs::path(scratch.Path()) / file);
-    }
+    vxtest::CopyProgramSources(VX_SOURCE_DIR, scratch.Path());
     const vxtest::TBypassLine bypasses[] = {
         {"tools/new-tool/main.cpp", "int main(int argc, char** argv) { TPdmList list; list.OpenList(argv[1]); }"},
         {"bench/new/NewBench.cpp", "int main() { TVxFBDatabase db; db.Connect(); PrepareEmbeddedEngine; }"},

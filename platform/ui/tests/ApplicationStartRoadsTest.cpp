@@ -88,10 +88,8 @@ TEST(ApplicationStartRoads, EveryApplicationObjectIsMadeThroughTheOneStart)
 TEST(ApplicationStartRoads, AnApplicationMadePastTheStartIsNamed)
 {
     const VxTempFolder scratch;
-    for (const std::string& file : Sources(VX_SOURCE_DIR)) {
-        fs::create_directories((fs::path(scratch.Path()) / file).parent_path());
-        fs::copy_file(fs::path(VX_SOURCE_DIR) / file, fs::path(scratch.Path()) / file);
-    }
+    vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
+    vxtest::CopyProgramSources(VX_SOURCE_DIR, scratch.Path());
     const vxtest::TBypassLine bypasses[] = {
         {"tools/new-tool/main.cpp", "int main(int argc, char** argv) { QApplication app(argc, argv); }"},
         {"bench/new/NewBench.cpp", "int Run(int& argc, char** argv) { auto app = std::make_unique<QGuiApplication>(argc, argv); }"},

@@ -97,6 +97,10 @@ static int TimeBackup(int argc, char** argv)
         std::printf("generate  %7d subscribers  %8.2f s  list %.1f MiB\n", count, Seconds(start), MiB(list));
 
         TPdmBackup backup;
+        // A failure's reason, in the engine's and gbak's words.
+        backup.Logger = [](TVxLogLevel level, const std::string& line) {
+            if (level <= TVxLogLevel::Error) std::fprintf(stderr, "time-list-backup: %s\n", line.c_str());
+        };
         CountingProgress backupProgress;
         backupProgress.SetTask("Backing up " + list + " to " + zcb);
         backupProgress.SetMax(2000);

@@ -45,6 +45,12 @@ void EndForSecondSignal(int signal)
     _exit(128 + signal);
 }
 
+// The first end signal the watcher read, and the end at once that takes it
+// while a TEndAtOnce lives.
+std::mutex g_firstLock;
+int g_first = 0;
+const std::function<void(int)>* g_atOnce = nullptr;
+
 }  // namespace
 
 TEndDeferred::TEndDeferred()
@@ -87,6 +93,14 @@ void RouteEndSignals(std::function<void(int signal)> onFirst)
                 continue;
             }
             first = false;
+            {
+                const std::lock_guard<std::mutex> held(g_firstLock);
+                g_first = signal;
+                if (g_atOnce) {
+                    (*g_atOnce)(signal);
+                    _exit(128 + signal);
+                }
+            }
             if (onFirst)
                 onFirst(signal);
         }
@@ -97,6 +111,22 @@ void FailWritesWithoutSignals()
 {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+TEndAtOnce::TEndAtOnce(std::function<void(int signal)> end) : end_(std::move(end))
+{
+    const std::lock_guard<std::mutex> held(g_firstLock);
+    if (g_first) {
+        end_(g_first);
+        _exit(128 + g_first);
+    }
+    g_atOnce = &end_;
+}
+
+TEndAtOnce::~TEndAtOnce()
+{
+    const std::lock_guard<std::mutex> held(g_firstLock);
+    g_atOnce = nullptr;
 }
 
 THeldEndSignals::THeldEndSignals()

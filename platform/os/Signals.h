@@ -36,6 +36,24 @@ public:
 // too large") are ignored. First thing in main(), with RouteEndSignals.
 void FailWritesWithoutSignals();
 
+// While it lives, the first end signal ends the process at once instead of
+// going to RouteEndSignals' `onFirst`: `end` (on the watcher thread) says
+// why and removes what the run made, then the process ends with 128 + n. A
+// first signal that came before it was made ends the process at its making.
+// For a step that cannot stop to look at a noted signal (the toolkit's
+// connection to a display). Without RouteEndSignals it does nothing: the
+// signal's default ends the process anyway.
+class TEndAtOnce {
+public:
+    explicit TEndAtOnce(std::function<void(int signal)> end);
+    ~TEndAtOnce();
+    TEndAtOnce(const TEndAtOnce&) = delete;
+    TEndAtOnce& operator=(const TEndAtOnce&) = delete;
+
+private:
+    std::function<void(int signal)> end_;
+};
+
 // Holds the end signals of this thread while it lives: one that comes
 // meanwhile is delivered when it ends. A tool that makes a file and then
 // arms its handler to remove it holds them over both, so no signal falls

@@ -70,18 +70,6 @@ bool ProgramDatabaseCopied(const std::string& home, pid_t pid)
     return false;
 }
 
-// Whether the process reads its end signals itself: its main thread holds
-// SIGTERM, SIGINT and SIGHUP blocked (they go to its signal watcher).
-bool RoutesEndSignals(pid_t pid)
-{
-    const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
-    const auto at = status.find("SigBlk:");
-    if (at == std::string::npos) return false;
-    const unsigned long long blocked = std::stoull(status.substr(at + 7), nullptr, 16);
-    const unsigned long long end = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));
-    return (blocked & end) == end;
-}
-
 TEST(ProgramStartAndEnd, EveryRunModeEndsWithoutTouchingFreedMemory)
 {
     ASSERT_TRUE(TFirebirdServer::Available()) << "firebird3.0-server is not installed";
@@ -196,7 +184,7 @@ TEST(ProgramStartAndEnd, AnEndSignalDuringTheStartEndsTheRunBeforeAnyWork)
                                                   : std::vector<std::string> {list});
                 ASSERT_GT(pid, 0);
                 vxtest::VxProgressWatch watch = runs.Watch();
-                ASSERT_TRUE(watch.WaitUntil([&] { return RoutesEndSignals(pid); })) << runs.Stderr();
+                ASSERT_TRUE(watch.WaitUntil([&] { return vxtest::RoutesEndSignals(pid); })) << runs.Stderr();
                 if (moment == AMomentLater) std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 if (moment == WhenProgramCopied) {
                     ASSERT_TRUE(watch.WaitUntil([&] { return ProgramDatabaseCopied(folder, pid); })) << runs.Stderr();

@@ -4,6 +4,7 @@
 
 #include "platform/os/OutputGate.h"
 
+#include <atomic>
 #include <csignal>
 #include <thread>
 
@@ -13,6 +14,9 @@
 namespace vxos {
 
 namespace {
+
+// The run's status once its work took effect for good; -1 before.
+std::atomic<int> g_fixedStatus {-1};
 
 sigset_t EndSignals()
 {
@@ -43,7 +47,8 @@ void RouteEndSignals(std::function<void(int signal)> onFirst)
             const int signal = static_cast<int>(info.ssi_signo);
             if (!first) {
                 RemoveStagedFiles();
-                _exit(128 + signal);
+                const int fixed = g_fixedStatus.load();
+                _exit(fixed >= 0 ? fixed : 128 + signal);
             }
             first = false;
             if (onFirst)
@@ -51,6 +56,8 @@ void RouteEndSignals(std::function<void(int signal)> onFirst)
         }
     }).detach();
 }
+
+void FixRunStatus(int status) { g_fixedStatus = status; }
 
 void FailWritesWithoutSignals()
 {

@@ -18,6 +18,11 @@ namespace vxos {
 // (posix_spawnattr_setsigmask), as StartProgram does.
 void RouteEndSignals(std::function<void(int signal)> onFirst);
 
+// Once the run's work has taken effect for good (a verb's commit), the
+// status the run ends with however it ends: a second end signal then ends
+// it with this status instead of 128 + n.
+void FixRunStatus(int status);
+
 // A write that fails says why, as every other failed write does, instead
 // of ending the process without a word: SIGPIPE (a pipe or socket whose
 // reader left: "Broken pipe") and SIGXFSZ (past the file size limit: "File

@@ -31,9 +31,14 @@ void MakeList(const std::string& list, int count)
               0);
 }
 
+// The list's subscribers read back; -1 when it no longer opens.
 int Subscribers(const std::string& list)
 {
-    return std::stoi(sessiontest::Column(list, "select count(*) from TBL_ADDRESS").at(0));
+    try {
+        return std::stoi(sessiontest::Column(list, "select count(*) from TBL_ADDRESS").at(0));
+    } catch (const std::exception&) {
+        return -1;
+    }
 }
 
 TEST(VerbSideFiles, ARunWhoseLogOrMarkWouldBeAListIsRefusedAndEveryListStaysWhole)

@@ -255,6 +255,12 @@ void TPfmMain::RunAutomationCommand()
     }
     KeepStatusLogBrief(plan.logFile);
     BeginVerb(plan);
+    // The verb runs within this call: a commit made later, from a window
+    // the run left open, is not the verb's.
+    struct TVerbRun {
+        TCommitPoint& point;
+        ~TVerbRun() { point = TCommitPoint::None; }
+    } verbRun {verbCommitPoint_};
     if (StoppedByEndSignal(plan)) return;
     if (plan.code != acNone || plan.restoreRequested || plan.action != TAutomationAction::None) HoldReasons(true);
 

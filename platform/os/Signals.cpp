@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 #include <sys/signalfd.h>
@@ -28,7 +29,54 @@ sigset_t EndSignals()
     return set;
 }
 
+// The status a run ended at once by `signal` ends with.
+int StatusAtOnce(int signal)
+{
+    const int fixed = g_fixedStatus.load();
+    return fixed >= 0 ? fixed : 128 + signal;
+}
+
+std::mutex deferLock;
+int deferring = 0;      // TEndDeferred objects alive
+int deferredSignal = 0;  // the second signal they hold back
+
+// The second end signal: the end at once, unless it waits for the last
+// TEndDeferred.
+void EndForSecondSignal(int signal)
+{
+    {
+        std::lock_guard<std::mutex> guard(deferLock);
+        if (deferring > 0) {
+            if (!deferredSignal)
+                deferredSignal = signal;
+            return;
+        }
+    }
+    RemoveStagedFiles();
+    _exit(StatusAtOnce(signal));
+}
+
 }  // namespace
+
+TEndDeferred::TEndDeferred()
+{
+    std::lock_guard<std::mutex> guard(deferLock);
+    ++deferring;
+}
+
+TEndDeferred::~TEndDeferred()
+{
+    int signal = 0;
+    {
+        std::lock_guard<std::mutex> guard(deferLock);
+        if (--deferring == 0)
+            signal = deferredSignal;
+    }
+    if (signal) {
+        RemoveStagedFiles();
+        _exit(StatusAtOnce(signal));
+    }
+}
 
 void RouteEndSignals(std::function<void(int signal)> onFirst)
 {
@@ -46,9 +94,8 @@ void RouteEndSignals(std::function<void(int signal)> onFirst)
                 continue;
             const int signal = static_cast<int>(info.ssi_signo);
             if (!first) {
-                RemoveStagedFiles();
-                const int fixed = g_fixedStatus.load();
-                _exit(fixed >= 0 ? fixed : 128 + signal);
+                EndForSecondSignal(signal);
+                continue;
             }
             first = false;
             if (onFirst)

@@ -392,6 +392,10 @@ private:
     void VerbFailed(const std::string& line);
     // A run whose own files would be written onto its list ends unbegun.
     void RefuseRun(const std::string& text);
+    // A restore verb did its work before the verb step; an end signal that
+    // came meanwhile is told after what it did.
+    bool RestoreVerbDone(const TAutomationPlan& plan);
+    void TellRestoreBeforeSignal(const TAutomationPlan& plan, const std::string& restored);
     void RunServiceAction(const TAutomationPlan& plan);
     void RunRestore(TAutomationPlan& plan);
     bool OpenForVerb(const TAutomationPlan& plan);

@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -60,15 +59,6 @@ const TCase kCases[] = {
     {"two end signals after the commit", TEnd::TwoEndSignals, kAfter, TCase::Committed},
 };
 
-// A list of `count` made-up subscribers that a close of issue closes as it comes.
-void MakeList(const std::string& list, int count)
-{
-    fs::create_directories(fs::path(list).parent_path());
-    ASSERT_EQ(std::system(("'" + ProgramFile("make-sample-list") + "' '" + list + "' " + std::to_string(count) +
-                           " > /dev/null")
-                              .c_str()),
-              0);
-}
 
 int Closes(const std::string& list)
 {
@@ -102,7 +92,7 @@ protected:
     static void SetUpTestSuite()
     {
         master_ = new TempHome;
-        MakeList(*master_ / "master/News.zcl", kSubscribers);
+        MakeSampleListFile(*master_ / "master/News.zcl", kSubscribers);
     }
     static void TearDownTestSuite()
     {

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,15 +20,6 @@ namespace {
 
 constexpr int kSubscribers = 12;
 
-// A list of `count` made-up subscribers that a close of issue closes as it comes.
-void MakeList(const std::string& list, int count)
-{
-    fs::create_directories(fs::path(list).parent_path());
-    ASSERT_EQ(std::system(("'" + ProgramFile("make-sample-list") + "' '" + list + "' " + std::to_string(count) +
-                           " > /dev/null")
-                              .c_str()),
-              0);
-}
 
 // The list's subscribers read back; -1 when it no longer opens.
 int Subscribers(const std::string& list)
@@ -45,7 +35,7 @@ TEST(VerbSideFiles, ARunWhoseLogOrMarkWouldBeAListIsRefusedAndEveryListStaysWhol
 {
     TempHome home;
     const std::string master = home / "master/News.zcl";
-    MakeList(master, kSubscribers);
+    MakeSampleListFile(master, kSubscribers);
 
     struct TCase {
         const char* what;

@@ -39,8 +39,9 @@ TEST(VerbSideFiles, ARunWhoseLogOrMarkWouldBeAListIsRefusedAndEveryListStaysWhol
 
     struct TCase {
         const char* what;
-        const char* list;                                      // the list the verb runs on, in lists/
-        std::vector<std::string> after;                        // the verb's arguments after the list
+        const char* list;  // the list the verb runs on, in lists/
+        // The verb and its arguments: "@list" the list, "@/name" a file of the run's home.
+        std::vector<std::string> args;
         std::function<void(const std::string& lists)> beside;  // other lists beside it
         const char* refusal;
     };
@@ -48,13 +49,18 @@ TEST(VerbSideFiles, ARunWhoseLogOrMarkWouldBeAListIsRefusedAndEveryListStaysWhol
         return [&master, name](const std::string& lists) { fs::copy_file(master, lists + "/" + name); };
     };
     const TCase cases[] = {
-        {"the close's mark is the list", "M.ci-ok", {}, {},
+        {"the close's mark is the list", "M.ci-ok", {"close-issue", "@list"}, {},
          "close-issue was not begun: its mark of success "},
-        {"the close's log is the list", "N.log", {}, {}, "close-issue was not begun: its automation log "},
-        {"the backup's log is the list", "N.log", {"@/N.zcb"}, {}, "backup-to was not begun: its automation log "},
-        {"the close's log is another list", "L.zcl", {}, otherList("L.log"),
+        {"the close's log is the list", "N.log", {"close-issue", "@list"}, {},
+         "close-issue was not begun: its automation log "},
+        {"the backup's log is the list", "N.log", {"backup-to", "@list", "@/N.zcb"}, {},
+         "backup-to was not begun: its automation log "},
+        {"the fetched backup's log is the list it replaces", "N.log",
+         {"restore-auto-backup-as", "News 2024-01-08.zcb", "@list"}, {},
+         "restore-auto-backup-as was not begun: its automation log "},
+        {"the close's log is another list", "L.zcl", {"close-issue", "@list"}, otherList("L.log"),
          "cannot be written: it is a list (a Firebird database)"},
-        {"the close's mark links to another list", "L.zcl", {},
+        {"the close's mark links to another list", "L.zcl", {"close-issue", "@list"},
          [&](const std::string& lists) {
              fs::copy_file(master, lists + "/Other.zcl");
              fs::create_symlink(lists + "/Other.zcl", lists + "/L.ci-ok");
@@ -74,8 +80,9 @@ TEST(VerbSideFiles, ARunWhoseLogOrMarkWouldBeAListIsRefusedAndEveryListStaysWhol
         if (c.beside) c.beside(lists);
         std::map<std::string, std::string> before;
         for (const auto& entry : fs::directory_iterator(lists)) before[entry.path().string()] = ReadFile(entry.path());
-        std::vector<std::string> args = {c.after.empty() ? "close-issue" : "backup-to", list};
-        for (const std::string& arg : c.after) args.push_back(arg[0] == '@' ? folder + arg.substr(1) : arg);
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args)
+            args.push_back(arg == "@list" ? list : arg[0] == '@' ? folder + arg.substr(1) : arg);
 
         const TEnded ended = runs.Run(args);
         ASSERT_TRUE(ended.ended) << ended.hang;

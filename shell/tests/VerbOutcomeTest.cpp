@@ -131,10 +131,11 @@ TEST_F(VerbOutcome, ACloseEndedAfterItsCommitSucceedsAndOneBeforeItKeepsNothing)
             runs.environment["DISPLAY"] = display->Name();
         }
         const pid_t pid = runs.Start({"close-issue", list});
-        ASSERT_TRUE(HoldAt(runs, pid, log, c.line)) << "the close never got to " << c.line << "\n" << Tail(ReadFile(log)) << Tail(runs.ProgramLog());
+        ASSERT_TRUE(HoldAt(runs, pid, log, c.line))
+            << "the close never got to " << c.line << "\n" << Tail(ReadFile(log)) << Tail(runs.ProgramLog());
         if (c.end == TEnd::DisplayLost) display->Kill();
         if (c.end != TEnd::DisplayLost) ::kill(pid, SIGTERM);
-        // Two signals of one kind sent to a held process are one.
+        // A second of the same kind, sent to a held process, would be one with the first.
         if (c.end == TEnd::TwoEndSignals) ::kill(pid, SIGINT);
         ::kill(pid, SIGCONT);
         const TEnded ended = runs.Wait(pid);

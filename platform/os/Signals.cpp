@@ -4,6 +4,7 @@
 
 #include "platform/os/OutputGate.h"
 
+#include <atomic>
 #include <csignal>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,9 @@ namespace vxos {
 
 namespace {
 
+// The run's status once its work took effect for good; -1 before.
+std::atomic<int> g_fixedStatus {-1};
+
 sigset_t EndSignals()
 {
     sigset_t set;
@@ -23,6 +27,13 @@ sigset_t EndSignals()
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGHUP);
     return set;
+}
+
+// The status a run ended at once by `signal` ends with.
+int StatusAtOnce(int signal)
+{
+    const int fixed = g_fixedStatus.load();
+    return fixed >= 0 ? fixed : 128 + signal;
 }
 
 std::mutex deferLock;
@@ -42,7 +53,7 @@ void EndForSecondSignal(int signal)
         }
     }
     RemoveStagedFiles();
-    _exit(128 + signal);
+    _exit(StatusAtOnce(signal));
 }
 
 // The first end signal the watcher read, and the end at once that takes it
@@ -69,7 +80,7 @@ TEndDeferred::~TEndDeferred()
     }
     if (signal) {
         RemoveStagedFiles();
-        _exit(128 + signal);
+        _exit(StatusAtOnce(signal));
     }
 }
 
@@ -106,6 +117,8 @@ void RouteEndSignals(std::function<void(int signal)> onFirst)
         }
     }).detach();
 }
+
+void FixRunStatus(int status) { g_fixedStatus = status; }
 
 void FailWritesWithoutSignals()
 {

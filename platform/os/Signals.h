@@ -18,6 +18,11 @@ namespace vxos {
 // (posix_spawnattr_setsigmask), as StartProgram does.
 void RouteEndSignals(std::function<void(int signal)> onFirst);
 
+// Once the run's work has taken effect for good (a verb's commit), the
+// status the run ends with however it ends: a second end signal then ends
+// it with this status instead of 128 + n.
+void FixRunStatus(int status);
+
 // While one lives (on any thread), a second end signal does not end the
 // process at once: a list out of use or part replaced is being made whole
 // (a served restore's replacement and its putting back). The process then

@@ -36,16 +36,6 @@ const char* const kRunModes[] = {"Off", "Unattended", "On", "Burn Test", "Debug"
 // after they begin.
 constexpr int kLargeList = 20000;
 
-// A list of `count` made-up subscribers.
-void MakeList(const std::string& list, int count)
-{
-    fs::create_directories(fs::path(list).parent_path());
-    ASSERT_EQ(std::system(("'" + ProgramFile("make-sample-list") + "' '" + list + "' " + std::to_string(count) +
-                           " > /dev/null")
-                              .c_str()),
-              0);
-}
-
 // The crash reports a run wrote.
 std::vector<std::string> CrashReports(const std::string& home)
 {
@@ -162,7 +152,7 @@ TEST(ProgramStartAndEnd, AnEndSignalDuringTheStartEndsTheRunBeforeAnyWork)
 {
     TempHome home;
     const std::string master = home / "master/News.zcl";
-    MakeList(master, 12);
+    MakeSampleListFile(master, 12);
     const std::vector<std::string> closes = Column(master, "select count(*) from TBL_CLOSE_ISSUE_HISTORY");
     // The steps, each before the one the list is opened in: the signals
     // read by the program (before the application object), a moment later,
@@ -215,7 +205,7 @@ TEST(ProgramStartAndEnd, ADisplayThatGoesAwayEndsTheRunWithItsReason)
     TempHome home;
     const std::string master = home / "master/News.zcl";
     // Enough subscribers that the close and the backup still run when the display goes.
-    MakeList(master, kLargeList);
+    MakeSampleListFile(master, kLargeList);
     const struct {
         const char* what;
         std::vector<std::string> verb;  // before the list file
@@ -264,7 +254,7 @@ TEST(ProgramStartAndEnd, ADisplayThatNeverAnswersIsGivenUpWithinItsLimit)
 {
     TempHome home;
     const std::string master = home / "master/News.zcl";
-    MakeList(master, 12);
+    MakeSampleListFile(master, 12);
     int cell = 0;
     for (const TSilentDisplay::TKind kind : {TSilentDisplay::TakesAndNeverAnswers, TSilentDisplay::Drops})
         for (const char* mode : {"On", "Burn Test"}) {

@@ -87,6 +87,9 @@ const std::vector<vxtest::TAllowedGroup> kExceptions = {
      {"std::filesystem::remove(file, ignored)"}},
     {"online/tasks/utSecureComm.cpp", "the secure channel's status log, started afresh", {"std::remove(StatusLogFile.c_str())"}},
     // Private temporary files.
+    {"base/VxRecordFile.cpp", "the rest of a piped input spooled to a private file, unnamed at once",
+     {"::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)", "::mkostemp(pattern.data(), O_CLOEXEC)",
+      "::unlink(pattern.c_str())"}},
     {"printengine/core/PageSpool.cpp", "the page spool: a private file, unnamed at once",
      {"mkostemp(name.data(), O_CLOEXEC)", "::unlink(name.c_str())"}},
     {"printing/engine/TvxParser.cpp", "a print job's private file in the program's temporary folder, removed after it",

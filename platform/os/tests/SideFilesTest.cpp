@@ -73,7 +73,7 @@ TEST(SideFiles, NoSideFileIsWrittenOntoOrRemovedFromUnderAList)
     ASSERT_GT(before.size(), 8192u);
     fs::create_symlink(list, folder.File("News.log"));
     fs::create_hard_link(list, folder.File("Other.ci-ok"));
-    for (const std::string name : {list, folder.File("News.log"), folder.File("Other.ci-ok")}) {
+    for (const std::string& name : {list, folder.File("News.log"), folder.File("Other.ci-ok")}) {
         SCOPED_TRACE(name);
         EXPECT_NE(vxos::WhyNoSideFile(name).find("it is a list (a Firebird database)"), std::string::npos);
         EXPECT_NE(Refusal([&] { vxos::AppendToSideFile(name, "a log line\r\n"); }).find("it is a list"), std::string::npos);
@@ -94,7 +94,7 @@ TEST(SideFiles, APipeOrAFolderIsRefusedAtOnce)
     const std::string pipe = folder.File("News.log");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     fs::create_directory(folder.File("Weekly.ci-ok"));
-    for (const std::string name : {pipe, folder.File("Weekly.ci-ok")}) {
+    for (const std::string& name : {pipe, folder.File("Weekly.ci-ok")}) {
         SCOPED_TRACE(name);
         EXPECT_NE(Refusal([&] { vxos::AppendToSideFile(name, "x\n"); }), "");
         EXPECT_NE(Refusal([&] { vxos::WriteSideFile(name, "x\n"); }), "");

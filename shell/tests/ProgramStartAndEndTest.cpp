@@ -88,8 +88,8 @@ TEST(ProgramStartAndEnd, EveryRunModeEndsWithoutTouchingFreedMemory)
             int expected = 0;
             if (restore) {
                 ended = runs.Wait(runs.Start({"restore", ProgramFile("listmeta.zcb")}, {}, program));
-                // Off asks before it opens the restored list; no one can answer.
-                expected = std::string(mode) == "Off" ? 1 : 0;
+                // Restored in every mode (exit 0): Off's question before the
+                // opening, which no one answers, takes nothing back.
             } else {
                 const pid_t pid = runs.Start({server.Name(list)}, {}, program);
                 ASSERT_TRUE(runs.WaitForText(folder + "/tmp/VextorialRoriravidev/roriravidev.log",

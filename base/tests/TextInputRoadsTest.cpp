@@ -97,8 +97,6 @@ const std::vector<vxtest::TAllowedGroup> kExempt = {
     {"edoc/wizards/FullServiceWizard.cpp", "the postal communicator's command log, searched for its outcome",
      {"std::ifstream in(path, std::ios::binary)"}},
     {"online/http/TPdgDownload.cpp", "the release number the update service gives", {"std::ifstream in(file, std::ios::binary)"}},
-    {"foundation/text/VxStrUtil.cpp", "a log's last byte, to know whether its last line ended",
-     {"std::fopen(fileName.c_str(), \"rb\")"}},
     // The system's files and devices; locks and folders.
     {"platform/os/System.cpp", "the system's process status", {"std::ifstream status(\"/proc/self/status\")"}},
     {"platform/os/StagedOutput.cpp", "the system's process status", {"std::ifstream status(\"/proc/self/status\")"}},
@@ -113,6 +111,12 @@ const std::vector<vxtest::TAllowedGroup> kExempt = {
      {"::open(\"/dev/null\", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY)"}},
     {"platform/os/OutputTarget.cpp", "an output's target looked at for a database header, not read as text",
      {"::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)"}},
+    {"platform/os/SideFiles.cpp",
+     "a run's log or mark looked at for a database header and its last byte (whether its last line ended), not "
+     "read as text",
+     {"::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags, 0666)",
+      "::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)",
+      "::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW)"}},
     {"platform/fb/TVxFBServiceRunner.cpp", "the private pipe between gbak and the program, of backup bytes",
      {"::open(path_.c_str(), O_RDONLY | O_CLOEXEC)"}},
     {"platform/fb/TVxFBFileLock.cpp", "a list's file held for its lock", {"::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)"}},

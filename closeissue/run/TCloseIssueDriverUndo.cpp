@@ -25,6 +25,7 @@
 #include "session/list/TMailingSendHold.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
+#include "session/seams/VxCommitPoint.h"
 #include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include <functional>
@@ -540,6 +541,7 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
     } else {
         ProgressStep("Commit ALL the Changes");
         List->ibtList.Commit();
+        ReachCommitPoint(TCommitPoint::UndoOfClose);
         mailings.clear();
         run_.DropRunKeys();
         List->ReregisterList();

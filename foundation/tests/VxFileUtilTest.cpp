@@ -1,7 +1,7 @@
 // File searches, file-name checks, links, the Java runtime and temporary
 // files, on real folders.
 #include "foundation/system/VxFileUtil.h"
-#include "testsupport/VxAnotherUser.h"
+#include "testsupport/VxOtherUser.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -213,13 +213,13 @@ TEST(VxFileUtil, UniqueTempFilesGetTheirExtensionInThePrivateTempFolder)
 // private folder made anew, the same one every time.
 TEST(VxFileUtil, AnotherUserHoldingBothNamesOfTheTempFolderStopsNoRun)
 {
-    if (!vxtest::CanActAsAnotherUser())
+    if (!vxtest::CanActAsOtherUser())
         GTEST_SKIP() << vxtest::kNeedsRoot;
     VxTempFolder tmp;
     const std::string shared = vxtest::MakeSharedFolder(tmp.File("shared"));
     const std::string uid = std::to_string(getuid());
     for (const std::string& name : {std::string("VextorialRoriravidev"), "VextorialRoriravidev-" + uid})
-        ASSERT_EQ(vxtest::AsAnotherUser([&] { return ::mkdir((shared + "/" + name).c_str(), 0777); }), 0);
+        ASSERT_EQ(vxtest::AsOtherUser([&] { return ::mkdir((shared + "/" + name).c_str(), 0777); }), 0);
     // Each run a process of its own: what a run finds, none has in memory.
     const auto folderOfARun = [&] {
         int answer[2];

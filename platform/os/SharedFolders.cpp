@@ -32,18 +32,25 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : name.substr(0, slash);
 }
 
+// Whether `folder` is a sticky folder every user may write (as /tmp), and
+// its owner.
+bool IsSharedFolder(const std::string& folder, uid_t& owner)
+{
+    struct stat status {};
+    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
+    if (::stat(folder.c_str(), &status) != 0 || (status.st_mode & kShared) != kShared)
+        return false;
+    owner = status.st_uid;
+    return true;
+}
+
 // Whether `entry` (lstat of a name in `folder`) is another user's in a
 // sticky folder every user may write: neither this user's nor the folder
 // owner's. The folder's owner may put anything there; so may this user.
 bool OthersInSharedFolder(const struct stat& entry, const std::string& folder)
 {
-    if (entry.st_uid == ::geteuid())
-        return false;
-    struct stat status {};
-    if (::stat(folder.c_str(), &status) != 0)
-        return false;
-    constexpr mode_t kShared = S_ISVTX | S_IWOTH;
-    return (status.st_mode & kShared) == kShared && entry.st_uid != status.st_uid;
+    uid_t owner = 0;
+    return entry.st_uid != ::geteuid() && IsSharedFolder(folder, owner) && entry.st_uid != owner;
 }
 
 const char* NodeKind(mode_t mode)
@@ -74,6 +81,25 @@ std::string WhyNodeNotOpened(const std::string& node)
         return {};
     return std::string("it is ") + NodeKind(entry.st_mode) + " of another user in a folder every user may write (" +
            FolderOf(node) + "), which is not opened.";
+}
+
+int NoFollowWhereShared(const std::string& name)
+{
+    uid_t owner = 0;
+    if (!IsSharedFolder(FolderOf(name), owner))
+        return 0;
+    struct stat entry {};
+    const bool followed = ::lstat(name.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode) && WhyLinkNotFollowed(name).empty();
+    return followed ? 0 : O_NOFOLLOW;
+}
+
+std::string WhyNotWrittenThere(int fd, const std::string& path)
+{
+    struct stat named {}, opened {};
+    if (::lstat(path.c_str(), &named) != 0 || S_ISLNK(named.st_mode) || ::fstat(fd, &opened) != 0 ||
+        !OthersInSharedFolder(opened, FolderOf(path)))
+        return {};
+    return "it is another user's file in a folder every user may write (" + FolderOf(path) + "), which is not written.";
 }
 
 int OpenRegularFile(const std::string& path, int flags, TFileOwner owner)

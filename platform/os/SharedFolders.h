@@ -23,6 +23,19 @@ std::string WhyLinkNotFollowed(const std::string& link);
 // empty for anything else, or for a node of this user or the folder's owner.
 std::string WhyNodeNotOpened(const std::string& node);
 
+// What an open of `name` adds to its flags so the kernel keeps the rule
+// however the name changes meanwhile: O_NOFOLLOW in a sticky folder every
+// user may write, unless `name` is a link the rule lets this user follow;
+// 0 elsewhere.
+int NoFollowWhereShared(const std::string& name);
+
+// Why the file `fd`, opened by the name `path` to be written, is not this
+// user's to write: the name stands in a sticky folder every user may
+// write, and neither this user nor the folder's owner owns the file (one
+// another user put there, which would read what is written). Empty
+// otherwise.
+std::string WhyNotWrittenThere(int fd, const std::string& path);
+
 enum class TFileOwner { Anyone, ThisUser };
 
 // Opens the regular file `path` with `flags` (O_CREAT makes it, mode

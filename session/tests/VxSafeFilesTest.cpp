@@ -5,7 +5,7 @@
 // written, opened or removed; the note still leads the next start to a
 // killed run's leftovers. Each run is a process of its own.
 #include "session/backup/VxSafeFiles.h"
-#include "testsupport/VxAnotherUser.h"
+#include "testsupport/VxOtherUser.h"
 #include "testsupport/VxTempFolder.h"
 #include "testsupport/VxTestCommands.h"
 
@@ -29,7 +29,7 @@ class SharedTemporaryFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!vxtest::CanActAsAnotherUser())
+        if (!vxtest::CanActAsOtherUser())
             GTEST_SKIP() << vxtest::kNeedsRoot;
         shared = vxtest::MakeSharedFolder(folder.File("tmp"));
         ASSERT_FALSE(shared.empty());
@@ -65,14 +65,14 @@ TEST_F(SharedTemporaryFolder, AnotherUsersLinkOrPipeAtTheNotesNameIsNeitherWritt
         NoteTemporaryFolder(out);
         RemoveLeftoversOfEndedRuns({});
     };
-    ASSERT_EQ(vxtest::AsAnotherUser([&] { return ::symlink(precious.c_str(), oldName.c_str()); }), 0);
+    ASSERT_EQ(vxtest::AsOtherUser([&] { return ::symlink(precious.c_str(), oldName.c_str()); }), 0);
     vxtest::TChildRun run = Run(noteAndStart);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(VxReadText(precious), "the user's own file");
     EXPECT_TRUE(fs::is_symlink(oldName));
 
     fs::remove(oldName);
-    ASSERT_EQ(vxtest::AsAnotherUser([&] { return ::mkfifo(oldName.c_str(), 0666); }), 0);
+    ASSERT_EQ(vxtest::AsOtherUser([&] { return ::mkfifo(oldName.c_str(), 0666); }), 0);
     run = Run(noteAndStart, {oldName});
     EXPECT_FALSE(run.openedAPipe) << "a start opened the other user's pipe";
     EXPECT_EQ(run.status, 0);
@@ -88,7 +88,7 @@ TEST_F(SharedTemporaryFolder, TheNextStartClearsAKilledRunsFilesButNoOtherUsers)
     const std::string dead = "~999999999-0123456789abcdef";  // a process that ended
     const std::string theirs = shared + "/." + "weekly.zcb." + dead + ".part";
     const std::string theirStaged = shared + "/.weekly.zcb.part-BBBBBB";
-    ASSERT_EQ(vxtest::AsAnotherUser([&] {
+    ASSERT_EQ(vxtest::AsOtherUser([&] {
                   std::ofstream(theirs) << "theirs\n";
                   std::ofstream(theirStaged) << "theirs\n";
                   return fs::exists(theirs) && fs::exists(theirStaged) ? 0 : 1;

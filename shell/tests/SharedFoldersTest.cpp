@@ -5,7 +5,7 @@
 // names stops no run. Reports printed to a file and backups are readable
 // by their owner alone.
 #include "shell/tests/ProgramRunSupport.h"
-#include "testsupport/VxAnotherUser.h"
+#include "testsupport/VxOtherUser.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <gtest/gtest.h>
@@ -35,7 +35,7 @@ class SharedFolders : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!vxtest::CanActAsAnotherUser())
+        if (!vxtest::CanActAsOtherUser())
             GTEST_SKIP() << vxtest::kNeedsRoot;
         runs.SetRunMode("Burn Test");
         fs::create_directories(home / "lists");
@@ -90,7 +90,7 @@ TEST_F(SharedFolders, AnotherUsersLinkOrPipeTakesNoBackupOrReport)
             SCOPED_TRACE(std::string(road.name) + (pipe ? " to another user's pipe" : " through another user's link"));
             fs::remove(target);
             ::truncate((home / "stderr.txt").c_str(), 0);
-            ASSERT_EQ(vxtest::AsAnotherUser([&] {
+            ASSERT_EQ(vxtest::AsOtherUser([&] {
                           return pipe ? ::mkfifo(target.c_str(), 0622) : ::symlink(precious.c_str(), target.c_str());
                       }),
                       0);
@@ -113,7 +113,7 @@ TEST_F(SharedFolders, AnotherUsersLinkOrPipeTakesNoBackupOrReport)
 // backup and report are its owner's alone.
 TEST_F(SharedFolders, AnotherUsersLockOfTheFolderHoldsNoRunAndTheOutputsAreTheOwnersAlone)
 {
-    const vxtest::THeldByAnotherUser holder([&] {
+    const vxtest::THeldByOtherUser holder([&] {
         const int fd = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY);
         return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
     });
@@ -142,7 +142,7 @@ TEST_F(SharedFolders, AnotherUserHoldingTheTemporaryFolderNamesStopsNoRun)
 {
     const std::string uid = std::to_string(::getuid());
     for (const std::string& name : {std::string("VextorialRoriravidev"), "VextorialRoriravidev-" + uid})
-        ASSERT_EQ(vxtest::AsAnotherUser([&] { return ::mkdir((shared + "/" + name).c_str(), 0777); }), 0);
+        ASSERT_EQ(vxtest::AsOtherUser([&] { return ::mkdir((shared + "/" + name).c_str(), 0777); }), 0);
     runs.environment["TMPDIR"] = shared;
     const TEnded ended = runs.Run({"backup-to", list, home / "mine/weekly.zcb"});
     EXPECT_TRUE(ended.ended && ended.status == 0) << ended.status << "\n" << Tail(Said());

@@ -47,7 +47,7 @@ const std::vector<vxtest::TAllowedGroup> kExceptions = {
     {"platform/os/Paths.cpp", "the program's private temporary folder, made anew when others hold its names",
      {"mkdtemp(pattern.data())", "rmdir(pattern.c_str())"}},
     {"platform/os/SideFiles.cpp", "the side-file writer: a run's logs and marks, appended or written, never onto a list",
-     {"::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags, 0666)", "::unlink(file.c_str())"}},
+     {"::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | NoFollowWhereShared(file) | flags, 0666)", "::unlink(file.c_str())"}},
     {"platform/os/StandardOutput.cpp", "a standard descriptor the run was started without, opened on /dev/null",
      {"::open(\"/dev/null\", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY)"}},
     {"platform/os/OutputGate.cpp",

@@ -27,6 +27,9 @@ const std::vector<vxtest::TAllowedGroup> kExceptions = {
     {"platform/os/SharedFolders.cpp", "the rule's own open and lock wait",
      {"::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600)",
       "::flock(copy, LOCK_EX)"}},
+    {"platform/os/SideFiles.cpp", "a run's log or mark: another's link refused first, no link followed where the "
+     "folder is shared (NoFollowWhereShared), the file checked through its descriptor",
+     {"::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | NoFollowWhereShared(file) | flags, 0666)"}},
     {"platform/os/StagedOutput.cpp", "a pipe or device the output's target let through (FindOutputTarget keeps the rule)",
      {"::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)"}},
     {"platform/os/StagedOutput.cpp", "the staged file it has just made, mode 0600: only this user's sweep holds it, to remove it",
@@ -50,6 +53,8 @@ const std::vector<vxtest::TAllowedGroup> kExceptions = {
      {"fs::weakly_canonical(fs::absolute(file, ec), ec)"}},
     {"shell/window/TPfmMainSupport.cpp", "the java program the PATH finds, shown as its real file",
      {"canonicalFilePath()"}},
+    {"session/backup/VxListBackups.cpp", "the place a list's backups are known by",
+     {"fs::weakly_canonical(fs::absolute(ListFileNamed(database), ec), ec)"}},
     {"session/list/TListHold.cpp", "the name of a list's hold note; the note is opened by the rule (HoldNote)",
      {"std::filesystem::weakly_canonical(file, ec)"}},
     // Private places no other user writes.
@@ -57,6 +62,9 @@ const std::vector<vxtest::TAllowedGroup> kExceptions = {
      {"::open(path_.c_str(), O_WRONLY | O_NONBLOCK)"}},
     {"platform/fb/VxFBEngine.cpp", "the program database's copy in the user's private copy folder",
      {"::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)"}},
+    {"session/backup/TPdmBackupServed.cpp", "the work file it has just made in the program's private folder "
+     "(UniqueWorkFile), never through a link",
+     {"::open(work.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC)"}},
     {"platform/registry/HiveFile.cpp", "a hive's lock file, in the user's private folder or the installation's",
      {"open((path + \".lock\").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode)"}},
     {"platform/os/StandardOutput.cpp", "/dev/null for a standard descriptor the run was started without",
@@ -125,8 +133,9 @@ std::string PythonShape(const vxtest::TCall& call)
 }
 
 // The mechanism's own names: a road through it.
-const char* const kThroughTheRule[] = {"LinkTarget", "OpenRegularFile", "WaitForLock", "WhyLinkNotFollowed",
-                                       "WhyNodeNotOpened", "TOutputFolderLock"};
+const char* const kThroughTheRule[] = {"LinkTarget",       "OpenRegularFile",     "WaitForLock",
+                                       "WhyLinkNotFollowed", "WhyNodeNotOpened",   "WhyNotWrittenThere",
+                                       "NoFollowWhereShared", "TOutputFolderLock"};
 
 struct TScan {
     std::vector<vxtest::TRoad> roads;

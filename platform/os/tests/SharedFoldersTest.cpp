@@ -9,7 +9,7 @@
 #include "platform/os/SharedFolders.h"
 #include "platform/os/StagedOutput.h"
 #include "base/VxException.h"
-#include "testsupport/VxAnotherUser.h"
+#include "testsupport/VxOtherUser.h"
 #include "testsupport/VxTempFolder.h"
 #include "testsupport/VxTestCommands.h"
 
@@ -53,7 +53,7 @@ class SharedFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!vxtest::CanActAsAnotherUser())
+        if (!vxtest::CanActAsOtherUser())
             GTEST_SKIP() << vxtest::kNeedsRoot;
         shared = vxtest::MakeSharedFolder(folder.File("shared"));
         ASSERT_FALSE(shared.empty());
@@ -61,9 +61,9 @@ protected:
     }
 
     // Runs as another user; whether it succeeded.
-    static bool AsAnotherUser(const std::function<bool()>& work)
+    static bool AsOtherUser(const std::function<bool()>& work)
     {
-        return vxtest::AsAnotherUser([&] { return work() ? 0 : 1; }) == 0;
+        return vxtest::AsOtherUser([&] { return work() ? 0 : 1; }) == 0;
     }
 
     VxTempFolder folder;
@@ -98,8 +98,8 @@ TEST_F(SharedFolder, AnotherUsersLinkOrPipeAtAnOutputsNameIsRefused)
         fs::remove(target);
         fs::remove(folder.File("home/new.zcb"));
         folder.Write("home/precious.zcb", "the user's own backup");
-        ASSERT_EQ(::chown(shared.c_str(), c.folderTheirs ? vxtest::kAnotherUser : 0, 0), 0);
-        ASSERT_TRUE(AsAnotherUser(c.plant));
+        ASSERT_EQ(::chown(shared.c_str(), c.folderTheirs ? vxtest::kOtherUid : 0, 0), 0);
+        ASSERT_TRUE(AsOtherUser(c.plant));
         EXPECT_EQ(vxos::StagedOutput::CanWrite(target), c.followed);
         EXPECT_EQ(vxtest::RunInChild([&] { return WriteOutput(target, "another user's link"); }).status, c.followed ? 0 : 1);
         EXPECT_TRUE(fs::is_symlink(target));
@@ -116,7 +116,7 @@ TEST_F(SharedFolder, AnotherUsersLinkOrPipeAtAnOutputsNameIsRefused)
 
     // Another user's pipe: not opened, though a reader waits at it.
     fs::remove(target);
-    ASSERT_TRUE(AsAnotherUser([&] { return ::mkfifo(target.c_str(), 0622) == 0; }));
+    ASSERT_TRUE(AsOtherUser([&] { return ::mkfifo(target.c_str(), 0622) == 0; }));
     const int reader = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     ASSERT_GE(reader, 0);
     EXPECT_FALSE(vxos::StagedOutput::CanWrite(target));
@@ -131,7 +131,7 @@ TEST_F(SharedFolder, AnotherUsersLinkOrPipeAtAnOutputsNameIsRefused)
 // never waits for that, however long the other user holds it.
 TEST_F(SharedFolder, AnotherUsersLockOfTheFolderHoldsNoOutput)
 {
-    const vxtest::THeldByAnotherUser holder([&] {
+    const vxtest::THeldByOtherUser holder([&] {
         const int fd = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY);
         return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
     });
@@ -149,7 +149,7 @@ TEST_F(SharedFolder, AnotherUsersLockOfTheFolderHoldsNoOutput)
 TEST_F(SharedFolder, ThePipeNamedLikeALeftoverIsNeverOpenedByTheSweep)
 {
     const std::string theirs = shared + "/.weekly.zcb.part-AAAAAA", own = shared + "/.weekly.zcb.part-BBBBBB";
-    ASSERT_TRUE(AsAnotherUser([&] { return ::mkfifo(theirs.c_str(), 0666) == 0; }));
+    ASSERT_TRUE(AsOtherUser([&] { return ::mkfifo(theirs.c_str(), 0666) == 0; }));
     ASSERT_EQ(::mkfifo(own.c_str(), 0600), 0);
     const std::string killed = folder.Write("shared/.weekly.zcb.part-CCCCCC", "half");
     struct Road {
@@ -177,8 +177,8 @@ TEST_F(SharedFolder, ThePipeNamedLikeALeftoverIsNeverOpenedByTheSweep)
 TEST_F(SharedFolder, AListsHoldNoteIsNeverAnotherUsersLinkOrPipe)
 {
     const std::string linked = shared + "/News.zcl.hold", piped = shared + "/Daily.zcl.hold";
-    ASSERT_TRUE(AsAnotherUser([&] { return ::symlink(precious.c_str(), linked.c_str()) == 0; }));
-    ASSERT_TRUE(AsAnotherUser([&] { return ::mkfifo(piped.c_str(), 0666) == 0; }));
+    ASSERT_TRUE(AsOtherUser([&] { return ::symlink(precious.c_str(), linked.c_str()) == 0; }));
+    ASSERT_TRUE(AsOtherUser([&] { return ::mkfifo(piped.c_str(), 0666) == 0; }));
     const vxtest::TChildRun run = vxtest::RunInChild(
         [&] {
             const bool refused = vxos::HoldNote(linked, "Close Issue\tjsmith") < 0 &&

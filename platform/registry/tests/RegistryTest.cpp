@@ -2,7 +2,7 @@
 // and the errors of the registry itself.
 #include "platform/os/OutputGate.h"
 #include "platform/registry/Registry.h"
-#include "testsupport/VxAnotherUser.h"
+#include "testsupport/VxOtherUser.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -304,7 +304,7 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNoValue)
 // the write fails with the reason.
 TEST_F(RegistryTest, AnotherUsersLockOfTheMachineHiveEndsWithTheRunsEndSignal)
 {
-    if (!vxtest::CanActAsAnotherUser())
+    if (!vxtest::CanActAsOtherUser())
         GTEST_SKIP() << vxtest::kNeedsRoot;
     const auto machine = [] {
         auto reg = std::make_unique<Registry>(RootKey::LocalMachine);
@@ -315,7 +315,7 @@ TEST_F(RegistryTest, AnotherUsersLockOfTheMachineHiveEndsWithTheRunsEndSignal)
     const std::string lock = vxreg::HiveFilePath(RootKey::LocalMachine) + ".lock";
     for (const std::string& folder : {root_, root_ + "/machine"})
         ::chmod(folder.c_str(), 0755);
-    const vxtest::THeldByAnotherUser holder([&] {
+    const vxtest::THeldByOtherUser holder([&] {
         const int fd = ::open(lock.c_str(), O_RDONLY);
         return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
     });

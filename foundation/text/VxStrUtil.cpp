@@ -149,7 +149,8 @@ void AppendStringsToFile(const TVxLines& lines, const std::string& fileName)
 
 void SaveStringsToFile(const TVxLines& lines, const std::string& fileName, bool ownerOnly)
 {
-    vxos::StagedOutput out(fileName, ownerOnly ? vxos::StagedOutput::Access::Private : vxos::StagedOutput::Access::AsBefore);
+    using Access = vxos::StagedOutput::Access;
+    vxos::StagedOutput out(fileName, ownerOnly ? Access::Private : Access::AsBefore);
     for (const std::string& line : lines)
         out.Stream() << line << "\r\n";
     out.Commit();

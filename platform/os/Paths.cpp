@@ -10,9 +10,9 @@
 #include <map>
 #include <mutex>
 #include <pwd.h>
-#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vxos {
 
@@ -116,7 +116,8 @@ std::string FirstOwnFolderIn(const std::string& base, const std::string& prefix)
     for (const std::string& name : names) {
         const int fd = open((base + "/" + name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         struct stat st {};
-        const bool own = fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == getuid() && ((st.st_mode & 077) == 0 || fchmod(fd, 0700) == 0);
+        const bool own = fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == getuid() &&
+                         ((st.st_mode & 077) == 0 || fchmod(fd, 0700) == 0);
         if (fd >= 0)
             close(fd);
         if (own)

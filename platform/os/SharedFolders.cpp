@@ -89,7 +89,8 @@ int NoFollowWhereShared(const std::string& name)
     if (!IsSharedFolder(FolderOf(name), owner))
         return 0;
     struct stat entry {};
-    const bool followed = ::lstat(name.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode) && WhyLinkNotFollowed(name).empty();
+    const bool followed =
+        ::lstat(name.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode) && WhyLinkNotFollowed(name).empty();
     return followed ? 0 : O_NOFOLLOW;
 }
 

@@ -46,7 +46,8 @@ int OpenChecked(const std::string& file, int flags)
     if (const std::string why = WhyLinkNotFollowed(file); !why.empty())
         Refuse(file, why);
     // Non-blocking: a pipe or a device by that name is refused, not waited on.
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | NoFollowWhereShared(file) | flags, 0666);
+    const int fd =
+        ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | NoFollowWhereShared(file) | flags, 0666);
     if (fd < 0)
         Refuse(file, std::strerror(errno));
     std::string why = WhyNotThisFile(fd);

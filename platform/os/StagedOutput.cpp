@@ -146,7 +146,8 @@ bool RemoveWhenUnheld(const fs::path& path)
         return false;
     struct stat held {}, named {};
     const bool unheld = ::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::fstat(lock, &held) == 0 &&
-                        ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+                        ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                        held.st_ino == named.st_ino;
     if (unheld)
         ::unlink(path.c_str());
     ::close(lock);

@@ -13,6 +13,7 @@
 #include "shell/tests/OutputTestSupport.h"
 #include "shell/tests/ProgramRunSupport.h"
 #include "testsupport/PrivateCups.h"
+#include "testsupport/VxOtherUser.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <gtest/gtest.h>
@@ -26,11 +27,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -354,20 +353,6 @@ TEST(OutputOutcome, NoJobSaysSuccessBeforeItsBytesReachedTheOutput)
 
 namespace {
 
-// Whether `pid` waits for a file lock (/proc/locks lists each waiter after
-// "->", with its process).
-bool WaitsForALock(pid_t pid)
-{
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream fields(line);
-        const std::vector<std::string> word {std::istream_iterator<std::string>(fields), {}};
-        if (word.size() > 5 && word[1] == "->" && word[5] == std::to_string(pid))
-            return true;
-    }
-    return false;
-}
-
 // Waits until `pid` has stopped (SIGSTOP): it then waits for no lock.
 bool Stopped(pid_t pid, vxtest::VxProgressWatch& watch)
 {
@@ -388,7 +373,7 @@ TMeeting HeldAtItsCommit(pid_t pid, const std::string& folder, std::size_t files
                          std::optional<vxos::TOutputFolderLock>& lock, vxtest::VxProgressWatch& watch)
 {
     for (TEnded ended;;) {
-        if (!watch.WaitUntil([&] { return WaitsForALock(pid) || TProgramRuns::Ended(pid, ended); }))
+        if (!watch.WaitUntil([&] { return vxtest::WaitsForALock(pid) || TProgramRuns::Ended(pid, ended); }))
             return TMeeting::Hung;
         if (ended.ended)
             return TMeeting::Missed;

@@ -105,6 +105,23 @@ std::string WhyNotWrittenThere(int fd, const std::string& path)
 
 int OpenRegularFile(const std::string& path, int flags, TFileOwner owner)
 {
+    // What stands there is not opened at all unless it is such a file.
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) == 0) {
+        int refusal = 0;
+        if (S_ISLNK(named.st_mode))
+            refusal = ELOOP;
+        else if (!S_ISREG(named.st_mode))
+            refusal = EINVAL;
+        else if (owner == TFileOwner::ThisUser && named.st_uid != ::geteuid())
+            refusal = EPERM;
+        if (refusal != 0) {
+            errno = refusal;
+            return -1;
+        }
+    } else if (errno != ENOENT || (flags & O_CREAT) == 0) {
+        return -1;
+    }
     // Non-blocking: a pipe put there meanwhile is opened without a wait,
     // then refused as no regular file.
     const int fd = ::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);

@@ -335,6 +335,8 @@ int ClearStagedLeftoversIn(const std::string& folder)
         if (IsStagedFileName(entry.path().filename().string()))
             leftovers.push_back(entry.path());
     int removed = 0;
+    if (leftovers.empty())
+        return removed;
     try {
         const TOutputFolderLock held(folder);
         for (const fs::path& file : leftovers)

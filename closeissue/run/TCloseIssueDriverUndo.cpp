@@ -22,7 +22,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
-#include "session/list/TMailingSendHold.h"
+#include "session/list/TArchiveRowsDeletion.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
 #include "subscribers/record/TVxSubscriberRowWrite.h"
@@ -38,7 +38,7 @@ using namespace closeissue;
 namespace {
 
 // The archived reports of the undone closes, their mailings among them.
-const char* const kUndoneArchive = "from TBL_POSTAL_REP_ARCHIVE where cast(CLOSE_DATE as date) > :reset";
+const char* const kUndoneArchive = "cast(CLOSE_DATE as date) > :reset";
 
 // Rows of the undo's statements: the reset date and the two month starts are bound.
 struct TUndoDates {
@@ -47,11 +47,13 @@ struct TUndoDates {
     TDateTime month2 = 0;
 };
 
-// What the undo's steps share: its dates, and the carrier memos of the
-// stops that stay as they stand, which the memo step keeps.
+// What the undo's steps share: its dates, the carrier memos of the stops
+// that stay as they stand, which the memo step keeps, and the undone
+// closes' archived reports, their mailings held.
 struct TUndoWork {
     TUndoDates dates;
     std::set<std::int64_t> keptMemos;
+    std::unique_ptr<TArchiveRowsDeletion> archive;
 };
 
 // Binds the dates the statement names, and the snapshot level.
@@ -148,6 +150,66 @@ void LogKeptChanges(TCloseRun& run, TVxFBQuery& kept)
     }
 }
 
+// A subscriber whose later payments bought terms in months on an expiration
+// the undo moves: each payment's days as bought again from there.
+struct TTermsBoughtAgain {
+    int subscriber = 0;
+    std::vector<TLaterTerm> terms;
+    std::vector<int> days;
+};
+
+std::vector<TTermsBoughtAgain> TermsBoughtAgain(TVxFBQuery& q)
+{
+    struct TRead {
+        TTermsBoughtAgain subscriber;
+        TDateTime expiration = 0;
+        int given = 0;
+    };
+    std::vector<TRead> read;
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        if (read.empty() || read.back().subscriber.subscriber != q.Fields(0).AsInteger())
+            read.push_back({{q.Fields(0).AsInteger(), {}, {}}, q.Fields(1).AsDateTime(), q.Fields(2).AsInteger()});
+        read.back().subscriber.terms.push_back({q.Fields(3).AsInt64(), q.Fields(4).AsInteger(), q.Fields(5).AsInteger() == 1});
+    }
+    q.Close();
+    std::vector<TTermsBoughtAgain> again;
+    for (TRead& r : read) {
+        r.subscriber.days = TermsInMonthsGivenBack(r.expiration, r.given, r.subscriber.terms);
+        again.push_back(std::move(r.subscriber));
+    }
+    return again;
+}
+
+// After a level was given back: each payment's term as bought again, and
+// the expiration by what they bought more or less.
+void BuyTermsAgain(TCloseRun& run, const std::vector<TTermsBoughtAgain>& again)
+{
+    TPdmList& list = *run.List;
+    TVxFBQuery term(list.dbcList, list.ibtList);
+    term.SetSQL("update TBL_PAYMENT set PAYMENT_TERM = :days where PAYMENT_ID = :id");
+    TVxFBQuery expiration(list.dbcList, list.ibtList);
+    expiration.SetSQL("update TBL_ADDRESS set RENEWAL_DATE = RENEWAL_DATE + cast(:days as integer) where ADDRESS_ID = :id");
+    for (const TTermsBoughtAgain& s : again) {
+        int moved = 0;
+        for (std::size_t i = 0; i < s.terms.size(); ++i) {
+            if (s.days[i] == s.terms[i].days) continue;
+            moved += s.days[i] - s.terms[i].days;
+            term.ParamByName("days").SetAsInteger(s.days[i]);
+            term.ParamByName("id").SetAsInt64(s.terms[i].paymentID);
+            term.ExecQuery();
+            term.Close();
+            run.LogInfo("Subscriber #" + std::to_string(s.subscriber) + ": payment " + std::to_string(s.terms[i].paymentID) +
+                        " bought its months again from the expiration given back: " + std::to_string(s.days[i]) +
+                        " days, not " + std::to_string(s.terms[i].days) + ".");
+        }
+        if (moved == 0) continue;
+        expiration.ParamByName("days").SetAsInteger(moved);
+        expiration.ParamByName("id").SetAsInteger(s.subscriber);
+        expiration.ExecQuery();
+        expiration.Close();
+    }
+}
+
 // Each undone close's own changes go, the last close's first: what the
 // close wrote as one act comes back as one act, a column outside its groups
 // where the subscriber still holds what the close wrote; a change made
@@ -174,8 +236,12 @@ std::int64_t GiveBackSnapshots(TCloseRun& run, TUndoWork& work)
     autopay.SetSQL(DeleteUndoneAutopaySql());
     TVxFBQuery restarts(list.dbcList, list.ibtList);
     restarts.SetSQL(DeleteUndoneRestartsSql());
+    TVxFBQuery terms(list.dbcList, list.ibtList);
+    terms.SetSQL(LaterTermsSql());
     std::int64_t rows = 0;
     for (int level = 1; level <= levels; ++level) {
+        Bind(terms, d, level);
+        const std::vector<TTermsBoughtAgain> again = TermsBoughtAgain(terms);
         Bind(kept, d, level);
         for (kept.ExecQuery(); !kept.Eof(); kept.Next()) LogKeptChanges(run, kept);
         kept.Close();
@@ -191,6 +257,7 @@ std::int64_t GiveBackSnapshots(TCloseRun& run, TUndoWork& work)
             payments->ExecQuery();
             payments->Close();
         }
+        BuyTermsAgain(run, again);
     }
     return rows;
 }
@@ -304,7 +371,7 @@ const std::vector<TUndoStep>& UndoSteps()
                      "UNEARNEDNM = 0, SERVICE_USED = 0, SERVICE_BALANCE = 0, REFUND = 0, DAILY_RATE = 0, NOTES = '' "
                      "where TRANSACTION_DATE >= :month1"})},
         {"Reports Table", "Report Record - count: ",
-         Statements({std::string("delete ") + kUndoneArchive})},
+         [](TCloseRun&, TUndoWork& work) { return work.archive->Delete(); }},
         {"Audit Statistics Table", "Audit Stats Record - count: ",
          Statements({"delete from TBL_AUDIT_STATS where CLOSE_ISSUE_DATE > :reset"})},
         {"Form 3526 Statistics Table", "Form 3526 Stats Record - count: ",
@@ -313,8 +380,27 @@ const std::vector<TUndoStep>& UndoSteps()
     return steps;
 }
 
-// The history text of the first close after the reset date's own row;
-// none when the reset date has no row or its row is the last.
+// The history text of the first close after the reset date (in date
+// order), when that close found the reset date as the list's last close:
+// the list's first close in the history, made after a close the history
+// does not hold. None otherwise.
+std::optional<std::string> HistoryAfterItsPreviousClose(TVxFBDatabase& db, TVxFBTransaction& tr, TDateTime reset)
+{
+    TVxFBQuery q(db, tr);
+    q.SetSQL("select first 1 HISTORY from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE > :reset "
+             "order by CLOSE_ISSUE_DATE, CLOSE_ISSUE_HISTORY_ID");
+    q.ParamByName("reset").SetAsDate(reset);
+    q.ExecQuery();
+    const std::string history = q.Eof() || q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
+    q.Close();
+    if (history.empty() || PreviousCloseOfHistory(history) != reset) return std::nullopt;
+    return history;
+}
+
+// The history text of the first close after the reset date's own row, or
+// of the close that found the reset date as its last close
+// (HistoryAfterItsPreviousClose); none when the reset date is neither or
+// its row is the last.
 std::optional<std::string> NextHistory(TPdmList& list, TDateTime reset)
 {
     TVxFBQuery q(list.dbcList, list.ibtList);
@@ -330,7 +416,8 @@ std::optional<std::string> NextHistory(TPdmList& list, TDateTime reset)
         found = !q.Fields(0).IsNull() && DateOf(q.Fields(0).AsDateTime()) == reset;
     }
     q.Close();
-    return found ? next.value_or(std::string()) : std::optional<std::string>();
+    if (found) return next.value_or(std::string());
+    return HistoryAfterItsPreviousClose(list.dbcList, list.ibtList, reset);
 }
 
 // Every subscriber the undo may write is locked in its transaction before
@@ -392,31 +479,16 @@ void RefuseRemovedRatesGivenBack(TPdmList& list, const std::set<TOnRemovedRate>&
     }
 }
 
-// Each mailing of the undone closes is held against a send
-// (TMailingSendHold) until the holds go, after the undo's commit: no send
-// or cancel of it runs while the undo deletes it, and one being sent
-// stops the undo before it changed anything (EMailingBeingSent).
-std::vector<std::unique_ptr<TMailingSendHold>> HoldUndoneMailings(TCloseRun& run, const TUndoDates& d)
+// Each mailing of the undone closes is held against a send until the
+// holds go, after the undo's commit: no send or cancel of it runs while the
+// undo deletes it. One being sent, or one whose groups are open at USPS,
+// stops the undo before it changed anything (EMailingBeingSent,
+// EMailingOpenAtUsps).
+std::unique_ptr<TArchiveRowsDeletion> HoldUndoneArchive(TCloseRun& run, const TUndoDates& d)
 {
     TPdmList& list = *run.List;
-    TVxFBQuery q(list.dbcList, list.ibtList);
-    q.SetSQL(std::string("select POSTAL_REP_ARCHIVE_ID, ALPHA_REPORT_ID, CLOSE_DATE ") + kUndoneArchive +
-             " and ALPHA_REPORT_ID in ('ZX', 'ZY') order by POSTAL_REP_ARCHIVE_ID");
-    Bind(q, d);
-    std::vector<std::pair<std::int32_t, std::string>> mailings;
-    for (q.ExecQuery(); !q.Eof(); q.Next())
-        mailings.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).AsString() + " of " + UsDate(q.Fields(2).AsDateTime()));
-    q.Close();
-    std::vector<std::unique_ptr<TMailingSendHold>> held;
-    for (const auto& [id, mailing] : mailings) {
-        try {
-            held.push_back(std::make_unique<TMailingSendHold>(list.dbcList, id));
-        } catch (const EMailingBeingSent&) {
-            throw EMailingBeingSent(MailingBeingSentText(
-                mailing, "Undo Close Issue did not run: nothing was changed. Try again when that send has ended."));
-        }
-    }
-    return held;
+    return std::make_unique<TArchiveRowsDeletion>(list.dbcList, list.ibtList, kUndoneArchive,
+                                                  [&d](TVxFBQuery& q) { Bind(q, d); }, TMailingHolder::Undo);
 }
 
 }  // namespace
@@ -435,6 +507,7 @@ bool TCloseIssueDriver::IsACloseDate(TDateTime reset)
         if (!q.Fields(1).IsNull()) before = q.Fields(1).AsDateTime();
         if (!q.Fields(2).IsNull()) after = q.Fields(2).AsDateTime();
         q.Close();
+        closed = closed || HistoryAfterItsPreviousClose(run_.List->dbcList, tr, reset).has_value();
         tr.Commit();
     }
     // The list's last close is a close's day as well, whether the history
@@ -463,7 +536,7 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         return;
     }
     const TUndoDates dates {DateOf(reset), MonthStartAfter(reset, 1), MonthStartAfter(reset, 2)};
-    TUndoWork work {dates, {}};
+    TUndoWork work {dates, {}, nullptr};
     userCancelled_ = runCancelled_ = false;
     run_.SetRunState(0);
     if (!IsACloseDate(dates.reset) || !GoOnWithOlderCloses(dates.reset)) return;
@@ -477,11 +550,10 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         run_.SetRunState(0);
         ShowBox(text, int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
     };
-    std::vector<std::unique_ptr<TMailingSendHold>> mailings;
     try {
         LoadCloseSettings(true);
         if (!List->ibtList.InTransaction()) List->ibtList.StartTransaction();
-        mailings = HoldUndoneMailings(run_, dates);
+        work.archive = HoldUndoneArchive(run_, dates);
         LockUndoneSubscribers(run_, dates);
         HoldUndoneRates(run_, dates);
         const std::set<TOnRemovedRate> onRemovedRates = OnRemovedRates(*List);
@@ -513,7 +585,10 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         refuse(busy.Telling("Undo Close Issue did not run: nothing was changed. Try again when that user is done.").what());
         return;
     } catch (const EMailingBeingSent& sending) {
-        refuse(sending.what());
+        refuse(sending.Telling("Undo Close Issue did not run: nothing was changed.").what());
+        return;
+    } catch (const EMailingOpenAtUsps& open) {
+        refuse(open.Telling("Undo Close Issue did not run: nothing was changed.").what());
         return;
     } catch (const ERateBusy& busy) {
         refuse(busy.Telling("Undo Close Issue did not run: nothing was changed. Try again when that user is done.").what());
@@ -540,7 +615,7 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
     } else {
         ProgressStep("Commit ALL the Changes");
         List->ibtList.Commit();
-        mailings.clear();
+        work.archive.reset();
         run_.DropRunKeys();
         List->ReregisterList();
         run_.SetRunState(1);

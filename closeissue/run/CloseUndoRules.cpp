@@ -587,6 +587,31 @@ std::string OlderUndoneClosesSql()
            "and LCI_WRITTEN_KEPT is null order by CLOSE_ISSUE_DATE";
 }
 
+std::string UntoldRecordsSql()
+{
+    const TCloseWriteGroups& groups = CloseWriteGroups();
+    const auto is = [](const TIncomeRecordGroup& group) {
+        return "(p.PAYMENT_CODE_ID = " + std::to_string(group.code) + " and p.INITIALS = '" + group.initials +
+               "' and p.DESCRIPTION = '" + group.description + "')";
+    };
+    // The close files a rate's record only where the rate changed since the
+    // last close, as it found the subscriber (or, where the row keeps no
+    // subscriber's columns, as far as it tells).
+    const std::string rateChanged =
+        "(s.LCI_SUBSCRIBER_KEPT is distinct from 'T' or s.LCI_RATE_ID is distinct from s.LCI_SUB_RATE_ID or "
+        "(s.LCI_WRITTEN_KEPT = 'T' and s.LCI_RATE_ID is distinct from s.LCW_SUB_RATE_ID))";
+    // A special value of an income month from the reset date's own on.
+    const std::string undoneMonth = "(p.INCOME_DATE is null or p.INCOME_DATE >= :month0 or p.TRANSACTION_DATE > :reset)";
+    return "select distinct s.CLOSE_ISSUE_DATE, p.ADDRESS_ID, p.PAYMENT_ID, p.DESCRIPTION from TBL_LCI_ADDRESS s join "
+           "TBL_PAYMENT p on p.ADDRESS_ID = s.ADDRESS_ID where s.CLOSE_ISSUE_DATE > :reset and not exists (select 1 from "
+           "TBL_LCI_ADDRESS k where k.CLOSE_ISSUE_DATE = s.CLOSE_ISSUE_DATE and (k." + groups.recalculated +
+           " is not null or k.LCI_PAYMENTS_THROUGH is not null)) and coalesce(p.DELETED, 'F') = 'F' and ((" +
+           is(groups.rateChange) + " and " + rateChanged + ") or (" + is(groups.specialValue) + " and " + undoneMonth +
+           ")) and not exists (select 1 from TBL_LCI_ADDRESS k where k.CLOSE_ISSUE_DATE > :reset and k.ADDRESS_ID = "
+           "p.ADDRESS_ID and p.PAYMENT_ID > k.LCI_PAYMENTS_AFTER and p.PAYMENT_ID <= k.LCI_PAYMENTS_THROUGH) "
+           "order by 1, 2, 3";
+}
+
 std::string KeptChangesSql()
 {
     const TCloseWriteGroups& groups = CloseWriteGroups();

@@ -101,6 +101,17 @@ std::string UndoneSnapshotLevelsSql();
 // wrote (a list made before schema 4): their later work cannot be told
 // from what they changed.
 std::string OlderUndoneClosesSql();
+// The records of the income groups (a rate recalculation's "Rate Code
+// Change", a special value's "Special EI Value") that an undone close made
+// before the list kept the payment keys of the records a close files may
+// have filed: those of its subscribers that no close's keys claim, a rate's
+// where the rate changed as the close found it, a special value's of an
+// income month from the reset date's month (:month0) on. The undo cannot
+// tell them from others, nor can it leave them: the close after the undo
+// would file them again. Rows of CLOSE_ISSUE_DATE, ADDRESS_ID, PAYMENT_ID,
+// DESCRIPTION. A close keeps on every row it takes whether it recalculated
+// (CloseWriteGroups' recalculated, 'F' or 'T'), and so tells it kept them.
+std::string UntoldRecordsSql();
 
 // A snapshot row of level :level gives its subscriber back what the close
 // changed, group by group (CloseWriteGroups.h) and column by column

@@ -491,6 +491,38 @@ std::unique_ptr<TArchiveRowsDeletion> HoldUndoneArchive(TCloseRun& run, const TU
                                                   [&d](TVxFBQuery& q) { Bind(q, d); }, TMailingHolder::Undo);
 }
 
+// Why the undo cannot run over the records of undone closes made before the
+// list kept the payment keys of the records a close files
+// (UntoldRecordsSql); empty when there are none.
+std::string UntoldRecordsText(TPdmList& list, TDateTime reset)
+{
+    std::vector<std::string> closes, records;
+    {
+        TVxFBTransaction tr(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(list.dbcList, tr);
+        q.SetSQL(UntoldRecordsSql());
+        q.ParamByName("reset").SetAsDate(reset);
+        q.ParamByName("month0").SetAsDate(MonthStartAfter(reset, 0));
+        std::set<std::int64_t> named;
+        for (q.ExecQuery(); !q.Eof(); q.Next()) {
+            const std::string close = UsDate(q.Fields(0).AsDateTime());
+            if (closes.empty() || closes.back() != close) closes.push_back(close);
+            if (!named.insert(q.Fields(2).AsInt64()).second) continue;
+            records.push_back("subscriber " + q.Fields(1).AsString() + " payment " + q.Fields(2).AsString() + " \"" +
+                              Trim(q.Fields(3).AsString()) + "\"");
+        }
+        q.Close();
+        tr.Commit();
+    }
+    if (records.empty()) return {};
+    const bool one = closes.size() == 1;
+    return std::string(one ? "The close of " : "The closes of ") + Said(closes, " and ") + (one ? " was" : " were") +
+           " made before this list kept which records a close files, so Undo Close Issue cannot tell the \"Rate Code "
+           "Change\" and \"Special EI Value\" records " + (one ? "that close" : "those closes") + " filed from others of " +
+           (one ? "its" : "their") + " subscribers (" + Said(records, " and ") + "), and the next close would file " +
+           (one ? "its" : "theirs") + " again. Undo Close Issue did not run: nothing was changed.";
+}
+
 }  // namespace
 
 bool TCloseIssueDriver::IsACloseDate(TDateTime reset)
@@ -539,7 +571,13 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
     TUndoWork work {dates, {}, nullptr};
     userCancelled_ = runCancelled_ = false;
     run_.SetRunState(0);
-    if (!IsACloseDate(dates.reset) || !GoOnWithOlderCloses(dates.reset)) return;
+    if (!IsACloseDate(dates.reset)) return;
+    if (const std::string untold = UntoldRecordsText(*List, dates.reset); !untold.empty()) {
+        run_.LogWarning(untold);
+        ShowBox(untold, int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
+        return;
+    }
+    if (!GoOnWithOlderCloses(dates.reset)) return;
     ShowRunProgress("Undo Close Issue", static_cast<int>(UndoSteps().size()) + 1);
     run_.LogInfo("Undo Close Issue of " + List->GetListFileName() + " to " + UsDate(dates.reset) + ".");
     // Refused before anything changed: the user may try again at once.

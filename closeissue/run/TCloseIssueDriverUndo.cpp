@@ -7,9 +7,10 @@
 // with its restart payment and days) as one act (a change or a refund made
 // since keeps it and is logged), the routes their last sampling dates;
 // closes made before the list kept what they wrote are undone only when the
-// user, or the verb's go-on, says so; a subscriber another user holds is
-// waited for, then the undo is refused naming it, and so is a mailing of
-// the undone closes that is being sent;
+// user, or the verb's go-on, says so, and not at all where they may have
+// filed records the undo cannot tell apart; a subscriber another user holds
+// is waited for, then the undo is refused naming it, and so is a mailing of
+// the undone closes that is being sent or whose groups are open at USPS;
 // and Special Fix, a check of the income rows of 10/01/2013 against those of
 // 11/01/2013 that changes nothing (see TCloseIssueDriver.h).
 #include "closeissue/run/TCloseIssueDriver.h"

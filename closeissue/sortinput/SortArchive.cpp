@@ -93,14 +93,18 @@ void ReplaceArchiveRow(TPostalSortThread& thread, TDateTime closeDate, const std
     const std::string where = reportType.empty()
                                   ? "CLOSE_DATE = :close_date and coalesce(REPORT_TYPE, '') = '' and ALPHA_REPORT_ID = :report_id"
                                   : "CLOSE_DATE = :close_date and REPORT_TYPE = :report_type";
-    TArchiveRowsDeletion earlier(thread.Database(), thread.Transaction(), where,
-                                 [&](TVxFBQuery& q) {
-                                     q.ParamByName("close_date").SetAsDateTime(closeDate);
-                                     if (reportType.empty()) q.ParamByName("report_id").SetAsString(reportID);
-                                     else q.ParamByName("report_type").SetAsString(reportType);
-                                 },
-                                 TMailingHolder::Close);
-    earlier.Delete();
+    try {
+        TArchiveRowsDeletion earlier(thread.Database(), thread.Transaction(), where,
+                                     [&](TVxFBQuery& q) {
+                                         q.ParamByName("close_date").SetAsDateTime(closeDate);
+                                         if (reportType.empty()) q.ParamByName("report_id").SetAsString(reportID);
+                                         else q.ParamByName("report_type").SetAsString(reportType);
+                                     },
+                                     TMailingHolder::Close);
+        earlier.Delete();
+    } catch (const EMailingOpenAtUsps& open) {
+        throw open.Telling("the sort cannot archive its outputs over it.");
+    }
 }
 
 struct TArchiveRow {

@@ -520,8 +520,8 @@ std::string UntoldRecordsText(TPdmList& list, TDateTime reset)
     return std::string(one ? "The close of " : "The closes of ") + Said(closes, " and ") + (one ? " was" : " were") +
            " made before this list kept which records a close files, so Undo Close Issue cannot tell the \"Rate Code "
            "Change\" and \"Special EI Value\" records " + (one ? "that close" : "those closes") + " filed from others of " +
-           (one ? "its" : "their") + " subscribers (" + Said(records, " and ") + "), and the next close would file " +
-           (one ? "its" : "theirs") + " again. Undo Close Issue did not run: nothing was changed.";
+           (one ? "its" : "their") + " subscribers (" + Said(records, " and ") + "), and the close after the undo would "
+           "file them again. Undo Close Issue did not run: nothing was changed.";
 }
 
 }  // namespace

@@ -144,7 +144,6 @@ TEST(CloseSortInputTool, ArchiveStoresThePeriodicalsOutputsOnceForTheCloseDate)
     EXPECT_EQ(ArchiveRows(list), (std::vector<std::string> {"04 1", "07 1", "23 1", "2O 1", "32 1", "ZX 1"}));
 }
 
-
 // A mailing of the close date whose groups are open at USPS (a send
 // recorded them) is not replaced: nothing would be left to cancel them. The
 // archive is refused in words naming the mailing and its groups, and keeps
@@ -158,36 +157,28 @@ TEST(CloseSortInputTool, ArchiveKeepsAMailingWhoseGroupsAreOpenAtUsps)
     const QStringList args {QString::fromStdString(list), "periodicals", QString::fromStdString(input), "--archive"};
     ASSERT_EQ(RunTool("close-sort-input", args).status, 0);
     const std::string sent = "MAILXML 10001JOB00000012345678     MG0001";
-    std::string kept;  // the statistics as the archive stored them
-    {
-        TVxFBDatabase db;
-        db.DatabaseName = list;
-        db.Connect();
-        TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadOnly);
-        TVxFBQuery q(db, tr);
-        q.SetSQL("select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = 'ZX'");
-        q.ExecQuery();
-        kept = q.Fields(0).AsString();
-        q.Close();
-        tr.Commit();
-    }
-    // Sets the mailing's lines after the statistics; gives its row.
-    const auto mailing = [&list, &kept](const std::string& change) {
+    // Puts `lines` after the mailing's statistics, in place of the ones put
+    // there before (none: as it stands); gives the mailing's row.
+    const auto mailing = [&list](const std::string& lines) {
         TVxFBDatabase db;
         db.DatabaseName = list;
         db.Connect();
         TVxFBTransaction tr(db);
         TVxFBQuery q(db, tr);
-        if (!change.empty()) {
+        q.SetSQL("select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = 'ZX'");
+        q.ExecQuery();
+        std::string data = q.Fields(0).AsString();
+        q.Close();
+        if (!lines.empty()) {
+            data = data.substr(0, data.find("MAILXML")) + lines + "\r\n";
             q.SetSQL("update TBL_POSTAL_REP_ARCHIVE set REPORT_DATA = :DATA where ALPHA_REPORT_ID = 'ZX'");
-            q.ParamByName("DATA").SetAsBlob(kept + change + "\r\n");
+            q.ParamByName("DATA").SetAsBlob(data);
             q.ExecQuery();
             q.Close();
         }
-        q.SetSQL("select POSTAL_REP_ARCHIVE_ID || ' ' || char_length(REPORT_DATA) from TBL_POSTAL_REP_ARCHIVE where "
-                 "ALPHA_REPORT_ID = 'ZX'");
+        q.SetSQL("select POSTAL_REP_ARCHIVE_ID from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = 'ZX'");
         q.ExecQuery();
-        const std::string row = q.Fields(0).AsString();
+        const std::string row = q.Fields(0).AsString() + " " + data;
         q.Close();
         tr.Commit();
         return row;

@@ -1104,8 +1104,8 @@ TEST_P(UndoOfOlderCloseRecords, AreRefusedByNameOrUndone)
     const std::string text = "The close of 07/08/2026 was made before this list kept which records a close files, so "
                              "Undo Close Issue cannot tell the \"Rate Code Change\" and \"Special EI Value\" records that "
                              "close filed from others of its subscribers (subscriber " + records[0] +
-                             " \"Rate Code Change\" and subscriber " + records[1] + " \"Rate Code Change\"), and the next "
-                             "close would file its again. Undo Close Issue did not run: nothing was changed.";
+                             " \"Rate Code Change\" and subscriber " + records[1] + " \"Rate Code Change\"), and the close "
+                             "after the undo would file them again. Undo Close Issue did not run: nothing was changed.";
     EXPECT_TRUE(Logged(text)) << ::testing::PrintToString(log);
     EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, {}), before), "");
 }

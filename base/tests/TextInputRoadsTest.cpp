@@ -51,6 +51,7 @@ const std::vector<vxtest::TAllowedGroup> kExempt = {
     {"session/backup/TPdmBackup.cpp", "the parts of a backup, copied as bytes", {"std::ifstream in(files[i], std::ios::binary)"}},
     {"session/backup/TPdmBackupServed.cpp", "a backup streamed to the engine as bytes", {"std::ifstream in(backupFile, std::ios::binary)"}},
     {"session/backup/VxSafeFiles.cpp", "a file copied as bytes", {"std::ifstream in(source, std::ios::binary)"}},
+    {"session/backup/VxListBackups.cpp", "a note the program wrote itself, of its own backups", {"std::ifstream in(file, std::ios::binary)"}},
     {"platform/fb/VxFBEngine.cpp", "the program database copied as bytes", {"::open(source.c_str(), O_RDONLY | O_CLOEXEC)"}},
     {"platform/ssh/SshSession.cpp", "a file sent over SFTP as bytes", {"::open(localFile.c_str(), O_RDONLY | O_CLOEXEC)"}},
     {"platform/spool/RawPrinter.cpp", "a raw print file sent to its printer as bytes", {"::open(path.c_str(), O_RDONLY | O_CLOEXEC)"}},

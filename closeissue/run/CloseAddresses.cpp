@@ -148,17 +148,26 @@ TClassChange ClassChange(TVxFBQuery& a, const TClassColumns& c, const std::strin
 // A planned change of address that has come due moves the subscriber to
 // the alternate address; a blank alternate city keeps it planned. The
 // candidates are few; whether the alternate city is blank is the close's
-// own test of a blank text.
-void MoveDueAddresses(TPdmList& list, TDateTime closeDate)
+// own test of a blank text. A subscriber whose alternate address names a
+// removed rate moves but keeps its rate (MoveAssignments), named in the log.
+void MoveDueAddresses(TCloseRun& run, TDateTime closeDate)
 {
+    TPdmList& list = *run.List;
     std::vector<int> due;
     {
         TVxFBQuery q(list.dbcList, list.ibtList);
-        q.SetSQL("select ADDRESS_ID, ALT_CITY from TBL_ADDRESS where PA_ADDR_CHANGE_DATE <= :close_date "
-                 "and ALT_CITY is not null order by ADDRESS_ID");
+        q.SetSQL("select ADDRESS_ID, ALT_CITY, RATE_ID, ALT_RATE_ID, iif(" + AlternateRateRemovedSql() +
+                 ", 1, 0) from TBL_ADDRESS where PA_ADDR_CHANGE_DATE <= :close_date and ALT_CITY is not null "
+                 "order by ADDRESS_ID");
         q.ParamByName("close_date").SetAsDate(DateOf(closeDate));
-        for (q.ExecQuery(); !q.Eof(); q.Next())
-            if (!Trim(q.Fields(1).AsString()).empty()) due.push_back(q.Fields(0).AsInteger());
+        for (q.ExecQuery(); !q.Eof(); q.Next()) {
+            if (Trim(q.Fields(1).AsString()).empty()) continue;
+            due.push_back(q.Fields(0).AsInteger());
+            if (q.Fields(4).AsInteger() == 0) continue;
+            const std::string rate = q.Fields(2).IsNull() ? std::string("none") : q.Fields(2).AsString();
+            run.LogWarning("Subscriber " + q.Fields(0).AsString() + " moved to its alternate address and keeps rate " +
+                           rate + ": the alternate address's rate " + q.Fields(3).AsString() + " was removed.");
+        }
     }
     if (due.empty()) return;
     // The move is one act, as its undo gives it back.
@@ -392,7 +401,7 @@ int CloseAddresses(TCloseRun& run)
     CloseDataSets(list, kPassDataSets);
     if (!run.SnapshotsWritten) WriteCloseSnapshots(run);
     run.SnapshotsWritten = false;
-    MoveDueAddresses(list, s.closeDate);
+    MoveDueAddresses(run, s.closeDate);
     if (s.newspaperClosed) SetStopFlags(list, s.closeDate);
     int count = WriteChanges(run, s);
     if (run.RunState() != 2) {

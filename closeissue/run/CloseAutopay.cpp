@@ -195,8 +195,16 @@ int PostAutopayPayments(TCloseRun& run)
     for (const TDueSubscriber& s : due) {
         ++counts.due;
         if (run.RunProgress()) run.RunProgress()->AddInformation("Autopay - count: " + std::to_string(counts.due));
+        const std::string id = std::to_string(s.addressId);
+        // Every subscriber due and not posted is named with the reason.
         const auto rate = s.rateId ? rates.find(*s.rateId) : rates.end();
-        if (rate == rates.end()) continue;
+        if (rate == rates.end()) {
+            errors.push_back(s.rateId && *s.rateId > 0
+                                 ? "Subscriber " + id + "'s rate " + std::to_string(*s.rateId) +
+                                       " was removed; the Autopay payment was not posted."
+                                 : "Subscriber " + id + " has no rate; the Autopay payment was not posted.");
+            continue;
+        }
         const auto frequency = frequencies.find(s.frequency);
         const int months = frequency == frequencies.end() ? 0 : frequency->second;
         Currency amount;
@@ -205,7 +213,6 @@ int PostAutopayPayments(TCloseRun& run)
                 amount = AutopayAmount(term.rate, districts, s.taxFactor, term.tax);
                 break;
             }
-        const std::string id = std::to_string(s.addressId);
         if (amount == Currency()) {
             errors.push_back("Subscriber " + id + " has a misconfigured Autopay rate.");
             ++counts.misconfigured;

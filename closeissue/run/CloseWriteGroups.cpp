@@ -1,6 +1,7 @@
 // The groups the close writes as one act (see CloseWriteGroups.h).
 #include "closeissue/run/CloseWriteGroups.h"
 
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 #include "subscribers/record/VxAddressSwap.h"
 
 #include <algorithm>
@@ -52,11 +53,18 @@ const TCloseWriteGroups& CloseWriteGroups()
     return groups;
 }
 
+std::string AlternateRateRemovedSql() { return NamesRemovedRateSql("TBL_ADDRESS.ALT_RATE_ID"); }
+
 std::string MoveAssignments()
 {
     const TMoveGroup& move = CloseWriteGroups().move;
     std::string set;
-    for (const std::string& name : move.fields) set += name + " = ALT_" + name + ", ALT_" + name + " = " + name + ", ";
+    for (const std::string& name : move.fields) {
+        // Never onto a removed rate: the subscriber keeps the one it has.
+        const std::string moved =
+            name == "RATE_ID" ? "iif(" + AlternateRateRemovedSql() + ", RATE_ID, ALT_RATE_ID)" : "ALT_" + name;
+        set += name + " = " + moved + ", ALT_" + name + " = " + name + ", ";
+    }
     return set + move.flag + " = case when " + move.flag + " = 1 then 2 else 1 end, " + move.date + " = null";
 }
 

@@ -79,7 +79,11 @@ struct TCloseWriteGroups {
 
 const TCloseWriteGroups& CloseWriteGroups();
 
-// The assignments of the close's update that moves one subscriber.
+// The assignments of the close's update of TBL_ADDRESS that moves one
+// subscriber. A subscriber whose alternate address names a removed rate
+// (AlternateRateRemovedSql) keeps its rate on both addresses.
 std::string MoveAssignments();
+// SQL over a row of TBL_ADDRESS: its alternate address names a removed rate.
+std::string AlternateRateRemovedSql();
 
 }  // namespace closeissue

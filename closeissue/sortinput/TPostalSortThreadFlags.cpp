@@ -6,6 +6,7 @@
 #include "closeissue/sortinput/SortInputText.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/os/FileNames.h"
 #include "presort/core/VxPostalSort.h"
 
 #include <cmath>
@@ -21,9 +22,7 @@ const std::string kStd = "List.PostalSort.Standard.";
 // The list's file name cut to 30 characters, then without its extension.
 std::string ListBaseName(const std::string& fileName)
 {
-    std::string name = fileName.substr(0, 30);
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
+    return vxos::WithoutExtension(fileName.substr(0, 30));
 }
 
 std::string Unsigned(std::int64_t value, const char* format)

@@ -4,8 +4,11 @@
 
 #include "closeissue/run/CloseAddressRules.h"
 #include "closeissue/run/CloseAddressSteps.h"
+#include "closeissue/run/CloseSubscriberSteps.h"
 #include "foundation/text/VxDateTime.h"
 #include "base/VxCalendar.h"
+#include "subscribers/payments/TPdmAddPayment.h"
+#include "subscribers/payments/VxPaymentEntry.h"
 
 using closeissuetest::CloseIssueFixture;
 
@@ -221,6 +224,61 @@ TEST_F(CloseAddressStepsTest, APlannedMoveComesDueOnTheCloseDateOnlyWithAnAltern
                    "coalesce(cast(PA_ADDR_CHANGE_DATE as varchar(10)), 'none') "
                    "from TBL_ADDRESS order by NAME_LAST"),
               (std::vector<std::string> {"Able 9 ELM ST 2 none", "Baker 1 OLD RD 1 2026-07-08", "Cole  1 2026-07-09"}));
+}
+
+// A planned move never puts a subscriber on a removed rate. Able (office
+// pay) and Baker (Autopay due 07/12) move to an alternate address whose
+// rate 3 was removed: both keep rate 1, named in the log with the reason,
+// so Able's payment and Baker's Autopay at the next close are posted on it.
+// Cole's alternate rate 2 stands and goes with the move; Dunn's names none
+// (0) and is taken as it is.
+TEST_F(CloseAddressStepsTest, APlannedMoveNeverPutsASubscriberOnARemovedRate)
+{
+    SetKey("List.Autopay.Autopost", true);
+    Sql({"update or insert into TBL_PAYMENT_CODE (PAYMENT_CODE_ID, PAYMENT_CODE) values (2, 'Check')",
+         "insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID, TERM_LENGTH_1, TERM_RATE_1) values (1, 'Monthly', 1, 1, 12.5)",
+         "insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID, TERM_LENGTH_1, TERM_RATE_1) values (2, 'Yearly', 1, 12, 120)",
+         "insert into TBL_ADDRESS (NAME_LAST) values ('Dunn')",
+         "update TBL_ADDRESS set NP_STATUS_ID = 1, NP_PAY_TYPE_ID = 1, RENEWAL_DATE = '2026-12-31', RATE_ID = 1, "
+         "PA_ADDR_CHANGE_DATE = '2026-07-08', ADDR1 = '1 OLD RD', ALT_ADDR1 = '9 ELM ST', ALT_CITY = 'Albany', "
+         "ALT_RATE_ID = 3",
+         "update TBL_ADDRESS set AUTOPAY = 'T', AUTOPAY_PAYMENT_CODE_ID = 2, AUTOPAY_FREQUENCY_ID = 1, "
+         "AUTOPAY_PAYMENT_DATE = '2026-07-12' where NAME_LAST = 'Baker'",
+         "update TBL_ADDRESS set ALT_RATE_ID = 2 where NAME_LAST = 'Cole'",
+         "update TBL_ADDRESS set ALT_RATE_ID = 0 where NAME_LAST = 'Dunn'"});
+    const auto id = [this](const char* name) {
+        return Rows(std::string("select ADDRESS_ID from TBL_ADDRESS where NAME_LAST = '") + name + "'").at(0);
+    };
+    EXPECT_GT(closeissue::CloseAddresses(dialog->Run()), 0);
+    Commit();
+    EXPECT_EQ(Rows("select NAME_LAST || ' ' || ADDR1 || ' ' || RATE_ID || ' ' || ALT_RATE_ID from TBL_ADDRESS "
+                   "order by NAME_LAST"),
+              (std::vector<std::string> {"Able 9 ELM ST 1 1", "Baker 9 ELM ST 1 1", "Cole 9 ELM ST 2 1", "Dunn 9 ELM ST 0 1"}));
+    EXPECT_EQ(Rows("select count(*) from TBL_ADDRESS a where a.RATE_ID > 0 and not exists "
+                   "(select 1 from TBL_RATE r where r.RATE_ID = a.RATE_ID)"),
+              std::vector<std::string> {"0"});
+    std::vector<std::string> kept;
+    for (const std::string& line : log)
+        if (line.find("moved to its alternate address") != std::string::npos) kept.push_back(line.substr(line.find("Subscriber")));
+    EXPECT_EQ(kept, (std::vector<std::string> {
+                        "Subscriber " + id("Able") + " moved to its alternate address and keeps rate 1: the alternate "
+                        "address's rate 3 was removed.",
+                        "Subscriber " + id("Baker") + " moved to its alternate address and keeps rate 1: the alternate "
+                        "address's rate 3 was removed."}));
+
+    TPdmAddPayment payments(&list);
+    TPaymentEntry entry(payments);
+    const TPostPaymentResult paid =
+        entry.PostPayment(std::stoi(id("Able")), 2, Currency::FromString("12.50"), "AB", EncodeDate(2026, 7, 9), false, 0);
+    EXPECT_TRUE(paid.Posted) << paid.Reason;
+
+    closeissue::NewspaperCloseDate = "07/15/2026";
+    if (!list.ibtList.InTransaction()) list.ibtList.StartTransaction();
+    EXPECT_EQ(closeissue::PostAutopayPayments(dialog->Run()), 1);
+    Commit();
+    EXPECT_EQ(Rows("select a.NAME_LAST || ' ' || p.AMOUNT || ' ' || p.INITIALS from TBL_PAYMENT p join TBL_ADDRESS a "
+                   "on a.ADDRESS_ID = p.ADDRESS_ID where p.INITIALS = '@@'"),
+              std::vector<std::string> {"Baker 12.5000 @@"});
 }
 
 TEST_F(CloseAddressStepsTest, ANotNewerIssueWritesSnapshotsButNoNoticesAndKeepsTheLastCloseValues)

@@ -85,6 +85,50 @@ TEST_F(CloseSubscriberStepsTest, AutopayPostsOnePaymentPerDueSubscriberAndListsM
     EXPECT_NE(QGuiApplication::clipboard()->text().toStdString().find("has a misconfigured Autopay rate."), std::string::npos);
 }
 
+// Every subscriber due whose Autopay payment the close does not post is
+// named with the reason, in the log and the error text: no rate, a removed
+// rate, a rate without a term of the frequency, a payment the posting
+// refuses. Each keeps its Autopay date; the one posted moves on.
+TEST_F(CloseSubscriberStepsTest, AutopayNamesEverySubscriberItDoesNotPostWithTheReason)
+{
+    SetKey("List.Autopay.Autopost", true);
+    Sql({"update or insert into TBL_PAYMENT_CODE (PAYMENT_CODE_ID, PAYMENT_CODE) values (2, 'Check')",
+         "insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID, TERM_LENGTH_1, TERM_RATE_1) values (1, 'Monthly', 1, 1, 12.5)",
+         "insert into TBL_ADDRESS (NAME_LAST) values ('Dunn')", "insert into TBL_ADDRESS (NAME_LAST) values ('Eady')",
+         "update TBL_ADDRESS set NP_STATUS_ID = 1, NP_PAY_TYPE_ID = 1, RENEWAL_DATE = '2026-07-31', RATE_ID = 1, "
+         "AUTOPAY = 'T', AUTOPAY_PAYMENT_CODE_ID = 2, AUTOPAY_FREQUENCY_ID = 1, AUTOPAY_PAYMENT_DATE = '2026-07-05'"});
+    const struct {
+        const char* name;
+        const char* change;
+        const char* reason;  // after "Subscriber <id>"
+    } cases[] = {
+        {"Able", "", ""},
+        {"Baker", "RATE_ID = null", " has no rate; the Autopay payment was not posted."},
+        {"Cole", "RATE_ID = 3", "'s rate 3 was removed; the Autopay payment was not posted."},
+        {"Dunn", "AUTOPAY_FREQUENCY_ID = 2", " has a misconfigured Autopay rate."},
+        {"Eady", "AUTOPAY_PAYMENT_CODE_ID = 1", ": the Autopay payment was not posted. "},
+    };
+    for (const auto& c : cases)
+        if (*c.change) Sql({std::string("update TBL_ADDRESS set ") + c.change + " where NAME_LAST = '" + c.name + "'"});
+    list.ibtList.Commit();
+    list.ibtList.StartTransaction();
+
+    EXPECT_EQ(closeissue::PostAutopayPayments(dialog->Run()), 1);
+    Commit();
+    const std::string text = QGuiApplication::clipboard()->text().toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string id = Rows(std::string("select ADDRESS_ID from TBL_ADDRESS where NAME_LAST = '") + c.name + "'").at(0);
+        EXPECT_EQ(Rows(std::string("select cast(AUTOPAY_PAYMENT_DATE as varchar(10)) from TBL_ADDRESS where NAME_LAST = '") +
+                       c.name + "'"),
+                  std::vector<std::string> {*c.reason ? "2026-07-05" : "2026-08-05"});
+        if (!*c.reason) continue;
+        EXPECT_TRUE(Logged("Subscriber " + id + c.reason)) << ::testing::PrintToString(log);
+        EXPECT_NE(text.find("Subscriber " + id + c.reason), std::string::npos) << text;
+    }
+    EXPECT_EQ(Payments(), std::vector<std::string> {"Able 2 Check"});
+}
+
 TEST_F(CloseSubscriberStepsTest, AutopayOffSelectsNobody)
 {
     SetKey("List.Autopay.Autopost", false);

@@ -3,6 +3,7 @@
 // because callers all over the program depend on them as they are.
 #include "foundation/text/VxStrUtil.h"
 
+#include "platform/os/FileNames.h"
 #include "platform/os/StagedOutput.h"
 
 #include "base/VxException.h"
@@ -539,9 +540,7 @@ std::string ExtractNameAfterSlash(const std::string& text)
 
 std::string ExtractBaseName(const std::string& text)
 {
-    const std::string name = ExtractNameAfterSlash(text);
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
+    return vxos::WithoutExtension(ExtractNameAfterSlash(text));
 }
 
 std::string ExcludeTrailingDelimiter(const std::string& text)

@@ -3,7 +3,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "subscribers/record/TVxSubscriberRowWrite.h"
 
-#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,6 +38,10 @@ void RateStatements(TVxFBDataSet& rates, const char* table, bool promo, const st
     rates.DeleteSQL = std::string("delete from ") + table + " where RATE_ID = :OLD_RATE_ID";
     rates.KeyField = "RATE_ID";
 }
+
+// A subscriber holds a rate in either rate column: the one it is billed on
+// or the one its alternate address takes with a move.
+constexpr const char* kHolds = "(RATE_ID = :rate_id or ALT_RATE_ID = :rate_id)";
 
 std::string TextOf(TVxFBDataSet& rows, const std::string& field)
 {
@@ -99,8 +103,8 @@ std::vector<TDeliveryTypeChoice> TPdmRates::DeliveryTypes(bool electronic)
 int TPdmRates::CountHolders(int rate, bool activeOnly)
 {
     TVxFBQuery query(db_, ibtRates);
-    query.SetSQL(activeOnly ? "select count(address_id) from tbl_address where rate_id = :rate_id and np_status_id = 1"
-                            : "select count(address_id) from tbl_address where rate_id = :rate_id");
+    query.SetSQL(std::string("select count(ADDRESS_ID) from TBL_ADDRESS where ") + kHolds +
+                 (activeOnly ? " and NP_STATUS_ID = 1" : ""));
     query.ParamByName("rate_id").SetAsInteger(rate);
     query.ExecQuery();
     const int count = query.Eof() || query.Fields(0).IsNull() ? 0 : query.Fields(0).AsInteger();
@@ -130,42 +134,34 @@ bool TPdmRates::RateStands(int rate)
 
 std::vector<int> TPdmRates::LockHolders(int rate)
 {
+    const auto bind = [rate](TVxFBQuery& q) { q.ParamByName("rate_id").SetAsInteger(rate); };
     TVxFBQuery holders(db_, ibtRates);
-    holders.SetSQL("select address_id from tbl_address where rate_id = :rate_id order by address_id");
-    TVxFBQuery lock(db_, ibtRates);
-    lock.SetSQL(TVxSubscriberRowWrite::kLockSql);
-    // A subscriber given the rate while others were waited for is found by
-    // the next pass.
-    std::set<int> locked;
-    std::vector<int> held;
-    for (bool found = true; found;) {
-        found = false;
-        holders.ParamByName("rate_id").SetAsInteger(rate);
-        std::vector<int> ids;
-        for (holders.ExecQuery(); !holders.Eof(); holders.Next()) ids.push_back(holders.Fields(0).AsInteger());
-        holders.Close();
-        for (int id : ids) {
-            if (!locked.insert(id).second) continue;
-            found = true;
-            try {
-                TVxSubscriberRowWrite::Lock(lock, id);
-                held.push_back(id);
-            } catch (const EVxSubscriberBusy& busy) {
-                throw busy.Telling(kRateNotRemoved);
-            } catch (const EVxFBRowChanged&) {
-                // Deleted meanwhile: nobody is left to move.
-            }
+    holders.SetSQL(std::string("select ADDRESS_ID from TBL_ADDRESS where ") + kHolds + " order by ADDRESS_ID");
+    // The holders are locked as one set; one given the rate while others
+    // were waited for is found by the next pass.
+    std::vector<int> locked;
+    for (;;) {
+        try {
+            TVxSubscriberRowWrite::LockWhere(db_, ibtRates, kHolds, bind);
+        } catch (const EVxSubscriberBusy& busy) {
+            throw busy.Telling(kRateNotRemoved);
         }
+        std::vector<int> held;
+        bind(holders);
+        for (holders.ExecQuery(); !holders.Eof(); holders.Next()) held.push_back(holders.Fields(0).AsInteger());
+        holders.Close();
+        if (held == locked) return held;
+        locked = std::move(held);
     }
-    return held;
 }
 
 void TPdmRates::MoveHolders(int from, int to)
 {
     TVxFBQuery move(db_, ibtRates);
-    move.SetSQL("update tbl_address set rate_id = :new_rate_id where rate_id = :old_rate_id");
+    move.SetSQL("update TBL_ADDRESS set RATE_ID = iif(RATE_ID = :rate_id, :new_rate_id, RATE_ID), "
+                "ALT_RATE_ID = iif(ALT_RATE_ID = :rate_id, :new_rate_id, ALT_RATE_ID) where " + std::string(kHolds));
     move.ParamByName("new_rate_id").SetAsInteger(to);
-    move.ParamByName("old_rate_id").SetAsInteger(from);
+    move.ParamByName("rate_id").SetAsInteger(from);
     move.ExecQuery();
     move.Close();
 }

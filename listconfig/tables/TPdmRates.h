@@ -56,7 +56,9 @@ public:
 
     // Print (electronic false) or digital delivery types a rate may be limited to.
     std::vector<TDeliveryTypeChoice> DeliveryTypes(bool electronic);
-    // Subscribers holding a rate, and the active ones, in the rates transaction.
+    // Subscribers holding a rate, and the active ones, in the rates
+    // transaction: a subscriber holds the rate it is billed on and the one
+    // its alternate address takes with a move (kSubscriberRateColumns).
     int CountHolders(int rate, bool activeOnly);
     // Holds regular or Autopay rate `rate` in the rates transaction until it
     // ends (TVxSubscriberRowWrite::HoldRate), before the rate is changed or
@@ -86,7 +88,8 @@ public:
 private:
     // Whether the rates transaction still sees `rate`.
     bool RateStands(int rate);
-    // The subscribers holding `rate`, each locked in the rates transaction.
+    // The subscribers holding `rate`, locked as one set in the rates
+    // transaction.
     std::vector<int> LockHolders(int rate);
     void MoveHolders(int from, int to);
 

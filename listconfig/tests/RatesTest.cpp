@@ -193,6 +193,27 @@ protected:
         EXPECT_NO_THROW(rates.actRemoveExecute());
     }
 
+    // Rate `rate`, held by nobody, removed in the rates dialog; another user
+    // gives it to subscriber `id` (in `column`) before OK. What OK said; the
+    // dialog is then cancelled, its changes discarded.
+    std::string GivenAfterItsRemovalAsNobodys(int rate, int id, const std::string& column)
+    {
+        TPdgSubscriptionRates rates(*data);
+        rates.ConfigValue = AllRights();
+        rates.FormActivate();
+        rates.Locate(rate);
+        rates.actRemoveExecute();
+        EXPECT_NE(boxes.Shown().back().text.find("This rate is not assigned to anybody."), std::string::npos);
+        TOtherUser(list.dbcList.DatabaseName).Give(id, rate, column);
+        rates.actOKExecute();
+        const std::string told = boxes.Shown().back().text;
+        boxes.answer = [](const vxui::MessageBoxRequest&) { return vxui::mrNo; };  // discard
+        rates.actCancelExecute();
+        rates.FormCloseQuery();
+        boxes.answer = nullptr;
+        return told;
+    }
+
     // Another program's connection to the list, its transaction open.
     struct TOtherUser {
         TVxFBDatabase db;
@@ -209,22 +230,23 @@ protected:
         {
             Run("update TBL_ADDRESS set NAME_FIRST = 'Other' where ADDRESS_ID = " + std::to_string(addressId));
         }
-        // Gives a subscriber a rate, committed: as the subscriber screen saves it.
-        void Give(int addressId, int rate)
+        // Gives a subscriber a rate (in `column`), committed: as the
+        // subscriber screen saves it.
+        void Give(int addressId, int rate, const std::string& column = "RATE_ID")
         {
-            Run("update TBL_ADDRESS set RATE_ID = " + std::to_string(rate) + " where ADDRESS_ID = " +
+            Run("update TBL_ADDRESS set " + column + " = " + std::to_string(rate) + " where ADDRESS_ID = " +
                 std::to_string(addressId));
             tr->Commit();
         }
-        // Gives a subscriber a rate through the subscriber write, not
-        // committed: as a save does; what the user was told (empty when
-        // written).
-        std::string GiveThroughTheWrite(int addressId, int rate)
+        // Gives a subscriber a rate (in `column`) through the subscriber
+        // write, not committed: as a save does; what the user was told
+        // (empty when written).
+        std::string GiveThroughTheWrite(int addressId, int rate, const std::string& column = "RATE_ID")
         {
             try {
-                const TVxFBValue read = TVxSubscriberRowWrite::Read(db, *tr, addressId, {"RATE_ID"}).front();
+                const TVxFBValue read = TVxSubscriberRowWrite::Read(db, *tr, addressId, {column}).front();
                 TVxSubscriberRowWrite write(db, *tr, addressId);
-                write.Change("RATE_ID", read, TVxFBValue::FromInt(rate));
+                write.Change(column, read, TVxFBValue::FromInt(rate));
                 write.Write();
                 return {};
             } catch (const EVxException& e) {
@@ -328,22 +350,9 @@ TEST_F(RateRemovalTest, ARateGivenByAnotherUserDuringItsRemovalIsNeverLeftDelete
         EXPECT_EQ(Rows("select ADDRESS_ID, RATE_ID from TBL_ADDRESS order by 1"), "1|2\n2|2\n3|2\n4|2\n");
         EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "2\n3\n");
     }
-    {
-        TPdgSubscriptionRates rates(*data);
-        rates.ConfigValue = AllRights();
-        rates.FormActivate();
-        rates.Locate(3);
-        rates.actRemoveExecute();
-        EXPECT_NE(boxes.Shown().back().text.find("This rate is not assigned to anybody."), std::string::npos);
-        TOtherUser(list.dbcList.DatabaseName).Give(4, 3);
-        rates.actOKExecute();
-        EXPECT_EQ(boxes.Shown().back().text,
-                  "Subscriber 4 now holds rate Student; the rate was not removed. Cancel, then remove the rate again "
-                  "to choose a replacement rate for its subscribers.");
-        boxes.answer = [](const vxui::MessageBoxRequest&) { return vxui::mrNo; };  // discard
-        rates.actCancelExecute();
-        rates.FormCloseQuery();
-    }
+    EXPECT_EQ(GivenAfterItsRemovalAsNobodys(3, 4, "RATE_ID"),
+              "Subscriber 4 now holds rate Student; the rate was not removed. Cancel, then remove the rate again to "
+              "choose a replacement rate for its subscribers.");
     EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "2\n3\n");
     EXPECT_EQ(Rows("select ADDRESS_ID, RATE_ID from TBL_ADDRESS where ADDRESS_ID = 4"), "4|3\n");
 }
@@ -416,6 +425,53 @@ TEST_F(RateRemovalTest, ASubscriberWriteOverlappingTheRemovalNeverEndsOnTheRemov
         EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "2\n3\n");
     }
     ::unsetenv("VX_ROW_LOCK_WAIT_MS");
+}
+
+// A rate an alternate address holds (ALT_RATE_ID, the rate a move gives)
+// is removed as one the subscriber is billed on: its holders are counted
+// and move to the replacement with the others in the apply's commit; one
+// given it after Remove as held by nobody refuses the apply, naming it; a
+// save giving it that another user has not committed refuses Remove.
+TEST_F(RateRemovalTest, AnAlternateAddressHoldsItsRateAsTheSubscriberDoes)
+{
+    AddStudentAndAnAdult();
+    Exec("update TBL_ADDRESS set ALT_RATE_ID = 3 where ADDRESS_ID = 1");
+    Exec("update TBL_ADDRESS set RATE_ID = 3, ALT_RATE_ID = 3 where ADDRESS_ID = 4");
+    const std::string rows = "select ADDRESS_ID, RATE_ID, ALT_RATE_ID from TBL_ADDRESS where ADDRESS_ID in (1, 2, 4) order by 1";
+    {
+        SCOPED_TRACE("held in either column");
+        TPdgSubscriptionRates rates(*data);
+        std::string assigned;
+        Remove(rates, 3, 2, &assigned);
+        EXPECT_EQ(assigned, "Student rate is assigned to 2 subscribers, 2 of whom are active.");
+        rates.actOKExecute();
+        rates.FormCloseQuery();
+        EXPECT_EQ(Rows(rows), "1|1|2\n2|1|1\n4|2|2\n");
+        EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "1\n2\n");
+    }
+    Exec("insert into TBL_RATE (RATE_ID, RATE_NAME, RATE_TYPE_ID) values (3, 'Student', 1)");
+    EXPECT_EQ(GivenAfterItsRemovalAsNobodys(3, 4, "ALT_RATE_ID"),
+              "Subscriber 4 now holds rate Student; the rate was not removed. Cancel, then remove the rate again to "
+              "choose a replacement rate for its subscribers.");
+    EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "1\n2\n3\n");
+    {
+        SCOPED_TRACE("an alternate address's rate a save gives, not yet committed at Remove");
+        ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1);
+        TPdgSubscriptionRates rates(*data);
+        TOtherUser other(list.dbcList.DatabaseName);
+        EXPECT_EQ(other.GiveThroughTheWrite(2, 3, "ALT_RATE_ID"), "");
+        Remove(rates, 3, 2);
+        ASSERT_FALSE(boxes.Shown().empty());
+        EXPECT_EQ(boxes.Shown().back().text,
+                  "Rate Student is being changed by another user; the rate was not removed. Try again.");
+        other.tr->Commit();
+        Remove(rates, 3, 2);
+        rates.actOKExecute();
+        rates.FormCloseQuery();
+        EXPECT_EQ(Rows(rows), "1|1|2\n2|1|2\n4|2|2\n");
+        EXPECT_EQ(Rows("select RATE_ID from TBL_RATE order by 1"), "1\n2\n");
+        ::unsetenv("VX_ROW_LOCK_WAIT_MS");
+    }
 }
 
 // A rate a subscriber's save holds (not yet committed) is not changed under

@@ -71,10 +71,10 @@ bool SendListToVextorial(TVxOnlineService& service)
 std::string LastAutoBackupOfList()
 {
     if (!dmList || !dmList->IsListOpen()) return {};
-    const std::string listName = GetConfigString("List.Name");
+    // The last backup of this run, when it is this list's own (the run may
+    // have made it of another list); else the newest of the list's own.
     const std::string last = dmList->GetLastBackupFile();
-    if (!last.empty() && !listName.empty() && fs::path(last).filename().string().rfind(listName, 0) == 0 &&
-        fs::exists(last))
+    if (dmList->IsOwnBackup(last))
         return last;
     std::string newest;
     TDateTime newestTime = 0;

@@ -16,6 +16,7 @@
 #include "platform/fb/VxListFileReplace.h"
 #include "platform/ui/MainThread.h"
 #include "session/backup/TPdmBackup.h"
+#include "session/backup/VxListBackups.h"
 #include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmUser.h"
@@ -143,7 +144,7 @@ void TutSecureComm::ListFetch()
         [&] {
             CheckRemoteNames({backupName});
             CommonStart("ListFetch", "Connecting... ", true);
-            tempFile = GetUniqueTempFileName(".zcb");
+            tempFile = NewFetchedBackupFile();
             if (Active()) {
                 CloseListStep();
                 SetTask("Requesting " + name + " from Vextorial...");
@@ -408,7 +409,7 @@ void TutSecureComm::RunListRestore()
     else
         Problem("There was an auto-restore problem.");
     const std::string fetchName = siteBackup.empty() ? chosen : siteBackup;
-    const std::string tempFile = GetUniqueTempFileName(".zcb");
+    const std::string tempFile = NewFetchedBackupFile();
     if (Active()) {
         SetTask("Receiving file " + chosen + "...");
         CloseListStep();

@@ -135,9 +135,10 @@ TEST_F(OnlineCommandsTest, SendLastAutoBackupAsksThenReplacesTheSitesBackup)
     EXPECT_EQ(ReadFile(service.dir + "/spool/5/backups/Weekly.zcb"), ReadFile(backup));
 }
 
-TEST_F(OnlineCommandsTest, ABackupOfAnotherListNameGivesWayToTheNewestOfAnyKind)
+// The run's last backup of another list of the same file name, and that
+// list's newer backups, give way to the newest backup of this list's own.
+TEST_F(OnlineCommandsTest, TheLastAutoBackupIsTheListsOwnWhateverItsName)
 {
-    SetConfigString("List.Name", "Weekly");
     ASSERT_EQ(modules.list.BackupList(lbkCloseIssue, "", false), bsBackupOK);
     const std::string closeIssue = modules.list.GetLastBackupFile();
     ASSERT_EQ(modules.list.BackupList(lbkRollback, "", false), bsBackupOK);
@@ -147,9 +148,23 @@ TEST_F(OnlineCommandsTest, ABackupOfAnotherListNameGivesWayToTheNewestOfAnyKind)
     fs::last_write_time(rollback, now - std::chrono::hours(1));
     // The last backup of this run is the list's own: it is offered.
     EXPECT_EQ(LastAutoBackupOfList(), rollback);
-    // Under another list name the newest backup of any kind is.
-    SetConfigString("List.Name", "Other");
+    const std::string list = listPath;
+    modules.list.CloseList();
+
+    // Another Weekly.zcl, its backups the newest, the last of the run.
+    const std::string other = modules.home / "elsewhere/Weekly.zcl";
+    fs::create_directories(fs::path(other).parent_path());
+    sessiontest::NewTestList(modules.list, other);
+    modules.list.OpenList(other);
+    ASSERT_EQ(modules.list.BackupList(lbkCloseIssue, "", false), bsBackupOK);
+    const std::string othersCloseIssue = modules.list.GetLastBackupFile();
+    fs::last_write_time(othersCloseIssue, now + std::chrono::hours(2));
+    ASSERT_EQ(modules.list.BackupList(lbkSendList, "", false), bsBackupOK);
+    modules.list.CloseList();
+
+    modules.list.OpenList(list);
     EXPECT_EQ(LastAutoBackupOfList(), closeIssue);
+    EXPECT_EQ(modules.list.FindLatestBackup(lbkCloseIssue), closeIssue);
 }
 
 TEST_F(OnlineCommandsTest, TheRestoreVerbRestoresTheAutomaticBackupTheMakerKeepsAsSiteOne)

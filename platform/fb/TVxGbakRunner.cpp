@@ -124,6 +124,7 @@ TVxBackupRunResult TVxGbakRunner::Run(const TVxBackupJob& job)
     options.workingFolder = job.WorkingDir;
     // Its own process group, so a cancel reaches every process it starts.
     options.ownProcessGroup = true;
+    options.holdEndSignals = job.HoldEndSignals;
     const std::vector<std::string> env = ChildEnvironment(job);
     options.environment = &env;
     std::vector<std::string> argv = Arguments(job);

@@ -33,6 +33,7 @@ struct TVxBackupJob {
     TVxBackupWriteEvent WriteBackup;  // backup: set to stream instead of BackupFile
     TVxBackupReadEvent ReadBackup;    // restore: set to stream instead of BackupFile
     std::string PipeFolder;   // where a backup's pipe is made; empty: TMPDIR or /tmp
+    bool HoldEndSignals = false;  // gbak only: no end signal stops it (a list put back)
 };
 
 struct TVxBackupRunResult {

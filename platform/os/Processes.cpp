@@ -104,12 +104,16 @@ pid_t Spawn(const std::vector<std::string>& args, const SpawnOptions& options)
     // close-on-exec, stays here.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
-    // The started program gets the signals this one may have blocked.
+    // The started program gets the signals this one may have blocked
+    // (the end signals too, unless they are to be held).
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attr, &none);
+    sigset_t mask;
+    sigemptyset(&mask);
+    if (options.holdEndSignals)
+        for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&mask, signal);
+    posix_spawnattr_setsigmask(&attr, &mask);
     short flags = POSIX_SPAWN_SETSIGMASK;
     if (options.ownProcessGroup) {
         flags |= POSIX_SPAWN_SETPGROUP;

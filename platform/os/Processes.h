@@ -42,6 +42,9 @@ struct SpawnOptions {
     // A process group of its own, so a signal to the group reaches every
     // program it starts in turn.
     bool ownProcessGroup = false;
+    // The end signals (SIGTERM, SIGINT, SIGHUP) held blocked in it, for a
+    // program that must run to its end: the putting back of a list.
+    bool holdEndSignals = false;
 };
 
 // Starts args[0] (looked up on PATH when it holds no '/') with `args` as its

@@ -5,6 +5,7 @@
 #include "platform/os/OutputGate.h"
 
 #include <csignal>
+#include <mutex>
 #include <thread>
 
 #include <sys/signalfd.h>
@@ -24,7 +25,47 @@ sigset_t EndSignals()
     return set;
 }
 
+std::mutex deferLock;
+int deferring = 0;      // TEndDeferred objects alive
+int deferredSignal = 0;  // the second signal they hold back
+
+// The second end signal: the end at once, unless it waits for the last
+// TEndDeferred.
+void EndForSecondSignal(int signal)
+{
+    {
+        std::lock_guard<std::mutex> guard(deferLock);
+        if (deferring > 0) {
+            if (!deferredSignal)
+                deferredSignal = signal;
+            return;
+        }
+    }
+    RemoveStagedFiles();
+    _exit(128 + signal);
+}
+
 }  // namespace
+
+TEndDeferred::TEndDeferred()
+{
+    std::lock_guard<std::mutex> guard(deferLock);
+    ++deferring;
+}
+
+TEndDeferred::~TEndDeferred()
+{
+    int signal = 0;
+    {
+        std::lock_guard<std::mutex> guard(deferLock);
+        if (--deferring == 0)
+            signal = deferredSignal;
+    }
+    if (signal) {
+        RemoveStagedFiles();
+        _exit(128 + signal);
+    }
+}
 
 void RouteEndSignals(std::function<void(int signal)> onFirst)
 {
@@ -42,8 +83,8 @@ void RouteEndSignals(std::function<void(int signal)> onFirst)
                 continue;
             const int signal = static_cast<int>(info.ssi_signo);
             if (!first) {
-                RemoveStagedFiles();
-                _exit(128 + signal);
+                EndForSecondSignal(signal);
+                continue;
             }
             first = false;
             if (onFirst)

@@ -18,6 +18,18 @@ namespace vxos {
 // (posix_spawnattr_setsigmask), as StartProgram does.
 void RouteEndSignals(std::function<void(int signal)> onFirst);
 
+// While one lives (on any thread), a second end signal does not end the
+// process at once: a list out of use or part replaced is being made whole
+// (a served restore's replacement and its putting back). The process then
+// ends, as the second signal asked, when the last one goes.
+class TEndDeferred {
+public:
+    TEndDeferred();
+    ~TEndDeferred();
+    TEndDeferred(const TEndDeferred&) = delete;
+    TEndDeferred& operator=(const TEndDeferred&) = delete;
+};
+
 // A write that fails says why, as every other failed write does, instead
 // of ending the process without a word: SIGPIPE (a pipe or socket whose
 // reader left: "Broken pipe") and SIGXFSZ (past the file size limit: "File

@@ -2,11 +2,10 @@
 #include "printengine/core/CupsPrinters.h"
 
 #include "printengine/core/GDIExceptions.h"
+#include "platform/os/FileNames.h"
 #include "platform/spool/QueueJob.h"
 
 #include <cups/cups.h>
-
-#include <filesystem>
 
 namespace {
 const int defaultResolution = 600;
@@ -49,12 +48,14 @@ int printerResolution(const std::string& printerName)
 
 std::string filePrinterPath(const std::string& printerName, int jobIndex)
 {
-    const std::filesystem::path path = printerName.substr(sizeof filePrefix - 1);
+    const std::string path = printerName.substr(sizeof filePrefix - 1);
     if (jobIndex <= 1)
-        return path.string();
-    std::filesystem::path numbered = path;
-    numbered.replace_filename(path.stem().string() + "-" + std::to_string(jobIndex) + path.extension().string());
-    return numbered.string();
+        return path;
+    try {
+        return vxos::FilesBeside(path).Name("-" + std::to_string(jobIndex));
+    } catch (const std::exception& e) {
+        throw GDIStartDocException(e.what());
+    }
 }
 
 PdfPrintJob::PdfPrintJob(const std::string& printerName, const std::string& title, bool landscape, int jobIndex)

@@ -20,7 +20,10 @@ int printerResolution(const std::string& printerName);
 
 bool isFilePrinter(const std::string& printerName);
 
-// The file a "file:" printer writes for the jobIndex-th job (1-based).
+// The file a "file:" printer writes for the jobIndex-th job (1-based): the
+// later jobs' files are beside the first, in its folder. Raises
+// GDIStartDocException for a later job when the printer's file is a pipe
+// or a device, which takes one job only.
 std::string filePrinterPath(const std::string& printerName, int jobIndex);
 
 // One print job whose PDF arrives in pieces, so a long document never has

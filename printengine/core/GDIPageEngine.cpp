@@ -496,17 +496,28 @@ void GDIPageEngine::printSection(const PageSection& section, const std::vector<i
 void GDIPageEngine::printPages(const std::vector<int>& pages)
 {
     const std::vector<PageSection>& all = sections();
-    int jobIndex = 0;
+    struct Job {
+        const PageSection* section;
+        std::vector<int> pages;
+        bool landscape;
+    };
+    std::vector<Job> jobs;
     for (size_t s = firstLiveSection_, k = 0; s < all.size() && k < printerSetups_.size(); ++s, ++k) {
         const PageSection& section = all[s];
         std::vector<int> inSection;
         for (int p : pages)
             if (p >= section.firstPage && p <= section.lastPage && p <= static_cast<int>(pages_.pageCount()))
                 inSection.push_back(p);
-        if (inSection.empty())
-            continue;
-        printSection(section, inSection, printerSetups_[k].landscape, ++jobIndex);
+        if (!inSection.empty())
+            jobs.push_back({&section, std::move(inSection), printerSetups_[k].landscape});
     }
+    // The later jobs' files are made beside the first: a "file:" printer
+    // that takes one job only (a pipe, a device) is refused before any.
+    if (jobs.size() > 1 && isFilePrinter(printerName_))
+        filePrinterPath(printerName_, static_cast<int>(jobs.size()));
+    int jobIndex = 0;
+    for (const Job& job : jobs)
+        printSection(*job.section, job.pages, job.landscape, ++jobIndex);
 }
 
 int GDIPageEngine::previewPage(int page, cairo_t* dc, int top, int bottom, int left, int right)

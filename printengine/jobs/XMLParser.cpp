@@ -149,6 +149,7 @@ void XMLParser::startClean()
     outputFile = nullptr;
     labelFiles.clear();
     splitFileNames.clear();
+    sectionFiles.reset();
 }
 
 void XMLParser::Parse(const std::string& fileName)
@@ -237,19 +238,18 @@ void XMLParser::chooseOutput()
     }
 }
 
+// A split output is refused before anything is written when its output is
+// no file (a pipe, a device): its sections are files of their own.
 void XMLParser::nameSplitFiles()
 {
     const std::string output = printEngine->getOutputFileName();
-    const size_t dot = output.rfind('.');
-    if (dot != std::string::npos) {
-        outputExtension = output.substr(dot);
-        outputBaseName = output.substr(0, dot);
-    } else {
-        outputExtension = lb2Output ? ".lb2" : js2Output ? ".js2" : ".csv";
-        outputBaseName = output;
+    try {
+        sectionFiles.emplace(output, lb2Output ? ".lb2" : js2Output ? ".js2" : ".csv");
+    } catch (const std::exception& e) {
+        failLabelFile("cannot write the label files by list section", e);
     }
     for (int i = 0; i < 100; ++i)
-        splitFileNames.push_back(i == 0 ? output : outputBaseName + "-" + std::to_string(i) + outputExtension);
+        splitFileNames.push_back(i == 0 ? output : sectionFiles->Name("-" + std::to_string(i)));
 }
 
 void XMLParser::failWithExpatError()

@@ -16,6 +16,7 @@
 #include "printengine/jobs/RawDriverFinder.h"
 #include "printengine/jobs/XMLAttributes.h"
 #include "printengine/jobs/XMLParserExceptions.h"
+#include "platform/os/FileNames.h"
 #include "platform/os/StagedOutput.h"
 
 #include <expat.h>
@@ -24,6 +25,7 @@
 #include <exception>
 #include <map>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -115,6 +117,7 @@ private:
     void set_page_engine();
     void prepareOutput();
     void openLabelFile(const std::string& fileName, bool writeHeader);
+    [[noreturn]] void failLabelFile(const std::string& what, const std::exception& e);
     PrintEngine& engine() { return *printEngine; }
 
     // Conditions of the rule table.
@@ -233,7 +236,8 @@ private:
     int labelKind = 0;
     int textMode = 0;
     int recordCount = 0;
-    std::string outputBaseName, outputExtension;
+    // A split output's section files, named beside the output in its folder.
+    std::optional<vxos::FilesBeside> sectionFiles;
     std::string formDataSource;
     std::string driverDirectory = "./";
     std::string fontDirectory = "./";

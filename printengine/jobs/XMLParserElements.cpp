@@ -348,12 +348,8 @@ void XMLParser::openLabelFile(const std::string& fileName, bool writeHeader)
     try {
         file = std::make_unique<vxos::StagedOutput>(fileName);
     } catch (const std::exception& e) {
-        // Labels written nowhere would be lost without a word.
         labelFiles.erase(fileName);
-        std::cerr << "XML Parser failed to open " << fileName << ": " << e.what() << std::endl;
-        errorCode = -1;
-        errorType = 1;
-        throw XMLFileOpenException();
+        failLabelFile("failed to open " + fileName, e);
     }
     outputFile = &file->Stream();
     if (!writeHeader)
@@ -365,6 +361,15 @@ void XMLParser::openLabelFile(const std::string& fileName, bool writeHeader)
         trace("writing JS2 header");
         *outputFile << js2HeaderText();
     }
+}
+
+// Labels written nowhere would be lost without a word: the job fails.
+void XMLParser::failLabelFile(const std::string& what, const std::exception& e)
+{
+    std::cerr << "XML Parser " << what << ": " << e.what() << std::endl;
+    errorCode = -1;
+    errorType = 1;
+    throw XMLFileOpenException();
 }
 
 void XMLParser::set_page_engine()

@@ -305,7 +305,13 @@ void XMLParser::writePostalRecord()
 void XMLParser::openSectionFile(const std::string& section)
 {
     currentListSection = section;
-    openLabelFile(outputBaseName + "-" + section + outputExtension, true);
+    std::string name;
+    try {
+        name = sectionFiles->Name("-" + section);
+    } catch (const std::exception& e) {
+        failLabelFile("cannot write the label file of a list section", e);
+    }
+    openLabelFile(name, true);
 }
 
 // ---- children of labels --------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "printengine/raw/RawCommandText.h"
 #include "printengine/raw/RawDotMatrixDriver.h"
 #include "printengine/raw/RawTextOutputDriver.h"
+#include "platform/os/FileNames.h"
 
 #include <exception>
 #include <iostream>
@@ -43,11 +44,8 @@ RawPrintDriver::~RawPrintDriver() = default;
 
 std::unique_ptr<RawPrintDriver> RawPrintDriver::load(const std::string& fileName)
 {
-    // The file's own name: a dot in a folder's name is no extension.
-    const size_t slash = fileName.rfind('/');
-    const size_t dot = fileName.rfind('.');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string extension = hasExtension ? fileName.substr(dot + 1) : "dmi";
+    const std::string ownExtension = vxos::ExtensionOf(fileName);
+    const std::string extension = ownExtension.empty() ? "dmi" : ownExtension.substr(1);
     int kind = 0;
     try {
         kind = RawDriverFile().kindOfExtension(extension);

@@ -5,6 +5,7 @@
 #include "foundation/forms/VxFormHelpers.h"
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/text/VxStrUtil.h"
+#include "platform/os/FileNames.h"
 #include "platform/spool/RawPrinter.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/QtText.h"
@@ -23,7 +24,6 @@
 #include <QTabWidget>
 
 #include <algorithm>
-#include <filesystem>
 
 using vxui::FromQt;
 using vxui::ToQt;
@@ -96,12 +96,6 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
-}
-
-// The file name with its extension replaced.
-std::string WithExtension(const std::string& fileName, const std::string& extension)
-{
-    return std::filesystem::path(fileName).replace_extension(extension).string();
 }
 
 std::string LabelExtension(const std::string& format)
@@ -731,7 +725,7 @@ void ChangeExtension(QLineEdit* file, const std::string& extension)
 {
     const std::string name = Trim(Text(file));
     if (!name.empty())
-        file->setText(ToQt(WithExtension(name, extension)));
+        file->setText(ToQt(vxos::WithExtension(name, extension)));
 }
 
 void SelectFormatOnExit(QComboBox* box)
@@ -771,7 +765,7 @@ void TPdgChoosePrinters::cbRenewalTextDriverExit()
 std::string TPdgChoosePrinters::BrowseOutputFile(const std::string& kind, const std::string& fileName)
 {
     const std::string title = "Choose the " + kind + " Printer output file name.";
-    std::string suffix = std::filesystem::path(fileName).extension().string();
+    std::string suffix = vxos::ExtensionOf(fileName);
     if (!suffix.empty())
         suffix.erase(0, 1);
     const std::string chosen = SaveDialog(title, fileName, suffix);

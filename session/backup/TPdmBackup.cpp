@@ -8,6 +8,7 @@
 #include "platform/fb/TVxFBServiceRunner.h"
 #include "platform/fb/VxListFileReplace.h"
 #include "session/backup/Bzip2File.h"
+#include "session/backup/VxListBackups.h"
 #include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmUser.h"
 
@@ -706,9 +707,22 @@ bool TPdmBackup::DecompressFile(const std::string& archive, const std::string& t
 
 void TPdmBackup::PruneBackups()
 {
-    const std::string folder = GetProgramTempDir();
-    if (!folder.empty())
-        PruneBackupsIn(folder);
+    std::vector<std::string> folders;
+    try {
+        const std::string lasting = ListBackupsFolder();
+        std::error_code ec;
+        for (fs::directory_iterator it(lasting, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code typeError;
+            if (it->is_directory(typeError) && !it->is_symlink(typeError))
+                folders.push_back(it->path().string());
+        }
+    } catch (const EVxException& e) {
+        LogError(e.what());
+    }
+    folders.push_back(FormerListBackupsFolder());
+    for (const std::string& folder : folders)
+        if (!folder.empty())
+            PruneBackupsIn(folder);
 }
 
 namespace {
@@ -759,7 +773,8 @@ void TPdmBackup::PruneBackupsIn(const std::string& folder)
         if (extension != ".zcb")
             continue;
         const auto written = it->last_write_time(entryError);
-        if (!entryError && written < limit && !IsHeld(it->path().string()))
+        if (!entryError && written < limit && !IsHeld(it->path().string()) &&
+            !RestoreUnderWayWith(it->path().string()))
             fs::remove(it->path(), entryError);
     }
 }

@@ -50,6 +50,7 @@
 #include <vector>
 
 class TVxFBFileLock;
+struct TUnfinishedRestore;
 
 // Results of the backup operations.
 enum TBackupStatus : int { bsBackupFailed = 0, bsBackupOK = 1, bsBackupCancelled = 2, bsListNotOpen = 3 };
@@ -123,7 +124,9 @@ public:
     bool CompressFilesInto(const std::vector<std::string>& files, vxos::StagedOutput& archive,
                            IVxStatusProgress* dialog);
     bool DecompressFile(const std::string& archive, const std::string& target, IVxStatusProgress* dialog);
-    // PruneBackupsIn on the program's temporary folder.
+    // PruneBackupsIn on every folder of the program's own list backups
+    // (VxListBackups.h) and on the program's temporary folder, where older
+    // versions kept them.
     void PruneBackups();
     // Deletes every plain "*.zcb" file of `folder` older than 90 days but
     // the held ones, and the temporary files that killed runs left there
@@ -146,6 +149,12 @@ public:
     };
     [[nodiscard]] THold HoldBackup(const std::string& backupFile);
     bool IsHeld(const std::string& backupFile) const;
+
+    // A served list a restore left shut or part replaced (a run ended
+    // outright): its own backup from before the restore put back, or, when
+    // none was made, the list let go. True when the list is whole and open
+    // to every program again (the note of the restore then goes).
+    bool PutBackUnfinishedRestore(const TUnfinishedRestore& restore, IVxStatusProgress* dialog);
 
     // "Backup Failed", "Backup OK", "Backup Cancelled", "List Not Open",
     // anything else "Unknown".
@@ -200,10 +209,15 @@ private:
     TServedRestore RestoreAsNewList(const std::string& backupFile, const std::string& database,
                                     IVxStatusProgress* dialog);
     std::string PutListBack(const std::string& database, const std::string& before, const std::string& safety,
-                            IVxStatusProgress* dialog);
-    TGbakOutcome RunServerGbak(const std::string& backupFile, const std::string& database, IVxStatusProgress* dialog);
+                            const std::string& note, IVxStatusProgress* dialog);
+    static void UnpackWhole(const std::string& archive, const std::string& work);
+    // `holdEndSignals`: gbak runs to its end whatever end signal comes.
+    TGbakOutcome RunServerGbak(const std::string& backupFile, const std::string& database, IVxStatusProgress* dialog,
+                               bool holdEndSignals = false);
     // Lets every program back onto a list it held; what the user is told of it.
     std::string ReleaseServedList(const std::string& database);
+    // The same, and the note of the restore goes when the list is open again.
+    std::string LetListGo(const std::string& database, const std::string& note);
     static std::string ServedListUnchanged(const std::string& database);
     int BackupStreamed(vxos::StagedOutput& packed, const std::string& database, bool compress,
                        IVxStatusProgress* dialog, std::string& lastLine);

@@ -5,13 +5,18 @@
 //
 //   1. the backup is restored here first, into a work file: a cut or
 //      damaged backup fails before anything of the list is touched;
-//   2. the list is held (single-user maintenance; refused while any
+//   2. a note that the list is being restored is kept with the list's
+//      backups (VxListBackups.h), so a run that ends outright leaves the
+//      list named, with its backup, at its next opening;
+//   3. the list is held (single-user maintenance; refused while any
 //      program has it open) and its backup is received;
-//   3. the server's gbak replaces the list in place;
-//   4. when that fails or is cancelled, and the list is no longer the one
+//   4. the server's gbak replaces the list in place;
+//   5. when that fails or is cancelled, and the list is no longer the one
 //      it was (a new creation stamp, or none), the list's backup is put
-//      back, with no cancel; when it is, the hold ends.
+//      back, with no cancel and whatever end signal comes; when it is, the
+//      hold ends. The note goes once the list is whole and open again.
 //
+// From the hold on, a second end signal waits for the list to be whole.
 // What the user is told of the list when it failed comes from what was
 // found, never assumed.
 #include "session/backup/TPdmBackup.h"
@@ -22,12 +27,21 @@
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxGbakRunner.h"
 #include "platform/fb/VxFBServedList.h"
+#include "platform/os/Signals.h"
+#include "session/backup/Bzip2File.h"
+#include "session/backup/VxListBackups.h"
 #include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmProgram.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -43,21 +57,26 @@ std::string ServedListStem(const std::string& database)
     return name.empty() ? "list" : name;
 }
 
-// The name of the list's own backup, taken before it is replaced: a lasting
-// one in the program's temporary folder, so a run ended midway (the next
-// start removes work files) leaves it to restore from.
+// The name of the list's own backup, taken before it is replaced: in the
+// lasting folder of the list backups, so a run ended midway, or a reboot,
+// leaves it to restore from. Raises EVxException.
 std::string SafetyBackupName(const std::string& database)
 {
-    const std::string folder = GetProgramTempDir();
-    if (folder.empty())
-        return {};
-    const std::string base =
-        folder + "/" + ServedListStem(database) + " before-restore " + DateToISO(WorkingToday()) + " ";
-    for (int n = 1;; ++n) {
-        const std::string name = base + std::to_string(n) + ".zcb";
-        std::error_code ec;
-        if (!fs::exists(name, ec))
-            return name;
+    return FreeBackupName(ListBackupsSubfolder("Restores"),
+                          ServedListStem(database) + " before-restore " + DateToISO(WorkingToday()) + " ");
+}
+
+// Writes the whole of `size` bytes; raises with the reason.
+void WriteWhole(int fd, const char* data, std::size_t size, const std::string& file)
+{
+    while (size > 0) {
+        const ssize_t wrote = ::write(fd, data, size);
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            throw EVxException("Unable to write " + file + ": " + std::strerror(wrote < 0 ? errno : ENOSPC));
+        data += wrote;
+        size -= static_cast<std::size_t>(wrote);
     }
 }
 
@@ -78,10 +97,17 @@ TPdmBackup::TServedRestore TPdmBackup::RestoreOntoServer(const std::string& back
 
     const TVxFBLogin login = BackupLogin();
     std::optional<std::string> before;
+    std::string safety, note;
     bool held = false;
+    std::optional<vxos::TEndDeferred> untilWhole;
     try {
         if (!ServedDatabaseStamp(database, login))
             return RestoreAsNewList(backupFile, database, dialog);
+        // Noted before the list is held: a run ended from there on leaves
+        // the list named at its next opening.
+        safety = SafetyBackupName(database);
+        note = NoteRestoreUnderWay(database, safety);
+        untilWhole.emplace();
         HoldServedDatabase(database, login);
         held = true;
         // Taken under the hold: no other restore can make it another list.
@@ -93,31 +119,55 @@ TPdmBackup::TServedRestore TPdmBackup::RestoreOntoServer(const std::string& back
     } catch (const EVxException& e) {
         dialog->AddProgress(e.what());
         LogError(e.what());
-        if (held)
-            result.ListState = ReleaseServedList(database);
+        if (held && before)
+            result.ListState = LetListGo(database, note);
+        else if (held)
+            ReleaseServedList(database);
+        if (!held || !before)
+            ForgetRestoreUnderWay(note);
         return result;
     }
 
     dialog->AddProgress("Backing up the list as it is...");
-    const std::string safety = SafetyBackupName(database);
-    if (safety.empty() || BackupDatabase(safety, database, true, dialog) != bsBackupOK) {
+    if (BackupDatabase(safety, database, true, dialog) != bsBackupOK) {
         // No list is replaced without its own backup to put back.
         if (!dialog->GetIsCancelled())
             dialog->AddProgress("The list " + database + " could not be backed up, so it was not replaced.");
         RemoveQuietly(safety);
-        result.ListState = ReleaseServedList(database);
+        result.ListState = LetListGo(database, note);
         return result;
     }
     dialog->AddProgress("Replacing the list on the server...");
     const TGbakOutcome replaced = RunServerGbak(backupFile, database, dialog);
     if (replaced.Succeeded) {
         RemoveQuietly(safety);
+        ForgetRestoreUnderWay(note);
         result.Restored = true;
         return result;
     }
     result.LastLine = replaced.LastLine;
-    result.ListState = PutListBack(database, *before, safety, dialog);
+    result.ListState = PutListBack(database, *before, safety, note, dialog);
     return result;
+}
+
+bool TPdmBackup::PutBackUnfinishedRestore(const TUnfinishedRestore& restore, IVxStatusProgress* dialog)
+{
+    TVxPlainProgress ownProgress;
+    if (!dialog)
+        dialog = &ownProgress;
+    const vxos::TEndDeferred untilWhole;
+    // No backup of it was made: the replacement never began, and the list
+    // is whole, only held.
+    std::error_code ec;
+    if (!fs::exists(restore.Backup, ec)) {
+        const std::string state = LetListGo(restore.Database, restore.Note);
+        dialog->AddProgress(state);
+        return state == ServedListUnchanged(restore.Database);
+    }
+    // Whatever stands under the name now is not the list as it was.
+    const std::string state = PutListBack(restore.Database, std::string(), restore.Backup, restore.Note, dialog);
+    dialog->AddProgress(state);
+    return state == ServedListUnchanged(restore.Database);
 }
 
 // The backup restored here, into a work file that goes again: the engine
@@ -177,9 +227,12 @@ TPdmBackup::TServedRestore TPdmBackup::RestoreAsNewList(const std::string& backu
 }
 
 // After a failed or cancelled replacement: a list still the one it was is
-// let go; one gbak dropped or began to make anew gets its backup back.
+// let go; one gbak dropped or began to make anew gets its backup back. The
+// backup is unpacked by this function itself, not the staged writer, which
+// puts nothing in place after an end signal, and the server's gbak holds the
+// end signals: the list is whole before any signal is acted on.
 std::string TPdmBackup::PutListBack(const std::string& database, const std::string& before,
-                                    const std::string& safety, IVxStatusProgress* dialog)
+                                    const std::string& safety, const std::string& note, IVxStatusProgress* dialog)
 {
     const TVxFBLogin login = BackupLogin();
     std::optional<std::string> now;
@@ -191,7 +244,7 @@ std::string TPdmBackup::PutListBack(const std::string& database, const std::stri
     }
     if (now == before) {
         RemoveQuietly(safety);
-        return ReleaseServedList(database);
+        return LetListGo(database, note);
     }
 
     // Nothing stops the putting back: neither a Cancel nor a failure of it
@@ -204,8 +257,10 @@ std::string TPdmBackup::PutListBack(const std::string& database, const std::stri
     const std::string unpacked = UniqueWorkFile(".zct");
     bool back = false;
     try {
-        back = !unpacked.empty() && DecompressFile(safety, unpacked, dialog) &&
-               RunServerGbak(unpacked, database, dialog).Succeeded;
+        if (unpacked.empty())
+            throw EVxException("Unable to make a temporary file to put the list back.");
+        UnpackWhole(safety, unpacked);
+        back = RunServerGbak(unpacked, database, dialog, true).Succeeded;
     } catch (const std::exception& e) {
         LogError(e.what());
     }
@@ -214,23 +269,47 @@ std::string TPdmBackup::PutListBack(const std::string& database, const std::stri
     dialog->SetEnableCancel(cancellable);
     if (back) {
         RemoveQuietly(safety);
+        ForgetRestoreUnderWay(note);
         return ServedListUnchanged(database);
     }
     return "The list " + database + " could not be put back as it was; its backup from before the restore is " +
            safety + ".";
 }
 
+// The list's backup unpacked into the work file made for it, written and
+// synced here whatever end signal came.
+void TPdmBackup::UnpackWhole(const std::string& archive, const std::string& work)
+{
+    Bzip2Reader reader(archive);
+    const int fd = ::open(work.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw EVxException("Unable to write " + work + ": " + std::strerror(errno));
+    try {
+        std::vector<char> chunk(61440);
+        for (std::size_t got; (got = reader.Read(chunk.data(), chunk.size())) > 0;)
+            WriteWhole(fd, chunk.data(), got, work);
+        if (::fsync(fd) != 0)
+            throw EVxException("Unable to write " + work + ": " + std::strerror(errno));
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
+    if (::close(fd) != 0)
+        throw EVxException("Unable to write " + work + ": " + std::strerror(errno));
+}
+
 // The server's own restore tool, gbak, replacing the database or making it.
 TPdmBackup::TGbakOutcome TPdmBackup::RunServerGbak(const std::string& backupFile, const std::string& database,
-                                                   IVxStatusProgress* dialog)
+                                                   IVxStatusProgress* dialog, bool holdEndSignals)
 {
-    const TEngineRun gbak = [this](const TVxBackupJob& given, const TVxBackupLineEvent& onLine,
+    const TEngineRun gbak = [this, holdEndSignals](const TVxBackupJob& given, const TVxBackupLineEvent& onLine,
                                    const TVxBackupIdleEvent& onIdle) {
         const std::string programFolder =
             dmProgram ? dmProgram->ProgramFolder() : TPVxProgramData().GetProgramFolder();
         TVxBackupJob job = given;
         job.Tool = TVxGbakRunner::LocateTool(ToolFolder.empty() ? programFolder : ToolFolder);
         job.WorkingDir = programFolder;
+        job.HoldEndSignals = holdEndSignals;
         if (job.Tool.empty()) {
             TVxBackupRunResult missing;
             missing.Error = "Unable to locate gbak to perform the list restore.";
@@ -254,4 +333,13 @@ std::string TPdmBackup::ReleaseServedList(const std::string& database)
         return "The list " + database + " is unchanged, but the server still lets only one program at a time open "
                "it, until its administrator brings it back online.";
     }
+}
+
+// The hold ends; the note of the restore goes once the list is open again.
+std::string TPdmBackup::LetListGo(const std::string& database, const std::string& note)
+{
+    const std::string state = ReleaseServedList(database);
+    if (state == ServedListUnchanged(database))
+        ForgetRestoreUnderWay(note);
+    return state;
 }

@@ -152,12 +152,6 @@ std::string WithListExtension(const std::string& name)
     return replaced.string();
 }
 
-std::string Lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
-    return text;
-}
-
 bool IsSupportRunMode()
 {
     const int mode = dmUser ? dmUser->GetRunMode() : TPVxUserData().GetRunMode();
@@ -361,6 +355,9 @@ void TPdmList::OpenList(const std::string& fileName)
     programNewerThanLog_ = false;
     programOlderThanLog_ = false;
 
+    TUnfinishedRestore unfinished;
+    if (FindUnfinishedRestore(fileName, unfinished))
+        PutBackLeftList(unfinished);
     ConnectList(fileName);
 
     // A list without its vital procedures is not opened at all.
@@ -719,6 +716,29 @@ std::string TPdmList::RestoreList(const std::string& backupFile, const std::stri
 
 // ---- backups ------------------------------------------------------------------
 
+// A served list a restore left shut or part replaced is named, with its
+// backup, instead of being opened; at the screen the user may have it put
+// back first.
+void TPdmList::PutBackLeftList(const TUnfinishedRestore& restore)
+{
+    const std::string text = UnfinishedRestoreText(restore);
+    Log(text);
+    if (!TPVxUserData().IsUnattendedOrBurnTest() &&
+        vxui::MessageDlg(text + "\r\n\nPut the list back as it was before that restore now?",
+                         vxui::MsgDlgType::mtWarning, vxui::mbYesNo) == vxui::mrYes) {
+        std::unique_ptr<IVxStatusProgress> dialog = MakeProgressDialog ? MakeProgressDialog() : NewStatusProgress();
+        dialog->SetTask("Putting the list " + restore.Database + " back as it was...");
+        dialog->Show();
+        if (BackupModule().PutBackUnfinishedRestore(restore, dialog.get())) {
+            dialog->Hide();
+            return;
+        }
+        dialog->FinishAndWait();
+        throw EVxException(text + " It could not be put back.");
+    }
+    throw EVxException(text + " To put it back, open the list in Roriravidev at the screen and answer Yes.");
+}
+
 std::string TPdmList::AutoBackupName(const std::string& listFileName, const std::string& kindText, TDateTime day,
                                      int n)
 {
@@ -732,7 +752,16 @@ int TPdmList::BackupList(TListBackupKind kind, const std::string& detail, bool f
         lastBackupFile_.clear();
         return bsBackupOK;
     }
-    return BackupListTo(NewBackupFile(kind, detail));
+    std::string file;
+    try {
+        file = NewBackupFile(kind, detail);
+    } catch (const EVxException& e) {
+        if (!IsListOpen())
+            throw;
+        Log(e.what());
+        return bsBackupFailed;
+    }
+    return BackupListTo(file);
 }
 
 std::string TPdmList::NewBackupFile(TListBackupKind kind, const std::string& detail)
@@ -742,7 +771,7 @@ std::string TPdmList::NewBackupFile(TListBackupKind kind, const std::string& det
         kindText += "-" + detail;
     BackupModule().PruneBackups();
     const std::string listFile = GetListFileName();
-    const std::string folder = GetProgramTempDir();
+    const std::string folder = OwnBackupsFolder(BackupOwner(true));
     std::string candidate;
     std::error_code ec;
     for (int n = 1;; ++n) {
@@ -774,24 +803,63 @@ int TPdmList::BackupListTo(const std::string& backupFile)
 std::string TPdmList::FindLatestBackup(TListBackupKind kind)
 {
     const std::string listFile = GetListFileName();
-    const std::string prefix = Lower(listFile.substr(0, listFile.size() > 4 ? listFile.size() - 4 : 0) + " " +
-                                     ListBackupKindName(kind));
-    const std::string folder = GetProgramTempDir();
-    std::string best;
-    fs::file_time_type bestTime {};
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = Lower(it->path().filename().string());
-        if (name.rfind(prefix, 0) != 0 || name.size() < 4 || name.substr(name.size() - 4) != ".zcb")
-            continue;
-        std::error_code timeError;
-        const auto time = it->last_write_time(timeError);
-        if (!timeError && (best.empty() || time > bestTime)) {
-            best = folder + "/" + it->path().filename().string();
-            bestTime = time;
-        }
+    const std::string prefix =
+        listFile.substr(0, listFile.size() > 4 ? listFile.size() - 4 : 0) + " " + ListBackupKindName(kind);
+    return LatestOwnBackup(BackupOwner(false), prefix);
+}
+
+bool TPdmList::IsOwnBackup(const std::string& backupFile)
+{
+    return ::IsOwnBackup(BackupOwner(false), backupFile);
+}
+
+namespace {
+
+// The list's stamp for its backups, one TBL_CONFIG row of its own: no
+// setting a user edits, carried by every backup of the list.
+const char* const kBackupIdentityKey = "List.Backup.Identity";
+
+}  // namespace
+
+TListBackupOwner TPdmList::BackupOwner(bool give)
+{
+    const std::string path = GetListPath();
+    TListBackupOwner owner;
+    owner.Places = {ListPlace(path)};
+    if (path != owner.Places.front())
+        owner.Places.push_back(path);
+    std::string stamp;
+    {
+        TVxFBTransaction tr(dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(dbcList, tr);
+        q.SetSQL("select KEY_VALUE from TBL_CONFIG where KEY_NAME = :KEY_NAME");
+        q.ParamByName("KEY_NAME").SetAsString(kBackupIdentityKey);
+        q.ExecQuery();
+        if (!q.Eof())
+            stamp = Trim(q.Fields(0).AsString());
+        q.Close();
+        tr.Commit();
     }
-    return best;
+    if (StampBelongsAt(stamp, owner.Places.front())) {
+        owner.Stamp = stamp;
+        return owner;
+    }
+    if (!give)
+        return owner;
+    // A copy standing elsewhere keeps its own list's stamp no longer.
+    stamp = NewGuidString();
+    if (stamp.empty())
+        throw EVxException("Unable to give the list " + path + " an identity for its backups.");
+    TVxFBTransaction tr(dbcList, TVxFBTransaction::Mode::ReadWrite);
+    TVxFBQuery q(dbcList, tr);
+    q.SetSQL("update or insert into TBL_CONFIG (KEY_NAME, KEY_VALUE) values (:KEY_NAME, :KEY_VALUE) "
+             "matching (KEY_NAME)");
+    q.ParamByName("KEY_NAME").SetAsString(kBackupIdentityKey);
+    q.ParamByName("KEY_VALUE").SetAsString(stamp);
+    q.ExecQuery();
+    tr.Commit();
+    owner.Stamp = stamp;
+    return owner;
 }
 
 // ---- message set-up fields -------------------------------------------------------

@@ -28,6 +28,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "session/backup/TPdmBackup.h"
+#include "session/backup/VxListBackups.h"
 #include "session/seams/VxLogSink.h"
 #include "session/seams/VxStatusProgress.h"
 
@@ -143,20 +144,28 @@ public:
 
     // ---- backups ----
 
-    // Automatic backup into the program's temporary folder, named
+    // Automatic backup into the list's own folder of backups (VxListBackups.h), named
     // "<list> <kind>[-<detail>] <yyyy-mm-dd> <n>.zcb"; skipped (status 1, no
     // file) in the support run modes unless forced.
     int BackupList(TListBackupKind kind, const std::string& detail, bool force);
     // The file of the next automatic backup of that kind, named as above
     // (the old backups pruned first), from now on the last backup; the
     // caller backs the list up into it (BackupList does so at once).
+    // Raises EVxException when the list's folder of backups cannot be made.
     std::string NewBackupFile(TListBackupKind kind, const std::string& detail);
     // Backs the open list up into `backupFile`, compressed, with a progress
     // dialog of its own.
     int BackupListTo(const std::string& backupFile);
     std::string GetLastBackupFile() const { return lastBackupFile_; }
-    // The newest automatic backup of the open list of that kind; empty when none.
+    // The newest automatic backup of the open list of that kind, found by
+    // the list's identity (VxListBackups.h); empty when none.
     std::string FindLatestBackup(TListBackupKind kind);
+    // Whether `backupFile` is one of the open list's own automatic backups.
+    bool IsOwnBackup(const std::string& backupFile);
+    // The open list's identity for its backups; `give`: a list that has
+    // none here (new, or a copy standing elsewhere) gets a new stamp, kept
+    // in the list at once, so its backups carry it.
+    TListBackupOwner BackupOwner(bool give);
     // The name of automatic backup number `n` (no folder).
     static std::string AutoBackupName(const std::string& listFileName, const std::string& kindText, TDateTime day,
                                       int n);
@@ -172,6 +181,7 @@ public:
     void UnbindListConfig();
 
     void Log(const std::string& message);
+    void PutBackLeftList(const TUnfinishedRestore& restore);
     bool GetServiceFlag() const { return serviceFlag_; }
     void SetServiceFlag(bool value) { serviceFlag_ = value; }
 

@@ -14,6 +14,13 @@
 // a list rebuilds it; only CompactDatabase does so, holding the list from
 // its first read to the rename, or a function named below with the reason
 // its restore is no rebuild of what it backed up.
+//
+// The latest backup: a function that lists a folder and names backups (their
+// extension, a kind of automatic backup) searches for a list's backups; only
+// LatestOwnBackup does so, by the list's identity, or a function named below
+// with the reason it takes none of them. A backup an earlier act of the run
+// made (GetLastBackupFile) is taken only where IsOwnBackup judges it, or
+// where the act that made it is named below.
 #include "testsupport/VxSourceReader.h"
 #include "testsupport/VxTempFolder.h"
 
@@ -220,7 +227,7 @@ const TAllowed kServedRestoreAllowed[] = {
      "own backup is in hand"},
     {"session/backup/TPdmBackupServed.cpp", "RunServerGbak(backupFile, database, dialog)",
      "RestoreAsNewList: no list stands under the name; a failure drops what it made"},
-    {"session/backup/TPdmBackupServed.cpp", "RunServerGbak(unpacked, database, dialog)",
+    {"session/backup/TPdmBackupServed.cpp", "RunServerGbak(unpacked, database, dialog, true)",
      "PutListBack: the list's own backup, put back after a failed replacement"},
     {"platform/fb/TVxGbakRunner.cpp", "-rep", "the restore arguments of the server's gbak, which only "
                                               "RunServerGbak runs"},
@@ -294,6 +301,86 @@ TCompactionScan ScanCompactions(const fs::path& root)
         }
     }
     scan.Verdict = vxtest::JudgeRoads(scan.Rebuilds, kCompactionAllowed);
+    return scan;
+}
+
+// ---- the latest backup ---------------------------------------------------
+
+const std::set<std::string> kFolderListings = {"directory_iterator", "recursive_directory_iterator", "opendir",
+                                               "scandir",           "glob",                         "listdir",
+                                               "iterdir",           "entryList",                    "entryInfoList"};
+
+bool NamesBackups(const std::string& text)
+{
+    static const char* const kWords[] = {".zcb", "close-issue", "rollback", "send-list", "service-list",
+                                         "before-restore", "ListBackupKindName", "AutoBackupName"};
+    const std::string lower = Lower(text);
+    for (const char* word : kWords)
+        if (lower.find(Lower(word)) != std::string::npos) return true;
+    return false;
+}
+
+const TAllowed kLatestBackupAllowed[] = {
+    {"session/backup/TPdmBackup.cpp", "fs::directory_iterator it(folder, ec)",
+     "PruneBackupsIn: removes backups older than 90 days; takes none"},
+    {"closeissue/run/TCloseIssueDriverChecks.cpp", "GetLastBackupFile()",
+     "the close's own backup, made by BackUpFirst just before"},
+    {"closeissue/run/TCloseIssueDriverServicing.cpp", "GetLastBackupFile()",
+     "the close's own backup, serviced before its steps"},
+    {"closeissue/run/TCloseIssueDriverRun.cpp", "GetLastBackupFile()",
+     "names the close's own backup in its message"},
+    {"online/tasks/TVxOnlineCommands.cpp", "GetLastBackupFile()", "the send-list backup just made to be sent"},
+    {"online/tasks/TVxServiceCommands.cpp", "GetLastBackupFile()",
+     "the service-list backup just made to be serviced"},
+    {"online/workers/utUpdateList.cpp", "GetLastBackupFile()", "the schema backup just made before the update"},
+    {"shell/testbed/TfmTestBedUnitTest.cpp", "GetLastBackupFile()",
+     "the readiness test's service-list backup, made by its backup test"},
+    {"shell/testbed/TfmTestBedUnitTest.cpp", "GetLastBackupFile()",
+     "the readiness test's send-list backup, made by its backup test"},
+};
+
+struct TLatestScan {
+    int Found = 0;  // searches and judgements through the mechanism
+    std::vector<vxtest::TRoad> Roads;
+    vxtest::TRoadsVerdict Verdict;
+};
+
+TLatestScan ScanLatestBackups(const fs::path& root)
+{
+    TLatestScan scan;
+    for (const std::string& file : vxtest::ProductSources(root)) {
+        const vxtest::TVxSource source = vxtest::ReadSource(root, file);
+        if (source.Sql()) continue;
+        const std::vector<vxtest::TCall> calls = source.Calls();
+        const std::vector<TSpan> bodies = Functions(source);
+        const auto bodyOf = [&](std::size_t at) {
+            for (const TSpan& body : bodies)
+                if (at >= body.From && at < body.To) return body;
+            return TSpan{at, at + 1};
+        };
+        for (const vxtest::TCall& call : calls) {
+            const std::string base = BaseName(call.Name);
+            if (base == "FindLatestBackup" || base == "LatestOwnBackup" || base == "IsOwnBackup") ++scan.Found;
+            const TSpan body = bodyOf(call.At);
+            const std::string code = source.Code().substr(body.From, body.To - body.From);
+            if (kFolderListings.count(base) || (source.Python() && base == "walk")) {
+                bool names = NamesBackups(code);
+                for (const vxtest::TJoinedString& s : source.Strings())
+                    if (s.At >= body.From && s.At < body.To && NamesBackups(s.Value)) names = true;
+                if (names)
+                    scan.Roads.push_back({file, call.Line, call.Text,
+                                          "a folder searched for backups past LatestOwnBackup"});
+            } else if (base == "GetLastBackupFile" && !call.Construction) {
+                const bool judged = std::any_of(calls.begin(), calls.end(), [&](const vxtest::TCall& other) {
+                    return BaseName(other.Name) == "IsOwnBackup" && other.At >= body.From && other.At < body.To;
+                });
+                if (!judged)
+                    scan.Roads.push_back({file, call.Line, call.Text,
+                                          "an earlier backup of the run taken past IsOwnBackup"});
+            }
+        }
+    }
+    scan.Verdict = vxtest::JudgeRoads(scan.Roads, kLatestBackupAllowed);
     return scan;
 }
 
@@ -383,6 +470,46 @@ TEST(CompactionRoads, EveryBypassADeveloperWouldWriteIsNamed)
     };
     const std::set<std::string> expected = vxtest::AddBypassLines(scratch.Path(), bypasses);
     const TCompactionScan scan = ScanCompactions(scratch.Path());
+    EXPECT_EQ(vxtest::NamedPlaces(scan.Verdict), expected) << vxtest::Joined(scan.Verdict.Bypasses);
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "");
+}
+
+TEST(LatestBackupRoads, EveryBackupTakenIsTheListsOwn)
+{
+    const TLatestScan scan = ScanLatestBackups(VX_SOURCE_DIR);
+    std::cout << "Latest backup roads: " << scan.Found << " searches and judgements through LatestOwnBackup and "
+              << "IsOwnBackup; " << scan.Roads.size() << " other searches or taken backups, " << scan.Verdict.Allowed
+              << " of them the mechanism's own or named with the reason they take no other list's backup"
+              << std::endl;
+    EXPECT_GE(scan.Found, 4) << "the searches through the mechanism were not found";
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Bypasses), "")
+        << "Find a list's backups through LatestOwnBackup (TPdmList::FindLatestBackup) and judge a backup through "
+           "IsOwnBackup, which go by the list's identity, or name the place with the reason it takes no other "
+           "list's backup.";
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "") << "Entries that allow nothing any more: take them off.";
+}
+
+TEST(LatestBackupRoads, EveryBypassADeveloperWouldWriteIsNamed)
+{
+    const VxTempFolder scratch;
+    vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
+    const vxtest::TBypassLine bypasses[] = {
+        {"shell/window/Latest.cpp",
+         "std::string A(const std::string& folder) { for (const auto& e : fs::directory_iterator(folder)) if "
+         "(e.path().extension() == \".zcb\") return e.path(); return {}; }"},
+        {"online/tasks/Latest.cpp",
+         "std::string B(const std::string& d, const std::string& stem) { std::string best; for (auto& e : "
+         "std::filesystem::recursive_directory_iterator(d)) if (e.path().filename().string().rfind(stem + \" "
+         "close-issue\", 0) == 0) best = e.path(); return best; }"},
+        {"online/tasks/Latest.cpp", "std::string C() { return dmList->GetLastBackupFile(); }"},
+        // A second search in the mechanism's own file.
+        {"session/backup/VxListBackups.cpp",
+         "std::string Any(const std::string& f) { for (fs::directory_iterator it(f), end; it != end; ++it) if "
+         "(it->path().extension() == \".zcb\") return it->path(); return {}; }"},
+        {"runtime/lib/latest.py", "def latest(folder):\n    return max(glob.glob(folder + '/*.zcb'))"},
+    };
+    const std::set<std::string> expected = vxtest::AddBypassLines(scratch.Path(), bypasses);
+    const TLatestScan scan = ScanLatestBackups(scratch.Path());
     EXPECT_EQ(vxtest::NamedPlaces(scan.Verdict), expected) << vxtest::Joined(scan.Verdict.Bypasses);
     EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "");
 }

@@ -12,17 +12,25 @@
 #include "session/tests/SessionListSupport.h"
 #include "session/tests/SessionTestSupport.h"
 #include "foundation/system/VxFileUtil.h"
+#include "platform/os/OutputGate.h"
+#include "platform/os/Processes.h"
+#include "platform/os/Signals.h"
 #include "testsupport/FirebirdServer.h"
 #include "testsupport/VxTestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <iostream>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using namespace sessiontest;
 namespace fs = std::filesystem;
@@ -125,9 +133,47 @@ public:
         for (const auto& entry : fs::directory_iterator(tools))
             if (entry.path().filename() != "gbak") fs::remove(entry.path());
     }
-    // What the restore left in the program's temporary folder: its work
-    // files, the list's own backup.
-    static std::string FilesLeft() { return Listing(GetProgramTempDir()); }
+    // What the restore left in the program's temporary folder (its work
+    // files) and beside the lists' backups (the list's own backup, the note
+    // of the restore).
+    std::string FilesLeft() const
+    {
+        const std::string restores = modules.home / "data/Vextorial/Roriravidev/Backups/Restores";
+        return Listing(GetProgramTempDir()) + (Exists(restores) ? Listing(restores) : std::string());
+    }
+    // The restore of `backup` onto `list` run by this test program in a
+    // process of its own, with the program's routing of end signals.
+    pid_t StartRestore(const std::string& backup, const std::string& list)
+    {
+        const std::vector<std::string> args = {fs::read_symlink("/proc/self/exe").string(),
+                                               "--gtest_filter=ServedRestoreChild.DISABLED_RestoresOntoTheList",
+                                               "--gtest_also_run_disabled_tests", "--", backup, list,
+                                               modules.backup.ToolFolder, server.Password()};
+        const int out = ::open((modules.home / "child.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        vxos::SpawnOptions options;
+        options.output = out;
+        options.errors = out;
+        const pid_t pid = vxos::Spawn(args, options);
+        ::close(out);
+        return pid;
+    }
+    // Waits while `until` is false and the child runs; the child's exit
+    // status once it ended (-1 while it runs).
+    int WaitFor(pid_t child, const std::function<bool()>& until = {}) const
+    {
+        for (int i = 0; i < 6000; ++i) {
+            int status = 0;
+            if (::waitpid(child, &status, WNOHANG) == child)
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            if (until && until())
+                return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ::kill(child, SIGKILL);
+        ADD_FAILURE() << "the restore made no progress in 300 s: " << ReadFile(modules.home / "child.txt");
+        return -2;
+    }
+    pid_t GbakOf(int run) const { return std::stoi(ReadFile(tools + "/gbak-" + std::to_string(run) + ".pid")); }
 };
 
 // Every program may open it: two at once, which a list left in
@@ -251,4 +297,127 @@ TEST_F(ServedRestoreTest, ARestoreToANewNameThatEndsMidwayLeavesNoList)
     EXPECT_EQ(modules.list.RestoreList(whole, server.Name(file), &dialog, "", true, true), "");
     EXPECT_FALSE(Exists(file));
     EXPECT_TRUE(dialog.Saw("No list was made at " + server.Name(file) + ".")) << logged;
+}
+
+// The end of a desktop session or a shutdown: SIGTERM to the program and to
+// its gbak once gbak has dropped the list and restored half of it; then,
+// while the list's own backup is put back, SIGTERM again to both. The list
+// is put back whole, open to every program, and the run ends with the
+// signal's status only then.
+TEST_F(ServedRestoreTest, EndSignalsToTheRunAndItsGbakLeaveTheListWhole)
+{
+    const std::string whole = BackupOf("After");
+    const struct {
+        const char* name;
+        bool duringPutBack;  // the second round of signals comes while the list is put back
+    } cases[] = {{"SIGTERM while gbak replaces the list", false},
+                 {"and again while the list is put back", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string list = ServedList("Shared.zcl", "Before");
+        const std::vector<std::string> before = SubscriberNames(list);
+        ForgetRuns();
+        StallRun(1);
+        if (c.duringPutBack) StallRun(2);
+        const pid_t child = StartRestore(whole, list);
+        ASSERT_GT(child, 0);
+        ASSERT_EQ(WaitFor(child, [&] { return Stalled(1); }), -1) << ReadFile(modules.home / "child.txt");
+        ::kill(child, SIGTERM);
+        ::kill(GbakOf(1), SIGTERM);
+        int status = -1;
+        if (c.duringPutBack) {
+            ASSERT_EQ(WaitFor(child, [&] { return Stalled(2); }), -1) << ReadFile(modules.home / "child.txt");
+            ::kill(child, SIGTERM);
+            ::kill(GbakOf(2), SIGTERM);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            std::ofstream(tools + "/go-2");
+        }
+        status = WaitFor(child);
+        const std::string told = ReadFile(modules.home / "child.txt");
+        EXPECT_EQ(status, 128 + SIGTERM) << told;
+        EXPECT_EQ(SubscriberNames(list), before) << told;
+        EXPECT_EQ(told.find("could not be put back"), std::string::npos) << told;
+        EXPECT_EQ(told.find("was not put in place"), std::string::npos) << told;
+        ExpectOpenToEveryone(list);
+        EXPECT_EQ(FilesLeft(), "");
+    }
+}
+
+// A restore killed outright (a power cut) with its gbak, once gbak dropped
+// the list: the list's own backup and the note of the restore outlast the
+// temporary folder, and the next opening names the list as left part
+// replaced, with that backup; answered Yes at the screen, it is put back.
+TEST_F(ServedRestoreTest, TheNextOpeningNamesAListAKilledRestoreLeftAndPutsItBack)
+{
+    const std::string whole = BackupOf("After");
+    const std::string list = ServedList("Shared.zcl", "Before");
+    const std::vector<std::string> before = SubscriberNames(list);
+    ForgetRuns();
+    StallRun(1);
+    const pid_t child = StartRestore(whole, list);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(WaitFor(child, [&] { return Stalled(1); }), -1) << ReadFile(modules.home / "child.txt");
+    ::kill(child, SIGKILL);
+    ::kill(GbakOf(1), SIGKILL);
+    WaitFor(child);
+    // The reboot empties the program's temporary folder.
+    fs::remove_all(GetProgramTempDir());
+
+    AnsweredBoxes boxes;
+    std::string refusal;
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrNo); };
+    try {
+        modules.list.OpenList(list);
+    } catch (const EVxException& e) {
+        refusal = e.what();
+    }
+    EXPECT_FALSE(modules.list.IsListOpen());
+    const std::string named = "The list " + list + " was left shut or part replaced by a restore that did not end";
+    ASSERT_EQ(refusal.rfind(named, 0), 0u) << refusal;
+    const std::string lead = "Its backup from before that restore is ";
+    const std::size_t at = refusal.find(lead);
+    ASSERT_NE(at, std::string::npos) << refusal;
+    const std::string kept = refusal.substr(at + lead.size(), refusal.find(".zcb", at) + 4 - at - lead.size());
+    EXPECT_TRUE(Exists(kept)) << kept;
+    EXPECT_NE(refusal.find("open the list in Roriravidev at the screen and answer Yes"), std::string::npos);
+
+    ForgetRuns();
+    boxes.answer = [](const vxui::MessageBoxRequest&) { return int(vxui::mrYes); };
+    modules.list.OpenList(list);
+    ASSERT_TRUE(modules.list.IsListOpen()) << logged;
+    modules.list.CloseList();
+    EXPECT_EQ(SubscriberNames(list), before);
+    ExpectOpenToEveryone(list);
+    EXPECT_EQ(FilesLeft(), "");
+    EXPECT_EQ(boxes.Shown().size(), 2u);
+}
+
+// Run only as a child of the tests above: the restore of a backup onto a
+// served list, as the program runs it. Arguments after "--": the backup,
+// the list, the folder of the server's gbak, the server's password.
+TEST(ServedRestoreChild, DISABLED_RestoresOntoTheList)
+{
+    vxos::RouteEndSignals([](int signal) { vxos::NoteEndSignal(signal); });
+    std::vector<std::string> args;
+    {
+        std::ifstream cmdline("/proc/self/cmdline");
+        for (std::string arg; std::getline(cmdline, arg, '\0');)
+            args.push_back(arg);
+    }
+    const auto dashes = std::find(args.begin(), args.end(), "--");
+    ASSERT_EQ(args.end() - dashes, 5);
+    // The parent's data folder: the list's backups and notes go there.
+    const std::string data = std::getenv("XDG_DATA_HOME");
+    ListModules modules;
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    SetConfigString("User.Multiuser.User", "SYSDBA");
+    SetConfigString("User.Multiuser.Password", dashes[4]);
+    modules.backup.ToolFolder = dashes[3];
+    modules.backup.Logger = [](TVxLogLevel, const std::string& text) { std::cout << text << std::endl; };
+    RecordingProgress dialog;
+    const std::string restored = modules.list.RestoreList(dashes[1], dashes[2], &dialog, "", true, true);
+    for (const std::string& line : dialog.all)
+        std::cout << line << "\n";
+    std::cout.flush();
+    std::_Exit(vxos::ExitStatusOfRun(restored.empty() ? 1 : 0));
 }

@@ -56,10 +56,10 @@ protected:
     }
 
     std::string TempFolder() const { return home / "tmp/VextorialRoriravidev"; }
-    std::vector<std::string> TempZcbs() const
+    static std::vector<std::string> Zcbs(const std::string& folder)
     {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(TempFolder()))
+        for (const auto& e : std::filesystem::directory_iterator(folder))
             if (e.path().extension() == ".zcb")
                 names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
@@ -112,15 +112,16 @@ TEST_F(ListTest, AutomaticBackupsAreNamedNumberedAndFound)
     const std::string day = DateToISO(WorkingToday());
 
     ASSERT_EQ(list.BackupList(lbkCloseIssue, "", false), bsBackupOK);
-    EXPECT_EQ(list.GetLastBackupFile(), TempFolder() + "/Chronicle close-issue " + day + " 1.zcb");
+    const std::string folder = std::filesystem::path(list.GetLastBackupFile()).parent_path().string();
+    EXPECT_EQ(list.GetLastBackupFile(), folder + "/Chronicle close-issue " + day + " 1.zcb");
     ASSERT_EQ(list.BackupList(lbkCloseIssue, "", false), bsBackupOK);
     ASSERT_EQ(list.BackupList(lbkSchema, "7", false), bsBackupOK);
-    EXPECT_EQ(TempZcbs(), (std::vector<std::string> {"Chronicle close-issue " + day + " 1.zcb",
-                                                     "Chronicle close-issue " + day + " 2.zcb",
-                                                     "Chronicle schema-7 " + day + " 1.zcb"}));
-    std::filesystem::last_write_time(TempFolder() + "/Chronicle close-issue " + day + " 1.zcb",
+    EXPECT_EQ(Zcbs(folder), (std::vector<std::string> {"Chronicle close-issue " + day + " 1.zcb",
+                                                       "Chronicle close-issue " + day + " 2.zcb",
+                                                       "Chronicle schema-7 " + day + " 1.zcb"}));
+    std::filesystem::last_write_time(folder + "/Chronicle close-issue " + day + " 1.zcb",
                                      std::filesystem::file_time_type::clock::now() + std::chrono::hours(1));
-    EXPECT_EQ(list.FindLatestBackup(lbkCloseIssue), TempFolder() + "/Chronicle close-issue " + day + " 1.zcb");
+    EXPECT_EQ(list.FindLatestBackup(lbkCloseIssue), folder + "/Chronicle close-issue " + day + " 1.zcb");
     EXPECT_EQ(list.FindLatestBackup(lbkRollback), "");
 
     // The support run modes skip automatic backups unless forced.
@@ -148,7 +149,7 @@ TEST_F(ListTest, CancelledBackupLeavesNoBackupFile)
     };
     EXPECT_EQ(list.BackupListTo(home / "Weekly.zcb"), bsBackupCancelled);
     EXPECT_FALSE(Exists(home / "Weekly.zcb"));
-    EXPECT_TRUE(TempZcbs().empty());
+    EXPECT_TRUE(Zcbs(TempFolder()).empty());
     list.CloseList();
 }
 

@@ -77,8 +77,12 @@ TEST_F(ProgramWindow, RollBackRestoresTheLastCloseBackupOfAQuarterly)
     EXPECT_EQ(SubscriberNames(list), atClose);
     EXPECT_FALSE(Exists(backup));
     EXPECT_TRUE(Exists(fs::path(backup).replace_extension(".zcr").string()));
-    // The safety backup was made, and its clean-up took the other old one.
-    EXPECT_NE(Listing(TempFolder()).find("Sample rollback "), std::string::npos) << Listing(TempFolder());
+    // The safety backup was made in the list's own folder of backups, and
+    // its clean-up took the other old one.
+    std::string kept;
+    for (const auto& entry : fs::recursive_directory_iterator(home / "data/Vextorial/Roriravidev/Backups"))
+        kept += entry.path().filename().string() + "\n";
+    EXPECT_NE(kept.find("Sample rollback "), std::string::npos) << kept;
     EXPECT_FALSE(Exists(unrelated));
 }
 

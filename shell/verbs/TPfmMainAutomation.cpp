@@ -218,7 +218,10 @@ void TPfmMain::RunAutomationCommand()
 
     // 11. A plain list file (or a restored one), unless an end signal came
     // during the restore.
-    if (EndSignal()) return;
+    if (EndSignal()) {
+        if (plan.restoreRequested && !automationFailed_) TellRestoreBeforeSignal(plan, plan.backupFile + " to " + plan.listFile);
+        return;
+    }
     if (!plan.listFile.empty()) {
         std::string name = plan.listFile;
         if (!IsMultiUserName(name)) {
@@ -320,9 +323,30 @@ bool TPfmMain::StoppedByEndSignal(const TAutomationPlan& plan)
     return true;
 }
 
+// What a restore verb did stands; the signal that came while it ran is told
+// after it, as it happened.
+void TPfmMain::TellRestoreBeforeSignal(const TAutomationPlan& plan, const std::string& restored)
+{
+    const int signal = EndSignal();
+    if (!signal || automationFailed_) return;
+    const std::string line = Stamp() + " " + queuedArguments_[0] + " restored " + restored +
+                             "; then Roriravidev received signal " + std::to_string(signal) + ".";
+    SetAutomationLog(plan.logFile);
+    Log(llInfo, line);
+    AppendToAutomationLog({line});
+}
+
+bool TPfmMain::RestoreVerbDone(const TAutomationPlan& plan)
+{
+    if (plan.code != acRestoreTo && plan.code != acRestoreAutoBackupAs) return false;
+    TellRestoreBeforeSignal(plan, plan.backupFile + " to " + plan.listFile);
+    verbDone_ = true;
+    return true;
+}
+
 void TPfmMain::RunVerb(const TAutomationPlan& plan)
 {
-    if (!OpenForVerb(plan) || StoppedByEndSignal(plan)) return;
+    if (RestoreVerbDone(plan) || !OpenForVerb(plan) || StoppedByEndSignal(plan)) return;
     const std::string& list = plan.listFile;
     auto& services = NeighbourServices();
     switch (plan.code) {

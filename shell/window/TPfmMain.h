@@ -381,6 +381,10 @@ private:
     // it yet (the signal watcher notes it first); 0 when none did.
     int EndSignal() const;
     bool StoppedByEndSignal(const TAutomationPlan& plan);
+    // A restore verb did its work before the verb step; an end signal that
+    // came meanwhile is told after what it did.
+    bool RestoreVerbDone(const TAutomationPlan& plan);
+    void TellRestoreBeforeSignal(const TAutomationPlan& plan, const std::string& restored);
     void RunServiceAction(const TAutomationPlan& plan);
     void RunRestore(TAutomationPlan& plan);
     bool OpenForVerb(const TAutomationPlan& plan);

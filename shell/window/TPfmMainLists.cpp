@@ -20,6 +20,7 @@
 #include "platform/ui/MessageBox.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "session/backup/TPdmBackup.h"
+#include "session/backup/VxListBackups.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
 #include "session/list/TPdmUser.h"
@@ -292,8 +293,13 @@ void TPfmMain::actRestoreListExecute()
     THeartbeatPause<TPfmMain> pause(*this);
     std::string folder = ConfigTree ? GetConfigString("User.Locations.LastRestoreDir") : std::string();
     if (folder.empty()) folder = dmUser->GetBackupDir();
+    // Ctrl+Alt: the program's own backups (automatic, before a restore).
     if (restoreFromTempDir_) {
-        folder = GetProgramTempDir();
+        try {
+            folder = ListBackupsFolder();
+        } catch (const EVxException&) {
+            folder = GetProgramTempDir();
+        }
         restoreFromTempDir_ = false;
     }
     std::string file = AskFile({"Restore List from Backup", folder, "", "Roriravidev Backup (*.zcb)", false, true});

@@ -6,6 +6,8 @@
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/fb/VxFBLockWait.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -41,17 +43,21 @@ std::optional<std::string> RateName(TVxFBDatabase& db, TVxFBTransaction& tr, int
     return name;
 }
 
-// The subscriber's RATE_ID as `tr` reads it; none without the row or a rate.
-std::optional<int> RateOf(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId)
+// The subscriber's rates (kSubscriberRateColumns) as `tr` reads them; none
+// where the row or a rate is missing.
+std::vector<std::optional<int>> RatesOf(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId)
 {
+    std::string columns;
+    for (const char* column : kSubscriberRateColumns) columns += (columns.empty() ? "" : ", ") + std::string(column);
     TVxFBQuery q(db, tr);
-    q.SetSQL("select RATE_ID from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID");
+    q.SetSQL("select " + columns + " from TBL_ADDRESS where ADDRESS_ID = :ADDRESS_ID");
     q.ParamByName("ADDRESS_ID").SetAsInteger(addressId);
     q.ExecQuery();
-    std::optional<int> rate;
-    if (!q.Eof() && !q.Fields(0).IsNull()) rate = q.Fields(0).AsInteger();
+    std::vector<std::optional<int>> rates(std::size(kSubscriberRateColumns));
+    for (std::size_t i = 0; !q.Eof() && i < rates.size(); ++i)
+        if (!q.Fields(static_cast<int>(i)).IsNull()) rates[i] = q.Fields(static_cast<int>(i)).AsInteger();
     q.Close();
-    return rate;
+    return rates;
 }
 
 }  // namespace
@@ -81,14 +87,15 @@ void TVxSubscriberRowWrite::Change(const std::string& column, const TVxFBValue& 
 {
     update_.Change(column, read, wanted);
     if (read == wanted) return;
-    if (column == "RATE_ID") givenRate_ = wanted;
+    if (IsSubscriberRateColumn(column)) givenRates_.push_back(wanted);
     columns_.push_back(column);
     read_.push_back(read);
 }
 
 void TVxSubscriberRowWrite::Write()
 {
-    if (givenRate_ && !givenRate_->IsNull()) HoldRate(db_, tr_, givenRate_->AsInteger());
+    for (const TVxFBValue& rate : givenRates_)
+        if (!rate.IsNull()) HoldRate(db_, tr_, rate.AsInteger());
     if (AsSubscriber(addressId_, [this] { return update_.Execute(db_, tr_); })) return;
     throw EVxFBRowChanged(SubscriberWriteRefusedText(ChangedSinceRead()));
 }
@@ -273,12 +280,25 @@ void TVxSubscriberRowWrite::HoldRate(TVxFBDatabase& db, TVxFBTransaction& tr, in
 
 void TVxSubscriberRowWrite::HoldGivenRate(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId)
 {
-    const std::optional<int> given = RateOf(db, tr, addressId);
-    if (!given) return;
+    const std::vector<std::optional<int>> given = RatesOf(db, tr, addressId);
+    if (std::none_of(given.begin(), given.end(), [](const std::optional<int>& rate) { return rate.has_value(); })) return;
     TVxFBTransaction saved(db, TVxFBTransaction::Mode::ReadOnly);
-    const std::optional<int> before = RateOf(db, saved, addressId);
+    const std::vector<std::optional<int>> before = RatesOf(db, saved, addressId);
     saved.Commit();
-    if (before != given) HoldRate(db, tr, *given);
+    for (std::size_t i = 0; i < given.size(); ++i)
+        if (given[i] && before[i] != given[i]) HoldRate(db, tr, *given[i]);
+}
+
+bool IsSubscriberRateColumn(const std::string& column)
+{
+    for (const char* rate : kSubscriberRateColumns)
+        if (column == rate) return true;
+    return false;
+}
+
+std::string NamesRemovedRateSql(const std::string& column)
+{
+    return "(" + column + " > 0 and not exists (select 1 from TBL_RATE r where r.RATE_ID = " + column + "))";
 }
 
 std::string SubscriberWriteRefusedText(const std::vector<std::string>& changed)

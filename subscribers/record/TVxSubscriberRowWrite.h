@@ -18,9 +18,10 @@
 // merge raises EVxFBRowChanged. Either way nothing was written, and the
 // exception carries the text the user is shown.
 //
-// A write that gives the subscriber a rate holds the rate's row in its
-// transaction until it ends (HoldRate), so nobody is ever left on a removed
-// rate: a rate already removed is refused in words (ERateRemoved), and a
+// A write that gives the subscriber a rate (either of its rate columns,
+// kSubscriberRateColumns) holds the rate's row in its transaction until it
+// ends (HoldRate), so nobody is ever left on a removed rate: a rate already
+// removed is refused in words (ERateRemoved), and a
 // rate another user is removing (its deletion not yet saved) is waited for,
 // then refused once it is gone; a rate the write holds cannot be removed
 // before the write commits, so the removal finds the subscriber and moves
@@ -45,6 +46,15 @@
 class TVxFBDatabase;
 class TVxFBQuery;
 class TVxFBTransaction;
+
+// The columns of a subscriber that name a rate of TBL_RATE: the rate it is
+// billed on and the one its alternate address takes with a move. A rate id
+// of 0 or below names no rate.
+inline constexpr const char* kSubscriberRateColumns[] = {"RATE_ID", "ALT_RATE_ID"};
+bool IsSubscriberRateColumn(const std::string& column);
+// SQL true where the rate column `column` (qualified by its table or alias)
+// names a rate id above 0 that TBL_RATE does not hold: a removed rate.
+std::string NamesRemovedRateSql(const std::string& column);
 
 // A subscriber another user's transaction still held after the row lock
 // wait: "Subscriber 3 is being changed by another user; " and what became
@@ -103,7 +113,7 @@ public:
     bool Empty() const { return update_.Empty(); }
     // Writes the changed columns; raises EVxFBRowChanged when another user
     // changed one of them (or deleted the subscriber) since it was read. A
-    // changed RATE_ID is held first (HoldRate).
+    // rate it gives (a changed rate column) is held first (HoldRate).
     void Write();
 
     // Locks subscriber `addressId` in `tr` until `tr` ends (waiting a while
@@ -151,8 +161,9 @@ public:
     static void HoldRatesWhere(TVxFBDatabase& db, TVxFBTransaction& tr, const std::string& where,
                                const std::function<void(TVxFBQuery&)>& bind);
     // Before `tr` commits subscriber `addressId` that it wrote through a data
-    // set (the screen's row): holds the rate the row has in `tr` when `tr`
-    // gives it (a new subscriber, or a rate other than the saved one).
+    // set (the screen's row): holds each rate the row has in `tr` that `tr`
+    // gives it (a new subscriber, or a rate other than the saved one in
+    // either rate column).
     static void HoldGivenRate(TVxFBDatabase& db, TVxFBTransaction& tr, int addressId);
 
 private:
@@ -165,7 +176,7 @@ private:
     TVxFBGuardedUpdate update_;
     std::vector<std::string> columns_;
     std::vector<TVxFBValue> read_;
-    std::optional<TVxFBValue> givenRate_;
+    std::vector<TVxFBValue> givenRates_;
 };
 
 // The text of a refused write: `changed` holds the columns the other user

@@ -4,9 +4,12 @@
 // A's save is refused in words with nothing saved and the screen kept open,
 // another rate then saves. A web subscription on the rate waits while the
 // removal is open and is rejected once it is saved. No subscriber is ever
-// left on a removed rate. The rows are read back on a third connection.
+// left on a removed rate, in either rate column. The rows are read back on
+// a third connection.
 #include "TwoUsersFixture.h"
 
+#include "subscribers/address/TPfrSubscriber.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 #include "subscribers/subscription/TPfrSubDetails.h"
 
 #include <QComboBox>
@@ -39,8 +42,9 @@ protected:
     }
     std::string Orphans()
     {
-        return Value("select count(*) from TBL_ADDRESS A where A.RATE_ID is not null and not exists "
-                     "(select 1 from TBL_RATE R where R.RATE_ID = A.RATE_ID)");
+        return Value("select count(*) from TBL_ADDRESS A where (A.RATE_ID is not null and not exists "
+                     "(select 1 from TBL_RATE R where R.RATE_ID = A.RATE_ID)) or (A.ALT_RATE_ID > 0 and not exists "
+                     "(select 1 from TBL_RATE R where R.RATE_ID = A.ALT_RATE_ID))");
     }
 };
 
@@ -94,6 +98,35 @@ TEST_F(RemovedRateTest, ASaveOfARateAnotherUserRemovedIsRefusedInWordsAndNothing
         EXPECT_EQ(boxes.Shown().size(), before + 1);
         EXPECT_EQ(Stored("RATE_ID"), "3");
     }
+}
+
+// A swaps subscriber 7's primary and alternate address on the screen, so
+// the alternate address takes the rate 7 was billed on, Senior, which B has
+// begun to remove (the rates dialog's Remove holds the rate until its
+// apply): A's save holds the alternate address's rate as it holds the one 7
+// is billed on, and is refused in words with nothing saved.
+TEST_F(RemovedRateTest, ASwapGivingTheAlternateAddressARateBeingRemovedIsRefusedInWords)
+{
+    ::setenv("VX_ROW_LOCK_WAIT_MS", "300", 1);
+    Exec(a.list, {"update TBL_ADDRESS set RATE_ID = 2, ALT_RATE_ID = 3, PA_FLAG_ID = 1, ALT_ADDR1 = '9 Elm St', "
+                  "ALT_CITY = 'Albany' where ADDRESS_ID = 7"});
+    screen->PrepareEdit(7);
+    screen->FormShow();
+    TVxFBDataSet& row = record->dataset();
+    row.Edit();
+    row.FieldByName("PA_FLAG_ID").SetAsInteger(2);
+    screen->DeliveryFrame()->PrimaryAlternateChanged();
+    ASSERT_EQ(row.FieldByName("RATE_ID").AsInteger(), 3);
+    ASSERT_EQ(row.FieldByName("ALT_RATE_ID").AsInteger(), 2);
+    TVxFBTransaction removing(listB->dbcList);
+    TVxSubscriberRowWrite::HoldRate(listB->dbcList, removing, 2);
+    screen->actOKExecute();
+    ASSERT_FALSE(boxes.Shown().empty());
+    EXPECT_EQ(boxes.Shown().back().text,
+              "Rate Senior is being changed by another user; your changes were not saved yet. Save again.");
+    EXPECT_EQ(Stored("RATE_ID") + " " + Stored("ALT_RATE_ID") + " " + Stored("PA_FLAG_ID"), "2 3 1");
+    removing.Rollback();
+    EXPECT_EQ(Orphans(), "0");
 }
 
 TEST_F(RemovedRateTest, AWebSubscriptionOnARateBeingRemovedWaitsThenIsRejected)

@@ -132,10 +132,10 @@ const TAllowed kAllowed[] = {
     {"runtime/lib/listservice.py", "update tbl_address set {?} where address_id",
      "list servicing writes the service's address corrections while it holds the list to itself (TListHold), from "
      "its count of the other users to the update's commit"},
-    {"listconfig/tables/TPdmRates.cpp", "set rate_id = :new_rate_id where rate_id = :old_rate_id",
-     "a rate's removal locks each of its subscribers through the guarded write's lock wait "
-     "(TVxSubscriberRowWrite::Lock) in the rates transaction, then moves them in one set-based update whose "
-     "condition, the old rate, is its guard, and commits them with the rate's deletion"},
+    {"listconfig/tables/TPdmRates.cpp", "set RATE_ID = iif(RATE_ID = :rate_id, :new_rate_id, RATE_ID)",
+     "a rate's removal locks its subscribers as one set through the guarded write's lock wait "
+     "(TVxSubscriberRowWrite::LockWhere) in the rates transaction, then moves them in one set-based update whose "
+     "condition, the old rate in either rate column, is its guard, and commits them with the rate's deletion"},
     // Reports.
     {"reports/gather/homedelivery/HomeDeliveryKeys.cpp", "set REPORT_SORT = :REPORT_SORT", kReportSort},
     {"reports/gather/keys/SortKeys.cpp", "set REPORT_SORT = :REPORT_SORT", kReportSort},
@@ -182,13 +182,14 @@ std::string LineText(const vxtest::TVxSource& source, int line)
     return vxtest::RunTogether(text);
 }
 
-// The names of the list's data sets whose write table is either table, and
-// the roads that name them so.
-void FindDefinitions(const vxtest::TVxSource& source, std::vector<TRoad>& roads, std::set<std::string>& dataSets)
+// The names of the list's data sets whose write table is a table `table`
+// matches, and the roads that name them so.
+void FindDefinitions(const vxtest::TVxSource& source, std::vector<TRoad>& roads, std::set<std::string>& dataSets,
+                     const std::regex& table = kTableName)
 {
     const std::vector<vxtest::TToken>& tokens = source.Tokens();
     for (std::size_t i = 1; i < tokens.size(); ++i) {
-        if (tokens[i].Kind != vxtest::TToken::String || !std::regex_match(tokens[i].Text, kTableName) ||
+        if (tokens[i].Kind != vxtest::TToken::String || !std::regex_match(tokens[i].Text, table) ||
             tokens[i - 1].Text != ",")
             continue;
         int depth = 0;
@@ -206,7 +207,8 @@ void FindDefinitions(const vxtest::TVxSource& source, std::vector<TRoad>& roads,
     }
 }
 
-void FindEdits(const vxtest::TVxSource& source, const std::set<std::string>& dataSets, std::vector<TRoad>& roads)
+void FindEdits(const vxtest::TVxSource& source, const std::set<std::string>& dataSets, std::vector<TRoad>& roads,
+               const char* what = kEditsThroughDataSet)
 {
     const std::vector<vxtest::TCall> calls = source.Calls();
     std::set<std::string> bound;  // variables that hold such a data set
@@ -233,8 +235,7 @@ void FindEdits(const vxtest::TVxSource& source, const std::set<std::string>& dat
         const bool passed = call.Receiver.empty() && !call.Arguments.empty() && bound.count(call.Arguments[0]) &&
                             std::regex_match(call.Name, std::regex(R"((Set|Edit|Post|Write)\w*)"));
         if (throughReceiver || passed)
-            roads.push_back({source.File(), call.Line, (call.Receiver.empty() ? "" : call.Receiver + ".") + call.Text,
-                             kEditsThroughDataSet});
+            roads.push_back({source.File(), call.Line, (call.Receiver.empty() ? "" : call.Receiver + ".") + call.Text, what});
     }
 }
 
@@ -290,7 +291,8 @@ TScan ScanSubscriberRoads(const fs::path& root)
 
 // ---- the subscriber's rate
 
-// The roads that may give a subscriber a rate (RATE_ID) must hold it, so
+// The roads that may give a subscriber a rate (RATE_ID, or ALT_RATE_ID, the
+// rate its alternate address takes with a move) must hold it, so
 // that no subscriber is ever left on a removed rate: TVxSubscriberRowWrite
 // holds what Write gives, the subscriber screen what its row gives before
 // its commit (HoldGivenRate), a rate's removal the replacement it moves its
@@ -306,7 +308,7 @@ const TAllowed kRateHeld[] = {
      "the subscriber screen holds the rate its row gives before its commit (HoldGivenRate)"},
     {"platform/fb/TVxFBDataSet.cpp", "TVxFBGuardedUpdate update(optimisticTable_",
      "an optimistic data set's write; the one of a subscriber's row is the screen's, which holds the rate it gives"},
-    {"listconfig/tables/TPdmRates.cpp", "set rate_id = :new_rate_id where rate_id = :old_rate_id",
+    {"listconfig/tables/TPdmRates.cpp", "set RATE_ID = iif(RATE_ID = :rate_id, :new_rate_id, RATE_ID)",
      "a rate's removal holds the replacement it moves the holders to (TPdmRates::HoldRate)"},
 };
 
@@ -317,7 +319,8 @@ constexpr const char* kCloseGivesNoOtherUserRoom =
 
 const TAllowed kRateExempt[] = {
     {"closeissue/run/CloseAddresses.cpp", "update TBL_ADDRESS set {?} where ADDRESS_ID = :id",
-     kCloseGivesNoOtherUserRoom},
+     "the close's planned move, under the close's hold of the list (TListHold): no rate is removed meanwhile, and "
+     "a subscriber whose alternate address names a removed rate keeps its own (MoveAssignments)"},
     {"closeissue/run/TCloseIssueDriverSettings.cpp", "SetDataSetField(address, \"RENEWAL_DATE\"",
      "the close sets the expiration alone"},
     {"closeissue/sortinput/TGroupedAddressUpdate.cpp", "update TBL_ADDRESS set {?} where ADDRESS_ID in ({?})",
@@ -326,7 +329,8 @@ const TAllowed kRateExempt[] = {
      kCloseGivesNoOtherUserRoom},
     {"closeissue/run/CloseUndoRules.cpp", "merge into TBL_ADDRESS a using {?} s",
      "Undo Close Issue holds, as one set, the rates its closes found (HoldRatesWhere) before it gives any back, "
-     "and refuses to commit a subscriber it put on a rate removed since the close"},
+     "and refuses to commit a subscriber it put on a rate removed since the close; an alternate address's rate "
+     "comes back only as the close found it, where the other address still holds what the close wrote"},
     {"import/data/TPdmImport.cpp", "{\"idsAddress\", \"TBL_ADDRESS\"", kNewList},
     {"runtime/lib/listservice.py", "update tbl_address set {?} where address_id",
      "list servicing writes the service's address corrections, never a rate"},
@@ -336,7 +340,7 @@ const TAllowed kRateExempt[] = {
     {"session/list/TPdmList.cpp", "{\"utAAddress\"", "a named data set of the list that nothing edits through"},
 };
 
-const std::regex kRateColumn(R"re((^|[^\w])rate_id\b)re", std::regex::icase);
+const std::regex kRateColumn(R"re((^|[^\w])(alt_)?rate_id\b)re", std::regex::icase);
 
 // Whether `road`, a subscriber road, may give a subscriber a rate: SQL that
 // names RATE_ID among the columns it writes of TBL_ADDRESS, or leaves them
@@ -368,6 +372,82 @@ TScan ScanRateRoads(const fs::path& root)
     return scan;
 }
 
+// ---- the removal of a rate
+
+// A rate goes (its row deleted, or its key changed) only through the rates
+// dialog, whose apply moves every subscriber holding it in either rate
+// column, locked, to the replacement in the same commit, or refuses
+// (TPdmRates::MoveHoldersOfRemovedRates); so nobody is left on a removed
+// rate. Every other road is named with why it need not.
+const TAllowed kRateRemovals[] = {
+    {"listconfig/tables/TPdmRates.cpp", "RateStatements(fdsSubscriptionRates, \"TBL_RATE\"",
+     "the rates dialog's regular and Autopay rates, whose apply moves the removed rates' holders "
+     "(TPdmRates::MoveHoldersOfRemovedRates) before it commits; its update statement never sets RATE_ID"},
+    {"import/data/TPdmImport.cpp", "{\"idsRates\", \"TBL_RATE\"", kNewList},
+    {"session/list/TPdmList.cpp", "{\"ridsRates\"", "a named data set of the list that nothing edits through"},
+    {"subscribers/income/TPdmUEIncm.cpp", "{\"fdsRates\"",
+     "the income routines' data set of the rates, which nothing edits through"},
+};
+
+constexpr const char* kRemovesRateSql = "deletes a rate or changes its key";
+constexpr const char* kHandsRateTable = "hands TBL_RATE to code that may write it";
+constexpr const char* kEditsRate = "edits a rate through a named data set";
+
+const std::regex kRateTable(R"re(^\s*"?tbl_rate"?\s*$)re", std::regex::icase);
+const std::regex kDeletingRate(R"re(\b(delete\s+from|merge\s+into)\s+"?tbl_rate\b)re", std::regex::icase);
+const std::regex kUpdatingRate(R"re(\bupdate\s+"?tbl_rate"?\s+set\b)re", std::regex::icase);
+const std::regex kSetsRateKey(R"re((^|[^\w])rate_id\s*=)re");
+
+// Whether SQL (its pieces joined) removes a rate: a delete or merge of
+// TBL_RATE, or an update that sets RATE_ID, or columns its caller names.
+bool RemovesRate(const std::string& sql)
+{
+    std::string lower = sql;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (std::regex_search(lower, kDeletingRate)) return true;
+    std::smatch update;
+    if (!std::regex_search(lower, update, kUpdatingRate)) return false;
+    const std::string after = update.suffix().str();
+    const std::string columns = after.substr(0, after.find(" where "));
+    return std::regex_search(columns, kSetsRateKey) || vxtest::HasUnknownPiece(columns);
+}
+
+TScan ScanRateRemovals(const fs::path& root)
+{
+    TScan scan;
+    std::vector<vxtest::TVxSource> sources;
+    for (const std::string& file : vxtest::ProductSources(root)) sources.push_back(vxtest::ReadSource(root, file));
+    std::set<std::string> dataSets;
+    for (const vxtest::TVxSource& source : sources) {
+        if (source.Sql()) {
+            const std::string& code = source.Code();
+            for (std::size_t at = 0; at < code.size();) {
+                const std::size_t end = std::min(code.find(';', at), code.size());
+                const std::string statement = code.substr(at, end - at);
+                if (RemovesRate(statement))
+                    scan.Roads.push_back({source.File(), source.LineOf(at + statement.find_first_not_of(" \t\r\n")),
+                                          vxtest::RunTogether(statement), kRemovesRateSql});
+                at = end + 1;
+            }
+            continue;
+        }
+        for (const vxtest::TJoinedString& text : source.Strings())
+            if (RemovesRate(text.Value))
+                scan.Roads.push_back({source.File(), source.LineOf(text.At), Shown(text.Value), kRemovesRateSql});
+        for (const vxtest::TCall& call : source.Calls())
+            for (const std::string& argument : call.ArgumentValues)
+                if (std::regex_match(argument, kRateTable)) {
+                    scan.Roads.push_back({source.File(), call.Line, call.Text, kHandsRateTable});
+                    break;
+                }
+        FindDefinitions(source, scan.Roads, dataSets, kRateTable);
+    }
+    for (const vxtest::TVxSource& source : sources)
+        if (!source.Sql() && !source.Python()) FindEdits(source, dataSets, scan.Roads, kEditsRate);
+    scan.Verdict = vxtest::JudgeRoads(scan.Roads, kRateRemovals);
+    return scan;
+}
+
 }  // namespace
 
 TEST(RateRoads, EveryRateGivenToASubscriberIsHeld)
@@ -396,10 +476,14 @@ TEST(RateRoads, EveryBypassADeveloperWouldWriteIsNamed)
         {"closeissue/run/TBypass.cpp",
          "TGroupedAddressUpdate rates(db, tr, \"RATE_ID = :VALUE\");"},
         {"runtime/lib/bypass.py", "cur.execute('update tbl_address set rate_id = ? where address_id = ?', (r, a))"},
+        {"closeissue/run/TBypass.cpp", "q.SetSQL(\"update TBL_ADDRESS set ALT_RATE_ID = RATE_ID where ADDRESS_ID = :a\");"},
+        {"runtime/lib/bypass.py", "cur.execute('update tbl_address set name2 = ?, alt_rate_id = ?', (n, r))"},
     };
     // Writes the subscriber check names too, that give no rate.
     const vxtest::TBypassLine others[] = {
         {"subscribers/record/TOther.cpp", "q.SetSQL(\"update TBL_ADDRESS set LCI_RATE_ID = :r where RATE_ID = :r\");"},
+        {"subscribers/record/TOther.cpp",
+         "q.SetSQL(\"update TBL_ADDRESS set LCI_ALT_RATE_ID = 1, LCW_ALT_RATE_ID = 1 where ALT_RATE_ID = 2\");"},
         {"subscribers/record/TOther.cpp", "q.SetSQL(\"insert into TBL_PAYMENT (ADDRESS_ID, RATE_ID) values (1, 2)\");"},
         {"closeissue/run/TOther.cpp", "TGroupedAddressUpdate flags(db, tr, \"SMART_SAMPLE = 'F'\");"},
     };
@@ -453,6 +537,50 @@ TEST(SubscriberRoads, EveryBypassADeveloperWouldWriteIsNamed)
     const std::set<std::string> expected = vxtest::AddBypassLines(scratch.Path(), bypasses);
 
     const TScan scan = ScanSubscriberRoads(scratch.Path());
+    EXPECT_EQ(vxtest::NamedPlaces(scan.Verdict), expected) << vxtest::Joined(scan.Verdict.Bypasses);
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "");
+}
+
+TEST(RateRoads, EveryRemovalOfARateMovesItsHolders)
+{
+    const TScan scan = ScanRateRemovals(VX_SOURCE_DIR);
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Bypasses), "")
+        << "Remove a rate through the rates dialog (TPdgSubscriptionRates), whose apply moves every subscriber holding "
+           "it in RATE_ID or ALT_RATE_ID to its replacement in the same commit (TPdmRates::MoveHoldersOfRemovedRates), "
+           "so nobody is left on a removed rate; or name the one call among the exceptions with its reason.";
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "") << "exceptions that allow nothing any more: take them off the list";
+    std::cout << "Roads that may remove a rate: " << scan.Roads.size() << " found, 1 through the rates dialog's apply, "
+              << scan.Verdict.Allowed - 1 << " other listed exceptions.\n";
+    EXPECT_GE(scan.Roads.size(), 2u);
+}
+
+TEST(RateRoads, EveryRemovalOfARateADeveloperWouldWriteIsNamed)
+{
+    const VxTempFolder scratch;
+    vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
+    const vxtest::TBypassLine bypasses[] = {
+        {"listconfig/tables/TBypass.cpp", "Exec(\"delete from TBL_RATE where RATE_ID = 3\");"},
+        {"listconfig/tables/TBypass.cpp",
+         "constexpr const char* kRates = \"TBL_RATE\";\n"
+         "q.SetSQL(std::string(\"delete from \") + kRates + \" where RATE_ID = :r\");"},
+        {"listconfig/tables/TBypass.cpp", "q.SetSQL(\"update TBL_RATE set RATE_ID = :n where RATE_ID = :o\");"},
+        {"listconfig/tables/TBypass.cpp", "rates.SetOptimisticEdits(\"TBL_RATE\", \"RATE_ID\");"},
+        {"import/data/TBypass.cpp", "const TDef defs[] = {{\"idsOldRates\", \"TBL_RATE\", \"RATE_ID\", \"\"}};"},
+        {"runtime/lib/bypass.py", "cur.execute('delete from tbl_rate where rate_id = ?', (r,))"},
+        {"db/bypass.sql", "DELETE FROM TBL_RATE WHERE RATE_ID = 3;"},
+        {"subscribers/income/TBypass.cpp", "TVxFBDataSet& rates = list.DataSet(\"ridsRates\");\nrates.Delete();"},
+    };
+    // Writes of a rate that keep it.
+    const vxtest::TBypassLine others[] = {
+        {"listconfig/tables/TOther.cpp", "q.SetSQL(\"update TBL_RATE set RATE_NAME = :n where RATE_ID = :r\");"},
+        {"listconfig/tables/TOther.cpp",
+         "q.SetSQL(\"update or insert into TBL_RATE (RATE_ID, RATE_NAME) values (1, 'Senior') matching (RATE_ID)\");"},
+        {"listconfig/tables/TOther.cpp", "q.SetSQL(\"delete from TBL_PROMO_RATE where RATE_ID = 3\");"},
+    };
+    const std::set<std::string> expected = vxtest::AddBypassLines(scratch.Path(), bypasses);
+    vxtest::AddBypassLines(scratch.Path(), others);
+
+    const TScan scan = ScanRateRemovals(scratch.Path());
     EXPECT_EQ(vxtest::NamedPlaces(scan.Verdict), expected) << vxtest::Joined(scan.Verdict.Bypasses);
     EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "");
 }

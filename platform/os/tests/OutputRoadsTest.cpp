@@ -143,6 +143,12 @@ const std::vector<vxtest::TAllowedGroup> kExceptions = {
      {"fs::rename(backup, fs::path(backup).replace_extension(\".zcr\"), ignored)"}},
     // The database engine's files and the settings stores.
     {"session/backup/TPdmBackup.cpp", "its work files", {"fs::remove(path, ec)"}},
+    {"session/backup/TPdmBackupServed.cpp",
+     "the work file a served list's own backup is unpacked into to be put back, whatever end signal came: the list "
+     "must be whole before the run ends",
+     {"::open(work.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC)"}},
+    {"session/backup/VxListBackups.cpp", "the note of a restore under way, removed once its list is whole",
+     {"fs::remove(note, ignored)"}},
     {"session/backup/TPdmBackup.cpp", "the pruning of the program's own backups older than 90 days",
      {"fs::remove(it->path(), entryError)"}},
     {"platform/fb/VxFBEngine.cpp", "each process's private copy of the program database",

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -368,6 +371,49 @@ TEST(GDIPageEngine, FailedJobsRaiseAndLeaveNoFileBehind)
         EXPECT_EQ(gdi(*pe).deviceCaps().logPixelsY, 600);
         EXPECT_THROW(pe->printDoc(), GDIStartDocException);
     }
+}
+
+// A run's later jobs go to files beside its first: a "file:" printer that
+// is a pipe takes one job only, so a run of two is refused before the first
+// is written, and no file is made beside it. The pipe is reached through a
+// link in a folder of the test's, as a user's own name for it would be.
+TEST(GDIPageEngine, ARunOfTwoJobsToAPipeIsRefusedBeforeAnyIsWritten)
+{
+    VxTempFolder dir;
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string received;
+    std::thread reader([&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(ends[0], buffer, sizeof buffer)) > 0;)
+            received.append(buffer, static_cast<size_t>(n));
+    });
+    const std::string link = dir.File("mixed.pdf");
+    fs::create_symlink("/proc/self/fd/" + std::to_string(ends[1]), link);
+    {
+        auto pe = fileEngine(link);
+        layOutPages(*pe, 2);
+        pe->pageRectangle().setSize(Dimension(11, 8.5, UNIT_IN));
+        layOutPages(*pe, 1, "Wide");
+        try {
+            pe->printDoc();
+            ADD_FAILURE() << "a run of two jobs printed to a pipe";
+        } catch (const GDIStartDocException& e) {
+            EXPECT_NE(std::string(e.what()).find("it is a pipe, a device or an open descriptor"), std::string::npos)
+                << e.what();
+        }
+        // One job alone goes into the pipe.
+        EXPECT_EQ(pe->printPageRanges("1,2"), 0);
+    }
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_EQ(received.substr(0, 5), "%PDF-");
+    EXPECT_EQ(received.find("%PDF-", 1), std::string::npos) << "the refused run wrote a job into the pipe";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"mixed.pdf"}) << "a file made beside the pipe";
 }
 
 // Finished pages wait in a spool file of the temporary folder: it is gone

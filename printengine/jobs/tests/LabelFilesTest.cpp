@@ -11,9 +11,17 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <map>
 
 namespace {
 std::string readBytes(const std::string& path)
@@ -180,4 +188,106 @@ TEST(LabelFiles, PostalLabelsPrintOnLabelPages)
     EXPECT_NE(text.find("NAME 1"), std::string::npos);
     EXPECT_NE(text.find("C001"), std::string::npos);
     EXPECT_NE(text.find("SPRINGFIELD IL 62701"), std::string::npos);
+}
+
+// ---- split jobs through print-job ----------------------------------------------
+
+namespace {
+const std::string kSplitJob = labelsJob(postal("1", "1") + postal("2", "2") + postal("3", "1"));
+
+std::map<std::string, std::string> filesIn(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[std::filesystem::relative(entry.path(), folder).string()] = readBytes(entry.path().string());
+    return files;
+}
+}  // namespace
+
+// A split job names its section files from the output's own name, in its own
+// folder: folders whose names a cut at the path's last dot would reach keep
+// every byte, and the stale files it removes are its own folder's.
+TEST(LabelFiles, ASplitJobWritesAndRemovesInItsOwnFolderOnly)
+{
+    VxTempFolder folder;
+    folder.Write("v1.2/labels", "an earlier single file");
+    folder.Write("v1.2/labels-3.csv", "an earlier run's third section");
+    for (const char* namesake : {"v1-1.2", "v1-2.2", "v1-3.2"})
+        folder.Write(std::string(namesake) + "/labels", std::string("kept in ") + namesake);
+    const std::string job = folder.Write("jobs/job.xml", kSplitJob);
+    std::map<std::string, std::string> before = filesIn(folder.Path());
+    const RunResult run = runTool(printJobTool() + " --driver CSVHN --output '" + folder.File("v1.2/labels") + "' '" +
+                                  job + "' 2>&1");
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(run.out, "SUCCESS.\npages: 0\nreturn: \n");
+    std::map<std::string, std::string> after = filesIn(folder.Path());
+    for (const char* namesake : {"v1-1.2/labels", "v1-2.2/labels", "v1-3.2/labels", "jobs/job.xml"}) {
+        EXPECT_EQ(after[namesake], before[namesake]) << namesake;
+        after.erase(namesake);
+    }
+    ASSERT_EQ(after.size(), 2u) << "only the two sections' files in the output's folder";
+    const std::vector<std::string> one = crlfLines(after["v1.2/labels-1.csv"]);
+    const std::vector<std::string> two = crlfLines(after["v1.2/labels-2.csv"]);
+    ASSERT_EQ(one.size(), 3u);
+    ASSERT_EQ(two.size(), 2u);
+    EXPECT_EQ(one[0].substr(0, 8), "OEL,KEY,") << "each section file has its header";
+    EXPECT_EQ(two[0], one[0]);
+    EXPECT_NE(one[2].find("NAME 3"), std::string::npos);
+    EXPECT_NE(two[1].find("NAME 2"), std::string::npos);
+}
+
+// A pipe, a device or a descriptor is one stream, and a split job's sections
+// are files of their own, each with its header: such an output is refused
+// before anything is written, and no file is made beside it.
+TEST(LabelFiles, ASplitJobToAPipeOrADeviceIsRefusedBeforeAnyWrite)
+{
+    VxTempFolder folder;
+    const std::string job = folder.Write("job.xml", kSplitJob);
+    const std::string tool = printJobTool() + " --driver CSVHN --output ";
+    const std::string errors = folder.File("errors.txt");
+    const bool root = ::geteuid() == 0;
+    const std::string full = folder.File("devices/full");
+    std::filesystem::create_directories(folder.File("devices"));
+    if (root) {
+        ASSERT_EQ(::mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)), 0) << std::strerror(errno);
+    }
+    struct Case {
+        const char* name;
+        std::string command;
+        bool runs;
+    };
+    const Case cases[] = {
+        {"a pipe by process substitution",
+         "bash -c \"" + tool + ">(cat) '" + job + "'\" 2>'" + errors + "'", true},
+        {"the standard output, a pipe, by /proc/self/fd/1", tool + "/proc/self/fd/1 '" + job + "' 2>'" + errors + "'", true},
+        {"the standard output, a pipe, by /dev/stdout", tool + "/dev/stdout '" + job + "' 2>'" + errors + "'", true},
+        // Needs root to make the node; the test's own, so a failure leaves nothing in /dev.
+        {"a full device's node", tool + "'" + full + "' '" + job + "' 2>'" + errors + "'", root},
+        {"/dev/full", tool + "/dev/full '" + job + "' 2>'" + errors + "'", root},
+    };
+    // Section files a run makes in /dev are taken away again.
+    std::vector<std::string> madeInDev;
+    for (const char* name : {"/dev/full-1.csv", "/dev/full-2.csv", "/dev/stdout-1.csv", "/dev/stdout-2.csv"})
+        if (!std::filesystem::exists(name))
+            madeInDev.push_back(name);
+    const std::string refusal = ": it is a pipe, a device or an open descriptor, not a file in a folder.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.runs) {
+            std::cout << "skipped (making a device node needs root): " << c.name << std::endl;
+            continue;
+        }
+        const RunResult run = runTool(c.command);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, "vxPrintEngine.XLMParser.PARSER_ERROR.UNKNOWN ERROR CODE:.-1.\npages: 0\nreturn: \n")
+            << "the result lines alone reach the pipe";
+        const std::string said = readBytes(errors);
+        EXPECT_NE(said.find(refusal), std::string::npos) << said;
+    }
+    EXPECT_EQ(filesIn(folder.File("devices")).size(), 0u) << "no file beside the device";
+    for (const std::string& name : madeInDev) {
+        EXPECT_FALSE(std::filesystem::exists(name)) << "made in /dev";
+        std::filesystem::remove(name);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBDataSet.h"
+#include "platform/os/FileNames.h"
 #include "reports/engine/loaders/LoaderColumns.h"
 #include "reports/engine/program/ReportProgram.h"
 #include "reports/engine/runner/RunSelectedReports.h"
@@ -189,9 +190,7 @@ int FrequencyCode(const std::string& frequency)
 
 std::string ListNameOf(const std::string& fileName)
 {
-    const std::string name = fileName.substr(0, 30);
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
+    return vxos::WithoutExtension(fileName.substr(0, 30));
 }
 
 std::string SiteText(int site)

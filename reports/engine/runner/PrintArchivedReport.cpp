@@ -141,15 +141,15 @@ void RenewalFile(TReportExecute& exec, const TArchiveRow& row, const TVxLines& l
 {
     IReportPrinting* printing = ReportPrinting();
     std::string file = printing ? printing->PrintFile(TReportEngineKind::Renewal) : std::string();
+    if (!file.empty() && row.DisplayID == "2L") {
+        const std::string suffix = row.DisplayName.size() >= 3 ? row.DisplayName.substr(row.DisplayName.size() - 3)
+                                                               : row.DisplayName;
+        file = RenewalFileOfSet(file, suffix);
+    }
     if (file.empty() || !CanWriteFile(file)) {
         if (!exec.ArchiveMode)
             vxui::MessageDlg(kRenewalFileInvalid, vxui::MsgDlgType::mtError, vxui::mbOK);
         return;
-    }
-    if (row.DisplayID == "2L") {
-        const std::string suffix = row.DisplayName.size() >= 3 ? row.DisplayName.substr(row.DisplayName.size() - 3)
-                                                               : row.DisplayName;
-        file = RenewalFileOfSet(file, suffix);
     }
     SaveLinesToFile(lines, file);
 }

@@ -5,6 +5,7 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/os/FileNames.h"
 #include "platform/os/StagedOutput.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/engine/catalog/ReportCatalog.h"
@@ -231,11 +232,10 @@ void WriteRenewalFile(const TArchiveRun& run, IVxStatusProgress& progress)
     if (id != "2K" && id != "2L")
         return;
     IReportPrinting* printing = ReportPrinting();
-    std::string file = printing ? printing->PrintFile(TReportEngineKind::Renewal) : std::string();
-    if (id == "2L")
-        file = RenewalFileOfSet(file, exec.SetID);
+    const std::string renewalFile = printing ? printing->PrintFile(TReportEngineKind::Renewal) : std::string();
+    const std::string file = id == "2L" ? RenewalFileOfSet(renewalFile, exec.SetID) : renewalFile;
     if (file.empty() || !CanWriteFile(file)) {
-        progress.AddInformation("The renewal file \"" + file + "\" cannot be written");
+        progress.AddInformation("The renewal file \"" + (file.empty() ? renewalFile : file) + "\" cannot be written");
         if (!exec.Quiet)
             vxui::MessageDlg(kRenewalFileInvalid, vxui::MsgDlgType::mtError, vxui::mbOK);
         return;
@@ -273,11 +273,11 @@ std::string MailMergeLine(const std::string& text)
 
 std::string RenewalFileOfSet(const std::string& file, const std::string& setCode)
 {
-    const std::size_t dot = file.rfind('.');
-    const std::size_t slash = file.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return file + " " + setCode;
-    return file.substr(0, dot) + setCode + file.substr(dot);
+    try {
+        return vxos::FilesBeside(file).Name(vxos::ExtensionOf(file).empty() ? " " + setCode : setCode);
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 bool CanWriteFile(const std::string& file) { return vxos::StagedOutput::CanWrite(file); }

@@ -22,8 +22,9 @@ void ArchiveRunOutput(TReportExecute& exec, IVxStatusProgress& progress);
 std::string FillJobHeader(const TReportExecute& exec, std::string text, int jobNumber);
 // A 2C line ("x"-prefixed quoted fields) as trimmed quoted fields.
 std::string MailMergeLine(const std::string& text);
-// The renewal file of a set: the set code before the last ".", or after a
-// blank when the name has none.
+// The renewal file of a set, beside the renewal file: the set code before
+// the extension of its own name, or after a blank when it has none. Empty
+// when no file may be made beside it (a pipe, a device).
 std::string RenewalFileOfSet(const std::string& file, const std::string& setCode);
 // Whether the file can be written, tested without emptying it.
 bool CanWriteFile(const std::string& file);

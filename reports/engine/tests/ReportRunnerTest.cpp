@@ -343,6 +343,8 @@ TEST(ReportRenewalFiles, SetFileNamesAndTheWriteTest)
 {
     EXPECT_EQ(RenewalFileOfSet("/out/renew.txt", "007"), "/out/renew007.txt");
     EXPECT_EQ(RenewalFileOfSet("/out.d/renew", "007"), "/out.d/renew 007");
+    EXPECT_EQ(RenewalFileOfSet("/out/v1.2/renew", "007"), "/out/v1.2/renew 007") << "a folder's dot is no extension";
+    EXPECT_EQ(RenewalFileOfSet("/dev/null", "007"), "") << "no set's file beside a device";
     VxTempFolder folder;
     const std::string existing = folder.Write("kept.txt", "earlier renewals\n");
     EXPECT_TRUE(CanWriteFile(existing));

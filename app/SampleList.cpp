@@ -12,8 +12,6 @@
 
 static int PrintSampleList()
 {
-    // The same per-user lock folder as the program's engine.
-    PrepareEmbeddedEngine();
     try {
         TPdmUser user;
         const std::string folder = user.GetDataDir();
@@ -39,5 +37,6 @@ int main()
     vxos::OpenStandardDescriptors();
     // `make run` opens the list this prints: a path cut short is a failure.
     vxos::CheckStandardOutput();
+    PrepareEmbeddedEngine();
     return vxos::FinishStandardOutput(PrintSampleList());
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -77,8 +78,56 @@ public:
         const auto at = static_cast<off_t>(offset_ + ahead);
         return Checked([&] { return ::pread(fd_, buffer, size, at); });
     }
+    // The rest of a pipe or a device, read to its end into a work file of
+    // this reader's own (unnamed, readable by its owner alone, gone with its
+    // descriptor), which is read from then on as a file: the input is never
+    // held whole in memory. Each block read is handed to `seen`.
+    void SpoolRest(const std::function<void(std::string_view)>& seen) {
+        const std::string folder = WorkFolder();
+        int spool = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (spool < 0) {
+            // A file system without unnamed files: a named one, unnamed at once.
+            std::string pattern = folder + "/vx-input-XXXXXX";
+            spool = ::mkostemp(pattern.data(), O_CLOEXEC);
+            if (spool >= 0) ::unlink(pattern.c_str());
+        }
+        if (spool < 0) Unkept(folder);
+        std::string block(kSpoolBlock, '\0');
+        for (std::size_t got; (got = Read(block.data(), block.size())) > 0;) {
+            seen(std::string_view(block.data(), got));
+            for (std::size_t put = 0; put < got;) {
+                const ssize_t wrote = ::write(spool, block.data() + put, got - put);
+                if (wrote < 0 && errno == EINTR) continue;
+                if (wrote <= 0) {
+                    const int error = wrote < 0 ? errno : ENOSPC;
+                    ::close(spool);
+                    errno = error;
+                    Unkept(folder);
+                }
+                put += static_cast<std::size_t>(wrote);
+            }
+        }
+        ::close(fd_);
+        fd_ = spool;
+        ::lseek(fd_, 0, SEEK_SET);
+        offset_ = 0;
+        file_ = true;
+    }
 
 private:
+    static constexpr std::size_t kSpoolBlock = 1 << 16;
+
+    static std::string WorkFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string folder = tmp && *tmp ? tmp : "/tmp";
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        return folder;
+    }
+    [[noreturn]] void Unkept(const std::string& folder) {
+        throw EVxException("cannot read " + path_ + ": its rest cannot be kept in a work file in " + folder + ": " +
+                           std::strerror(errno));
+    }
+
     template <class Call>
     std::size_t Checked(Call call) {
         for (;;) {
@@ -188,8 +237,8 @@ bool BeyondAscii(std::string_view line) {
 // whole input (TVxTextDecision), decided before the first line beyond ASCII
 // is handed out. Lines of ASCII read alike in both encodings and go out as
 // they come; at the first line beyond ASCII the rest of the input decides:
-// a file is read ahead for it (its place kept), a pipe is read on into
-// memory until its end or bytes no UTF-8 holds.
+// a file is read ahead for it (its place kept); the rest of a pipe is first
+// kept in a work file, and read from there.
 class LineReader {
 public:
     LineReader(InputFile& in, std::string start, bool utf8Mark) : in_(in), buffer_(std::move(start)) {
@@ -235,7 +284,9 @@ private:
 
     void DecideBefore(std::string_view line) {
         if (decided_ || !BeyondAscii(line)) return;
-        if (in_.IsFile()) {
+        if (!in_.IsFile()) {
+            if (!atEnd_ && !decision_.Final()) in_.SpoolRest([&](std::string_view block) { decision_.Add(block); });
+        } else {
             std::string block(kBlockSize, '\0');
             for (std::uint64_t ahead = 0; !decision_.Final();) {
                 const std::size_t got = in_.ReadAhead(block.data(), block.size(), ahead);
@@ -243,8 +294,6 @@ private:
                 decision_.Add(std::string_view(block.data(), got));
                 ahead += got;
             }
-        } else {
-            while (!decision_.Final() && !atEnd_) ReadOn();
         }
         encoding_ = decision_.Encoding();
         decided_ = true;
@@ -310,18 +359,23 @@ void ReadTextRecords(const std::string& path, const TVxTextRecordRule& rule,
     std::string line, converted;
     std::int64_t number = 0;
     bool ended = false;
-    std::vector<TVxLackingLetter> replaced;
+    std::vector<TVxTextNote> noted;
     LineReader reader(in, std::move(start), utf8Mark);
     while (reader.Next(line, ended)) {
         ++number;
         auto refuse = [&](const std::string& reason) {
             throw EVxDamagedFile(path, EVxDamagedFile::Place::Line, number, reason);
         };
-        replaced.clear();
+        noted.clear();
         if (reader.Encoding() == TVxTextEncoding::Utf8 && BeyondAscii(line)) {
-            std::vector<TVxLackingLetter>* replacing = rule.Lacking == TVxLacking::Replaced ? &replaced : nullptr;
-            if (std::string why = Utf8ToWindows1252(line, converted, replacing); !why.empty())
-                refuse(utf8Mark ? why + " (the file is UTF-8 text: it starts with the byte-order mark of UTF-8 text)" : why);
+            Utf8ToWindows1252(line, converted, &noted);
+            if (rule.Lacking == TVxLacking::Refused && !noted.empty()) {
+                const TVxTextNote& first = noted.front();
+                std::string why = RefusedTextNote(first);
+                if (utf8Mark) why += " (the file is UTF-8 text: it starts with the byte-order mark of UTF-8 text)";
+                else if (!first.Bytes.empty()) why += " (the rest of the file is UTF-8 text)";
+                refuse(why);
+            }
             line.swap(converted);
         }
         if (std::string damage = ByteDamage(line, rule.FormFeeds); !damage.empty()) {
@@ -343,7 +397,7 @@ void ReadTextRecords(const std::string& path, const TVxTextRecordRule& rule,
             refuse("the last line has no line end and " + std::to_string(line.size()) + " of " +
                    std::to_string(rule.UnendedLastLineWidth) + " columns: the file was cut short");
         if (rule.Replaced)
-            for (const TVxLackingLetter& letter : replaced) rule.Replaced(number, letter);
+            for (const TVxTextNote& note : noted) rule.Replaced(number, note);
         if (take) take(line, number);
     }
 }

@@ -5,7 +5,9 @@
 // Read means read from whatever the name gives, front to back and never
 // seeking back: a file, a pipe (`/dev/stdin`, `<(...)`, a FIFO), a device.
 // (A file's rest may be read ahead, its place kept, to know its encoding;
-// a pipe's rest is then read into memory.)
+// a pipe's rest is then kept in an unnamed work file of the reader's own in
+// the temporary folder and read from there: a pipe takes no more memory
+// than the same input as a file.)
 // A folder is refused by name; a read that fails midway refuses the input
 // (it is never taken for its end).
 //
@@ -15,10 +17,11 @@
 // a stray byte before the first record. A text is the program's 8-bit
 // Windows-1252, or UTF-8 converted to it: the encoding is decided over the
 // whole input (TVxTextDecision in VxWindows1252.h), before the first line
-// beyond ASCII is handed out. A letter Windows-1252 lacks refuses the file
-// naming its line and column, or, where the rule says so, is replaced and
-// handed to the reader for its log. A line of bytes no UTF-8 holds, in a
-// file that starts with UTF-8's byte-order mark, refuses the file. UTF-16,
+// beyond ASCII is handed out. A letter Windows-1252 lacks, or bytes no
+// UTF-8 holds in a UTF-8 text (a stray byte, a letter cut in its middle),
+// refuse the file naming its line, column and the letter or bytes; or,
+// where the rule says so, come in (the letter replaced, the bytes taken as
+// Windows-1252) and are handed to the reader for its log. UTF-16,
 // NUL and the other control bytes are no text. A binary file holds no
 // byte-order mark and is no UTF-16 rendering of itself. A refusal
 // (EVxDamagedFile) names the file, the line or record and what is wrong; a
@@ -76,11 +79,12 @@ std::string NotAFileDamage(const std::string& path);
 // The check of one record: "" when it is whole, else what is wrong.
 using TVxRecordCheck = std::function<std::string(std::string_view record, std::int64_t number)>;
 
-// What becomes of a letter Windows-1252 lacks in a UTF-8 text: each reader
-// chooses. Refused where the text must be exact (presort inputs, rate
-// files); Replaced by its stand-in (Windows1252StandIn) where the list takes
-// the text (imports, web data), so that one foreign name does not keep out
-// the rest.
+// What becomes of what does not come in as written in a UTF-8 text (a
+// letter Windows-1252 lacks, bytes no UTF-8 holds): each reader chooses.
+// Refused where the text must be exact (presort inputs, rate files);
+// Replaced where the list takes the text (imports, web data): the letter by
+// its stand-in (Windows1252StandIn), the bytes by the Windows-1252
+// characters they are, so that one foreign name does not keep out the rest.
 enum class TVxLacking { Refused, Replaced };
 
 struct TVxTextRecordRule {
@@ -92,9 +96,10 @@ struct TVxTextRecordRule {
     // when it reaches this column (a fixed-column record cut short does not).
     std::size_t UnendedLastLineWidth = 0;
     TVxLacking Lacking = TVxLacking::Refused;
-    // With Replaced: each letter replaced, with its line, once the line was
-    // found whole (before it is handed over), for the reader's log.
-    std::function<void(std::int64_t line, const TVxLackingLetter& letter)> Replaced;
+    // With Replaced: each place that did not come in as written, with its
+    // line, once the line was found whole (before it is handed over), for
+    // the reader's log (TakenTextNote).
+    std::function<void(std::int64_t line, const TVxTextNote& note)> Replaced;
 };
 
 // Hands every line of the file (ended by CR LF, LF or CR; without its end;

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#include <unicode/unorm2.h>
 
 namespace {
 
@@ -131,6 +134,52 @@ void AppendUtf8(std::string& out, char32_t cp) {
 
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 
+// The first byte beyond ASCII at or after `at` (the size when none): eight
+// bytes a step, for the long runs of ASCII that most inputs are.
+std::size_t SkipAscii(std::string_view bytes, std::size_t at) {
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t eight;
+        std::memcpy(&eight, bytes.data() + at, 8);
+        if (eight & 0x8080808080808080ULL) break;
+    }
+    while (at < bytes.size() && static_cast<unsigned char>(bytes[at]) < 0x80) ++at;
+    return at;
+}
+
+// `letters` composed (NFC) by ICU; left as they are should ICU fail.
+void Compose(std::u32string& letters) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2* nfc = unorm2_getNFCInstance(&status);
+    if (U_FAILURE(status)) return;
+    std::u16string units;
+    for (char32_t c : letters) {
+        if (c >= 0x10000) {
+            units += static_cast<char16_t>(0xD7C0 + (c >> 10));
+            units += static_cast<char16_t>(0xDC00 | (c & 0x3FF));
+        } else {
+            units += static_cast<char16_t>(c);
+        }
+    }
+    // NFC lengthens a text three times at most.
+    std::u16string composed(units.size() * 3, u'\0');
+    const int32_t length = unorm2_normalize(nfc, units.data(), static_cast<int32_t>(units.size()), composed.data(),
+                                            static_cast<int32_t>(composed.size()), &status);
+    if (U_FAILURE(status)) return;
+    composed.resize(static_cast<std::size_t>(length));
+    letters.clear();
+    for (std::size_t i = 0; i < composed.size(); ++i) {
+        const char16_t unit = composed[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < composed.size()) {
+            letters += static_cast<char32_t>(0x10000 + ((unit - 0xD800) << 10) + (composed[++i] - 0xDC00));
+        } else {
+            letters += unit;
+        }
+    }
+}
+
+// The combining marks of Latin letters, which NFC composes with them.
+bool CombiningMark(char32_t codePoint) { return codePoint >= 0x0300 && codePoint <= 0x036F; }
+
 }  // namespace
 
 char32_t Windows1252CodePoint(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 ? HighRow[byte - 0x80] : byte; }
@@ -156,41 +205,70 @@ void TVxTextDecision::Add(std::string_view bytes) {
     if (!Final()) AddSequences(bytes);
 }
 
+void TVxTextDecision::Count(std::string_view sequence) {
+    inStray_ = false;
+    const Sequence s = NextSequence(sequence);
+    char byte = 0;
+    if (Windows1252Byte(s.CodePoint, byte) || Windows1252StandIn(s.CodePoint) != '?' || CombiningMark(s.CodePoint))
+        ++letters_;
+    else
+        ++others_;
+}
+
+void TVxTextDecision::Stray() {
+    if (!inStray_) ++strays_;
+    inStray_ = true;
+}
+
 void TVxTextDecision::AddSequences(std::string_view bytes) {
-    std::size_t at = 0;
     if (!cut_.empty()) {
         const std::size_t length = LeadLength(static_cast<unsigned char>(cut_[0]));
-        at = std::min(length - cut_.size(), bytes.size());
-        cut_.append(bytes.substr(0, at));
-        if (cut_.size() < length) {
-            malformed_ = !BegunSequence(cut_);
+        const std::size_t take = std::min(length - cut_.size(), bytes.size());
+        cut_.append(bytes.substr(0, take));
+        bytes.remove_prefix(take);
+        if (cut_.size() < length && BegunSequence(cut_)) return;
+        if (NextSequence(cut_).Length == length) {
+            Count(cut_);
+            cut_.clear();
+        } else {
+            // The lead byte starts no letter: it is a stray byte, and the
+            // bytes after it are read again.
+            Stray();
+            const std::string again = cut_.substr(1);
+            cut_.clear();
+            AddSequences(again);
+            if (!bytes.empty()) AddSequences(bytes);
             return;
         }
-        malformed_ = NextSequence(cut_).Length == 0;
-        cut_.clear();
-        if (malformed_) return;
     }
-    while (at < bytes.size()) {
+    for (std::size_t at = 0; at < bytes.size();) {
         if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-            ++at;
+            inStray_ = false;
+            at = SkipAscii(bytes, at + 1);
             continue;
         }
         beyondAscii_ = true;
         const std::string_view rest = bytes.substr(at);
         if (const Sequence s = NextSequence(rest); s.Length > 0) {
+            Count(rest.substr(0, s.Length));
             at += s.Length;
-        } else {
-            if (BegunSequence(rest)) cut_ = rest;
-            else malformed_ = true;
+        } else if (BegunSequence(rest)) {
+            cut_ = rest;
             return;
+        } else {
+            Stray();
+            ++at;
         }
     }
 }
 
 TVxTextEncoding TVxTextDecision::Encoding() const {
     if (marked_) return TVxTextEncoding::Utf8;
-    if (malformed_ || !cut_.empty() || !beyondAscii_) return TVxTextEncoding::Windows1252;
-    return TVxTextEncoding::Utf8;
+    // A sequence cut short by the end is a run of bytes no UTF-8 holds.
+    const std::uint64_t strays = strays_ + (!cut_.empty() && !inStray_ ? 1 : 0);
+    if (letters_ + others_ == 0) return TVxTextEncoding::Windows1252;
+    if (strays == 0 || (letters_ > 0 && strays <= letters_)) return TVxTextEncoding::Utf8;
+    return TVxTextEncoding::Windows1252;
 }
 
 TVxTextEncoding TextEncodingOf(std::string_view bytes) {
@@ -206,34 +284,81 @@ char Windows1252StandIn(char32_t codePoint) {
     return standIn;
 }
 
-std::string LackingLetterText(const TVxLackingLetter& letter) {
-    char name[16];
-    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(letter.CodePoint));
-    return std::string("the letter ") + name + " in column " + std::to_string(letter.Column) +
-           " has no Windows-1252 character";
+std::string RefusedTextNote(const TVxTextNote& note) {
+    const std::string column = " in column " + std::to_string(note.Column);
+    if (note.Bytes.empty()) {
+        char name[16];
+        std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(note.CodePoint));
+        return std::string("the letter ") + name + column + " has no Windows-1252 character";
+    }
+    std::string bytes;
+    for (unsigned char byte : note.Bytes) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, bytes.empty() ? "0x%02X" : " 0x%02X", byte);
+        bytes += hex;
+    }
+    return (note.Bytes.size() == 1 ? "the byte " : "the bytes ") + bytes + column +
+           (note.Bytes.size() == 1 ? " is" : " are") + " no UTF-8 text";
 }
 
-std::string ReplacedLetterText(const TVxLackingLetter& letter) {
-    return LackingLetterText(letter) + "; replaced by \"" + letter.StandIn + "\"";
+std::string TakenTextNote(const TVxTextNote& note) {
+    if (note.Bytes.empty()) return RefusedTextNote(note) + "; replaced by \"" + note.StandIn + "\"";
+    return RefusedTextNote(note) + "; taken as Windows-1252 \"" + note.Bytes + "\"";
 }
 
-std::string Utf8ToWindows1252(std::string_view text, std::string& converted, std::vector<TVxLackingLetter>* replaced) {
-    converted.clear();
-    converted.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const Sequence s = NextSequence(text.substr(at));
-        const std::size_t column = converted.size() + 1;
-        if (s.Length == 0) return "the bytes in column " + std::to_string(column) + " are no UTF-8 text";
+namespace {
+
+// The characters of one stretch of well-formed UTF-8, composed (NFC), into
+// Windows-1252 after `converted`; false at a character Windows-1252 lacks
+// when nothing may stand in for it (`noted` null), `refused` then saying why.
+bool ComposedIntoWindows1252(std::u32string& letters, std::string& converted, std::vector<TVxTextNote>* noted,
+                             std::string& refused) {
+    // Below the combining marks every character is composed already.
+    if (std::any_of(letters.begin(), letters.end(), [](char32_t c) { return c >= 0x0300; })) Compose(letters);
+    for (char32_t letter : letters) {
         char byte = 0;
-        if (!Windows1252Byte(s.CodePoint, byte)) {
-            const TVxLackingLetter letter {column, s.CodePoint, Windows1252StandIn(s.CodePoint)};
-            if (!replaced) return LackingLetterText(letter);
-            replaced->push_back(letter);
-            byte = letter.StandIn;
+        if (!Windows1252Byte(letter, byte)) {
+            TVxTextNote note;
+            note.Column = converted.size() + 1;
+            note.CodePoint = letter;
+            note.StandIn = Windows1252StandIn(letter);
+            if (!noted) {
+                refused = RefusedTextNote(note);
+                return false;
+            }
+            byte = note.StandIn;
+            noted->push_back(std::move(note));
         }
         converted += byte;
-        at += s.Length;
     }
+    letters.clear();
+    return true;
+}
+
+}  // namespace
+
+std::string Utf8ToWindows1252(std::string_view text, std::string& converted, std::vector<TVxTextNote>* noted) {
+    converted.clear();
+    converted.reserve(text.size());
+    std::u32string letters;
+    std::string refused;
+    for (std::size_t at = 0; at < text.size();) {
+        if (const Sequence s = NextSequence(text.substr(at)); s.Length > 0) {
+            letters += s.CodePoint;
+            at += s.Length;
+            continue;
+        }
+        // A run of bytes no UTF-8 holds ends the stretch of letters before it
+        // and is taken as Windows-1252 characters, each byte one.
+        if (!ComposedIntoWindows1252(letters, converted, noted, refused)) return refused;
+        TVxTextNote note;
+        note.Column = converted.size() + 1;
+        for (; at < text.size() && NextSequence(text.substr(at)).Length == 0; ++at) note.Bytes += text[at];
+        if (!noted) return RefusedTextNote(note);
+        converted += note.Bytes;
+        noted->push_back(std::move(note));
+    }
+    if (!ComposedIntoWindows1252(letters, converted, noted, refused)) return refused;
     return {};
 }
 

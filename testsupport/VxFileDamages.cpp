@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +63,10 @@ const std::vector<TDamageCase>& FileDamages() {
         {TFileDamage::Windows1252Letter, "Windows-1252 letter", true, {}},
         {TFileDamage::Utf8Letter, "UTF-8 letter", true, {}},
         {TFileDamage::NoWindows1252Letter, "UTF-8 letter without Windows-1252", false, {"Windows-1252"}},
+        {TFileDamage::DecomposedLetter, "decomposed UTF-8 letter", true, {}},
+        {TFileDamage::StrayWindows1252Byte, "UTF-8 letter and a Windows-1252 byte", false, {"no UTF-8 text"}},
+        {TFileDamage::CutUtf8Letter, "UTF-8 letter and a letter cut short", false, {"no UTF-8 text"}},
+        {TFileDamage::EncodedSurrogate, "UTF-8 letter and an encoded surrogate", false, {"no UTF-8 text"}},
     };
     return damages;
 }
@@ -140,16 +145,42 @@ std::string StrayByte(const std::string& bytes) { return "x" + bytes; }
 
 bool IsLetterDamage(TFileDamage damage) {
     return damage == TFileDamage::Windows1252Letter || damage == TFileDamage::Utf8Letter ||
-           damage == TFileDamage::NoWindows1252Letter;
+           damage == TFileDamage::NoWindows1252Letter || damage == TFileDamage::DecomposedLetter ||
+           IsStrayUtf8Damage(damage);
+}
+
+bool IsStrayUtf8Damage(TFileDamage damage) {
+    return damage == TFileDamage::StrayWindows1252Byte || damage == TFileDamage::CutUtf8Letter ||
+           damage == TFileDamage::EncodedSurrogate;
+}
+
+std::string StrayBytesTaken(TFileDamage damage) {
+    switch (damage) {
+        case TFileDamage::StrayWindows1252Byte: return "\xE9";
+        case TFileDamage::CutUtf8Letter: return "\xC3";
+        case TFileDamage::EncodedSurrogate: return "\xED\xA0\x80";
+        default: return {};
+    }
+}
+
+std::string StrayBytesNamed(TFileDamage damage) {
+    std::string named;
+    for (unsigned char byte : StrayBytesTaken(damage)) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, named.empty() ? "0x%02X" : " 0x%02X", byte);
+        named += hex;
+    }
+    return named;
 }
 
 namespace {
 
-// The character at (line, column) replaced by `letter` (any number of bytes).
-std::string PutText(const std::string& text, std::size_t line, std::size_t column, const std::string& letter) {
+// The `count` characters from (line, column) replaced by `letter` (any number of bytes).
+std::string PutText(const std::string& text, std::size_t line, std::size_t column, const std::string& letter,
+                    std::size_t count = 1) {
     const TLine l = Pick(Lines(text), line);
-    if (column < 1 || column > l.Length) throw std::invalid_argument("no column " + std::to_string(column));
-    return text.substr(0, l.Start + column - 1) + letter + text.substr(l.Start + column);
+    if (column < 1 || column + count - 1 > l.Length) throw std::invalid_argument("no column " + std::to_string(column));
+    return text.substr(0, l.Start + column - 1) + letter + text.substr(l.Start + column - 1 + count);
 }
 
 }  // namespace
@@ -171,6 +202,11 @@ std::string DamagedText(const std::string& text, TFileDamage damage, std::size_t
         case TFileDamage::Windows1252Letter: return PutText(text, letterLine, letterColumn, "\xE9");
         case TFileDamage::Utf8Letter: return PutText(text, letterLine, letterColumn, "\xC3\xA9");
         case TFileDamage::NoWindows1252Letter: return PutText(text, letterLine, letterColumn, "\xC5\x82");
+        case TFileDamage::DecomposedLetter: return PutText(text, letterLine, letterColumn, "e\xCC\x81");
+        case TFileDamage::StrayWindows1252Byte: case TFileDamage::CutUtf8Letter: case TFileDamage::EncodedSurrogate: {
+            const std::string stray = StrayBytesTaken(damage);
+            return PutText(text, letterLine, letterColumn, "\xC3\xA9" + stray, 1 + stray.size());
+        }
     }
     return text;
 }
@@ -187,7 +223,9 @@ std::string DamagedRecords(const std::string& bytes, TFileDamage damage, std::si
         case TFileDamage::WrongLength: return WidenRecords(bytes, recordSize);
         case TFileDamage::Pipe: case TFileDamage::Folder: case TFileDamage::Unreadable: return bytes;
         case TFileDamage::NotANumber: case TFileDamage::Windows1252Letter: case TFileDamage::Utf8Letter:
-        case TFileDamage::NoWindows1252Letter: break;
+        case TFileDamage::NoWindows1252Letter: case TFileDamage::DecomposedLetter:
+        case TFileDamage::StrayWindows1252Byte: case TFileDamage::CutUtf8Letter: case TFileDamage::EncodedSurrogate:
+            break;
     }
     throw std::invalid_argument("a binary file has no generic number or letter damage");
 }

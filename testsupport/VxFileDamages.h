@@ -33,6 +33,12 @@ enum class TFileDamage {
     Windows1252Letter,  // "\xE9" (e acute) in Windows-1252: read whole
     Utf8Letter,         // the same letter in UTF-8: read whole, as the Windows-1252 file
     NoWindows1252Letter,  // "\xC5\x82" (l with stroke, UTF-8), which Windows-1252 lacks
+    DecomposedLetter,     // "e" and a combining acute (UTF-8): read whole, as the Windows-1252 file
+    // A UTF-8 letter, then bytes no UTF-8 holds (the characters after the
+    // letter place, as many as the bytes' Windows-1252 characters, make way):
+    StrayWindows1252Byte,  // "\xC3\xA9\xE9": e acute in UTF-8, then in Windows-1252
+    CutUtf8Letter,         // "\xC3\xA9\xC3": e acute, then a letter cut in its middle
+    EncodedSurrogate,      // "\xC3\xA9\xED\xA0\x80": e acute, then an encoded surrogate
 };
 
 struct TDamageCase {
@@ -79,6 +85,15 @@ std::string DamagedText(const std::string& text, TFileDamage damage, std::size_t
                         std::size_t letterLine = 0, std::size_t letterColumn = 0);
 // True for the damages that need a letter place (a kind without a text field has none).
 bool IsLetterDamage(TFileDamage damage);
+// True for the damages of bytes no UTF-8 holds among UTF-8 letters: refused
+// where a text must be exact (naming line, column and bytes), taken as
+// Windows-1252 and named where the list takes the text.
+bool IsStrayUtf8Damage(TFileDamage damage);
+// The bytes no UTF-8 holds of such a damage ("0xE9", "0xED 0xA0 0x80"),
+// and the Windows-1252 characters they come in as; they stand one column
+// after the letter place.
+std::string StrayBytesNamed(TFileDamage damage);
+std::string StrayBytesTaken(TFileDamage damage);
 // A binary file's damage; NotANumber has no generic shape there (the kind's
 // test makes it).
 std::string DamagedRecords(const std::string& bytes, TFileDamage damage, std::size_t recordSize);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -154,6 +155,18 @@ std::string VxProgressWatch::Step() const
 std::string VxProgressWatch::Report() const
 {
     return "nothing moved for " + std::to_string(limit_.count()) + " s; " + Step();
+}
+
+bool RoutesEndSignals(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("SigBlk:", 0) != 0) continue;
+        const unsigned long long blocked = std::stoull(line.substr(7), nullptr, 16);
+        const unsigned long long end = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));
+        return (blocked & end) == end;
+    }
+    return false;
 }
 
 }  // namespace vxtest

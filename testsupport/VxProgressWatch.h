@@ -52,4 +52,8 @@ private:
     std::chrono::steady_clock::time_point moved_, looked_;
 };
 
+// Whether the process `pid` reads its end signals itself: its main thread
+// holds SIGTERM, SIGINT and SIGHUP blocked (they go to its signal watcher).
+bool RoutesEndSignals(pid_t pid);
+
 }  // namespace vxtest

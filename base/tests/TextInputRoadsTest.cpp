@@ -1,4 +1,4 @@
-// The roads check of text from outside: every place in the product sources
+// The roads checks of text from outside. Every place in the product sources
 // that reads a file goes through the one decision of its encoding
 // (TVxTextDecision, base/VxWindows1252.h): the record-file readers
 // (ReadTextRecords, ReadTextRecordFile, CheckTextRecordFile; Python's
@@ -7,7 +7,12 @@
 // reason its bytes need no decision (binary data, the program's own files,
 // the system's). A reader added past the decision (an ifstream, fopen,
 // open(2), a QFile, an XML parse, Python's open) fails here with its file,
-// line and call.
+// line and call. And every place that turns the bytes of another encoding
+// into text goes through the one decoder (Utf8ToWindows1252,
+// base/VxWindows1252.h), which composes letters, names what it cannot take
+// and never doubles a letter silently: a second decoder (a hand-made UTF-8
+// loop, iconv, Qt's or the standard library's codecs, libxml2's converters,
+// ICU) fails here with its file, line and call unless named below.
 #include "testsupport/VxSourceReader.h"
 #include "testsupport/VxTempFolder.h"
 
@@ -30,8 +35,9 @@ namespace {
 // fails as stale.
 const std::vector<vxtest::TAllowedGroup> kExempt = {
     // The mechanism.
-    {"base/VxRecordFile.cpp", "the record-file reader itself: every byte goes through the decision",
-     {"::open(path.c_str(), O_RDONLY | O_CLOEXEC)"}},
+    {"base/VxRecordFile.cpp",
+     "the record-file reader itself, and its unnamed work file of a pipe's rest: every byte goes through the decision",
+     {"::open(path.c_str(), O_RDONLY | O_CLOEXEC)", "::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)"}},
     {"printengine/jobs/foParser.cpp", "a tag document read whole, then parsed told UndeclaredXmlEncoding",
      {"ReadInputBytes(fileName)"}},
     {"reports/engine/definitions/TutReportParser.cpp", "a report definition read whole, then parsed told UndeclaredXmlEncoding",
@@ -91,8 +97,6 @@ const std::vector<vxtest::TAllowedGroup> kExempt = {
     {"edoc/wizards/FullServiceWizard.cpp", "the postal communicator's command log, searched for its outcome",
      {"std::ifstream in(path, std::ios::binary)"}},
     {"online/http/TPdgDownload.cpp", "the release number the update service gives", {"std::ifstream in(file, std::ios::binary)"}},
-    {"foundation/text/VxStrUtil.cpp", "a log's last byte, to know whether its last line ended",
-     {"std::fopen(fileName.c_str(), \"rb\")"}},
     // The system's files and devices; locks and folders.
     {"platform/os/System.cpp", "the system's process status", {"std::ifstream status(\"/proc/self/status\")"}},
     {"platform/os/StagedOutput.cpp", "the system's process status", {"std::ifstream status(\"/proc/self/status\")"}},
@@ -107,6 +111,12 @@ const std::vector<vxtest::TAllowedGroup> kExempt = {
      {"::open(\"/dev/null\", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY)"}},
     {"platform/os/OutputTarget.cpp", "an output's target looked at for a database header, not read as text",
      {"::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)"}},
+    {"platform/os/SideFiles.cpp",
+     "a run's log or mark looked at for a database header and its last byte (whether its last line ended), not "
+     "read as text",
+     {"::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags, 0666)",
+      "::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)",
+      "::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW)"}},
     {"platform/fb/TVxFBServiceRunner.cpp", "the private pipe between gbak and the program, of backup bytes",
      {"::open(path_.c_str(), O_RDONLY | O_CLOEXEC)"}},
     {"platform/fb/TVxFBFileLock.cpp", "a list's file held for its lock", {"::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)"}},
@@ -213,6 +223,78 @@ TScan ScanReads(const fs::path& root)
 
 }  // namespace
 
+// ---- the one decoder ----
+
+// The conversions out of another encoding that are no road of outside text
+// into the program's Windows-1252, and why.
+const std::vector<vxtest::TAllowedGroup> kOtherConversions = {
+    {"base/VxWindows1252.cpp", "the decoder itself: its sequences and ICU's composition of letters",
+     {"& 0xC0) == 0x80", "unorm2_normalize("}},
+    {"platform/ui/QtText.cpp", "the Qt boundary: a widget's text composed before it is matched, as the decoder does",
+     {"normalized(QString::NormalizationForm_C)"}},
+    {"shell/verbs/VxAutomationCommand.cpp", "a file name cut where a letter starts, its bytes kept", {"& 0xC0) == 0x80"}},
+    {"shell/start/VxProgramEntry.cpp", "the window list of the display, searched for a title",
+     {"QString::fromUtf8(line)"}},
+    {"foundation/config/TvxProperty.cpp", "the program folder's configuration schema, written by the program",
+     {"QString::fromUtf8(reinterpret_cast<const char*>(text))"}},
+    // libxml2's values, handed to the decoder where they are read.
+    {"reports/engine/definitions/TutReportParser.cpp", "a definition's attribute, into Utf8ToWindows1252 at once",
+     {"xmlGetProp(element, attribute)"}},
+    {"subscribers/address/VxCassLookup.cpp", "a value of the CASS service's reply, into Utf8ToWindows1252 at once",
+     {"xmlNodeGetContent(node)"}},
+    {"closeissue/run/CloseUndoRules.cpp", "the close's own undo rules, written by the program: route numbers and dates",
+     {"xmlGetProp(node, BAD_CAST name)"}},
+    // The program's own captions, written in its sources, for its widgets.
+    {"shell/window/TPfmMain.cpp", "a menu caption of the sources", {"QString::fromUtf8(entry.caption)"}},
+    {"printing/dialogs/TPdgChoosePrinters.cpp", "a caption of the sources", {"QString::fromUtf8(caption)"}},
+    {"printing/dialogs/TPdgPrintOptions.cpp", "a caption of the sources", {"QString::fromUtf8(caption)"}},
+    {"printing/dialogs/TPdgPreview.cpp", "captions of the sources",
+     {"QString::fromUtf8(caption)", "QString::fromUtf8(caption)", "QString::fromUtf8(caption)"}},
+    {"printing/reports/TPdgPrintReports.cpp", "captions of the sources",
+     {"QString::fromUtf8(caption)", "QString::fromUtf8(caption)"}},
+    {"reports/gather/totals/TPdgTotalsCrossTabs.cpp", "a caption of the sources", {"QString::fromUtf8(caption(i))"}},
+};
+
+// Calls that turn the bytes of an encoding into characters.
+const std::set<std::string> kDecodingCalls = {
+    "fromUtf8", "fromLocal8Bit", "QStringDecoder", "QTextCodec", "codecForName", "iconv_open", "iconv",
+    "wstring_convert", "codecvt_utf8", "mbstowcs", "mbsrtowcs", "mbrtowc", "UTF8Toisolat1", "xmlCharEncOutFunc",
+    "xmlFindCharEncodingHandler", "ucnv_open", "ucnv_toUChars", "u_strFromUTF8", "unorm2_normalize", "normalized",
+    // libxml2's values, UTF-8 whatever the document's encoding.
+    "xmlNodeGetContent", "xmlGetProp", "xmlGetNsProp", "xmlNodeListGetString"};
+// A UTF-8 sequence taken apart by hand: a continuation byte tested.
+const std::regex kContinuationTest(R"(&\s*0[xX][cC]0\s*\)\s*[!=]=\s*0[xX]80)");
+
+struct TDecoderScan {
+    std::vector<vxtest::TRoad> Roads;
+    int Decoder = 0;
+    vxtest::TRoadsVerdict Verdict;
+};
+
+TDecoderScan ScanDecoders(const fs::path& root)
+{
+    TDecoderScan scan;
+    for (const std::string& file : vxtest::ProductSources(root, kNotTheProduct)) {
+        const vxtest::TVxSource source = vxtest::ReadSource(root, file);
+        if (source.Sql()) continue;
+        for (const vxtest::TCall& call : source.Calls()) {
+            const std::string base = BaseName(call.Name);
+            if (base == "Utf8ToWindows1252") ++scan.Decoder;
+            if (!source.Python() && kDecodingCalls.count(base))
+                scan.Roads.push_back({file, call.Line, call.Text, "a conversion past the one decoder"});
+            if (source.Python() && base == "decode" && !call.Receiver.empty())
+                scan.Roads.push_back({file, call.Line, call.Text, "bytes decoded past the one decoder"});
+        }
+        if (source.Python()) continue;
+        const std::string& code = source.Code();
+        for (auto m = std::sregex_iterator(code.begin(), code.end(), kContinuationTest); m != std::sregex_iterator(); ++m)
+            scan.Roads.push_back({file, source.LineOf(static_cast<std::size_t>(m->position())),
+                                  vxtest::RunTogether(m->str()), "UTF-8 taken apart by hand past the one decoder"});
+    }
+    scan.Verdict = vxtest::JudgeRoads(scan.Roads, vxtest::AllowedCalls(kOtherConversions));
+    return scan;
+}
+
 TEST(TextInputRoads, EveryTextReadGoesThroughTheOneDecision)
 {
     const TScan scan = ScanReads(VX_SOURCE_DIR);
@@ -248,6 +330,40 @@ TEST(TextInputRoads, EveryBypassADeveloperWouldWriteIsNamed)
     };
     const std::set<std::string> expected = vxtest::AddBypassLines(scratch.Path(), bypasses);
     const TScan scan = ScanReads(scratch.Path());
+    EXPECT_EQ(vxtest::NamedPlaces(scan.Verdict), expected) << vxtest::Joined(scan.Verdict.Bypasses);
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "");
+}
+
+TEST(TextInputRoads, EveryConversionGoesThroughTheOneDecoder)
+{
+    const TDecoderScan scan = ScanDecoders(VX_SOURCE_DIR);
+    std::cout << "Decoder roads: " << scan.Decoder + scan.Roads.size() << " conversions; " << scan.Decoder
+              << " through the decoder, " << scan.Verdict.Allowed << " named by the exemptions, "
+              << scan.Verdict.Bypasses.size() << " outside" << std::endl;
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Bypasses), "")
+        << "Turn text from outside into the program's Windows-1252 with Utf8ToWindows1252 (base/VxWindows1252.h); "
+           "or name the conversion among the exemptions with its reason.";
+    EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "") << "Exemptions that no longer match anything: take them off.";
+    EXPECT_GE(scan.Decoder, 3) << "the scan found no call of the decoder: it checks nothing";
+}
+
+TEST(TextInputRoads, EverySecondDecoderADeveloperWouldWriteIsNamed)
+{
+    const VxTempFolder scratch;
+    vxtest::CopyProductSources(VX_SOURCE_DIR, scratch.Path());
+    const vxtest::TBypassLine bypasses[] = {
+        {"import/converters/Bypass.cpp", "bool A(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }"},
+        {"import/converters/Bypass.cpp", "std::string B(const QByteArray& b) { return vxui::FromQt(QString::fromUtf8(b)); }"},
+        {"import/converters/Bypass.cpp", "iconv_t C() { return iconv_open(\"WINDOWS-1252\", \"UTF-8\"); }"},
+        {"import/converters/Bypass.cpp", "QString D(const QByteArray& b) { return QStringDecoder(QStringDecoder::Utf8)(b); }"},
+        {"import/converters/Bypass.cpp", "int E(const xmlChar* in, int* n, unsigned char* out, int* m) { return UTF8Toisolat1(out, m, in, n); }"},
+        {"import/converters/Bypass.cpp", "std::string F(xmlNode* n) { return reinterpret_cast<const char*>(xmlNodeGetContent(n)); }"},
+        // A second one in an exempt file: its entry allows one.
+        {"shell/verbs/VxAutomationCommand.cpp", "bool Again(char c) { return (c & 0xC0) != 0x80; }"},
+        {"runtime/lib/bypass.py", "text = data.decode('utf-8')"},
+    };
+    const std::set<std::string> expected = vxtest::AddBypassLines(scratch.Path(), bypasses);
+    const TDecoderScan scan = ScanDecoders(scratch.Path());
     EXPECT_EQ(vxtest::NamedPlaces(scan.Verdict), expected) << vxtest::Joined(scan.Verdict.Bypasses);
     EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "");
 }

@@ -101,7 +101,7 @@ TEST(RecordFile, TextIsPlainWindows1252) {
         std::string bytes;
         std::string refusal;
     } cases[] = {
-        {"\xEF\xBB\xBF" "a\x80\n", ":1: the bytes in column 2 are no UTF-8 text (the file is UTF-8 text: it starts with the "
+        {"\xEF\xBB\xBF" "a\x80\n", ":1: the byte 0x80 in column 2 is no UTF-8 text (the file is UTF-8 text: it starts with the "
                                "byte-order mark of UTF-8 text)"},
         {"\xFE\xFF\0a\0\n", ": it starts with the byte-order mark of UTF-16 text (big-endian): it was saved in another encoding"},
         {std::string("a\0\x20\x20\n\0", 6), ": it is UTF-16 text (little-endian) without a byte-order mark, not Windows-1252 text"},
@@ -120,7 +120,7 @@ TEST(RecordFile, TextIsPlainWindows1252) {
 }
 
 // UTF-8 text becomes the program's Windows-1252: decided by the mark, or by
-// the whole file being UTF-8; a letter Windows-1252 lacks refuses the file
+// the whole file (VxWindows1252Test); a letter Windows-1252 lacks refuses the file
 // naming the line, or, where the reader takes it so, is replaced and handed
 // over with its line. The line checks see the converted text (a fixed
 // column stays in its place).
@@ -138,11 +138,10 @@ TEST(RecordFile, Utf8TextIsConvertedToWindows1252OrRefusedNamingTheLine) {
         {"P\xE9riodique\nCAF\xC9\x94\n", {"P\xE9riodique", "CAF\xC9\x94"}},
         {"JOS\xC9\x92S BAKERY\nJOS\xC9\x96LUIS\nGARC\xCD" "A\n",
          {"JOS\xC9\x92S BAKERY", "JOS\xC9\x96LUIS", "GARC\xCD" "A"}},
-        {"H\xC3\xA9rald\nP\xE9riodique\n", {"H\xC3\xA9rald", "P\xE9riodique"}},
         {"ab\nW\xC5\x82" "adys\xC5\x82" "aw\n",
          {"refused: :2: the letter U+0142 in column 2 has no Windows-1252 character"}},
         {"\xEF\xBB\xBF" "ab\nP\xE9riodique\n",
-         {"refused: :2: the bytes in column 2 are no UTF-8 text (the file is UTF-8 text: it starts with the byte-order "
+         {"refused: :2: the byte 0xE9 in column 2 is no UTF-8 text (the file is UTF-8 text: it starts with the byte-order "
           "mark of UTF-8 text)"}},
         // A C1 control written as UTF-8 is no Windows-1252 character either.
         {"a\xC2\x85" "b\n", {"refused: :1: the letter U+0085 in column 2 has no Windows-1252 character"}},
@@ -158,8 +157,8 @@ TEST(RecordFile, Utf8TextIsConvertedToWindows1252OrRefusedNamingTheLine) {
     TVxTextRecordRule list;
     list.Lacking = TVxLacking::Replaced;
     list.Line = width.Line;
-    list.Replaced = [&](std::int64_t line, const TVxLackingLetter& letter) {
-        replaced.push_back(std::to_string(line) + ": " + ReplacedLetterText(letter));
+    list.Replaced = [&](std::int64_t line, const TVxTextNote& note) {
+        replaced.push_back(std::to_string(line) + ": " + TakenTextNote(note));
     };
     EXPECT_EQ(Read("H\xC3\xA9rald\n\xC5\x81\xC3\xB3" "d\xC5\xBAka\n", list), (Lines{"H\xE9rald", "L\xF3" "dzka"}));
     EXPECT_EQ(replaced, (Lines{"2: the letter U+0141 in column 1 has no Windows-1252 character; replaced by \"L\"",
@@ -170,15 +169,65 @@ TEST(RecordFile, Utf8TextIsConvertedToWindows1252OrRefusedNamingTheLine) {
     EXPECT_EQ(replaced, Lines{});
 }
 
+// A UTF-8 text keeps its UTF-8 letters whatever bytes no UTF-8 holds stand
+// among them (a stray Windows-1252 letter, a letter cut in its middle, an
+// encoded surrogate): a reader that must be exact refuses the file naming
+// the line, the column and the bytes; one that takes the text takes them as
+// Windows-1252 and hands each over with its line. Decomposed letters are
+// composed. Fixed columns keep their place either way, from a file or a pipe.
+TEST(RecordFile, AUtf8TextKeepsItsLettersAndNamesTheBytesNoUtf8Holds) {
+    const std::string bytes = "Jos\xC3\xA9 x\r\n"
+                              "Ann   \r\n"
+                              "Zo\xC3\xAB  x\r\n"
+                              "P\xE9rez \r\n"                 // a Windows-1252 letter
+                              "Zo\xC3" "abc\r\n"              // a letter cut in its middle
+                              "H\xC3\xA9\xED\xA0\x80x\r\n"    // an encoded surrogate
+                              "Jose\xCC\x81 x\r\n";           // a decomposed letter
+    TVxTextRecordRule exact;
+    exact.Line = [](std::string_view line, std::int64_t) { return line.size() == 6 ? "" : "not 6 columns"; };
+    Lines noted;
+    TVxTextRecordRule taken = exact;
+    taken.Lacking = TVxLacking::Replaced;
+    taken.Replaced = [&](std::int64_t line, const TVxTextNote& note) {
+        noted.push_back(std::to_string(line) + ": " + TakenTextNote(note));
+    };
+    const TempFile file(bytes);
+    for (const bool pipe : {false, true}) {
+        SCOPED_TRACE(pipe ? "pipe" : "file");
+        auto read = [&](const TVxTextRecordRule& rule) {
+            if (!pipe) return ReadPath(file.Path, rule);
+            Fifo fifo(bytes);
+            return ReadPath(fifo.Path, rule);
+        };
+        EXPECT_EQ(read(exact),
+                  Lines{"refused: <path>:4: the byte 0xE9 in column 2 is no UTF-8 text (the rest of the file is UTF-8 text)"});
+        noted.clear();
+        EXPECT_EQ(read(taken), (Lines{"Jos\xE9 x", "Ann   ", "Zo\xEB  x", "P\xE9rez ", "Zo\xC3" "abc", "H\xE9\xED\xA0\x80x",
+                                      "Jos\xE9 x"}));
+        EXPECT_EQ(noted, (Lines{"4: the byte 0xE9 in column 2 is no UTF-8 text; taken as Windows-1252 \"\xE9\"",
+                                "5: the byte 0xC3 in column 3 is no UTF-8 text; taken as Windows-1252 \"\xC3\"",
+                                "6: the bytes 0xED 0xA0 0x80 in column 3 are no UTF-8 text; taken as Windows-1252 "
+                                "\"\xED\xA0\x80\""}));
+    }
+    // A letter cut at the end of a field, refused with its byte.
+    EXPECT_EQ(Read("Jos\xC3\xA9\tZo\xC3\n", exact),
+              Lines{"refused: :1: the byte 0xC3 in column 8 is no UTF-8 text (the rest of the file is UTF-8 text)"});
+    // Windows-1252 stays Windows-1252: its letters are no UTF-8 by chance.
+    EXPECT_EQ(Read("P\xE9rez \nCAF\xC9\x94 \n", exact), (Lines{"P\xE9rez ", "CAF\xC9\x94 "}));
+}
+
 // The encoding is the whole input's, however far into it the bytes that
 // decide it stand and however it arrives: lines that read alike in both
 // encodings for several blocks, then the one line that decides.
 TEST(RecordFile, TheEncodingIsDecidedOverTheWholeInputFromFilesAndPipes) {
-    std::string utf8Lines, lastUtf8;
-    for (int n = 0; utf8Lines.size() < (3u << 16); ++n) {
-        lastUtf8 = "JOS\xC3\x89 " + std::to_string(n);
+    std::string utf8Lines, lastUtf8, asciiLines;
+    int count = 0;
+    for (; utf8Lines.size() < (3u << 16); ++count) {
+        lastUtf8 = "JOS\xC3\x89 " + std::to_string(count);
         utf8Lines += lastUtf8 + "\r\n";
+        asciiLines += "JOSE " + std::to_string(count) + "\r\n";
     }
+    const std::string strayLine = std::to_string(count + 2);
     // A sequence cut by the end of the first block a file gives after the probe.
     const std::string xs((1 << 16) + 4096 - 1, 'x');
     const struct {
@@ -186,8 +235,11 @@ TEST(RecordFile, TheEncodingIsDecidedOverTheWholeInputFromFilesAndPipes) {
         std::string bytes;
         std::string first, last;
     } cases[] = {
-        {"Windows-1252, decided by its last line", "JOS\xC9\x92S BAKERY\r\n" + utf8Lines + "GARC\xCD" "A\r\n",
+        {"Windows-1252, decided by its last line", "JOS\xC9\x92S BAKERY\r\n" + asciiLines + "GARC\xCD" "A\r\n",
          "JOS\xC9\x92S BAKERY", "GARC\xCD" "A"},
+        {"UTF-8 with a stray byte in its last line", "JOS\xC3\x89\r\n" + utf8Lines + "GARC\xCD" "A\r\n",
+         "refused: <path>:" + strayLine + ": the byte 0xCD in column 5 is no UTF-8 text (the rest of the file is UTF-8 text)",
+         ""},
         {"UTF-8 throughout", "JOS\xC3\x89\r\n" + utf8Lines, "JOS\xC9", "JOS\xC9" + lastUtf8.substr(5)},
         {"a sequence across blocks", xs + "\xC3\xA9x\n", xs + "\xE9x", ""},
     };

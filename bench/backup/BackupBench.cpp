@@ -15,6 +15,7 @@
 // folder is removed unless given.
 #include "bench/backup/BenchPipe.h"
 #include "foundation/system/VxProgramData.h"
+#include "platform/fb/VxFBEngine.h"
 #include "session/backup/TPdmBackup.h"
 #include "tools/make-sample-list/SampleList.h"
 
@@ -60,6 +61,7 @@ long RunVerb(const std::string& list, const std::string& zcb)
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     const int count = argc > 1 ? std::stoi(argv[1]) : 100000;
     const int rounds = std::max(1, argc > 2 ? std::stoi(argv[2]) : 3);
     const bool ownFolder = argc <= 3;

@@ -72,6 +72,7 @@
 #include "foundation/system/VxProgramData.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/system/VxRegistry.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/os/StagedOutput.h"
 #include "session/backup/TPdmBackup.h"
 #include "testsupport/FirebirdServer.h"
@@ -1015,6 +1016,7 @@ std::optional<int> SubscriberCount(const std::string& text)
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     if (argc == 4 && std::string(argv[1]) == "--backup") return BackupOnly(argv[2], argv[3]);
     std::vector<std::string> positional;
     bool closeOnly = false, daily = false, served = false;

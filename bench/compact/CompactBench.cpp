@@ -14,6 +14,7 @@
 // unless given.
 #include "bench/backup/BenchPipe.h"
 #include "foundation/system/VxProgramData.h"
+#include "platform/fb/VxFBEngine.h"
 #include "session/backup/TPdmBackup.h"
 #include "tools/make-sample-list/SampleList.h"
 
@@ -40,6 +41,7 @@ int CompactOnly(const std::string& list)
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     if (argc == 3 && std::strcmp(argv[1], "--compact") == 0) return CompactOnly(argv[2]);
     const int count = argc > 1 ? std::stoi(argv[1]) : 100000;
     const int rounds = std::max(1, argc > 2 ? std::stoi(argv[2]) : 3);

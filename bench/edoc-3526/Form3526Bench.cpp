@@ -8,6 +8,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/fb/TVxFBValue.h"
+#include "platform/fb/VxFBEngine.h"
 #include "session/list/TPdmList.h"
 #include "tools/make-sample-list/SampleList.h"
 
@@ -59,6 +60,7 @@ std::string Statistics(int lines, int seed)
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     const int lines = argc > 1 ? std::atoi(argv[1]) : 20000;
     const std::string folder = (fs::temp_directory_path() / ("bench-edoc-3526-" + std::to_string(lines))).string();
     const std::string listFile = folder + "/Bench.zcl";

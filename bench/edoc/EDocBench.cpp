@@ -6,8 +6,7 @@
 #include "PeriodicalFixture.h"
 
 #include "edoc/session/TpdgMXEP.h"
-
-#include <QApplication>
+#include "platform/ui/ApplicationStart.h"
 
 #include <chrono>
 #include <csignal>
@@ -73,8 +72,7 @@ double Seconds(std::chrono::steady_clock::time_point start)
 int main(int argc, char** argv)
 {
     const int pieces = argc > 1 ? std::atoi(argv[1]) : 50000;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
+    vxui::TStartedApplication<> started(argc, argv, vxui::TScreenUse::NoWindow, vxui::ToolStartEnds("bench-edoc"));
     const std::string folder = std::filesystem::temp_directory_path() / ("bench-edoc-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
 

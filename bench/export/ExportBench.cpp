@@ -14,6 +14,7 @@
 // peaks and the time ratio; exits 1 when a run fails.
 #include "bench/backup/BenchPipe.h"
 #include "foundation/system/VxProgramData.h"
+#include "platform/fb/VxFBEngine.h"
 #include "session/list/TPdmList.h"
 #include "shell/dialogs/VxListExport.h"
 #include "subscribers/payments/TPdmPayments.h"
@@ -68,6 +69,7 @@ double MiB(const std::string& file) { return static_cast<double>(fs::file_size(f
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     if (argc == 4 && std::strcmp(argv[1], "--export") == 0) return ExportOnly(argv[2], argv[3]);
     const int count = argc > 1 ? std::stoi(argv[1]) : 100000;
     const int rounds = std::max(1, argc > 2 ? std::stoi(argv[2]) : 3);

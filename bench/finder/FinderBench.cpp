@@ -8,6 +8,7 @@
 //
 // Each measurement runs in a process of its own (the embedded engine lets
 // one process hold the list), so peak memory is that of the one search.
+#include "platform/fb/VxFBEngine.h"
 #include "platform/ui/tests/QtTestApp.h"
 #include "session/list/TPdmList.h"
 #include "subscribers/finder/TPdmFindAddress.h"
@@ -139,6 +140,7 @@ void RunIsql(const std::string& listFile, const std::string& query, const std::s
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const std::string folder = (fs::temp_directory_path() / ("bench-finder-" + std::to_string(count))).string();
     const std::string listFile = folder + "/Bench.zcl";

@@ -16,14 +16,14 @@
 #include "import/files/QP2ListIndex.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "platform/fb/VxFBEngine.h"
+#include "platform/ui/ApplicationStart.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
 #include "session/list/TPdmUser.h"
 #include "session/seams/VxStatusProgress.h"
 #include "tools/tool-config/VxToolConfig.h"
-
-#include <QApplication>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -149,6 +149,7 @@ double ProcessorSeconds()
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     const int addresses = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int income = argc > 2 ? std::atoi(argv[2]) : 1000000;
     const int statistics = argc > 3 ? std::atoi(argv[3]) : 200000;
@@ -157,7 +158,6 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     setenv("VX_MACHINE_DIR", (home / "machine").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string folder = (home / "QPV2").string();
     const std::string program = GetProgramDir();
     RunTimed("make-qpv2-folder", {program + "/make-qpv2-folder", folder, "--addresses", std::to_string(addresses),
@@ -168,7 +168,7 @@ int main(int argc, char** argv)
     std::printf("list AA: %d address numbers, %jd auxiliary records, %jd income records, %jd carrier statistics\n",
                 addresses, records("axad", 221), records("ictr", 142), records("tcdr", 53));
 
-    QApplication app(argc, argv);
+    vxui::TStartedApplication<> started(argc, argv, vxui::TScreenUse::NoWindow, vxui::ToolStartEnds("bench-import"));
     TVxToolConfig config(program);
     TPdmProgram programModule;
     programModule.SetProgramFolder(program);

@@ -11,6 +11,8 @@
 #include "import/conversions/TListOpenConversions.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "platform/fb/VxFBEngine.h"
+#include "platform/ui/ApplicationStart.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
@@ -18,8 +20,6 @@
 #include "session/list/VxMainConfig.h"
 #include "session/seams/VxStatusProgress.h"
 #include "tools/tool-config/VxToolConfig.h"
-
-#include <QApplication>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -69,16 +69,16 @@ void FillList(TPdmList& list, int rows)
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     const int rows = argc > 1 ? std::atoi(argv[1]) : 100000;
     const fs::path home = fs::temp_directory_path() / ("bench-list-open-" + std::to_string(getpid()));
     for (const char* sub : {"config", "data", "machine"}) fs::create_directories(home / sub);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     setenv("VX_MACHINE_DIR", (home / "machine").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     const std::string program = GetProgramDir();
 
-    QApplication app(argc, argv);
+    vxui::TStartedApplication<> started(argc, argv, vxui::TScreenUse::NoWindow, vxui::ToolStartEnds("bench-list-open"));
     TVxToolConfig config(program);
     TPdmProgram programModule;
     programModule.SetProgramFolder(program);

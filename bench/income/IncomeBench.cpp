@@ -7,6 +7,7 @@
 //   close-month 02/01/2025 01/01/2025 01/01/2025    (CloseIssueIncome)
 // and prints each one's wall time (list opening included) and peak memory.
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/VxFBEngine.h"
 #include "session/list/TPdmList.h"
 #include "tools/make-sample-list/SampleList.h"
 
@@ -78,6 +79,7 @@ void Run(const std::string& listFile, const std::string& home, const char* what,
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     const int subscribers = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int payments = argc > 2 ? std::atoi(argv[2]) : 12;
     const fs::path folder = fs::temp_directory_path() / ("bench-income-" + std::to_string(getpid()));

@@ -11,6 +11,7 @@
 #include "listconfig/sampling/TPdgSmartSampling.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBValue.h"
+#include "platform/fb/VxFBEngine.h"
 #include "presort/core/VxPostalTables.h"
 #include "session/list/TPdmList.h"
 #include "session/seams/VxStatusProgress.h"
@@ -104,6 +105,7 @@ void BenchBilling(TPdmList& list)
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     const std::string folder = (fs::temp_directory_path() / ("bench-listconfig-" + std::to_string(count))).string();
     const std::string listFile = folder + "/Bench.zcl";

@@ -8,6 +8,8 @@
 //     the temporary file to a "file:" printer by report-tool print, beside
 //     print-job writing it and sending it to the same kind of printer.
 // Prints one line per run: seconds of wall time and peak resident megabytes.
+#include "platform/fb/VxFBEngine.h"
+#include "platform/ui/ApplicationStart.h"
 #include "printing/dialogs/TPdgPreview.h"
 #include "printing/engine/TXMLParser.h"
 #include "printing/library/VxPrintLibrary.h"
@@ -78,11 +80,10 @@ void Time(const std::string& label, std::vector<std::string> args)
 // Lays the job out and paints every page in the preview window.
 int PreviewEveryPage(const std::string& job, const std::string& folder)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int argc = 1;
     char name[] = "vx_bench_printing";
     char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
+    vxui::TStartedApplication<> started(argc, argv, vxui::TScreenUse::NoWindow, vxui::ToolStartEnds(name));
     SetPrintLibraryPath(programDir + "/libvxPrintEngine.so");
     TRAWPrinter raw;
     raw.PrinterName = "file:" + folder + "/never.pdf";
@@ -129,6 +130,7 @@ void TimePreview(const std::string& label, const std::string& job, const std::st
 
 int main()
 {
+    PrepareEmbeddedEngine();
     VxTempFolder folder;
     setenv("TMPDIR", folder.Path().c_str(), 1);
     const std::string tool = programDir + "/report-tool", printJob = programDir + "/print-job";

@@ -13,6 +13,7 @@
 // against the final select alone is printed beside it, labelled "select
 // only"; the other two cases print that one only.
 // Prints the process's peak memory at the end.
+#include "platform/fb/VxFBEngine.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/state/TReportExecute.h"
@@ -140,6 +141,7 @@ std::string AuxKeying()
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     const int subscribers = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int payments = argc > 2 ? std::atoi(argv[2]) : 1000000;
     // A third argument names the one case to run: names, aux or duplicates.

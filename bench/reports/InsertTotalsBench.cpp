@@ -16,6 +16,7 @@
 #include "closeissue/counts/InsertsPerRoute.h"
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/VxFBEngine.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/state/TReportExecute.h"
@@ -189,6 +190,7 @@ const char* const kCoverageWrite =
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     if (argc == 4 && std::strcmp(argv[1], "gather") == 0)
         return Gather(argv[2], argv[3]);
     const int subscribers = argc > 1 ? std::atoi(argv[1]) : 100000;

@@ -10,6 +10,7 @@
 // process's peak memory.
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/VxFBEngine.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/output/PrintJobXml.h"
@@ -60,6 +61,7 @@ void SpreadOverRates(TPdmList& list, int rates)
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     const int subscribers = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rates = argc > 2 ? std::atoi(argv[2]) : 200;
     const fs::path folder = fs::temp_directory_path() / ("bench-listing-" + std::to_string(::getpid()));

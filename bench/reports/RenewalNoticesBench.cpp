@@ -7,6 +7,7 @@
 // report query is open on TBL_SORT, the rows written, and, beside it, the
 // time isql-fb takes to read the same subscribers in ADDRESS_ID order.
 // Prints the process's peak memory at the end.
+#include "platform/fb/VxFBEngine.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/state/TReportExecute.h"
 #include "reports/gather/renewals/RenewalNoticeRun.h"
@@ -57,6 +58,7 @@ std::string Count(TPdmList& list, const std::string& sql)
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     const int subscribers = argc > 1 ? std::atoi(argv[1]) : 100000;
     const fs::path folder = fs::temp_directory_path() / ("bench-renewals-" + std::to_string(getpid()));
     fs::create_directories(folder);

@@ -5,6 +5,7 @@
 // the job's size and the process's peak memory, then, beside them, the
 // print-job tool on the saved job and isql-fb reading the same rows.
 #include "foundation/system/VxOsUtil.h"
+#include "platform/fb/VxFBEngine.h"
 #include "printing/module/TReportPrintingBridge.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/run/ReportGathering.h"
@@ -64,6 +65,7 @@ double TimedCommand(const std::string& command)
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     const int subscribers = argc > 1 ? std::atoi(argv[1]) : 100000;
     std::fflush(stdout);
     Out = fdopen(dup(STDOUT_FILENO), "w");

@@ -7,6 +7,7 @@
 // 3. A memory-only report program printing 100,000 lines: the interpreter,
 //    line composition and the print-job writers, into PrintJobLines.
 // Prints the time of each and the process's peak memory after each.
+#include "platform/fb/VxFBEngine.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/output/PrintJobXml.h"
@@ -84,6 +85,7 @@ void WriteMemoryProgram(const fs::path& file)
 
 int main()
 {
+    PrepareEmbeddedEngine();
     std::string pattern = (fs::temp_directory_path() / "vxbench-reports-XXXXXX").string();
     const fs::path folder = mkdtemp(pattern.data());
     int n = 0;

@@ -12,6 +12,7 @@
 // have them: its archive rows wait for the disk, the replay's files do not.
 // --async-writes turns them off, to show the work without the disk.
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/VxFBEngine.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/ReportImage.h"
@@ -164,6 +165,7 @@ double Regenerate(const fs::path& folder, int count, bool asyncWrites)
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     int count = 50000, rounds = 1;
     bool asyncWrites = false;
     for (int a = 1; a < argc; ++a) {

@@ -12,6 +12,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/ui/tests/QtTestApp.h"
 #include "session/list/TPdmList.h"
 #include "subscribers/record/TPdgEditAddress.h"
@@ -171,6 +172,7 @@ double Median(std::vector<double> values)
 
 int main(int argc, char** argv)
 {
+    PrepareEmbeddedEngine();
     const int count = argc > 1 ? std::atoi(argv[1]) : 5000;
     if (argc == 4 && std::string(argv[2]) == "post") return Post(argv[3], count);
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;

@@ -19,6 +19,7 @@
 #include "session/list/TPdmProgram.h"
 #include "session/list/TPdmUser.h"
 #include "session/list/VxMainConfig.h"
+#include "session/seams/VxCommitPoint.h"
 #include "session/seams/VxStatusProgress.h"
 #include "session/seams/VxWindowSeams.h"
 
@@ -470,6 +471,7 @@ void TCloseIssueDriver::SaveIssueDates()
     // The keys above are rows of this transaction: the run's work and its
     // dates are kept together, by the run's one commit, or not at all.
     EndRunHold(true);
+    ReachCommitPoint(TCommitPoint::CloseOfIssue);
     run_.DropRunKeys();
     run_.List->ReregisterList();
     run_.SetRunState(1);

@@ -26,6 +26,7 @@
 #include "session/list/TArchiveRowsDeletion.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
+#include "session/seams/VxCommitPoint.h"
 #include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include <functional>
@@ -654,6 +655,7 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
     } else {
         ProgressStep("Commit ALL the Changes");
         List->ibtList.Commit();
+        ReachCommitPoint(TCommitPoint::UndoOfClose);
         work.archive.reset();
         run_.DropRunKeys();
         List->ReregisterList();

@@ -14,6 +14,7 @@
 #include "reports/engine/run/TextReportRun.h"
 #include "session/list/TMailingSendHold.h"
 #include "session/list/TPdmList.h"
+#include "session/seams/VxCommitPoint.h"
 
 #include <QAction>
 #include <QApplication>
@@ -174,6 +175,8 @@ bool TPrintReportsPostalOne::CancelMailing(std::int32_t archiveID)
         store.ParamByName("ID").SetAsInteger(archiveID);
         store.ExecQuery();
         tr.Commit();
+        if (result)
+            ReachCommitPoint(TCommitPoint::MailingWithdrawn);
     }
     // 8.
     d_.CanClose = true;

@@ -20,6 +20,7 @@
 #include "session/list/TMailingSendHold.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
+#include "session/seams/VxCommitPoint.h"
 
 #include <QApplication>
 
@@ -537,6 +538,7 @@ bool TPrintReportsPostalOne::SendPreparedMailing(std::int32_t archiveID, TEDocLi
     store.ParamByName("ID").SetAsInteger(archiveID);
     store.ExecQuery();
     tr.Commit();
+    ReachCommitPoint(TCommitPoint::MailingSent);
     WriteJobIDReport(archiveID);
     return true;
 }

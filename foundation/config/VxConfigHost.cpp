@@ -86,8 +86,9 @@ void DefineCipher(py::module_& module)
 // Every line of a text file from outside, read as the program reads its
 // record files (base/VxRecordFile.h): Windows-1252, or UTF-8 converted to
 // it, or refused naming the line. With `replaced` (where the list takes the
-// text), a letter Windows-1252 lacks is replaced and `replaced(line, text)`
-// is called for it, in file order, once the file was read whole.
+// text), a letter Windows-1252 lacks is replaced, bytes no UTF-8 holds in a
+// UTF-8 text are taken as Windows-1252, and `replaced(line, text)` is called
+// for each, in file order, once the file was read whole.
 py::list ReadTextRecords(py::handle path, py::object replaced)
 {
     const std::string name = vxpy::FromPyText(path);
@@ -97,9 +98,7 @@ py::list ReadTextRecords(py::handle path, py::object replaced)
     std::vector<std::pair<std::int64_t, std::string>> notes;
     if (!replaced.is_none()) {
         rule.Lacking = TVxLacking::Replaced;
-        rule.Replaced = [&](std::int64_t line, const TVxLackingLetter& letter) {
-            notes.emplace_back(line, ReplacedLetterText(letter));
-        };
+        rule.Replaced = [&](std::int64_t line, const TVxTextNote& note) { notes.emplace_back(line, TakenTextNote(note)); };
     }
     std::vector<std::string> lines;
     {
@@ -115,8 +114,9 @@ py::list ReadTextRecords(py::handle path, py::object replaced)
 void DefineTextFiles(py::module_& module)
 {
     module.def("read_text_records", &ReadTextRecords, py::arg("path"), py::arg("replaced") = py::none(),
-               "The lines of a text file from outside as the program reads them (Windows-1252, or UTF-8 when all of "
-               "it is); with replaced(line, text), a letter Windows-1252 lacks is replaced and named to it.");
+               "The lines of a text file from outside as the program reads them (Windows-1252, or UTF-8 converted "
+               "to it); with replaced(line, text), a letter Windows-1252 lacks is replaced and bytes no UTF-8 holds "
+               "are taken as Windows-1252, each named to it.");
 }
 
 // ---- the list database --------------------------------------------------------

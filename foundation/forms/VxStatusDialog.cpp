@@ -6,6 +6,7 @@
 #include "foundation/system/VxUserData.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
+#include "platform/os/SideFiles.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/QtText.h"
@@ -345,13 +346,11 @@ void TPVxStatusDialog::WriteLogLine(const std::string& text, int kind) const
     if (path.empty() || (kind == slInformation && IsBriefLog(path)))
         return;
     const std::string line = DateTimeToStrUS(Now()) + KindText(kind) + VisibleLogLine(text) + "\r\n";
-    std::FILE* file = std::fopen(path.c_str(), "ab");
-    bool written = file != nullptr && std::fwrite(line.data(), 1, line.size(), file) == line.size();
-    const int error = errno;
-    if (file != nullptr && std::fclose(file) != 0)
-        written = false;
-    if (!written)
-        throw EVxException("Cannot write the status log " + path + ": " + std::strerror(error));
+    try {
+        vxos::AppendToSideFile(path, line);
+    } catch (const EVxException& e) {
+        throw EVxException(std::string("Cannot write the status log: ") + e.what());
+    }
 }
 
 void TPVxStatusDialog::AddLine(const std::string& text, int kind)

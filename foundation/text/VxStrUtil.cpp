@@ -4,6 +4,7 @@
 #include "foundation/text/VxStrUtil.h"
 
 #include "platform/os/FileNames.h"
+#include "platform/os/SideFiles.h"
 #include "platform/os/StagedOutput.h"
 
 #include "base/VxException.h"
@@ -124,11 +125,6 @@ void ReplaceFirst(std::string& text, char from, char to, int count)
     }
 }
 
-std::string ErrorText(int code)
-{
-    return std::strerror(code);
-}
-
 }  // namespace
 
 std::string Trim(std::string_view text)
@@ -144,26 +140,11 @@ std::string Trim(std::string_view text)
 void AppendStringsToFile(const TVxLines& lines, const std::string& fileName)
 {
     if (fileName.empty()) return;
-    // Appending leaves the lines already in the file untouched even when the
-    // write fails half-way; a last line without a line break gets one first.
-    bool needBreak = false;
-    if (std::FILE* existing = std::fopen(fileName.c_str(), "rb")) {
-        if (std::fseek(existing, -1, SEEK_END) == 0) {
-            const int last = std::fgetc(existing);
-            needBreak = last != EOF && last != '\n' && last != '\r';
-        }
-        std::fclose(existing);
-    } else if (errno != ENOENT) {
-        throw EVxException("Cannot open file \"" + fileName + "\". " + ErrorText(errno));
-    }
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(fileName.c_str(), "ab"), &std::fclose);
-    if (!file) throw EVxException("Cannot create file \"" + fileName + "\". " + ErrorText(errno));
-    std::string block = needBreak ? "\n" : "";
+    // A log: appended, the lines already there untouched even when the write
+    // fails half-way, and never onto a list (SideFiles.h).
+    std::string block;
     for (const std::string& line : lines) block += line + "\n";
-    if (std::fwrite(block.data(), 1, block.size(), file.get()) != block.size() ||
-        std::fclose(file.release()) != 0) {
-        throw EVxException("Cannot write file \"" + fileName + "\". " + ErrorText(errno));
-    }
+    vxos::AppendToSideFile(fileName, block);
 }
 
 void SaveStringsToFile(const TVxLines& lines, const std::string& fileName)

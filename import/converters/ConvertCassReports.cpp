@@ -37,11 +37,12 @@ void ConvertCassReport(TQP2Import& import, const TCassReport& report)
         DateToStrUS(EncodeDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday)));
 
     // Read as the list's checks read it: a text of UTF-8 comes in as the
-    // program's Windows-1252, a letter it lacks replaced and named in the log.
+    // program's Windows-1252, a letter it lacks replaced and bytes no UTF-8
+    // holds taken as Windows-1252, each named in the log.
     TVxTextRecordRule rule = ReportTextRule();
-    rule.Replaced = [&](std::int64_t line, const TVxLackingLetter& letter) {
+    rule.Replaced = [&](std::int64_t line, const TVxTextNote& note) {
         import.ConversionLog.WriteLine("The file " + fileName + ": line " + std::to_string(line) + ": " +
-                                       ReplacedLetterText(letter) + ".");
+                                       TakenTextNote(note) + ".");
     };
     std::string data;
     try {

@@ -47,7 +47,8 @@ std::vector<TQP2ListFile> QP2ListFiles(const std::string& folder, const std::str
 
 // The printed CASS reports are kept as they are: text with page breaks,
 // whose last line may lack its end; only their encoding is checked. The
-// list keeps them: a letter Windows-1252 lacks is replaced.
+// list keeps them: a letter Windows-1252 lacks is replaced, bytes no UTF-8
+// holds in a UTF-8 text are taken as Windows-1252.
 TVxTextRecordRule ReportTextRule()
 {
     TVxTextRecordRule rule;

@@ -43,8 +43,8 @@ struct TQP2ListFile {
 // Every file the import of list `code` reads from the data folder.
 std::vector<TQP2ListFile> QP2ListFiles(const std::string& dataFolder, const std::string& code);
 // The printed CASS reports: text with page breaks, whose last line may lack
-// its end; read (and UTF-8 converted, a letter Windows-1252 lacks replaced)
-// through the shared rule.
+// its end; read (and UTF-8 converted, a letter Windows-1252 lacks replaced,
+// bytes no UTF-8 holds taken as Windows-1252) through the shared rule.
 TVxTextRecordRule ReportTextRule();
 
 // Every file the import of list `code` reads from the data folder, and why

@@ -29,7 +29,8 @@ void Write(const std::string& path, const std::string& bytes) { std::ofstream(pa
 // The damages a printed CASS report is read whole with: it is free text of
 // lines, whose last line may lack its end; only its encoding is checked
 // (its text is ASCII: with the mark of UTF-8 it is UTF-8 text). The list
-// keeps it: a letter Windows-1252 lacks is replaced, not refused.
+// keeps it: a letter Windows-1252 lacks is replaced, bytes no UTF-8 holds
+// among UTF-8 letters taken as Windows-1252, not refused.
 bool ReportTextReadWhole(TFileDamage damage)
 {
     return damage != TFileDamage::Utf16LE && damage != TFileDamage::Utf16BE && damage != TFileDamage::Folder &&

@@ -1,12 +1,14 @@
 // tools/import-qpv2 as a process, killed or told to stop while it converts
 // the addresses: no half list stays under the list's name, a stop ends the
 // program by itself, and the import run again makes the whole list, row
-// for row as an import that was never interrupted.
+// for row as an import that was never interrupted. It needs no window: a
+// display that goes away or never answers is never touched.
 #include "foundation/text/VxStrUtil.h"
 #include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmUser.h"
 #include "session/tests/SessionConfigSupport.h"
 #include "session/tests/SessionTestSupport.h"
+#include "testsupport/VxPrivateDisplay.h"
 #include "testsupport/VxProgressWatch.h"
 #include "tools/make-qpv2-folder/QP2Folder.h"
 
@@ -55,20 +57,31 @@ protected:
         MakeQP2Folder({qpFolder, 4000, 1});
     }
 
-    // import-qpv2 on list AA; its standard error goes to `err`.
-    pid_t Start() const
+    // import-qpv2 on list AA; its standard error goes to `err`. With a
+    // `display`, DISPLAY names it and the platform is left to Qt.
+    pid_t Start(const std::string& display = "") const
     {
         const std::string program = ProgramFile("import-qpv2"), err = home / "stderr.txt";
         std::vector<std::string> args = {program, qpFolder, "--lists", "AA"};
         std::vector<char*> argv;
         for (std::string& arg : args) argv.push_back(arg.data());
         argv.push_back(nullptr);
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (display.empty() || (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("QT_QPA_PLATFORM=", 0) != 0))
+                env.push_back(entry);
+        }
+        if (!display.empty()) env.push_back("DISPLAY=" + display);
+        std::vector<char*> envp;
+        for (std::string& entry : env) envp.push_back(entry.data());
+        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         pid_t pid = -1;
-        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         return pid;
     }
@@ -157,11 +170,12 @@ TEST_F(ImportProcess, AnInterruptedImportLeavesNoListAndARerunMakesItWhole)
         ::kill(pid, signal);
         const TEnded ended = Wait(pid);
         if (signal == SIGTERM) {
-            // A stop is a cancel: the program rolls back and ends by itself.
+            // A stop is a cancel: the program rolls back and ends by itself, saying so.
             EXPECT_TRUE(ended.exited);
-            EXPECT_EQ(ended.status, 1);
-            EXPECT_EQ(ReadFile(home / "stderr.txt").find("terminate called"), std::string::npos)
-                << ReadFile(home / "stderr.txt");
+            EXPECT_EQ(ended.status, 128 + SIGTERM);
+            const std::string said = ReadFile(home / "stderr.txt");
+            EXPECT_EQ(said.find("terminate called"), std::string::npos) << said;
+            EXPECT_NE(said.find("import-qpv2: received signal 15 and ended."), std::string::npos) << said;
             EXPECT_EQ(Listing(dataDir), "");
         } else {
             const std::string workFile = ".Daily Herald.zcl.~" + std::to_string(pid) + "-";
@@ -179,6 +193,47 @@ TEST_F(ImportProcess, AnInterruptedImportLeavesNoListAndARerunMakesItWhole)
         EXPECT_EQ(Listing(dataDir), "Daily Herald.zcl\nDaily Herald_cnv.log\n");
         fs::remove(listFile);
         fs::remove(logFile);
+    }
+}
+
+// DISPLAY names a display that goes away in the middle of the addresses:
+// the import goes on to its end as without one.
+TEST_F(ImportProcess, ADisplayThatGoesAwayIsNoneOfTheImportsConcern)
+{
+    vxtest::TPrivateDisplay display;
+    const pid_t pid = Start(display.Name());
+    ASSERT_TRUE(WaitForTheAddresses());
+    display.Kill();
+    const TEnded ended = Wait(pid);
+    EXPECT_TRUE(ended.exited);
+    EXPECT_EQ(ended.status, 0) << ReadFile(home / "stderr.txt");
+    EXPECT_GT(std::stoi(TableRows(listFile).at("TBL_ADDRESS")), 3000);
+    EXPECT_EQ(Listing(dataDir), "Daily Herald.zcl\nDaily Herald_cnv.log\n");
+}
+
+// DISPLAY names a display that takes the connection and never answers:
+// the import never waits on it, and one end signal ends it, at its start or
+// in the middle of the addresses, with 128 + n and the reason; nothing of
+// the list stays.
+TEST_F(ImportProcess, OneEndSignalEndsTheImportBesideADisplayThatNeverAnswers)
+{
+    for (const bool underWay : {false, true}) {
+        SCOPED_TRACE(underWay ? "in the middle of the addresses" : "as it starts");
+        vxtest::TSilentDisplay display(vxtest::TSilentDisplay::TakesAndNeverAnswers);
+        const pid_t pid = Start(display.Name());
+        if (underWay) {
+            ASSERT_TRUE(WaitForTheAddresses());
+        } else {
+            vxtest::VxProgressWatch watch = Watch();
+            ASSERT_TRUE(watch.WaitUntil([&] { return vxtest::RoutesEndSignals(pid); })) << watch.Report();
+        }
+        ::kill(pid, SIGTERM);
+        const TEnded ended = Wait(pid);
+        EXPECT_TRUE(ended.exited);
+        EXPECT_EQ(ended.status, 128 + SIGTERM);
+        const std::string said = ReadFile(home / "stderr.txt");
+        EXPECT_NE(said.find("import-qpv2: received signal 15 and ended."), std::string::npos) << said;
+        EXPECT_EQ(Listing(dataDir), "");
     }
 }
 

@@ -218,7 +218,10 @@ TEST_F(ImportFixture, WithoutASaturationFileTheCarrierRouteTableIsRead)
 // UTF-8 converted ("Hérald" stays "Hérald"), one of Windows-1252 kept as
 // it is, whichever of its lines happens to be well-formed UTF-8 too (its
 // first: "JOSÉ’S", C9 92); a letter Windows-1252 lacks ("Łódź") is
-// replaced by its closest letter and named in the log, and the list is made.
+// replaced by its closest letter, and bytes no UTF-8 holds among UTF-8
+// letters (a Windows-1252 letter, an encoded surrogate) are taken as
+// Windows-1252, each named in the log, and the list is made; a decomposed
+// letter is archived composed.
 TEST_F(ImportFixture, ACassTextIsArchivedAsWindows1252WithLettersItLacksReplaced)
 {
     const std::string text = qpFolder + "/QPDATA/qp3553AA.txt";
@@ -235,6 +238,15 @@ TEST_F(ImportFixture, ACassTextIsArchivedAsWindows1252WithLettersItLacksReplaced
          "The file " + text + ": line 2: the letter U+0141 in column 17 has no Windows-1252 character; replaced by "
          "\"L\".\r\nThe file " + text + ": line 2: the letter U+017A in column 20 has no Windows-1252 character; "
          "replaced by \"z\".\r\n"},
+        {"UTF-8 with a Windows-1252 byte", "PS FORM 3553\r\nList processor: H\xC3\xA9rald P\xE9riodique\r\n",
+         "PS FORM 3553\r\nList processor: H\xE9rald P\xE9riodique\r\n",
+         "The file " + text + ": line 2: the byte 0xE9 in column 25 is no UTF-8 text; taken as Windows-1252 \"\xE9\".\r\n"},
+        {"UTF-8 with an encoded surrogate", "PS FORM 3553\r\nList processor: H\xC3\xA9rald \xED\xA0\x80\r\n",
+         "PS FORM 3553\r\nList processor: H\xE9rald \xED\xA0\x80\r\n",
+         "The file " + text + ": line 2: the bytes 0xED 0xA0 0x80 in column 24 are no UTF-8 text; taken as "
+         "Windows-1252 \"\xED\xA0\x80\".\r\n"},
+        {"UTF-8 decomposed", "PS FORM 3553\r\nList processor: He\xCC\x81rald\r\n",
+         "PS FORM 3553\r\nList processor: H\xE9rald\r\n", ""},
     };
     const std::string file = dataDir + "/Daily Herald.zcl";
     for (const auto& c : cases) {
@@ -245,7 +257,9 @@ TEST_F(ImportFixture, ACassTextIsArchivedAsWindows1252WithLettersItLacksReplaced
         EXPECT_EQ(Rows(file, "select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = '1V'"),
                   std::vector<std::string> {c.archived});
         const std::string log = Log(dataDir, "Daily Herald");
-        EXPECT_EQ(log.find("replaced by") == std::string::npos, c.logged.empty()) << log;
+        EXPECT_EQ(log.find("replaced by") == std::string::npos && log.find("taken as") == std::string::npos,
+                  c.logged.empty())
+            << log;
         if (!c.logged.empty()) {
             EXPECT_NE(log.find("Now setting up the 3553 file\r\n" + c.logged), std::string::npos) << log;
         }

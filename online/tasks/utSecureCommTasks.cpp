@@ -22,6 +22,7 @@
 #include "session/list/TPdmUser.h"
 #include "session/list/VxMainConfig.h"
 #include "session/seams/TVxStatusDialogProgress.h"
+#include "session/seams/VxCommitPoint.h"
 
 #include <filesystem>
 
@@ -757,7 +758,11 @@ void TutSecureComm::FastListService()
             OpenListPath.SetValue(listPath);
             OpenListStep();
             bool updated = false;
-            OnMainRaising([&] { updated = updateList && updateList(resultsFile); });
+            OnMainRaising([&] {
+                updated = updateList && updateList(resultsFile);
+                if (updated)
+                    ReachCommitPoint(TCommitPoint::ServiceResults);
+            });
             {
                 std::lock_guard<std::mutex> guard(StateLock);
                 Succeeded = updated;

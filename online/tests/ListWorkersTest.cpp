@@ -432,19 +432,24 @@ TEST_F(ListWorkersTest, WebDataAddsEachNewSubscriberAndPaymentOnce)
     EXPECT_EQ(Column(listPath, "select count(*) from new_subscribers"), std::vector<std::string>{"2"});
 }
 
-// The job's log beside `file` names the one letter replaced, `logged`
+// The job's log beside `file` names the one place that did not come in as
+// written (a letter replaced, bytes taken as Windows-1252), `logged`
 // ("<file>" standing for the file's name), or none when `logged` is empty;
 // the log goes, for the next case.
 void ExpectReplacedLetterLogged(const std::string& file, std::string logged)
 {
     const std::string logFile = fs::path(file).replace_extension(".log").string();
     const std::string log = ReadFile(logFile);
-    if (logged.empty()) {
-        EXPECT_EQ(log.find("replaced by"), std::string::npos) << log;
-    } else {
+    for (const char* note : {"replaced by", "taken as"}) {
+        if (logged.empty()) {
+            EXPECT_EQ(log.find(note), std::string::npos) << log;
+        } else {
+            EXPECT_EQ(log.find(note), log.rfind(note)) << "one place, named once: " << log;
+        }
+    }
+    if (!logged.empty()) {
         logged.replace(logged.find("<file>"), 6, file);
         EXPECT_NE(log.find(logged), std::string::npos) << log;
-        EXPECT_EQ(log.find("replaced by"), log.rfind("replaced by")) << "one letter, named once: " << log;
     }
     fs::remove(logFile);
 }
@@ -452,8 +457,10 @@ void ExpectReplacedLetterLogged(const std::string& file, std::string logged)
 // Web data in a publisher's letters: a file of Windows-1252 comes in with
 // its letters right, whichever of its lines happens to be well-formed UTF-8
 // too (its first: "JOSÉ’S", C9 92); in a UTF-8 file, one letter Windows-1252
-// lacks ("Łukasz") is replaced by its closest letter and named in the job's
-// log, line and column, and every other subscriber comes in.
+// lacks ("Łukasz") is replaced by its closest letter, and one Windows-1252
+// byte is taken as the letter it is, each named in the job's log, line and
+// column, and every other subscriber comes in with its letters; decomposed
+// letters come in composed.
 TEST_F(ListWorkersTest, WebDataKeepsItsLettersAndReplacesOneWindows1252Lacks)
 {
     const std::string header = "#NEW_SUBSCRIBERS\tNEW_SUBSCRIBER_ID\tLIST_ID\tNAME_FIRST\tNAME_LAST\tNAME_COMPANY\r\n";
@@ -470,6 +477,15 @@ TEST_F(ListWorkersTest, WebDataKeepsItsLettersAndReplacesOneWindows1252Lacks)
          "71\t7\tJos\xC3\xA9\tRuiz\t\r\n72\t7\t\xC5\x81ukasz\tNowak\t\r\n73\t7\tZo\xC3\xAB\tM\xC3\xBCller\t\r\n",
          {"Jos\xE9/Ruiz/-", "Lukasz/Nowak/-", "Zo\xEB/M\xFCller/-"},
          "Line 3 of <file>: the letter U+0141 in column 6 has no Windows-1252 character; replaced by \"L\"."},
+        // One Windows-1252 letter in another field: the UTF-8 letters are
+        // kept, the byte taken as the letter it is and named.
+        {"UTF-8 with a Windows-1252 byte",
+         "71\t7\tJos\xC3\xA9\tRuiz\t\r\n72\t7\tAnn\tP\xE9rez\t\r\n73\t7\tZo\xC3\xAB\tM\xC3\xBCller\t\r\n",
+         {"Jos\xE9/Ruiz/-", "Ann/P\xE9rez/-", "Zo\xEB/M\xFCller/-"},
+         "Line 3 of <file>: the byte 0xE9 in column 11 is no UTF-8 text; taken as Windows-1252 \"\xE9\"."},
+        // "e" and a combining acute is the letter Windows-1252 has.
+        {"UTF-8 decomposed", "71\t7\tJose\xCC\x81\tRuiz\t\r\n72\t7\tZoe\xCC\x88\tMu\xCC\x88ller\t\r\n",
+         {"Jos\xE9/Ruiz/-", "Zo\xEB/M\xFCller/-"}, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,8 +537,9 @@ TEST_F(ListWorkersTest, TheResultsFileKeepsItsLettersAndReplacesOneWindows1252La
 // The web data file with every damage a file may come with: refused with
 // the servicing error naming the file and what is wrong, and nothing of it
 // added; or read whole, adding what the whole file holds: a name in UTF-8
-// as the same name in Windows-1252 (an ASCII file with the mark of UTF-8 is
-// UTF-8 text). The job reads the file after its check:
+// (composed or not) as the same name in Windows-1252 (an ASCII file with
+// the mark of UTF-8 is UTF-8 text), a UTF-8 letter beside bytes no UTF-8
+// holds kept, the bytes taken as Windows-1252 and named. The job reads the file after its check:
 // a pipe in its place is refused.
 TEST_F(ListWorkersTest, ADamagedWebDataFileIsRefusedAndAddsNothing)
 {
@@ -566,17 +583,27 @@ TEST_F(ListWorkersTest, ADamagedWebDataFileIsRefusedAndAddsNothing)
         // Whole (the text is ASCII: after the mark of UTF-8 it is UTF-8 text;
         // a letter Windows-1252 lacks is replaced and named in the job's log):
         // its rows are added, and taken out again for the next damage.
-        const bool letter = d.Damage == vxtest::TFileDamage::Windows1252Letter || d.Damage == vxtest::TFileDamage::Utf8Letter;
+        const bool letter = d.Damage == vxtest::TFileDamage::Windows1252Letter ||
+                            d.Damage == vxtest::TFileDamage::Utf8Letter || d.Damage == vxtest::TFileDamage::DecomposedLetter;
         const bool lacking = d.Damage == vxtest::TFileDamage::NoWindows1252Letter;
-        if (letter || lacking || d.Damage == vxtest::TFileDamage::ByteOrderMark) {
+        // A UTF-8 letter and bytes no UTF-8 holds: the letter kept, the
+        // bytes taken as Windows-1252 and named.
+        const std::string stray = vxtest::StrayBytesTaken(d.Damage);
+        if (letter || lacking || !stray.empty() || d.Damage == vxtest::TFileDamage::ByteOrderMark) {
             ++whole;
             EXPECT_EQ(error, "");
             EXPECT_EQ(rows(), std::vector<std::string>{"3/1"});
+            std::string stored = letter ? "\xE9ole" : lacking ? "lole" : "Cole";
+            if (!stray.empty()) stored = "\xE9" + stray + stored.substr(1 + stray.size());
             EXPECT_EQ(Column(listPath, "select name_last from new_subscribers where new_subscriber_id = 61"),
-                      std::vector<std::string>{letter ? "\xE9ole" : lacking ? "lole" : "Cole"});
-            ExpectReplacedLetterLogged(
-                file, lacking ? "Line 2 of <file>: the letter U+0142 in column 6 has no Windows-1252 character; replaced by \"l\"."
-                              : "");
+                      std::vector<std::string>{stored});
+            std::string logged;
+            if (lacking) logged = "Line 2 of <file>: the letter U+0142 in column 6 has no Windows-1252 character; replaced by \"l\".";
+            if (!stray.empty())
+                logged = "Line 2 of <file>: the " + std::string(stray.size() == 1 ? "byte " : "bytes ") +
+                         vxtest::StrayBytesNamed(d.Damage) + " in column 7 " + (stray.size() == 1 ? "is" : "are") +
+                         " no UTF-8 text; taken as Windows-1252 \"" + stray + "\".";
+            ExpectReplacedLetterLogged(file, logged);
             ExecSql(listPath, {"delete from new_payments", "delete from new_subscribers"});
             continue;
         }

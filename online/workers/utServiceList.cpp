@@ -146,7 +146,8 @@ TVxTextRecordRule WebDataRule()
     TVxTextRecordRule rule;
     rule.MayBeEmpty = true;
     // The list takes its text: the job's read replaces a letter
-    // Windows-1252 lacks and names it in the job's log.
+    // Windows-1252 lacks, takes bytes no UTF-8 holds in a UTF-8 file as
+    // Windows-1252, and names each in the job's log.
     rule.Lacking = TVxLacking::Replaced;
     rule.Line = [fields](std::string_view line, std::int64_t) -> std::string {
         if (line.find_first_not_of(" \t") == std::string_view::npos) return {};

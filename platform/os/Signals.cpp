@@ -4,6 +4,7 @@
 
 #include "platform/os/OutputGate.h"
 
+#include <atomic>
 #include <csignal>
 #include <mutex>
 #include <thread>
@@ -15,6 +16,9 @@ namespace vxos {
 
 namespace {
 
+// The run's status once its work took effect for good; -1 before.
+std::atomic<int> g_fixedStatus {-1};
+
 sigset_t EndSignals()
 {
     sigset_t set;
@@ -23,6 +27,13 @@ sigset_t EndSignals()
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGHUP);
     return set;
+}
+
+// The status a run ended at once by `signal` ends with.
+int StatusAtOnce(int signal)
+{
+    const int fixed = g_fixedStatus.load();
+    return fixed >= 0 ? fixed : 128 + signal;
 }
 
 std::mutex deferLock;
@@ -42,8 +53,14 @@ void EndForSecondSignal(int signal)
         }
     }
     RemoveStagedFiles();
-    _exit(128 + signal);
+    _exit(StatusAtOnce(signal));
 }
+
+// The first end signal the watcher read, and the end at once that takes it
+// while a TEndAtOnce lives.
+std::mutex g_firstLock;
+int g_first = 0;
+const std::function<void(int)>* g_atOnce = nullptr;
 
 }  // namespace
 
@@ -63,7 +80,7 @@ TEndDeferred::~TEndDeferred()
     }
     if (signal) {
         RemoveStagedFiles();
-        _exit(128 + signal);
+        _exit(StatusAtOnce(signal));
     }
 }
 
@@ -87,16 +104,42 @@ void RouteEndSignals(std::function<void(int signal)> onFirst)
                 continue;
             }
             first = false;
+            {
+                const std::lock_guard<std::mutex> held(g_firstLock);
+                g_first = signal;
+                if (g_atOnce) {
+                    (*g_atOnce)(signal);
+                    _exit(128 + signal);
+                }
+            }
             if (onFirst)
                 onFirst(signal);
         }
     }).detach();
 }
 
+void FixRunStatus(int status) { g_fixedStatus = status; }
+
 void FailWritesWithoutSignals()
 {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+TEndAtOnce::TEndAtOnce(std::function<void(int signal)> end) : end_(std::move(end))
+{
+    const std::lock_guard<std::mutex> held(g_firstLock);
+    if (g_first) {
+        end_(g_first);
+        _exit(128 + g_first);
+    }
+    g_atOnce = &end_;
+}
+
+TEndAtOnce::~TEndAtOnce()
+{
+    const std::lock_guard<std::mutex> held(g_firstLock);
+    g_atOnce = nullptr;
 }
 
 THeldEndSignals::THeldEndSignals()

@@ -18,6 +18,11 @@ namespace vxos {
 // (posix_spawnattr_setsigmask), as StartProgram does.
 void RouteEndSignals(std::function<void(int signal)> onFirst);
 
+// Once the run's work has taken effect for good (a verb's commit), the
+// status the run ends with however it ends: a second end signal then ends
+// it with this status instead of 128 + n.
+void FixRunStatus(int status);
+
 // While one lives (on any thread), a second end signal does not end the
 // process at once: a list out of use or part replaced is being made whole
 // (a served restore's replacement and its putting back). The process then
@@ -35,6 +40,24 @@ public:
 // reader left: "Broken pipe") and SIGXFSZ (past the file size limit: "File
 // too large") are ignored. First thing in main(), with RouteEndSignals.
 void FailWritesWithoutSignals();
+
+// While it lives, the first end signal ends the process at once instead of
+// going to RouteEndSignals' `onFirst`: `end` (on the watcher thread) says
+// why and removes what the run made, then the process ends with 128 + n. A
+// first signal that came before it was made ends the process at its making.
+// For a step that cannot stop to look at a noted signal (the toolkit's
+// connection to a display). Without RouteEndSignals it does nothing: the
+// signal's default ends the process anyway.
+class TEndAtOnce {
+public:
+    explicit TEndAtOnce(std::function<void(int signal)> end);
+    ~TEndAtOnce();
+    TEndAtOnce(const TEndAtOnce&) = delete;
+    TEndAtOnce& operator=(const TEndAtOnce&) = delete;
+
+private:
+    std::function<void(int signal)> end_;
+};
 
 // Holds the end signals of this thread while it lives: one that comes
 // meanwhile is delivered when it ends. A tool that makes a file and then

@@ -1,5 +1,6 @@
 #include "platform/ui/QtText.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vxui {
@@ -30,9 +31,14 @@ QString ToQt(const std::string& text)
 
 std::string FromQt(const QString& text)
 {
+    // A letter typed or pasted decomposed ("e" and a combining acute) is the
+    // Windows-1252 letter it composes to; below the combining marks every
+    // character is composed already.
+    const bool marks = std::any_of(text.begin(), text.end(), [](QChar ch) { return ch.unicode() >= 0x0300; });
+    const QString composed = marks ? text.normalized(QString::NormalizationForm_C) : text;
     std::string result;
-    result.reserve(static_cast<size_t>(text.size()));
-    for (QChar ch : text) {
+    result.reserve(static_cast<size_t>(composed.size()));
+    for (QChar ch : composed) {
         const char16_t u = ch.unicode();
         if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
             result.push_back(static_cast<char>(u));

@@ -9,7 +9,8 @@
 namespace vxui {
 
 QString ToQt(const std::string& text);
-// Characters that Windows-1252 cannot hold become "?".
+// Letters composed (NFC) first; characters that Windows-1252 cannot hold
+// become "?".
 std::string FromQt(const QString& text);
 
 }  // namespace vxui

@@ -6,8 +6,9 @@
 
 std::string windows1252ToUtf8(const std::string& text);
 
-// UTF-8 back to Windows-1252: code points up to 0xFF become the byte of the
-// same value (so ISO-8859-1 read bytes come back unchanged), the Windows
-// characters of 0x80-0x9F their byte, anything else "?". Invalid sequences
-// pass byte by byte.
+// UTF-8 back to Windows-1252 through the program's decoder (letters
+// composed first): code points up to 0xFF become the byte of the same value
+// (so ISO-8859-1 read bytes come back unchanged), the Windows characters of
+// 0x80-0x9F their byte, a Latin letter Windows-1252 lacks its stand-in,
+// anything else "?". Bytes no UTF-8 holds pass byte by byte.
 std::string utf8ToWindows1252(const std::string& text);

@@ -1,9 +1,11 @@
 // Automatic printing (see TutAutoPrint.h).
 #include "printing/reports/TutAutoPrint.h"
 
+#include "base/VxException.h"
 #include "foundation/config/utConfig.h"
 #include "foundation/text/VxDateTime.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/os/SideFiles.h"
 #include "printing/dialogs/TPdgChoosePrinters.h"
 #include "printing/module/TPdmPrinting.h"
 #include "printing/reports/TPdgPrintReports.h"
@@ -11,7 +13,6 @@
 #include "reports/engine/state/RunSettings.h"
 #include "session/list/TPdmList.h"
 
-#include <fstream>
 #include <iostream>
 
 namespace {
@@ -69,8 +70,11 @@ void TutAutoPrint::Log(const std::string& line)
     // Added to the log: the lines of the verb's run before it stay.
     if (LogFile.empty())
         return;
-    std::ofstream out(LogFile, std::ios::app | std::ios::binary);
-    out << DateTimeToStrUS(WorkingNow()) << " " << line << "\r\n";
+    try {
+        vxos::AppendToSideFile(LogFile, DateTimeToStrUS(WorkingNow()) + " " + line + "\r\n");
+    } catch (const EVxException&) {
+        // A log that cannot be written (or is a list) loses the line, not the print.
+    }
 }
 
 void TutAutoPrint::StorePrinterSettings() const

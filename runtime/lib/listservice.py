@@ -24,9 +24,10 @@ fetching the same data twice adds nothing.
 
 The results file and the web data are read as the program reads every text
 file from outside (vx_config_host.read_text_records): Windows-1252, or UTF-8
-converted to it when the whole file is UTF-8. The list takes their text: a
-letter Windows-1252 lacks is replaced by its closest letter and named in the
-job's log, and the rest comes in.
+converted to it, its letters composed. The list takes their text: a letter
+Windows-1252 lacks is replaced by its closest letter, and bytes no UTF-8 holds
+in a UTF-8 file are taken as the Windows-1252 characters they are, each named
+in the job's log, and the rest comes in.
 """
 
 import datetime
@@ -58,7 +59,8 @@ class ServiceLog(object):
 
 def read_lines(filePath, log):
     """The lines of a text file from outside, without their ends; each
-    letter Windows-1252 lacks replaced and named in the log."""
+    letter Windows-1252 lacks replaced, and bytes no UTF-8 holds in a UTF-8
+    file taken as Windows-1252, each named in the log."""
     import vx_config_host
 
     def replaced(number, text):

@@ -15,6 +15,7 @@
 #include "session/list/TListHold.h"
 #include "session/list/TPdmUser.h"
 #include "session/list/VxNamedDataSets.h"
+#include "session/seams/VxCommitPoint.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -646,11 +647,15 @@ std::string TPdmList::RestoreList(const std::string& backupFile, const std::stri
             dialog->Show();
             phase = "restore w. existing progress";
             restored = BackupModule().RestoreListFrom(backupFile, restoreInto, via, dialog);
-            dialog->AddProgress("*");
         } else {
             phase = "restore w. new progress";
             restored = BackupModule().RestoreList(backupFile, restoreInto);
         }
+        // A list on a server was replaced in its place as it was restored.
+        if (restored && served)
+            ReachCommitPoint(TCommitPoint::ListRestored);
+        if (dialog)
+            dialog->AddProgress("*");
         if (restored && served) {
             target = destination;
             restoredWhole = true;
@@ -692,6 +697,7 @@ std::string TPdmList::RestoreList(const std::string& backupFile, const std::stri
             if (!target.empty()) {
                 phase = "copy temporary to list";
                 PutRestoredListInPlace(temporary, target);
+                ReachCommitPoint(TCommitPoint::ListRestored);
                 restoredWhole = true;
             }
         }

@@ -27,7 +27,7 @@
 #include "platform/os/OutputGate.h"
 #include "platform/os/Signals.h"
 #include "platform/registry/Registry.h"
-#include "platform/ui/Display.h"
+#include "platform/ui/ApplicationStart.h"
 #include "platform/ui/MainThread.h"
 #include "platform/ui/MessageBox.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
@@ -285,6 +285,24 @@ std::string CloseArchiveName(const std::string& reportID)
     return "";
 }
 
+// The start's own ends: each told on stderr and in the program's log, the
+// run's staged outputs removed.
+vxui::TStartEnds ProgramStartEnds()
+{
+    vxui::TStartEnds ends;
+    ends.signalled = [](int signal) {
+        ReportEndBeforeStart(SignalBeforeStartText(signal));
+        vxos::RemoveStagedFiles();
+    };
+    ends.stalled = [](const std::string& display) {
+        ReportEndBeforeStart(StalledDisplayText(display));
+        vxos::RemoveStagedFiles();
+        return 1;
+    };
+    ends.lost = EndForLostDisplay;
+    return ends;
+}
+
 int StartAndRun(int argc, char** argv, const std::function<void()>& beforeEntry)
 {
     // A write past the file size limit or into a pipe no one reads fails
@@ -314,10 +332,11 @@ int StartAndRun(int argc, char** argv, const std::function<void()>& beforeEntry)
 
     vxcrash::Install(GetProgramTempDir());
     if (const int ended = EndForSignalBeforeStart()) return ended;
-    TRoriravidevApplication application(argc, argv);
-    application.setApplicationName("Vextorial Roriravidev");
     // Qt ends the process when the display goes: the run ends first, saying why.
-    const vxui::TDisplayLossWatch displayWatch(EndForLostDisplay);
+    vxui::TStartedApplication<TRoriravidevApplication> started(argc, argv, vxui::TScreenUse::Display,
+                                                               ProgramStartEnds());
+    TRoriravidevApplication& application = started.App();
+    application.setApplicationName("Vextorial Roriravidev");
     vxui::SetMessageBoxSuppressed([] { return TPVxUserData().IsUnattendedOrBurnTest(); });
     if (RunsWithoutScreen()) vxui::SetMessageBoxAnswer(AnswerUnseenBox);  // a tool's own answer comes after
     TPVxStatusDialog::SetNoOneToWaitFor(NoOneAtTheScreen);

@@ -10,6 +10,7 @@
 #include "platform/fb/VxFBEngine.h"
 #include "platform/os/OutputGate.h"
 #include "platform/os/Processes.h"
+#include "platform/ui/ApplicationStart.h"
 #include "platform/ui/Display.h"
 #include "platform/ui/MessageBox.h"
 #include "session/backup/VxSafeFiles.h"
@@ -121,6 +122,12 @@ int CheckCommandLine(const std::vector<std::string>& arguments)
 std::string UnreachableDisplayText(const std::string& display)
 {
     return "Unable to reach the display " + display + " named by DISPLAY: Roriravidev ended.";
+}
+
+std::string StalledDisplayText(const std::string& display)
+{
+    return "The display " + display + " named by DISPLAY did not complete the connection within " +
+           std::to_string(vxui::kDisplayConnectLimit.count()) + " seconds: Roriravidev ended.";
 }
 
 TScreen ScreenOfRun()

@@ -59,6 +59,9 @@ TScreen ScreenOfRun();
 
 // What stderr and the program's log tell of a DISPLAY no X server answers at.
 std::string UnreachableDisplayText(const std::string& display);
+// ... and of a display that answered the check, then did not complete the
+// toolkit's connection within its limit.
+std::string StalledDisplayText(const std::string& display);
 
 // Puts a run without a screen on Qt's offscreen platform: one with no
 // display in every run mode, one whose display does not answer in the

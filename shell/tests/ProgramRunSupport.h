@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -226,6 +227,17 @@ private:
     std::string folder_;
     mutable std::vector<pid_t> started_;
 };
+
+// A list of `count` made-up subscribers (make-sample-list): a close of
+// issue closes it as it comes.
+inline void MakeSampleListFile(const std::string& list, int count)
+{
+    std::filesystem::create_directories(std::filesystem::path(list).parent_path());
+    ASSERT_EQ(std::system(("'" + ProgramFile("make-sample-list") + "' '" + list + "' " + std::to_string(count) +
+                           " > /dev/null")
+                              .c_str()),
+              0);
+}
 
 // The last `size` characters of a long text, for a failure message.
 inline std::string Tail(const std::string& text, std::size_t size = 3000)

@@ -36,16 +36,6 @@ const char* const kRunModes[] = {"Off", "Unattended", "On", "Burn Test", "Debug"
 // after they begin.
 constexpr int kLargeList = 20000;
 
-// A list of `count` made-up subscribers.
-void MakeList(const std::string& list, int count)
-{
-    fs::create_directories(fs::path(list).parent_path());
-    ASSERT_EQ(std::system(("'" + ProgramFile("make-sample-list") + "' '" + list + "' " + std::to_string(count) +
-                           " > /dev/null")
-                              .c_str()),
-              0);
-}
-
 // The crash reports a run wrote.
 std::vector<std::string> CrashReports(const std::string& home)
 {
@@ -68,18 +58,6 @@ bool ProgramDatabaseCopied(const std::string& home, pid_t pid)
         if (name.find(tag) != std::string::npos && entry.path().extension() == ".fdb") return true;
     }
     return false;
-}
-
-// Whether the process reads its end signals itself: its main thread holds
-// SIGTERM, SIGINT and SIGHUP blocked (they go to its signal watcher).
-bool RoutesEndSignals(pid_t pid)
-{
-    const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
-    const auto at = status.find("SigBlk:");
-    if (at == std::string::npos) return false;
-    const unsigned long long blocked = std::stoull(status.substr(at + 7), nullptr, 16);
-    const unsigned long long end = (1ull << (SIGTERM - 1)) | (1ull << (SIGINT - 1)) | (1ull << (SIGHUP - 1));
-    return (blocked & end) == end;
 }
 
 TEST(ProgramStartAndEnd, EveryRunModeEndsWithoutTouchingFreedMemory)
@@ -174,7 +152,7 @@ TEST(ProgramStartAndEnd, AnEndSignalDuringTheStartEndsTheRunBeforeAnyWork)
 {
     TempHome home;
     const std::string master = home / "master/News.zcl";
-    MakeList(master, 12);
+    MakeSampleListFile(master, 12);
     const std::vector<std::string> closes = Column(master, "select count(*) from TBL_CLOSE_ISSUE_HISTORY");
     // The steps, each before the one the list is opened in: the signals
     // read by the program (before the application object), a moment later,
@@ -196,7 +174,7 @@ TEST(ProgramStartAndEnd, AnEndSignalDuringTheStartEndsTheRunBeforeAnyWork)
                                                   : std::vector<std::string> {list});
                 ASSERT_GT(pid, 0);
                 vxtest::VxProgressWatch watch = runs.Watch();
-                ASSERT_TRUE(watch.WaitUntil([&] { return RoutesEndSignals(pid); })) << runs.Stderr();
+                ASSERT_TRUE(watch.WaitUntil([&] { return vxtest::RoutesEndSignals(pid); })) << runs.Stderr();
                 if (moment == AMomentLater) std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 if (moment == WhenProgramCopied) {
                     ASSERT_TRUE(watch.WaitUntil([&] { return ProgramDatabaseCopied(folder, pid); })) << runs.Stderr();
@@ -227,7 +205,7 @@ TEST(ProgramStartAndEnd, ADisplayThatGoesAwayEndsTheRunWithItsReason)
     TempHome home;
     const std::string master = home / "master/News.zcl";
     // Enough subscribers that the close and the backup still run when the display goes.
-    MakeList(master, kLargeList);
+    MakeSampleListFile(master, kLargeList);
     const struct {
         const char* what;
         std::vector<std::string> verb;  // before the list file
@@ -276,7 +254,7 @@ TEST(ProgramStartAndEnd, ADisplayThatNeverAnswersIsGivenUpWithinItsLimit)
 {
     TempHome home;
     const std::string master = home / "master/News.zcl";
-    MakeList(master, 12);
+    MakeSampleListFile(master, 12);
     int cell = 0;
     for (const TSilentDisplay::TKind kind : {TSilentDisplay::TakesAndNeverAnswers, TSilentDisplay::Drops})
         for (const char* mode : {"On", "Burn Test"}) {

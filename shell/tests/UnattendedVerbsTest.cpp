@@ -123,12 +123,11 @@ std::optional<TOutcome> Expected(const TAutomationVerb& verb, const std::string&
         return TOutcome {1, "The screen of 800 x 800 is below 1024 x 720: Roriravidev ended.", ""};
     // There, with no screen, a word that is no verb ends before any window.
     if (verb.word == kMistypedVerb.word) return TOutcome {1, verb.word + " is not a verb; the verbs are ", ""};
-    // Elsewhere do-not-restore refuses the backup with a box no one reads,
-    // and restore opens the list it restored only once the user confirms it.
+    // Elsewhere do-not-restore refuses the backup with a box no one reads.
+    // restore opens the list it restored only once the user confirms it:
+    // the restore stands, and the run ends without opening it.
     if (verb.word == "do-not-restore" && !support)
         return TOutcome {1, "you must specifically request to restore a List Backup", ""};
-    if (verb.word == "restore" && mode == "Off")
-        return TOutcome {1, "Are you sure you want to open a list in single user mode?", ""};
     // print-report shows its Reports window there, for someone to print from.
     if (verb.word == "print-report" && !unattended)
         return TOutcome {1, "No one can answer the window \"Reports\": print-report ended without doing its work.",

@@ -284,8 +284,9 @@ TEST(AutomationPlan, TheFilesOfAListElsewhereGoToTheUsersLocalFolder)
         const auto plan = PlanAutomationRun(c2.args, c);
         EXPECT_EQ(plan.logFile, c2.logFile);
         EXPECT_EQ(plan.markerFile, c2.markerFile);
-        if (plan.logFile.rfind("/data/Logs/", 0) == 0 && c2.args[0] != "restore-to")
+        if (plan.logFile.rfind("/data/Logs/", 0) == 0 && c2.args[0] != "restore-to") {
             EXPECT_TRUE(given.insert(plan.logFile).second) << plan.logFile;
+        }
     }
     // Run from a current folder this user cannot write.
     currentWritable = false;

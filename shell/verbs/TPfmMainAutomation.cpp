@@ -2,6 +2,13 @@
 // list file, restore a backup, or open a list, run one verb on it, write the
 // automation log and end. A verb whose subsystem is not part of this build
 // ends with its failure line in the automation log, never as a success.
+// A verb that changes a list is a success once its change is committed (its
+// commit point, VxCommitPoint.h): its mark is written there and its exit
+// status fixed, and nothing that ends the run afterwards (the display going
+// away, an end signal, a step after the commit that fails) turns it into a
+// failure; until then, nothing of a success stands. The run's own files
+// (its automation log, the close's mark) are written through the side-file
+// writer, never onto a list (SideFiles.h).
 #include "shell/window/TPfmMain.h"
 
 #include "foundation/config/utConfig.h"
@@ -13,6 +20,8 @@
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/os/Files.h"
+#include "platform/os/SideFiles.h"
+#include "platform/os/Signals.h"
 #include "platform/ui/MessageBox.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmUser.h"
@@ -23,7 +32,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 namespace fs = std::filesystem;
@@ -121,11 +129,12 @@ void TPfmMain::TellHeldReasons()
     for (const std::string& reason : reasons) std::cerr << reason << std::endl;
 }
 
-// A verb that did its work keeps its outcome; anything else under way fails.
+// A verb that did its work, or committed it, keeps its outcome; anything
+// else under way fails.
 int TPfmMain::EndForLostDisplay(const std::string& display)
 {
     const std::string reason = LostDisplayText(display);
-    if (verbDone_ && !automationFailed_) {
+    if (outcomeFixed_ || (verbDone_ && !automationFailed_)) {
         Log(llWarning, reason);
         std::cerr << reason << std::endl;
     } else if (automationCode_ != acNone) {
@@ -134,6 +143,70 @@ int TPfmMain::EndForLostDisplay(const std::string& display)
         AutomationFailed(Stamp() + " " + reason);
     }
     return ExitStatus();
+}
+
+void TPfmMain::RefuseRun(const std::string& text)
+{
+    automationFailed_ = true;
+    Log(llError, text);
+    std::cerr << VisibleLogLine(text) << std::endl;
+    if (!TPVxUserData().IsUnattendedOrBurnTest() && !(NoOneAtTheScreen && NoOneAtTheScreen()))
+        vxui::MessageDlg(text, vxui::MsgDlgType::mtError, vxui::mbCancel, this);
+    actExitExecute();
+}
+
+void TPfmMain::BeginVerb(const TAutomationPlan& plan)
+{
+    if (plan.verb.empty()) return;
+    verbWord_ = plan.verb;
+    verbList_ = plan.listFile.empty() ? plan.backupFile : plan.listFile;
+    verbMark_ = plan.markerFile;
+    verbCommitPoint_ = plan.commitPoint;
+    SetCommitPointObserver([](TCommitPoint point) {
+        if (PfmMain) PfmMain->ReachedCommitPoint(point);
+    });
+    // A mark an earlier run left says nothing of this one.
+    if (!verbMark_.empty())
+        if (const std::string why = vxos::RemoveSideFile(verbMark_); !why.empty())
+            Log(llWarning, "The mark " + verbMark_ + " of an earlier run stays: " + why);
+}
+
+// On the thread that committed, before anything of the run can end it.
+void TPfmMain::ReachedCommitPoint(TCommitPoint point)
+{
+    if (point == TCommitPoint::None || point != verbCommitPoint_ || outcomeFixed_) return;
+    outcomeFixed_ = true;
+    vxos::FixRunStatus(0);
+    WriteVerbMark();
+    Log(llInfo, verbWord_ + " on " + verbList_ + " committed its work: its outcome stands.");
+}
+
+void TPfmMain::WriteVerbMark()
+{
+    if (verbMark_.empty() || verbMarked_) return;
+    verbMarked_ = true;
+    try {
+        vxos::WriteSideFile(verbMark_, Stamp() + " Success for " + verbWord_ + " on " + verbList_ + "\r\n");
+    } catch (const std::exception& e) {
+        Log(llError, e.what());
+        AppendToAutomationLog({Stamp() + " " + e.what()});
+    }
+}
+
+// Before the commit point the verb fails, and its mark goes; after it the
+// failure of a later step is told, and the verb's success stands.
+void TPfmMain::VerbFailed(const std::string& line)
+{
+    if (!outcomeFixed_) {
+        if (!verbMark_.empty()) vxos::RemoveSideFile(verbMark_);
+        AutomationFailed(line);
+        return;
+    }
+    const std::string told =
+        Stamp() + " " + verbWord_ + " on " + verbList_ + " committed its work, which stands; a step after the commit failed.";
+    Log(llWarning, line);
+    Log(llWarning, told);
+    AppendToAutomationLog({told});
 }
 
 void TPfmMain::SetAutomationLog(const std::string& logFile)
@@ -176,7 +249,18 @@ void TPfmMain::RunAutomationCommand()
     context.canWriteFolder = vxos::CanWriteFolder;
     context.localFilesDir = [dataDir = context.dataDir] { return LocalAutomationFolder(dataDir); };
     TAutomationPlan plan = PlanAutomationRun(queuedArguments_, context);
+    if (const std::string refusal = SideFileRefusal(plan); !refusal.empty()) {
+        RefuseRun(refusal);
+        return;
+    }
     KeepStatusLogBrief(plan.logFile);
+    BeginVerb(plan);
+    // The verb runs within this call: a commit made later, from a window
+    // the run left open, is not the verb's.
+    struct TVerbRun {
+        TCommitPoint& point;
+        ~TVerbRun() { point = TCommitPoint::None; }
+    } verbRun {verbCommitPoint_};
     if (StoppedByEndSignal(plan)) return;
     if (plan.code != acNone || plan.restoreRequested || plan.action != TAutomationAction::None) HoldReasons(true);
 
@@ -235,7 +319,7 @@ void TPfmMain::RunAutomationCommand()
     // 12. restore and do-not-restore leave the restored list open for the
     // user; with no one at the screen the run ends once its work is done.
     if (plan.restoreRequested && NoOneAtTheScreen && NoOneAtTheScreen() && !closed_) {
-        if (!automationFailed_ && !PdmListIsOpen()) AutomationFailed(Stamp() + " Failed to open the restored list");
+        if (!automationFailed_ && !PdmListIsOpen()) VerbFailed(Stamp() + " Failed to open the restored list");
         actExitExecute();
     }
 }
@@ -260,11 +344,11 @@ void TPfmMain::RunServiceAction(const TAutomationPlan& plan)
         online->ListRestoreTask(plan.backupFile, list ? std::string() : plan.listFile,
                                 list ? "Fetching autobackup list..." : "Restoring AutoBackup...", plan.logFile, list);
     setEnabled(true);
-    if (!done) AutomationFailed(Stamp() + " Failed to " + verb + " " + plan.backupFile);
+    if (!done) VerbFailed(Stamp() + " Failed to " + verb + " " + plan.backupFile);
     activateWindow();
     if (!done) {
         if (list) SetAutomationLog(plan.logFile);
-        AutomationFailed(Stamp() + " Failure for " + verb + " on " + plan.backupFile);
+        VerbFailed(Stamp() + " Failure for " + verb + " on " + plan.backupFile);
     }
 }
 
@@ -283,7 +367,7 @@ void TPfmMain::RunRestore(TAutomationPlan& plan)
     if (!unattended && plan.code != acRestoreTo) {
         restored = dmList->RestoreListFile(plan.backupFile, false);
         if (!restored.empty()) plan.listFile = restored;
-        else automationFailed_ = true;
+        else if (!outcomeFixed_) automationFailed_ = true;
         return;
     }
     if (!fs::is_directory(plan.targetDir)) {
@@ -294,7 +378,7 @@ void TPfmMain::RunRestore(TAutomationPlan& plan)
     if (!restored.empty())
         plan.listFile = restored;
     else
-        AutomationFailed(Stamp() + " Failed to restore " + plan.backupFile + " to " + plan.targetDir);
+        VerbFailed(Stamp() + " Failed to restore " + plan.backupFile + " to " + plan.targetDir);
 }
 
 bool TPfmMain::OpenForVerb(const TAutomationPlan& plan)
@@ -365,13 +449,12 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
         } else {
             AutomationFailed(NotAvailableLine(verb.c_str(), "The close of issue"));
         }
-        if (closed) {
-            std::ofstream(plan.markerFile) << Stamp() << " Success for " << verb << " on " << list << "\r\n";
-        } else {
-            std::error_code ignored;
-            fs::remove(plan.markerFile, ignored);
-            AutomationFailed(Stamp() + (fix ? " Failure for special-fix on " : " Failed to close-issue on ") + list);
-        }
+        // The close's mark was written at its commit; the special fix's,
+        // which commits nothing, once its check ran to its end.
+        if (closed)
+            WriteVerbMark();
+        else
+            VerbFailed(Stamp() + (fix ? " Failure for special-fix on " : " Failed to close-issue on ") + list);
         break;
     }
     case acUndoCloseIssue:
@@ -379,14 +462,14 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
                                (plan.undoOlderCloses ? " (go-on)" : "")});
         if (auto* closeIssue = services.closeIssue) {
             if (!closeIssue->UndoCloseIssue(plan.resetDate, plan.undoOlderCloses))
-                AutomationFailed(Stamp() + " Failure for undo-close-issue on " + list);
+                VerbFailed(Stamp() + " Failure for undo-close-issue on " + list);
         } else {
             AutomationFailed(NotAvailableLine("undo-close-issue", "The close of issue"));
         }
         break;
     case acBackupTo:
         if (dmList->BackupListTo(plan.backupFile) != bsBackupOK)
-            AutomationFailed(Stamp() + " Failed to back up " + list + " to " + plan.backupFile);
+            VerbFailed(Stamp() + " Failed to back up " + list + " to " + plan.backupFile);
         break;
     case acPrintReport:
         AppendToAutomationLog({Stamp() + " Running print-report on " + list + " for " + plan.reportName + " to " +
@@ -395,14 +478,14 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
             AutomationFailed(NotAvailableLine("print-report", "Report printing"));
         else if (!reports->PrintArchivedReports(plan.advancedDriver, automationLogFile_, plan.outputFile,
                                                 plan.printerName, plan.reportName))
-            AutomationFailed(Stamp() + " Failure for print-report on " + list + " for " + plan.reportName);
+            VerbFailed(Stamp() + " Failure for print-report on " + list + " for " + plan.reportName);
         break;
     case acServiceList:
         AppendToAutomationLog({Stamp() + " Running service-list on " + list});
         if (auto* online = services.online; !online)
             AutomationFailed(NotAvailableLine("service-list", "The online service"));
         else if (!online->ServiceList())
-            AutomationFailed(Stamp() + " Failure for service-list on " + list);
+            VerbFailed(Stamp() + " Failure for service-list on " + list);
         break;
     case acEDocCancel:
     case acEDocSubmit: {
@@ -411,14 +494,14 @@ void TPfmMain::RunVerb(const TAutomationPlan& plan)
         if (auto* reports = services.reports; !reports || !reports->RunsReports())
             AutomationFailed(NotAvailableLine(verb, "Electronic documentation"));
         else if (!reports->RunEDocReports(plan.code == acEDocSubmit ? 1 : 2))
-            AutomationFailed(Stamp() + " Failure for " + verb + " on " + list);
+            VerbFailed(Stamp() + " Failure for " + verb + " on " + list);
         break;
     }
     case acEDocTest:
         AppendToAutomationLog({Stamp() + " Running edoc-test on " + list});
         if (auto* eDoc = services.eDoc) {
             if (!eDoc->TestPostalOneConnection(this))
-                AutomationFailed(Stamp() + " Failure for edoc-test on " + list);
+                VerbFailed(Stamp() + " Failure for edoc-test on " + list);
         } else
             AutomationFailed(NotAvailableLine("edoc-test", "Electronic documentation"));
         break;

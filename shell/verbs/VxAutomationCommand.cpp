@@ -6,6 +6,7 @@
 #include "platform/crypto/Md5.h"
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/os/Files.h"
+#include "platform/os/SideFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -27,45 +28,66 @@ struct VerbEntry {
     int minArgs;  // arguments after the verb
     int maxArgs;
     unsigned flags;
+    TCommitPoint commit;    // where the verb's change of a list takes effect for good
     const char* arguments;  // as the usage line names them
 };
 
 // In the order the verbs are tested.
 constexpr std::array<VerbEntry, 12> kVerbs{{
-    {"restore-to", acRestoreTo, 2, 2, vfSupportOnly, "<backup file> <target folder>"},
-    {"print-report", acPrintReport, 2, 5, vfSupportOnly | vfOpenFile | vfSilentReports,
+    {"restore-to", acRestoreTo, 2, 2, vfSupportOnly, TCommitPoint::ListRestored, "<backup file> <target folder>"},
+    {"print-report", acPrintReport, 2, 5, vfSupportOnly | vfOpenFile | vfSilentReports, TCommitPoint::None,
      "<list file> <report name> [<printer name> [<advanced driver> [<output file>]]]\n"
      "  <report name>: an ID the catalog holds prints that report (0A, 1A and 2A too); \"A<ID>\" or \"<ID>A\" "
      "another ID's newest archived report; \"*\" every archived report of the last close; \"PS\" its "
      "postage statements"},
-    {"close-issue", acCloseIssue, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},
-    {"service-list", acServiceList, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},
-    {"special-fix", acSpecialFix, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, "<list file>"},
+    {"close-issue", acCloseIssue, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, TCommitPoint::CloseOfIssue,
+     "<list file>"},
+    {"service-list", acServiceList, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile,
+     TCommitPoint::ServiceResults, "<list file>"},
+    {"special-fix", acSpecialFix, 1, 1, vfSupportOnly | vfOpenFile | vfWordAsListFile, TCommitPoint::None,
+     "<list file>"},
     {"undo-close-issue", acUndoCloseIssue, 2, 3, vfSupportOnly | vfOpenFile | vfWordAsListFile,
+     TCommitPoint::UndoOfClose,
      "<list file> <reset date> [go-on]\n"
      "  <reset date>: mm/dd/yyyy, the close the list goes back to; go-on: undo all the same the closes made "
      "before the list kept what a close wrote, whose later work is lost"},
-    {"backup-to", acBackupTo, 2, 2, vfSupportOnly | vfOpenFile, "<list file> <backup file>"},
-    {"get-backup-list", acGetBackupList, 1, 1, vfSupportOnly, "<list name>"},
-    {"restore-auto-backup-as", acRestoreAutoBackupAs, 2, 2, vfSupportOnly, "<backup name> <list file>"},
+    {"backup-to", acBackupTo, 2, 2, vfSupportOnly | vfOpenFile, TCommitPoint::None, "<list file> <backup file>"},
+    {"get-backup-list", acGetBackupList, 1, 1, vfSupportOnly, TCommitPoint::None, "<list name>"},
+    {"restore-auto-backup-as", acRestoreAutoBackupAs, 2, 2, vfSupportOnly, TCommitPoint::ListRestored,
+     "<backup name> <list file>"},
     {"edoc-cancel", acEDocCancel, 1, 1,
-     vfSupportOnly | vfOpenFile | vfSilentReports | vfSwitchRunMode | vfWordAsListFile, "<list file>"},
+     vfSupportOnly | vfOpenFile | vfSilentReports | vfSwitchRunMode | vfWordAsListFile, TCommitPoint::MailingWithdrawn,
+     "<list file>"},
     {"edoc-submit", acEDocSubmit, 1, 1,
-     vfSupportOnly | vfOpenFile | vfSilentReports | vfSwitchRunMode | vfWordAsListFile, "<list file>"},
-    {"edoc-test", acEDocTest, 1, 1, vfSupportOnly | vfOpenFile | vfSwitchRunMode | vfWordAsListFile,
+     vfSupportOnly | vfOpenFile | vfSilentReports | vfSwitchRunMode | vfWordAsListFile, TCommitPoint::MailingSent,
+     "<list file>"},
+    {"edoc-test", acEDocTest, 1, 1, vfSupportOnly | vfOpenFile | vfSwitchRunMode | vfWordAsListFile, TCommitPoint::None,
      "<list file>"},
 }};
 
 // The two verbs of every run mode, beside the table (they take the backup
 // file alone).
-constexpr VerbEntry kRestore {"restore", acNone, 1, 1, 0, "<backup file>"};
-constexpr VerbEntry kDoNotRestore {"do-not-restore", acNone, 1, 1, vfSupportOnly, "<backup file>"};
+constexpr VerbEntry kRestore {"restore", acNone, 1, 1, 0, TCommitPoint::ListRestored, "<backup file>"};
+constexpr VerbEntry kDoNotRestore {"do-not-restore", acNone, 1, 1, vfSupportOnly, TCommitPoint::ListRestored,
+                                   "<backup file>"};
 
 // The readiness test bed's switch, the only argument when given.
 constexpr const char* kReadinessSwitch = "-VXRT";
 
 // The one word undo-close-issue takes after its date.
 constexpr const char* kGoOn = "go-on";
+
+// Whether two local names reach one file: the same file when both exist,
+// else the same whole name.
+bool SameFile(const std::string& one, const std::string& other)
+{
+    namespace fs = std::filesystem;
+    if (one.empty() || other.empty() || TVxFBDatabase::IsRemoteName(one) || TVxFBDatabase::IsRemoteName(other))
+        return false;
+    std::error_code ec, otherEc;
+    if (fs::exists(one, ec) && fs::exists(other, otherEc)) return fs::equivalent(one, other, ec) && !ec;
+    return fs::absolute(one, ec).lexically_normal() == fs::absolute(other, otherEc).lexically_normal();
+}
 
 std::string Arg(const std::vector<std::string>& args, size_t index)
 {
@@ -81,6 +103,8 @@ void ApplyVerb(const VerbEntry& verb, const std::vector<std::string>& args, cons
         return;
     }
     plan.code = verb.code;
+    plan.verb = verb.word;
+    plan.commitPoint = verb.commit;
     plan.openFileRequested = verb.flags & vfOpenFile;
     plan.reportsSilent = verb.flags & vfSilentReports;
     plan.switchRunMode = verb.flags & vfSwitchRunMode;
@@ -136,6 +160,8 @@ void ReadVerb(const std::vector<std::string>& args, const TAutomationContext& co
         if (!context.supportMode)
             plan.action = TAutomationAction::RefuseBackupFile;
         else if (args.size() == 2) {
+            plan.verb = kDoNotRestore.word;
+            plan.commitPoint = kDoNotRestore.commit;
             plan.restoreRequested = true;
             plan.backupFile = args[1];
             plan.targetDir = context.dataDir;
@@ -144,6 +170,8 @@ void ReadVerb(const std::vector<std::string>& args, const TAutomationContext& co
     }
     if (first == "restore") {
         if (args.size() == 2) {
+            plan.verb = kRestore.word;
+            plan.commitPoint = kRestore.commit;
             plan.restoreRequested = true;
             plan.backupFile = args[1];
             plan.targetDir = context.dataDir;
@@ -223,6 +251,29 @@ std::string AutomationFileOf(const std::string& name, const std::string& ext, co
     const bool hasExt = flat.size() >= ext.size() && flat.compare(flat.size() - ext.size(), ext.size(), ext) == 0;
     const std::string stem = hasExt ? flat.substr(0, flat.size() - ext.size()) : flat;
     return (fs::path(local) / FittedFileName(stem, hasExt ? ext : "", vxos::LongestFileName(local))).string();
+}
+
+std::string SideFileRefusal(const TAutomationPlan& plan)
+{
+    const std::string run = plan.verb.empty() ? "Opening " + plan.listFile : plan.verb;
+    std::filesystem::path list = plan.listFile;
+    if (!list.empty() && !list.has_parent_path() && !plan.targetDir.empty()) list = plan.targetDir / list;
+    // The backup names of the service's verbs are names at the service, no local file.
+    const bool localBackup = plan.restoreRequested || plan.code == acBackupTo;
+    const std::pair<const char*, std::string> own[] = {
+        {"list", list.string()}, {"backup", localBackup ? plan.backupFile : ""}, {"output", plan.outputFile}};
+    const std::pair<const char*, const std::string*> sides[] = {{"automation log", &plan.logFile},
+                                                                {"mark of success", &plan.markerFile}};
+    for (const auto& [kind, file] : sides) {
+        if (file->empty()) continue;
+        for (const auto& [whose, name] : own)
+            if (SameFile(*file, name))
+                return run + " was not begun: its " + kind + " " + *file + " would be written onto its " + whose +
+                       " " + name + ", which has that name. Give the " + whose + " a name of its own.";
+        if (const std::string why = vxos::WhyNoSideFile(*file); !why.empty())
+            return run + " was not begun: its " + kind + " " + *file + " cannot be written: " + why;
+    }
+    return {};
 }
 
 std::string FittedFileName(const std::string& stem, const std::string& ext, std::size_t limit)

@@ -6,6 +6,8 @@
 // argument is a list file to open.
 #pragma once
 
+#include "session/seams/VxCommitPoint.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -48,6 +50,8 @@ enum class TAutomationAction { None, RefuseBackupFile, GetBackupList, RestoreAut
 
 struct TAutomationPlan {
     int code = acNone;
+    std::string verb;               // the verb run (restore and do-not-restore too), "" for none
+    TCommitPoint commitPoint = TCommitPoint::None;  // where its outcome is fixed (VxCommitPoint.h)
     TAutomationAction action = TAutomationAction::None;
     bool autoOpenLast = false;      // nothing queued: open the newest recent list
     bool openFileRequested = false;
@@ -86,6 +90,12 @@ struct TAutomationContext {
 // ("127.0.0.1_3050%3A_srv_lists_News.log"), so that no two lists share one;
 // a name too long for that folder is cut short (FittedFileName).
 std::string AutomationFileOf(const std::string& name, const std::string& ext, const TAutomationContext& context);
+
+// Why the run may not begin, "" when it may: a file of its own (its
+// automation log, the close's mark) would be written onto its list, its
+// backup or its output (M.ci-ok, N.log), or onto another list. Said before
+// anything is written.
+std::string SideFileRefusal(const TAutomationPlan& plan);
 
 // One file name for a whole name: "/" becomes "_"; "_", "%", ":", "\" and
 // control letters become "%" and their hex code, so no two names give one.

@@ -234,6 +234,7 @@ TPfmMain::~TPfmMain()
     if (PfmMain == this) {
         PfmMain = nullptr;
         RegisterWindowSeams({});
+        SetCommitPointObserver({});
     }
 }
 
@@ -1028,9 +1029,10 @@ void TPfmMain::WatchModalWindow(QWidget* window, bool showing)
 
 // A verb that did its work ends as it did, whenever an end signal came:
 // its outputs are in place (one due after the signal is refused, and the
-// verb fails).
+// verb fails). One that committed its work succeeded, whatever came after.
 int TPfmMain::ExitStatus() const
 {
+    if (outcomeFixed_) return 0;
     const int signal = EndSignal();
     const bool verbSucceeded = automationCode_ != acNone && verbDone_ && !automationFailed_ && !endedByCrash_;
     if (signal && !verbSucceeded) return 128 + signal;

@@ -135,10 +135,12 @@ public:
     void NoteUnseenBox(const std::string& text);
     // The display went away (Qt ends the process then): the run fails with
     // the reason in the program's log, the automation log and on stderr,
-    // unless its verb had already done its work. Answers the exit status.
+    // unless its verb had already done or committed its work. Answers the
+    // exit status.
     int EndForLostDisplay(const std::string& display);
-    // The process's exit status: 128 + n after signal n; 1 after a failed
-    // command-line verb or an error that ended the program; else 0.
+    // The process's exit status: 0 once the verb committed its work; else
+    // 128 + n after signal n; 1 after a failed command-line verb or an error
+    // that ended the program; else 0.
     int ExitStatus() const;
     // An error reached the event loop and its report was written: said on
     // stderr and in the logs (the verb's run fails), whatever comes next.
@@ -381,6 +383,15 @@ private:
     // it yet (the signal watcher notes it first); 0 when none did.
     int EndSignal() const;
     bool StoppedByEndSignal(const TAutomationPlan& plan);
+    // A verb's outcome (VxCommitPoint.h): the run's verb is taken, its mark
+    // of an earlier run removed; its commit point, once reached, fixes its
+    // success; a failure reported after it leaves that standing.
+    void BeginVerb(const TAutomationPlan& plan);
+    void ReachedCommitPoint(TCommitPoint point);
+    void WriteVerbMark();
+    void VerbFailed(const std::string& line);
+    // A run whose own files would be written onto its list ends unbegun.
+    void RefuseRun(const std::string& text);
     // A restore verb did its work before the verb step; an end signal that
     // came meanwhile is told after what it did.
     bool RestoreVerbDone(const TAutomationPlan& plan);
@@ -425,6 +436,11 @@ private:
     std::vector<std::string> heldReasons_;
     std::set<std::string> toldReasons_;
     bool verbDone_ = false;  // the verb ran to its end
+    // The run's verb and what fixes its outcome: its commit point reached.
+    std::string verbWord_, verbList_, verbMark_;
+    TCommitPoint verbCommitPoint_ = TCommitPoint::None;
+    bool outcomeFixed_ = false;
+    bool verbMarked_ = false;
     int endSignal_ = 0;
     bool endRequested_ = false;
     bool listOpen_ = false;

@@ -1,6 +1,7 @@
 // The web CASS lookup's data side (see VxCassLookup.h).
 #include "subscribers/address/VxCassLookup.h"
 
+#include "base/VxWindows1252.h"
 #include "foundation/text/VxDateTime.h"
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBDataSet.h"
@@ -11,6 +12,7 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -57,7 +59,13 @@ std::string XPathText(void* xpathContext, const std::string& path)
     const std::string last = path.substr(path.rfind('/') + 1);
     if (!node->name || last != reinterpret_cast<const char*>(node->name)) return {};
     std::unique_ptr<xmlChar, void (*)(void*)> content(xmlNodeGetContent(node), xmlFree);
-    return content ? std::string(reinterpret_cast<const char*>(content.get())) : std::string();
+    if (!content) return {};
+    // libxml2 gives UTF-8; the list keeps Windows-1252, a letter it lacks as
+    // its closest letter (the address shows in the form before it is saved).
+    std::string text;
+    std::vector<TVxTextNote> replaced;
+    Utf8ToWindows1252(reinterpret_cast<const char*>(content.get()), text, &replaced);
+    return text;
 }
 
 TCassReply ParseCassReply(const std::string& reply)

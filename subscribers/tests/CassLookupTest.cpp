@@ -169,6 +169,11 @@ TEST(CassReply, XmlPartAndFittedTexts)
     reply.dctys = std::string(25, 'C');
     reply.abcty.clear();
     EXPECT_EQ(CassAddressOf(reply).City, std::string(20, 'C'));  // cut to the column's width
+    // The reply is UTF-8: its letters come in as the list's Windows-1252.
+    const TCassReply letters = ParseCassReply("<?xml version=\"1.0\" encoding=\"UTF-8\"?><address><dctys>CA\xC3\x91ON "
+                                              "CITY</dctys><abcty>CAN\xCC\x83ON \xC5\x81" "AKE</abcty></address>");
+    EXPECT_EQ(letters.dctys, "CA\xD1ON CITY");
+    EXPECT_EQ(letters.abcty, "CA\xD1ON LAKE");
     EXPECT_EQ(CassLookupUrl("https://cass.example/", "1 A&B St", "", "X", "OR", "97301"),
               "https://cass.example/cass.py?line1=1+A%26B+St&line2=&last=X+OR+97301&adb=True");
 }

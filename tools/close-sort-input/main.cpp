@@ -27,11 +27,11 @@
 #include "closeissue/sortinput/TPostalSortThread.h"
 #include "foundation/system/VxOsUtil.h"
 #include "platform/fb/TVxFBQuery.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/os/StandardOutput.h"
+#include "platform/ui/ApplicationStart.h"
 #include "session/list/TPdmList.h"
 #include "tools/tool-config/VxToolConfig.h"
-
-#include <QApplication>
 
 #include <chrono>
 #include <cstdio>
@@ -91,8 +91,7 @@ static int WriteSortInput(int argc, char** argv)
         std::fprintf(stderr, "usage: %s <list.zcl> periodicals|shopper|addresses <out-file> [--archive]\n", argv[0]);
         return 2;
     }
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
+    vxui::TStartedApplication<> started(argc, argv, vxui::TScreenUse::NoWindow, vxui::ToolStartEnds("close-sort-input"));
     try {
         TVxToolConfig config(GetProgramDir());
         TPdmList list;
@@ -154,5 +153,6 @@ int main(int argc, char** argv)
 {
     vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
+    PrepareEmbeddedEngine();
     return vxos::FinishStandardOutput(WriteSortInput(argc, argv));
 }

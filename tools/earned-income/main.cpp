@@ -10,6 +10,7 @@
 //       (exit 1), nothing written
 //   earned-income LIST setup MM/DD/YYYY
 //       sets up the income book for that month, committed, and prints "rows=N"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/os/StandardOutput.h"
 #include "tools/subscriber-money/MoneyVerbs.h"
 
@@ -38,5 +39,6 @@ int main(int argc, char** argv)
 {
     vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
+    PrepareEmbeddedEngine();
     return vxos::FinishStandardOutput(RunIncomeVerb(argc, argv));
 }

@@ -19,10 +19,10 @@
 
 #include "foundation/system/VxFileUtil.h"
 #include "foundation/text/VxStrUtil.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/os/StandardOutput.h"
+#include "platform/ui/ApplicationStart.h"
 #include "platform/ui/MessageBox.h"
-
-#include <QApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -97,8 +97,7 @@ static int SendEdoc(int argc, char** argv)
     const bool periodicals = mailClass == "P";
     const std::string logPrefix = periodicals ? "zPer" : "zStd";
     if (stats.empty() || labels.empty() || logFolder.empty()) return Usage("--stats, --labels and --log-folder are needed");
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication application(argc, argv);
+    vxui::TStartedApplication<> started(argc, argv, vxui::TScreenUse::NoWindow, vxui::ToolStartEnds("edoc-send"));
     // Boxes are answered and shown on standard error instead.
     vxui::SetMessageBoxAnswer([](const vxui::MessageBoxRequest& box) {
         std::cerr << box.text << "\n";
@@ -144,5 +143,6 @@ int main(int argc, char** argv)
 {
     vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
+    PrepareEmbeddedEngine();
     return vxos::FinishStandardOutput(SendEdoc(argc, argv));
 }

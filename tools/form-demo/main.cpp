@@ -16,6 +16,7 @@
 #include "foundation/forms/VxStatusDialog.h"
 #include "foundation/system/VxUserData.h"
 #include "foundation/tests/MemoryDataSource.h"
+#include "platform/ui/ApplicationStart.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -113,7 +114,9 @@ private:
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // On the screen the caller chose (an Xvfb for screenshots, or offscreen).
+    vxui::TStartedApplication<> started(argc, argv, vxui::TScreenUse::Display, vxui::ToolStartEnds("form-demo"));
+    QApplication& app = started.App();
     app.setApplicationName("Roriravidev");
     const char* screenshot = nullptr;
     const char* statusScreenshot = nullptr;

@@ -6,7 +6,6 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "presort/core/VxPostalTables.h"
-#include "session/backup/TPdmBackup.h"
 #include "tools/make-close-fixture/CloseVariety.h"
 #include "tools/make-close-fixture/DailyClose.h"
 #include "tools/make-close-fixture/ListSql.h"
@@ -313,9 +312,7 @@ void WriteCommittedFixtureSql(const std::string& templateFile, std::ostream& out
     const std::filesystem::path folder = pattern;
     try {
         const std::string base = (folder / "Template.zcl").string();
-        TPdmBackup backup;
-        if (!backup.RestoreList(templateFile, base))
-            throw EVxException("Unable to restore " + templateFile);
+        RestoreListTemplate(templateFile, base);
         const std::string list = (folder / "Close500.zcl").string();
         MakeCloseFixture(CommittedFixtureOptions(list, templateFile));
         WriteListDifferenceSql(list, base, out);
@@ -330,9 +327,7 @@ void MakeCommittedFixture(const std::string& listFile, const std::string& templa
 {
     std::error_code ec;
     if (std::filesystem::exists(listFile, ec)) throw EVxException(listFile + " already exists.");
-    TPdmBackup backup;
-    if (!backup.RestoreList(templateFile, listFile))
-        throw EVxException("Unable to create " + listFile + " from " + templateFile);
+    RestoreListTemplate(templateFile, listFile);
     try {
         ApplyListSql(listFile, sqlFile);
     } catch (...) {

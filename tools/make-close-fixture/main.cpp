@@ -13,6 +13,7 @@
 // The template is the program folder's listmeta.zcb, the ZIPs and routes
 // those of the program folder's postal tables (see CloseFixture.h).
 #include "foundation/system/VxProgramData.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/os/StandardOutput.h"
 #include "tools/make-close-fixture/CloseFixture.h"
 
@@ -79,5 +80,6 @@ int main(int argc, char** argv)
 {
     vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
+    PrepareEmbeddedEngine();
     return vxos::FinishStandardOutput(MakeFixture(argc, argv));
 }

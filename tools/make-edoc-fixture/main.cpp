@@ -20,6 +20,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/os/StandardOutput.h"
 #include "tools/make-close-fixture/CloseFixture.h"
 #include "tools/make-close-fixture/FixtureWriter.h"
@@ -211,5 +212,6 @@ int main(int argc, char** argv)
 {
     vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
+    PrepareEmbeddedEngine();
     return vxos::FinishStandardOutput(MakeEdocFixture(argc, argv));
 }

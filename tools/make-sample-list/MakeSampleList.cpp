@@ -10,6 +10,7 @@
 //
 // The template is the program folder's listmeta.zcb (this tool's folder).
 #include "foundation/system/VxProgramData.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/os/StandardOutput.h"
 #include "tools/make-close-fixture/CloseFixture.h"
 #include "tools/make-sample-list/SampleReportRows.h"
@@ -57,5 +58,6 @@ int main(int argc, char** argv)
 {
     vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
+    PrepareEmbeddedEngine();
     return vxos::FinishStandardOutput(MakeList(argc, argv));
 }

@@ -143,14 +143,26 @@ void WriteSubscribers(const TSampleListOptions& options, const std::vector<Town>
 
 }  // namespace
 
+void RestoreListTemplate(const std::string& templateFile, const std::string& listFile)
+{
+    TPdmBackup backup;
+    // The engine's and gbak's own words, for the failure.
+    std::string why;
+    backup.Logger = [&why](TVxLogLevel level, const std::string& line) {
+        if (level != TVxLogLevel::Error) return;
+        const std::string text = line.rfind("dmBackup: ", 0) == 0 ? line.substr(10) : line;
+        if (!text.empty() && text != "Restore failed.") why += (why.empty() ? "" : "\n") + text;
+    };
+    if (!backup.RestoreList(templateFile, listFile))
+        throw EVxException("Unable to create " + listFile + " from " + templateFile + (why.empty() ? "" : ":\n" + why));
+}
+
 void MakeSampleList(const TSampleListOptions& options)
 {
     std::error_code ec;
     if (fs::exists(options.ListFile, ec))
         throw EVxException(options.ListFile + " already exists.");
-    TPdmBackup backup;
-    if (!backup.RestoreList(options.TemplateFile, options.ListFile))
-        throw EVxException("Unable to create " + options.ListFile + " from " + options.TemplateFile);
+    RestoreListTemplate(options.TemplateFile, options.ListFile);
     const std::vector<Town> towns =
         TownsOfPostalTables(options.PostalDataFolder.empty() ? PostalDataFolder() : options.PostalDataFolder);
     if (towns.empty())

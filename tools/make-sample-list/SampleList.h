@@ -22,6 +22,10 @@ struct TSampleListOptions {
     std::function<void(int written)> OnProgress;
 };
 
+// Restores the list template into a new list; raises EVxException with the
+// engine's reason when it cannot.
+void RestoreListTemplate(const std::string& templateFile, const std::string& listFile);
+
 // Raises EVxException when the list exists, the template cannot be
 // restored or a row cannot be written; a list begun is then removed.
 void MakeSampleList(const TSampleListOptions& options);

@@ -16,11 +16,11 @@
 // key, one a line. Exit status 0 when the sort succeeded, 1 when it failed,
 // 2 on bad arguments or unreadable input: postal tables that cannot be
 // loaded, a line the engine refuses, a damaged file (cut short, of another
-// encoding, a record of another width, a letter Windows-1252 lacks in UTF-8
-// text: base/VxRecordFile.h; the error names the file and line; nothing is
+// encoding, a record of another width, a letter Windows-1252 lacks or bytes
+// no UTF-8 holds in UTF-8 text: base/VxRecordFile.h; the error names the file and line; nothing is
 // written then), a folder or an input that fails to read. The inputs are
 // read from whatever their names give: `--addresses /dev/stdin` reads a
-// pipe to its end. Without
+// pipe to its end, in no more memory than a file. Without
 // --price-version (1 to the newest price version the engine knows) the
 // engine takes the price version of the statement's mailing date, as the
 // close of issue does.

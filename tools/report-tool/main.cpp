@@ -39,6 +39,7 @@
 // its name and put in place whole (vxos::StagedOutput); an end signal
 // (SIGTERM, SIGINT, SIGHUP) ends the run with 128 + n and the previous
 // outputs, or, once an output is in place, refuses the later ones.
+#include "platform/fb/VxFBEngine.h"
 #include "reports/engine/catalog/ReportCatalog.h"
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "reports/engine/definitions/StoredReportDefinitions.h"
@@ -204,5 +205,6 @@ int main(int argc, char** argv)
     // Before any thread: no end signal reaches the database engine.
     vxos::EndRunOnEndSignals();
     vxos::CheckStandardOutput();
+    PrepareEmbeddedEngine();
     return vxos::ExitStatusOfRun(vxos::FinishStandardOutput(RunCommand(std::vector<std::string>(argv + 1, argv + argc))));
 }

@@ -19,6 +19,7 @@
 //   subscriber-money LIST setup MM/DD/YYYY
 //       the income book's verbs, as earned-income runs them
 // AMOUNT is a plain decimal number such as 54 or 30.00 (no commas).
+#include "platform/fb/VxFBEngine.h"
 #include "platform/os/StandardOutput.h"
 #include "tools/subscriber-money/MoneyVerbs.h"
 
@@ -70,5 +71,6 @@ int main(int argc, char** argv)
 {
     vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
+    PrepareEmbeddedEngine();
     return vxos::FinishStandardOutput(RunMoneyVerb(argc, argv));
 }

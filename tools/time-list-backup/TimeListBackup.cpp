@@ -10,6 +10,7 @@
 #include "platform/fb/TVxFBDatabase.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
+#include "platform/fb/VxFBEngine.h"
 #include "platform/os/StandardOutput.h"
 #include "session/backup/TPdmBackup.h"
 #include "tools/make-sample-list/SampleList.h"
@@ -96,6 +97,10 @@ static int TimeBackup(int argc, char** argv)
         std::printf("generate  %7d subscribers  %8.2f s  list %.1f MiB\n", count, Seconds(start), MiB(list));
 
         TPdmBackup backup;
+        // A failure's reason, in the engine's and gbak's words.
+        backup.Logger = [](TVxLogLevel level, const std::string& line) {
+            if (level <= TVxLogLevel::Error) std::fprintf(stderr, "time-list-backup: %s\n", line.c_str());
+        };
         CountingProgress backupProgress;
         backupProgress.SetTask("Backing up " + list + " to " + zcb);
         backupProgress.SetMax(2000);
@@ -133,5 +138,6 @@ int main(int argc, char** argv)
 {
     vxos::OpenStandardDescriptors();
     vxos::CheckStandardOutput();
+    PrepareEmbeddedEngine();
     return vxos::FinishStandardOutput(TimeBackup(argc, argv));
 }

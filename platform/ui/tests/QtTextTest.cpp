@@ -16,3 +16,13 @@ TEST(QtText, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
     EXPECT_EQ("a?b", FromQt(QString::fromUtf8("a→b")));
 }
+
+// A letter typed or pasted decomposed is the letter it composes to: "Jose"
+// and a combining acute is "José", not "Jose?"; a mark that composes with
+// nothing Windows-1252 has stays a character it lacks.
+TEST(QtText, DecomposedLettersAreComposedFirst)
+{
+    EXPECT_EQ("Jos\xE9", FromQt(QString::fromUtf8("Jose\u0301")));
+    EXPECT_EQ("Zo\xEB M\xFCller", FromQt(QString::fromUtf8("Zoe\u0308 Mu\u0308ller")));
+    EXPECT_EQ("x?", FromQt(QString::fromUtf8("x\u0301")));
+}

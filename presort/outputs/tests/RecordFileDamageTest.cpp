@@ -6,8 +6,9 @@
 // nothing of its run is written (the output folder keeps the previous
 // run's files; a refused rate file writes no statement); or it is read
 // whole, and the run writes what the whole file gives: the same file
-// through a pipe writes what the file does, a text in UTF-8 what the same
-// text in Windows-1252 does. A folder or an unreadable input in the file's
+// through a pipe writes what the file does, a text in UTF-8 (its letters
+// composed or not) what the same text in Windows-1252 does; a UTF-8 text
+// with bytes no UTF-8 holds is refused naming the line, column and bytes. A folder or an unreadable input in the file's
 // place is refused by name. As many runs go at once as the test has cores.
 #include <gtest/gtest.h>
 
@@ -251,7 +252,7 @@ TEST(RecordFileDamage, EveryPresortInputIsRefusedWithItsReasonOrReadWhole) {
             // Read whole: the run writes what the whole file gives (an empty
             // file has no records to give; a letter what the same letter in
             // Windows-1252 gives).
-            if (c.Damage.Damage == TFileDamage::Utf8Letter) {
+            if (c.Damage.Damage == TFileDamage::Utf8Letter || c.Damage.Damage == TFileDamage::DecomposedLetter) {
                 EXPECT_EQ(run.Written, runs[c.Kind][TFileDamage::Windows1252Letter].Written);
             } else if (c.Damage.Damage == TFileDamage::Windows1252Letter) {
                 EXPECT_EQ(run.Status, 0) << run.Log;
@@ -265,12 +266,20 @@ TEST(RecordFileDamage, EveryPresortInputIsRefusedWithItsReasonOrReadWhole) {
         // The reason names the damaged file and the damage, and nothing of the run was written.
         EXPECT_NE(run.Log.find(c.File), std::string::npos) << run.Log;
         EXPECT_TRUE(vxtest::NamesTheDamage(c.Damage, run.Log)) << run.Log;
-        // A letter Windows-1252 lacks is refused with its line and column:
-        // these inputs must be exact, nothing stands in for it.
+        // A letter Windows-1252 lacks, and bytes no UTF-8 holds among UTF-8
+        // letters, are refused with their line, column and bytes: these
+        // inputs must be exact, nothing stands in for them.
         // (The statement names the rate file's line after the reason.)
-        if (c.Damage.Damage == TFileDamage::NoWindows1252Letter) {
-            const std::string letter =
-                "the letter U+0142 in column " + std::to_string(kind.LetterColumn) + " has no Windows-1252 character";
+        std::string letter;
+        if (c.Damage.Damage == TFileDamage::NoWindows1252Letter)
+            letter = "the letter U+0142 in column " + std::to_string(kind.LetterColumn) + " has no Windows-1252 character";
+        if (vxtest::IsStrayUtf8Damage(c.Damage.Damage)) {
+            const std::string bytes = vxtest::StrayBytesNamed(c.Damage.Damage);
+            const bool one = bytes.size() == 4;
+            letter = (one ? "the byte " : "the bytes ") + bytes + " in column " + std::to_string(kind.LetterColumn + 1) +
+                     (one ? " is" : " are") + " no UTF-8 text (the rest of the file is UTF-8 text)";
+        }
+        if (!letter.empty()) {
             const std::string line = std::to_string(kind.LetterLine);
             EXPECT_TRUE(run.Log.find(c.File + ":" + line + ": " + letter) != std::string::npos ||
                         run.Log.find(letter + " (file \"" + c.File + "\", line " + line + ")") != std::string::npos)

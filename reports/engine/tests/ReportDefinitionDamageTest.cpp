@@ -42,7 +42,9 @@ TEST(ReportDefinitionDamage, EveryDamageIsRefusedWithFileAndLineOrReadWhole)
     // The damages libxml2 reads as the same document: a byte-order mark,
     // UTF-16 of either order (it knows them by the "<?xml" they spell), and
     // a letter after the last tag of a line, which no section reads; and the
-    // file through a pipe. A letter of either encoding gives the same image.
+    // file through a pipe. A letter of either encoding, composed or not,
+    // gives the same image; a UTF-8 letter beside bytes no UTF-8 holds makes
+    // the definition UTF-8 text, which the parser refuses at those bytes.
     const TFileDamage readWhole[] = {TFileDamage::ByteOrderMark, TFileDamage::Utf16LE, TFileDamage::Utf16BE,
                                      TFileDamage::WrongLength, TFileDamage::Pipe};
     std::map<TFileDamage, std::unique_ptr<TReportImage>> letters;
@@ -54,7 +56,8 @@ TEST(ReportDefinitionDamage, EveryDamageIsRefusedWithFileAndLineOrReadWhole)
         const vxtest::TPlacedFile placed(file, d.Damage, damaged);
         ReportImage.fill(0xA5);
         const std::string error = ErrorOf([&] { ReadReportDefinition(ReportXMLRts, file); });
-        if (d.Damage == TFileDamage::Windows1252Letter || d.Damage == TFileDamage::Utf8Letter) {
+        if (d.Damage == TFileDamage::Windows1252Letter || d.Damage == TFileDamage::Utf8Letter ||
+            d.Damage == TFileDamage::DecomposedLetter) {
             ++read;
             EXPECT_EQ(error, "(no exception)");
             letters[d.Damage] = std::make_unique<TReportImage>(ReportImage);
@@ -80,8 +83,9 @@ TEST(ReportDefinitionDamage, EveryDamageIsRefusedWithFileAndLineOrReadWhole)
         if (std::getenv("VX_SHOW_REFUSALS")) std::printf("%s: %s\n", d.Name, error.c_str());
         EXPECT_TRUE(std::all_of(ReportImage.begin(), ReportImage.end(), [](std::uint8_t b) { return b == 0xA5; }));
     }
-    ASSERT_EQ(letters.size(), 2u);
+    ASSERT_EQ(letters.size(), 3u);
     EXPECT_TRUE(*letters[TFileDamage::Utf8Letter] == *letters[TFileDamage::Windows1252Letter]);
+    EXPECT_TRUE(*letters[TFileDamage::DecomposedLetter] == *letters[TFileDamage::Windows1252Letter]);
     std::printf("report definition: %d damaged files refused, %d read whole\n", refused, read);
 }
 

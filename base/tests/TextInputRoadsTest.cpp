@@ -241,6 +241,8 @@ const std::vector<vxtest::TAllowedGroup> kOtherConversions = {
      {"xmlGetProp(element, attribute)"}},
     {"subscribers/address/VxCassLookup.cpp", "a value of the CASS service's reply, into Utf8ToWindows1252 at once",
      {"xmlNodeGetContent(node)"}},
+    {"closeissue/run/CloseUndoRules.cpp", "the dates of the close's own history document, digits and slashes",
+     {"xmlNodeGetContent(node)"}},
     {"closeissue/run/CloseUndoRules.cpp", "the close's own undo rules, written by the program: route numbers and dates",
      {"xmlGetProp(node, BAD_CAST name)"}},
     // The program's own captions, written in its sources, for its widgets.

@@ -128,21 +128,12 @@ std::string FirstOwnFolderIn(const std::string& base, const std::string& prefix)
 
 }  // namespace
 
-std::string PrivateTempFolder()
+std::string OwnFolderIn(const std::string& base, const std::string& name)
 {
-    static std::mutex lock;
-    static std::map<std::string, std::string> found;  // by temporary folder
-    const std::string base = TempDir();
-    const std::lock_guard<std::mutex> held(lock);
-    if (const auto known = found.find(base); known != found.end() && EnsurePrivateDir(known->second))
-        return known->second;
-    const std::string usual = base + "/VextorialRoriravidev";
-    const std::string uid = std::to_string(getuid());
-    for (const std::string& name : {usual, usual + "-" + uid})
-        if (EnsurePrivateDir(name))
-            return found[base] = name;
-    // Both names are another user's: this user's own folder, found again or made anew.
-    const std::string prefix = "VextorialRoriravidev-" + uid + "-";
+    if (EnsurePrivateDir(base + "/" + name))
+        return base + "/" + name;
+    // The name is another user's: this user's own folder, found again or made anew.
+    const std::string prefix = name + "-";
     std::string folder = FirstOwnFolderIn(base, prefix);
     if (folder.empty()) {
         std::string pattern = base + "/" + prefix + "XXXXXX";
@@ -153,6 +144,21 @@ std::string PrivateTempFolder()
         if (folder != pattern)
             rmdir(pattern.c_str());
     }
+    return folder;
+}
+
+std::string PrivateTempFolder()
+{
+    static std::mutex lock;
+    static std::map<std::string, std::string> found;  // by temporary folder
+    const std::string base = TempDir();
+    const std::lock_guard<std::mutex> held(lock);
+    if (const auto known = found.find(base); known != found.end() && EnsurePrivateDir(known->second))
+        return known->second;
+    const std::string usual = "VextorialRoriravidev";
+    std::string folder = EnsurePrivateDir(base + "/" + usual)
+                             ? base + "/" + usual
+                             : OwnFolderIn(base, usual + "-" + std::to_string(getuid()));
     if (!folder.empty())
         found[base] = folder;
     return folder;

@@ -31,6 +31,13 @@ std::string TempDir();
 // cannot be made or belongs to someone else.
 bool EnsurePrivateDir(const std::string& path);
 
+// A folder of this user's alone in `base` (a temporary folder others may
+// share): `name` when it is this user's or can be made so; when another
+// user holds that name, one named `name`-XXXXXX of this user's, found
+// again or made anew, so every run of this user takes the same one. Mode
+// 0700. Empty when none can be made.
+std::string OwnFolderIn(const std::string& base, const std::string& name);
+
 // The program's private folder in the user's temporary folder (its work
 // files and locks): "VextorialRoriravidev" there, or, when another user
 // holds that name, "VextorialRoriravidev-<uid>"; when another user holds

@@ -11,13 +11,14 @@
 #include "platform/os/StagedOutput.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -49,9 +50,27 @@ bool ProcessRuns(long pid)
 // process id, or 0 for any other name.
 long TemporaryFileProcess(const std::string& name)
 {
-    static const std::regex kTemporary(R"(^(\..*\.|\.)?~([0-9]+)-([0-9a-f]{16}\.[A-Za-z0-9]+|pipe-.{6})$)");
-    std::smatch match;
-    return std::regex_match(name, match, kTemporary) ? std::stol(match[2].str()) : 0;
+    const std::size_t tilde = name.rfind('~');
+    if (tilde == std::string::npos)
+        return 0;
+    const std::string_view before(name.data(), tilde);
+    const bool besideATarget = before.size() >= 2 && before.front() == '.' && before.back() == '.';
+    if (!before.empty() && before != "." && !besideATarget)
+        return 0;
+    const std::size_t digits = tilde + 1;
+    std::size_t dash = digits;
+    while (dash < name.size() && std::isdigit(static_cast<unsigned char>(name[dash])))
+        ++dash;
+    if (dash == digits || dash >= name.size() || name[dash] != '-')
+        return 0;
+    const std::string_view tag(name.data() + dash + 1, name.size() - dash - 1);
+    const auto lowerHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    const auto letterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    const bool workFile = tag.size() > 17 && tag[16] == '.' &&
+                          std::all_of(tag.begin(), tag.begin() + 16, lowerHex) &&
+                          std::all_of(tag.begin() + 17, tag.end(), letterOrDigit);
+    const bool pipe = tag.size() == 11 && tag.substr(0, 5) == "pipe-";
+    return workFile || pipe ? std::stol(name.substr(digits, dash - digits)) : 0;
 }
 
 bool HoldsTemporaryFiles(const std::string& folder)

@@ -136,14 +136,20 @@ TEST_F(SharedFolders, AnotherUsersLockOfTheFolderHoldsNoRunAndTheOutputsAreTheOw
 }
 
 // Another user who makes `VextorialRoriravidev` and
-// `VextorialRoriravidev-<uid>` in the temporary folder first stops no run:
-// its folder is made anew, private, and no crash report lands beside it.
+// `VextorialRoriravidev-<uid>` in the temporary folder first, and the names
+// of the engine's lock folder and of the program database's copies, stops
+// no run: each folder is made anew, private, and no crash report lands
+// beside them.
 TEST_F(SharedFolders, AnotherUserHoldingTheTemporaryFolderNamesStopsNoRun)
 {
     const std::string uid = std::to_string(::getuid());
-    for (const std::string& name : {std::string("VextorialRoriravidev"), "VextorialRoriravidev-" + uid})
+    const std::vector<std::string> held = {"VextorialRoriravidev", "VextorialRoriravidev-" + uid,
+                                           "roriravidev-firebird-" + uid, "roriravidev-program-" + uid};
+    for (const std::string& name : held)
         ASSERT_EQ(vxtest::AsOtherUser([&] { return ::mkdir((shared + "/" + name).c_str(), 0777); }), 0);
     runs.environment["TMPDIR"] = shared;
+    // No runtime folder of the desktop's: the engine locks in the temporary folder.
+    runs.environment["XDG_RUNTIME_DIR"] = "";
     const TEnded ended = runs.Run({"backup-to", list, home / "mine/weekly.zcb"});
     EXPECT_TRUE(ended.ended && ended.status == 0) << ended.status << "\n" << Tail(Said());
     EXPECT_EQ(ModeOf(home / "mine/weekly.zcb"), 0600u);
@@ -157,4 +163,11 @@ TEST_F(SharedFolders, AnotherUserHoldingTheTemporaryFolderNamesStopsNoRun)
     ASSERT_EQ(own.size(), 1u) << "no private folder was made anew";
     EXPECT_EQ(ModeOf(own.front()), 0700u);
     EXPECT_TRUE(fs::exists(own.front() + "/roriravidev.log"));
+    for (const std::string& name : {held[2], held[3]}) {
+        std::vector<std::string> made;
+        for (const auto& entry : fs::directory_iterator(shared))
+            if (entry.path().filename().string().rfind(name + "-", 0) == 0) made.push_back(entry.path().string());
+        ASSERT_EQ(made.size(), 1u) << name << ": no folder of the user's own was made";
+        EXPECT_EQ(ModeOf(made.front()), 0700u);
+    }
 }

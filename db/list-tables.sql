@@ -499,7 +499,8 @@ CREATE TABLE TBL_LCI_ADDRESS (
     -- Schema 5: the shopper status and previous smart sample the close sets
     -- (found and written); the payment keys the close filed its records
     -- under (above LCI_PAYMENTS_AFTER, through LCI_PAYMENTS_THROUGH); 'T'
-    -- where the close recalculated the expiration for a changed rate.
+    -- where the close recalculated the expiration for a changed rate, 'F' on
+    -- the other rows it takes (empty on rows taken before).
     LCI_SUB_SHOPPER_STATUS_ID    SMALLINT,
     LCI_PREVIOUS_SMART_SAMPLE    VARCHAR(1),
     LCW_SUB_SHOPPER_STATUS_ID    SMALLINT,

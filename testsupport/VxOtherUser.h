@@ -11,6 +11,7 @@
 //   const pid_t pid = vxtest::StartAsOtherUser(run);
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,5 +44,60 @@ pid_t StartAsOtherUser(const TOtherUserRun& run);
 
 // Makes `path` and everything below it the user's.
 void GiveToUser(const std::string& path, uid_t uid = kOtherUid, gid_t gid = kOtherGid);
+
+// The other user acting in the test's own code, not a program: a forked
+// child drops to kOtherUid as StartAsOtherUser's does, then plants a link
+// or a pipe in a shared folder, holds a lock, takes a name.
+//
+// Whether this process can act as another user (it runs as root); a test
+// that needs one skips with this reason otherwise.
+bool CanActAsOtherUser();
+inline const char* const kNeedsRoot = "acting as another user needs root";
+
+// Runs `work` as the other user in a child process and waits for it;
+// what `work` returns, or -1 when the child did not get there or did not
+// exit.
+int AsOtherUser(const std::function<int()>& work);
+
+// Makes a folder every user may write (mode 1777, a sticky folder as /tmp),
+// owned by `owner`, and opens the way down to it for every user (the
+// tests' own folders above it); its path, empty on failure.
+std::string MakeSharedFolder(const std::string& path, uid_t owner = 0);
+
+// Whether process `pid` waits for a file lock (/proc/locks lists each
+// waiter after "->", with its process).
+bool WaitsForALock(pid_t pid);
+
+// What a run of `work` in a child process came to, with another user's
+// lock or pipe in its way: its exit status, or that it waited for a lock
+// or opened one of `pipes` (the test found a reader there when it tried
+// to write); the child is then killed. A wait or an open is seen as it
+// happens, not by a clock.
+struct TChildRun {
+    int status = -1;
+    bool waitedForALock = false;
+    bool openedAPipe = false;
+};
+TChildRun RunInChild(const std::function<int()>& work, const std::vector<std::string>& pipes = {});
+
+// A process of the other user that holds something while the object lives:
+// `hold` runs in it (it opens and locks what it holds, and answers whether
+// it could), then the process waits until the object goes, which kills it.
+class THeldByOtherUser {
+public:
+    explicit THeldByOtherUser(const std::function<bool()>& hold);
+    ~THeldByOtherUser();
+    THeldByOtherUser(const THeldByOtherUser&) = delete;
+    THeldByOtherUser& operator=(const THeldByOtherUser&) = delete;
+
+    // Whether `hold` succeeded and the process holds it now.
+    bool Holds() const { return holds_; }
+    pid_t Pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+    bool holds_ = false;
+};
+
 
 }  // namespace vxtest

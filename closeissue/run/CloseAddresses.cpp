@@ -40,9 +40,10 @@ void Exec(TVxFBQuery& q)
 void WriteCloseSnapshots(TCloseRun& run)
 {
     TPdmList& list = *run.List;
-    // Until the close ends, nothing it wrote is kept: 'F' on every row.
-    std::string columns = "ADDRESS_ID, CLOSE_ISSUE_DATE, LCI_SUBSCRIBER_KEPT, LCI_WRITTEN_KEPT";
-    std::string values = "ADDRESS_ID, cast(:CLOSE_ISSUE_DATE as date), 'T', 'F'";
+    // Until the close ends, nothing it wrote is kept: 'F' on every row; nor
+    // recalculated, which tells the undo the close keeps its payment keys.
+    std::string columns = "ADDRESS_ID, CLOSE_ISSUE_DATE, LCI_SUBSCRIBER_KEPT, LCI_WRITTEN_KEPT, " + CloseWriteGroups().recalculated;
+    std::string values = "ADDRESS_ID, cast(:CLOSE_ISSUE_DATE as date), 'T', 'F', 'F'";
     for (const TSnapshotColumn& c : SnapshotColumns()) {
         columns += std::string(", ") + c.row;
         values += std::string(", ") + c.address;

@@ -48,6 +48,39 @@ std::string DateContent(const std::string& document, const std::string& name)
     return content;
 }
 
+using TXmlDocument = std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)>;
+
+// The first close document of a history text, parsed; null when it has none.
+TXmlDocument ParsedFirstDocument(const std::string& history)
+{
+    const std::string document = FirstDocument(history);
+    if (document.empty()) return TXmlDocument(nullptr, xmlFreeDoc);
+    return TXmlDocument(xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, "UTF-8",
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
+                        xmlFreeDoc);
+}
+
+bool Named(xmlNodePtr node, const char* name)
+{
+    return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST name) == 0;
+}
+
+// The first child element of `parent` named `name`; null when none.
+xmlNodePtr Child(xmlNodePtr parent, const char* name)
+{
+    for (xmlNodePtr node = parent ? parent->children : nullptr; node; node = node->next)
+        if (Named(node, name)) return node;
+    return nullptr;
+}
+
+std::string TextOf(xmlNodePtr node)
+{
+    xmlChar* content = xmlNodeGetContent(node);
+    const std::string text = content ? reinterpret_cast<const char*>(content) : "";
+    xmlFree(content);
+    return text;
+}
+
 }  // namespace
 
 TDateTime MonthStartAfter(TDateTime reset, int months)
@@ -125,38 +158,44 @@ std::vector<std::pair<std::string, std::string>> KeysFromHistory(const std::stri
         if (content.empty()) continue;
         keys.emplace_back(e.key, e.iso ? content.substr(6, 4) + "-" + content.substr(0, 5) : content);
     }
+    // The MailXML close dates as the keys held them, empty or a date.
+    const TXmlDocument doc = ParsedFirstDocument(history);
+    xmlNodePtr mailXml = doc ? Child(xmlDocGetRootElement(doc.get()), "MailXML") : nullptr;
+    for (const char* family : {"Periodical", "Standard"}) {
+        xmlNodePtr date = Child(Child(mailXml, family), "LastCloseIssueDate");
+        if (!date) continue;
+        const std::string text = TextOf(date);
+        if (!text.empty() && StrToDateLenient(text) <= 0) continue;
+        keys.emplace_back(std::string("List.MailXML.") + family + ".LastCloseIssueDate", text);
+    }
     return keys;
+}
+
+TDateTime PreviousCloseOfHistory(const std::string& history)
+{
+    const TXmlDocument doc = ParsedFirstDocument(history);
+    xmlNodePtr last = doc ? Child(xmlDocGetRootElement(doc.get()), "LastCloseIssueDate") : nullptr;
+    return last ? DateOf(StrToDateLenient(TextOf(last))) : 0;
 }
 
 std::optional<std::map<int, TDateTime>> LastSampledFromHistory(const std::string& history)
 {
-    const std::string document = FirstDocument(history);
-    if (document.empty()) return std::nullopt;
-    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
-        xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, "UTF-8",
-                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
-        xmlFreeDoc);
-    xmlNodePtr root = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    auto named = [](xmlNodePtr node, const char* name) {
-        return node->type == XML_ELEMENT_NODE && xmlStrcmp(node->name, BAD_CAST name) == 0;
-    };
+    const TXmlDocument doc = ParsedFirstDocument(history);
+    xmlNodePtr kept = doc ? Child(xmlDocGetRootElement(doc.get()), "LastSampled") : nullptr;
+    if (!kept) return std::nullopt;
     auto attribute = [](xmlNodePtr node, const char* name) {
         xmlChar* value = xmlGetProp(node, BAD_CAST name);
         const std::string text = value ? reinterpret_cast<const char*>(value) : "";
         xmlFree(value);
         return text;
     };
-    for (xmlNodePtr kept = root ? root->children : nullptr; kept; kept = kept->next) {
-        if (!named(kept, "LastSampled")) continue;
-        std::map<int, TDateTime> routes;
-        for (xmlNodePtr route = kept->children; route; route = route->next) {
-            if (!named(route, "Route")) continue;
-            const int id = std::atoi(attribute(route, "ID").c_str());
-            if (id > 0) routes[id] = StrToDateLenient(attribute(route, "Date"));
-        }
-        return routes;
+    std::map<int, TDateTime> routes;
+    for (xmlNodePtr route = kept->children; route; route = route->next) {
+        if (!Named(route, "Route")) continue;
+        const int id = std::atoi(attribute(route, "ID").c_str());
+        if (id > 0) routes[id] = StrToDateLenient(attribute(route, "Date"));
     }
-    return std::nullopt;
+    return routes;
 }
 
 const std::vector<TSnapshotColumn>& SnapshotColumns()
@@ -459,6 +498,17 @@ struct TGivenBack {
     std::string value, changes;
 };
 
+// The days the undo takes off an expiration changed after the close: the
+// moves of the groups that come back. An Autopay payment's term and an
+// extended stop's days go with the group they came with, whatever was
+// posted after them; a special value's days come back with its record. A
+// recalculated expiration replaced those moves: the close's whole move goes.
+std::string ExpirationGiven()
+{
+    return "iif(s.UNDO_RECALCULATED = 1, s.UNDO_RECALCULATED_DAYS, iif(s.UNDO_AUTOPAY = 1, s.UNDO_AUTOPAY_TERM, 0) + "
+           "iif(s.UNDO_STOP = 1, s.UNDO_STOP_DAYS, 0) + s.UNDO_SPECIAL_TERM)";
+}
+
 TGivenBack GivenBack(const TSnapshotColumn& c)
 {
     const TCloseWriteGroups& groups = CloseWriteGroups();
@@ -480,15 +530,11 @@ TGivenBack GivenBack(const TSnapshotColumn& c)
         return {"iif(s.UNDO_AUTOPAY = 0, " + v.Column() + ", iif(s.UNDO_AUTOPAY = 1, " + v.found + ", " + v.now + "))",
                 "((s.UNDO_AUTOPAY = 0 and " + v.GivesBack() + ") or s.UNDO_AUTOPAY = 1)"};
     if (c.subscriber && address == groups.expiration) {
-        // An Autopay payment's term and an extended stop's days go with the
-        // group they came with, whatever was posted after them; a group that
-        // stays keeps them. A special value's days come back with its
-        // record. A recalculated expiration replaced those moves: the
-        // close's whole move goes.
+        // Still as the close left it, what the close found comes back, with
+        // the moves of the groups that stay.
         const std::string kept = "iif(s.UNDO_RECALCULATED = 1, 0, iif(s.UNDO_AUTOPAY = 2, s.UNDO_AUTOPAY_TERM, 0) + "
                                  "iif(s.UNDO_STOP = 2, s.UNDO_STOP_DAYS, 0))";
-        const std::string given = "iif(s.UNDO_RECALCULATED = 1, s.UNDO_RECALCULATED_DAYS, iif(s.UNDO_AUTOPAY = 1, "
-                                  "s.UNDO_AUTOPAY_TERM, 0) + iif(s.UNDO_STOP = 1, s.UNDO_STOP_DAYS, 0) + s.UNDO_SPECIAL_TERM)";
+        const std::string given = ExpirationGiven();
         return {"iif(" + v.GivesBack() + ", " + v.found + " + " + kept + ", " + v.now + " - (" + given + "))",
                 "(" + v.GivesBack() + " or " + given + " <> 0)"};
     }
@@ -541,6 +587,31 @@ std::string OlderUndoneClosesSql()
            "and LCI_WRITTEN_KEPT is null order by CLOSE_ISSUE_DATE";
 }
 
+std::string UntoldRecordsSql()
+{
+    const TCloseWriteGroups& groups = CloseWriteGroups();
+    const auto is = [](const TIncomeRecordGroup& group) {
+        return "(p.PAYMENT_CODE_ID = " + std::to_string(group.code) + " and p.INITIALS = '" + group.initials +
+               "' and p.DESCRIPTION = '" + group.description + "')";
+    };
+    // The close files a rate's record only where the rate changed since the
+    // last close, as it found the subscriber (or, where the row keeps no
+    // subscriber's columns, as far as it tells).
+    const std::string rateChanged =
+        "(s.LCI_SUBSCRIBER_KEPT is distinct from 'T' or s.LCI_RATE_ID is distinct from s.LCI_SUB_RATE_ID or "
+        "(s.LCI_WRITTEN_KEPT = 'T' and s.LCI_RATE_ID is distinct from s.LCW_SUB_RATE_ID))";
+    // A special value of an income month from the reset date's own on.
+    const std::string undoneMonth = "(p.INCOME_DATE is null or p.INCOME_DATE >= :month0 or p.TRANSACTION_DATE > :reset)";
+    return "select distinct s.CLOSE_ISSUE_DATE, p.ADDRESS_ID, p.PAYMENT_ID, p.DESCRIPTION from TBL_LCI_ADDRESS s join "
+           "TBL_PAYMENT p on p.ADDRESS_ID = s.ADDRESS_ID where s.CLOSE_ISSUE_DATE > :reset and not exists (select 1 from "
+           "TBL_LCI_ADDRESS k where k.CLOSE_ISSUE_DATE = s.CLOSE_ISSUE_DATE and (k." + groups.recalculated +
+           " is not null or k.LCI_PAYMENTS_THROUGH is not null)) and coalesce(p.DELETED, 'F') = 'F' and ((" +
+           is(groups.rateChange) + " and " + rateChanged + ") or (" + is(groups.specialValue) + " and " + undoneMonth +
+           ")) and not exists (select 1 from TBL_LCI_ADDRESS k where k.CLOSE_ISSUE_DATE > :reset and k.ADDRESS_ID = "
+           "p.ADDRESS_ID and p.PAYMENT_ID > k.LCI_PAYMENTS_AFTER and p.PAYMENT_ID <= k.LCI_PAYMENTS_THROUGH) "
+           "order by 1, 2, 3";
+}
+
 std::string KeptChangesSql()
 {
     const TCloseWriteGroups& groups = CloseWriteGroups();
@@ -589,6 +660,30 @@ std::string RestoreSnapshotsSql()
     return "merge into TBL_ADDRESS a using " + LevelSource() + " s on a.ADDRESS_ID = s.ADDRESS_ID "
            "when matched and s.LCI_WRITTEN_KEPT = 'T' and " + JoinedOr(changes) + " then update set " + written +
            " when matched and s.LCI_WRITTEN_KEPT is null then update set " + older;
+}
+
+std::string LaterTermsSql()
+{
+    const TColumnValues v(CloseWriteGroups().expiration);
+    const std::string given = ExpirationGiven();
+    const auto later = [](const std::string& p) {
+        return p + ".ADDRESS_ID = s.ADDRESS_ID and " + p + ".PAYMENT_ID > s.LCI_PAYMENTS_THROUGH and coalesce(" + p +
+               ".DELETED, 'F') = 'F' and " + p + ".PAYMENT_TERM <> 0";
+    };
+    // A term in months: a payment fitted to a rate (its term length kept)
+    // whose terms are months, not weeks (TERM_UNIT_ID 2); a rate gone since
+    // tells nothing, and its payment's days stay days.
+    const auto months = [](const std::string& p) {
+        return "(" + p + ".PAYMENT_TERM > 0 and " + p + ".TERM_LENGTH > 0 and (exists (select 1 from TBL_RATE r where "
+               "r.RATE_ID = " + p + ".RATE_ID and " + p + ".RATE_TYPE_ID is distinct from 3 and r.TERM_UNIT_ID is "
+               "distinct from 2) or exists (select 1 from TBL_PROMO_RATE r where r.RATE_ID = " + p + ".RATE_ID and " + p +
+               ".RATE_TYPE_ID = 3 and r.TERM_UNIT_ID is distinct from 2)))";
+    };
+    return "select s.ADDRESS_ID, " + v.now + ", " + given + ", p.PAYMENT_ID, p.PAYMENT_TERM, iif(" + months("p") +
+           ", 1, 0) from " + LevelSource() + " s join TBL_ADDRESS a on a.ADDRESS_ID = s.ADDRESS_ID join TBL_PAYMENT p on " +
+           later("p") + " where s.LCI_WRITTEN_KEPT = 'T' and not " + v.GivesBack() + " and " + given + " <> 0 and " +
+           v.now + " is not null and exists (select 1 from TBL_PAYMENT q where " + later("q") + " and " + months("q") +
+           ") order by s.ADDRESS_ID, p.PAYMENT_ID";
 }
 
 namespace {
@@ -653,6 +748,30 @@ std::string DeleteUndoneExpirationRecordsSql()
 {
     return "delete from TBL_PAYMENT where PAYMENT_CODE_ID in (37, 39, 46, 50) and TRANSACTION_DATE > :reset "
            "and AMOUNT is null and INITIALS is null";
+}
+
+std::vector<int> TermsInMonthsGivenBack(TDateTime expiration, int days, const std::vector<TLaterTerm>& later)
+{
+    TDateTime base = DateOf(expiration);  // where each term was bought
+    for (const TLaterTerm& term : later) base -= term.days;
+    TDateTime moved = base - days;  // where it is bought again
+    std::vector<int> bought;
+    for (const TLaterTerm& term : later) {
+        int again = term.days;
+        if (term.months) {
+            // The whole months the term reached from where it was bought,
+            // and the days a proration added beyond them.
+            const TDateTime reached = base + term.days;
+            int months = std::max(0, term.days / 31 - 1);
+            while (AddMonthsClamped(months + 1, base) <= reached) ++months;
+            const double beyond = reached - AddMonthsClamped(months, base);
+            again = static_cast<int>(AddMonthsClamped(months, moved) + beyond - moved);
+        }
+        bought.push_back(again);
+        base += term.days;
+        moved += again;
+    }
+    return bought;
 }
 
 }  // namespace closeissue

@@ -6,6 +6,7 @@
 
 #include "base/VxCalendar.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -44,8 +45,15 @@ std::string OnRemovedRatesSql();
 
 // The List. keys and values the first close document of a history text
 // holds, in their order; an element is used only when its content is a
-// ten-character "mm/dd/yyyy" date of a year after 1980.
+// ten-character "mm/dd/yyyy" date of a year after 1980. Then the MailXML
+// close dates (List.MailXML.Periodical.LastCloseIssueDate, .Standard.) as
+// the keys held them before the close, empty or a date.
 std::vector<std::pair<std::string, std::string>> KeysFromHistory(const std::string& history);
+
+// The last close date the first close document of a history text found
+// (its LastCloseIssueDate: the close before it); 0 when it names none. A
+// list's first close in the history names the close the list had before.
+TDateTime PreviousCloseOfHistory(const std::string& history);
 
 // The routes' last sampling dates (TBL_SMART_SAMPLING.LAST_SAMPLED by
 // SMART_SAMPLING_ID, 0 for none) as the first close document of a history
@@ -93,6 +101,17 @@ std::string UndoneSnapshotLevelsSql();
 // wrote (a list made before schema 4): their later work cannot be told
 // from what they changed.
 std::string OlderUndoneClosesSql();
+// The records of the income groups (a rate recalculation's "Rate Code
+// Change", a special value's "Special EI Value") that an undone close made
+// before the list kept the payment keys of the records a close files may
+// have filed: those of its subscribers that no close's keys claim, a rate's
+// where the rate changed as the close found it, a special value's of an
+// income month from the reset date's month (:month0) on. The undo cannot
+// tell them from others, nor can it leave them: the close after the undo
+// would file them again. Rows of CLOSE_ISSUE_DATE, ADDRESS_ID, PAYMENT_ID,
+// DESCRIPTION. A close keeps on every row it takes whether it recalculated
+// (CloseWriteGroups' recalculated, 'F' or 'T'), and so tells it kept them.
+std::string UntoldRecordsSql();
 
 // A snapshot row of level :level gives its subscriber back what the close
 // changed, group by group (CloseWriteGroups.h) and column by column
@@ -124,6 +143,31 @@ std::string KeptChangesSql();
 std::string KeptStopMemosSql();
 // Gives the subscribers of snapshot level :level back what the close found.
 std::string RestoreSnapshotsSql();
+
+// The payments posted after the close of level :level on a subscriber whose
+// expiration changed since and loses the moves of the groups that come back
+// (RestoreSnapshotsSql), read before the level is given back, where one of
+// them bought a term in months: ADDRESS_ID, the expiration, the days the
+// level takes off it, then each such payment in key order (PAYMENT_ID,
+// PAYMENT_TERM, 1 where its term is in months). Each bought its term on
+// the expiration the one before it left; a term in months is bought again
+// from where the undo puts that expiration (TermsInMonthsGivenBack), so the
+// subscriber has what the payments bought as if the close had not moved it.
+// The payments are known after the close by its payment keys; a close made
+// before the list kept them leaves every term in days.
+std::string LaterTermsSql();
+
+// A payment's term: its days and whether they are months bought.
+struct TLaterTerm {
+    std::int64_t paymentID = 0;
+    int days = 0;
+    bool months = false;
+};
+// The terms `later` bought, the first from `expiration` less their days,
+// bought again from `days` earlier: each payment's new days in turn (those
+// in days unchanged). A term in months keeps its whole months and the days
+// beyond them.
+std::vector<int> TermsInMonthsGivenBack(TDateTime expiration, int days, const std::vector<TLaterTerm>& later);
 
 // The stop of a snapshot level comes back with the group (RestoreSnapshotsSql)
 // and its restart payment goes with it (DeleteUndoneRestartsSql, after the

@@ -7,9 +7,10 @@
 // with its restart payment and days) as one act (a change or a refund made
 // since keeps it and is logged), the routes their last sampling dates;
 // closes made before the list kept what they wrote are undone only when the
-// user, or the verb's go-on, says so; a subscriber another user holds is
-// waited for, then the undo is refused naming it, and so is a mailing of
-// the undone closes that is being sent;
+// user, or the verb's go-on, says so, and not at all where they may have
+// filed records the undo cannot tell apart; a subscriber another user holds
+// is waited for, then the undo is refused naming it, and so is a mailing of
+// the undone closes that is being sent or whose groups are open at USPS;
 // and Special Fix, a check of the income rows of 10/01/2013 against those of
 // 11/01/2013 that changes nothing (see TCloseIssueDriver.h).
 #include "closeissue/run/TCloseIssueDriver.h"
@@ -22,7 +23,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "platform/ui/MessageBox.h"
-#include "session/list/TMailingSendHold.h"
+#include "session/list/TArchiveRowsDeletion.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
 #include "session/seams/VxCommitPoint.h"
@@ -39,7 +40,7 @@ using namespace closeissue;
 namespace {
 
 // The archived reports of the undone closes, their mailings among them.
-const char* const kUndoneArchive = "from TBL_POSTAL_REP_ARCHIVE where cast(CLOSE_DATE as date) > :reset";
+const char* const kUndoneArchive = "cast(CLOSE_DATE as date) > :reset";
 
 // Rows of the undo's statements: the reset date and the two month starts are bound.
 struct TUndoDates {
@@ -48,11 +49,13 @@ struct TUndoDates {
     TDateTime month2 = 0;
 };
 
-// What the undo's steps share: its dates, and the carrier memos of the
-// stops that stay as they stand, which the memo step keeps.
+// What the undo's steps share: its dates, the carrier memos of the stops
+// that stay as they stand, which the memo step keeps, and the undone
+// closes' archived reports, their mailings held.
 struct TUndoWork {
     TUndoDates dates;
     std::set<std::int64_t> keptMemos;
+    std::unique_ptr<TArchiveRowsDeletion> archive;
 };
 
 // Binds the dates the statement names, and the snapshot level.
@@ -149,6 +152,66 @@ void LogKeptChanges(TCloseRun& run, TVxFBQuery& kept)
     }
 }
 
+// A subscriber whose later payments bought terms in months on an expiration
+// the undo moves: each payment's days as bought again from there.
+struct TTermsBoughtAgain {
+    int subscriber = 0;
+    std::vector<TLaterTerm> terms;
+    std::vector<int> days;
+};
+
+std::vector<TTermsBoughtAgain> TermsBoughtAgain(TVxFBQuery& q)
+{
+    struct TRead {
+        TTermsBoughtAgain subscriber;
+        TDateTime expiration = 0;
+        int given = 0;
+    };
+    std::vector<TRead> read;
+    for (q.ExecQuery(); !q.Eof(); q.Next()) {
+        if (read.empty() || read.back().subscriber.subscriber != q.Fields(0).AsInteger())
+            read.push_back({{q.Fields(0).AsInteger(), {}, {}}, q.Fields(1).AsDateTime(), q.Fields(2).AsInteger()});
+        read.back().subscriber.terms.push_back({q.Fields(3).AsInt64(), q.Fields(4).AsInteger(), q.Fields(5).AsInteger() == 1});
+    }
+    q.Close();
+    std::vector<TTermsBoughtAgain> again;
+    for (TRead& r : read) {
+        r.subscriber.days = TermsInMonthsGivenBack(r.expiration, r.given, r.subscriber.terms);
+        again.push_back(std::move(r.subscriber));
+    }
+    return again;
+}
+
+// After a level was given back: each payment's term as bought again, and
+// the expiration by what they bought more or less.
+void BuyTermsAgain(TCloseRun& run, const std::vector<TTermsBoughtAgain>& again)
+{
+    TPdmList& list = *run.List;
+    TVxFBQuery term(list.dbcList, list.ibtList);
+    term.SetSQL("update TBL_PAYMENT set PAYMENT_TERM = :days where PAYMENT_ID = :id");
+    TVxFBQuery expiration(list.dbcList, list.ibtList);
+    expiration.SetSQL("update TBL_ADDRESS set RENEWAL_DATE = RENEWAL_DATE + cast(:days as integer) where ADDRESS_ID = :id");
+    for (const TTermsBoughtAgain& s : again) {
+        int moved = 0;
+        for (std::size_t i = 0; i < s.terms.size(); ++i) {
+            if (s.days[i] == s.terms[i].days) continue;
+            moved += s.days[i] - s.terms[i].days;
+            term.ParamByName("days").SetAsInteger(s.days[i]);
+            term.ParamByName("id").SetAsInt64(s.terms[i].paymentID);
+            term.ExecQuery();
+            term.Close();
+            run.LogInfo("Subscriber #" + std::to_string(s.subscriber) + ": payment " + std::to_string(s.terms[i].paymentID) +
+                        " bought its months again from the expiration given back: " + std::to_string(s.days[i]) +
+                        " days, not " + std::to_string(s.terms[i].days) + ".");
+        }
+        if (moved == 0) continue;
+        expiration.ParamByName("days").SetAsInteger(moved);
+        expiration.ParamByName("id").SetAsInteger(s.subscriber);
+        expiration.ExecQuery();
+        expiration.Close();
+    }
+}
+
 // Each undone close's own changes go, the last close's first: what the
 // close wrote as one act comes back as one act, a column outside its groups
 // where the subscriber still holds what the close wrote; a change made
@@ -175,8 +238,12 @@ std::int64_t GiveBackSnapshots(TCloseRun& run, TUndoWork& work)
     autopay.SetSQL(DeleteUndoneAutopaySql());
     TVxFBQuery restarts(list.dbcList, list.ibtList);
     restarts.SetSQL(DeleteUndoneRestartsSql());
+    TVxFBQuery terms(list.dbcList, list.ibtList);
+    terms.SetSQL(LaterTermsSql());
     std::int64_t rows = 0;
     for (int level = 1; level <= levels; ++level) {
+        Bind(terms, d, level);
+        const std::vector<TTermsBoughtAgain> again = TermsBoughtAgain(terms);
         Bind(kept, d, level);
         for (kept.ExecQuery(); !kept.Eof(); kept.Next()) LogKeptChanges(run, kept);
         kept.Close();
@@ -192,6 +259,7 @@ std::int64_t GiveBackSnapshots(TCloseRun& run, TUndoWork& work)
             payments->ExecQuery();
             payments->Close();
         }
+        BuyTermsAgain(run, again);
     }
     return rows;
 }
@@ -305,7 +373,7 @@ const std::vector<TUndoStep>& UndoSteps()
                      "UNEARNEDNM = 0, SERVICE_USED = 0, SERVICE_BALANCE = 0, REFUND = 0, DAILY_RATE = 0, NOTES = '' "
                      "where TRANSACTION_DATE >= :month1"})},
         {"Reports Table", "Report Record - count: ",
-         Statements({std::string("delete ") + kUndoneArchive})},
+         [](TCloseRun&, TUndoWork& work) { return work.archive->Delete(); }},
         {"Audit Statistics Table", "Audit Stats Record - count: ",
          Statements({"delete from TBL_AUDIT_STATS where CLOSE_ISSUE_DATE > :reset"})},
         {"Form 3526 Statistics Table", "Form 3526 Stats Record - count: ",
@@ -314,8 +382,27 @@ const std::vector<TUndoStep>& UndoSteps()
     return steps;
 }
 
-// The history text of the first close after the reset date's own row;
-// none when the reset date has no row or its row is the last.
+// The history text of the first close after the reset date (in date
+// order), when that close found the reset date as the list's last close:
+// the list's first close in the history, made after a close the history
+// does not hold. None otherwise.
+std::optional<std::string> HistoryAfterItsPreviousClose(TVxFBDatabase& db, TVxFBTransaction& tr, TDateTime reset)
+{
+    TVxFBQuery q(db, tr);
+    q.SetSQL("select first 1 HISTORY from TBL_CLOSE_ISSUE_HISTORY where CLOSE_ISSUE_DATE > :reset "
+             "order by CLOSE_ISSUE_DATE, CLOSE_ISSUE_HISTORY_ID");
+    q.ParamByName("reset").SetAsDate(reset);
+    q.ExecQuery();
+    const std::string history = q.Eof() || q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
+    q.Close();
+    if (history.empty() || PreviousCloseOfHistory(history) != reset) return std::nullopt;
+    return history;
+}
+
+// The history text of the first close after the reset date's own row, or
+// of the close that found the reset date as its last close
+// (HistoryAfterItsPreviousClose); none when the reset date is neither or
+// its row is the last.
 std::optional<std::string> NextHistory(TPdmList& list, TDateTime reset)
 {
     TVxFBQuery q(list.dbcList, list.ibtList);
@@ -331,7 +418,8 @@ std::optional<std::string> NextHistory(TPdmList& list, TDateTime reset)
         found = !q.Fields(0).IsNull() && DateOf(q.Fields(0).AsDateTime()) == reset;
     }
     q.Close();
-    return found ? next.value_or(std::string()) : std::optional<std::string>();
+    if (found) return next.value_or(std::string());
+    return HistoryAfterItsPreviousClose(list.dbcList, list.ibtList, reset);
 }
 
 // Every subscriber the undo may write is locked in its transaction before
@@ -393,31 +481,48 @@ void RefuseRemovedRatesGivenBack(TPdmList& list, const std::set<TOnRemovedRate>&
     }
 }
 
-// Each mailing of the undone closes is held against a send
-// (TMailingSendHold) until the holds go, after the undo's commit: no send
-// or cancel of it runs while the undo deletes it, and one being sent
-// stops the undo before it changed anything (EMailingBeingSent).
-std::vector<std::unique_ptr<TMailingSendHold>> HoldUndoneMailings(TCloseRun& run, const TUndoDates& d)
+// Each mailing of the undone closes is held against a send until the
+// holds go, after the undo's commit: no send or cancel of it runs while the
+// undo deletes it. One being sent, or one whose groups are open at USPS,
+// stops the undo before it changed anything (EMailingBeingSent,
+// EMailingOpenAtUsps).
+std::unique_ptr<TArchiveRowsDeletion> HoldUndoneArchive(TCloseRun& run, const TUndoDates& d)
 {
     TPdmList& list = *run.List;
-    TVxFBQuery q(list.dbcList, list.ibtList);
-    q.SetSQL(std::string("select POSTAL_REP_ARCHIVE_ID, ALPHA_REPORT_ID, CLOSE_DATE ") + kUndoneArchive +
-             " and ALPHA_REPORT_ID in ('ZX', 'ZY') order by POSTAL_REP_ARCHIVE_ID");
-    Bind(q, d);
-    std::vector<std::pair<std::int32_t, std::string>> mailings;
-    for (q.ExecQuery(); !q.Eof(); q.Next())
-        mailings.emplace_back(q.Fields(0).AsInteger(), q.Fields(1).AsString() + " of " + UsDate(q.Fields(2).AsDateTime()));
-    q.Close();
-    std::vector<std::unique_ptr<TMailingSendHold>> held;
-    for (const auto& [id, mailing] : mailings) {
-        try {
-            held.push_back(std::make_unique<TMailingSendHold>(list.dbcList, id));
-        } catch (const EMailingBeingSent&) {
-            throw EMailingBeingSent(MailingBeingSentText(
-                mailing, "Undo Close Issue did not run: nothing was changed. Try again when that send has ended."));
+    return std::make_unique<TArchiveRowsDeletion>(list.dbcList, list.ibtList, kUndoneArchive,
+                                                  [&d](TVxFBQuery& q) { Bind(q, d); }, TMailingHolder::Undo);
+}
+
+// Why the undo cannot run over the records of undone closes made before the
+// list kept the payment keys of the records a close files
+// (UntoldRecordsSql); empty when there are none.
+std::string UntoldRecordsText(TPdmList& list, TDateTime reset)
+{
+    std::vector<std::string> closes, records;
+    {
+        TVxFBTransaction tr(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(list.dbcList, tr);
+        q.SetSQL(UntoldRecordsSql());
+        q.ParamByName("reset").SetAsDate(reset);
+        q.ParamByName("month0").SetAsDate(MonthStartAfter(reset, 0));
+        std::set<std::int64_t> named;
+        for (q.ExecQuery(); !q.Eof(); q.Next()) {
+            const std::string close = UsDate(q.Fields(0).AsDateTime());
+            if (closes.empty() || closes.back() != close) closes.push_back(close);
+            if (!named.insert(q.Fields(2).AsInt64()).second) continue;
+            records.push_back("subscriber " + q.Fields(1).AsString() + " payment " + q.Fields(2).AsString() + " \"" +
+                              Trim(q.Fields(3).AsString()) + "\"");
         }
+        q.Close();
+        tr.Commit();
     }
-    return held;
+    if (records.empty()) return {};
+    const bool one = closes.size() == 1;
+    return std::string(one ? "The close of " : "The closes of ") + Said(closes, " and ") + (one ? " was" : " were") +
+           " made before this list kept which records a close files, so Undo Close Issue cannot tell the \"Rate Code "
+           "Change\" and \"Special EI Value\" records " + (one ? "that close" : "those closes") + " filed from others of " +
+           (one ? "its" : "their") + " subscribers (" + Said(records, " and ") + "), and the close after the undo would "
+           "file them again. Undo Close Issue did not run: nothing was changed.";
 }
 
 }  // namespace
@@ -436,6 +541,7 @@ bool TCloseIssueDriver::IsACloseDate(TDateTime reset)
         if (!q.Fields(1).IsNull()) before = q.Fields(1).AsDateTime();
         if (!q.Fields(2).IsNull()) after = q.Fields(2).AsDateTime();
         q.Close();
+        closed = closed || HistoryAfterItsPreviousClose(run_.List->dbcList, tr, reset).has_value();
         tr.Commit();
     }
     // The list's last close is a close's day as well, whether the history
@@ -464,10 +570,16 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         return;
     }
     const TUndoDates dates {DateOf(reset), MonthStartAfter(reset, 1), MonthStartAfter(reset, 2)};
-    TUndoWork work {dates, {}};
+    TUndoWork work {dates, {}, nullptr};
     userCancelled_ = runCancelled_ = false;
     run_.SetRunState(0);
-    if (!IsACloseDate(dates.reset) || !GoOnWithOlderCloses(dates.reset)) return;
+    if (!IsACloseDate(dates.reset)) return;
+    if (const std::string untold = UntoldRecordsText(*List, dates.reset); !untold.empty()) {
+        run_.LogWarning(untold);
+        ShowBox(untold, int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
+        return;
+    }
+    if (!GoOnWithOlderCloses(dates.reset)) return;
     ShowRunProgress("Undo Close Issue", static_cast<int>(UndoSteps().size()) + 1);
     run_.LogInfo("Undo Close Issue of " + List->GetListFileName() + " to " + UsDate(dates.reset) + ".");
     // Refused before anything changed: the user may try again at once.
@@ -478,11 +590,10 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         run_.SetRunState(0);
         ShowBox(text, int(vxui::MsgDlgType::mtWarning), vxui::mbOK);
     };
-    std::vector<std::unique_ptr<TMailingSendHold>> mailings;
     try {
         LoadCloseSettings(true);
         if (!List->ibtList.InTransaction()) List->ibtList.StartTransaction();
-        mailings = HoldUndoneMailings(run_, dates);
+        work.archive = HoldUndoneArchive(run_, dates);
         LockUndoneSubscribers(run_, dates);
         HoldUndoneRates(run_, dates);
         const std::set<TOnRemovedRate> onRemovedRates = OnRemovedRates(*List);
@@ -514,7 +625,10 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         refuse(busy.Telling("Undo Close Issue did not run: nothing was changed. Try again when that user is done.").what());
         return;
     } catch (const EMailingBeingSent& sending) {
-        refuse(sending.what());
+        refuse(sending.Telling("Undo Close Issue did not run: nothing was changed.").what());
+        return;
+    } catch (const EMailingOpenAtUsps& open) {
+        refuse(open.Telling("Undo Close Issue did not run: nothing was changed.").what());
         return;
     } catch (const ERateBusy& busy) {
         refuse(busy.Telling("Undo Close Issue did not run: nothing was changed. Try again when that user is done.").what());
@@ -542,7 +656,7 @@ void TCloseIssueDriver::UndoCloseIssue(const std::string& resetDate)
         ProgressStep("Commit ALL the Changes");
         List->ibtList.Commit();
         ReachCommitPoint(TCommitPoint::UndoOfClose);
-        mailings.clear();
+        work.archive.reset();
         run_.DropRunKeys();
         List->ReregisterList();
         run_.SetRunState(1);

@@ -9,6 +9,7 @@
 #include "foundation/text/VxStrUtil.h"
 #include "platform/fb/TVxFBQuery.h"
 #include "presort/core/VxPostalSort.h"
+#include "session/list/TArchiveRowsDeletion.h"
 #include "session/list/VxMainConfig.h"
 
 #include <charconv>
@@ -84,21 +85,26 @@ void StoreSerials(TPostalSortThread& thread, bool periodical, const TPostageInfo
     }
 }
 
+// The close date's earlier row of the report goes; a mailing among them
+// whose groups are open at USPS stops the close (TArchiveRowsDeletion).
 void ReplaceArchiveRow(TPostalSortThread& thread, TDateTime closeDate, const std::string& reportType,
                        const std::string& reportID)
 {
-    TVxFBQuery q(thread.Database(), thread.Transaction());
-    if (!reportType.empty()) {
-        q.SetSQL("delete from TBL_POSTAL_REP_ARCHIVE where CLOSE_DATE = :close_date and REPORT_TYPE = :report_type");
-        q.ParamByName("report_type").SetAsString(reportType);
-    } else {
-        q.SetSQL("delete from TBL_POSTAL_REP_ARCHIVE where CLOSE_DATE = :close_date and coalesce(REPORT_TYPE, '') = '' "
-                 "and ALPHA_REPORT_ID = :report_id");
-        q.ParamByName("report_id").SetAsString(reportID);
+    const std::string where = reportType.empty()
+                                  ? "CLOSE_DATE = :close_date and coalesce(REPORT_TYPE, '') = '' and ALPHA_REPORT_ID = :report_id"
+                                  : "CLOSE_DATE = :close_date and REPORT_TYPE = :report_type";
+    try {
+        TArchiveRowsDeletion earlier(thread.Database(), thread.Transaction(), where,
+                                     [&](TVxFBQuery& q) {
+                                         q.ParamByName("close_date").SetAsDateTime(closeDate);
+                                         if (reportType.empty()) q.ParamByName("report_id").SetAsString(reportID);
+                                         else q.ParamByName("report_type").SetAsString(reportType);
+                                     },
+                                     TMailingHolder::Close);
+        earlier.Delete();
+    } catch (const EMailingOpenAtUsps& open) {
+        throw open.Telling("the sort cannot archive its outputs over it.");
     }
-    q.ParamByName("close_date").SetAsDateTime(closeDate);
-    q.ExecQuery();
-    q.Close();
 }
 
 struct TArchiveRow {

@@ -144,4 +144,58 @@ TEST(CloseSortInputTool, ArchiveStoresThePeriodicalsOutputsOnceForTheCloseDate)
     EXPECT_EQ(ArchiveRows(list), (std::vector<std::string> {"04 1", "07 1", "23 1", "2O 1", "32 1", "ZX 1"}));
 }
 
+// A mailing of the close date whose groups are open at USPS (a send
+// recorded them) is not replaced: nothing would be left to cancel them. The
+// archive is refused in words naming the mailing and its groups, and keeps
+// the mailing as it was.
+TEST(CloseSortInputTool, ArchiveKeepsAMailingWhoseGroupsAreOpenAtUsps)
+{
+    sessiontest::TempHome home;
+    const std::string list = home / "Fixture.zcl";
+    const std::string input = home / "periodicals.txt";
+    ASSERT_EQ(RunTool("make-close-fixture", {QString::fromStdString(list), "40", "3"}).status, 0);
+    const QStringList args {QString::fromStdString(list), "periodicals", QString::fromStdString(input), "--archive"};
+    ASSERT_EQ(RunTool("close-sort-input", args).status, 0);
+    const std::string sent = "MAILXML 10001JOB00000012345678     MG0001";
+    // Puts `lines` after the mailing's statistics, in place of the ones put
+    // there before (none: as it stands); gives the mailing's row.
+    const auto mailing = [&list](const std::string& lines) {
+        TVxFBDatabase db;
+        db.DatabaseName = list;
+        db.Connect();
+        TVxFBTransaction tr(db);
+        TVxFBQuery q(db, tr);
+        q.SetSQL("select REPORT_DATA from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = 'ZX'");
+        q.ExecQuery();
+        std::string data = q.Fields(0).AsString();
+        q.Close();
+        if (!lines.empty()) {
+            data = data.substr(0, data.find("MAILXML")) + lines + "\r\n";
+            q.SetSQL("update TBL_POSTAL_REP_ARCHIVE set REPORT_DATA = :DATA where ALPHA_REPORT_ID = 'ZX'");
+            q.ParamByName("DATA").SetAsBlob(data);
+            q.ExecQuery();
+            q.Close();
+        }
+        q.SetSQL("select POSTAL_REP_ARCHIVE_ID from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = 'ZX'");
+        q.ExecQuery();
+        const std::string row = q.Fields(0).AsString() + " " + data;
+        q.Close();
+        tr.Commit();
+        return row;
+    };
+    const std::string recorded = mailing(sent);
+    const TRun refused = RunTool("close-sort-input", args);
+    EXPECT_NE(refused.status, 0) << refused.out;
+    EXPECT_NE(refused.out.find("Mailing ZX of 07/08/2026 records mailing groups open at USPS (MG0001); the sort "
+                               "cannot archive its outputs over it. Cancel the mailing first"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_EQ(mailing(""), recorded);
+    // Withdrawn, the mailing is replaced.
+    mailing("MAILXML ");
+    const TRun replaced = RunTool("close-sort-input", args);
+    EXPECT_EQ(replaced.status, 0) << replaced.out;
+    EXPECT_EQ(ArchiveRows(list), (std::vector<std::string> {"04 1", "07 1", "23 1", "2O 1", "32 1", "ZX 1"}));
+}
+
 }  // namespace

@@ -59,6 +59,29 @@ TEST(CloseUndoRules, KeysComeFromTheFirstDocumentsTenCharacterDatesAfter1980)
     EXPECT_EQ(KeysFromHistory("<CloseIssue><LastNewspaperCloseIssueDate>01/12/2024</LastNewspaperCloseIssueDate>"), TKeys {});
 }
 
+// A term in months is bought again as months from the expiration the undo
+// moves (its whole months and the days a proration added beyond them), each
+// term from where the one before left it; a term in days stays.
+TEST(CloseUndoRules, TermsInMonthsAreBoughtAgainFromTheExpirationGivenBack)
+{
+    using closeissue::TLaterTerm;
+    const struct {
+        const char* name;
+        const char* expiration;
+        int days;  // taken off by the undo
+        std::vector<TLaterTerm> later;
+        std::vector<int> bought;
+    } cases[] = {
+        {"six months from 12/22 bought again from 03/01", "06/22/2027", -69, {{1, 182, true}}, {184}},
+        {"a month from 01/31 bought again from 03/31", "02/28/2027", -59, {{1, 28, true}}, {30}},
+        {"six months and a prorated three days", "06/25/2027", -69, {{1, 185, true}}, {187}},
+        {"a term in days stays", "01/01/2027", -69, {{1, 10, false}}, {10}},
+        {"days, then months from where the days left it", "07/01/2027", -69, {{1, 10, false}, {2, 181, true}}, {10, 184}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(closeissue::TermsInMonthsGivenBack(D(c.expiration), c.days, c.later), c.bought) << c.name;
+}
+
 namespace {
 
 class CloseUndoTest : public CloseIssueFixture {
@@ -962,4 +985,168 @@ TEST_F(UndoOfClosesKeepsLaterWork, ASubscriberHeldByAnotherUserWhoseCloseFiledOn
     }
     Undo("07/01/2026");
     EXPECT_TRUE(Rows("select PAYMENT_ID from TBL_PAYMENT where PAYMENT_CODE_ID = 96").empty());
+}
+
+// A list's first close in the history found the list's last close, 07/01,
+// which the history does not hold (a new or imported list): that date is a
+// close's day, and the undo to it gives back the first close and its keys.
+TEST_F(UndoOfClosesKeepsLaterWork, TheListsFirstCloseIsUndone)
+{
+    Sql({"delete from TBL_CLOSE_ISSUE_HISTORY"});
+    Close({"update TBL_ADDRESS set RENEWAL_DATE = '2026-08-23' where NAME_LAST = 'Able'"});
+    ASSERT_EQ(Rows("select CLOSE_ISSUE_DATE || '' from TBL_CLOSE_ISSUE_HISTORY"), std::vector<std::string> {"2026-07-08"});
+    ASSERT_NE(Rows("select HISTORY from TBL_CLOSE_ISSUE_HISTORY").at(0).find("<LastCloseIssueDate>07/01/2026<"),
+              std::string::npos);
+    Undo("07/01/2026");
+    EXPECT_EQ(Column("RENEWAL_DATE"), (std::vector<std::string> {"2026-07-23", "2026-07-23", "2026-07-23"}));
+    EXPECT_TRUE(Rows("select CLOSE_ISSUE_DATE from TBL_CLOSE_ISSUE_HISTORY").empty());
+    EXPECT_TRUE(Rows("select LCI_ADDRESS_ID from TBL_LCI_ADDRESS").empty());
+    EXPECT_EQ(Key("List.LastCloseIssueDate"), "2026-07-01");
+}
+
+// The close moves the MailXML close dates (the serials' last issue) on; the
+// undo gives back what the close found, an empty one too.
+TEST_F(UndoOfClosesKeepsLaterWork, TheMailXMLCloseDatesComeBack)
+{
+    SetKey("List.MailXML.Periodical.LastCloseIssueDate", std::string("2026-07-01"));
+    SetKey("List.MailXML.Standard.LastCloseIssueDate", std::string(""));
+    Close({});
+    ASSERT_EQ(Key("List.MailXML.Periodical.LastCloseIssueDate"), "2026-07-08");
+    ASSERT_EQ(Key("List.MailXML.Standard.LastCloseIssueDate"), "2026-07-08");
+    Undo("07/01/2026");
+    EXPECT_EQ(Key("List.MailXML.Periodical.LastCloseIssueDate"), "2026-07-01");
+    EXPECT_EQ(Key("List.MailXML.Standard.LastCloseIssueDate"), "");
+}
+
+namespace {
+
+// Able and Baker on a rate changed since the last close: the close
+// recalculates their expirations and files a "Rate Code Change" record each.
+class UndoOfRecalculations : public UndoOfClosesKeepsLaterWork {
+protected:
+    void SetUp() override
+    {
+        UndoOfClosesKeepsLaterWork::SetUp();
+        SetKey("List.Rate.Moved.RecalculateExpirationDate", true);
+        Sql({"insert into TBL_RATE (RATE_ID, RATE_NAME, TERM_LENGTH_1, TERM_RATE_1, TERM_LENGTH_2, TERM_RATE_2) values "
+             "(1, 'Monthly', 6, 30, 12, 54)",
+             "insert into TBL_RATE (RATE_ID, RATE_NAME, TERM_LENGTH_1, TERM_RATE_1, TERM_LENGTH_2, TERM_RATE_2) values "
+             "(2, 'Yearly', 6, 36, 12, 72)",
+             "update TBL_ADDRESS set NP_PAY_TYPE_ID = 1, RATE_ID = 2, LCI_RATE_ID = 1, LCI_NP_STATUS_ID = 1, "
+             "RENEWAL_DATE = '2027-03-01', FIRM_COUNT = 1 where NAME_LAST in ('Able', 'Baker')",
+             "insert into TBL_PAYMENT (ADDRESS_ID, PAYMENT_CODE_ID, TRANSACTION_DATE, AMOUNT, INCOME, PAYMENT_TERM, "
+             "DELETED) select ADDRESS_ID, 2, '2026-01-01', 52.00, 52.00, 364, 'F' from TBL_ADDRESS where NAME_LAST in "
+             "('Able', 'Baker')"});
+    }
+    void CloseTheAddresses()
+    {
+        CloseWith([](TCloseRunSteps& steps) { steps.CloseAddresses = closeissue::CloseAddresses; });
+    }
+    // Each subscriber's expiration and records, by code.
+    std::vector<std::string> Money()
+    {
+        return Rows("select NAME_LAST || ' ' || RENEWAL_DATE || ' |' || coalesce((select list(' ' || p.PAYMENT_CODE_ID "
+                    "|| ' ' || coalesce(p.INITIALS, '-') || ' ' || p.AMOUNT || ' ' || p.PAYMENT_TERM, ',') from (select * "
+                    "from TBL_PAYMENT where ADDRESS_ID = a.ADDRESS_ID and coalesce(DELETED, 'F') = 'F' order by "
+                    "PAYMENT_CODE_ID, TRANSACTION_DATE, PAYMENT_ID) p), '') from TBL_ADDRESS a order by NAME_LAST");
+    }
+};
+
+// A close made before the list kept the payment keys of the records a close
+// files, as the schema update leaves it (and, older still, one that kept
+// nothing it wrote): what the undo cannot tell apart.
+struct TOlderCloseRecordsCase {
+    const char* name;
+    bool recalculated;  // the close filed "Rate Code Change" records
+    bool keptNothing;   // made before the list kept what a close wrote
+    bool refused;
+};
+
+const TOlderCloseRecordsCase kOlderCloseRecordsCases[] = {
+    {"RecalculatedBeforeThePaymentKeys", true, false, true},
+    {"RecalculatedBeforeTheWrittenValues", true, true, true},
+    {"NothingFiledBeforeThePaymentKeys", false, false, false},
+};
+
+void PrintTo(const TOlderCloseRecordsCase& c, std::ostream* out) { *out << c.name; }
+
+class UndoOfOlderCloseRecords : public UndoOfRecalculations,
+                                public ::testing::WithParamInterface<TOlderCloseRecordsCase> {};
+
+}  // namespace
+
+// Refused in words that name the records, nothing changed, even when told to
+// go on over older closes: the close after the undo would file each again.
+// A close that filed none is undone.
+TEST_P(UndoOfOlderCloseRecords, AreRefusedByNameOrUndone)
+{
+    const TOlderCloseRecordsCase& c = GetParam();
+    SetKey("List.Rate.Moved.RecalculateExpirationDate", c.recalculated);
+    ASSERT_NO_FATAL_FAILURE(CloseTheAddresses());
+    const std::vector<std::string> records =
+        Rows("select ADDRESS_ID || ' payment ' || PAYMENT_ID from TBL_PAYMENT where PAYMENT_CODE_ID = 97 order by 1");
+    ASSERT_EQ(records.size(), c.recalculated ? 2u : 0u);
+    Sql({"update TBL_LCI_ADDRESS set LCI_PAYMENTS_AFTER = null, LCI_PAYMENTS_THROUGH = null, LCI_RECALCULATED = null, "
+         "LCI_SUB_SHOPPER_STATUS_ID = null, LCI_PREVIOUS_SMART_SAMPLE = null, LCW_SUB_SHOPPER_STATUS_ID = null, "
+         "LCW_PREVIOUS_SMART_SAMPLE = null"});
+    if (c.keptNothing) Sql({"update TBL_LCI_ADDRESS set LCI_WRITTEN_KEPT = null"});
+    dialog->Driver().UndoOlderCloses = true;
+    const closeissuetest::TListRows before = closeissuetest::ListRows(path, {});
+    dialog->SkipPrompts = true;
+    dialog->ed_rcid->setText("07/01/2026");
+    dialog->UndoCloseIssue();
+    if (!c.refused) {
+        EXPECT_EQ(dialog->RunState(), 1) << ::testing::PrintToString(log);
+        EXPECT_TRUE(Rows("select LCI_ADDRESS_ID from TBL_LCI_ADDRESS").empty());
+        return;
+    }
+    EXPECT_EQ(dialog->RunState(), 0);
+    const std::string text = "The close of 07/08/2026 was made before this list kept which records a close files, so "
+                             "Undo Close Issue cannot tell the \"Rate Code Change\" and \"Special EI Value\" records that "
+                             "close filed from others of its subscribers (subscriber " + records[0] +
+                             " \"Rate Code Change\" and subscriber " + records[1] + " \"Rate Code Change\"), and the close "
+                             "after the undo would file them again. Undo Close Issue did not run: nothing was changed.";
+    EXPECT_TRUE(Logged(text)) << ::testing::PrintToString(log);
+    EXPECT_EQ(closeissuetest::RowDifferences(closeissuetest::ListRows(path, {}), before), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Closes, UndoOfOlderCloseRecords, ::testing::ValuesIn(kOlderCloseRecordsCases),
+                         [](const ::testing::TestParamInfo<TOlderCloseRecordsCase>& info) { return std::string(info.param.name); });
+
+// A payment after the close buys six months on the expiration the close
+// recalculated; the undo gives its months back as months, so the undo and
+// the close again leave Able as the payment then one close do, on a copy of
+// the list taken before the close.
+TEST_F(UndoOfRecalculations, APaymentsMonthsAfterTheCloseComeBackAsMonths)
+{
+    struct TWorkingDate {
+        TWorkingDate() { SetWorkingDate(true, StrToDateTimeUS("07/08/2026")); }
+        ~TWorkingDate() { SetWorkingDate(false, 0); }
+    } today;
+    Sql({"update or insert into TBL_PAYMENT_CODE (PAYMENT_CODE_ID, PAYMENT_CODE) values (2, 'Check')"});
+    const std::string able = Id("Able");
+    const auto pay = [&] {
+        TPdmAddPayment payments(&list);
+        TPaymentEntry entry(payments);
+        const TPostPaymentResult paid =
+            entry.PostPayment(std::stoi(able), 2, Currency::FromString("36.00"), "AB", WorkingNow(), false, 0);
+        ASSERT_TRUE(paid.Posted) << paid.Reason;
+        list.ibtList.Commit();
+    };
+    const std::string oracle = home / "lists/Oracle.zcl";
+    list.CloseList();
+    std::filesystem::copy_file(path, oracle);
+    list.OpenList(path);
+
+    ASSERT_NO_FATAL_FAILURE(CloseTheAddresses());
+    ASSERT_NO_FATAL_FAILURE(pay());
+    Undo("07/01/2026");
+    ASSERT_NO_FATAL_FAILURE(CloseTheAddresses());
+    const std::vector<std::string> undoneAndClosedAgain = Money();
+
+    list.CloseList();
+    list.OpenList(oracle);
+    ASSERT_NO_FATAL_FAILURE(pay());
+    ASSERT_NO_FATAL_FAILURE(CloseTheAddresses());
+    EXPECT_EQ(undoneAndClosedAgain, Money());
 }

@@ -95,7 +95,7 @@ bool TPrintReportsPostalOne::ManualCancel()
 bool TPrintReportsPostalOne::CancelMailing(std::int32_t archiveID)
 {
     // 1. Everything below reads and stores the mailing under its hold.
-    const std::unique_ptr<TMailingSendHold> hold = HoldMailing(archiveID);
+    const std::unique_ptr<TMailingSendHold> hold = HoldMailing(archiveID, TMailingHolder::Cancel);
     if (!hold) return false;
     TVxFBTransaction& tr = list_.ibtList;
     if (!tr.InTransaction()) tr.StartTransaction();

@@ -184,44 +184,13 @@ std::string MailingRefusal(const TEDocLines& statistics, const TEDocLines& label
 
 namespace {
 
-constexpr std::size_t kResultIdWidth = 20;
-
 std::string MailXMLIdsLine(const std::string& customerGroupID, const std::string& mailingGroupID)
 {
-    return "MAILXML " + RightJustify(customerGroupID, kResultIdWidth) + " " +
-           RightJustify(mailingGroupID, kResultIdWidth);
-}
-
-// A right-aligned field of `width` from `from` (0-based) into `value`: from
-// its first non-blank up to the next blank, which may lie past the field.
-// Gives the position after the field.
-std::size_t ReadPaddedField(const std::string& line, std::size_t from, std::size_t width, std::string& value)
-{
-    value.clear();
-    const std::size_t end = std::min(from + width, line.size());
-    const std::size_t start = line.find_first_not_of(' ', std::min(from, line.size()));
-    if (start == std::string::npos || start >= end) return end;
-    const std::size_t stop = std::min(line.find(' ', start), line.size());
-    value = line.substr(start, stop - start);
-    return std::max(stop, end);
+    return "MAILXML " + RightJustify(customerGroupID, kMailXMLIdWidth) + " " +
+           RightJustify(mailingGroupID, kMailXMLIdWidth);
 }
 
 }  // namespace
-
-TMailXMLIds ReadMailXMLLine(const std::string& line)
-{
-    TMailXMLIds ids;
-    const std::size_t afterCustomer = ReadPaddedField(line, 8, kResultIdWidth, ids.CustomerGroupID);
-    ReadPaddedField(line, afterCustomer + 1, kResultIdWidth, ids.MailingGroupID);
-    return ids;
-}
-
-bool NamesMailingGroup(const std::string& line)
-{
-    if (line.rfind("MAILXML", 0) != 0) return false;
-    const TMailXMLIds ids = ReadMailXMLLine(line);
-    return !ids.MailingGroupID.empty() || !ids.CustomerGroupID.empty();
-}
 
 std::string MailXMLLine(const std::string& customerGroupID, const std::string& mailingGroupID, const TpdgMXEP& d)
 {
@@ -381,7 +350,7 @@ bool TPrintReportsPostalOne::SubmitMailing(std::int32_t archiveID)
     d_.GroupKeyColumn = 3;
     d_.StatementListColumn = 3;
     // Everything below reads and stores the mailing under its hold.
-    const std::unique_ptr<TMailingSendHold> hold = HoldMailing(archiveID);
+    const std::unique_ptr<TMailingSendHold> hold = HoldMailing(archiveID, TMailingHolder::Send);
     if (!hold) return false;
     TVxFBTransaction& tr = list_.ibtList;
     if (!tr.InTransaction()) tr.StartTransaction();

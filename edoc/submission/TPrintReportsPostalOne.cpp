@@ -71,10 +71,10 @@ bool TPrintReportsPostalOne::ReadMailingRow(TVxFBQuery& row, std::int32_t archiv
     return true;
 }
 
-std::unique_ptr<TMailingSendHold> TPrintReportsPostalOne::HoldMailing(std::int32_t archiveID)
+std::unique_ptr<TMailingSendHold> TPrintReportsPostalOne::HoldMailing(std::int32_t archiveID, TMailingHolder holder)
 {
     try {
-        return std::make_unique<TMailingSendHold>(list_.dbcList, archiveID);
+        return std::make_unique<TMailingSendHold>(list_.dbcList, archiveID, holder);
     } catch (const EMailingBeingSent& busy) {
         Report(kLogError, busy.what(), true);
         return nullptr;

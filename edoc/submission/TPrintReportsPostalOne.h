@@ -26,6 +26,7 @@
 #pragma once
 
 #include "edoc/session/TpdgMXEP.h"
+#include "session/list/MailingGroupLines.h"
 
 #include <cstdint>
 #include <functional>
@@ -34,6 +35,7 @@
 #include <string>
 
 class TMailingSendHold;
+enum class TMailingHolder;
 class TPdgPrintReports;
 class TPdmList;
 class TVxFBQuery;
@@ -56,16 +58,6 @@ std::string MailingRefusal(const TEDocLines& statistics, const TEDocLines& label
 // run recorded so far.
 std::string MailXMLLine(const std::string& customerGroupID, const std::string& mailingGroupID,
                         const TpdgMXEP& d);
-// The two ids of a "MAILXML" line, read field by field: a padded field
-// grows with a longer id, so its columns cannot be trusted.
-struct TMailXMLIds {
-    std::string CustomerGroupID, MailingGroupID;
-};
-TMailXMLIds ReadMailXMLLine(const std::string& line);
-// A "MAILXML" line that names a mailing group (one still open at PostalOne!
-// unless the mailing was withdrawn): by its mailing group id, or by its
-// customer group id alone while the open's answer never came.
-bool NamesMailingGroup(const std::string& line);
 
 // How long PostalOne! kept the first request waiting: "over 1 minute and
 // 5 seconds", "over 59 seconds", "an unknown amount of time".
@@ -138,7 +130,7 @@ private:
     };
     // The hold of a send or cancel of the mailing; none (and the refusal
     // reported) while another program holds it.
-    std::unique_ptr<TMailingSendHold> HoldMailing(std::int32_t archiveID);
+    std::unique_ptr<TMailingSendHold> HoldMailing(std::int32_t archiveID, TMailingHolder holder);
     // A failure or outcome: logged at `level`, shown as a box of `type` unless
     // the run mode shows none; under an automation run only logged.
     void Report(int level, const std::string& text, bool error);

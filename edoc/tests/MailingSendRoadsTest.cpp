@@ -1,15 +1,17 @@
 // The roads that open or close mailing groups at PostalOne!, or delete
 // a mailing's archived rows: every call of the eDoc session's group steps
 // (SendPeriodicals, SendMarketingMail, CancelPeriodicals,
-// CancelMarketingMail, CancelByCustomerGroup) and every statement that
-// deletes rows of the report archive (TBL_POSTAL_REP_ARCHIVE, whose ZX and
-// ZY rows are the mailings) in the product sources is one made under the
-// mailing's hold (TMailingSendHold, which SubmitMailing and CancelMailing
-// take before they read the mailing, and Undo Close Issue before it reads
-// the mailings it deletes), or one of the exceptions below, which touch no
-// mailing a send may hold; each entry names the one road it allows and why.
-// A send, cancel or deletion added next year that skips the hold fails
-// here, named by file and line.
+// CancelMarketingMail, CancelByCustomerGroup) in the product sources is one
+// made under the mailing's hold (TMailingSendHold, which SubmitMailing and
+// CancelMailing take before they read the mailing), and every statement
+// that deletes rows of the report archive (TBL_POSTAL_REP_ARCHIVE, whose ZX
+// and ZY rows are the mailings), or a Delete() of a data set of it, is
+// TArchiveRowsDeletion's, which holds each mailing among the rows and
+// refuses one whose groups are open at USPS (Undo Close Issue, the sort
+// archive's replaced rows go through it); or one of the exceptions below,
+// which touch no mailing a send may hold; each entry names the one road it
+// allows and why. A send, cancel or deletion added next year that skips
+// them fails here, named by file and line.
 #include "testsupport/VxSourceReader.h"
 #include "testsupport/VxTempFolder.h"
 
@@ -55,23 +57,15 @@ const TAllowed kNoMailing[] = {
 
 // The archived rows deleted under the hold of the mailings among them.
 const TAllowed kDeletedUnderHold[] = {
-    {"closeissue/run/TCloseIssueDriverUndo.cpp",
-     "delete from TBL_POSTAL_REP_ARCHIVE where cast(CLOSE_DATE as date) > :reset",
-     "Undo Close Issue deletes the undone closes' archived reports after HoldUndoneMailings took the hold of each of "
-     "their mailings, which it keeps to its commit"},
+    {"session/list/TArchiveRowsDeletion.cpp", "delete from TBL_POSTAL_REP_ARCHIVE where ",
+     "TArchiveRowsDeletion::Delete: the mechanism, after it held each mailing among the rows and found none with "
+     "groups open at USPS"},
     {"edoc/submission/MailingCancellation.cpp", "delete from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = :ID",
      "DeleteJobIDReport: the Job ID report of a withdrawn mailing, deleted by CancelMailing under the mailing's hold"},
 };
 
-constexpr const char* kTheClosesOwn =
-    "the close replaces the archived reports of the issue it closes while it holds the list to itself (TListHold): no "
-    "other program, and so no send, is on the list";
-
 // The archived rows deleted that are no mailing a send may hold.
 const TAllowed kDeletedNoMailing[] = {
-    {"closeissue/sortinput/SortArchive.cpp", "CLOSE_DATE = :close_date and REPORT_TYPE = :report_type", kTheClosesOwn},
-    {"closeissue/sortinput/SortArchive.cpp", "CLOSE_DATE = :close_date and coalesce(REPORT_TYPE, '') = ''",
-     kTheClosesOwn},
     {"reports/engine/runner/ReportArchiveRows.cpp", "where POSTAL_REP_ARCHIVE_ID = :ROW_ID",
      "DeleteRow: the row a report run inserted itself, left empty by its run"},
     {"reports/engine/runner/ReportArchiveRows.cpp", "MAIL_CLASS = '  '",
@@ -82,12 +76,16 @@ const TAllowed kDeletedNoMailing[] = {
 
 // A statement that deletes archived rows.
 const std::regex kArchiveDeletion("delete\\s+from\\s+tbl_postal_rep_archive\\b", std::regex::icase);
+// The data sets of the archive: a file that names one deletes archived rows
+// by a Delete() of a data set.
+const std::regex kArchiveDataSet("\\b(ridsPostalSortFiles|idsPostalSortFiles|fdsArchivedReports)\\b");
 
 const std::set<std::string> kGroupSteps = {"SendPeriodicals", "SendMarketingMail", "CancelPeriodicals",
                                            "CancelMarketingMail", "CancelByCustomerGroup"};
 
 struct TScan {
     int Roads = 0, UnderHold = 0;
+    int Deletions = 0;  // roads through TArchiveRowsDeletion
     vxtest::TRoadsVerdict Verdict;
 };
 
@@ -107,6 +105,14 @@ void FindDeletions(const vxtest::TVxSource& source, std::vector<vxtest::TRoad>& 
     for (const vxtest::TJoinedString& text : source.Strings())
         if (std::regex_search(text.Value, kArchiveDeletion))
             roads.push_back({source.File(), source.LineOf(text.At), text.Value, what});
+    if (source.Python()) return;
+    bool namesTheArchive = std::regex_search(source.Code(), kArchiveDataSet);
+    for (const vxtest::TJoinedString& text : source.Strings())
+        namesTheArchive = namesTheArchive || std::regex_search(text.Value, kArchiveDataSet);
+    if (!namesTheArchive) return;
+    for (const vxtest::TCall& call : source.Calls())
+        if (!call.Construction && vxtest::BaseName(call.Name) == "Delete" && call.Arguments.empty())
+            roads.push_back({source.File(), call.Line, call.Text, what});
 }
 
 TScan ScanGroupRoads(const fs::path& root)
@@ -131,6 +137,8 @@ TScan ScanGroupRoads(const fs::path& root)
     allowed.insert(allowed.end(), std::begin(kNoMailing), std::end(kNoMailing));
     allowed.insert(allowed.end(), std::begin(kDeletedNoMailing), std::end(kDeletedNoMailing));
     TScan scan;
+    for (const std::string& file : vxtest::ProductSources(root))
+        scan.Deletions += static_cast<int>(vxtest::ReadSource(root, file).Constructions("TArchiveRowsDeletion").size());
     scan.Roads = static_cast<int>(roads.size());
     scan.Verdict = vxtest::JudgeRoads(roads, allowed);
     scan.UnderHold = vxtest::JudgeRoads(roads, underHold).Allowed;
@@ -146,8 +154,9 @@ TEST(MailingSendRoads, EveryGroupAMailingOpensOrClosesAndEveryDeletionOfItIsUnde
         << "send or cancel a mailing through SubmitMailing or CancelMailing (TMailingSendHold), delete archived rows "
            "only under the hold of the mailings among them, or name the road in the allow list with its reason";
     EXPECT_EQ(vxtest::Joined(scan.Verdict.Stale), "") << "allow entries that name nothing any more";
-    std::printf("mailing roads (group steps and archive deletions): %d found, %d under the mailing's hold\n", scan.Roads,
-                scan.UnderHold);
+    std::printf("mailing roads (group steps and archive deletions): %d found, %d under the mailing's hold; %d roads "
+                "delete archived rows through TArchiveRowsDeletion\n", scan.Roads, scan.UnderHold, scan.Deletions);
+    EXPECT_GE(scan.Deletions, 2) << "Undo Close Issue and the sort archive delete archived rows through it";
     EXPECT_EQ(scan.Verdict.Allowed, scan.Roads);
 }
 
@@ -166,6 +175,9 @@ TEST(MailingSendRoads, EveryBypassADeveloperWouldWriteIsNamed)
          "const char* const kMailings = \"from TBL_POSTAL_REP_ARCHIVE where ALPHA_REPORT_ID = 'ZX'\";\n"
          "void DropMailing(TVxFBQuery& q) { q.SetSQL(std::string(\"delete \") + kMailings); }"},
         {"db/list-procedures.sql", "DELETE FROM TBL_POSTAL_REP_ARCHIVE WHERE PRINTED_DATE IS NULL;"},
+        {"closeissue/run/TCloseIssueDriverUndo.cpp",
+         "std::int64_t DropUndone(TVxFBQuery& q) { q.SetSQL(std::string(\"delete from TBL_POSTAL_REP_ARCHIVE where \") + kUndoneArchive); return 0; }"},
+        {"printing/reports/TPdgPrintReports.cpp", "void DropArchived(TVxFBDataSet& archived) { archived.Delete(); }"},
     };
     const std::set<std::string> expected = vxtest::AddBypassLines(scratch.Path(), bypasses);
     const TScan scan = ScanGroupRoads(scratch.Path());

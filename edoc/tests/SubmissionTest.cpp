@@ -931,8 +931,8 @@ std::vector<std::string> UndoneRows(const std::string& name, const std::string& 
 // Undo Close Issue of the mailing's close while another program sends the
 // mailing: the undo is refused in words that name the mailing and changes
 // nothing, read back on a connection of its own; the send goes on and
-// stores its outcome, its groups the ones USPS holds; once it has ended
-// the undo goes through.
+// stores its outcome, its groups the ones USPS holds; once it has ended and
+// the mailing was cancelled, the undo goes through.
 TEST_F(EDocServedMailing, AnUndoWhileAMailingOfItsClosesIsSentIsRefusedAndTheSendCompletes)
 {
     StartGatedStandIn();
@@ -965,6 +965,9 @@ TEST_F(EDocServedMailing, AnUndoWhileAMailingOfItsClosesIsSentIsRefusedAndTheSen
     EXPECT_EQ(recorded, OpenGroupsAtUsps());
     EXPECT_TRUE(Report("35").found);  // the Job ID report
 
+    dialog->CallerChoices = nullptr;
+    dialog->EDocAction = 2;
+    EXPECT_TRUE(dialog->PrepareReports()) << TextOfLines(automationLog);
     EXPECT_EQ(UndoToTheCloseOf0708(list, told), 1) << TextOfLines(told);
     EXPECT_EQ(UndoneRows(name, server.Password()), std::vector<std::string> {"closed 2026-07-08"});
     list.CloseList();
@@ -972,8 +975,8 @@ TEST_F(EDocServedMailing, AnUndoWhileAMailingOfItsClosesIsSentIsRefusedAndTheSen
 
 // A send of a mailing while Undo Close Issue, in another program, is
 // deleting it, the undo waiting for a subscriber a third user holds: the
-// send is refused in words and sends nothing; once the subscriber is free
-// the undo goes through, and the mailing is gone.
+// send is refused in words that name the undo and sends nothing; once the
+// subscriber is free the undo goes through, and the mailing is gone.
 TEST_F(EDocServedMailing, ASendOfAMailingTheUndoIsDeletingIsRefusedAndSendsNothing)
 {
     StartStandIn("get Mailinggroupid#1 MG0001\nget Mailinggroupid#2 MG0002\nget statementID 12345\n"
@@ -1022,7 +1025,8 @@ TEST_F(EDocServedMailing, ASendOfAMailingTheUndoIsDeletingIsRefusedAndSendsNothi
     dialog->CallerChoices = nullptr;
     dialog->EDocAction = 1;
     EXPECT_FALSE(dialog->PrepareReports());
-    const std::string refusal = MailingBeingSentText("ZX");
+    const std::string refusal = "Mailing ZX is being deleted by another user's Undo Close Issue. Try again when that "
+                                "undo has ended.";
     EXPECT_TRUE(std::any_of(automationLog.begin(), automationLog.end(),
                             [&](const std::string& line) { return line.find(refusal) != std::string::npos; }))
         << TextOfLines(automationLog);
@@ -1036,3 +1040,118 @@ TEST_F(EDocServedMailing, ASendOfAMailingTheUndoIsDeletingIsRefusedAndSendsNothi
     EXPECT_EQ(UndoneRows(name, server.Password()), std::vector<std::string> {"closed 2026-07-08"});
     list.CloseList();
 }
+
+// ---- Undo Close Issue of a mailing USPS holds ----
+
+namespace {
+
+struct TSentMailingCase {
+    const char* name;
+    bool killed;  // the send killed once both its groups were recorded
+};
+
+void PrintTo(const TSentMailingCase& c, std::ostream* out) { *out << c.name; }
+
+class EDocUndoOfASentMailing : public EDocSubmission, public ::testing::WithParamInterface<TSentMailingCase> {
+protected:
+    // The send of AKilledSendLeavesItsOpenGroupsToCancel, killed where it
+    // waits on its second group; the list it made is then this test's.
+    void KillASendOnceBothGroupsAreRecorded()
+    {
+        StartStandIn("get Mailinggroupid#1 " + kFirstGroup + "\nget Mailinggroupid#2 " + kSecondGroup +
+                     "\nget statementID 12345\nget totalPostageDue 12.5\nlate QualificationReportSummaryCreate#2 1000000\n");
+        const std::string killedList = home / "lists/Killed.zcl";
+        const std::vector<std::pair<std::string, std::string>> told = {
+            {"VX_EDOC_CHILD_LIST", killedList},
+            {"VX_EDOC_CHILD_PORT", std::to_string(standIn->port)},
+            {"VX_EDOC_CHILD_LOGS", standIn->folder.Path()},
+        };
+        const pid_t child = StartChild("EDocSubmissionChild.DISABLED_SendsTheMailingItIsTold", told);
+        ASSERT_GT(child, 0);
+        vxtest::VxProgressWatch watch(kSendLimit);
+        watch.Watch(killedList).Log(standIn->folder.Path());
+        const bool waiting = watch.WaitUntil([&] { return Received("start MessageResponseRetrievalRequest") > 0; });
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ASSERT_TRUE(waiting) << "the send never waited on its second group: " << watch.Report();
+        list.CloseList();
+        list.OpenList(killedList);
+        ASSERT_TRUE(list.IsListOpen());
+    }
+    std::vector<std::string> OpenGroupsAtUsps()
+    {
+        std::vector<std::string> open;
+        for (const std::string& group : standIn->OpenGroups()) open.push_back(group.substr(group.find(' ') + 1));
+        std::sort(open.begin(), open.end());
+        return open;
+    }
+    int HistoryRows()
+    {
+        TVxFBTransaction tr(list.dbcList, TVxFBTransaction::Mode::ReadOnly);
+        TVxFBQuery q(list.dbcList, tr);
+        q.SetSQL("select count(*) from TBL_CLOSE_ISSUE_HISTORY");
+        q.ExecQuery();
+        const int rows = q.Fields(0).AsInteger();
+        q.Close();
+        tr.Commit();
+        return rows;
+    }
+};
+
+}  // namespace
+
+// The mailing's groups are open at USPS, after a send that completed or one
+// killed once both its groups were recorded: Undo Close Issue of its close
+// is refused in words that name the mailing, its groups and what to do, and
+// changes nothing; the cancel then closes both, the undo goes through, and
+// USPS holds no group the list does not record.
+TEST_P(EDocUndoOfASentMailing, IsRefusedUntilTheMailingIsCancelled)
+{
+    const TSentMailingCase& c = GetParam();
+    if (c.killed) {
+        ASSERT_NO_FATAL_FAILURE(KillASendOnceBothGroupsAreRecorded());
+    } else {
+        StartStandIn("get Mailinggroupid#1 " + kFirstGroup + "\nget Mailinggroupid#2 " + kSecondGroup +
+                     "\nget statementID 12345\nget totalPostageDue 12.5\n");
+        ArchiveMailing("10002");
+    }
+    Sql({"insert into TBL_RACK (RACK_ID) values (1)",  // a list with something to report on
+         "insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-08', '<CloseIssue/>')",
+         "insert into TBL_CLOSE_ISSUE_HISTORY (CLOSE_ISSUE_DATE, HISTORY) values ('2026-07-15', '<CloseIssue/>')"});
+    SetKey("List.MailXML.Periodical.Authorized", true);
+    if (!c.killed) {
+        dialog->CallerChoices = nullptr;
+        dialog->EDocAction = 1;
+        ASSERT_TRUE(dialog->PrepareReports()) << TextOfLines(automationLog);
+    }
+    const std::vector<std::string> groups = {kFirstGroup, kSecondGroup};
+    ASSERT_EQ(OpenGroupsAtUsps(), groups);
+    const TRow sent = Row("ALPHA_REPORT_ID = 'ZX'");
+    ASSERT_EQ(std::count_if(sent.lines.begin(), sent.lines.end(), NamesMailingGroup), 2);
+
+    std::vector<std::string> told;
+    EXPECT_EQ(UndoToTheCloseOf0708(list, told), 0);
+    const std::string refusal = "Mailing ZX of 07/15/2026 records mailing groups open at USPS (" + kFirstGroup + ", " +
+                                kSecondGroup + "); Undo Close Issue did not run: nothing was changed. Cancel the "
+                                "mailing first (Cancel Sending... on the Mailings page of the Reports dialog), then try "
+                                "again.";
+    EXPECT_TRUE(std::any_of(told.begin(), told.end(), [&](const std::string& line) { return line.ends_with(refusal); }))
+        << TextOfLines(told);
+    const TRow kept = Row("ALPHA_REPORT_ID = 'ZX'");
+    EXPECT_EQ(TextOfLines(kept.lines), TextOfLines(sent.lines));
+    EXPECT_EQ(kept.printed, sent.printed);
+    EXPECT_EQ(HistoryRows(), 2);
+
+    dialog->CallerChoices = nullptr;
+    dialog->EDocAction = 2;
+    EXPECT_TRUE(dialog->PrepareReports()) << TextOfLines(automationLog);
+    EXPECT_EQ(OpenGroupsAtUsps(), std::vector<std::string> {});
+    told.clear();
+    EXPECT_EQ(UndoToTheCloseOf0708(list, told), 1) << TextOfLines(told);
+    EXPECT_FALSE(Row("ALPHA_REPORT_ID = 'ZX'").found);
+    EXPECT_EQ(OpenGroupsAtUsps(), std::vector<std::string> {});
+}
+
+INSTANTIATE_TEST_SUITE_P(Sends, EDocUndoOfASentMailing,
+                         ::testing::Values(TSentMailingCase {"Completed", false}, TSentMailingCase {"KilledOnceRecorded", true}),
+                         [](const ::testing::TestParamInfo<TSentMailingCase>& info) { return std::string(info.param.name); });

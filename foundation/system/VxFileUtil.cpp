@@ -232,16 +232,7 @@ std::string FindJavaRuntime(const std::string& programFileName)
     return {};
 }
 
-std::string GetProgramTempDir()
-{
-    const std::string base = vxos::TempDir();
-    const std::string shared = base + "/VextorialRoriravidev";
-    if (vxos::EnsurePrivateDir(shared))
-        return shared;
-    // Someone else holds the name (or planted a link there): use our own.
-    const std::string own = shared + "-" + std::to_string(getuid());
-    return vxos::EnsurePrivateDir(own) ? own : std::string();
-}
+std::string GetProgramTempDir() { return vxos::PrivateTempFolder(); }
 
 std::string GetUniqueTempFileName(const std::string& extension)
 {

@@ -91,9 +91,9 @@ bool GetReparseTarget(const std::string& path, std::string& target);
 std::string FindJavaRuntime(const std::string& programFileName);
 
 // The program's temporary folder: the user's temporary folder followed by
-// "VextorialRoriravidev", made (mode 0700) when missing. When that name is
-// taken by someone else (in a shared /tmp), "VextorialRoriravidev-<uid>" is
-// used instead. Empty when no folder can be made.
+// "VextorialRoriravidev", made (mode 0700) when missing; a private folder
+// of this user's when another user holds that name (vxos::PrivateTempFolder).
+// Empty when no folder can be made.
 std::string GetProgramTempDir();
 
 // A new empty file "~XXXXXX" + extension in the program's temporary folder

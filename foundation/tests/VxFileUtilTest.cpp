@@ -1,6 +1,7 @@
 // File searches, file-name checks, links, the Java runtime and temporary
 // files, on real folders.
 #include "foundation/system/VxFileUtil.h"
+#include "testsupport/VxOtherUser.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -203,4 +206,45 @@ TEST(VxFileUtil, UniqueTempFilesGetTheirExtensionInThePrivateTempFolder)
     fs::create_directory_symlink(elsewhere.Path(), shared.File("VextorialRoriravidev"));
     ScopedEnv env2("TMPDIR", shared.Path());
     EXPECT_EQ(GetProgramTempDir(), shared.File("VextorialRoriravidev-" + std::to_string(getuid())));
+}
+
+// In a temporary folder every user shares, another user who takes both
+// usual names of the program's folder first stops no run: each run gets a
+// private folder made anew, the same one every time.
+TEST(VxFileUtil, AnotherUserHoldingBothNamesOfTheTempFolderStopsNoRun)
+{
+    if (!vxtest::CanActAsOtherUser())
+        GTEST_SKIP() << vxtest::kNeedsRoot;
+    VxTempFolder tmp;
+    const std::string shared = vxtest::MakeSharedFolder(tmp.File("shared"));
+    const std::string uid = std::to_string(getuid());
+    for (const std::string& name : {std::string("VextorialRoriravidev"), "VextorialRoriravidev-" + uid})
+        ASSERT_EQ(vxtest::AsOtherUser([&] { return ::mkdir((shared + "/" + name).c_str(), 0777); }), 0);
+    // Each run a process of its own: what a run finds, none has in memory.
+    const auto folderOfARun = [&] {
+        int answer[2];
+        if (::pipe(answer) != 0) return std::string();
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::setenv("TMPDIR", shared.c_str(), 1);
+            const std::string folder = GetProgramTempDir();
+            ::_exit(::write(answer[1], folder.data(), folder.size()) == static_cast<ssize_t>(folder.size()) ? 0 : 1);
+        }
+        ::close(answer[1]);
+        char text[4096] = {};
+        const ssize_t got = ::read(answer[0], text, sizeof text - 1);
+        ::close(answer[0]);
+        ::waitpid(pid, nullptr, 0);
+        return std::string(text, got > 0 ? static_cast<std::size_t>(got) : 0);
+    };
+    const std::string first = folderOfARun();
+    ASSERT_FALSE(first.empty()) << "no temporary folder";
+    EXPECT_EQ(fs::path(first).parent_path(), fs::path(shared));
+    EXPECT_EQ(fs::path(first).filename().string().rfind("VextorialRoriravidev-" + uid + "-", 0), 0u) << first;
+    struct stat st {};
+    ASSERT_EQ(::lstat(first.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, getuid());
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(folderOfARun(), first) << "a later run made another folder";
 }

@@ -147,9 +147,10 @@ void AppendStringsToFile(const TVxLines& lines, const std::string& fileName)
     vxos::AppendToSideFile(fileName, block);
 }
 
-void SaveStringsToFile(const TVxLines& lines, const std::string& fileName)
+void SaveStringsToFile(const TVxLines& lines, const std::string& fileName, bool ownerOnly)
 {
-    vxos::StagedOutput out(fileName);
+    using Access = vxos::StagedOutput::Access;
+    vxos::StagedOutput out(fileName, ownerOnly ? Access::Private : Access::AsBefore);
     for (const std::string& line : lines)
         out.Stream() << line << "\r\n";
     out.Commit();

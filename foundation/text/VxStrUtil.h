@@ -66,7 +66,10 @@ void AppendStringsToFile(const TVxLines& lines, const std::string& fileName);
 // Writes the lines, each ended by CR LF, as the whole file: written beside
 // it and put in its place only whole (vxos::StagedOutput). Throws
 // EVxException naming the file and the reason when it cannot.
-void SaveStringsToFile(const TVxLines& lines, const std::string& fileName);
+// The file is readable by its owner alone (most such files hold
+// subscribers' data), or with `ownerOnly` false by those who could read
+// the file it replaces.
+void SaveStringsToFile(const TVxLines& lines, const std::string& fileName, bool ownerOnly = true);
 TVxLines SplitString(const std::string& text, bool keepDelimiters, const std::string& delimiter);
 TVxLines SplitStringByDelims(const std::string& text, bool keepDelimiters, const TDelimlist& delimiters);
 // Indexes count from 0; -1 when no line matches.

@@ -5,13 +5,13 @@
 #include "platform/crash/CrashReport.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
@@ -44,12 +44,20 @@ std::string TimeStamp()
     return text;
 }
 
-std::string UniqueLogName(const std::string& folder)
+// A new crash log "crash-<time>[-n].log" in `folder`, made for this
+// report alone and readable by its owner alone (it names the list and
+// its data); its descriptor and name. Never another file of that name, nor
+// a link or a pipe put there by someone else: -1 then.
+int NewLog(const std::string& folder, std::string& name)
 {
     const std::string base = folder + "/crash-" + TimeStamp();
-    std::string name = base + ".log";
-    for (int n = 2; std::filesystem::exists(name); ++n) name = base + "-" + std::to_string(n) + ".log";
-    return name;
+    name = base + ".log";
+    for (int n = 2; n < 1000; ++n) {
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+        name = base + "-" + std::to_string(n) + ".log";
+    }
+    return -1;
 }
 
 std::string Demangled(const char* symbolLine)
@@ -85,10 +93,9 @@ std::string DescribeCurrentException()
     }
 }
 
-void WriteLog(const std::string& file, const std::string& what, const std::string& stack,
-              const std::vector<std::string>& attached)
+void WriteLog(int fd, const std::string& what, const std::string& stack, const std::vector<std::string>& attached)
 {
-    std::ofstream out(file, std::ios::app);
+    std::ostringstream out;
     out << "Roriravidev crash report " << TimeStamp() << "\n"
         << "Process " << getpid() << "\n\n"
         << "Failure:\n  " << what << "\n\n"
@@ -97,6 +104,13 @@ void WriteLog(const std::string& file, const std::string& what, const std::strin
         out << "Attached files:\n";
         for (const auto& name : attached) out << "  " << name << "\n";
     }
+    const std::string text = out.str();
+    for (std::size_t done = 0; done < text.size();) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
 }
 
 void WriteRaw(int fd, const char* text)
@@ -128,7 +142,7 @@ void SignalHandler(int signal)
         std::strncat(path, "-", 2);
         AppendNumber(path, sizeof path, static_cast<unsigned long>(getpid()));
         std::strncat(path, ".log", 5);
-        int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+        int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         char said[64] = "Roriravidev ended on fatal signal ";
         AppendNumber(said, sizeof said, static_cast<unsigned long>(signal));
         WriteRaw(STDERR_FILENO, said);
@@ -226,8 +240,11 @@ CrashReport ReportException(const std::string& what, const std::string& stack)
     std::vector<std::string> attached;
     if (attach) attached = attach();
     if (folder.empty()) folder = std::filesystem::temp_directory_path().string();
-    report.logFile = UniqueLogName(folder);
-    WriteLog(report.logFile, what, stack, attached);
+    const int fd = NewLog(folder, report.logFile);
+    if (fd >= 0)
+        WriteLog(fd, what, stack, attached);
+    else
+        report.logFile.clear();
     return report;
 }
 

@@ -3,6 +3,7 @@
 #include "platform/fb/VxFBEngine.h"
 
 #include "platform/fb/VxFBEngineCall.h"
+#include "platform/os/Paths.h"
 
 #include <ibase.h>
 
@@ -27,19 +28,6 @@
 
 namespace {
 
-// The folder exists, is a folder of this user and no one else's.
-bool PrivateFolder(const std::string& folder)
-{
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
-        return false;
-    if ((info.st_mode & 0077) != 0)
-        ::chmod(folder.c_str(), 0700);
-    return true;
-}
-
 }  // namespace
 
 std::string PrepareEmbeddedEngine()
@@ -55,12 +43,12 @@ std::string PrepareEmbeddedEngine()
     std::string folder;
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
         folder = std::string(runtime) + "/roriravidev-firebird";
-    if (folder.empty() || !PrivateFolder(folder)) {
-        const char* tmp = std::getenv("TMPDIR");
-        folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/roriravidev-firebird-" + std::to_string(::getuid());
-        if (!PrivateFolder(folder))
-            return {};
-    }
+    // In a temporary folder every user shares, another user may hold the
+    // usual name: this user's engine then locks in a folder of its own.
+    if (folder.empty() || !vxos::EnsurePrivateDir(folder))
+        folder = vxos::OwnFolderIn(vxos::TempDir(), "roriravidev-firebird-" + std::to_string(::getuid()));
+    if (folder.empty())
+        return {};
     ::setenv("FIREBIRD_LOCK", folder.c_str(), 1);
     return folder;
 }
@@ -108,17 +96,13 @@ void RemoveCopiesOfEndedProcesses(const std::string& folder)
 constexpr const char* kCopyFolderPrefix = "roriravidev-program-";
 
 // The user's private folder for the copies: below the temporary folder,
-// or below /tmp when that one cannot hold it (missing, another user's).
+// or below /tmp when that one cannot hold it (missing, unwritable); a
+// folder of this user's own where another user holds the usual name.
 std::string PrivateCopyFolder()
 {
     const std::string leaf = kCopyFolderPrefix + std::to_string(::getuid());
-    const char* tmp = std::getenv("TMPDIR");
-    if (tmp && *tmp) {
-        const std::string folder = std::string(tmp) + "/" + leaf;
-        if (PrivateFolder(folder)) return folder;
-    }
-    const std::string folder = "/tmp/" + leaf;
-    return PrivateFolder(folder) ? folder : std::string();
+    const std::string folder = vxos::OwnFolderIn(vxos::TempDir(), leaf);
+    return folder.empty() ? vxos::OwnFolderIn("/tmp", leaf) : folder;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "platform/os/Files.h"
 
 #include "platform/os/Descriptors.h"
+#include "platform/os/SharedFolders.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -54,19 +55,11 @@ bool RenameNoReplace(const std::string& from, const std::string& to)
     return true;
 }
 
-int LockPath(const std::string& path, bool wait)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0 && flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 int HoldNote(const std::string& path, const std::string& text)
 {
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // Beside a list in a folder others write: only a regular file of this
+    // user, never another's link or pipe of that name.
+    const int fd = OpenRegularFile(path, O_RDWR | O_CREAT, TFileOwner::ThisUser);
     if (fd < 0)
         return -1;
     // The note is written only under the lock: a reader that finds it
@@ -98,7 +91,7 @@ void ReleaseNote(int fd, const std::string& path)
 
 std::optional<std::string> HeldNoteText(const std::string& path)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenRegularFile(path, O_RDONLY, TFileOwner::Anyone);
     if (fd < 0)
         return std::nullopt;
     if (flock(fd, LOCK_SH | LOCK_NB) == 0) {

@@ -1,7 +1,7 @@
 // File creation primitives the temporary-file helpers need: a new file with
 // a unique name, a rename that never replaces an existing file, whether
-// this user can make files in a folder at all; file locks that end with
-// their process, and notes held under one.
+// this user can make files in a folder at all; notes held under a lock
+// that ends with their process.
 #pragma once
 
 #include <cstddef>
@@ -25,22 +25,18 @@ std::size_t LongestFileName(const std::string& folder);
 // write and search rights, on a file system mounted for writing.
 bool CanWriteFolder(const std::string& folder);
 
-// An exclusive lock on a file or folder, held while the returned descriptor
-// is open and released when the process ends, however it ends; -1 when it
-// cannot be taken (the path is missing, or, without `wait`, another holds
-// it). A leftover of a killed process is one whose lock can be taken.
-int LockPath(const std::string& path, bool wait);
-
 // A note another process can read while this one holds it: `path` (made
 // when missing, mode 0644) gets `text` and stays locked exclusively while
 // the returned descriptor is open, however the process ends (a forked copy
 // of the process holds nothing of it); -1 when it cannot be made or another
-// process holds it.
+// process holds it, or when something else than a regular file of this
+// user stands at `path` (SharedFolders.h).
 int HoldNote(const std::string& path, const std::string& text);
 // Removes the note and ends the hold.
 void ReleaseNote(int fd, const std::string& path);
 // The text of the note at `path` while someone holds it; none when there is
-// no note or its holder has ended (the leftover of a killed process).
+// no note or its holder has ended (the leftover of a killed process), or
+// when no regular file stands there (a pipe is not waited on).
 std::optional<std::string> HeldNoteText(const std::string& path);
 
 }  // namespace vxos

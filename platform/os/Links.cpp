@@ -1,6 +1,8 @@
 // Symbolic link questions over lstat/readlink.
 #include "platform/os/Links.h"
 
+#include "platform/os/SharedFolders.h"
+
 #include <climits>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,7 +34,7 @@ bool ReadLinkText(const std::string& path, std::string& target)
 std::string LinkTarget(const std::string& path)
 {
     std::string text;
-    if (!ReadLinkText(path, text))
+    if (!WhyLinkNotFollowed(path).empty() || !ReadLinkText(path, text))
         return {};
     if (text.empty() || text.front() == '/')
         return text;

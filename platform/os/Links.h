@@ -17,7 +17,9 @@ bool IsSymlinkToDirectory(const std::string& path);
 bool ReadLinkText(const std::string& path, std::string& target);
 
 // The link's target as a path usable from anywhere: a relative target is
-// taken from the link's own folder. Empty when `path` is no readable link.
+// taken from the link's own folder. Empty when `path` is no readable link,
+// or another user's link in a folder every user writes, which is not
+// followed (SharedFolders.h).
 std::string LinkTarget(const std::string& path);
 
 }  // namespace vxos

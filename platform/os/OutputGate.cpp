@@ -26,6 +26,8 @@ struct GateState {
     int standardOutput = STDOUT_FILENO;
     std::map<int, std::function<void()>> handOvers;  // under way: how each is stopped
     int nextHandOver = 0;
+    std::map<int, std::function<void()>> waits;  // lock waits under way: how each is woken
+    int nextWait = 0;
 };
 
 }  // namespace
@@ -62,6 +64,8 @@ void NoteAndStop(GateState& gate, int signal)
     if (gate.signal == 0)
         gate.signal = signal;
     for (const auto& [id, stop] : gate.handOvers)
+        stop();
+    for (const auto& [id, stop] : gate.waits)
         stop();
 }
 
@@ -114,6 +118,24 @@ int NotedEndSignal()
     GateState& gate = Gate();
     std::lock_guard<std::mutex> held(gate.lock);
     return gate.signal;
+}
+
+bool StopOnEndSignal(const std::function<void()>& stop, int& id)
+{
+    GateState& gate = Gate();
+    std::lock_guard<std::mutex> held(gate.lock);
+    if (gate.signal != 0)
+        return false;
+    id = ++gate.nextWait;
+    gate.waits[id] = stop;
+    return true;
+}
+
+void ForgetStop(int id)
+{
+    GateState& gate = Gate();
+    std::lock_guard<std::mutex> held(gate.lock);
+    gate.waits.erase(id);
 }
 
 void MakeStaged(const std::string& folder, const std::function<std::string()>& make)

@@ -43,6 +43,12 @@ void NoteEndSignal(int signal);
 // The end signal noted; 0 when none was.
 int NotedEndSignal();
 
+// Calls `stop` on the first end signal (on the signal's thread: it must
+// only wake a wait), until the returned number is forgotten; false and no
+// number when a signal was noted before.
+bool StopOnEndSignal(const std::function<void()>& stop, int& id);
+void ForgetStop(int id);
+
 // Staged files of this process: an end signal that ends a tool's run at
 // once removes them. `make` runs while no end signal can be noted, so a
 // file it makes is known before a signal could miss it. The observer is

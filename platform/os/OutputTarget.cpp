@@ -2,7 +2,9 @@
 #include "platform/os/OutputTarget.h"
 
 #include "base/VxException.h"
+#include "platform/os/Links.h"
 #include "platform/os/OutputGate.h"
+#include "platform/os/SharedFolders.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,18 +47,20 @@ int DescriptorNamed(const std::string& path)
 
 // Follows `path` link by link to the file the links name, which need not
 // exist yet (a link left dangling names the file to make), or to the first
-// name on the way that is a descriptor of this process (`fd`); false on a loop.
-bool FollowLinks(std::string& path, int& fd)
+// name on the way that is a descriptor of this process (`fd`). Refuses a
+// loop, and another user's link in a folder every user writes.
+void FollowLinks(const std::string& name, std::string& path, int& fd)
 {
-    std::error_code ec;
     for (int hops = 0;; ++hops) {
         fd = DescriptorNamed(path);
-        if (fd >= 0 || !fs::is_symlink(fs::symlink_status(path, ec)))
-            return true;
-        const fs::path next = fs::read_symlink(path, ec);
-        if (ec || hops == 40)
-            return false;
-        path = (next.is_absolute() ? next : fs::path(path).parent_path() / next).string();
+        if (fd >= 0 || !IsSymlink(path))
+            return;
+        if (const std::string why = WhyLinkNotFollowed(path); !why.empty())
+            Refuse(name, why);
+        const std::string next = LinkTarget(path);
+        if (next.empty() || hops == 40)
+            Refuse(name, std::strerror(ELOOP));
+        path = next;
     }
 }
 
@@ -122,15 +126,18 @@ TOutputTarget FindOutputTarget(const std::string& name)
 {
     std::string file = name;
     int fd = -1;
-    if (!FollowLinks(file, fd))
-        Refuse(name, std::strerror(ELOOP));
+    FollowLinks(name, file, fd);
     if (fd >= 0)
         return DescriptorTarget(name, fd);
     // A pipe, a terminal or a device (however its links name it: a link of
-    // another process's descriptor folder names no path) is opened by name.
+    // another process's descriptor folder names no path) is opened by name;
+    // not another user's in a folder every user writes.
     struct stat status {};
-    if (::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))
+    if (::stat(name.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+        if (const std::string why = WhyNodeNotOpened(file); !why.empty())
+            Refuse(name, why);
         return {TOutputTarget::Node, name};
+    }
     if (::stat(file.c_str(), &status) != 0)
         return {TOutputTarget::File, file};
     if (S_ISDIR(status.st_mode))

@@ -1,13 +1,18 @@
 // Program folder, XDG folders and private folder creation.
 #include "platform/os/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace vxos {
 
@@ -54,6 +59,7 @@ std::string HomeDir()
 std::string ConfigHome() { return WithoutTrailingSlash(EnvOr("XDG_CONFIG_HOME", HomeDir() + "/.config")); }
 std::string DataHome() { return WithoutTrailingSlash(EnvOr("XDG_DATA_HOME", HomeDir() + "/.local/share")); }
 std::string CacheHome() { return WithoutTrailingSlash(EnvOr("XDG_CACHE_HOME", HomeDir() + "/.cache")); }
+std::string StateHome() { return WithoutTrailingSlash(EnvOr("XDG_STATE_HOME", HomeDir() + "/.local/state")); }
 std::string TempDir() { return WithoutTrailingSlash(EnvOr("TMPDIR", "/tmp")); }
 
 bool MakeDirs(const std::string& path)
@@ -89,6 +95,73 @@ bool EnsurePrivateDir(const std::string& path)
         own = fchmod(fd, 0700) == 0;
     close(fd);
     return own;
+}
+
+namespace {
+
+// The first folder of this user, by name, in `base` whose name is
+// `prefix` and six more characters; empty when there is none.
+std::string FirstOwnFolderIn(const std::string& base, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    if (DIR* folder = opendir(base.c_str())) {
+        while (const dirent* entry = readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name.size() == prefix.size() + 6 && name.rfind(prefix, 0) == 0)
+                names.push_back(name);
+        }
+        closedir(folder);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const int fd = open((base + "/" + name).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        const bool own = fd >= 0 && fstat(fd, &st) == 0 && st.st_uid == getuid() &&
+                         ((st.st_mode & 077) == 0 || fchmod(fd, 0700) == 0);
+        if (fd >= 0)
+            close(fd);
+        if (own)
+            return base + "/" + name;
+    }
+    return {};
+}
+
+}  // namespace
+
+std::string OwnFolderIn(const std::string& base, const std::string& name)
+{
+    if (EnsurePrivateDir(base + "/" + name))
+        return base + "/" + name;
+    // The name is another user's: this user's own folder, found again or made anew.
+    const std::string prefix = name + "-";
+    std::string folder = FirstOwnFolderIn(base, prefix);
+    if (folder.empty()) {
+        std::string pattern = base + "/" + prefix + "XXXXXX";
+        if (!mkdtemp(pattern.data()))
+            return {};
+        // Runs that made one at the same time all keep the first by name.
+        folder = FirstOwnFolderIn(base, prefix);
+        if (folder != pattern)
+            rmdir(pattern.c_str());
+    }
+    return folder;
+}
+
+std::string PrivateTempFolder()
+{
+    static std::mutex lock;
+    static std::map<std::string, std::string> found;  // by temporary folder
+    const std::string base = TempDir();
+    const std::lock_guard<std::mutex> held(lock);
+    if (const auto known = found.find(base); known != found.end() && EnsurePrivateDir(known->second))
+        return known->second;
+    const std::string usual = "VextorialRoriravidev";
+    std::string folder = EnsurePrivateDir(base + "/" + usual)
+                             ? base + "/" + usual
+                             : OwnFolderIn(base, usual + "-" + std::to_string(getuid()));
+    if (!folder.empty())
+        found[base] = folder;
+    return folder;
 }
 
 }  // namespace vxos

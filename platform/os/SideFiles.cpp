@@ -4,6 +4,7 @@
 
 #include "base/VxException.h"
 #include "platform/os/OutputTarget.h"
+#include "platform/os/SharedFolders.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,11 +42,18 @@ std::string WhyNotThisFile(int fd)
 // checked is what is written.
 int OpenChecked(const std::string& file, int flags)
 {
+    // Beside a list in a folder others write: never through their link, nor into their file.
+    if (const std::string why = WhyLinkNotFollowed(file); !why.empty())
+        Refuse(file, why);
     // Non-blocking: a pipe or a device by that name is refused, not waited on.
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags, 0666);
+    const int fd =
+        ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | NoFollowWhereShared(file) | flags, 0666);
     if (fd < 0)
         Refuse(file, std::strerror(errno));
-    if (const std::string why = WhyNotThisFile(fd); !why.empty()) {
+    std::string why = WhyNotThisFile(fd);
+    if (why.empty())
+        why = WhyNotWrittenThere(fd, file);
+    if (!why.empty()) {
         ::close(fd);
         Refuse(file, why);
     }

@@ -7,6 +7,7 @@
 #include "platform/os/OutputGate.h"
 #include "platform/os/OutputTarget.h"
 #include "platform/os/Paths.h"
+#include "platform/os/SharedFolders.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -134,15 +136,22 @@ bool IsStagedFileOf(const std::string& entry, const std::string& prefix)
     return entry.size() == prefix.size() + 6 && entry.rfind(prefix, 0) == 0;
 }
 
-// Removes the staged file at `path` when no live run holds it.
+// Removes the staged file at `path` when no live run holds it: a regular
+// file of this user, opened without a wait (a pipe named like one is
+// another user's and stays).
 bool RemoveWhenUnheld(const fs::path& path)
 {
-    const int lock = LockPath(path.string(), false);
+    const int lock = OpenRegularFile(path.string(), O_RDONLY, TFileOwner::ThisUser);
     if (lock < 0)
         return false;
-    ::unlink(path.c_str());
+    struct stat held {}, named {};
+    const bool unheld = ::flock(lock, LOCK_EX | LOCK_NB) == 0 && ::fstat(lock, &held) == 0 &&
+                        ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+                        held.st_ino == named.st_ino;
+    if (unheld)
+        ::unlink(path.c_str());
     ::close(lock);
-    return true;
+    return unheld;
 }
 
 // Staged files of earlier runs on the same target that were killed
@@ -193,55 +202,19 @@ std::vector<std::string> StaleFilesNow(const std::vector<std::string>& stale)
 // ("out", "/home/ann/out", a link to it).
 using FolderId = std::pair<dev_t, ino_t>;
 
-// The lock of the folders held by this thread: a folder named twice (a run's
+// The folders whose lock this thread holds: a folder named twice (a run's
 // new files by their absolute names, its stale ones as the caller gave them)
 // is locked once, and a thread never waits for a lock it holds itself.
 thread_local std::set<FolderId> foldersHeld;
 
-// The exclusive lock of a folder, waited for, held while it lives (see
-// LockPath); nothing when this thread holds it already or the folder is gone.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& folder)
-    {
-        fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        struct stat status {};
-        if (fd_ < 0 || ::fstat(fd_, &status) != 0 || foldersHeld.count({status.st_dev, status.st_ino})) {
-            Release();
-            return;
-        }
-        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-        }
-        id_ = FolderId {status.st_dev, status.st_ino};
-        foldersHeld.insert(*id_);
-    }
-    ~FolderLock() { Release(); }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-    // The folder's identity; none when it cannot be read.
-    static std::optional<FolderId> IdOf(const std::string& folder)
-    {
-        struct stat status {};
-        if (::stat(folder.empty() ? "." : folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
-            return std::nullopt;
-        return FolderId {status.st_dev, status.st_ino};
-    }
-
-private:
-    void Release()
-    {
-        if (fd_ < 0)
-            return;
-        if (id_)
-            foldersHeld.erase(*id_);
-        ::close(fd_);
-        fd_ = -1;
-    }
-
-    int fd_ = -1;
-    std::optional<FolderId> id_;
-};
+// The folder's identity; none when it cannot be read.
+std::optional<FolderId> FolderIdOf(const std::string& folder)
+{
+    struct stat status {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
+        return std::nullopt;
+    return FolderId {status.st_dev, status.st_ino};
+}
 
 // The locks of several folders, each folder once, taken in the order of
 // their identities: two runs that lock the same folders never wait for each
@@ -252,17 +225,59 @@ public:
     {
         std::map<FolderId, std::string> byId;
         for (const std::string& folder : folders)
-            if (const std::optional<FolderId> id = FolderLock::IdOf(folder))
+            if (const std::optional<FolderId> id = FolderIdOf(folder))
                 byId.emplace(*id, folder);
         for (const auto& [id, folder] : byId)
-            held_.push_back(std::make_unique<FolderLock>(folder));
+            held_.push_back(std::make_unique<TOutputFolderLock>(folder));
     }
 
 private:
-    std::vector<std::unique_ptr<FolderLock>> held_;
+    std::vector<std::unique_ptr<TOutputFolderLock>> held_;
 };
 
 }  // namespace
+
+TOutputFolderLock::TOutputFolderLock(const std::string& folder)
+{
+    const std::optional<FolderId> id = FolderIdOf(folder);
+    const std::string own = id ? PrivateTempFolder() : std::string();
+    if (!id || foldersHeld.count(*id) || own.empty())
+        return;
+    char name[64];
+    std::snprintf(name, sizeof name, "/.folder-%llx-%llx.lock", static_cast<unsigned long long>(id->first),
+                  static_cast<unsigned long long>(id->second));
+    const std::string path = own + name;
+    // Its last holder removes the lock file: one taken on a removed file is
+    // taken again on the file the name has now.
+    for (;;) {
+        const int fd = OpenRegularFile(path, O_RDWR | O_CREAT, TFileOwner::ThisUser);
+        if (fd < 0)
+            return;
+        if (const std::string why = WaitForLock(fd); !why.empty()) {
+            ::close(fd);
+            throw EVxException("Unable to write into " + folder + ": " + why);
+        }
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            fd_ = fd;
+            path_ = path;
+            break;
+        }
+        ::close(fd);
+    }
+    id_ = std::make_pair(id->first, id->second);
+    foldersHeld.insert(*id);
+}
+
+TOutputFolderLock::~TOutputFolderLock()
+{
+    if (fd_ < 0)
+        return;
+    foldersHeld.erase(FolderId {id_.first, id_.second});
+    ::unlink(path_.c_str());
+    ::close(fd_);
+}
 
 StagedOutput::StagedOutput(const std::string& target, Access access) : target_(target), path_(target)
 {
@@ -285,7 +300,7 @@ StagedOutput::StagedOutput(const std::string& target, Access access) : target_(t
         throw EVxException("Unable to write " + target + ": it names no file.");
     int madeErrno = 0;
     {
-        const FolderLock held(folder_);
+        const TOutputFolderLock held(folder_);
         ClearLeftoversOf(folder_, name);
         MakeStaged(folder_, [&] {
             std::string pattern = folder_ + "/" + StagedPrefix(folder_, name) + "XXXXXX";
@@ -319,10 +334,16 @@ int ClearStagedLeftoversIn(const std::string& folder)
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec))
         if (IsStagedFileName(entry.path().filename().string()))
             leftovers.push_back(entry.path());
-    const FolderLock held(folder);
     int removed = 0;
-    for (const fs::path& file : leftovers)
-        removed += RemoveWhenUnheld(file) ? 1 : 0;
+    if (leftovers.empty())
+        return removed;
+    try {
+        const TOutputFolderLock held(folder);
+        for (const fs::path& file : leftovers)
+            removed += RemoveWhenUnheld(file) ? 1 : 0;
+    } catch (const EVxException&) {
+        // Ended by a signal before the folder's lock: the next run clears them.
+    }
     return removed;
 }
 
@@ -331,7 +352,7 @@ void ClearStagedLeftovers(const std::string& target)
     std::error_code ec;
     const fs::path where = fs::absolute(target, ec);
     const std::string folder = where.parent_path().string();
-    const FolderLock held(folder);
+    const TOutputFolderLock held(folder);
     ClearLeftoversOf(folder, where.filename().string());
 }
 
@@ -525,7 +546,7 @@ void StagedOutput::PutTogether(const std::vector<StagedOutput*>& outputs, const 
     // The renames themselves reach the disk with their folders.
     std::set<FolderId> synced;
     for (const std::string& folder : folders) {
-        const std::optional<FolderId> id = FolderLock::IdOf(folder);
+        const std::optional<FolderId> id = FolderIdOf(folder);
         if (!id || !synced.insert(*id).second)
             continue;
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

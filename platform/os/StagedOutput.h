@@ -10,12 +10,16 @@
 // a descriptor of the process named by a path: /dev/stdout is the standard
 // output wherever a tool set it aside, /dev/fd/N a pipe the shell handed
 // over. A link is followed: the file it names is replaced (made, when the
-// link is left dangling) and the link stays. No output replaces a list or
+// link is left dangling) and the link stays; but not another user's link,
+// pipe or device in a folder every user writes (SharedFolders.h): such a
+// target is refused with the reason. No output replaces a list or
 // writes the standard error, by whatever name (OutputTarget.h): such a
 // target is refused before anything is written, and checked again when
 // the output takes its place. A staged file left by a run killed
 // outright is removed by the next output to the same target; one a running
-// process holds (its lock) is left alone.
+// process holds (its lock) is left alone, and so is anything there that is
+// no regular file of this user. The runs of this user take turns in a
+// folder (TOutputFolderLock) by a lock no other user can hold.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +28,10 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include <sys/types.h>
 
 namespace vxos {
 
@@ -121,6 +128,26 @@ private:
     std::unique_ptr<Buffer> buffer_;
     std::unique_ptr<std::ostream> stream_;
     std::FILE* file_ = nullptr;
+};
+
+// The lock a run of this user holds on a folder while it makes a staged
+// file there and clears leftovers, and while it puts its outputs in place:
+// a file of the user's private folder (PrivateTempFolder) named after the
+// folder's identity, so no other user can hold it; held while the object
+// lives. A thread holding it already takes it once. Raises EVxException
+// when an end signal ends the wait. Without a private folder nothing is
+// locked.
+class TOutputFolderLock {
+public:
+    explicit TOutputFolderLock(const std::string& folder);
+    ~TOutputFolderLock();
+    TOutputFolderLock(const TOutputFolderLock&) = delete;
+    TOutputFolderLock& operator=(const TOutputFolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    std::pair<dev_t, ino_t> id_ {};
 };
 
 // Removes what killed runs left beside `target` (see above), for a run

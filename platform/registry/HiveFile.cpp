@@ -3,10 +3,12 @@
 #include "platform/registry/HiveFile.h"
 
 #include "platform/os/Paths.h"
+#include "platform/os/SharedFolders.h"
 #include "platform/os/System.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -209,16 +211,23 @@ bool ReplaceFile(const std::string& path, const std::string& text, mode_t mode)
     return true;
 }
 
+// The lock of a hive's writers. The user's hive lies in a private folder;
+// the machine hive's lock file every user of the installation may open, so
+// any of them can hold it: that wait ends after `limit` with the reason.
+// An end signal ends either wait.
 class HiveLock {
 public:
-    explicit HiveLock(const std::string& path, mode_t mode)
+    HiveLock(const std::string& path, mode_t mode, std::chrono::seconds limit)
     {
         fd_ = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, mode);
-        while (fd_ >= 0 && flock(fd_, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                close(fd_);
-                fd_ = -1;
-            }
+        if (fd_ < 0) {
+            why_ = vxos::ErrorText(errno);
+            return;
+        }
+        why_ = vxos::WaitForLock(fd_, limit);
+        if (!why_.empty()) {
+            close(fd_);
+            fd_ = -1;
         }
     }
     ~HiveLock()
@@ -227,9 +236,11 @@ public:
             close(fd_);   // closing releases the lock
     }
     bool Held() const { return fd_ >= 0; }
+    const std::string& Why() const { return why_; }
 
 private:
     int fd_ = -1;
+    std::string why_;
 };
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/')); }
@@ -466,9 +477,9 @@ HiveData ModifyHive(RootKey root, const std::function<bool(HiveData&)>& change)
     const bool folderOk = root == RootKey::CurrentUser ? vxos::EnsurePrivateDir(folder) : vxos::MakeDirs(folder);
     if (!folderOk)
         throw ERegistryException("Unable to create the registry folder " + folder + ".");
-    HiveLock lock(path, mode);
+    HiveLock lock(path, mode, root == RootKey::CurrentUser ? vxos::kNoLimit : std::chrono::seconds(60));
     if (!lock.Held())
-        throw ERegistryException("Unable to lock the registry file " + path + ": " + vxos::ErrorText(errno));
+        throw ERegistryException("Unable to lock the registry file " + path + ": " + lock.Why());
     std::string text;
     bool damaged = false;
     HiveData hive = ReadHiveFile(path, text, damaged);

@@ -233,7 +233,7 @@ QueueJob::QueueJob(std::string queue, std::string title, std::string format)
     : queue_(std::move(queue)), title_(std::move(title)), format_(std::move(format)), file_(queue_.rfind("file:", 0) == 0)
 {
     try {
-        document_ = file_ ? std::make_unique<vxos::StagedOutput>(queue_.substr(5))
+        document_ = file_ ? std::make_unique<vxos::StagedOutput>(queue_.substr(5), vxos::StagedOutput::Access::Private)
                           : std::make_unique<vxos::StagedOutput>(vxos::StagedOutput::Unnamed{});
     } catch (const std::exception& e) {
         throw SpoolError(Failed(e.what()));

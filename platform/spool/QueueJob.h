@@ -5,7 +5,8 @@
 // fails, is killed or is ended by a signal while it writes or sends leaves
 // no job on the queue, not even an empty one. For a "file:<path>" printer
 // the document is written beside the file and Send puts it in the file's
-// place (StagedOutput). Send goes through the output gate (OutputGate.h):
+// place (StagedOutput), readable by its owner alone: a printed job holds
+// subscribers' data. Send goes through the output gate (OutputGate.h):
 // after an end signal no job is sent and no file replaced, and one that
 // comes while a job is being sent stops the send at once, a stalled
 // spooler or not.

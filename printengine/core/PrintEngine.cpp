@@ -145,7 +145,7 @@ int PrintEngine::createPageEngine()
     if (!output_ || !output_->IsOpen()) {
         if (!outputFileName_.empty()) {
             try {
-                output_ = std::make_unique<vxos::StagedOutput>(outputFileName_);
+                output_ = std::make_unique<vxos::StagedOutput>(outputFileName_, vxos::StagedOutput::Access::Private);
             } catch (const std::exception& e) {
                 throw OutputFileException(outputFileName_, e.what());
             }

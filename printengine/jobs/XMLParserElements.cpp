@@ -346,7 +346,7 @@ void XMLParser::openLabelFile(const std::string& fileName, bool writeHeader)
         return;
     }
     try {
-        file = std::make_unique<vxos::StagedOutput>(fileName);
+        file = std::make_unique<vxos::StagedOutput>(fileName, vxos::StagedOutput::Access::Private);
     } catch (const std::exception& e) {
         labelFiles.erase(fileName);
         failLabelFile("failed to open " + fileName, e);

@@ -6,16 +6,19 @@
 #include "foundation/system/VxFileUtil.h"
 #include "platform/fb/VxFBLocalName.h"
 #include "platform/fb/VxListFileReplace.h"
+#include "platform/os/Paths.h"
+#include "platform/os/SharedFolders.h"
 #include "platform/os/StagedOutput.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
+#include <string_view>
 #include <vector>
 
 #include <fcntl.h>
@@ -47,9 +50,27 @@ bool ProcessRuns(long pid)
 // process id, or 0 for any other name.
 long TemporaryFileProcess(const std::string& name)
 {
-    static const std::regex kTemporary(R"(^(\..*\.|\.)?~([0-9]+)-([0-9a-f]{16}\.[A-Za-z0-9]+|pipe-.{6})$)");
-    std::smatch match;
-    return std::regex_match(name, match, kTemporary) ? std::stol(match[2].str()) : 0;
+    const std::size_t tilde = name.rfind('~');
+    if (tilde == std::string::npos)
+        return 0;
+    const std::string_view before(name.data(), tilde);
+    const bool besideATarget = before.size() >= 2 && before.front() == '.' && before.back() == '.';
+    if (!before.empty() && before != "." && !besideATarget)
+        return 0;
+    const std::size_t digits = tilde + 1;
+    std::size_t dash = digits;
+    while (dash < name.size() && std::isdigit(static_cast<unsigned char>(name[dash])))
+        ++dash;
+    if (dash == digits || dash >= name.size() || name[dash] != '-')
+        return 0;
+    const std::string_view tag(name.data() + dash + 1, name.size() - dash - 1);
+    const auto lowerHex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
+    const auto letterOrDigit = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    const bool workFile = tag.size() > 17 && tag[16] == '.' &&
+                          std::all_of(tag.begin(), tag.begin() + 16, lowerHex) &&
+                          std::all_of(tag.begin() + 17, tag.end(), letterOrDigit);
+    const bool pipe = tag.size() == 11 && tag.substr(0, 5) == "pipe-";
+    return workFile || pipe ? std::stol(name.substr(digits, dash - digits)) : 0;
 }
 
 bool HoldsTemporaryFiles(const std::string& folder)
@@ -64,25 +85,25 @@ bool HoldsTemporaryFiles(const std::string& folder)
 
 // The note of folders with temporary files beside targets: one folder a
 // line, read and written under an exclusive lock of the note itself. It
-// lies beside the program's temporary folder, not in it: that folder holds
-// nothing once an operation has ended.
+// lies in a private folder of the user's state, where no other user puts
+// anything and it outlasts a restart as the files it points to do; not in
+// the program's temporary folder, which holds nothing once an operation
+// has ended.
 class TFolderNote {
 public:
     TFolderNote()
     {
-        std::string folder = GetProgramTempDir();
-        while (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
-        if (folder.empty())
+        const std::string folder = vxos::StateHome() + "/Vextorial";
+        if (!vxos::EnsurePrivateDir(folder))
             return;
-        path_ = folder + "-temporary-folders.txt";
+        path_ = folder + "/temporary-folders.txt";
         // An empty note is removed under its lock: one taken on a removed
         // note is taken again on the new one.
         for (int attempt = 0; attempt < 5 && fd_ < 0; ++attempt) {
-            fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+            fd_ = vxos::OpenRegularFile(path_, O_RDWR | O_CREAT, vxos::TFileOwner::ThisUser);
             struct stat opened {}, named {};
-            if (fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0 && ::fstat(fd_, &opened) == 0 &&
-                ::stat(path_.c_str(), &named) == 0 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
+            if (fd_ >= 0 && vxos::WaitForLock(fd_).empty() && ::fstat(fd_, &opened) == 0 &&
+                ::lstat(path_.c_str(), &named) == 0 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
                 break;
             if (fd_ >= 0)
                 ::close(fd_);
@@ -100,6 +121,8 @@ public:
     std::vector<std::string> Folders() const
     {
         std::string text;
+        if (fd_ < 0)
+            return {};
         char buffer[4096];
         ::lseek(fd_, 0, SEEK_SET);
         for (ssize_t got; fd_ >= 0 && (got = ::read(fd_, buffer, sizeof buffer)) > 0;)
@@ -117,12 +140,14 @@ public:
     // An empty note goes.
     void Write(const std::vector<std::string>& folders) const
     {
-        if (folders.empty() && !path_.empty())
+        if (fd_ < 0)
+            return;
+        if (folders.empty())
             ::unlink(path_.c_str());
         std::string text;
         for (const std::string& folder : folders)
             text += folder + "\n";
-        if (fd_ < 0 || ::ftruncate(fd_, 0) != 0)
+        if (::ftruncate(fd_, 0) != 0)
             return;
         ::lseek(fd_, 0, SEEK_SET);
         for (std::size_t done = 0; done < text.size();) {
@@ -206,6 +231,10 @@ int RemoveLeftovers(const std::string& folder)
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const long pid = TemporaryFileProcess(it->path().filename().string());
         if (pid == 0 || ProcessRuns(pid))
+            continue;
+        // Only this user's own: in a folder others write, a name like ours may be theirs.
+        struct stat entry {};
+        if (::lstat(it->path().c_str(), &entry) != 0 || entry.st_uid != ::geteuid())
             continue;
         std::error_code removeError;
         if (fs::remove_all(it->path(), removeError) > 0)

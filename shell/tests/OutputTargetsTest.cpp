@@ -7,17 +7,18 @@
 // answers its end signal; no job says "SUCCESS." before its bytes reached
 // their output; two runs into one folder leave the files of one of them;
 // split label files reach the print queue.
+#include "platform/os/StagedOutput.h"
 #include "session/tests/SessionListSupport.h"
 #include "shell/dialogs/VxListExport.h"
 #include "shell/tests/OutputTestSupport.h"
 #include "shell/tests/ProgramRunSupport.h"
 #include "testsupport/PrivateCups.h"
+#include "testsupport/VxOtherUser.h"
 #include "tools/make-sample-list/SampleList.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -26,10 +27,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
+#include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -353,20 +353,6 @@ TEST(OutputOutcome, NoJobSaysSuccessBeforeItsBytesReachedTheOutput)
 
 namespace {
 
-// Whether `pid` waits for a file lock (/proc/locks lists each waiter after
-// "->", with its process).
-bool WaitsForALock(pid_t pid)
-{
-    std::ifstream locks("/proc/locks");
-    for (std::string line; std::getline(locks, line);) {
-        std::istringstream fields(line);
-        const std::vector<std::string> word {std::istream_iterator<std::string>(fields), {}};
-        if (word.size() > 5 && word[1] == "->" && word[5] == std::to_string(pid))
-            return true;
-    }
-    return false;
-}
-
 // Waits until `pid` has stopped (SIGSTOP): it then waits for no lock.
 bool Stopped(pid_t pid, vxtest::VxProgressWatch& watch)
 {
@@ -383,18 +369,19 @@ bool Stopped(pid_t pid, vxtest::VxProgressWatch& watch)
 // place. On a busy machine the run may take the lock twice while the test
 // lets it go once, and end without waiting: that meeting was missed.
 enum class TMeeting { Held, Missed, Hung };
-TMeeting HeldAtItsCommit(pid_t pid, const std::string& folder, std::size_t files, int lock, vxtest::VxProgressWatch& watch)
+TMeeting HeldAtItsCommit(pid_t pid, const std::string& folder, std::size_t files,
+                         std::optional<vxos::TOutputFolderLock>& lock, vxtest::VxProgressWatch& watch)
 {
     for (TEnded ended;;) {
-        if (!watch.WaitUntil([&] { return WaitsForALock(pid) || TProgramRuns::Ended(pid, ended); }))
+        if (!watch.WaitUntil([&] { return vxtest::WaitsForALock(pid) || TProgramRuns::Ended(pid, ended); }))
             return TMeeting::Hung;
         if (ended.ended)
             return TMeeting::Missed;
         if (StagedIn(folder).size() == files)
             return TMeeting::Held;
-        ::flock(lock, LOCK_UN);
+        lock.reset();
         std::this_thread::yield();
-        ::flock(lock, LOCK_EX);
+        lock.emplace(folder);
     }
 }
 
@@ -456,8 +443,8 @@ TEST(OutputFolders, TwoRunsIntoOneFolderLeaveTheFilesOfOneRun)
         for (int attempt = 1;; ++attempt) {
             fs::remove_all(folder);
             fs::create_directories(folder);
-            const int lock = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+            // The lock the runs of this user take, in their private folder.
+            std::optional<vxos::TOutputFolderLock> lock(std::in_place, folder);
             first = runs.Start(road.first(folder), {}, road.tool);
             vxtest::VxProgressWatch watch = runs.Watch();
             const TMeeting meeting = HeldAtItsCommit(first, folder, firstFiles.size(), lock, watch);
@@ -466,7 +453,7 @@ TEST(OutputFolders, TwoRunsIntoOneFolderLeaveTheFilesOfOneRun)
                 ::kill(first, SIGSTOP);
                 EXPECT_TRUE(Stopped(first, watch)) << runs.Stderr();
             }
-            ::close(lock);
+            lock.reset();
             ASSERT_NE(meeting, TMeeting::Hung) << watch.Report() << runs.Stderr();
             if (meeting == TMeeting::Held)
                 break;

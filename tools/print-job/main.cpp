@@ -456,7 +456,7 @@ int run(const PrintLibrary& lib, void* engine, const Options& options)
     std::unique_ptr<vxos::StagedOutput> staged;
     if (isRawDriver(printers, options.driver)) {
         try {
-            staged = std::make_unique<vxos::StagedOutput>(options.output);
+            staged = std::make_unique<vxos::StagedOutput>(options.output, vxos::StagedOutput::Access::Private);
         } catch (const std::exception& e) {
             std::cerr << "print-job: " << e.what() << std::endl;
             return 2;

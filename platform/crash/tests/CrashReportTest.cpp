@@ -4,6 +4,7 @@
 #include "platform/crash/CrashReport.h"
 
 #include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -104,6 +105,28 @@ TEST_F(CrashReportTest, ReportedExceptionRunsTheHooksAndListsTheAttachedFiles)
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(logs[0].find("access violation"), std::string::npos);
     EXPECT_NE(logs[0].find("Attached files:\n  /tmp/a.zsl\n  /tmp/b.log\n"), std::string::npos) << logs[0];
+}
+
+// A report names the list and its data: it is its owner's alone, a file
+// of its own, never one that stood at its name (a link another user left
+// there is not followed).
+TEST_F(CrashReportTest, AReportIsANewFileOfItsOwnerAlone)
+{
+    vxcrash::Install(folder_.string());
+    const fs::path elsewhere = folder_ / "made-through-a-link.txt";
+    const std::time_t now = std::time(nullptr);
+    for (std::time_t second = now; second <= now + 2; ++second) {
+        std::tm local {};
+        localtime_r(&second, &local);
+        char stamp[32];
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H.%M.%S", &local);
+        fs::create_symlink(elsewhere, folder_ / ("crash-" + std::string(stamp) + ".log"));
+    }
+    const vxcrash::CrashReport report = vxcrash::ReportException("access violation", vxcrash::CurrentStack());
+    ASSERT_FALSE(report.logFile.empty());
+    EXPECT_FALSE(fs::is_symlink(report.logFile));
+    EXPECT_EQ(fs::status(report.logFile).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(elsewhere));
 }
 
 }  // namespace

@@ -26,10 +26,10 @@ namespace {
 
 const std::vector<vxtest::TAllowedGroup> kExceptions = {
     {"platform/os/SideFiles.cpp", "the side-file writer itself",
-     {"::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | flags, 0666)"}},
-    {"platform/crash/CrashReport.cpp", "crash reports: new files in the program's temporary folder, named after the "
-                                       "time and the process",
-     {"std::ofstream out(file, std::ios::app)", "::open(path, O_WRONLY | O_CREAT | O_APPEND, 0644)"}},
+     {"::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | NoFollowWhereShared(file) | flags, 0666)"}},
+    {"platform/os/SharedFolders.cpp", "the program's notes, lock files and leftovers, regular files of its own, "
+     "never a run's log beside a list",
+     {"::open(path.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600)"}},
     {"shell/start/VxProgramEntry.cpp", "the program's own log, roriravidev.log in its temporary folder",
      {"std::ofstream(folder + \"/roriravidev.log\", std::ios::app)"}},
     {"runtime/lib/vxLogging/Python/vx_logger.py", "the program's own logs in its temporary folder",

@@ -1,13 +1,21 @@
 // The hive files: typed values across objects and processes, damaged files,
 // and the errors of the registry itself.
+#include "platform/os/OutputGate.h"
 #include "platform/registry/Registry.h"
+#include "testsupport/VxOtherUser.h"
 #include "testsupport/VxTempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <thread>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -288,4 +296,46 @@ TEST_F(RegistryTest, TwoProcessesWritingAtOnceLoseNoValue)
     EXPECT_EQ(reg.GetValueNames().size(), static_cast<size_t>(kWriters * kValues));
     EXPECT_EQ(reg.ReadInteger("W3V24"), 24);
     EXPECT_TRUE(warnings_.empty());
+}
+
+// The machine hive's lock file is one every user of the installation may
+// open: another user who holds its lock holds no write for ever. The wait
+// ends with the run's end signal (and after a minute without one), and
+// the write fails with the reason.
+TEST_F(RegistryTest, AnotherUsersLockOfTheMachineHiveEndsWithTheRunsEndSignal)
+{
+    if (!vxtest::CanActAsOtherUser())
+        GTEST_SKIP() << vxtest::kNeedsRoot;
+    const auto machine = [] {
+        auto reg = std::make_unique<Registry>(RootKey::LocalMachine);
+        EXPECT_TRUE(reg->OpenKey("Software\\Vextorial", true));
+        return reg;
+    };
+    machine()->WriteString("SystemID", "{1}");
+    const std::string lock = vxreg::HiveFilePath(RootKey::LocalMachine) + ".lock";
+    for (const std::string& folder : {root_, root_ + "/machine"})
+        ::chmod(folder.c_str(), 0755);
+    const vxtest::THeldByOtherUser holder([&] {
+        const int fd = ::open(lock.c_str(), O_RDONLY);
+        return fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+    });
+    ASSERT_TRUE(holder.Holds());
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::thread([] {
+            while (!vxtest::WaitsForALock(::getpid()))
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            vxos::NoteEndSignal(SIGTERM);
+        }).detach();
+        try {
+            machine()->WriteString("SystemID", "{2}");
+        } catch (const vxreg::ERegistryException& e) {
+            ::_exit(std::string(e.what()).find("the run was ended by signal 15") != std::string::npos ? 0 : 2);
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(machine()->ReadString("SystemID"), "{1}");
 }

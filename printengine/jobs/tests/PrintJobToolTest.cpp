@@ -354,3 +354,39 @@ TEST(PrintJobTool, DocumentsReadNoEntitiesAndStylesheetsWriteNoFiles)
     EXPECT_EQ(run.out, "vxPrintEngine.foParser.PARSER_ERROR.UNKNOWN ERROR CODE:.8.\npages: 0\nreturn: \n");
     EXPECT_FALSE(fs::exists(folder.File("written.txt")));
 }
+
+// Every file a job makes holds subscribers' names and addresses: a PDF, a
+// raw driver's file and label files are readable by their owner alone,
+// whatever the umask lets, as backups and exports are.
+TEST(PrintJobTool, EveryFileAJobMakesIsItsOwnersAlone)
+{
+    VxTempFolder folder;
+    const std::string report = folder.Write("report.xml", reportJob("<line>Ann Smith, 1 Main St</line>"));
+    const std::string labels = folder.Write(
+        "labels.xml", "<?xml version=\"1.0\"?><printjob><labels><postallabel automation=\"yes\"><subscriber>1"
+                      "</subscriber><name>ANN SMITH</name><address>1 MAIN ST</address><city>SPRINGFIELD</city>"
+                      "<state>IL</state><zip5>62701</zip5></postallabel></labels></printjob>");
+    struct Case {
+        const char* name;
+        std::string arguments;  // the output in the folder of the case's name
+    };
+    const Case cases[] = {
+        {"pdf", "--output file:" + folder.File("pdf/r.pdf") + " " + report},
+        {"raw", "--driver 'Plain Text Report Output' --output " + folder.File("raw/r.txt") + " " + report},
+        {"labels", "--driver CSVHN --output " + folder.File("labels/labels.csv") + " " + labels},
+    };
+    const mode_t mask = ::umask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(folder.File(c.name));
+        const RunResult run = runTool(printJob(c.arguments));
+        EXPECT_EQ(run.status, 0) << run.out;
+        ASSERT_FALSE(namesIn(folder.File(c.name)).empty());
+        for (const std::string& name : namesIn(folder.File(c.name))) {
+            struct stat status {};
+            ASSERT_EQ(::stat(folder.File(std::string(c.name) + "/" + name).c_str(), &status), 0);
+            EXPECT_EQ(status.st_mode & 07777, 0600u) << name;
+        }
+    }
+    ::umask(mask);
+}

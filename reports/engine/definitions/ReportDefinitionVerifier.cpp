@@ -202,7 +202,10 @@ private:
     TVxLines errors_;
 };
 
-void WriteErrorFile(const TVxLines& errors, const std::string& fileName) { SaveStringsToFile(errors, fileName); }
+void WriteErrorFile(const TVxLines& errors, const std::string& fileName)
+{
+    SaveStringsToFile(errors, fileName, false);
+}
 
 }  // namespace
 

@@ -182,7 +182,8 @@ void SaveXml(const std::string& id)
 {
     if (!DefinitionText)
         throw EVxException("No definition text of report " + id + " to save");
-    SaveStringsToFile(*DefinitionText, ReportDefinitionFile(id));
+    // A report's definition is read by every user of the installation.
+    SaveStringsToFile(*DefinitionText, ReportDefinitionFile(id), false);
     DefinitionText.reset();
 }
 

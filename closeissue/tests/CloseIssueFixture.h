@@ -13,6 +13,7 @@
 #include "platform/fb/TVxFBQuery.h"
 #include "platform/fb/TVxFBTransaction.h"
 #include "session/backup/TPdmBackup.h"
+#include "session/backup/VxListBackups.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
 #include "session/list/TPdmUser.h"
@@ -166,12 +167,13 @@ protected:
         return false;
     }
 
-    // The whole backups: a backup being made (or cut short by a kill) has a
-    // hidden name of its own until it is whole.
+    // The program's own whole backups (of every list, in the lasting folder):
+    // a backup being made (or cut short by a kill) has a hidden name of its
+    // own until it is whole.
     std::vector<std::string> Backups() const
     {
         std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "tmp")) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(ListBackupsFolder())) {
             const std::string name = entry.path().filename().string();
             if (entry.path().extension() == ".zcb" && name.front() != '.') names.push_back(name);
         }

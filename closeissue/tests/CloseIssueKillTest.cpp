@@ -199,7 +199,7 @@ protected:
     std::string LastBackup() const
     {
         std::filesystem::path newest;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "tmp"))
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(ListBackupsFolder()))
             if (entry.path().extension() == ".zcb" && entry.path().filename().string().front() != '.' &&
                 (newest.empty() || entry.last_write_time() > std::filesystem::last_write_time(newest)))
                 newest = entry.path();
@@ -319,7 +319,7 @@ TEST_F(CloseIssueKill, ACloseWhoseBackupIsGoneBeforeItsCommitKeepsNothing)
     bool removed = false;
     const auto removeBackup = [&] {
         std::error_code ec;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "tmp", ec)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(ListBackupsFolder(), ec)) {
             const std::string name = entry.path().filename().string();
             if (entry.path().extension() == ".zcb" && name.find("close-issue") != std::string::npos)
                 removed = std::filesystem::remove(entry.path(), ec) || removed;
@@ -349,7 +349,7 @@ protected:
     bool BackupUnderWay() const
     {
         std::error_code ec;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(home / "tmp", ec)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(ListBackupsFolder(), ec)) {
             const std::string name = entry.path().filename().string();
             if (vxos::IsStagedFileName(name) && name.find("close-issue") != std::string::npos &&
                 entry.is_regular_file(ec) && entry.file_size(ec) > 0)

@@ -37,8 +37,15 @@ inline std::string CloseSummary(const std::string& before, const std::string& af
         list.CloseList();
         return out;
     };
+    // The list's identity for its backups is given by the program's opening
+    // (a random stamp), not by the close: its row is no part of the summary.
+    const std::string notTheIdentity = std::string("KEY_NAME <> '") + TPdmList::kBackupIdentityKey + "'";
     std::string summary;
-    for (const std::string& table : tables) summary += table + " " + rows(after, "select count(*) from " + table).at(0) + "\n";
+    for (const std::string& table : tables)
+        summary += table + " " +
+                   rows(after, "select count(*) from " + table + (table == "TBL_CONFIG" ? " where " + notTheIdentity : ""))
+                       .at(0) +
+                   "\n";
     for (const std::string& row :
          rows(after, "select coalesce(ALPHA_REPORT_ID, REPORT_TYPE), char_length(REPORT_DATA) - char_length(replace(REPORT_DATA, ascii_char(10), '')) "
               "from TBL_POSTAL_REP_ARCHIVE where cast(CLOSE_DATE as date) = '2026-07-08' order by ALPHA_REPORT_ID, "
@@ -46,7 +53,7 @@ inline std::string CloseSummary(const std::string& before, const std::string& af
         summary += "ARCHIVE " + row + "\n";
     // The user's and batch's names say who ran it, not what the close did.
     const std::string keys = "select KEY_NAME || ' ' || coalesce(KEY_VALUE, '') from TBL_CONFIG where KEY_NAME not in "
-                             "('List.User Name', 'List.Batch Name') order by KEY_NAME";
+                             "('List.User Name', 'List.Batch Name') and " + notTheIdentity + " order by KEY_NAME";
     const std::vector<std::string> old = rows(before, keys);
     for (const std::string& key : rows(after, keys))
         if (std::find(old.begin(), old.end(), key) == old.end()) summary += "KEY " + key + "\n";

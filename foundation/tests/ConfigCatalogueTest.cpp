@@ -80,7 +80,7 @@ TEST(ConfigCatalogue, TreeHoldsEveryKeyAndNode)
     const Walk walk = WalkTree(root);
 
     EXPECT_EQ(walk.nodes.size(), 250u);
-    EXPECT_EQ(walk.keys.size(), 871u);
+    EXPECT_EQ(walk.keys.size(), 872u);
     std::map<TConfigKeyClass, int> perClass;
     std::map<std::string, std::pair<int, int>> perBranch;  // keys, nodes
     for (const auto& [key, keyClass] : walk.keys) {
@@ -88,14 +88,14 @@ TEST(ConfigCatalogue, TreeHoldsEveryKeyAndNode)
         ++perBranch[key.substr(0, key.find('.'))].first;
     }
     for (const auto& node : walk.nodes) ++perBranch[node.substr(0, node.find('.'))].second;
-    EXPECT_EQ(perClass[TConfigKeyClass::String], 465);
+    EXPECT_EQ(perClass[TConfigKeyClass::String], 466);
     EXPECT_EQ(perClass[TConfigKeyClass::Boolean], 285);
     EXPECT_EQ(perClass[TConfigKeyClass::Int32], 108);
     EXPECT_EQ(perClass[TConfigKeyClass::CalculatedInt32], 9);
     EXPECT_EQ(perClass[TConfigKeyClass::CalculatedBoolean], 2);
     EXPECT_EQ(perClass[TConfigKeyClass::Password], 1);
     EXPECT_EQ(perClass[TConfigKeyClass::TimeStamp], 1);
-    EXPECT_EQ(perBranch["List"], std::make_pair(771, 233));
+    EXPECT_EQ(perBranch["List"], std::make_pair(772, 233));
     EXPECT_EQ(perBranch["User"], std::make_pair(85, 13));
     EXPECT_EQ(perBranch["Machine"], std::make_pair(15, 4));
 

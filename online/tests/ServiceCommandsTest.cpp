@@ -11,6 +11,7 @@
 #include "foundation/text/VxDateTime.h"
 #include "online/dialogs/TPdgWebUpdate.h"
 #include "platform/python/VxPython.h"
+#include "session/backup/VxListBackups.h"
 #include "session/python/TPfmPythonReport.h"
 
 #include "ServiceStandIn.h"
@@ -282,13 +283,22 @@ TEST_F(ServiceCommandsTest, TheServicingHoldsTheListToItselfWhileItClosesAndOpen
 
 TEST_F(ServiceCommandsTest, TheServicingsFilesGoWhateverItsOutcome)
 {
-    // The servicing's backup, its export (.txt), the export's log and the
-    // fetched results, all in the program's temporary folder.
+    // The servicing's export (.txt), the export's log and the fetched
+    // results in the program's temporary folder; its backup with the
+    // program's own backups, in their lasting folder.
     const std::string folder = GetProgramTempDir();
-    auto servicingFiles = [&folder] {
-        std::string found;
+    const std::string backups = ListBackupsFolder();
+    auto servicingPaths = [&] {
+        std::vector<fs::path> found;
         for (const auto& entry : fs::directory_iterator(folder))
-            if (Has(entry.path().filename().string(), "service-list")) found += entry.path().filename().string() + "\n";
+            if (Has(entry.path().filename().string(), "service-list")) found.push_back(entry.path());
+        for (const auto& entry : fs::recursive_directory_iterator(backups))
+            if (Has(entry.path().filename().string(), "service-list")) found.push_back(entry.path());
+        return found;
+    };
+    auto servicingFiles = [&] {
+        std::string found;
+        for (const fs::path& file : servicingPaths()) found += file.filename().string() + "\n";
         return found;
     };
     online->Window.ServiceListVerbRunning = [] { return true; };
@@ -297,8 +307,9 @@ TEST_F(ServiceCommandsTest, TheServicingsFilesGoWhateverItsOutcome)
     const std::string kept = servicingFiles();
     EXPECT_TRUE(Has(kept, ".zcb")) << kept;
     EXPECT_FALSE(Has(kept, ".txt") || Has(kept, ".log")) << kept;
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (Has(entry.path().filename().string(), "service-list")) fs::remove(entry.path());
+    if (!modules.list.IsListOpen()) modules.list.OpenList(listPath);
+    EXPECT_NE(modules.list.FindLatestBackup(lbkServiceList), "") << "the kept backup is the list's own";
+    for (const fs::path& file : servicingPaths()) fs::remove(file);
 
     struct Failure {
         const char* command;

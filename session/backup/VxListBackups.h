@@ -12,11 +12,12 @@
 //       Fetched/       backups fetched for a restore
 //
 // A list's backups are found by its identity, never by a file name: a
-// stamp kept in the list (every backup of the list carries it, so a
+// stamp kept in the list (given when the program opens the list for work,
+// else at its first backup; every backup of the list carries it, so a
 // restored or rolled-back list keeps it) and the place where the stamp was
 // first used (noted in the stamp's folder). A copy of a list file standing
 // elsewhere carries the stamp too, but it is another list from the copy
-// on: it gets a stamp of its own at its first backup and takes none of the
+// on: it gets a stamp of its own the same way and takes none of the
 // other's. A list moved elsewhere starts afresh the same way; its earlier
 // backups stay in their folder. Backups that older versions left in the
 // temporary folder carry no stamp: one of them is the list's when the

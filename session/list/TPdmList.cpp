@@ -819,14 +819,6 @@ bool TPdmList::IsOwnBackup(const std::string& backupFile)
     return ::IsOwnBackup(BackupOwner(false), backupFile);
 }
 
-namespace {
-
-// The list's stamp for its backups, one TBL_CONFIG row of its own: no
-// setting a user edits, carried by every backup of the list.
-const char* const kBackupIdentityKey = "List.Backup.Identity";
-
-}  // namespace
-
 TListBackupOwner TPdmList::BackupOwner(bool give)
 {
     const std::string path = GetListPath();
@@ -866,6 +858,15 @@ TListBackupOwner TPdmList::BackupOwner(bool give)
     tr.Commit();
     owner.Stamp = stamp;
     return owner;
+}
+
+void TPdmList::GiveBackupIdentity()
+{
+    try {
+        BackupOwner(true);
+    } catch (const std::exception& e) {
+        Log(std::string("The list has no identity for its backups yet; its first backup gives it: ") + e.what());
+    }
 }
 
 // ---- message set-up fields -------------------------------------------------------

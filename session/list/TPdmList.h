@@ -66,6 +66,8 @@ public:
     static constexpr const char* kBackupExtension = ".zcb";
     static constexpr const char* kListFilter = "Roriravidev List|*.zcl";
     static constexpr const char* kBackupFilter = "Roriravidev List Backup|*.zcb";
+    // The list's TBL_CONFIG row of its identity for its backups (BackupOwner).
+    static constexpr const char* kBackupIdentityKey = "List.Backup.Identity";
     // Red 239, green 223, blue 223 in blue-green-red byte order.
     static constexpr unsigned kRequiredFieldColour = 0x00DFDFEF;
     // The procedures every list must hold, in the order they are reported.
@@ -166,6 +168,11 @@ public:
     // none here (new, or a copy standing elsewhere) gets a new stamp, kept
     // in the list at once, so its backups carry it.
     TListBackupOwner BackupOwner(bool give);
+    // BackupOwner(true) as the program opens a list for work, so that no
+    // later work (a verb's backup, made before the verb's commit) changes
+    // the list to give it; when it cannot be given now (logged), the list's
+    // first backup gives it.
+    void GiveBackupIdentity();
     // The name of automatic backup number `n` (no folder).
     static std::string AutoBackupName(const std::string& listFileName, const std::string& kindText, TDateTime day,
                                       int n);

@@ -623,6 +623,7 @@ bool TPfmMain::RunListOpening(const std::string& normal, const std::string& give
     if (!quiet) {
         SetConfigString("List.Batch Name", "");
         SetConfigString("List.User Name", UserName());
+        dmList->GiveBackupIdentity();
         if (dailyBackup && !IsUnattended() && GetConfigBool("User.Backup.Daily.Enabled")) {
             std::string last = GetConfigString("List.Backup.LastDaily");
             bool takenToday = IsValidDateText(last) && StrToDateLenient(last) == WorkingToday();

@@ -18,6 +18,8 @@ foreach(var DATABASE DIALECT SCRIPTS WORK ISQL)
 endforeach()
 
 file(MAKE_DIRECTORY ${WORK})
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/EngineLock.cmake)
+vx_use_build_engine_lock(${WORK}/firebird-lock)
 get_filename_component(name ${DATABASE} NAME_WE)
 set(script ${WORK}/${name}-build.sql)
 file(REMOVE ${DATABASE})

@@ -4,14 +4,17 @@
 # the list backups are (one bzip2 stream of the gbak backup).
 #
 #   cmake -DFIXTURE=<make-close-fixture> -DGBAK=<gbak> -DBZIP2=<bzip2>
-#         -DLIST=<TestList.zcl> -DBACKUP=<TestList.zcb> -DCOUNT=<n> -P BuildTestList.cmake
+#         -DLIST=<TestList.zcl> -DBACKUP=<TestList.zcb> -DCOUNT=<n> -DWORK=<dir> -P BuildTestList.cmake
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var FIXTURE GBAK BZIP2 LIST BACKUP COUNT)
+foreach(var FIXTURE GBAK BZIP2 LIST BACKUP COUNT WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "BuildTestList: ${var} not set")
   endif()
 endforeach()
+
+include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/EngineLock.cmake)
+vx_use_build_engine_lock(${WORK}/firebird-lock)
 
 file(REMOVE ${LIST} ${BACKUP})
 execute_process(COMMAND ${FIXTURE} ${LIST} ${COUNT} 1

@@ -49,7 +49,7 @@ run=$(( $(cat "$dir/runs" 2>/dev/null || echo 0) + 1 )); echo $run > "$dir/runs"
 args=("$@"); at=$(( ${#args[@]} - 2 )); backup=${args[$at]}; args[$at]=stdin
 half=$(( $(stat -c %s "$backup") / 2 ))
 { head -c $half "$backup"; : > "$dir/stalled-$run"
-  while [ ! -e "$dir/go-$run" ] && [ -e "/proc/$(cat "$dir/gbak-$run.pid" 2>/dev/null)" ]; do sleep 0.05; done
+  while [ ! -e "$dir/go-$run" ] && pid=$(cat "$dir/gbak-$run.pid" 2>/dev/null) && [ -e "/proc/$pid" ]; do sleep 0.05; done
   tail -c +$(( half + 1 )) "$backup"; } |
 { echo $BASHPID > "$dir/gbak-$run.pid"; exec /usr/bin/gbak "${args[@]}"; }
 )sh";
@@ -126,6 +126,18 @@ public:
     void KillGbak(int run) const
     {
         const pid_t pid = std::stoi(ReadFile(tools + "/gbak-" + std::to_string(run) + ".pid"));
+        ::kill(pid, SIGKILL);
+    }
+    // The end of a desktop session or a shutdown: SIGTERM to the server's
+    // gbak, and SIGKILL once the system's grace is over. Whether gbak takes
+    // the first while it waits for its input is its own affair.
+    void EndGbak(int run) const
+    {
+        const pid_t pid = GbakOf(run);
+        ::kill(pid, SIGTERM);
+        const std::string alive = "/proc/" + std::to_string(pid);
+        for (int i = 0; i < 100 && Exists(alive); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ::kill(pid, SIGKILL);
     }
     void ForgetRuns() const
@@ -300,7 +312,8 @@ TEST_F(ServedRestoreTest, ARestoreToANewNameThatEndsMidwayLeavesNoList)
 }
 
 // The end of a desktop session or a shutdown: SIGTERM to the program and to
-// its gbak once gbak has dropped the list and restored half of it; then,
+// its gbak once gbak has dropped the list and restored half of it (SIGKILL
+// to a gbak that outlives the grace); then,
 // while the list's own backup is put back, SIGTERM again to both. The list
 // is put back whole, open to every program, and the run ends with the
 // signal's status only then.
@@ -323,7 +336,7 @@ TEST_F(ServedRestoreTest, EndSignalsToTheRunAndItsGbakLeaveTheListWhole)
         ASSERT_GT(child, 0);
         ASSERT_EQ(WaitFor(child, [&] { return Stalled(1); }), -1) << ReadFile(modules.home / "child.txt");
         ::kill(child, SIGTERM);
-        ::kill(GbakOf(1), SIGTERM);
+        EndGbak(1);
         int status = -1;
         if (c.duringPutBack) {
             ASSERT_EQ(WaitFor(child, [&] { return Stalled(2); }), -1) << ReadFile(modules.home / "child.txt");

@@ -16,6 +16,7 @@
 #include "platform/os/Processes.h"
 #include "platform/os/Signals.h"
 #include "testsupport/FirebirdServer.h"
+#include "testsupport/StallingGbak.h"
 #include "testsupport/VxTestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -38,21 +39,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kSubscribers = 2000;
-
-// The server's gbak, fed its backup through a pipe that stops halfway on
-// the runs the test names (a file "stall-<run>"), until the test lets it go
-// on ("go-<run>") or gbak has ended.
-const char* const kStallingGbak = R"sh(#!/bin/bash
-dir=$(dirname "$0")
-run=$(( $(cat "$dir/runs" 2>/dev/null || echo 0) + 1 )); echo $run > "$dir/runs"
-[ -e "$dir/stall-$run" ] || exec /usr/bin/gbak "$@"
-args=("$@"); at=$(( ${#args[@]} - 2 )); backup=${args[$at]}; args[$at]=stdin
-half=$(( $(stat -c %s "$backup") / 2 ))
-{ head -c $half "$backup"; : > "$dir/stalled-$run"
-  while [ ! -e "$dir/go-$run" ] && pid=$(cat "$dir/gbak-$run.pid" 2>/dev/null) && [ -e "/proc/$pid" ]; do sleep 0.05; done
-  tail -c +$(( half + 1 )) "$backup"; } |
-{ echo $BASHPID > "$dir/gbak-$run.pid"; exec /usr/bin/gbak "${args[@]}"; }
-)sh";
 
 // kSubscribers subscribers "<prefix>0" ... in one statement.
 std::string FillStatement(const std::string& prefix)

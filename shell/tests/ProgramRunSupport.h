@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -227,6 +228,18 @@ private:
     std::string folder_;
     mutable std::vector<pid_t> started_;
 };
+
+// Holds `pid` (SIGSTOP) as soon as `until` holds, looked at every few
+// milliseconds; false when the run ended, or it and `watch` stood still,
+// before.
+inline bool HoldWhen(pid_t pid, vxtest::VxProgressWatch& watch, const std::function<bool()>& until)
+{
+    for (;;) {
+        if (until()) return ::kill(pid, SIGSTOP) == 0;
+        if (::waitpid(pid, nullptr, WNOHANG) != 0 || watch.Hung()) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
 // A list of `count` made-up subscribers (make-sample-list): a close of
 // issue closes it as it comes.

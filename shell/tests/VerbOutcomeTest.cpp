@@ -79,12 +79,10 @@ bool HoldAt(const TProgramRuns& runs, pid_t pid, const std::string& log, const s
     vxtest::VxProgressWatch watch = runs.Watch();
     watch.Log(log);
     std::string seen;
-    for (;;) {
+    return HoldWhen(pid, watch, [&] {
         seen += From(log, seen.size());
-        if (seen.find(line) != std::string::npos) return ::kill(pid, SIGSTOP) == 0;
-        if (::waitpid(pid, nullptr, WNOHANG) != 0 || watch.Hung()) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+        return seen.find(line) != std::string::npos;
+    });
 }
 
 class VerbOutcome : public ::testing::Test {

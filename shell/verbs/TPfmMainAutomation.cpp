@@ -218,8 +218,32 @@ void TPfmMain::SetAutomationLog(const std::string& logFile)
         programWide->SetLogFile(logFile);
 }
 
+TAutomationPlan TPfmMain::PlanQueuedRun() const
+{
+    TPVxUserData user;
+    TAutomationContext context;
+    context.supportMode = user.IsSupportMode();
+    context.unattended = user.IsUnattendedOrBurnTest();
+    context.dataDir = dmUser ? dmUser->GetDataDir() : std::string();
+    context.uniqueTempLogFile = [] { return GetUniqueTempFileName(".log"); };
+    context.canWriteFolder = vxos::CanWriteFolder;
+    context.localFilesDir = [dataDir = context.dataDir] { return LocalAutomationFolder(dataDir); };
+    return PlanAutomationRun(queuedArguments_, context);
+}
+
+void TPfmMain::TellQueuedRunNotBegun()
+{
+    if (queuedRunTaken_ || queuedArguments_.empty() || !EndSignal()) return;
+    queuedRunTaken_ = true;
+    if (queuedArguments_.size() == 1 && queuedArguments_[0] == "-VXRT") return;
+    const TAutomationPlan plan = PlanQueuedRun();
+    // A log that would be written onto a list is not written at all.
+    if (SideFileRefusal(plan).empty()) StoppedByEndSignal(plan);
+}
+
 void TPfmMain::RunAutomationCommand()
 {
+    queuedRunTaken_ = true;
     TPVxUserData user;
     // 1.
     const int savedMode = user.GetRunMode();
@@ -241,14 +265,7 @@ void TPfmMain::RunAutomationCommand()
     }
 
     // 4 to 7.
-    TAutomationContext context;
-    context.supportMode = support;
-    context.unattended = user.IsUnattendedOrBurnTest();
-    context.dataDir = dmUser ? dmUser->GetDataDir() : std::string();
-    context.uniqueTempLogFile = [] { return GetUniqueTempFileName(".log"); };
-    context.canWriteFolder = vxos::CanWriteFolder;
-    context.localFilesDir = [dataDir = context.dataDir] { return LocalAutomationFolder(dataDir); };
-    TAutomationPlan plan = PlanAutomationRun(queuedArguments_, context);
+    TAutomationPlan plan = PlanQueuedRun();
     if (const std::string refusal = SideFileRefusal(plan); !refusal.empty()) {
         RefuseRun(refusal);
         return;

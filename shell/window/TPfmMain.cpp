@@ -922,6 +922,7 @@ void TPfmMain::FormClose()
 
 void TPfmMain::EndSession()
 {
+    TellQueuedRunNotBegun();
     Log(llInfo, "The system told Roriravidev to shut down.");
     FormClose();
     QApplication::quit();

@@ -383,6 +383,11 @@ private:
     // it yet (the signal watcher notes it first); 0 when none did.
     int EndSignal() const;
     bool StoppedByEndSignal(const TAutomationPlan& plan);
+    // The queued command line's plan: its verb, list and files.
+    TAutomationPlan PlanQueuedRun() const;
+    // A session ended by a signal before its queued command line ran: the
+    // verb's log says it was not begun.
+    void TellQueuedRunNotBegun();
     // A verb's outcome (VxCommitPoint.h): the run's verb is taken, its mark
     // of an earlier run removed; its commit point, once reached, fixes its
     // success; a failure reported after it leaves that standing.
@@ -455,6 +460,7 @@ private:
     int automationCode_ = acNone;
     unsigned long long totalPhysicalMemory_ = 0;
     std::vector<std::string> queuedArguments_;
+    bool queuedRunTaken_ = false;  // the queued command line ran, or was told not begun
     std::unique_ptr<TMostRecentFiles> mruLists_;
     std::unique_ptr<TMostRecentFiles> mruConnections_;
 

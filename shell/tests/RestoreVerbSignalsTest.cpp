@@ -118,7 +118,7 @@ protected:
 
     // A run's home of its own, set up as the case asks: the user's hive
     // (and the machine's) reach the server and the service.
-    TProgramRuns& Home(int cell)
+    void Home(int cell)
     {
         folder = home / ("runs/" + std::to_string(cell));
         runs.emplace(folder);
@@ -140,7 +140,6 @@ protected:
         std::ofstream(tools + "/gbak") << kStallingGbak;
         ::chmod((tools + "/gbak").c_str(), 0755);
         runs->environment["PATH"] = tools + ":" + std::getenv("PATH");
-        return *runs;
     }
 
     TempHome home;
@@ -155,51 +154,57 @@ TEST_F(RestoreVerbSignals, AListIsWholeAndTheLogSaysWhatWasDoneWhereverTheSignal
     int cell = 0;
     for (const TCase& c : kCases) {
         SCOPED_TRACE(c.what);
-        TProgramRuns& run = Home(cell);
-        std::string list, target;
+        // A run can end before the test holds it at its moment (a short
+        // step on a busy machine): the case then runs again, in a new home.
+        pid_t pid = -1;
+        std::string list;
         std::vector<std::string> args;
-        if (c.served) {
-            const std::string file = server->File("cell" + std::to_string(cell) + "/Weekly.zcl");
-            fs::create_directories(fs::path(file).parent_path());
-            fs::copy_file(home / "master/Before.zcl", file);
-            list = server->Name(file);
-            args = {"restore-auto-backup-as", "Weekly.zcb", list};
-        } else {
-            target = folder + "/lists";
-            fs::create_directories(target);
-            list = target + "/Weekly.zcl";
-            args = {"restore-to", home / "master/Weekly.zcb", target};
-        }
-        ++cell;
-        if (c.served && c.moment == TMoment::WhileItRuns) std::ofstream(tools + "/stall-1");
+        for (int tries = 0; pid < 0 && tries < 5; ++tries) {
+            Home(cell);
+            if (c.served) {
+                const std::string file = server->File("cell" + std::to_string(cell) + "/Weekly.zcl");
+                fs::create_directories(fs::path(file).parent_path());
+                fs::copy_file(home / "master/Before.zcl", file);
+                list = server->Name(file);
+                args = {"restore-auto-backup-as", "Weekly.zcb", list};
+            } else {
+                fs::create_directories(folder + "/lists");
+                list = folder + "/lists/Weekly.zcl";
+                args = {"restore-to", home / "master/Weekly.zcb", folder + "/lists"};
+            }
+            ++cell;
+            if (c.served && c.moment == TMoment::WhileItRuns) std::ofstream(tools + "/stall-1");
 
-        const pid_t pid = run.Start(args);
-        vxtest::VxProgressWatch watch = run.Watch();
-        watch.Log(tools);
-        const std::string programLog = folder + "/tmp/VextorialRoriravidev/roriravidev.log";
-        const auto logSays = [&](const char* text) {
-            return [&, text] { return sessiontest::ReadFile(programLog).find(text) != std::string::npos; };
-        };
-        bool held = false;
-        switch (c.moment) {
-        case TMoment::BeforeTheRestore:
-            held = HoldWhen(pid, watch, logSays("Vextorial Roriravidev Version"));
-            break;
-        case TMoment::WhileItRuns:
-            // Not held: the served restore waits for the stalled gbak.
-            if (c.served)
-                held = HoldWhen(pid, watch, [&] { return Exists(tools + "/stalled-1"); }) && ::kill(pid, SIGCONT) == 0;
-            else
-                held = HoldWhen(pid, watch, [&] {
-                    return HasFileOf(folder + "/tmp/VextorialRoriravidev", ".zcl") && !Exists(list);
-                });
-            break;
-        case TMoment::AfterItStood:
-            held = HoldWhen(pid, watch, logSays("committed its work: its outcome stands."));
-            break;
+            pid = runs->Start(args);
+            vxtest::VxProgressWatch watch = runs->Watch();
+            watch.Log(tools);
+            const std::string programLog = folder + "/tmp/VextorialRoriravidev/roriravidev.log";
+            const auto logSays = [&](const char* text) {
+                return [&, text] { return sessiontest::ReadFile(programLog).find(text) != std::string::npos; };
+            };
+            bool held = false;
+            switch (c.moment) {
+            case TMoment::BeforeTheRestore:
+                held = HoldWhen(pid, watch, logSays("Vextorial Roriravidev Version"));
+                break;
+            case TMoment::WhileItRuns:
+                held = c.served ? HoldWhen(pid, watch, [&] { return Exists(tools + "/stalled-1"); })
+                                : HoldWhen(pid, watch, [&] {
+                                      return HasFileOf(folder + "/tmp/VextorialRoriravidev", ".zcl") && !Exists(list);
+                                  });
+                break;
+            case TMoment::AfterItStood:
+                held = HoldWhen(pid, watch, logSays("committed its work: its outcome stands."));
+                break;
+            }
+            if (!held) {
+                ASSERT_FALSE(watch.Hung()) << "the run hung before its moment: " << watch.Report() << "\n"
+                                           << runs->Stderr() << Tail(runs->ProgramLog());
+                pid = -1;
+            }
         }
-        ASSERT_TRUE(held) << "the run never got to its moment: " << watch.Report() << "\n"
-                          << run.Stderr() << Tail(run.ProgramLog());
+        ASSERT_GT(pid, 0) << "the run ended before its moment five times";
+        const TProgramRuns& run = *runs;
         ::kill(pid, SIGTERM);
         ::kill(pid, SIGCONT);
         if (c.served && c.moment == TMoment::WhileItRuns) {

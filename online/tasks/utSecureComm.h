@@ -183,7 +183,8 @@ private:
     bool IsDialogCancelled() const;
     // The program's backup chooser, or one of the runner's own (main thread).
     TPdgChooseBackup* Chooser();
-    void RunListRestore();
+    // `untouched`: the list named for the restore, until its restore begins.
+    void RunListRestore(std::string& untouched);
     void RestoreFetchedList(const std::string& name, const std::string& listPath, const std::string& tempFile,
                             bool localList);
     void UnlockFetchedList(const std::string& restorePath);

@@ -315,10 +315,19 @@ void TutSecureComm::PrintToMail()
 // 4. Restore an automatic backup kept by the service.
 void TutSecureComm::ListRestore()
 {
-    RunTask([this] { RunListRestore(); }, [this] { HideAfterFailure.SetValue(false); }, "");
+    // A task that ends before the restore begins (a failed fetch, an end
+    // signal) says the list it names was not touched.
+    std::string untouched;
+    RunTask([this, &untouched] { RunListRestore(untouched); },
+            [this, &untouched] {
+                HideAfterFailure.SetValue(false);
+                if (!untouched.empty())
+                    AddProgress("The list " + untouched + " is unchanged.");
+            },
+            "");
 }
 
-void TutSecureComm::RunListRestore()
+void TutSecureComm::RunListRestore(std::string& untouched)
 {
     std::string chosen, restoreTo;
     bool choiceOnly;
@@ -333,6 +342,8 @@ void TutSecureComm::RunListRestore()
         RestoreBackupName.clear();
         RestoreChoice = false;
     }
+    if (!choiceOnly)
+        untouched = restoreTo;
     const std::string listingFile = chosen;
     if (!choiceOnly && !chosen.empty())
         CheckRemoteNames({chosen});
@@ -428,6 +439,7 @@ void TutSecureComm::RunListRestore()
     if (Active()) {
         SetTask("Unpacking file " + localName + "...");
         SetMax(1392);
+        untouched.clear();  // the restore's own road tells what it did
         RestoreChosenBackupStep(tempFile, restoreTo, localName);
     }
     std::error_code ignored;

@@ -37,6 +37,7 @@ constexpr int kBefore = 40, kBackup = 3000;
 
 enum class TMoment {
     BeforeTheRestore,  // the program's first line logged
+    WhileFetched,      // served: the service's backup is asked for
     WhileItRuns,       // local: the engine writes the restored list; served: the server's gbak stalls
     AfterItStood,      // the verb's commit logged
 };
@@ -56,6 +57,7 @@ const TCase kCases[] = {
     {"local, while the engine restores", false, TMoment::WhileItRuns, false, TOutcome::NotRestored},
     {"local, after the list is in place", false, TMoment::AfterItStood, false, TOutcome::Restored},
     {"served, before the restore", true, TMoment::BeforeTheRestore, false, TOutcome::NotBegun},
+    {"served, while the service's backup is fetched", true, TMoment::WhileFetched, false, TOutcome::NotRestored},
     {"served, while gbak replaces the list", true, TMoment::WhileItRuns, false, TOutcome::Restored},
     {"served, to the program and its gbak while it replaces the list", true, TMoment::WhileItRuns, true,
      TOutcome::NotRestored},
@@ -186,6 +188,9 @@ TEST_F(RestoreVerbSignals, AListIsWholeAndTheLogSaysWhatWasDoneWhereverTheSignal
             switch (c.moment) {
             case TMoment::BeforeTheRestore:
                 held = HoldWhen(pid, watch, logSays("Vextorial Roriravidev Version"));
+                break;
+            case TMoment::WhileFetched:
+                held = HoldWhen(pid, watch, [&] { return VerbLogs(folder).find("Doing auto-restore...") != std::string::npos; });
                 break;
             case TMoment::WhileItRuns:
                 held = c.served ? HoldWhen(pid, watch, [&] { return Exists(tools + "/stalled-1"); })

@@ -87,7 +87,9 @@ TEST(EDocIdentifiers, CustomerGroupIdsBeginWithTheJobIDAndDifferForEverySend)
     for (const Case& c : cases) {
         std::set<std::string> ids;
         for (int send = 0; send < 50; ++send) {
-            const std::string id = NewCustomerGroupID(c.jobID, {});
+            // Four random places after a sixteen-place Job ID: a send is
+            // told the ids already taken, as the close tells it.
+            const std::string id = NewCustomerGroupID(c.jobID, ids);
             EXPECT_EQ(id.size(), kCustomerGroupIDWidth) << id;
             EXPECT_EQ(id.rfind(c.prefix, 0), 0u) << c.jobID << ": " << id;
             EXPECT_TRUE(isBase36(id)) << id;

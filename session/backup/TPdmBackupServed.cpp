@@ -140,8 +140,10 @@ TPdmBackup::TServedRestore TPdmBackup::RestoreOntoServer(const std::string& back
     dialog->AddProgress("Replacing the list on the server...");
     const TGbakOutcome replaced = RunServerGbak(backupFile, database, dialog);
     if (replaced.Succeeded) {
-        RemoveQuietly(safety);
+        // The note goes first: one without its backup would name a list
+        // already whole as left shut.
         ForgetRestoreUnderWay(note);
+        RemoveQuietly(safety);
         result.Restored = true;
         return result;
     }
@@ -268,8 +270,8 @@ std::string TPdmBackup::PutListBack(const std::string& database, const std::stri
     dialog->SetIsCancelled(cancelled);
     dialog->SetEnableCancel(cancellable);
     if (back) {
-        RemoveQuietly(safety);
         ForgetRestoreUnderWay(note);
+        RemoveQuietly(safety);
         return ServedListUnchanged(database);
     }
     return "The list " + database + " could not be put back as it was; its backup from before the restore is " +

@@ -32,6 +32,7 @@
 #include "session/backup/VxListBackups.h"
 #include "session/backup/VxSafeFiles.h"
 #include "session/list/TPdmProgram.h"
+#include "session/seams/VxCommitPoint.h"
 
 #include <cerrno>
 #include <cstring>
@@ -140,6 +141,9 @@ TPdmBackup::TServedRestore TPdmBackup::RestoreOntoServer(const std::string& back
     dialog->AddProgress("Replacing the list on the server...");
     const TGbakOutcome replaced = RunServerGbak(backupFile, database, dialog);
     if (replaced.Succeeded) {
+        // Fixed while the end signals still wait: a second one that came
+        // during the replacement ends the run only at the end of this hold.
+        ReachCommitPoint(TCommitPoint::ListRestored);
         // The note goes first: one without its backup would name a list
         // already whole as left shut.
         ForgetRestoreUnderWay(note);

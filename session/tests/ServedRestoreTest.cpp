@@ -7,6 +7,7 @@
 #include "session/backup/TPdmBackup.h"
 #include "session/list/TPdmList.h"
 #include "session/list/VxMainConfig.h"
+#include "session/seams/VxCommitPoint.h"
 
 #include "session/tests/NewTestList.h"
 #include "session/tests/SessionListSupport.h"
@@ -342,6 +343,34 @@ TEST_F(ServedRestoreTest, EndSignalsToTheRunAndItsGbakLeaveTheListWhole)
     }
 }
 
+// Two end signals while gbak replaces the list, and gbak goes on to its
+// end: the second waits for the list to be whole, and the replacement that
+// stood is the run's outcome, so the run ends as restored.
+TEST_F(ServedRestoreTest, ASecondEndSignalDuringAReplacementThatStandsEndsTheRunAsRestored)
+{
+    const std::string whole = BackupOf("After");
+    const std::string list = ServedList("Shared.zcl", "Before");
+    // The backup's rows, read from the list it was made of.
+    const std::vector<std::string> after = SubscriberNames(modules.home / "made-After.zcl");
+    ASSERT_EQ(after.size(), std::size_t(kSubscribers));
+    ForgetRuns();
+    StallRun(1);
+    const pid_t child = StartRestore(whole, list);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(WaitFor(child, [&] { return Stalled(1); }), -1) << ReadFile(modules.home / "child.txt");
+    // Two kinds: two of one kind sent at once may come as one.
+    ::kill(child, SIGTERM);
+    ::kill(child, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::ofstream(tools + "/go-1");
+    const int status = WaitFor(child);
+    const std::string told = ReadFile(modules.home / "child.txt");
+    EXPECT_EQ(SubscriberNames(list), after) << told;
+    EXPECT_EQ(status, 0) << told;
+    ExpectOpenToEveryone(list);
+    EXPECT_EQ(FilesLeft(), "");
+}
+
 // A restore killed outright (a power cut) with its gbak, once gbak dropped
 // the list: the list's own backup and the note of the restore outlast the
 // temporary folder, and the next opening names the list as left part
@@ -397,6 +426,8 @@ TEST_F(ServedRestoreTest, TheNextOpeningNamesAListAKilledRestoreLeftAndPutsItBac
 TEST(ServedRestoreChild, DISABLED_RestoresOntoTheList)
 {
     vxos::RouteEndSignals([](int signal) { vxos::NoteEndSignal(signal); });
+    // As the program's verb does: a restore that stood fixes the run's status.
+    SetCommitPointObserver([](TCommitPoint) { vxos::FixRunStatus(0); });
     std::vector<std::string> args;
     {
         std::ifstream cmdline("/proc/self/cmdline");

@@ -47,6 +47,8 @@ const vxtest::TAllowed kCommitPoints[] = {
      "a restored list renamed into its place"},
     {"session/list/TPdmList.cpp", "RestoreList(backupFile, restoreInto) -> TCommitPoint::ListRestored",
      "a list on a server, restored in its place"},
+    {"session/backup/TPdmBackupServed.cpp", "RunServerGbak(backupFile, database, dialog) -> TCommitPoint::ListRestored",
+     "a list on a server replaced in its place, while the end signals wait for the list to be whole"},
     {"online/tasks/utSecureCommTasks.cpp", "updateList(resultsFile) -> TCommitPoint::ServiceResults",
      "the servicing's results stored in the list"},
     {"edoc/submission/MailingSubmission.cpp", "tr.Commit() -> TCommitPoint::MailingSent",

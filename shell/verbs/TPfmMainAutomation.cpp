@@ -175,6 +175,9 @@ void TPfmMain::BeginVerb(const TAutomationPlan& plan)
 void TPfmMain::ReachedCommitPoint(TCommitPoint point)
 {
     if (point == TCommitPoint::None || point != verbCommitPoint_ || outcomeFixed_) return;
+    // A second end signal waits for the status and the mark alike: one
+    // without the other would have a scheduler run the verb again.
+    const vxos::TEndDeferred fixing;
     outcomeFixed_ = true;
     vxos::FixRunStatus(0);
     WriteVerbMark();

@@ -338,6 +338,11 @@ bool ComposedIntoWindows1252(std::u32string& letters, std::string& converted, st
 }  // namespace
 
 std::string Utf8ToWindows1252(std::string_view text, std::string& converted, std::vector<TVxTextNote>* noted) {
+    // Most texts are ASCII alone, which reads alike in both.
+    if (SkipAscii(text, 0) == text.size()) {
+        converted.assign(text);
+        return {};
+    }
     converted.clear();
     converted.reserve(text.size());
     std::u32string letters;

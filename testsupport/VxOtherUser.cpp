@@ -57,6 +57,8 @@ pid_t StartAsOtherUser(const TOtherUserRun& run)
         ::dup2(in, STDIN_FILENO);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
+        // Nothing else of the test's reaches the other user's program.
+        ::close_range(3, ~0U, 0);
         if (!BecomeUser(run.Uid, run.Gid) || ::chdir(run.WorkingFolder.c_str()) != 0)
             ::_exit(126);
         ::execve(cArgv[0], cArgv.data(), cEnv.data());

@@ -41,6 +41,8 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
+        // The test's other descriptors (pipes it waits on to end) stay its own.
+        posix_spawn_file_actions_addclosefrom_np(&actions, 4);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         // Xvfb picks a free display number and writes it to descriptor 3

@@ -41,9 +41,10 @@ public:
             return;
         }
         const passwd* server = ::getpwnam("firebird");
-        made_ = ::mkdir(kEngineLockFolder, 0770) == 0 && ::chmod(kEngineLockFolder, 0770) == 0 &&
-                ::chown(kEngineLockFolder, server ? server->pw_uid : 1, server ? server->pw_gid : 1) == 0;
-        shutOut_ = made_;
+        // Once made it is the test's, and goes with it whatever else fails.
+        made_ = ::mkdir(kEngineLockFolder, 0770) == 0;
+        shutOut_ = made_ && ::chmod(kEngineLockFolder, 0770) == 0 &&
+                   ::chown(kEngineLockFolder, server ? server->pw_uid : 1, server ? server->pw_gid : 1) == 0;
     }
     ~TServerLockFolder()
     {
@@ -62,6 +63,8 @@ private:
 
 TEST(ProgramsAsAnotherUser, EveryProgramSetsTheEngineUpInTheUsersOwnLockFolder)
 {
+    if (!vxtest::CanActAsOtherUser())
+        GTEST_SKIP() << vxtest::kNeedsRoot;
     const TServerLockFolder lockFolder;
     ASSERT_TRUE(lockFolder.ShutsTheUserOut()) << kEngineLockFolder << " lets uid " << vxtest::kOtherUid << " in";
     TempHome test;

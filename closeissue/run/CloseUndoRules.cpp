@@ -5,6 +5,7 @@
 #include "closeissue/run/CloseWriteGroups.h"
 
 #include "foundation/text/VxDateTime.h"
+#include "subscribers/record/TVxSubscriberRowWrite.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -132,8 +133,7 @@ std::string UndoneRatesWhere()
 
 std::string OnRemovedRatesSql()
 {
-    return "select a.ADDRESS_ID, a.RATE_ID from TBL_ADDRESS a where a.RATE_ID > 0 and not exists (select 1 from "
-           "TBL_RATE r where r.RATE_ID = a.RATE_ID)";
+    return "select a.ADDRESS_ID, a.RATE_ID from TBL_ADDRESS a where " + NamesRemovedRateSql("a.RATE_ID");
 }
 
 std::vector<std::pair<std::string, std::string>> KeysFromHistory(const std::string& history)

@@ -189,8 +189,6 @@ void BuyTermsAgain(TCloseRun& run, const std::vector<TTermsBoughtAgain>& again)
     TPdmList& list = *run.List;
     TVxFBQuery term(list.dbcList, list.ibtList);
     term.SetSQL("update TBL_PAYMENT set PAYMENT_TERM = :days where PAYMENT_ID = :id");
-    TVxFBQuery expiration(list.dbcList, list.ibtList);
-    expiration.SetSQL("update TBL_ADDRESS set RENEWAL_DATE = RENEWAL_DATE + cast(:days as integer) where ADDRESS_ID = :id");
     for (const TTermsBoughtAgain& s : again) {
         int moved = 0;
         for (std::size_t i = 0; i < s.terms.size(); ++i) {
@@ -204,11 +202,7 @@ void BuyTermsAgain(TCloseRun& run, const std::vector<TTermsBoughtAgain>& again)
                         " bought its months again from the expiration given back: " + std::to_string(s.days[i]) +
                         " days, not " + std::to_string(s.terms[i].days) + ".");
         }
-        if (moved == 0) continue;
-        expiration.ParamByName("days").SetAsInteger(moved);
-        expiration.ParamByName("id").SetAsInteger(s.subscriber);
-        expiration.ExecQuery();
-        expiration.Close();
+        if (moved != 0) TVxSubscriberRowWrite::MoveExpiration(list.dbcList, list.ibtList, s.subscriber, moved);
     }
 }
 

@@ -75,12 +75,20 @@ int Subscribers(const std::string& list)
 }
 
 // The verb's logs in a run's home: beside the list, or in the user's Logs.
+// Read while the program runs too: its work files come and go in tmp/,
+// which is passed over.
 std::string VerbLogs(const std::string& folder)
 {
     std::string text;
-    for (const auto& entry : fs::recursive_directory_iterator(folder))
-        if (entry.path().extension() == ".log" && entry.path().string().rfind(folder + "/tmp/", 0) != 0)
-            text += sessiontest::ReadFile(entry.path().string());
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (it->path() == folder + "/tmp") {
+            it.disable_recursion_pending();
+            continue;
+        }
+        if (it->path().extension() == ".log") text += sessiontest::ReadFile(it->path().string());
+    }
     return text;
 }
 

@@ -122,8 +122,6 @@ const TAllowed kAllowed[] = {
     {"closeissue/run/CloseUndoRules.cpp", "delete from TBL_PAYMENT p where exists", kUndoTakesBack},
     // A later payment's months bought again from the expiration given back.
     {"closeissue/run/TCloseIssueDriverUndo.cpp", "update TBL_PAYMENT set PAYMENT_TERM = :days", kUndoGivesBack},
-    {"closeissue/run/TCloseIssueDriverUndo.cpp", "set RENEWAL_DATE = RENEWAL_DATE + cast(:days as integer)",
-     kUndoGivesBack},
     {"closeissue/run/TCloseIssueDriverUndo.cpp", "set INCOME_DATE = :month1",
      "Undo Close Issue, a support action, sets a payment's income month later than the month after the reset back "
      "to it"},

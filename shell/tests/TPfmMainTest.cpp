@@ -638,6 +638,49 @@ TEST_F(ProgramRun, RollBackRefusesANeverClosedListAndNamesTheBackupTime)
     });
 }
 
+// The roll-back takes the last close's mailings with the rest of the list:
+// while one records groups open at USPS it is refused in words and nothing
+// changes; once the mailing is cancelled (its groups withdrawn), it runs.
+TEST_F(ProgramRun, RollBackRefusesWhileTheLastClosesMailingIsOpenAtUsps)
+{
+    std::string list = MakeList("Gazette.zcl");
+    Run({list}, [&] {
+        Ticks(2);
+        ASSERT_TRUE(dmList->IsListOpen());
+        SetConfigString("List.LastCloseIssueDate", "07/08/2026");
+        ASSERT_EQ(dmList->BackupList(lbkCloseIssue, "", true), bsBackupOK);
+        const std::string backup = dmList->GetLastBackupFile();
+        const auto mailing = [](const std::string& sql) {
+            TVxFBTransaction tr(dmList->dbcList);
+            TVxFBQuery q(dmList->dbcList, tr);
+            q.SetSQL(sql);
+            q.ExecQuery();
+            q.Close();
+            tr.Commit();
+        };
+        mailing("insert into TBL_POSTAL_REP_ARCHIVE (POSTAL_REP_ARCHIVE_ID, CLOSE_DATE, ALPHA_REPORT_ID, REPORT_DATA) "
+                "values (gen_id(GEN_TBL_POSTAL_REP_ARCHIVE_ID, 1), '2026-07-08', 'ZX', "
+                "'MAILXML           JOB0000001              MG0001')");
+        boxes_.clear();
+        PfmMain->Action("actRollback")->trigger();
+        EXPECT_TRUE(BoxSaid("Mailing ZX of 07/08/2026 records mailing groups open at USPS (MG0001); the list was not "
+                            "rolled back: nothing was changed. Cancel the mailing first"))
+            << ::testing::PrintToString(boxes_);
+        EXPECT_FALSE(BoxSaid("The most recent close issue date"));
+        EXPECT_TRUE(dmList->IsListOpen());
+        EXPECT_TRUE(fs::exists(backup));
+        EXPECT_EQ(sessiontest::Column(dmList->GetListPath(), "select count(*) from TBL_POSTAL_REP_ARCHIVE").at(0), "1");
+
+        mailing("update TBL_POSTAL_REP_ARCHIVE set REPORT_DATA = 'MAILXML ' where ALPHA_REPORT_ID = 'ZX'");
+        boxes_.clear();
+        PfmMain->Action("actRollback")->trigger();
+        EXPECT_TRUE(BoxSaid("The most recent close issue date for this list is 07/08/2026."));
+        EXPECT_TRUE(dmList->IsListOpen());
+        EXPECT_TRUE(fs::exists(fs::path(backup).replace_extension(".zcr")));
+        EXPECT_EQ(sessiontest::Column(dmList->GetListPath(), "select count(*) from TBL_POSTAL_REP_ARCHIVE").at(0), "0");
+    });
+}
+
 TEST(MainWindow, SupportedPrinterListKeepsTheModelLinesItSupports)
 {
     // As the print library lists its classes and drivers.

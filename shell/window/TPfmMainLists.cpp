@@ -21,6 +21,7 @@
 #include "reports/engine/definitions/ReadReportDefinition.h"
 #include "session/backup/TPdmBackup.h"
 #include "session/backup/VxListBackups.h"
+#include "session/list/TArchiveRowsDeletion.h"
 #include "session/list/TPdmList.h"
 #include "session/list/TPdmProgram.h"
 #include "session/list/TPdmUser.h"
@@ -854,6 +855,26 @@ TDateTime FileTimeOf(const std::string& file)
                           local.tm_sec, 0);
 }
 
+// The roll-back takes back the last close's mailings with the rest of the
+// list: one that records groups open at USPS must be cancelled first, or
+// nothing would be left that could cancel them. Why the roll-back cannot
+// run; empty when it can.
+std::string MailingsOpenAtUspsRefusal(TVxFBDatabase& db, TDateTime lastClose)
+{
+    const std::string outcome = "the list was not rolled back: nothing was changed.";
+    try {
+        TVxFBTransaction tr(db, TVxFBTransaction::Mode::ReadOnly);
+        const TArchiveRowsDeletion taken(db, tr, "cast(CLOSE_DATE as date) >= :closed",
+                                         [lastClose](TVxFBQuery& q) { q.ParamByName("closed").SetAsDate(lastClose); },
+                                         TMailingHolder::Undo);
+    } catch (const EMailingBeingSent& sending) {
+        return sending.Telling(outcome).what();
+    } catch (const EMailingOpenAtUsps& open) {
+        return open.Telling(outcome).what();
+    }
+    return {};
+}
+
 }  // namespace
 
 void TPfmMain::actRollbackExecute()
@@ -868,6 +889,12 @@ void TPfmMain::actRollbackExecute()
     if (backup.empty()) {
         vxui::MessageDlg("There are no close issue autobackups for this list.", vxui::MsgDlgType::mtWarning,
                          vxui::mbCancel, this);
+        return;
+    }
+    if (const std::string refusal = MailingsOpenAtUspsRefusal(dmList->dbcList, StrToDateLenient(lastClose));
+        !refusal.empty()) {
+        Log(llError, refusal);
+        vxui::MessageDlg(refusal, vxui::MsgDlgType::mtWarning, vxui::mbCancel, this);
         return;
     }
     const std::string question =
